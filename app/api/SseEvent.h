@@ -1,0 +1,11 @@
+#pragma once
+
+#include "models/Json.h"
+
+#include <QString>
+
+// One event of a run stream: a type name (never none) and its data map (empty when none).
+struct SseEvent {
+    QString type;
+    Json data = Json::object();
+};

@@ -1,0 +1,120 @@
+#include "SseParser.h"
+
+#include <QChar>
+#include <algorithm>
+
+namespace {
+
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool startsWith(std::string_view line, std::string_view prefix)
+{
+    return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Leading white space removed, Unicode spaces included.
+std::string_view trimLeft(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && isAsciiSpace(s[i])) ++i;
+    s.remove_prefix(i);
+    if (s.empty() || static_cast<unsigned char>(s.front()) < 0x80) return s;
+    // Rare: a non-ASCII character; decode to check for Unicode white space.
+    const QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+    qsizetype skip = 0;
+    while (skip < text.size() && (text.at(skip).isSpace() || text.at(skip) == QChar(0xFEFF))) ++skip;
+    if (skip == 0) return s;
+    s.remove_prefix(size_t(text.left(skip).toUtf8().size()));
+    return s;
+}
+
+QString trimmedText(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed();
+}
+
+} // namespace
+
+bool SseParser::parseBlock(std::string_view block, SseEvent& out)
+{
+    bool sawEvent = false;
+    QString type;
+    std::string data;
+    size_t start = 0;
+    while (start <= block.size()) {
+        size_t end = block.find('\n', start);
+        if (end == std::string_view::npos) end = block.size();
+        std::string_view line = block.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == ':') continue;
+        if (startsWith(line, "event:")) {
+            type = trimmedText(line.substr(6));
+            sawEvent = true;
+        } else if (startsWith(line, "data:")) {
+            if (!data.empty()) data.push_back('\n');
+            const std::string_view value = trimLeft(line.substr(5));
+            data.append(value.data(), value.size());
+        }
+    }
+    if (!sawEvent && data.empty()) return false;
+
+    Json map = Json::object();
+    if (!data.empty()) {
+        Json parsed = json::tryParse(data);
+        if (parsed.is_discarded()) {
+            map["raw"] = std::move(data);
+        } else if (parsed.is_object()) {
+            map = std::move(parsed);
+        }
+    }
+    if (!sawEvent) {
+        const Json* t = json::find(map, "type");
+        if (t && !t->is_string()) throw json::TypeError("event data \"type\" must be a text");
+        type = t ? json::toQString(t->get_ref<const std::string&>()) : QStringLiteral("message");
+    }
+    out.type = std::move(type);
+    out.data = std::move(map);
+    return true;
+}
+
+std::vector<SseEvent> SseParser::feed(std::string_view chunk)
+{
+    // A "\r" held at the end of the buffer may pair with a "\n" at the start of this chunk.
+    size_t normalizeFrom = m_buffer.empty() ? 0 : m_buffer.size() - 1;
+    m_buffer.append(chunk.data(), chunk.size());
+    if (m_buffer.find('\r', normalizeFrom) != std::string::npos) {
+        size_t w = normalizeFrom;
+        for (size_t r = normalizeFrom; r < m_buffer.size(); ++r) {
+            if (m_buffer[r] == '\r' && r + 1 < m_buffer.size() && m_buffer[r + 1] == '\n') continue;
+            m_buffer[w++] = m_buffer[r];
+        }
+        m_buffer.resize(w);
+    }
+
+    std::vector<SseEvent> events;
+    size_t blockStart = 0;
+    size_t pos = m_scanFrom;
+    for (;;) {
+        const size_t sep = m_buffer.find("\n\n", pos);
+        if (sep == std::string::npos) break;
+        SseEvent event;
+        if (parseBlock(std::string_view(m_buffer).substr(blockStart, sep - blockStart), event)) {
+            events.push_back(std::move(event));
+        }
+        blockStart = sep + 2;
+        pos = blockStart;
+    }
+    if (blockStart > 0) m_buffer.erase(0, blockStart);
+    // Next time, look again only from the last character (it may be the first "\n" of a pair),
+    // and keep a trailing "\r" unresolved until the next chunk tells what follows it.
+    m_scanFrom = m_buffer.empty() ? 0 : m_buffer.size() - 1;
+    if (m_scanFrom > 0 && m_buffer.back() == '\r') --m_scanFrom;
+    return events;
+}
+
+std::vector<SseEvent> SseParser::feed(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return feed(std::string_view(utf8.constData(), size_t(utf8.size())));
+}

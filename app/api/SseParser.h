@@ -1,0 +1,31 @@
+#pragma once
+
+#include "api/SseEvent.h"
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+#include <vector>
+
+// Incremental parser of a server-sent event stream. It holds only the unfinished end of the
+// stream; a new parser is made for each streamed response.
+//
+// Input is UTF-8 text (the stream decodes and validates the bytes before feeding them). A "\r\n"
+// split between two chunks is joined, so any split of the same text gives the same events.
+class SseParser {
+public:
+    // Events completed by this chunk, in stream order. Throws json::TypeError when a data "type"
+    // is present but not a text.
+    std::vector<SseEvent> feed(std::string_view utf8);
+    std::vector<SseEvent> feed(const QString& text);
+
+    // Bytes of an unfinished block, kept until its closing blank line arrives.
+    qsizetype pending() const { return qsizetype(m_buffer.size()); }
+
+    // One block (the text between two blank-line separators); false when it gives no event.
+    static bool parseBlock(std::string_view block, SseEvent& out);
+
+private:
+    std::string m_buffer;
+    size_t m_scanFrom = 0; // separators before this offset were already looked for
+};

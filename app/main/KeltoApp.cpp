@@ -1,0 +1,5 @@
+#include "KeltoApp.h"
+
+#include <QWidget>
+
+QWidget* startApp(QWidget* parent) { return new QWidget(parent); }
