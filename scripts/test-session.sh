@@ -3,20 +3,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# An unlocked login keyring for the secure-store tests; a fresh home keeps the user's own away.
-export HOME="$(mktemp -d)"
-trap 'rm -rf "$HOME"; [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
-mkdir -p "$HOME/.local/share/keyrings"
-eval "$(printf '' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
-eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
-export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+# An unlocked login keyring, created with a throwaway password.
+(printf 'morvik-test' | gnome-keyring-daemon --foreground --login --components=secrets >/dev/null 2>&1 &)
+sleep 0.5
+(printf 'morvik-test' | gnome-keyring-daemon --unlock --replace --components=secrets >/dev/null 2>&1 &)
+sleep 0.5
 
 # A virtual display for the tests that start the real program.
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X$n-lock" ]; then DISPLAY_NUM=$n; break; fi
+DISPLAY_NUM=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then DISPLAY_NUM=$n; break; fi
 done
 Xvfb ":$DISPLAY_NUM" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
+trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.1; done
 export MORVIK_X_DISPLAY=":$DISPLAY_NUM"
 
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Builds Morvik and runs every test. The tests get a private D-Bus session with a keyring
-# (for the secure store) and a virtual X display (for the real-window checks).
+# Builds Morvik and runs every test. The tests get a private D-Bus session with an unlocked
+# keyring (for the secure store) and a virtual X display (for the real-window checks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-exec dbus-run-session -- bash scripts/test-session.sh "$@"
+# A fresh home and runtime folder keep the user's own keyring and settings out of the tests;
+# they are set before the bus starts so services it activates see them too.
+export HOME="$(mktemp -d)"
+export XDG_RUNTIME_DIR="$(mktemp -d)"
+export XDG_CONFIG_HOME="$HOME/.config"
+chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$HOME/.local/share/keyrings" "$XDG_CONFIG_HOME"
+trap 'rm -rf "$HOME" "$XDG_RUNTIME_DIR"' EXIT
+dbus-run-session -- bash scripts/test-session.sh "$@"

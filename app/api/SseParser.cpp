@@ -5,38 +5,38 @@
 
 namespace {
 
-bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
-bool startsWith(std::string_view line, std::string_view prefix)
-{
+bool startsWith(std::string_view line, std::string_view prefix) {
     return line.size() >= prefix.size() && line.compare(0, prefix.size(), prefix) == 0;
 }
 
 // Leading white space removed, Unicode spaces included.
-std::string_view trimLeft(std::string_view s)
-{
+std::string_view trimLeft(std::string_view s) {
     size_t i = 0;
-    while (i < s.size() && isAsciiSpace(s[i])) ++i;
+    while (i < s.size() && isAsciiSpace(s[i]))
+        ++i;
     s.remove_prefix(i);
     if (s.empty() || static_cast<unsigned char>(s.front()) < 0x80) return s;
     // Rare: a non-ASCII character; decode to check for Unicode white space.
     const QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
     qsizetype skip = 0;
-    while (skip < text.size() && (text.at(skip).isSpace() || text.at(skip) == QChar(0xFEFF))) ++skip;
+    while (skip < text.size() && (text.at(skip).isSpace() || text.at(skip) == QChar(0xFEFF)))
+        ++skip;
     if (skip == 0) return s;
     s.remove_prefix(size_t(text.left(skip).toUtf8().size()));
     return s;
 }
 
-QString trimmedText(std::string_view s)
-{
+QString trimmedText(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed();
 }
 
 } // namespace
 
-bool SseParser::parseBlock(std::string_view block, SseEvent& out)
-{
+bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
     bool sawEvent = false;
     QString type;
     std::string data;
@@ -78,8 +78,7 @@ bool SseParser::parseBlock(std::string_view block, SseEvent& out)
     return true;
 }
 
-std::vector<SseEvent> SseParser::feed(std::string_view chunk)
-{
+std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
     // A "\r" held at the end of the buffer may pair with a "\n" at the start of this chunk.
     size_t normalizeFrom = m_buffer.empty() ? 0 : m_buffer.size() - 1;
     m_buffer.append(chunk.data(), chunk.size());
@@ -113,8 +112,7 @@ std::vector<SseEvent> SseParser::feed(std::string_view chunk)
     return events;
 }
 
-std::vector<SseEvent> SseParser::feed(const QString& text)
-{
+std::vector<SseEvent> SseParser::feed(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     return feed(std::string_view(utf8.constData(), size_t(utf8.size())));
 }

@@ -9,13 +9,11 @@ namespace json {
 
 namespace {
 
-[[noreturn]] void kindFailure(std::string_view key, const char* expected, const Json& got)
-{
+[[noreturn]] void kindFailure(std::string_view key, const char* expected, const Json& got) {
     throw TypeError("key \"" + std::string(key) + "\" must be " + expected + ", got " + got.type_name());
 }
 
-std::string shortestDouble(double v)
-{
+std::string shortestDouble(double v) {
     if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
         return std::to_string(static_cast<long long>(v));
     }
@@ -25,58 +23,61 @@ std::string shortestDouble(double v)
 
 } // namespace
 
-Json parse(std::string_view utf8) { return Json::parse(utf8.begin(), utf8.end()); }
+Json parse(std::string_view utf8) {
+    return Json::parse(utf8.begin(), utf8.end());
+}
 
-Json parse(const QByteArray& utf8) { return parse(std::string_view(utf8.constData(), size_t(utf8.size()))); }
+Json parse(const QByteArray& utf8) {
+    return parse(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
 
-Json tryParse(std::string_view utf8) { return Json::parse(utf8.begin(), utf8.end(), nullptr, false); }
+Json tryParse(std::string_view utf8) {
+    return Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+}
 
-QString toQString(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+QString toQString(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
 
-std::string toStd(const QString& text)
-{
+std::string toStd(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-QString dump(const Json& value)
-{
+QString dump(const Json& value) {
     return toQString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-const Json* find(const Json& map, std::string_view key)
-{
+const Json* find(const Json& map, std::string_view key) {
     if (!map.is_object()) return nullptr;
     auto it = map.find(key);
     if (it == map.end() || it->is_null()) return nullptr;
     return &*it;
 }
 
-bool absent(const Json& map, std::string_view key) { return find(map, key) == nullptr; }
+bool absent(const Json& map, std::string_view key) {
+    return find(map, key) == nullptr;
+}
 
-QString requiredText(const Json& map, std::string_view key)
-{
+QString requiredText(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) throw TypeError("required key \"" + std::string(key) + "\" is missing");
     if (!v->is_string()) kindFailure(key, "a text", *v);
     return toQString(v->get_ref<const std::string&>());
 }
 
-std::optional<QString> optText(const Json& map, std::string_view key)
-{
+std::optional<QString> optText(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) return std::nullopt;
     if (!v->is_string()) kindFailure(key, "a text", *v);
     return toQString(v->get_ref<const std::string&>());
 }
 
-QString text(const Json& map, std::string_view key, const QString& fallback)
-{
+QString text(const Json& map, std::string_view key, const QString& fallback) {
     return optText(map, key).value_or(fallback);
 }
 
-QString anyText(const Json& value)
-{
+QString anyText(const Json& value) {
     switch (value.type()) {
     case Json::value_t::string:
         return toQString(value.get_ref<const std::string&>());
@@ -95,57 +96,55 @@ QString anyText(const Json& value)
     }
 }
 
-std::optional<QString> optAnyText(const Json& map, std::string_view key)
-{
+std::optional<QString> optAnyText(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) return std::nullopt;
     return anyText(*v);
 }
 
-QString requiredAnyText(const Json& map, std::string_view key)
-{
+QString requiredAnyText(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) throw TypeError("required key \"" + std::string(key) + "\" is missing");
     return anyText(*v);
 }
 
-bool onlyTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
+bool onlyTrue(const Json& value) {
+    return value.is_boolean() && value.get<bool>();
+}
 
-bool onlyTrue(const Json& map, std::string_view key)
-{
+bool onlyTrue(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     return v && onlyTrue(*v);
 }
 
-std::optional<bool> optBool(const Json& map, std::string_view key)
-{
+std::optional<bool> optBool(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) return std::nullopt;
     if (!v->is_boolean()) kindFailure(key, "a boolean", *v);
     return v->get<bool>();
 }
 
-bool boolean(const Json& map, std::string_view key, bool fallback) { return optBool(map, key).value_or(fallback); }
+bool boolean(const Json& map, std::string_view key, bool fallback) {
+    return optBool(map, key).value_or(fallback);
+}
 
-std::optional<double> optNumber(const Json& map, std::string_view key)
-{
+std::optional<double> optNumber(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) return std::nullopt;
     if (!v->is_number()) kindFailure(key, "a number", *v);
     return v->get<double>();
 }
 
-double number(const Json& map, std::string_view key, double fallback)
-{
+double number(const Json& map, std::string_view key, double fallback) {
     return optNumber(map, key).value_or(fallback);
 }
 
-qint64 truncate(const Json& number)
-{
+qint64 truncate(const Json& number) {
     if (number.is_number_integer()) return number.get<qint64>();
     if (number.is_number_unsigned()) {
         const auto u = number.get<quint64>();
-        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
+        return u > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                               : qint64(u);
     }
     if (!number.is_number()) throw TypeError(std::string("expected a number, got ") + number.type_name());
     const double d = std::trunc(number.get<double>());
@@ -155,35 +154,30 @@ qint64 truncate(const Json& number)
     return static_cast<qint64>(d);
 }
 
-std::optional<qint64> optInteger(const Json& map, std::string_view key)
-{
+std::optional<qint64> optInteger(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) return std::nullopt;
     if (!v->is_number()) kindFailure(key, "a number", *v);
     return truncate(*v);
 }
 
-qint64 integer(const Json& map, std::string_view key, qint64 fallback)
-{
+qint64 integer(const Json& map, std::string_view key, qint64 fallback) {
     return optInteger(map, key).value_or(fallback);
 }
 
-const Json* optObject(const Json& map, std::string_view key)
-{
+const Json* optObject(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (v && !v->is_object()) kindFailure(key, "an object", *v);
     return v;
 }
 
-const Json* optArray(const Json& map, std::string_view key)
-{
+const Json* optArray(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (v && !v->is_array()) kindFailure(key, "a list", *v);
     return v;
 }
 
-std::vector<const Json*> objectList(const Json& map, std::string_view key)
-{
+std::vector<const Json*> objectList(const Json& map, std::string_view key) {
     std::vector<const Json*> out;
     if (const Json* list = optArray(map, key)) {
         out.reserve(list->size());
@@ -195,8 +189,7 @@ std::vector<const Json*> objectList(const Json& map, std::string_view key)
     return out;
 }
 
-QStringList textList(const Json& map, std::string_view key)
-{
+QStringList textList(const Json& map, std::string_view key) {
     QStringList out;
     if (const Json* list = optArray(map, key)) {
         for (const Json& item : *list) {
@@ -207,17 +200,15 @@ QStringList textList(const Json& map, std::string_view key)
     return out;
 }
 
-void readNotKept(const Json& map, std::string_view key, Json::value_t kind)
-{
+void readNotKept(const Json& map, std::string_view key, Json::value_t kind) {
     const Json* v = find(map, key);
     if (!v) return;
-    const bool numeric = kind == Json::value_t::number_float || kind == Json::value_t::number_integer
-                         || kind == Json::value_t::number_unsigned;
+    const bool numeric = kind == Json::value_t::number_float || kind == Json::value_t::number_integer ||
+                         kind == Json::value_t::number_unsigned;
     if (numeric ? !v->is_number() : v->type() != kind) kindFailure(key, Json(kind).type_name(), *v);
 }
 
-std::optional<QDateTime> parseIsoDate(const QString& text)
-{
+std::optional<QDateTime> parseIsoDate(const QString& text) {
     // Date, optional time (T or blank), optional fraction of any length, optional zone.
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?)"
@@ -256,15 +247,13 @@ std::optional<QDateTime> parseIsoDate(const QString& text)
     return out.isValid() ? std::optional<QDateTime>(out) : std::nullopt;
 }
 
-std::optional<QDateTime> optDate(const Json& map, std::string_view key)
-{
+std::optional<QDateTime> optDate(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) return std::nullopt;
     return parseIsoDate(anyText(*v));
 }
 
-QVariant toVariant(const Json& value)
-{
+QVariant toVariant(const Json& value) {
     switch (value.type()) {
     case Json::value_t::string:
         return toQString(value.get_ref<const std::string&>());
@@ -279,12 +268,14 @@ QVariant toVariant(const Json& value)
     case Json::value_t::array: {
         QVariantList list;
         list.reserve(qsizetype(value.size()));
-        for (const Json& item : value) list << toVariant(item);
+        for (const Json& item : value)
+            list << toVariant(item);
         return list;
     }
     case Json::value_t::object: {
         QVariantMap map;
-        for (auto it = value.begin(); it != value.end(); ++it) map.insert(toQString(it.key()), toVariant(*it));
+        for (auto it = value.begin(); it != value.end(); ++it)
+            map.insert(toQString(it.key()), toVariant(*it));
         return map;
     }
     default:
@@ -292,8 +283,7 @@ QVariant toVariant(const Json& value)
     }
 }
 
-Json fromVariant(const QVariant& value)
-{
+Json fromVariant(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
     case QMetaType::Nullptr:
@@ -316,19 +306,22 @@ Json fromVariant(const QVariant& value)
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         Json out = Json::array();
-        for (const QVariant& item : value.toList()) out.push_back(fromVariant(item));
+        for (const QVariant& item : value.toList())
+            out.push_back(fromVariant(item));
         return out;
     }
     case QMetaType::QVariantMap: {
         Json out = Json::object();
         const QVariantMap map = value.toMap();
-        for (auto it = map.begin(); it != map.end(); ++it) out[toStd(it.key())] = fromVariant(it.value());
+        for (auto it = map.begin(); it != map.end(); ++it)
+            out[toStd(it.key())] = fromVariant(it.value());
         return out;
     }
     case QMetaType::QVariantHash: {
         Json out = Json::object();
         const QVariantHash map = value.toHash();
-        for (auto it = map.begin(); it != map.end(); ++it) out[toStd(it.key())] = fromVariant(it.value());
+        for (auto it = map.begin(); it != map.end(); ++it)
+            out[toStd(it.key())] = fromVariant(it.value());
         return out;
     }
     default:

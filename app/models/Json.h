@@ -19,7 +19,8 @@ namespace json {
 // A present value of the wrong JSON kind, or a missing required key.
 class TypeError : public std::runtime_error {
 public:
-    explicit TypeError(const std::string& what) : std::runtime_error(what) {}
+    explicit TypeError(const std::string& what)
+        : std::runtime_error(what) {}
 };
 
 // Parses UTF-8 JSON text; throws Json::parse_error on malformed text.

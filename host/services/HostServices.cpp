@@ -2,4 +2,6 @@
 
 #include "platform/PlatformRegistry.h"
 
-void registerHostServices(QObject* owner) { Q_UNUSED(owner); }
+void registerHostServices(QObject* owner) {
+    Q_UNUSED(owner);
+}

@@ -1,0 +1,116 @@
+#include "models/Json.h"
+#include "support/TestCase.h"
+
+class TstJson : public TestCase {
+    Q_OBJECT
+private Q_SLOTS:
+    void anyText_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole number") << QByteArray("7") << QStringLiteral("7");
+        QTest::newRow("negative") << QByteArray("-12") << QStringLiteral("-12");
+        QTest::newRow("fraction") << QByteArray("2.5") << QStringLiteral("2.5");
+        QTest::newRow("whole written as real") << QByteArray("7.0") << QStringLiteral("7");
+        QTest::newRow("big unsigned")
+            << QByteArray("18446744073709551615") << QStringLiteral("18446744073709551615");
+        QTest::newRow("text") << QByteArray("\"abc\"") << QStringLiteral("abc");
+        QTest::newRow("true") << QByteArray("true") << QStringLiteral("true");
+        QTest::newRow("list") << QByteArray("[1,\"a\"]") << QStringLiteral("[1,\"a\"]");
+    }
+    void anyText() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QCOMPARE(json::anyText(json::parse(value)), text);
+    }
+
+    void optionalKeys() {
+        const Json m =
+            json::parse(QByteArray(R"({"s":"x","n":null,"i":3,"f":-2.9,"b":true,"t":"true","o":{},"l":[]})"));
+        QCOMPARE(json::text(m, "missing", QStringLiteral("pending")), QStringLiteral("pending"));
+        QCOMPARE(json::text(m, "n", QStringLiteral("d")), QStringLiteral("d"));
+        QCOMPARE(json::requiredText(m, "s"), QStringLiteral("x"));
+        QCOMPARE(json::integer(m, "f", 0), -2); // toward zero
+        QCOMPARE(json::integer(m, "missing", 99), 99);
+        QVERIFY(json::onlyTrue(m, "b"));
+        QVERIFY(!json::onlyTrue(m, "t"));
+        QVERIFY(!json::onlyTrue(m, "i"));
+        QVERIFY(json::optObject(m, "o"));
+        QVERIFY(!json::optObject(m, "n"));
+        QVERIFY(json::objectList(m, "l").empty());
+    }
+
+    void wrongKindsFail_data() {
+        QTest::addColumn<int>("reader");
+        QTest::newRow("number as text") << 0;
+        QTest::newRow("required text missing") << 1;
+        QTest::newRow("text as number") << 2;
+        QTest::newRow("text as bool") << 3;
+        QTest::newRow("map as list") << 4;
+        QTest::newRow("list with a non-object") << 5;
+        QTest::newRow("read-not-kept of wrong kind") << 6;
+    }
+    void wrongKindsFail() {
+        QFETCH(int, reader);
+        const Json m = json::parse(QByteArray(R"({"i":3,"s":"x","o":{},"l":[{},1]})"));
+        const std::function<void()> reads[] = {
+            [&] { json::optText(m, "i"); },
+            [&] { json::requiredText(m, "nope"); },
+            [&] { json::optInteger(m, "s"); },
+            [&] { json::optBool(m, "s"); },
+            [&] { json::optArray(m, "o"); },
+            [&] { json::objectList(m, "l"); },
+            [&] { json::readNotKept(m, "s", Json::value_t::number_integer); },
+        };
+        QVERIFY_THROWS_EXCEPTION(json::TypeError, reads[reader]());
+    }
+
+    void dates_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("utc"); // empty: unreadable
+        QTest::addColumn<bool>("local");
+        QTest::newRow("zulu with micros") << "2024-03-05T10:20:30.123456Z"
+                                          << "2024-03-05T10:20:30.123Z" << false;
+        QTest::newRow("offset") << "2024-03-05T10:20:30+02:00"
+                                << "2024-03-05T08:20:30.000Z" << false;
+        QTest::newRow("compact offset") << "2024-03-05T10:20:30-0130"
+                                        << "2024-03-05T11:50:30.000Z" << false;
+        QTest::newRow("blank separator") << "2024-03-05 10:20:30Z"
+                                         << "2024-03-05T10:20:30.000Z" << false;
+        QTest::newRow("date only is local") << "2024-03-05"
+                                            << "" << true;
+        QTest::newRow("no zone is local") << "2024-03-05T10:20"
+                                          << "" << true;
+        QTest::newRow("garbage") << "yesterday"
+                                 << "" << false;
+        QTest::newRow("bad month") << "2024-13-05T10:20:30Z"
+                                   << "" << false;
+    }
+    void dates() {
+        QFETCH(QString, text);
+        QFETCH(QString, utc);
+        QFETCH(bool, local);
+        const auto parsed = json::parseIsoDate(text);
+        if (local) {
+            QVERIFY(parsed);
+            QCOMPARE(parsed->timeSpec(), Qt::LocalTime);
+            return;
+        }
+        if (utc.isEmpty()) {
+            QVERIFY(!parsed);
+            return;
+        }
+        QVERIFY(parsed);
+        QCOMPARE(parsed->toUTC().toString(Qt::ISODateWithMs), utc);
+    }
+
+    void keyOrderKept() {
+        const Json m = json::parse(QByteArray(R"({"z":1,"a":2,"m":3})"));
+        QCOMPARE(json::dump(m), QStringLiteral(R"({"z":1,"a":2,"m":3})"));
+        QCOMPARE(json::dump(
+                     json::fromVariant(json::toVariant(json::parse(QByteArray(R"([1,2.5,"x",true,null])"))))),
+                 QStringLiteral(R"([1,2.5,"x",true,null])"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstJson)
+#include "tst_json.moc"
