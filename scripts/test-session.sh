@@ -4,9 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # An unlocked login keyring, created with a throwaway password.
-(printf 'morvik-test' | gnome-keyring-daemon --foreground --login --components=secrets >/dev/null 2>&1 &)
+printf 'morvik-test' | gnome-keyring-daemon --foreground --login --components=secrets >/dev/null 2>&1 &
+KEYRING_PID=$!
 sleep 0.5
-(printf 'morvik-test' | gnome-keyring-daemon --unlock --replace --components=secrets >/dev/null 2>&1 &)
+printf 'morvik-test' | gnome-keyring-daemon --unlock --replace --components=secrets >/dev/null 2>&1 || true
 sleep 0.5
 
 # A virtual display for the tests that start the real program.
@@ -16,7 +17,7 @@ for n in $(seq 90 140); do
 done
 Xvfb ":$DISPLAY_NUM" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 XVFB_PID=$!
-trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
+trap 'kill "$XVFB_PID" "$KEYRING_PID" 2>/dev/null || true; pkill -P $$ 2>/dev/null || true' EXIT
 for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.1; done
 export MORVIK_X_DISPLAY=":$DISPLAY_NUM"
 

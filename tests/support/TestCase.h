@@ -12,8 +12,7 @@ class TestCase : public QObject {
 protected:
     virtual void initEach() {}
 private Q_SLOTS:
-    void init()
-    {
+    void init() {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         initEach();
     }

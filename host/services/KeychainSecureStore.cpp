@@ -1,0 +1,53 @@
+#include "KeychainSecureStore.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <qt6keychain/keychain.h>
+
+namespace {
+const QString secretService = QStringLiteral("org.freedesktop.secrets");
+}
+
+KeychainSecureStore::KeychainSecureStore(const QString& service, QObject* parent)
+    : SecureStore(parent)
+    , m_service(service) {}
+
+bool KeychainSecureStore::available() const {
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return false;
+    if (bus.interface()->isServiceRegistered(secretService)) return true;
+    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(secretService);
+}
+
+void KeychainSecureStore::read(const QString& key, QObject* context, ReadDone done) {
+    auto* job = new QKeychain::ReadPasswordJob(m_service, this);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* j) {
+        auto* read = static_cast<QKeychain::ReadPasswordJob*>(j);
+        if (read->error() != QKeychain::NoError) return done(std::nullopt);
+        done(read->textData());
+    });
+    job->start();
+}
+
+void KeychainSecureStore::write(const QString& key, const QString& value, QObject* context, Done done) {
+    auto* job = new QKeychain::WritePasswordJob(m_service, this);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    job->setTextData(value);
+    connect(job, &QKeychain::Job::finished, context,
+            [done = std::move(done)](QKeychain::Job* j) { done(j->error() == QKeychain::NoError); });
+    job->start();
+}
+
+void KeychainSecureStore::remove(const QString& key, QObject* context, Done done) {
+    auto* job = new QKeychain::DeletePasswordJob(m_service, this);
+    job->setInsecureFallback(false);
+    job->setKey(key);
+    connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* j) {
+        done(j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound);
+    });
+    job->start();
+}
