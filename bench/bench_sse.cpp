@@ -1,0 +1,39 @@
+// Event-stream parsing throughput on a generated ~50 MB run stream fed in 16 KiB chunks.
+//   bench_sse            run the benchmark
+//   bench_sse --write F  also write the generated stream to F, to measure other parsers on it
+#include "RunStreamGenerator.h"
+#include "api/SseParser.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QByteArray stream = generateRunStream(50 * 1000 * 1000);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--write")); at > 0 && at + 1 < args.size()) {
+        QFile file(args.at(at + 1));
+        if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size()) return 1;
+    }
+
+    constexpr qsizetype chunk = 16 * 1024;
+    double best = 1e9;
+    size_t events = 0;
+    for (int round = 0; round < 5; ++round) {
+        SseParser parser;
+        events = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (qsizetype at = 0; at < stream.size(); at += chunk) {
+            const qsizetype n = qMin(chunk, stream.size() - at);
+            events += parser.feed(std::string_view(stream.constData() + at, size_t(n))).size();
+        }
+        best = qMin(best, timer.nsecsElapsed() / 1e9);
+    }
+    const double mb = stream.size() / 1e6;
+    std::printf("sse parse: %.1f MB, %zu events, best of 5: %.3f s, %.1f MB/s, %.0f events/s\n", mb, events,
+                best, mb / best, events / best);
+    return 0;
+}
