@@ -1,0 +1,18 @@
+#pragma once
+
+#include "models/GrantScope.h"
+#include "models/Json.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One action inside an approval.
+struct ActionRequest {
+    QString name;
+    Json args = Json::object();
+    // What a standing permission would cover.
+    std::optional<QString> target;
+    QString description;
+    QList<GrantScope> scopes;
+};

@@ -1,0 +1,15 @@
+#include "AppNotification.h"
+
+#include "models/Clock.h"
+
+AppNotification AppNotification::fromJson(const Json& map) {
+    AppNotification n;
+    n.id = json::requiredText(map, "id");
+    n.kind = json::requiredText(map, "kind");
+    n.title = json::requiredText(map, "title");
+    n.body = json::optText(map, "body");
+    if (const Json* data = json::optObject(map, "data")) n.data = *data;
+    n.readAt = json::optDate(map, "read_at");
+    n.createdAt = json::optDate(map, "created_at").value_or(Clock::now());
+    return n;
+}

@@ -1,0 +1,407 @@
+#include "ChatMessage.h"
+
+#include "models/Clock.h"
+#include "models/DescribeClientAction.h"
+
+#include <QHash>
+#include <cmath>
+
+namespace {
+
+enum class Kind {
+    metadata,
+    token,
+    ack,
+    reasoning,
+    clientAction,
+    contentReset,
+    step,
+    todos,
+    followups,
+    card,
+    connectCard,
+    workItem,
+    inputRequired,
+    browserStep,
+    browserDone,
+    browserHumanCheck,
+    browserTakeover,
+    approvalRequired,
+    sentinel,
+    result,
+    error,
+    end,
+};
+
+std::optional<Kind> kindOf(const QString& type) {
+    static const QHash<QString, Kind> kinds = {
+        {QStringLiteral("metadata"), Kind::metadata},
+        {QStringLiteral("token"), Kind::token},
+        {QStringLiteral("ack"), Kind::ack},
+        {QStringLiteral("reasoning"), Kind::reasoning},
+        {QStringLiteral("client_action"), Kind::clientAction},
+        {QStringLiteral("content_reset"), Kind::contentReset},
+        {QStringLiteral("step"), Kind::step},
+        {QStringLiteral("todos"), Kind::todos},
+        {QStringLiteral("followups"), Kind::followups},
+        {QStringLiteral("card"), Kind::card},
+        {QStringLiteral("connect_card"), Kind::connectCard},
+        {QStringLiteral("task"), Kind::workItem},
+        {QStringLiteral("goal"), Kind::workItem},
+        {QStringLiteral("watch"), Kind::workItem},
+        {QStringLiteral("reminder"), Kind::workItem},
+        {QStringLiteral("input_required"), Kind::inputRequired},
+        {QStringLiteral("browser_step"), Kind::browserStep},
+        {QStringLiteral("browser_done"), Kind::browserDone},
+        {QStringLiteral("browser_human_check"), Kind::browserHumanCheck},
+        {QStringLiteral("browser_takeover"), Kind::browserTakeover},
+        {QStringLiteral("approval_required"), Kind::approvalRequired},
+        {QStringLiteral("sentinel"), Kind::sentinel},
+        {QStringLiteral("result"), Kind::result},
+        {QStringLiteral("error"), Kind::error},
+        {QStringLiteral("end"), Kind::end},
+    };
+    const auto it = kinds.constFind(type);
+    if (it == kinds.constEnd()) return std::nullopt;
+    return *it;
+}
+
+bool hasNonSpace(const QString& text) {
+    for (const QChar c : text) {
+        if (!c.isSpace()) return true;
+    }
+    return false;
+}
+
+// The value under key unchanged, null when missing.
+Json valueOrNull(const Json& map, const char* key) {
+    if (!map.is_object()) return nullptr;
+    const auto it = map.find(key);
+    return it == map.end() ? Json(nullptr) : *it;
+}
+
+QString anyTextOrEmpty(const Json& map, std::string_view key) {
+    return json::optAnyText(map, key).value_or(QString());
+}
+
+} // namespace
+
+ChatMessagePtr ChatMessage::assistant() {
+    ChatMessagePtr m(new ChatMessage);
+    m->role = Role::assistant;
+    m->streaming = true;
+    m->createdAt = Clock::now();
+    return m;
+}
+
+ChatMessagePtr ChatMessage::user(const QString& text) {
+    ChatMessagePtr m(new ChatMessage);
+    m->role = Role::user;
+    m->setText(text);
+    return m;
+}
+
+void ChatMessage::setText(const QString& text) {
+    text_ = text;
+    textBlank_ = !hasNonSpace(text_);
+}
+
+void ChatMessage::appendText(const QString& piece) {
+    text_.append(piece);
+    if (textBlank_ && hasNonSpace(piece)) textBlank_ = false;
+}
+
+void ChatMessage::endReasoningIfAnswered() {
+    if (reasoningStartedAt && !textBlank_ && !reasoningEndedAt) reasoningEndedAt = Clock::now();
+}
+
+bool ChatMessage::apply(const SseEvent& event) {
+    const std::optional<Kind> kind = kindOf(event.type);
+    if (!kind) return false;
+    const Json& d = event.data;
+    switch (*kind) {
+    case Kind::metadata:
+        runId = json::optText(d, "run_id");
+        return false;
+    case Kind::token:
+        return applyToken(d);
+    case Kind::ack:
+        if (text_.isEmpty()) {
+            const std::optional<QString> ack = json::optText(d, "text");
+            ackText = ack ? std::optional<QString>(ack->trimmed()) : std::nullopt;
+        }
+        return true;
+    case Kind::reasoning:
+        reasoning.append(json::text(d, "content"));
+        if (!reasoningStartedAt) reasoningStartedAt = Clock::now();
+        return true;
+    case Kind::clientAction:
+        return applyClientAction(d);
+    case Kind::contentReset:
+        setText(QString());
+        return true;
+    case Kind::step:
+        return applyStep(d);
+    case Kind::todos: {
+        const Json* items = json::optArray(d, "items");
+        todos.clear();
+        if (items) {
+            todos.reserve(qsizetype(items->size()));
+            for (const Json& item : *items)
+                todos << item;
+        }
+        return true;
+    }
+    case Kind::followups: {
+        const Json* questions = json::optArray(d, "questions");
+        followups.clear();
+        if (questions) {
+            for (const Json& q : *questions) {
+                Followup f;
+                f.label = json::requiredText(q, "label");
+                f.prompt = json::requiredText(q, "prompt");
+                followups << f;
+            }
+        }
+        return true;
+    }
+    case Kind::card:
+        return applyCard(d);
+    case Kind::connectCard: {
+        ConnectCard c;
+        c.app = json::requiredText(d, "app");
+        c.url = json::text(d, "url");
+        c.reason = json::text(d, "reason");
+        connectCards << c;
+        return true;
+    }
+    case Kind::workItem: {
+        Json item = Json::object();
+        item["type"] = json::toStd(event.type);
+        if (d.is_object()) {
+            for (auto it = d.begin(); it != d.end(); ++it)
+                item[it.key()] = it.value();
+        }
+        workItems << std::move(item);
+        return true;
+    }
+    case Kind::inputRequired: {
+        Json request = Json::object();
+        request["task_id"] = valueOrNull(d, "task_id");
+        request["title"] = valueOrNull(d, "title");
+        request["question"] = valueOrNull(d, "question");
+        request["answered"] = false;
+        inputRequests << std::move(request);
+        return true;
+    }
+    case Kind::browserStep: {
+        BrowserStep s;
+        const std::optional<qint64> number = json::optInteger(d, "step");
+        s.url = json::optText(d, "url");
+        s.summary = json::text(d, "summary");
+        s.screenshotUrl = json::optText(d, "screenshot_url");
+        s.step = number.value_or(browserSteps.size() + 1);
+        browserSteps << s;
+        browserDone = false;
+        return true;
+    }
+    case Kind::browserDone: {
+        browserDone = true;
+        const Json* ok = json::find(d, "ok");
+        browserFailed = ok && ok->is_boolean() && !ok->get<bool>();
+        return true;
+    }
+    case Kind::browserHumanCheck:
+        return true;
+    case Kind::browserTakeover: {
+        Json t = Json::object();
+        for (const char* key : {"session_id", "url", "reason", "task_id", "screenshot_url"}) {
+            t[key] = valueOrNull(d, key);
+        }
+        t["cleared"] = false;
+        takeover = std::move(t);
+        return true;
+    }
+    case Kind::approvalRequired:
+        return applyApproval(d);
+    case Kind::sentinel: {
+        const Json* flags = json::optArray(d, "flags");
+        sentinelFlags.clear();
+        if (flags) {
+            for (const Json& flag : *flags) {
+                if (flag.is_object()) sentinelFlags << flag;
+            }
+        }
+        return true;
+    }
+    case Kind::result:
+        return applyResult(d);
+    case Kind::error: {
+        streaming = false;
+        if (!status) status = QStringLiteral("error");
+        const std::optional<QString> message = json::optText(d, "message");
+        const std::optional<QString> code = json::optText(d, "code");
+        error = message ? *message : code ? *code : QStringLiteral("error");
+        return true;
+    }
+    case Kind::end:
+        streaming = false;
+        return true;
+    }
+    return false;
+}
+
+bool ChatMessage::applyToken(const Json& d) {
+    const QString content = json::text(d, "content");
+    appendText(content);
+    streamedChars += content.size();
+    endReasoningIfAnswered();
+    return true;
+}
+
+bool ChatMessage::applyClientAction(const Json& d) {
+    ClientAction action = ClientAction::fromJson(d);
+    if (action.action.isEmpty()) return false;
+    clientActions << action;
+    const QString url = anyTextOrEmpty(action.args, "url");
+    if (action.action == QLatin1String("open_url") &&
+        (url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://")))) {
+        if (!links.contains(url)) links << url;
+        return true;
+    }
+    actionNotes << describeClientAction(action.action, action.args);
+    return true;
+}
+
+bool ChatMessage::applyStep(const Json& d) {
+    const QString tool = json::text(d, "tool", QStringLiteral("tool"));
+    const std::optional<QString> phase = json::optText(d, "event");
+    if (phase == QLatin1String("tool_start")) {
+        const QString label = json::text(d, "label", QStringLiteral("Working on it"));
+        steps << StepItem(label, tool, json::text(d, "detail"));
+        return true;
+    }
+    qsizetype target = -1;
+    for (qsizetype i = steps.size() - 1; i >= 0; --i) {
+        if (steps[i].tool == tool && !steps[i].done) {
+            target = i;
+            break;
+        }
+    }
+    if (target < 0) {
+        steps << StepItem(json::text(d, "label", tool), tool);
+        target = steps.size() - 1;
+    }
+    StepItem& step = steps[target];
+    step.done = true;
+    step.endedAt = Clock::now();
+    step.ok = json::boolean(d, "ok", true);
+    step.elapsedSeconds = json::optNumber(d, "elapsed_s");
+    return true;
+}
+
+bool ChatMessage::applyCard(const Json& d) {
+    const std::optional<QString> id = json::optAnyText(d, "id");
+    const Json* payload = json::optObject(d, "payload");
+    CardData card;
+    card.kind = json::text(d, "kind", QStringLiteral("summary"));
+    card.payload = payload ? *payload : Json::object();
+    if (id) card.payload["id"] = json::toStd(*id);
+    card.id = id;
+    card.interactive = true;
+    if (id) {
+        for (CardData& existing : cards) {
+            if (existing.id == id) {
+                existing = std::move(card);
+                return true;
+            }
+        }
+    }
+    cards << std::move(card);
+    return true;
+}
+
+bool ChatMessage::applyApproval(const Json& d) {
+    const Json* grantOptions = json::optArray(d, "grant_options");
+    const Json* requests = json::optArray(d, "action_requests");
+    static const Json noOption = Json::object();
+
+    QList<ActionRequest> actions;
+    if (requests) {
+        for (size_t i = 0; i < requests->size(); ++i) {
+            const Json& request = (*requests)[i];
+            if (!request.is_object()) {
+                throw json::TypeError("key \"action_requests\" must be a list of objects, got " +
+                                      std::string(request.type_name()));
+            }
+            const Json* option = &noOption;
+            if (grantOptions && i < grantOptions->size() && (*grantOptions)[i].is_object()) {
+                option = &(*grantOptions)[i];
+            }
+            ActionRequest a;
+            a.name = json::requiredText(request, "name");
+            if (const Json* args = json::optObject(request, "args")) a.args = *args;
+            a.target = json::optAnyText(*option, "target");
+            a.description = anyTextOrEmpty(*option, "description");
+            if (const Json* scopes = json::optArray(*option, "scopes")) {
+                for (const Json& s : *scopes) {
+                    if (!s.is_object()) continue;
+                    GrantScope scope;
+                    scope.scope = anyTextOrEmpty(s, "scope");
+                    scope.label = json::optAnyText(s, "label").value_or(scope.scope);
+                    a.scopes << scope;
+                }
+            }
+            actions << std::move(a);
+        }
+    }
+
+    QStringList allowed{QStringLiteral("approve"), QStringLiteral("reject")};
+    const Json* configs = json::optArray(d, "review_configs");
+    if (configs && !configs->empty()) {
+        const Json& first = configs->front();
+        if (!first.is_object()) {
+            throw json::TypeError("key \"review_configs\" must be a list of objects, got " +
+                                  std::string(first.type_name()));
+        }
+        if (json::optArray(first, "allowed_decisions")) allowed = json::textList(first, "allowed_decisions");
+    }
+
+    Approval approvalRecord;
+    approvalRecord.runId = runId.value_or(QString());
+    approvalRecord.actions = std::move(actions);
+    approvalRecord.allowedDecisions = allowed;
+    approvalRecord.tainted = json::onlyTrue(d, "tainted");
+    approval = std::move(approvalRecord);
+    return true;
+}
+
+bool ChatMessage::applyResult(const Json& d) {
+    streaming = false;
+    if (reasoningStartedAt && !reasoningEndedAt) reasoningEndedAt = Clock::now();
+    browserDone = browserDone || !browserSteps.isEmpty();
+    status = json::optText(d, "status");
+    if (std::optional<QString> id = json::optText(d, "run_id")) runId = std::move(id);
+    const std::optional<QString> finalText = json::optText(d, "final_text");
+    if (textBlank_ && finalText && !finalText->isEmpty()) setText(*finalText);
+    if (approval) json::readNotKept(d, "approval_id", Json::value_t::string);
+    return true;
+}
+
+void ChatMessage::applyHistoryUi(const Json& items) {
+    if (!items.is_array()) return;
+    for (const Json& item : items) {
+        if (!item.is_object()) continue;
+        const std::optional<QString> type = json::optAnyText(item, "type");
+        if (!type) continue;
+        SseEvent event{*type, item};
+        apply(event);
+    }
+}
+
+qint64 ChatMessage::reasoningSeconds() const {
+    if (!reasoningStartedAt) return 0;
+    const QDateTime end = reasoningEndedAt.value_or(Clock::now());
+    const qint64 ms = reasoningStartedAt->msecsTo(end);
+    return qint64(std::round(double(ms) / 1000.0));
+}

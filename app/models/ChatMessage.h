@@ -1,0 +1,118 @@
+#pragma once
+
+#include "api/SseEvent.h"
+#include "models/Approval.h"
+#include "models/BrowserStep.h"
+#include "models/CardData.h"
+#include "models/ClientAction.h"
+#include "models/ConnectCard.h"
+#include "models/Followup.h"
+#include "models/Json.h"
+#include "models/Role.h"
+#include "models/StepItem.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class ChatMessage;
+using ChatMessagePtr = std::shared_ptr<ChatMessage>;
+using ChatMessageList = QList<ChatMessagePtr>;
+
+// One message of the open thread: the user's text, or an answer with the whole visible state of
+// the run that produced it.
+//
+// A message is a reference object: the open conversation and the record of a run that continues
+// in the background hold the same message, so it lives behind a shared pointer and cannot be
+// copied. The pointer is its identity.
+//
+// The text is reached through text()/setText()/appendText() so that whether it is blank is kept
+// up to date as tokens arrive, without rescanning it on every event.
+class ChatMessage {
+public:
+    static ChatMessagePtr assistant();
+    static ChatMessagePtr user(const QString& text);
+
+    ChatMessage(const ChatMessage&) = delete;
+    ChatMessage& operator=(const ChatMessage&) = delete;
+
+    Role role = Role::assistant;
+    bool streaming = false;
+    std::optional<QDateTime> createdAt;
+    // Characters received in "token" events, in UTF-16 code units.
+    qint64 streamedChars = 0;
+    std::optional<QString> runId;
+    std::optional<QString> category;
+    // Events received while following; written by the run follower only.
+    qint64 eventCount = 0;
+    bool inBackground = false;
+    std::optional<QString> status;
+    std::optional<QString> error;
+    QList<StepItem> steps;
+    // Plan items as the service sent them.
+    QList<Json> todos;
+    QList<Followup> followups;
+    QList<CardData> cards;
+    QList<ConnectCard> connectCards;
+    QList<BrowserStep> browserSteps;
+    // Tasks, goals, watches and reminders created in the turn; each map starts with "type".
+    QList<Json> workItems;
+    // {"task_id", "title", "question", "answered"} maps.
+    QList<Json> inputRequests;
+    // Uploaded file records of a user message.
+    QList<Json> attachments;
+    std::optional<Approval> approval;
+    std::optional<QString> ackText;
+    bool browserDone = false;
+    bool browserFailed = false;
+    // {"session_id", "url", "reason", "task_id", "screenshot_url", "cleared"}.
+    std::optional<Json> takeover;
+    QString reasoning;
+    std::optional<QDateTime> reasoningStartedAt;
+    std::optional<QDateTime> reasoningEndedAt;
+    QList<ClientAction> clientActions;
+    QStringList actionNotes;
+    // Web links the service asked to open, without duplicates.
+    QStringList links;
+    QList<Json> sentinelFlags;
+    std::optional<QString> rating;
+    std::optional<QString> comment;
+    bool edited = false;
+
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    // Amortised O(length of the piece).
+    void appendText(const QString& piece);
+    // True when the text is empty or only white space.
+    bool textBlank() const { return textBlank_; }
+
+    // Folds one run event into the message; true when something visible changed. A key of the
+    // wrong kind throws json::TypeError at that key: what the event changed before it stays.
+    bool apply(const SseEvent& event);
+    // Replays the stored events of an answer; results are ignored.
+    void applyHistoryUi(const Json& items);
+    // Whole seconds from the first reasoning to its end (or to now while it goes on).
+    qint64 reasoningSeconds() const;
+
+    // Turns the stored messages of a thread's history (its "messages" list) into messages
+    // appended to `messages`: consecutive answers merge, tool calls become finished steps.
+    // Throws json::TypeError on a key of the wrong kind; messages appended before it stay.
+    static void appendHistory(ChatMessageList& messages, const Json& storedMessages);
+
+private:
+    ChatMessage() = default;
+
+    bool applyToken(const Json& d);
+    bool applyClientAction(const Json& d);
+    bool applyStep(const Json& d);
+    bool applyCard(const Json& d);
+    bool applyApproval(const Json& d);
+    bool applyResult(const Json& d);
+    void endReasoningIfAnswered();
+
+    QString text_;
+    bool textBlank_ = true;
+};

@@ -1,0 +1,19 @@
+#include "ConnectorInfo.h"
+
+ConnectorInfo ConnectorInfo::fromJson(const Json& map) {
+    ConnectorInfo c;
+    c.id = json::requiredText(map, "id");
+    c.name = json::requiredText(map, "name");
+    c.auth = json::text(map, "auth", QStringLiteral("oauth"));
+    c.connected = json::boolean(map, "connected", false);
+    c.description = json::text(map, "description");
+    c.notes = json::text(map, "notes");
+    c.status = json::text(map, "status", QStringLiteral("available"));
+    c.requestUrl = json::text(map, "request_url");
+    c.logo = json::text(map, "logo");
+    c.slug = json::text(map, "slug");
+    for (const Json* account : json::objectList(map, "accounts")) {
+        c.accounts << ConnectedAccount::fromJson(*account);
+    }
+    return c;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// A suggested follow-up question.
+struct Followup {
+    QString label;
+    QString prompt;
+};

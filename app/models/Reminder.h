@@ -1,0 +1,31 @@
+#pragma once
+
+#include "models/Json.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// A reminder with its chase state.
+struct Reminder {
+    QString id;
+    QString text;
+    std::optional<QDateTime> at;
+    QString status = QStringLiteral("pending");
+    QString chase = QStringLiteral("normal");
+    std::optional<QDateTime> deadlineAt;
+    qint64 attempts = 0;
+    std::optional<QDateTime> nextAttemptAt;
+    std::optional<QString> lastChannel;
+
+    static Reminder fromJson(const Json& map);
+
+    bool active() const;
+    bool chasing() const;
+    // Pending with a next attempt in the future that also lies after the due time.
+    bool snoozed() const;
+    QString chaseLabel() const;
+    // The line under the reminder; `format` turns a date-time into the caller's display text.
+    QString statusLine(const std::function<QString(const QDateTime&)>& format) const;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Who wrote a message.
+enum class Role { user, assistant };

@@ -1,0 +1,10 @@
+#include "StepItem.h"
+
+#include "models/Clock.h"
+
+StepItem::StepItem(const QString& label, const QString& tool, const QString& detail, bool done)
+    : tool(tool)
+    , detail(detail)
+    , label(label)
+    , done(done)
+    , startedAt(Clock::now()) {}
