@@ -1,0 +1,270 @@
+#include "models/AppNotification.h"
+#include "models/CategoryInfo.h"
+#include "models/ClientAction.h"
+#include "models/PhoneInfo.h"
+#include "models/Reminder.h"
+#include "models/SlashCommand.h"
+#include "models/Thread.h"
+#include "support/FixedClock.h"
+#include "support/TestCase.h"
+
+#include <QTimeZone>
+
+namespace {
+
+Json J(const QByteArray& text) {
+    return json::parse(text);
+}
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
+}
+
+} // namespace
+
+class TstModels : public TestCase {
+    Q_OBJECT
+private Q_SLOTS:
+    // Every builder against malformed input: a wrong kind or a missing required key fails the
+    // whole record; values that are merely odd are read by the record's rules.
+    void typeFailures_data() {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QByteArray>("input");
+        QTest::newRow("thread without id") << "thread" << QByteArray(R"({"title":"x"})");
+        QTest::newRow("thread with number id") << "thread" << QByteArray(R"({"id":5})");
+        QTest::newRow("thread title number") << "thread" << QByteArray(R"({"id":"t","title":1})");
+        QTest::newRow("thread kind number") << "thread" << QByteArray(R"({"id":"t","kind":1})");
+        QTest::newRow("notification without title")
+            << "notification" << QByteArray(R"({"id":"n","kind":"k"})");
+        QTest::newRow("notification data text")
+            << "notification" << QByteArray(R"({"id":"n","kind":"k","title":"t","data":"x"})");
+        QTest::newRow("reminder without id") << "reminder" << QByteArray(R"({"text":"x"})");
+        QTest::newRow("reminder attempts text") << "reminder" << QByteArray(R"({"id":1,"attempts":"2"})");
+        QTest::newRow("reminder repeat number") << "reminder" << QByteArray(R"({"id":1,"repeat":3})");
+        QTest::newRow("category connected as text")
+            << "category"
+            << QByteArray(
+                   R"({"id":"c","title":"C","connectors":[{"id":"a","name":"A","connected":"true"}]})");
+        QTest::newRow("category account status number")
+            << "category"
+            << QByteArray(
+                   R"({"id":"c","title":"C","connectors":[{"id":"a","name":"A","accounts":[{"status":1}]}]})");
+        QTest::newRow("category topic not an object")
+            << "category" << QByteArray(R"({"id":"c","title":"C","topics":["x"]})");
+        QTest::newRow("category prompts not a list")
+            << "category" << QByteArray(R"({"id":"c","title":"C","prompts":"x"})");
+        QTest::newRow("category group order text")
+            << "category" << QByteArray(R"({"id":"c","title":"C","group":{"order":"1"}})");
+        QTest::newRow("phone number as number") << "phone" << QByteArray(R"({"phone":491234})");
+        QTest::newRow("client action args list") << "action" << QByteArray(R"({"action":"a","args":[]})");
+        QTest::newRow("client action id number") << "action" << QByteArray(R"({"action":"a","id":4})");
+        QTest::newRow("slash command skill list")
+            << "command" << QByteArray(R"({"command":"/a","skill":[]})");
+        QTest::newRow("slash command label number")
+            << "command" << QByteArray(R"({"command":"/a","label":2})");
+    }
+
+    void typeFailures() {
+        QFETCH(QString, record);
+        QFETCH(QByteArray, input);
+        const Json map = J(input);
+        if (record == QLatin1String("thread"))
+            QVERIFY_THROWS_EXCEPTION(json::TypeError, Thread::fromJson(map));
+        if (record == QLatin1String("notification")) {
+            QVERIFY_THROWS_EXCEPTION(json::TypeError, AppNotification::fromJson(map));
+        }
+        if (record == QLatin1String("reminder"))
+            QVERIFY_THROWS_EXCEPTION(json::TypeError, Reminder::fromJson(map));
+        if (record == QLatin1String("category")) {
+            QVERIFY_THROWS_EXCEPTION(json::TypeError, CategoryInfo::fromJson(map));
+        }
+        if (record == QLatin1String("phone"))
+            QVERIFY_THROWS_EXCEPTION(json::TypeError, PhoneInfo::fromJson(map));
+        if (record == QLatin1String("action"))
+            QVERIFY_THROWS_EXCEPTION(json::TypeError, ClientAction::fromJson(map));
+        if (record == QLatin1String("command"))
+            QVERIFY_THROWS_EXCEPTION(json::TypeError, SlashCommand::fromJson(map));
+    }
+
+    void threadDates_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("loadTime");
+        QTest::addColumn<QDateTime>("updatedAt");
+        QTest::newRow("missing") << QByteArray(R"({"id":"t"})") << true << QDateTime();
+        QTest::newRow("not a date") << QByteArray(R"({"id":"t","updated_at":"yesterday"})") << true
+                                    << QDateTime();
+        QTest::newRow("utc") << QByteArray(R"({"id":"t","updated_at":"2026-03-01T10:20:30.250Z"})") << false
+                             << utc(2026, 3, 1, 10, 20, 30, 250);
+        QTest::newRow("offset") << QByteArray(R"({"id":"t","updated_at":"2026-03-01T12:20:30+02:00"})")
+                                << false << utc(2026, 3, 1, 10, 20, 30);
+    }
+
+    void threadDates() {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, loadTime);
+        QFETCH(QDateTime, updatedAt);
+        FixedClock clock;
+        const Thread t = Thread::fromJson(J(input));
+        QCOMPARE(t.id, QStringLiteral("t"));
+        QVERIFY(!t.title);
+        QCOMPARE(t.updatedAt, loadTime ? clock.now() : updatedAt);
+    }
+
+    void notification() {
+        FixedClock clock;
+        const AppNotification n = AppNotification::fromJson(J(
+            R"({"id":"n","kind":"alarm","title":"T","read_at":null,"data":{"z":1,"channel":"alarm","run_id":"r"}})"));
+        QVERIFY(!n.readAt);
+        QVERIFY(!n.body);
+        QCOMPARE(n.createdAt, clock.now());
+        QCOMPARE(json::dump(*n.data), QStringLiteral(R"({"z":1,"channel":"alarm","run_id":"r"})"));
+        const AppNotification bad =
+            AppNotification::fromJson(J(R"({"id":"n","kind":"k","title":"T","read_at":"soon"})"));
+        QVERIFY(!bad.readAt);
+        QVERIFY(!bad.data);
+    }
+
+    void reminderDefaults() {
+        const Reminder r = Reminder::fromJson(J(R"({"id":7,"attempts":2.9})"));
+        QCOMPARE(r.id, QStringLiteral("7"));
+        QCOMPARE(r.attempts, 2);
+        QCOMPARE(r.status, QStringLiteral("pending"));
+        QCOMPARE(r.chase, QStringLiteral("normal"));
+        QVERIFY(r.active());
+        QVERIFY(!r.chasing());
+        QCOMPARE(r.text, QString());
+    }
+
+    void reminderStatus_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("chaseLabel");
+        QTest::newRow("chasing with channel")
+            << QByteArray(
+                   R"({"id":"r","status":"chasing","attempts":3,"last_channel":"whatsapp","chase":"hard"})")
+            << "Chasing \u00b7 attempt 3 \u00b7 last: WhatsApp"
+            << "Hard";
+        QTest::newRow("chasing unknown channel")
+            << QByteArray(R"({"id":"r","status":"chasing","last_channel":"pigeon","chase":"gentle"})")
+            << "Chasing \u00b7 attempt 0 \u00b7 last: pigeon"
+            << "Gentle";
+        QTest::newRow("chasing without channel")
+            << QByteArray(R"({"id":"r","status":"chasing","chase":"loud"})") << "Chasing \u00b7 attempt 0"
+            << "loud";
+        // The clock stands at 2026-03-14 09:30 local time.
+        QTest::newRow("snoozed past the due time")
+            << QByteArray(R"({"id":"r","at":"2026-03-14T08:00:00","next_attempt_at":"2026-03-15T08:00:00"})")
+            << "Snoozed until 2026-03-15 08:00"
+            << "Normal";
+        QTest::newRow("next attempt before due time")
+            << QByteArray(R"({"id":"r","at":"2026-03-16T08:00:00","next_attempt_at":"2026-03-15T08:00:00"})")
+            << "Pending"
+            << "Normal";
+        QTest::newRow("next attempt passed")
+            << QByteArray(R"({"id":"r","next_attempt_at":"2026-03-14T09:00:00"})") << "Pending"
+            << "Normal";
+        QTest::newRow("snoozed without due time")
+            << QByteArray(R"({"id":"r","next_attempt_at":"2026-03-14T10:00:00"})")
+            << "Snoozed until 2026-03-14 10:00"
+            << "Normal";
+        QTest::newRow("acked") << QByteArray(R"({"id":"r","status":"acked"})") << "Done"
+                               << "Normal";
+        QTest::newRow("expired") << QByteArray(R"({"id":"r","status":"expired"})") << "Expired"
+                                 << "Normal";
+        QTest::newRow("cancelled") << QByteArray(R"({"id":"r","status":"cancelled"})") << "Cancelled"
+                                   << "Normal";
+        QTest::newRow("sent") << QByteArray(R"({"id":"r","status":"sent"})") << "Sent"
+                              << "Normal";
+        QTest::newRow("unknown status") << QByteArray(R"({"id":"r","status":"parked"})") << "parked"
+                                        << "Normal";
+    }
+
+    void reminderStatus() {
+        QFETCH(QByteArray, input);
+        QFETCH(QString, line);
+        QFETCH(QString, chaseLabel);
+        FixedClock clock;
+        const Reminder r = Reminder::fromJson(J(input));
+        QCOMPARE(
+            r.statusLine([](const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm")); }),
+            line);
+        QCOMPARE(r.chaseLabel(), chaseLabel);
+    }
+
+    void category() {
+        const CategoryInfo c = CategoryInfo::fromJson(J(R"({"id":"money","title":"Money",
+            "prompts":["Find money",5,"Owed?"],"more":{},"group":"life","coming_soon":"true",
+            "topics":[{"label":"Refunds"}],
+            "connectors":[{"id":"composio:gmail","name":"Gmail","accounts":[{"label":"me"}]}]})"));
+        QCOMPARE(c.icon, QStringLiteral("\u2022"));
+        QCOMPARE(c.prompts, (QStringList{"Find money", "Owed?"}));
+        QVERIFY(c.hasMore);
+        QCOMPARE(c.moreQuery, QString());
+        QCOMPARE(c.order, 99);
+        QCOMPARE(c.groupId, QString());
+        QVERIFY(!c.comingSoon);
+        QCOMPARE(c.rollout, QStringLiteral("live"));
+        QCOMPARE(c.topics.size(), 1);
+        QCOMPARE(c.topics[0].icon, QStringLiteral("\u2022"));
+        QCOMPARE(c.topics[0].prompt, QString());
+        const ConnectorInfo& k = c.connectors.at(0);
+        QCOMPARE(k.auth, QStringLiteral("oauth"));
+        QCOMPARE(k.status, QStringLiteral("available"));
+        QVERIFY(!k.connected && !k.builtin() && !k.comingSoon() && !k.awaitingApproval());
+        QCOMPARE(k.accounts.at(0).label, QStringLiteral("me"));
+        QCOMPARE(k.accounts.at(0).id, QString());
+
+        const CategoryInfo g = CategoryInfo::fromJson(J(R"({"id":"a","title":"A","more":"x",
+            "group":{"id":"life","title":"Life","icon":"L","order":2.7},"coming_soon":true,"rollout":"testing"})"));
+        QVERIFY(!g.hasMore);
+        QCOMPARE(g.order, 2);
+        QCOMPARE(g.groupTitle, QStringLiteral("Life"));
+        QVERIFY(g.comingSoon);
+    }
+
+    void connectorStates_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("builtin");
+        QTest::addColumn<bool>("comingSoon");
+        QTest::addColumn<bool>("awaiting");
+        QTest::newRow("builtin") << "builtin" << true << false << false;
+        QTest::newRow("coming soon") << "coming_soon" << false << true << false;
+        QTest::newRow("awaiting approval") << "awaiting_approval" << false << false << true;
+    }
+
+    void connectorStates() {
+        QFETCH(QString, status);
+        QFETCH(bool, builtin);
+        QFETCH(bool, comingSoon);
+        QFETCH(bool, awaiting);
+        Json map = {{"id", "a"}, {"name", "A"}, {"status", json::toStd(status)}};
+        const ConnectorInfo k = ConnectorInfo::fromJson(map);
+        QCOMPARE(k.builtin(), builtin);
+        QCOMPARE(k.comingSoon(), comingSoon);
+        QCOMPARE(k.awaitingApproval(), awaiting);
+    }
+
+    void smallRecords() {
+        const PhoneInfo empty = PhoneInfo::fromJson(Json::object());
+        QVERIFY(!empty.phone && !empty.verified && !empty.whatsappEnabled);
+        const PhoneInfo phone = PhoneInfo::fromJson(
+            J(R"({"phone":"+91","verified":true,"whatsapp_enabled":"true","call_enabled":[]})"));
+        QVERIFY(phone.verified);
+        QVERIFY(!phone.whatsappEnabled);
+
+        const ClientAction bare = ClientAction::fromJson(J(R"({"id":"c"})"));
+        QCOMPARE(bare.action, QString());
+        QCOMPARE(json::dump(bare.args), QStringLiteral("{}"));
+
+        const SlashCommand noPrompt = SlashCommand::fromJson(J(R"({"command":"/plan","skill":"planner"})"));
+        QCOMPARE(noPrompt.prompt, QStringLiteral("/plan"));
+        QCOMPARE(noPrompt.label, QString());
+        const SlashCommand withPrompt =
+            SlashCommand::fromJson(J(R"({"command":"/p","prompt":"Plan my day"})"));
+        QCOMPARE(withPrompt.prompt, QStringLiteral("Plan my day"));
+        QCOMPARE(SlashCommand::fromJson(Json::object()).prompt, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstModels)
+#include "tst_models.moc"
