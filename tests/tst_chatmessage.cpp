@@ -213,6 +213,9 @@ private Q_SLOTS:
             R"({"connectCards":[["composio:gmail","",""]]})");
         row("work item keeps type first", "[]", "goal", R"({"title":"Run","type":"x","id":1})", 1,
             R"({"workItems":[{"type":"x","title":"Run","id":1}]})");
+        row("task", "[]", "task", R"({"id":"t1"})", 1, R"({"workItems":[{"type":"task","id":"t1"}]})");
+        row("watch after reminder", R"([["reminder",{"at":"9"}]])", "watch", "{}", 1,
+            R"({"workItems":[{"type":"reminder","at":"9"},{"type":"watch"}]})");
         row("input required", "[]", "input_required", R"({"question":"Why?","task_id":4,"extra":1})", 1,
             R"({"inputRequests":[{"task_id":4,"title":null,"question":"Why?","answered":false}]})");
         row("browser step numbered when absent",
@@ -242,6 +245,9 @@ private Q_SLOTS:
         row("result fills empty text", R"([["reasoning",{"content":"r"}],["browser_step",{}]])", "result",
             R"({"status":"done","run_id":"r2","final_text":"Final"})", 1,
             R"({"streaming":false,"status":"done","runId":"r2","text":"Final","reasoningEnded":true,"browserDone":true})");
+        row("result replaces blank text",
+            R"([["token",{"content":"abc"}],["content_reset",{}],["token",{"content":"\t"}]])", "result",
+            R"({"final_text":"Final"})", 1, R"({"text":"Final","streamedChars":4})");
         row("result keeps text and clears status",
             R"([["metadata",{"run_id":"r1"}],["token",{"content":"Mine"}],["error",{}]])", "result",
             R"({"final_text":"Final"})", 1,
