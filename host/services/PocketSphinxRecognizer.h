@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "platform/SpeechRecognizer.h"
+
+class AudioFeed;
+class SphinxDecoder;
+
+// Offline English speech recognition with pocketsphinx. Audio comes from the microphone, or
+// from any other feed the factory makes (audio files in tests); decoding is the same for both.
+// Listening ends after the pause of silence (counted in audio time), at the time limit, when
+// the feed ends, or on stop(); the words so far are then the final result.
+class PocketSphinxRecognizer : public SpeechRecognizer {
+    Q_OBJECT
+public:
+    using FeedFactory = std::function<AudioFeed*(QObject* parent)>;
+
+    // Without a factory the default microphone is used.
+    explicit PocketSphinxRecognizer(QObject* parent = nullptr, FeedFactory feeds = {});
+    ~PocketSphinxRecognizer() override;
+
+    void initialize(QObject* context, ErrorListener onError, StatusListener onStatus,
+                    std::function<void(bool available)> done) override;
+    void locales(QObject* context, std::function<void(QStringList)> done) override;
+    void listen(const QVariantMap& options, QObject* context, ResultListener onResult,
+                std::function<void(bool started)> done) override;
+    void stop() override;
+
+    bool listening() const { return m_feed != nullptr; }
+
+private:
+    void onAudio(const QByteArray& pcm);
+    void finishListening();
+    void cancel(const QString& code, bool permanent);
+    void reportError(const QString& code, bool permanent);
+    void reportStatus(const QString& status);
+    void closeFeed();
+
+    FeedFactory m_feeds;
+    std::unique_ptr<SphinxDecoder> m_decoder;
+
+    QPointer<QObject> m_listenerContext;
+    bool m_hasListenerContext = false;
+    ErrorListener m_onError;
+    StatusListener m_onStatus;
+
+    AudioFeed* m_feed = nullptr;
+    QPointer<QObject> m_resultContext;
+    bool m_hasResultContext = false;
+    ResultListener m_onResult;
+    bool m_partials = true;
+    bool m_cancelOnError = true;
+    qint64 m_pauseSamples = 0;
+    qint64 m_silentSamples = 0;
+    QString m_lastPartial;
+    QTimer m_limit;
+};
