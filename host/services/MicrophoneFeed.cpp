@@ -27,9 +27,8 @@ bool MicrophoneFeed::start() {
     m_source = new QAudioSource(device, format, this);
     connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
         if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError) {
-            const bool denied = m_source->error() == QAudio::OpenError;
             stop();
-            Q_EMIT failed(denied ? QStringLiteral("error_permission") : QStringLiteral("error_audio"));
+            Q_EMIT failed(QStringLiteral("error_audio"));
         }
     });
     m_io = m_source->start();
