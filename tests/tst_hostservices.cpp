@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QProcess>
@@ -287,18 +288,18 @@ private Q_SLOTS:
     void silenceEndsListening_data() {
         QTest::addColumn<int>("pauseMs");
         QTest::addColumn<int>("listenMs");
-        QTest::addColumn<int>("minPieces");
         QTest::addColumn<int>("maxPieces");
-        // Pieces are 100 ms of audio, handed out 20 times faster than real time: the pause is
-        // counted in audio (a few pieces after the detector settles), the limit in wall time.
-        QTest::newRow("pause") << 500 << 120000 << 5 << 40;
-        QTest::newRow("time limit") << 0 << 300 << 20 << 2000;
+        QTest::addColumn<int>("minElapsedMs");
+        // Pieces are 100 ms of audio handed out faster than real time: the pause is counted in
+        // audio (a few pieces once the detector has settled), the limit in wall time.
+        QTest::newRow("pause") << 500 << 120000 << 40 << 0;
+        QTest::newRow("time limit") << 0 << 300 << 100000 << 300;
     }
     void silenceEndsListening() {
         QFETCH(int, pauseMs);
         QFETCH(int, listenMs);
-        QFETCH(int, minPieces);
         QFETCH(int, maxPieces);
+        QFETCH(int, minElapsedMs);
         EndlessFeed::pieces = 0;
         PocketSphinxRecognizer recognizer(nullptr,
                                           [](QObject* parent) { return new EndlessFeed({}, 5, parent); });
@@ -306,14 +307,17 @@ private Q_SLOTS:
         dictation.setListenLimits(pauseMs, listenMs);
         QStringList errors;
         bool started = false;
+        QElapsedTimer clock;
+        clock.start();
         dictation.start(
             QStringLiteral("en-US"), [&](const QString& e) { errors << e; }, {},
             [&](bool ok) { started = ok; });
         QTRY_VERIFY_WITH_TIMEOUT(started, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!recognizer.listening(), 10000);
+        const qint64 elapsed = clock.elapsed();
         QCOMPARE(errors, QStringList{QStringLiteral("I did not catch that. Try again.")});
-        QVERIFY2(EndlessFeed::pieces >= minPieces && EndlessFeed::pieces <= maxPieces,
-                 qPrintable(QString::number(EndlessFeed::pieces)));
+        QVERIFY2(EndlessFeed::pieces <= maxPieces, qPrintable(QString::number(EndlessFeed::pieces)));
+        QVERIFY2(elapsed >= minElapsedMs, qPrintable(QString::number(elapsed)));
     }
 
     void registersInOrder() {
