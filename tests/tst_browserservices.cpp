@@ -11,6 +11,7 @@
 #include "support/FakeNotificationService.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/FakeTimeZoneService.h"
+#include "support/FixedClock.h"
 #include "support/TestCase.h"
 
 using Permission = NotificationService::Permission;
@@ -122,7 +123,7 @@ private Q_SLOTS:
         notifier->permission = Permission{true, false, false};
         bootAndWait();
         BrowserServices services;
-        services.setClock([] { return qint64(1700000000999); });
+        FixedClock clock(QDateTime::fromMSecsSinceEpoch(1700000000999));
         services.notify(QStringLiteral("⏰ Call"), QStringLiteral("now"));
         QVERIFY(notifier->shown.isEmpty());
 

@@ -18,6 +18,7 @@
 #include "services/HostServices.h"
 #include "services/PcmFeed.h"
 #include "services/PocketSphinxRecognizer.h"
+#include "support/FixedClock.h"
 #include "support/TestCase.h"
 
 namespace {
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(BrowserServices::notifyPermission(), QStringLiteral("granted"));
 
         BrowserServices services;
-        services.setClock([] { return qint64(1765700000123); });
+        FixedClock clock(QDateTime::fromMSecsSinceEpoch(1765700000123));
         services.notify(QStringLiteral("⏰ Standup"), QStringLiteral("Room 4, in five minutes"));
         QTRY_COMPARE(fake.calls.size(), 1);
         QCOMPARE(fake.calls[0].title, QStringLiteral("⏰ Standup"));

@@ -1,10 +1,10 @@
 #include "BrowserServices.h"
 
-#include <QDateTime>
 #include <QTimer>
 #include <QUrl>
 
 #include "PrivateTempDir.h"
+#include "models/Clock.h"
 #include "platform/LinkOpener.h"
 #include "platform/LocationService.h"
 #include "platform/NotificationService.h"
@@ -66,8 +66,7 @@ bool isWebOrMail(const QUrl& url) {
 } // namespace
 
 BrowserServices::BrowserServices(QObject* parent)
-    : QObject(parent)
-    , m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
+    : QObject(parent) {}
 
 BrowserServices::~BrowserServices() {
     stopRinging();
@@ -161,7 +160,7 @@ int BrowserServices::notificationId(qint64 msSinceEpoch) {
 void BrowserServices::notify(const QString& title, const QString& body) {
     if (shared().notifyPermission != QLatin1String("granted")) return;
     if (auto* notifier = service<NotificationService>(PlatformNames::notifications))
-        notifier->show(notificationId(m_clock()), title, body);
+        notifier->show(notificationId(Clock::now().toMSecsSinceEpoch()), title, body);
 }
 
 bool BrowserServices::ring(const QByteArray& sound) {
@@ -248,8 +247,4 @@ void BrowserServices::currentPosition(QObject* context, std::function<void(std::
 
 void BrowserServices::setRingDuration(int ms) {
     m_ringMs = ms;
-}
-
-void BrowserServices::setClock(std::function<qint64()> msSinceEpoch) {
-    m_clock = std::move(msSinceEpoch);
 }

@@ -65,13 +65,11 @@ public:
     // 20-second limit passes or anything fails.
     void currentPosition(QObject* context, std::function<void(std::optional<Position>)> done);
 
-    // Injection points for tests.
+    // How long a ring lasts (20 s); for tests.
     void setRingDuration(int ms);
-    void setClock(std::function<qint64()> msSinceEpoch);
 
 private:
     QPointer<SoundPlayer> m_player;
     QTimer* m_ringTimer = nullptr;
     int m_ringMs = 20000;
-    std::function<qint64()> m_clock;
 };
