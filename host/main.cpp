@@ -1,16 +1,14 @@
-#include "services/HostServices.h"
+#include "HostWindow.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvik"));
     QApplication::setOrganizationName(QStringLiteral("Morvik"));
-    registerHostServices(&app);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Morvik AI"));
-    window.resize(1280, 820);
+    // Closing the main window, the last one, ends the program.
+    QApplication::setQuitOnLastWindowClosed(true);
+    HostWindow window;
     window.show();
-    return app.exec();
+    return QApplication::exec();
 }

@@ -11,7 +11,7 @@ packages=(
   libpocketsphinx-dev pocketsphinx-en-us
   fonts-material-design-icons-iconfont fonts-inter
   libgl-dev libxkbcommon-dev qt6-qpa-plugins qt6-image-formats-plugins
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick libxcb1-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   espeak-ng sox
 )

@@ -1,5 +1,141 @@
 #include "KeltoApp.h"
 
-#include <QWidget>
+#include "KeltoThemeX.h"
+#include "platform/SystemBrightness.h"
+#include "widgets/MorvikLockup.h"
 
-QWidget* startApp(QWidget* parent) { return new QWidget(parent); }
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Stand-in for the sign-in page and the shell until those views exist: the product lockup on
+// the page background, so a started program shows its theme.
+class HomePlaceholder : public QWidget {
+public:
+    HomePlaceholder(bool shell, QWidget* parent)
+        : QWidget(parent)
+        , m_shell(shell) {
+        setObjectName(shell ? QStringLiteral("shellPage") : QStringLiteral("signInPage"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(shell ? 316 : 0, 0, 0, 0);
+        layout->addStretch();
+        auto* lockup = new MorvikLockup(60, this);
+        layout->addWidget(lockup, 0, Qt::AlignHCenter);
+        layout->addStretch();
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& t = KeltoThemeX::tokens();
+        QPainter p(this);
+        p.fillRect(rect(), t.bg);
+        if (m_shell) {
+            p.fillRect(QRect(0, 0, 300, height()), t.panel);
+            p.fillRect(QRect(300, 0, 1, height()), t.border);
+        }
+    }
+
+private:
+    bool m_shell;
+};
+
+// Readies the platform services before the first view; `done` runs once they are.
+void bootServices(QObject* context, const std::function<void()>& done) {
+    // The platform adapter's start-up (time zone, notification permission) runs here once it
+    // exists; until then there is nothing to wait for.
+    Q_UNUSED(context);
+    done();
+}
+
+} // namespace
+
+KeltoApp::KeltoApp(QWidget* parent)
+    : QWidget(parent)
+    , m_light(buildTheme(Brightness::Light, QStringLiteral("default"), false))
+    , m_dark(buildTheme(Brightness::Dark, QStringLiteral("default"), false)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The update gate wraps the whole page stack, so a required update also blocks pushed pages.
+    m_gate = new QWidget(this);
+    m_gate->setObjectName(QStringLiteral("updateGate"));
+    auto* gateLayout = new QVBoxLayout(m_gate);
+    gateLayout->setContentsMargins(0, 0, 0, 0);
+    m_navigator = new QStackedWidget(m_gate);
+    gateLayout->addWidget(m_navigator);
+    layout->addWidget(m_gate);
+    setHome(false);
+}
+
+void KeltoApp::refresh(const RootViewState& state) {
+    const bool highContrast = state.contrast == QLatin1String("high");
+    m_light = buildTheme(Brightness::Light, state.accent, highContrast);
+    m_dark = buildTheme(Brightness::Dark, state.accent, highContrast);
+    bool dark = SystemBrightness::isDark();
+    if (state.appearance == QLatin1String("dark")) dark = true;
+    if (state.appearance == QLatin1String("light")) dark = false;
+    applyTheme(dark ? m_dark : m_light);
+    if (state.signedIn != m_homeSignedIn) setHome(state.signedIn);
+}
+
+void KeltoApp::applyTheme(const KeltoTheme& theme) {
+    const KeltoTheme& shown = KeltoThemeX::current();
+    const bool changes = !m_themed || shown.brightness != theme.brightness || !(shown.tokens == theme.tokens);
+    if (!changes) return;
+    // Fade the old look out over the new one; the first theme, or one set while hidden, just applies.
+    if (m_themed && isVisible() && width() > 0 && height() > 0) {
+        delete m_fade;
+        auto* snapshot = new QLabel(this);
+        snapshot->setPixmap(grab());
+        snapshot->setGeometry(rect());
+        snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* effect = new QGraphicsOpacityEffect(snapshot);
+        snapshot->setGraphicsEffect(effect);
+        snapshot->show();
+        snapshot->raise();
+        auto* fade = new QPropertyAnimation(effect, "opacity", snapshot);
+        fade->setDuration(themeChangeMs);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        connect(fade, &QPropertyAnimation::finished, snapshot, &QObject::deleteLater);
+        fade->start();
+        m_fade = snapshot;
+    }
+    m_themed = true;
+    KeltoThemeX::apply(theme);
+}
+
+void KeltoApp::setHome(bool signedIn) {
+    // The sign-in page and the shell replace each other as the bottom page; pages pushed above stay.
+    auto* home = new HomePlaceholder(signedIn, m_navigator);
+    if (m_home) {
+        m_navigator->removeWidget(m_home);
+        m_home->deleteLater();
+    }
+    m_navigator->insertWidget(0, home);
+    if (m_navigator->count() == 1) m_navigator->setCurrentWidget(home);
+    m_home = home;
+    m_homeSignedIn = signedIn;
+}
+
+void startApp(QWidget* container) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SystemBrightness::isDark(); // read the desktop's look before our palette replaces it
+    bootServices(container, [container] {
+        if (!container->layout()) {
+            auto* layout = new QVBoxLayout(container);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        auto* root = new KeltoApp(container);
+        container->layout()->addWidget(root);
+        // The application state is created, restored and connected here: on each of its changes,
+        // root->refresh() with its access token, appearance, accent and contrast.
+        root->refresh(RootViewState{});
+    });
+}

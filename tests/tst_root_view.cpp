@@ -1,0 +1,138 @@
+#include "main/KeltoApp.h"
+#include "main/KeltoThemeX.h"
+#include "platform/SystemBrightness.h"
+#include "support/TestCase.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+class TstRootView : public TestCase {
+    Q_OBJECT
+
+    void initEach() override {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+    }
+
+private Q_SLOTS:
+    void homePageFollowsSession() {
+        KeltoApp root;
+        QCOMPARE(root.homePage()->objectName(), QStringLiteral("signInPage"));
+
+        // The first state after start has no token yet: the sign-in page stays.
+        root.refresh(RootViewState{});
+        QWidget* signIn = root.homePage();
+        QCOMPARE(signIn->objectName(), QStringLiteral("signInPage"));
+        root.refresh(RootViewState{});
+        QCOMPARE(root.homePage(), signIn);
+
+        // A restored or completed sign-in swaps in the shell without any navigation.
+        RootViewState state;
+        state.signedIn = true;
+        root.refresh(state);
+        QCOMPARE(root.homePage()->objectName(), QStringLiteral("shellPage"));
+        QCOMPARE(root.navigator()->count(), 1);
+        QCOMPARE(root.navigator()->currentWidget(), root.homePage());
+
+        // A page pushed over the shell stays on top when a sign-out swaps the home page.
+        auto* pushed = new QLabel(QStringLiteral("page"));
+        root.navigator()->addWidget(pushed);
+        root.navigator()->setCurrentWidget(pushed);
+        state.signedIn = false;
+        root.refresh(state);
+        QCOMPARE(root.homePage()->objectName(), QStringLiteral("signInPage"));
+        QCOMPARE(root.navigator()->widget(0), root.homePage());
+        QCOMPARE(root.navigator()->currentWidget(), pushed);
+    }
+
+    void themeFollowsSettings_data() {
+        QTest::addColumn<QString>("appearance");
+        QTest::addColumn<QString>("accent");
+        QTest::addColumn<QString>("contrast");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("accentHex");
+        QTest::addColumn<bool>("highContrast");
+        const bool system = SystemBrightness::isDark();
+        QTest::newRow("dark") << "dark"
+                              << "blue"
+                              << "" << true << "#60a5fa" << false;
+        QTest::newRow("light") << "light"
+                               << "blue"
+                               << "" << false << "#2563eb" << false;
+        QTest::newRow("system") << "system"
+                                << "green"
+                                << "" << system << (system ? "#34d399" : "#059669") << false;
+        QTest::newRow("anything else is system") << "sepia"
+                                                 << "green"
+                                                 << "" << system << (system ? "#34d399" : "#059669") << false;
+        QTest::newRow("unknown accent") << "light"
+                                        << "gold"
+                                        << "" << false << "#6d28d9" << false;
+        QTest::newRow("high contrast light") << "light"
+                                             << "default"
+                                             << "high" << false << "#6d28d9" << true;
+        QTest::newRow("high contrast dark") << "dark"
+                                            << "default"
+                                            << "high" << true << "#a78bfa" << true;
+        QTest::newRow("other contrast") << "dark"
+                                        << "default"
+                                        << "normal" << true << "#a78bfa" << false;
+    }
+    void themeFollowsSettings() {
+        QFETCH(QString, appearance);
+        QFETCH(QString, accent);
+        QFETCH(QString, contrast);
+        QFETCH(bool, dark);
+        QFETCH(QString, accentHex);
+        QFETCH(bool, highContrast);
+        KeltoApp root;
+        root.refresh({false, appearance, accent, contrast});
+        QCOMPARE(KeltoThemeX::brightness() == Brightness::Dark, dark);
+        QCOMPARE(KeltoThemeX::tokens().accent.name(), accentHex);
+        const QColor base = KeltoTokens::base(KeltoThemeX::brightness()).text;
+        QCOMPARE(KeltoThemeX::tokens().text != base, highContrast);
+        // Both themes are kept up to date; the appearance only picks one.
+        QCOMPARE(root.lightTheme().tokens.accent, accentColor(accent, Brightness::Light));
+        QCOMPARE(root.darkTheme().tokens.accent, accentColor(accent, Brightness::Dark));
+        QCOMPARE(root.darkTheme().tokens.text != KeltoTokens::base(Brightness::Dark).text, highContrast);
+    }
+
+    void shownThemeChangeFadesOverTwoHundredMs() {
+        // A window without a layout, so theme changes do not resize it.
+        QWidget window;
+        window.resize(400, 300);
+        auto* root = new KeltoApp(&window);
+        root->setGeometry(0, 0, 400, 300);
+        root->refresh({false, QStringLiteral("light"), QStringLiteral("default"), {}});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!root->themeChanging());
+
+        QElapsedTimer clock;
+        clock.start();
+        root->refresh({false, QStringLiteral("dark"), QStringLiteral("default"), {}});
+        // The new tokens are in force at once; the old look fades out above them.
+        QCOMPARE(KeltoThemeX::brightness(), Brightness::Dark);
+        QVERIFY(root->themeChanging());
+        QTRY_VERIFY_WITH_TIMEOUT(!root->themeChanging(), 2000);
+        QVERIFY(clock.elapsed() >= KeltoApp::themeChangeMs - 20);
+
+        // The same settings again change nothing, so nothing fades.
+        root->refresh({false, QStringLiteral("dark"), QStringLiteral("default"), {}});
+        QVERIFY(!root->themeChanging());
+    }
+
+    void startAppFillsContainerWithRootView() {
+        QWidget container;
+        startApp(&container);
+        const auto roots = container.findChildren<KeltoApp*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(roots.size(), 1);
+        QVERIFY(container.layout());
+        QCOMPARE(container.layout()->indexOf(roots.first()), 0);
+        QCOMPARE(roots.first()->homePage()->objectName(), QStringLiteral("signInPage"));
+        QCOMPARE(QLocale().name(), QStringLiteral("en_US"));
+    }
+};
+
+QTEST_MAIN(TstRootView)
+#include "tst_root_view.moc"

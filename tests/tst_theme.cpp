@@ -1,0 +1,210 @@
+#include "main/KeltoTheme.h"
+#include "main/KeltoThemeX.h"
+#include "support/TestCase.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QSignalSpy>
+
+Q_DECLARE_METATYPE(Brightness)
+
+namespace {
+
+QString hex(const QColor& c) {
+    return c.name(QColor::HexRgb).mid(1).toUpper();
+}
+
+} // namespace
+
+class TstTheme : public TestCase {
+    Q_OBJECT
+private Q_SLOTS:
+    void accentTable_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("light");
+        QTest::addColumn<QString>("dark");
+        QTest::newRow("default") << "default"
+                                 << "6D28D9"
+                                 << "A78BFA";
+        QTest::newRow("blue") << "blue"
+                              << "2563EB"
+                              << "60A5FA";
+        QTest::newRow("green") << "green"
+                               << "059669"
+                               << "34D399";
+        QTest::newRow("orange") << "orange"
+                                << "EA580C"
+                                << "FB923C";
+        QTest::newRow("pink") << "pink"
+                              << "DB2777"
+                              << "F472B6";
+        QTest::newRow("red") << "red"
+                             << "DC2626"
+                             << "F87171";
+        QTest::newRow("teal") << "teal"
+                              << "0D9488"
+                              << "2DD4BF";
+        QTest::newRow("unknown name") << "purple"
+                                      << "6D28D9"
+                                      << "A78BFA";
+        QTest::newRow("empty name") << ""
+                                    << "6D28D9"
+                                    << "A78BFA";
+        QTest::newRow("names are exact") << "Blue"
+                                         << "6D28D9"
+                                         << "A78BFA";
+    }
+    void accentTable() {
+        QFETCH(QString, name);
+        QFETCH(QString, light);
+        QFETCH(QString, dark);
+        QCOMPARE(hex(accentColor(name, Brightness::Light)), light);
+        QCOMPARE(hex(accentColor(name, Brightness::Dark)), dark);
+        // The theme carries the accent as its token, in both brightnesses.
+        QCOMPARE(hex(buildTheme(Brightness::Light, name, false).tokens.accent), light);
+        QCOMPARE(hex(buildTheme(Brightness::Dark, name, true).tokens.accent), dark);
+    }
+
+    // The tint is the accent at 10% (light) or 22% (dark) over bg, opaque.
+    void accentSoft_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("light");
+        QTest::addColumn<QString>("dark");
+        QTest::newRow("default") << "default"
+                                 << "F0E9FB"
+                                 << "3A344F";
+        QTest::newRow("blue") << "blue"
+                              << "E8EFFC"
+                              << "2A3A4F";
+        QTest::newRow("green") << "green"
+                               << "E5F4EF"
+                               << "214439";
+        QTest::newRow("orange") << "orange"
+                                << "FCEDE6"
+                                << "4C3525";
+        QTest::newRow("pink") << "pink"
+                              << "FBE8F1"
+                              << "4B2E40";
+        QTest::newRow("red") << "red"
+                             << "FBE8E8"
+                             << "4C2E31";
+        QTest::newRow("teal") << "teal"
+                              << "E6F4F2"
+                              << "1F4442";
+    }
+    void accentSoft() {
+        QFETCH(QString, name);
+        QFETCH(QString, light);
+        QFETCH(QString, dark);
+        for (const bool contrast : {false, true}) {
+            const KeltoTokens l = buildTheme(Brightness::Light, name, contrast).tokens;
+            const KeltoTokens d = buildTheme(Brightness::Dark, name, contrast).tokens;
+            QCOMPARE(hex(l.accentSoft), light);
+            QCOMPARE(hex(d.accentSoft), dark);
+            QCOMPARE(l.accentSoft.alpha(), 255);
+            QCOMPARE(d.accentSoft.alpha(), 255);
+        }
+    }
+
+    void highContrast_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<QString>("border");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("textSecondary");
+        QTest::addColumn<QString>("textMuted");
+        QTest::newRow("light") << Brightness::Light << "B4B4BB"
+                               << "000000"
+                               << "18181B"
+                               << "52525B";
+        QTest::newRow("dark") << Brightness::Dark << "6B6B75"
+                              << "FFFFFF"
+                              << "ECECEF"
+                              << "B4B4BB";
+    }
+    void highContrast() {
+        QFETCH(Brightness, brightness);
+        QFETCH(QString, border);
+        QFETCH(QString, text);
+        QFETCH(QString, textSecondary);
+        QFETCH(QString, textMuted);
+        const KeltoTokens normal = buildTheme(brightness, QStringLiteral("teal"), false).tokens;
+        const KeltoTokens high = buildTheme(brightness, QStringLiteral("teal"), true).tokens;
+        QCOMPARE(hex(high.border), border);
+        QCOMPARE(hex(high.text), text);
+        QCOMPARE(hex(high.textSecondary), textSecondary);
+        QCOMPARE(hex(high.textMuted), textMuted);
+
+        // Without high contrast those four keep the base values; no other token ever moves.
+        const KeltoTokens base = KeltoTokens::base(brightness);
+        QCOMPARE(normal.border, base.border);
+        QCOMPARE(normal.text, base.text);
+        QCOMPARE(normal.textSecondary, base.textSecondary);
+        QCOMPARE(normal.textMuted, base.textMuted);
+        KeltoTokens rest = high;
+        rest.border = normal.border;
+        rest.text = normal.text;
+        rest.textSecondary = normal.textSecondary;
+        rest.textMuted = normal.textMuted;
+        QVERIFY(rest == normal);
+        for (const auto& [a, b] : {std::pair{normal.bg, base.bg},
+                                   {normal.surfaceAlt, base.surfaceAlt},
+                                   {normal.panel, base.panel},
+                                   {normal.success, base.success},
+                                   {normal.warning, base.warning},
+                                   {normal.danger, base.danger}}) {
+            QCOMPARE(a, b);
+        }
+    }
+
+    void paletteAndStyleFollowTokens_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::Light;
+        QTest::newRow("dark") << Brightness::Dark;
+    }
+    void paletteAndStyleFollowTokens() {
+        QFETCH(Brightness, brightness);
+        const KeltoTheme theme = buildTheme(brightness, QStringLiteral("orange"), false);
+        const KeltoTokens& t = theme.tokens;
+        QCOMPARE(theme.palette.color(QPalette::Active, QPalette::Window), t.bg);
+        QCOMPARE(theme.palette.color(QPalette::Active, QPalette::Base), t.bg);
+        QCOMPARE(theme.palette.color(QPalette::Active, QPalette::WindowText), t.text);
+        QCOMPARE(theme.palette.color(QPalette::Inactive, QPalette::Text), t.text);
+        QCOMPARE(theme.palette.color(QPalette::Active, QPalette::Highlight), t.accent);
+        QCOMPARE(theme.palette.color(QPalette::Disabled, QPalette::Text), t.textMuted);
+        QCOMPARE(theme.palette.color(QPalette::Active, QPalette::PlaceholderText), t.textMuted);
+        // Focused inputs are outlined in the accent, resting ones in border.
+        QVERIFY(theme.styleSheet.contains(QStringLiteral("border: 2px solid ") + t.accent.name()));
+        QVERIFY(theme.styleSheet.contains(QStringLiteral("border: 1px solid ") + t.border.name()));
+        QVERIFY(!theme.styleSheet.contains(QLatin1Char('@')));
+    }
+
+    void fontPrefersInter() {
+        const KeltoTheme theme = buildTheme(Brightness::Light, QStringLiteral("default"), false);
+        QCOMPARE(theme.font.families().value(0), QStringLiteral("Inter"));
+        QCOMPARE(theme.font.families().size(), 7);
+        if (!QFontDatabase::hasFamily(QStringLiteral("Inter"))) QSKIP("Inter is not installed");
+        QCOMPARE(QFontInfo(theme.font).family(), QStringLiteral("Inter"));
+    }
+
+    void applyingHandsTokensToViews() {
+        QSignalSpy changed(KeltoThemeX::instance(), &KeltoThemeX::changed);
+        const KeltoTheme dark = buildTheme(Brightness::Dark, QStringLiteral("pink"), true);
+        KeltoThemeX::apply(dark);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(KeltoThemeX::brightness(), Brightness::Dark);
+        QVERIFY(KeltoThemeX::tokens() == dark.tokens);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), dark.tokens.bg);
+        QCOMPARE(qApp->styleSheet(), dark.styleSheet);
+
+        KeltoThemeX::apply(buildTheme(Brightness::Dark, QStringLiteral("pink"), true));
+        QCOMPARE(changed.size(), 1);
+
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("pink"), true));
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(KeltoThemeX::brightness(), Brightness::Light);
+    }
+};
+
+QTEST_MAIN(TstTheme)
+#include "tst_theme.moc"
