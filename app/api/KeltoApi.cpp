@@ -1,0 +1,472 @@
+#include "api/KeltoApi.h"
+
+#include "api/HttpBody.h"
+#include "api/RunStream.h"
+#include "api/Utf8Validator.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace {
+
+const QByteArray kJsonType = QByteArrayLiteral("application/json");
+const QString kAuthPrefix = QStringLiteral("/api/auth/");
+
+// A callback that does nothing once its context is gone.
+template <typename Arg> std::function<void(Arg)> bindTo(QObject* context, std::function<void(Arg)> done) {
+    const bool bound = context != nullptr;
+    return [guard = QPointer<QObject>(context), bound, done = std::move(done)](Arg value) {
+        if ((bound && !guard) || !done) return;
+        done(std::move(value));
+    };
+}
+
+QByteArray bodyOf(const Json& value) {
+    return QByteArray::fromStdString(value.dump());
+}
+
+// A Content-Disposition parameter value that cannot break out of its quotes or its line.
+QByteArray dispositionValue(const QString& text) {
+    QByteArray value = text.toUtf8();
+    value.replace("\r\n", "%0D%0A").replace('\r', "%0D").replace('\n', "%0A").replace('"', "%22");
+    return value;
+}
+
+bool isMediaType(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^[!#$%&'*+.^_`|~0-9A-Za-z-]+/[!#$%&'*+.^_`|~0-9A-Za-z-]+)"
+        R"((\s*;\s*[!#$%&'*+.^_`|~0-9A-Za-z-]+=([!#$%&'*+.^_`|~0-9A-Za-z-]+|"([^"\\\r\n]|\\[^\r\n])*"))*\s*$)"));
+    return pattern.match(text.trimmed()).hasMatch();
+}
+
+ApiResult<Json> requireMap(ApiResult<Json> result) {
+    if (result && !result.value().is_object())
+        return ApiException::format(QStringLiteral("The answer is not a JSON map"));
+    return result;
+}
+
+} // namespace
+
+// One request with its rules: how to (re)build it, whether a 401 may be refreshed, and what to do
+// with the final answer.
+struct KeltoApi::Response {
+    std::optional<ApiException> failure; // the connection failed
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+struct KeltoApi::Call {
+    std::function<QNetworkReply*()> send;
+    bool refreshAllowed = true;
+    bool retried = false;
+    std::function<void(const Response&)> finish;
+};
+
+KeltoApi::KeltoApi(QObject* parent)
+    : QObject(parent)
+    , m_baseUrl(defaultBaseUrl())
+    , m_client(new QNetworkAccessManager(this)) {
+    m_client->setTransferTimeout(0);
+    m_client->setAutoDeleteReplies(false);
+}
+
+KeltoApi::~KeltoApi() = default;
+
+QString KeltoApi::defaultBaseUrl() {
+    return QStringLiteral(MORVIK_SERVICE_URL);
+}
+
+void KeltoApi::setTokens(std::optional<QString> access, std::optional<QString> refresh) {
+    m_accessToken = std::move(access);
+    m_refreshToken = std::move(refresh);
+}
+
+QString KeltoApi::segment(const QString& id) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QByteArray KeltoApi::encodeQuery(const ApiQuery& query) {
+    QByteArray out;
+    for (const auto& [key, value] : query) {
+        if (!out.isEmpty()) out += '&';
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
+QUrl KeltoApi::url(const QString& path, const std::optional<ApiQuery>& query) const {
+    QByteArray text = (m_baseUrl + path).toUtf8();
+    if (query) {
+        const qsizetype cut = text.indexOf('?', m_baseUrl.toUtf8().size());
+        if (cut >= 0) text.truncate(cut);
+        const QByteArray encoded = encodeQuery(*query);
+        if (!encoded.isEmpty()) text += '?' + encoded;
+    }
+    return QUrl::fromEncoded(text, QUrl::TolerantMode);
+}
+
+QList<QPair<QByteArray, QByteArray>> KeltoApi::headers() const {
+    QList<QPair<QByteArray, QByteArray>> out;
+    out.append(qMakePair(QByteArrayLiteral("Content-Type"), kJsonType));
+    if (m_accessToken)
+        out.append(qMakePair(QByteArrayLiteral("Authorization"), "Bearer " + m_accessToken->toUtf8()));
+    if (m_clientTag && !m_clientTag->isEmpty())
+        out.append(qMakePair(QByteArrayLiteral("X-Kelto-Client"), m_clientTag->toUtf8()));
+    return out;
+}
+
+QNetworkRequest KeltoApi::jsonRequest(const QUrl& url) const {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    for (const auto& [name, value] : headers())
+        request.setRawHeader(name, value);
+    return request;
+}
+
+void KeltoApi::start(const std::shared_ptr<Call>& call) {
+    const std::optional<QString> sentToken = m_accessToken;
+    QNetworkReply* reply = call->send();
+    connect(reply, &QNetworkReply::finished, this, [this, call, reply, sentToken] {
+        reply->deleteLater();
+        Response response;
+        response.failure = httpbody::transportFailure(reply);
+        response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        response.contentType = reply->rawHeader("Content-Type");
+        response.body = reply->readAll();
+        if (!response.failure && response.status == 401 && !call->retried && call->refreshAllowed &&
+            m_refreshToken) {
+            call->retried = true;
+            // Another request refreshed while this one was on its way: its one retry needs no
+            // refresh of its own.
+            if (m_accessToken != sentToken) return start(call);
+            tryRefresh(this, [this, call, response](bool ok) {
+                if (ok)
+                    start(call);
+                else
+                    call->finish(response);
+            });
+            return;
+        }
+        call->finish(response);
+    });
+}
+
+void KeltoApi::json(const QByteArray& method, const QString& path, const std::optional<ApiQuery>& query,
+                    const std::optional<Json>& body, QObject* context, JsonCallback done) {
+    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
+    auto call = std::make_shared<Call>();
+    call->refreshAllowed = !path.startsWith(kAuthPrefix);
+    const std::optional<QByteArray> payload = body ? std::optional(bodyOf(*body)) : std::nullopt;
+    call->send = [this, method, path, query, payload] {
+        const QNetworkRequest request = jsonRequest(url(path, query));
+        return payload ? m_client->sendCustomRequest(request, method, *payload)
+                       : m_client->sendCustomRequest(request, method);
+    };
+    call->finish = [deliver](const Response& r) {
+        if (r.failure) return deliver(*r.failure);
+        if (r.status >= 300)
+            return deliver(ApiException(r.status, httpbody::detailOf(r.body, r.contentType)));
+        deliver(httpbody::jsonOf(r.body, r.contentType));
+    };
+    start(call);
+}
+
+void KeltoApi::get(const QString& path, QObject* context, JsonCallback done) {
+    json("GET", path, std::nullopt, std::nullopt, context, std::move(done));
+}
+
+void KeltoApi::get(const QString& path, const ApiQuery& query, QObject* context, JsonCallback done) {
+    json("GET", path, query, std::nullopt, context, std::move(done));
+}
+
+void KeltoApi::post(const QString& path, QObject* context, JsonCallback done) {
+    json("POST", path, std::nullopt, std::nullopt, context, std::move(done));
+}
+
+void KeltoApi::post(const QString& path, const Json& body, QObject* context, JsonCallback done) {
+    json("POST", path, std::nullopt, body, context, std::move(done));
+}
+
+void KeltoApi::put(const QString& path, const Json& body, QObject* context, JsonCallback done) {
+    json("PUT", path, std::nullopt, body, context, std::move(done));
+}
+
+void KeltoApi::patch(const QString& path, const Json& body, QObject* context, JsonCallback done) {
+    json("PATCH", path, std::nullopt, body, context, std::move(done));
+}
+
+void KeltoApi::del(const QString& path, QObject* context, JsonCallback done) {
+    json("DELETE", path, std::nullopt, std::nullopt, context, std::move(done));
+}
+
+void KeltoApi::deleteWithBody(const QString& path, const Json& body, QObject* context, JsonCallback done) {
+    json("DELETE", path, std::nullopt, body, context, std::move(done));
+}
+
+void KeltoApi::getText(const QString& path, QObject* context, Callback<QString> done) {
+    auto deliver = bindTo<ApiResult<QString>>(context, std::move(done));
+    auto call = std::make_shared<Call>();
+    call->send = [this, path] { return m_client->get(jsonRequest(url(path))); };
+    call->finish = [deliver](const Response& r) {
+        if (r.failure) return deliver(*r.failure);
+        if (r.status >= 300)
+            return deliver(ApiException(r.status, httpbody::detailOf(r.body, r.contentType)));
+        if (!Utf8Validator::isValid(r.body))
+            return deliver(ApiException::format(QStringLiteral("The answer is not valid UTF-8")));
+        deliver(QString::fromUtf8(r.body));
+    };
+    start(call);
+}
+
+void KeltoApi::uploadTo(const QString& path, const QString& fileName, const QByteArray& bytes,
+                        const QString& contentType, QObject* context, JsonCallback done) {
+    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
+    if (!isMediaType(contentType)) {
+        // Answered on the next turn like every other outcome.
+        QMetaObject::invokeMethod(
+            this, [deliver] { deliver(ApiException::format(QStringLiteral("Invalid media type"))); },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QByteArray disposition = "form-data; name=\"file\"; filename=\"" + dispositionValue(fileName) + '"';
+    const QByteArray type = contentType.trimmed().toUtf8();
+    auto call = std::make_shared<Call>();
+    call->send = [this, path, disposition, type, bytes] {
+        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", disposition);
+        part.setRawHeader("Content-Type", type);
+        part.setBody(bytes);
+        multi->append(part);
+        QNetworkRequest request(url(path));
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        if (m_accessToken) request.setRawHeader("Authorization", "Bearer " + m_accessToken->toUtf8());
+        QNetworkReply* reply = m_client->post(request, multi);
+        multi->setParent(reply);
+        return reply;
+    };
+    call->finish = [deliver](const Response& r) {
+        if (r.failure) return deliver(*r.failure);
+        if (r.status >= 300)
+            return deliver(ApiException(r.status, httpbody::detailOf(r.body, r.contentType)));
+        deliver(requireMap(httpbody::jsonOf(r.body, kJsonType)));
+    };
+    start(call);
+}
+
+void KeltoApi::uploadFile(const QString& threadId, const QString& fileName, const QByteArray& bytes,
+                          const std::optional<QString>& contentType, QObject* context, JsonCallback done) {
+    uploadTo(QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/files"), fileName, bytes,
+             contentType.value_or(QStringLiteral("application/octet-stream")), context, std::move(done));
+}
+
+void KeltoApi::authMethods(QObject* context, JsonCallback done) {
+    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
+    get(QStringLiteral("/api/auth/methods"), context,
+        [deliver](ApiResult<Json> r) { deliver(requireMap(std::move(r))); });
+}
+
+void KeltoApi::mfaVerify(const QString& mfaToken, const QString& code, QObject* context, JsonCallback done) {
+    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
+    const Json body = {{"mfa_token", json::toStd(mfaToken)}, {"code", json::toStd(code)}};
+    post(QStringLiteral("/api/auth/mfa"), body, context,
+         [deliver](ApiResult<Json> r) { deliver(requireMap(std::move(r))); });
+}
+
+void KeltoApi::shareThread(const QString& threadId, QObject* context, JsonCallback done) {
+    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
+    post(QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/share"), context,
+         [deliver](ApiResult<Json> r) { deliver(requireMap(std::move(r))); });
+}
+
+void KeltoApi::sendFeedback(const QString& threadId, const QString& runId, const QString& rating,
+                            const std::optional<QString>& comment, QObject* context, JsonCallback done) {
+    Json body = {{"rating", json::toStd(rating)}};
+    const QString trimmed = comment ? comment->trimmed() : QString();
+    if (!trimmed.isEmpty()) body["comment"] = json::toStd(trimmed);
+    post(QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/") + segment(runId) +
+             QStringLiteral("/feedback"),
+         body, context, std::move(done));
+}
+
+void KeltoApi::cancelRun(const QString& threadId, const QString& runId, QObject* context, JsonCallback done) {
+    post(QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/") + segment(runId) +
+             QStringLiteral("/cancel"),
+         context, std::move(done));
+}
+
+void KeltoApi::commands(QObject* context, Callback<std::vector<Json>> done) {
+    auto deliver = bindTo<ApiResult<std::vector<Json>>>(context, std::move(done));
+    get(QStringLiteral("/api/commands"), context, [deliver](ApiResult<Json> r) {
+        if (!r) return deliver(r.error());
+        const Json& answer = r.value();
+        const Json* list = &answer;
+        if (answer.is_object()) {
+            const auto it = answer.find("commands");
+            list = it == answer.end() ? nullptr : &*it;
+        }
+        std::vector<Json> out;
+        if (list && list->is_array())
+            for (const Json& item : *list)
+                if (item.is_object()) out.push_back(item);
+        deliver(std::move(out));
+    });
+}
+
+void KeltoApi::logout(QObject* context, std::function<void()> done) {
+    auto finished = bindTo<bool>(context, [done = std::move(done)](bool) {
+        if (done) done();
+    });
+    if (!m_refreshToken) {
+        QMetaObject::invokeMethod(
+            this, [finished] { finished(true); }, Qt::QueuedConnection);
+        return;
+    }
+    QNetworkRequest request(url(kAuthPrefix + QStringLiteral("logout")));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setRawHeader("Content-Type", kJsonType);
+    QNetworkReply* reply =
+        m_client->post(request, bodyOf(Json{{"refresh_token", json::toStd(*m_refreshToken)}}));
+    connect(reply, &QNetworkReply::finished, this, [reply, finished] {
+        reply->deleteLater();
+        finished(true);
+    });
+}
+
+void KeltoApi::tryRefresh(QObject* context, std::function<void(bool)> done) {
+    auto deliver = bindTo<bool>(context, std::move(done));
+    if (!m_refreshToken) {
+        QMetaObject::invokeMethod(
+            this, [deliver] { deliver(false); }, Qt::QueuedConnection);
+        return;
+    }
+    m_refreshWaiters.push_back(std::move(deliver));
+    if (m_refreshing) return;
+    m_refreshing = true;
+    if (!readStoredTokens) {
+        postRefresh();
+        return;
+    }
+    QPointer<KeltoApi> self(this);
+    auto answered = std::make_shared<bool>(false);
+    readStoredTokens([self, answered](std::optional<QString> access, std::optional<QString> refresh) {
+        if (!self || *answered) return;
+        *answered = true;
+        self->continueRefresh(access, refresh);
+    });
+}
+
+void KeltoApi::continueRefresh(const std::optional<QString>& access, const std::optional<QString>& refresh) {
+    if (!m_refreshToken) return finishRefresh(false); // signed out meanwhile
+    if (access && refresh && *refresh != *m_refreshToken) {
+        // Another running copy refreshed already; its pair is the current one.
+        setTokens(access, refresh);
+        return finishRefresh(true);
+    }
+    postRefresh();
+}
+
+void KeltoApi::postRefresh() {
+    QNetworkRequest request(url(kAuthPrefix + QStringLiteral("refresh")));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setRawHeader("Content-Type", kJsonType);
+    QNetworkReply* reply =
+        m_client->post(request, bodyOf(Json{{"refresh_token", json::toStd(*m_refreshToken)}}));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        if (httpbody::transportFailure(reply)) return finishRefresh(false);
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() > 299) {
+            m_refreshing = false;
+            if (onLoggedOut) onLoggedOut();
+            return finishRefresh(false);
+        }
+        const ApiResult<Json> answer = httpbody::jsonOf(reply->readAll(), kJsonType);
+        if (!answer || !answer.value().is_object()) return finishRefresh(false);
+        const Json& map = answer.value();
+        const auto access = map.find("access_token");
+        const auto refresh = map.find("refresh_token");
+        if (access == map.end() || refresh == map.end() || !access->is_string() || !refresh->is_string())
+            return finishRefresh(false);
+        const QString newAccess = json::toQString(access->get<std::string>());
+        const QString newRefresh = json::toQString(refresh->get<std::string>());
+        setTokens(newAccess, newRefresh);
+        m_refreshing = false;
+        if (onTokens) onTokens(newAccess, newRefresh);
+        finishRefresh(true);
+    });
+}
+
+void KeltoApi::finishRefresh(bool ok) {
+    m_refreshing = false;
+    const auto waiters = std::exchange(m_refreshWaiters, {});
+    for (const auto& waiter : waiters)
+        waiter(ok);
+}
+
+const QStringList& KeltoApi::clientTools() {
+    static const QStringList tools = {
+        QStringLiteral("open_url"),   QStringLiteral("navigate"),      QStringLiteral("set_appearance"),
+        QStringLiteral("copy_text"),  QStringLiteral("download_text"), QStringLiteral("highlight_category"),
+        QStringLiteral("read_aloud"), QStringLiteral("scroll_to"),     QStringLiteral("show_toast")};
+    return tools;
+}
+
+Json KeltoApi::runBody(const QString& input, const QStringList& attachments, const Json& context,
+                       const QString& mind, const std::optional<QString>& timeZone, bool regenerate,
+                       bool edited) {
+    Json body = Json::object();
+    body["input"] = json::toStd(input);
+    body["mind"] = json::toStd(mind);
+    if (!attachments.isEmpty()) {
+        Json ids = Json::array();
+        for (const QString& id : attachments)
+            ids.push_back(json::toStd(id));
+        body["attachments"] = std::move(ids);
+    }
+    if (timeZone) body["tz"] = json::toStd(*timeZone);
+    body["context"] = context;
+    Json tools = Json::array();
+    for (const QString& tool : clientTools())
+        tools.push_back(json::toStd(tool));
+    body["client_tools"] = std::move(tools);
+    if (regenerate) body["regenerate"] = true;
+    if (edited) body["edited"] = true;
+    return body;
+}
+
+QNetworkReply* KeltoApi::sendStreamRequest(const QByteArray& method, const QString& path,
+                                           const QByteArray* body) {
+    QNetworkRequest request = jsonRequest(url(path));
+    request.setRawHeader("Accept", "text/event-stream");
+    return body ? m_client->sendCustomRequest(request, method, *body)
+                : m_client->sendCustomRequest(request, method);
+}
+
+RunStream* KeltoApi::stream(const QByteArray& method, const QString& path, const std::optional<Json>& body) {
+    return new RunStream(this, method, path, body ? std::optional(bodyOf(*body)) : std::nullopt);
+}
+
+RunStream* KeltoApi::streamRun(const QString& threadId, const QString& input, const QStringList& attachments,
+                               const Json& context, const QString& mind,
+                               const std::optional<QString>& timeZone, bool regenerate, bool edited) {
+    return stream("POST",
+                  QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/stream"),
+                  runBody(input, attachments, context, mind, timeZone, regenerate, edited));
+}
+
+RunStream* KeltoApi::replayRun(const QString& threadId, const QString& runId, qint64 after) {
+    return stream("GET", QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/") +
+                             segment(runId) + QStringLiteral("/events?after=") + QString::number(after));
+}
+
+RunStream* KeltoApi::resumeRun(const QString& threadId, const QString& runId, const Json& decisions) {
+    return stream("POST",
+                  QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/") +
+                      segment(runId) + QStringLiteral("/resume"),
+                  Json{{"decisions", decisions}});
+}
