@@ -373,6 +373,27 @@ private Q_SLOTS:
         QVERIFY(!m_api->refreshing());
     }
 
+    void a401ForAnOldTokenAfterARefreshRetriesWithoutAnother() {
+        m_service->enqueue("GET", kItems, FakeReply::json(Json{{"detail", "expired"}}, 401).held());
+        m_service->enqueue("GET", kItems, FakeReply::json(Json{{"detail", "expired"}}, 401));
+        m_service->route("GET", kItems, FakeReply::json(Json::object()));
+        m_service->route("POST", kRefresh,
+                         FakeReply::json(Json{{"access_token", "a2"}, {"refresh_token", "r2"}}));
+        m_api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        Answer late;
+        m_api->get(QStringLiteral("/api/items/late"), nullptr, late.callback());
+        QVERIFY(m_service->waitForRequest(1));
+        const Result first =
+            call([&](auto done) { m_api->get(QStringLiteral("/api/items/1"), nullptr, done); });
+        QVERIFY(first && *first);
+        m_service->release();
+        QVERIFY(late.wait());
+        QVERIFY(*late.result);
+        QCOMPARE(m_service->count("POST", kRefresh), 1);
+        QCOMPARE(m_service->requestsTo("GET", kItems).last().header("Authorization"),
+                 QByteArrayLiteral("Bearer a2"));
+    }
+
     void refusedRefreshSignsOutOnceAndFailsEveryone() {
         m_service->route("GET", kItems, FakeReply::json(Json{{"detail", "expired"}}, 401));
         m_service->enqueue("POST", kRefresh, FakeReply::json(Json{{"detail", "revoked"}}, 401).held());

@@ -283,6 +283,19 @@ private Q_SLOTS:
         if (!byContext) delete context;
     }
 
+    void destroyingTheClientEndsItsStreams() {
+        FakeReply reply = FakeReply::sse({{"event: token\ndata: {}\n\n", 0}});
+        reply.keepOpen = true;
+        m_service->route("POST", kStream, reply);
+        QPointer<RunStream> stream = startRun();
+        Followed f;
+        f.follow(stream);
+        QTRY_COMPARE(f.events.size(), 1);
+        m_api.reset();
+        QVERIFY(stream.isNull());
+        QVERIFY(m_service->waitForAbort(0));
+    }
+
     void cancelFromInsideACallbackStopsDelivery() {
         m_service->route("POST", kStream, FakeReply::sse({{"event: a\n\nevent: b\n\nevent: end\n\n", 0}}));
         QPointer<RunStream> stream = startRun();

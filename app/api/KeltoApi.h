@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -69,7 +70,8 @@ public:
     // Called once when the service refuses the refresh token. Not awaited.
     std::function<void()> onLoggedOut;
     // Reads the pair stored on the device now and hands it to the given function (at once or
-    // later). Consulted at the start of every refresh.
+    // later; it must answer, since the refresh waits for it). Consulted at the start of every
+    // refresh.
     std::function<void(StoredTokens)> readStoredTokens;
     // True while a refresh is in flight.
     bool refreshing() const { return m_refreshing; }

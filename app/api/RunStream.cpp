@@ -135,7 +135,8 @@ void RunStream::end() {
 
 void RunStream::dropReply() {
     if (!m_reply) return;
-    QNetworkReply* reply = std::exchange(m_reply, nullptr);
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
     reply->disconnect(this);
     if (reply->isRunning()) reply->abort();
     reply->deleteLater();

@@ -71,7 +71,7 @@ private:
     ErrorHandler m_onError;
     DoneHandler m_onDone;
 
-    QNetworkReply* m_reply = nullptr;
+    QPointer<QNetworkReply> m_reply; // owned by the client's access manager, which may go first
     std::optional<QString> m_sentToken;
     int m_status = 0;
     bool m_retried = false;
