@@ -471,16 +471,15 @@ void FakeService::writeNextPiece(Connection* c) {
         finishReply(c);
         return;
     }
-    if (c->reply.dropAfterPieces > 0 && c->nextPiece >= c->reply.dropAfterPieces) {
-        closeConnection(c);
-        return;
-    }
     const FakeReply::Piece piece = c->reply.pieces.at(c->nextPiece);
     QPointer<QTcpSocket> socket = c->socket;
     auto write = [this, socket, piece] {
         if (!socket) return;
         Connection* conn = m_connections.value(socket);
         if (!conn) return;
+        // A drop takes the place of the piece, after its pause.
+        if (conn->reply.dropAfterPieces > 0 && conn->nextPiece >= conn->reply.dropAfterPieces)
+            return closeConnection(conn);
         if (!piece.data.isEmpty()) conn->socket->write(chunk(piece.data));
         conn->socket->flush();
         ++conn->nextPiece;

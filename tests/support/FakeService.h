@@ -33,7 +33,7 @@ struct FakeReply {
     QList<Piece> pieces; // when not empty the reply is streamed and `body` is ignored
     bool hold = false;   // the reply waits until FakeService::release()
     // Close the connection without a reply (-1: never). With pieces, N > 0 closes after the head
-    // and the first N pieces.
+    // and the first N pieces, at the time (after the pause) of piece N + 1.
     int dropAfterPieces = -1;
     // Keep the streamed reply open after the last piece (a run that never ends); the test waits
     // for the client to close it.
