@@ -330,11 +330,11 @@ private Q_SLOTS:
                                QString::fromLatin1(PlatformNames::textToSpeech),
                                QString::fromLatin1(PlatformNames::location),
                                QString::fromLatin1(PlatformNames::audioPlayer),
+                               QString::fromLatin1(PlatformNames::preferences),
                                QString::fromLatin1(PlatformNames::speechRecognition),
-                               QString::fromLatin1(PlatformNames::linkOpener)};
-        QStringList registered = PlatformRegistry::instance().names();
-        registered.removeIf([&](const QString& n) { return !mine.contains(n); });
-        QCOMPARE(registered, mine);
+                               QString::fromLatin1(PlatformNames::linkOpener),
+                               QString::fromLatin1(PlatformNames::secureStore)};
+        QCOMPARE(PlatformRegistry::instance().names(), mine);
         for (const auto& name : mine)
             QVERIFY(PlatformRegistry::instance().find(name));
     }

@@ -3,10 +3,12 @@
 #include "DBusNotificationService.h"
 #include "DesktopLinkOpener.h"
 #include "DialogFilePicker.h"
+#include "KeychainSecureStore.h"
 #include "LoopSoundPlayer.h"
 #include "PocketSphinxRecognizer.h"
 #include "QtLocationService.h"
 #include "QtTextToSpeechEngine.h"
+#include "SettingsPreferenceStore.h"
 #include "SystemTimeZoneService.h"
 #include "platform/PlatformRegistry.h"
 
@@ -22,6 +24,9 @@ void registerHostServices(QObject* owner) {
     add(PlatformNames::textToSpeech, new QtTextToSpeechEngine(owner));
     add(PlatformNames::location, new QtLocationService(owner));
     add(PlatformNames::audioPlayer, new LoopSoundPlayer(owner));
+    add(PlatformNames::preferences, new SettingsPreferenceStore(owner));
     add(PlatformNames::speechRecognition, new PocketSphinxRecognizer(owner));
     add(PlatformNames::linkOpener, new DesktopLinkOpener(owner));
+    // Beside the fixed list: the keyring that holds the session tokens.
+    add(PlatformNames::secureStore, new KeychainSecureStore(QStringLiteral("Morvik"), owner));
 }

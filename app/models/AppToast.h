@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// A short floating notice.
+struct AppToast {
+    QString text;
+};

@@ -1,0 +1,382 @@
+#include "AppState.h"
+
+#include "api/RunStream.h"
+#include "platform/MemoryPreferenceStore.h"
+#include "platform/PlatformRegistry.h"
+#include "platform/PreferenceStore.h"
+#include "platform/SecureStore.h"
+#include "services/BrowserServices.h"
+#include "services/Speech.h"
+
+#include <QJsonDocument>
+#include <QTimer>
+#include <memory>
+
+namespace {
+
+const QString keyBaseUrl = QStringLiteral("kelto.baseUrl");
+const QString keyToken = QStringLiteral("kelto.token");
+const QString keyRefresh = QStringLiteral("kelto.refresh");
+const QString keyUserId = QStringLiteral("kelto.userId");
+const QString keyEmail = QStringLiteral("kelto.email");
+const QString keyTheme = QStringLiteral("kelto.theme");
+const QString keyAccent = QStringLiteral("kelto.accent");
+const QString keyContrast = QStringLiteral("kelto.contrast");
+const QString keyFeaturesHidden = QStringLiteral("kelto.featuresHidden");
+const QString keyLanguages = QStringLiteral("kelto.languages");
+
+// Runs `done` once after `count` completions.
+std::function<void()> countdown(int count, std::function<void()> done) {
+    auto left = std::make_shared<int>(count);
+    return [left, done = std::move(done)] {
+        if (--*left == 0 && done) done();
+    };
+}
+
+} // namespace
+
+const QString AppState::offlineText =
+    QStringLiteral("Can't reach Morvik AI right now \u2014 check your internet. It reconnects by itself.");
+
+QString AppState::defaultBaseUrl() {
+    return KeltoApi::defaultBaseUrl();
+}
+
+bool AppState::testMode() {
+    const QByteArray value = qgetenv("MORVIK_TEST_MODE");
+    return !value.isEmpty() && value != "0";
+}
+
+Json AppState::emptyWork() {
+    Json work = Json::object();
+    for (const char* key : {"goals", "reminders", "watches", "tasks"})
+        work[key] = Json::array();
+    return work;
+}
+
+AppState::AppState(QObject* parent)
+    : QObject(parent) {
+    auto& registry = PlatformRegistry::instance();
+    m_prefs = registry.get<PreferenceStore>(QString::fromLatin1(PlatformNames::preferences));
+    if (!m_prefs) m_prefs = new MemoryPreferenceStore(this);
+    m_secure = registry.get<SecureStore>(QString::fromLatin1(PlatformNames::secureStore));
+
+    speech = new Speech(this);
+    services = new BrowserServices(this);
+
+    api = new KeltoApi(this);
+    api->onTokens = [this](const QString& access, const QString& refresh) { persistTokens(access, refresh); };
+    api->onLoggedOut = [this] { logout(false); };
+    api->readStoredTokens = [this](KeltoApi::StoredTokens give) {
+        readStoredTokens([give = std::move(give)](auto access, auto refresh) { give(access, refresh); });
+    };
+
+    if (!testMode()) {
+        checkForUpdate();
+        updateTimer = new QTimer(this);
+        connect(updateTimer, &QTimer::timeout, this, [this] { checkForUpdate(); });
+        updateTimer->start(durations.updateCheck);
+    }
+}
+
+AppState::~AppState() {
+    dispose();
+}
+
+// --- Device state ------------------------------------------------------------------------------
+
+void AppState::readStoredTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done) {
+    // Always read afresh: another running copy may have refreshed the pair.
+    if (!m_secure || !m_secure->available()) return done(std::nullopt, std::nullopt);
+    m_secure->read(keyToken, this, [this, done = std::move(done)](std::optional<QString> access) {
+        m_secure->read(keyRefresh, this,
+                       [access, done](std::optional<QString> refresh) { done(access, refresh); });
+    });
+}
+
+void AppState::persistTokens(const QString& access, const std::optional<QString>& refresh,
+                             std::function<void()> done) {
+    // Without a reachable keyring the session lives in memory only; tokens are never written
+    // anywhere in the clear.
+    if (!m_secure || !m_secure->available()) {
+        if (done) done();
+        return;
+    }
+    const auto finish = countdown(refresh ? 2 : 1, std::move(done));
+    m_secure->write(keyToken, access, this, [finish](bool) { finish(); });
+    if (refresh) m_secure->write(keyRefresh, *refresh, this, [finish](bool) { finish(); });
+}
+
+void AppState::moveLegacyTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done) {
+    // An earlier installation kept the tokens among the plain settings: take them out of there
+    // and into the keyring.
+    const auto legacyAccess = m_prefs->text(keyToken);
+    const auto legacyRefresh = m_prefs->text(keyRefresh);
+    m_prefs->remove(keyToken);
+    m_prefs->remove(keyRefresh);
+    if (!legacyAccess && !legacyRefresh) return readStoredTokens(std::move(done));
+    if (!m_secure || !m_secure->available()) return done(legacyAccess, legacyRefresh);
+    const auto finish =
+        countdown((legacyAccess ? 1 : 0) + (legacyRefresh ? 1 : 0), [this, done] { readStoredTokens(done); });
+    if (legacyAccess) m_secure->write(keyToken, *legacyAccess, this, [finish](bool) { finish(); });
+    if (legacyRefresh) m_secure->write(keyRefresh, *legacyRefresh, this, [finish](bool) { finish(); });
+}
+
+void AppState::restoreDeviceValues() {
+    userId = m_prefs->text(keyUserId);
+    email = m_prefs->text(keyEmail);
+    cachedAppearance = m_prefs->text(keyTheme).value_or(QStringLiteral("system"));
+    cachedAccent = m_prefs->text(keyAccent).value_or(QStringLiteral("default"));
+    cachedContrast = m_prefs->text(keyContrast).value_or(QStringLiteral("system"));
+    featuresHidden = m_prefs->textList(keyFeaturesHidden);
+    languages.reset();
+    if (const auto stored = m_prefs->text(keyLanguages)) {
+        const Json parsed = json::tryParse(json::toStd(*stored));
+        if (!parsed.is_discarded() && parsed.is_array()) languages = parsed;
+    }
+    focus.use = CategoryUse::restore(*m_prefs);
+}
+
+void AppState::restore(std::function<void()> done) {
+    m_prefs->reload();
+    if (const auto base = m_prefs->text(keyBaseUrl)) api->setBaseUrl(*base);
+    moveLegacyTokens(
+        [this, done = std::move(done)](std::optional<QString> access, std::optional<QString> refresh) {
+            api->setTokens(access, refresh);
+            restoreDeviceValues();
+            decideAfterRestore(done);
+        });
+}
+
+void AppState::decideAfterRestore(std::function<void()> done) {
+    const auto finish = [done] {
+        if (done) done();
+    };
+    // A user id that looks like an address or a domain was stored by an old sign-in scheme.
+    if (userId && (userId->contains(QLatin1Char('@')) || userId->contains(QLatin1Char('.')))) {
+        return logout(true, finish);
+    }
+    const bool hasAccess = api->accessToken().has_value();
+    if (!hasAccess || api->refreshToken()) {
+        notify();
+        if (hasAccess) return refreshAll(finish);
+        return finish();
+    }
+    logout(false, finish);
+}
+
+// --- Sign-in -----------------------------------------------------------------------------------
+
+void AppState::adoptAuthResponse(const Json& answer, const std::optional<QString>& typedEmail,
+                                 std::function<void(ApiResult<bool>)> done) {
+    if (json::onlyTrue(answer, "mfa_required")) {
+        const Json* token = json::find(answer, "mfa_token");
+        mfaToken = token && token->is_string() ? std::optional<QString>(json::anyText(*token)) : std::nullopt;
+        notify();
+        if (done) done(false);
+        return;
+    }
+    adoptSession(answer, typedEmail ? typedEmail->trimmed().toLower() : QString(), std::move(done));
+}
+
+void AppState::mfaLogin(const QString& code, std::function<void(ApiResult<bool>)> done) {
+    if (!mfaToken) {
+        if (done) done(false);
+        return;
+    }
+    api->mfaVerify(*mfaToken, code.trimmed(), this, [this, done = std::move(done)](ApiResult<Json> result) {
+        if (!result.ok()) {
+            if (done) done(result.error());
+            return;
+        }
+        mfaToken.reset();
+        adoptSession(result.value(), std::nullopt, done);
+    });
+}
+
+void AppState::adoptSession(const Json& answer, const std::optional<QString>& fallbackEmail,
+                            std::function<void(ApiResult<bool>)> done) {
+    const Json* access = json::find(answer, "access_token");
+    if (!access || !access->is_string()) {
+        if (done) done(ApiException::format(QStringLiteral("The sign-in answer holds no access token.")));
+        return;
+    }
+    const QString accessToken = json::anyText(*access);
+    const Json* refreshValue = json::find(answer, "refresh_token");
+    const std::optional<QString> refreshToken = refreshValue && refreshValue->is_string()
+                                                    ? std::optional<QString>(json::anyText(*refreshValue))
+                                                    : std::nullopt;
+    api->setTokens(accessToken, refreshToken);
+    if (const Json* id = json::find(answer, "user_id"); id && id->is_string()) userId = json::anyText(*id);
+    if (const Json* mail = json::find(answer, "email")) {
+        email = json::anyText(*mail);
+    } else if (fallbackEmail && !fallbackEmail->isEmpty()) {
+        email = fallbackEmail;
+    }
+
+    m_prefs->setText(keyBaseUrl, api->baseUrl());
+    if (userId) m_prefs->setText(keyUserId, *userId);
+    if (email) m_prefs->setText(keyEmail, *email);
+    persistTokens(accessToken, refreshToken, [this, done = std::move(done)] {
+        notify();
+        refreshAll([done] {
+            if (done) done(true);
+        });
+    });
+}
+
+// --- Sign-out ----------------------------------------------------------------------------------
+
+void AppState::stopTimers() {
+    for (QTimer** timer : {&stallTimer, &backgroundPollTimer, &notificationPollTimer}) {
+        if (*timer) {
+            (*timer)->stop();
+            (*timer)->deleteLater();
+            *timer = nullptr;
+        }
+    }
+    backgroundRuns.clear();
+    seenNotificationIds.reset();
+}
+
+void AppState::clearSession() {
+    api->clearTokens();
+    userId.reset();
+    email.reset();
+    threads.clear();
+    messages.clear();
+    currentThread.reset();
+    categories.clear();
+    notifications.clear();
+    me.reset();
+    dashboardsLoaded = false;
+    featuresHidden.reset();
+    languages.reset();
+    settings = Json::object();
+    phone.reset();
+    phoneLoaded = false;
+    settingsLocked = false;
+    // Nothing of one account may reach the next one's session: its queued texts and attachments
+    // would otherwise be sent there.
+    sendQueue.clear();
+    queuePaused = false;
+    pendingAttachments.clear();
+    work = emptyWork();
+    dashboards.clear();
+    ideas.clear();
+    waitingTasks.clear();
+    mfaToken.reset();
+    lastAnnouncementId.reset();
+    commandsCache.reset();
+    watchedConnections.clear();
+}
+
+void AppState::logout(bool remote, std::function<void()> done) {
+    if (runSubscription) runSubscription->cancel();
+    runSubscription = nullptr;
+    stopTimers();
+    auto finish = [this, done = std::move(done)] {
+        clearSession();
+        if (speech) speech->stop();
+        // The stored user id stays: it is not a secret and identifies the device's last user.
+        if (m_secure && m_secure->available()) {
+            m_secure->remove(keyToken, this, [](bool) {});
+            m_secure->remove(keyRefresh, this, [](bool) {});
+        }
+        m_prefs->remove(keyFeaturesHidden);
+        m_prefs->remove(keyLanguages);
+        m_prefs->remove(keyEmail);
+        notify();
+        if (done) done();
+    };
+    if (remote) return api->logout(this, std::move(finish));
+    finish();
+}
+
+// --- Reload after sign-in ----------------------------------------------------------------------
+
+void AppState::refreshAll(std::function<void()> done) {
+    // A failed load keeps its old data and reports through the guard; even a broken connection
+    // in one of them must not skip the follow-ups and the notification poll.
+    const auto afterLoads = countdown(8, [this, done = std::move(done)] {
+        maybeFirstMailSync();
+        loadIdeas();
+        loadWaitingTasks();
+        loadAnnouncement();
+        startNotificationPoll();
+        if (done) done();
+    });
+    loadThreads(afterLoads);
+    loadConnectors(afterLoads);
+    loadNotifications(afterLoads);
+    loadMe(afterLoads);
+    loadWork(afterLoads);
+    loadPrefs(afterLoads);
+    loadDashboards([afterLoads](std::optional<ApiException>) { afterLoads(); });
+    loadPhone(false, afterLoads);
+}
+
+void AppState::startNotificationPoll() {
+    if (testMode() || !BrowserServices::pollsNotifications() || notificationPollTimer) return;
+    notificationPollTimer = new QTimer(this);
+    connect(notificationPollTimer, &QTimer::timeout, this, [this] {
+        if (api->accessToken()) loadNotifications();
+    });
+    notificationPollTimer->start(durations.notificationPoll);
+}
+
+// --- The guard ---------------------------------------------------------------------------------
+
+bool AppState::isNetworkError(const QString& errorText) {
+    // The first six are the usual transport failures; the others are how our HTTP client names
+    // socket, transport, time-out and TLS failures in an error's text.
+    static const QStringList markers = {
+        QStringLiteral("Failed host lookup"),
+        QStringLiteral("Connection refused"),
+        QStringLiteral("Connection reset"),
+        QStringLiteral("Connection closed"),
+        QStringLiteral("Network is unreachable"),
+        QStringLiteral("XMLHttpRequest error"),
+        QStringLiteral("Socket error"),
+        QStringLiteral("Network error"),
+        QStringLiteral("Timed out"),
+        QStringLiteral("SSL handshake failed"),
+    };
+    for (const QString& marker : markers) {
+        if (errorText.contains(marker)) return true;
+    }
+    return false;
+}
+
+void AppState::guardSucceeded() {
+    if (banner == offlineText) {
+        banner.reset();
+        notify();
+    }
+}
+
+void AppState::guardFailed(const ApiException& error, std::function<void()> then) {
+    if (error.isHttp() && error.status() == 401) return logout(false, std::move(then));
+    if (error.isHttp()) {
+        banner = error.detail();
+    } else {
+        banner = isNetworkError(error.text()) ? offlineText : error.text();
+    }
+    notify();
+    if (then) then();
+}
+
+void AppState::clearBanner() {
+    banner.reset();
+    notify();
+}
+
+void AppState::dispose() {
+    if (m_disposed) return;
+    m_disposed = true;
+    if (runSubscription) runSubscription->cancel();
+    runSubscription = nullptr;
+    stopTimers();
+    if (updateTimer) updateTimer->stop();
+    disconnect(this, nullptr, nullptr, nullptr);
+}

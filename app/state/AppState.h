@@ -1,0 +1,245 @@
+#pragma once
+
+#include "api/ApiResult.h"
+#include "api/KeltoApi.h"
+#include "models/AppNotification.h"
+#include "models/AppToast.h"
+#include "models/AppUpdate.h"
+#include "models/CategoryInfo.h"
+#include "models/ChatMessage.h"
+#include "models/NavRequest.h"
+#include "models/PhoneInfo.h"
+#include "models/SlashCommand.h"
+#include "models/Thread.h"
+#include "state/CategoryFocus.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSizeF>
+#include <functional>
+#include <optional>
+
+class BrowserServices;
+class PreferenceStore;
+class RunStream;
+class SecureStore;
+class Speech;
+class QTimer;
+
+// The one change-notifying state of the application. Views read its members and re-read them
+// when `changed()` fires; they change it only through its operations. Everything runs on the
+// one event loop; an operation that waits re-reads the state when it resumes.
+//
+// Asynchronous operations take an optional `done` callback; it runs on the event loop while this
+// state lives.
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    // Intervals of the periodic work, in milliseconds; tests shorten them.
+    struct Durations {
+        int updateCheck = 6 * 3600 * 1000;
+        int notificationPoll = 20 * 1000;
+        int stall = 60 * 1000;
+        int backgroundPoll = 6 * 1000;
+        int connectionWatch = 3 * 1000;
+        int connectionWatchTicks = 200;
+    };
+
+    struct BackgroundRun {
+        ChatMessagePtr message;
+        QString threadId;
+    };
+
+    // The banner text of a network failure; it clears itself at the next successful call.
+    static const QString offlineText;
+    // The service endpoint used until a stored base URL replaces it.
+    static QString defaultBaseUrl();
+    // Test mode switches off the update check, the notification poll and the client tag.
+    static bool testMode();
+
+    // Takes the preference and secure stores from the platform registry (in-memory stand-ins
+    // when the host registered none).
+    explicit AppState(QObject* parent = nullptr);
+    ~AppState() override;
+
+    Durations durations;
+
+    // --- Members, in the order of the state's table ---------------------------------------
+    std::optional<AppUpdate> availableUpdate;
+    bool updateDismissed = false;
+    std::optional<double> installProgress;
+    std::optional<QString> installError;
+    QTimer* updateTimer = nullptr;
+    QString screen = QStringLiteral("chat");
+    std::optional<QString> screenDashboard;
+    std::optional<QString> screenSettingsSection;
+    QSizeF viewport;                     // written by the conversation view, without notifying
+    std::optional<QString> selectedText; // written by the conversation view, without notifying
+    std::optional<QList<SlashCommand>> commandsCache;
+    std::vector<std::function<void(QList<SlashCommand>)>> commandsLoading;
+    KeltoApi* api = nullptr;
+    std::optional<QString> userId;
+    std::optional<QString> email;
+    QList<Thread> threads;
+    std::optional<Thread> currentThread;
+    ChatMessageList messages;
+    QString mind = QStringLiteral("auto");
+    QPointer<RunStream> runSubscription;
+    QTimer* stallTimer = nullptr;
+    QList<std::pair<QString, BackgroundRun>> backgroundRuns; // by run id, in insertion order
+    QTimer* backgroundPollTimer = nullptr;
+    QTimer* notificationPollTimer = nullptr;
+    std::optional<QSet<QString>> seenNotificationIds;
+    QList<Json> pendingAttachments;
+    bool uploading = false;
+    QList<CategoryInfo> categories;
+    QList<AppNotification> notifications;
+    std::optional<Json> me;
+    std::optional<QStringList> featuresHidden;
+    std::optional<Json> languages; // a JSON list
+    std::optional<QString> banner;
+    Json settings = Json::object();
+    Json catalogue = Json::object();
+    bool settingsLocked = false;
+    QString cachedAppearance = QStringLiteral("system");
+    QString cachedAccent = QStringLiteral("default");
+    QString cachedContrast = QStringLiteral("system");
+    CategoryFocus focus; // active category and topic, change count, use counts
+    Speech* speech = nullptr;
+    BrowserServices* services = nullptr;
+    bool locating = false;
+    std::optional<QString> mfaToken;
+    std::optional<QString> lastAnnouncementId;
+    bool mailSyncing = false;
+    QList<Json> dashboards;
+    bool dashboardsLoaded = false;
+    Json work = emptyWork();
+    std::optional<QByteArray> alarmSound;
+    std::optional<PhoneInfo> phone;
+    bool phoneLoaded = false;
+    std::vector<std::function<void()>> phoneLoading;
+    bool prefsLoaded = false;
+    QStringList sendQueue;
+    bool queuePaused = false;
+    QList<Json> ideas;
+    QList<Json> waitingTasks;
+    QSet<QString> watchedConnections;
+
+    const std::optional<QString>& activeCategory() const { return focus.activeCategory; }
+    const std::optional<QString>& activeTopic() const { return focus.activeTopic; }
+    qint64 categoryChangeCount() const { return focus.changeCount; }
+    const CategoryUse& categoryUse() const { return focus.use; }
+
+    PreferenceStore* preferences() const { return m_prefs; }
+    SecureStore* secureStore() const { return m_secure; }
+
+    // --- Session -----------------------------------------------------------------------------
+    void restore(std::function<void()> done = {});
+    // True when a session was adopted, false when a second factor is required; an error when
+    // the answer holds no access token.
+    void adoptAuthResponse(const Json& answer, const std::optional<QString>& typedEmail,
+                           std::function<void(ApiResult<bool>)> done);
+    // False without a pending second factor; a wrong code fails with the service's error and
+    // keeps the pending second factor.
+    void mfaLogin(const QString& code, std::function<void(ApiResult<bool>)> done);
+    void logout(bool remote = true, std::function<void()> done = {});
+    void refreshAll(std::function<void()> done = {});
+    void clearBanner();
+    void dispose();
+    static bool isNetworkError(const QString& errorText);
+
+    // Wraps a service callback in the guard: a 401 signs out locally, a service error shows its
+    // detail in the banner, a network failure the offline text; `then` gets none after a failure.
+    // A success clears the offline text.
+    template <typename T = Json> KeltoApi::Callback<T> guarded(std::function<void(std::optional<T>)> then) {
+        return [this, then = std::move(then)](ApiResult<T> result) {
+            if (result.ok()) {
+                guardSucceeded();
+                if (then) then(std::move(result).value());
+                return;
+            }
+            guardFailed(result.error(), [then] {
+                if (then) then(std::nullopt);
+            });
+        };
+    }
+
+    // --- Loads run by refreshAll --------------------------------------------------------------
+    void loadThreads(std::function<void()> done = {});
+    void loadConnectors(std::function<void()> done = {});
+    void loadNotifications(std::function<void()> done = {});
+    void loadMe(std::function<void()> done = {});
+    void loadWork(std::function<void()> done = {});
+    void loadPrefs(std::function<void()> done = {});
+    // Fails (with the error) only for a failure other than a service error.
+    void loadDashboards(std::function<void(std::optional<ApiException>)> done = {});
+    void loadPhone(bool force = false, std::function<void()> done = {});
+    void maybeFirstMailSync();
+    void loadIdeas(std::function<void()> done = {});
+    void loadWaitingTasks(std::function<void()> done = {});
+    void loadAnnouncement(std::function<void()> done = {});
+    void checkForUpdate(std::function<void()> done = {});
+
+    // --- Conversation runs ---------------------------------------------------------------------
+    void send(const QString& text);
+
+    // --- Thread operations --------------------------------------------------------------------
+    void newThread();
+
+    // --- Preferences and profile --------------------------------------------------------------
+    // The setting at a dotted path ("general.appearance"), or none.
+    std::optional<Json> pref(const QString& path) const;
+    // "dark" or "light".
+    QString resolvedAppearance() const;
+    bool autoRead() const;
+    void readAloud(const QString& text, std::function<void()> done = {});
+    // Notifications without a read time.
+    int unread() const;
+
+    // --- Category focus -----------------------------------------------------------------------
+    // Makes a category the conversation's focus; notifies when it changed.
+    void setActiveCategory(const std::optional<QString>& id,
+                           const std::optional<QString>& topic = std::nullopt, bool force = false);
+
+    // Stores a refreshed or adopted token pair on the device.
+    void persistTokens(const QString& access, const std::optional<QString>& refresh,
+                       std::function<void()> done = {});
+
+Q_SIGNALS:
+    // Notify: every view re-reads what it shows.
+    void changed();
+    // Broadcast streams; delivered to the listeners connected at that moment.
+    void navRequests(const NavRequest& request);
+    void toasts(const AppToast& toast);
+    void scrollCommands(const QString& where);
+    void composerCommands(const QString& command);
+    void alarmRings(const AppNotification& reminder);
+    void notices(const QString& text);
+
+private:
+    // --- Following runs (shared by the conversation runs and the thread operations) -----------
+    // Follows a run stream into an assistant message; ends the previous subscription first.
+    void attachRun(RunStream* stream, const ChatMessagePtr& message, bool backgroundAtOnce = false,
+                   bool reconnecting = false, const std::optional<QString>& threadId = std::nullopt);
+    // Releases the followed run before the open thread changes.
+    void letGo();
+
+    static Json emptyWork();
+    void notify() { Q_EMIT changed(); }
+    void guardSucceeded();
+    void guardFailed(const ApiException& error, std::function<void()> then);
+    void adoptSession(const Json& answer, const std::optional<QString>& fallbackEmail,
+                      std::function<void(ApiResult<bool>)> done);
+    void readStoredTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done);
+    void moveLegacyTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done);
+    void restoreDeviceValues();
+    void decideAfterRestore(std::function<void()> done);
+    void stopTimers();
+    void clearSession();
+    void startNotificationPoll();
+
+    PreferenceStore* m_prefs = nullptr;
+    SecureStore* m_secure = nullptr;
+    bool m_disposed = false;
+};

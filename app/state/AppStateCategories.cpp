@@ -1,0 +1,6 @@
+#include "AppState.h"
+
+void AppState::setActiveCategory(const std::optional<QString>& id, const std::optional<QString>& topic,
+                                 bool force) {
+    if (focus.activate(id, force, topic, m_prefs)) notify();
+}
