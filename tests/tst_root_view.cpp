@@ -1,6 +1,11 @@
 #include "main/KeltoApp.h"
 #include "main/KeltoThemeX.h"
+#include "platform/PlatformRegistry.h"
 #include "platform/SystemBrightness.h"
+#include "state/AppState.h"
+#include "support/FakePreferenceStore.h"
+#include "support/FakeSecureStore.h"
+#include "support/FakeService.h"
 #include "support/TestCase.h"
 
 #include <QLabel>
@@ -120,6 +125,42 @@ private Q_SLOTS:
         // The same settings again change nothing, so nothing fades.
         root->refresh({false, QStringLiteral("dark"), QStringLiteral("default"), {}});
         QVERIFY(!root->themeChanging());
+    }
+
+    void homePageFollowsTheStoredSession_data() {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("stored session") << "u1"
+                                        << "shellPage";
+        QTest::newRow("old address-like user id signs out") << "me@example.com"
+                                                            << "signInPage";
+    }
+    void homePageFollowsTheStoredSession() {
+        QFETCH(QString, userId);
+        QFETCH(QString, page);
+        qputenv("MORVIK_TEST_MODE", "1");
+        FakeService service;
+        QVERIFY(service.listen());
+        FakePreferenceStore prefs;
+        prefs.setText(QStringLiteral("kelto.baseUrl"), service.baseUrl());
+        prefs.setText(QStringLiteral("kelto.userId"), userId);
+        prefs.setText(QStringLiteral("kelto.theme"), QStringLiteral("dark"));
+        FakeSecureStore secure;
+        secure.entries.insert(QStringLiteral("kelto.token"), QStringLiteral("a1"));
+        secure.entries.insert(QStringLiteral("kelto.refresh"), QStringLiteral("r1"));
+        PlatformRegistry::instance().add(QString::fromLatin1(PlatformNames::preferences), &prefs);
+        PlatformRegistry::instance().add(QString::fromLatin1(PlatformNames::secureStore), &secure);
+
+        QWidget container;
+        startApp(&container);
+        auto* root = container.findChild<KeltoApp*>();
+        QVERIFY(root && root->state());
+        // The first frame has no session yet; the stored one arrives by itself.
+        QCOMPARE(root->homePage()->objectName(), QStringLiteral("signInPage"));
+        QTRY_COMPARE(root->homePage()->objectName(), page);
+        QTRY_COMPARE(KeltoThemeX::brightness(), Brightness::Dark);
+        QCOMPARE(root->homePage()->objectName(), page);
+        PlatformRegistry::instance().clear();
     }
 
     void startAppFillsContainerWithRootView() {

@@ -2,6 +2,8 @@
 
 #include "KeltoThemeX.h"
 #include "platform/SystemBrightness.h"
+#include "services/BrowserServices.h"
+#include "state/AppState.h"
 #include "widgets/MorvikLockup.h"
 
 #include <QGraphicsOpacityEffect>
@@ -46,14 +48,6 @@ private:
     bool m_shell;
 };
 
-// Readies the platform services before the first view; `done` runs once they are.
-void bootServices(QObject* context, const std::function<void()>& done) {
-    // The platform adapter's start-up (time zone, notification permission) runs here once it
-    // exists; until then there is nothing to wait for.
-    Q_UNUSED(context);
-    done();
-}
-
 } // namespace
 
 KeltoApp::KeltoApp(QWidget* parent)
@@ -82,6 +76,34 @@ void KeltoApp::refresh(const RootViewState& state) {
     if (state.appearance == QLatin1String("light")) dark = false;
     applyTheme(dark ? m_dark : m_light);
     if (state.signedIn != m_homeSignedIn) setHome(state.signedIn);
+}
+
+AppState* KeltoApp::createState() {
+    if (m_state) return m_state;
+    m_state = new AppState(this);
+    connect(m_state, &AppState::changed, this, [this] {
+        if (m_refreshQueued) return;
+        m_refreshQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_refreshQueued = false;
+                refresh(readState(*m_state));
+            },
+            Qt::QueuedConnection);
+    });
+    refresh(readState(*m_state));
+    m_state->restore();
+    return m_state;
+}
+
+RootViewState KeltoApp::readState(const AppState& state) {
+    RootViewState out;
+    out.signedIn = state.api->accessToken().has_value();
+    out.appearance = state.cachedAppearance;
+    out.accent = state.cachedAccent;
+    out.contrast = state.cachedContrast;
+    return out;
 }
 
 void KeltoApp::applyTheme(const KeltoTheme& theme) {
@@ -127,15 +149,14 @@ void KeltoApp::setHome(bool signedIn) {
 void startApp(QWidget* container) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SystemBrightness::isDark(); // read the desktop's look before our palette replaces it
-    bootServices(container, [container] {
+    // The time zone and the notification permission are known before the first view.
+    BrowserServices::boot(container, [container] {
         if (!container->layout()) {
             auto* layout = new QVBoxLayout(container);
             layout->setContentsMargins(0, 0, 0, 0);
         }
         auto* root = new KeltoApp(container);
         container->layout()->addWidget(root);
-        // The application state is created, restored and connected here: on each of its changes,
-        // root->refresh() with its access token, appearance, accent and contrast.
-        root->refresh(RootViewState{});
+        root->createState();
     });
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class AppState;
 class QStackedWidget;
 
 // What the root view reads of the application state each time that state changes.
@@ -30,6 +31,14 @@ public:
     // Re-reads the state; call it on every change notification.
     void refresh(const RootViewState& state);
 
+    // Creates the one application state of the process as a child of this view, starts reading
+    // the stored session, and follows the state's changes (several in one event-loop turn cause
+    // one refresh). The state is disposed with this view.
+    AppState* createState();
+    AppState* state() const { return m_state; }
+    // What the root view reads of the state.
+    static RootViewState readState(const AppState& state);
+
     const KeltoTheme& lightTheme() const { return m_light; }
     const KeltoTheme& darkTheme() const { return m_dark; }
     // The page stack; its bottom page is the home page.
@@ -50,6 +59,8 @@ private:
     QWidget* m_home = nullptr;
     bool m_homeSignedIn = false;
     QPointer<QWidget> m_fade;
+    AppState* m_state = nullptr;
+    bool m_refreshQueued = false;
 };
 
 // App's entry point. Readies the platform services, then builds the root view as the only
