@@ -103,6 +103,60 @@ private Q_SLOTS:
         QCOMPARE(parsed->toUTC().toString(Qt::ISODateWithMs), utc);
     }
 
+    // The fast reader of flat objects must agree with the full parser on every input, including
+    // the ones it hands over.
+    void flatObjectsReadLikeTheFullParser_data() {
+        QTest::addColumn<QByteArray>("text");
+        const char* rows[] = {
+            "{\"type\":\"token\",\"text\":\"hi\"}",
+            "  { \"a\" : 1 , \"b\":-2,\"c\":2.50,\"d\":1e3,\"e\":-0,\"f\":0.0 }  ",
+            "{\"big\":18446744073709551615,\"neg\":-9223372036854775808}",
+            "{\"over\":18446744073709551616,\"under\":-9223372036854775809}",
+            "{\"t\":true,\"f\":false,\"n\":null}",
+            "{\"esc\":\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\",\"u\":\"\\u00e9\\u20ac\\ud83d\\ude00\"}",
+            "{\"raw\":\"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"}",
+            "{\"bad\":\"\xc0\xaf\"}",
+            "{\"bad\":\"\xed\xa0\x80\"}",
+            "{\"bad\":\"\xf4\x90\x80\x80\"}",
+            "{\"lone\":\"\\ud83d\"}",
+            "{\"lone\":\"\\ude00x\"}",
+            "{\"dup\":1,\"dup\":2}",
+            "{\"nested\":{\"a\":[1,2]}}",
+            "{}",
+            "{\"a\":1,}",
+            "{\"a\":01}",
+            "{\"a\":1.}",
+            "{\"a\":.5}",
+            "{\"a\":1e}",
+            "{\"a\":+1}",
+            "{\"a\":tru}",
+            "{\"ctl\":\"a\tb\"}",
+            "{\"a\":1} x",
+            "[1,2]",
+            "\"text\"",
+            "{\"a\":1",
+            "{\"a\" 1}",
+            "{\"x\":\"\\q\"}",
+            "{\"x\":1E+2,\"y\":1e-2,\"z\":123456789012345678901234567890}",
+        };
+        for (const char* row : rows)
+            QTest::newRow(row) << QByteArray(row);
+    }
+    void flatObjectsReadLikeTheFullParser() {
+        QFETCH(QByteArray, text);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        const Json fast = json::tryParse(view);
+        const Json full = Json::parse(view.begin(), view.end(), nullptr, false);
+        QCOMPARE(fast.is_discarded(), full.is_discarded());
+        if (full.is_discarded()) return;
+        QCOMPARE(json::dump(fast), json::dump(full));
+        if (full.is_object()) {
+            QCOMPARE(fast.size(), full.size());
+            for (auto it = full.begin(); it != full.end(); ++it)
+                QCOMPARE(int(fast.at(it.key()).type()), int(it->type()));
+        }
+    }
+
     void keyOrderKept() {
         const Json m = json::parse(QByteArray(R"({"z":1,"a":2,"m":3})"));
         QCOMPARE(json::dump(m), QStringLiteral(R"({"z":1,"a":2,"m":3})"));

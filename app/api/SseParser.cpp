@@ -30,16 +30,23 @@ std::string_view trimLeft(std::string_view s) {
     return s;
 }
 
-QString trimmedText(std::string_view s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed();
-}
-
 } // namespace
+
+QString SseParser::typeText(std::string_view utf8) {
+    for (const auto& [bytes, text] : m_types) {
+        if (bytes == utf8) return text;
+    }
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (m_types.size() < 16) m_types.emplace_back(std::string(utf8), text);
+    return text;
+}
 
 bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
     bool sawEvent = false;
     QString type;
-    std::string data;
+    // Most blocks have one data line: it is read where it stands, without a copy.
+    std::string_view data;
+    std::string joined;
     size_t start = 0;
     while (start <= block.size()) {
         size_t end = block.find('\n', start);
@@ -49,12 +56,24 @@ bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == ':') continue;
         if (startsWith(line, "event:")) {
-            type = trimmedText(line.substr(6));
+            std::string_view name = line.substr(6);
+            while (!name.empty() && isAsciiSpace(name.front()))
+                name.remove_prefix(1);
+            while (!name.empty() && isAsciiSpace(name.back()))
+                name.remove_suffix(1);
+            const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+            type = ascii ? typeText(name) : QString::fromUtf8(name.data(), qsizetype(name.size())).trimmed();
             sawEvent = true;
         } else if (startsWith(line, "data:")) {
-            if (!data.empty()) data.push_back('\n');
             const std::string_view value = trimLeft(line.substr(5));
-            data.append(value.data(), value.size());
+            if (data.empty()) {
+                data = value;
+            } else {
+                if (joined.empty()) joined.assign(data);
+                joined.push_back('\n');
+                joined.append(value);
+                data = joined;
+            }
         }
     }
     if (!sawEvent && data.empty()) return false;
@@ -63,7 +82,7 @@ bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
     if (!data.empty()) {
         Json parsed = json::tryParse(data);
         if (parsed.is_discarded()) {
-            map["raw"] = std::move(data);
+            map["raw"] = std::string(data);
         } else if (parsed.is_object()) {
             map = std::move(parsed);
         }
@@ -71,7 +90,7 @@ bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
     if (!sawEvent) {
         const Json* t = json::find(map, "type");
         if (t && !t->is_string()) throw json::TypeError("event data \"type\" must be a text");
-        type = t ? json::toQString(t->get_ref<const std::string&>()) : QStringLiteral("message");
+        type = t ? typeText(t->get_ref<const std::string&>()) : QStringLiteral("message");
     }
     out.type = std::move(type);
     out.data = std::move(map);
@@ -92,6 +111,7 @@ std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
     }
 
     std::vector<SseEvent> events;
+    events.reserve(chunk.size() / 64);
     size_t blockStart = 0;
     size_t pos = m_scanFrom;
     for (;;) {

@@ -22,10 +22,13 @@ public:
     // Bytes of an unfinished block, kept until its closing blank line arrives.
     qsizetype pending() const { return qsizetype(m_buffer.size()); }
 
-    // One block (the text between two blank-line separators); false when it gives no event.
-    static bool parseBlock(std::string_view block, SseEvent& out);
-
 private:
+    // One block (the text between two blank-line separators); false when it gives no event.
+    bool parseBlock(std::string_view block, SseEvent& out);
+    // The same few event types recur all through a stream; they share one text each.
+    QString typeText(std::string_view utf8);
+
     std::string m_buffer;
     size_t m_scanFrom = 0; // separators before this offset were already looked for
+    std::vector<std::pair<std::string, QString>> m_types;
 };

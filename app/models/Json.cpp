@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include "FlatJsonReader.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
@@ -24,6 +26,8 @@ std::string shortestDouble(double v) {
 } // namespace
 
 Json parse(std::string_view utf8) {
+    Json flat;
+    if (FlatJsonReader(utf8).read(flat)) return flat;
     return Json::parse(utf8.begin(), utf8.end());
 }
 
@@ -32,6 +36,8 @@ Json parse(const QByteArray& utf8) {
 }
 
 Json tryParse(std::string_view utf8) {
+    Json flat;
+    if (FlatJsonReader(utf8).read(flat)) return flat;
     return Json::parse(utf8.begin(), utf8.end(), nullptr, false);
 }
 

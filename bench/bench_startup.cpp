@@ -1,0 +1,64 @@
+// Cold start of the real program: launch to its first painted window, and the resident memory
+// it needed by then. Runs on a virtual X display (Xvfb :N given as the first argument or the
+// DISPLAY of the environment), in test mode with a private home folder.
+//   bench_startup [:display] [runs]
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString display = args.size() > 1 ? args.at(1) : qEnvironmentVariable("DISPLAY");
+    const int runs = args.size() > 2 ? args.at(2).toInt() : 10;
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "no display: pass :N of a running Xvfb\n");
+        return 2;
+    }
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../host/morvik");
+
+    std::vector<double> times;
+    std::vector<long> rss;
+    for (int i = 0; i < runs; ++i) {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("MORVIK_TEST_MODE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("MORVIK_QUIT_AFTER_FIRST_PAINT"), QStringLiteral("1"));
+
+        QElapsedTimer timer;
+        timer.start();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (const QString& key : env.keys())
+                setenv(qPrintable(key), qPrintable(env.value(key)), 1);
+            const QByteArray path = program.toLocal8Bit();
+            execl(path.constData(), path.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "run %d failed (status %d)\n", i, status);
+            return 1;
+        }
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        rss.push_back(usage.ru_maxrss); // KiB
+    }
+    std::sort(times.begin(), times.end());
+    std::sort(rss.begin(), rss.end());
+    std::printf("cold start to first paint: median %.0f ms (min %.0f, max %.0f) over %d runs; "
+                "peak resident memory median %.1f MB\n",
+                times[times.size() / 2], times.front(), times.back(), runs, rss[rss.size() / 2] / 1024.0);
+    return 0;
+}
