@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark; each prints its figures. The start-up benchmark gets its own
+# virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+cmake --build build --target benchmarks --parallel "$(nproc)"
+
+for n in $(seq 150 190); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+export MORVIK_TEST_MODE=1
+for bench in build/bench/bench_*; do
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
+  case "$(basename "$bench")" in
+    bench_startup) "$bench" "$display" 10 ;;
+    *) "$bench" ;;
+  esac
+done
