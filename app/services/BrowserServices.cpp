@@ -1,5 +1,7 @@
 #include "BrowserServices.h"
 
+#include "platform/TestMode.h"
+
 #include <QTimer>
 #include <QUrl>
 
@@ -143,7 +145,7 @@ void BrowserServices::askNotifyPermission(QObject* context, std::function<void(c
 }
 
 bool BrowserServices::pollsNotifications() {
-    return qEnvironmentVariable("MORVIK_TEST_MODE") != QLatin1String("1");
+    return !testModeOn();
 }
 
 void BrowserServices::resetProcessState() {

@@ -5,6 +5,7 @@
 #include "platform/PlatformRegistry.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SecureStore.h"
+#include "platform/TestMode.h"
 #include "services/BrowserServices.h"
 #include "services/Speech.h"
 
@@ -42,10 +43,7 @@ QString AppState::defaultBaseUrl() {
     return KeltoApi::defaultBaseUrl();
 }
 
-bool AppState::testMode() {
-    const QByteArray value = qgetenv("MORVIK_TEST_MODE");
-    return !value.isEmpty() && value != "0";
-}
+bool AppState::testMode() { return testModeOn(); }
 
 Json AppState::emptyWork() {
     Json work = Json::object();
@@ -317,7 +315,7 @@ void AppState::refreshAll(std::function<void()> done) {
 }
 
 void AppState::startNotificationPoll() {
-    if (testMode() || !BrowserServices::pollsNotifications() || notificationPollTimer) return;
+    if (!BrowserServices::pollsNotifications() || notificationPollTimer) return;
     notificationPollTimer = new QTimer(this);
     connect(notificationPollTimer, &QTimer::timeout, this, [this] {
         if (api->accessToken()) loadNotifications();
