@@ -375,6 +375,51 @@ private Q_SLOTS:
         QCOMPARE(state->banner, std::optional<QString>(QStringLiteral("gone")));
     }
 
+    void failedGuardedLoadsKeepTheirValue_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("catalogue, service error")
+            << "connectors" << 500 << QByteArray(R"({"detail":"down"})") << "down";
+        QTest::newRow("catalogue, malformed category")
+            << "connectors" << 200 << QByteArray(R"({"categories":[{"id":"a","title":"A"},{"id":5}]})") << "";
+        QTest::newRow("catalogue, no list")
+            << "connectors" << 200 << QByteArray(R"({"categories":null})") << "";
+        QTest::newRow("notifications, service error")
+            << "notifications" << 500 << QByteArray(R"({"detail":"down"})") << "down";
+        QTest::newRow("notifications, malformed entry")
+            << "notifications" << 200 << QByteArray(R"([{"id":"n2","kind":"info"}])") << "";
+    }
+    void failedGuardedLoadsKeepTheirValue() {
+        QFETCH(QString, what);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, banner);
+        const bool catalogue = what == QLatin1String("connectors");
+        const QString path = QStringLiteral("/api/") + what;
+        service->enqueue("GET", path,
+                         FakeReply::json(catalogue ? parse(R"({"categories":[{"id":"mail","title":"Mail"}]})")
+                                                   : Json::array({notification(QStringLiteral("n1"),
+                                                                               QStringLiteral("info"),
+                                                                               QStringLiteral("Hi"))})));
+        service->route(
+            "GET", path,
+            FakeReply::json(json::parse(std::string_view(answer.constData(), answer.size())), status));
+        const auto load = [&] {
+            return await([&](auto done) {
+                if (catalogue)
+                    state->loadConnectors(done);
+                else
+                    state->loadNotifications(done);
+            });
+        };
+        QVERIFY(load());
+        QVERIFY(load());
+        QCOMPARE(catalogue ? state->categories.size() : state->notifications.size(), 1);
+        QCOMPARE(state->banner.value_or(QString()), banner);
+    }
+
     void unguardedLoadsKeepTheirValueOnFailure() {
         state->ideas = {Json{{"id", "i1"}}};
         state->waitingTasks = {Json{{"id", "t1"}}};
