@@ -660,6 +660,10 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/dashboards"), FakeReply::json(Json::array()));
         service->clearLog();
         QSignalSpy notices(state.get(), &AppState::notices);
+        // A run streams: the connection is not announced into the conversation.
+        auto live = ChatMessage::assistant();
+        live->streaming = true;
+        state->messages = {live};
 
         bool ended = false;
         state->watchConnection(QStringLiteral("gmail"), QStringLiteral("Gmail"), [&] { ended = true; });
@@ -672,6 +676,10 @@ private Q_SLOTS:
         QVERIFY(state->watchedConnections.isEmpty());
         QTRY_VERIFY(!state->mailSyncing && service->count("POST", QStringLiteral("/api/mail/sync")) == 1);
         QVERIFY(texts(notices).contains(QStringLiteral("Gmail connected")));
+        QVERIFY(!sentToConversation(
+            QStringLiteral("My Gmail account is connected now. Take a quick first look and "
+                           "tell me what is there and what needs my attention today. Keep "
+                           "it short.")));
         QTest::qWait(100);
         QCOMPARE(service->count("GET", QStringLiteral("/api/integrations/gmail/status")), 3);
     }
