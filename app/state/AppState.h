@@ -206,6 +206,51 @@ public:
     void persistTokens(const QString& access, const std::optional<QString>& refresh,
                        std::function<void()> done = {});
 
+    // --- Workspace loaders: notifications, work, dashboards, ideas, tasks, mail, connectors ----
+    // The member connect/disconnect below would hide QObject's.
+    using QObject::connect;
+    using QObject::disconnect;
+
+    // Marks every notification read, then reloads them (also after a failure).
+    void markAllRead(std::function<void()> done = {});
+    // Each reloads the work lists afterwards and gives the answer when it is a map.
+    void snoozeReminder(const QString& id, int minutes, std::function<void(std::optional<Json>)> done = {});
+    void ackReminder(const QString& id, std::function<void(std::optional<Json>)> done = {});
+    void setReminderChase(const QString& id, const QString& level,
+                          std::function<void(std::optional<Json>)> done = {});
+    // Dashboard summaries with data, in list order.
+    QList<Json> dashboardsWithData() const;
+    // The first summary of a category, or none.
+    std::optional<Json> dashboardFor(const QString& categoryId) const;
+    // All work items of the four lists.
+    int workCount() const;
+    // Starts a new conversation with the question.
+    void askFromDashboard(const QString& question);
+    // Gives the text to show: "Sent to the chat", "Task started — it runs in the background" or
+    // "Could not accept". The idea leaves the list whatever the outcome.
+    void acceptIdea(const QString& id, std::function<void(QString)> done = {});
+    void dismissIdea(const QString& id, std::function<void()> done = {});
+    int newIdeas() const;
+    // True when the service took the answer.
+    void answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done = {});
+    // One sync at a time, only while signed in; failures end it silently.
+    void startMailSync(std::function<void()> done = {});
+    // Polls the connection of an integration until it gains an account, the polls run out or the
+    // user signs out; one watch per slug (a second one completes at once). `done` runs when the
+    // watch ends.
+    void watchConnection(const QString& slug, const QString& name, std::function<void()> done = {});
+    // The service's answer when it is a map (the catalogue is then reloaded), else none.
+    void connect(const QString& connectorId, const std::optional<QString>& token = std::nullopt,
+                 std::function<void(std::optional<Json>)> done = {});
+    // The sign-in address of the integration service, or none.
+    void startIntegration(const QString& slug, std::function<void(std::optional<QString>)> done = {});
+    // Reloads the catalogue afterwards, whatever the outcome.
+    void disconnect(const QString& connectorId, const std::optional<QString>& accountId = std::nullopt,
+                    std::function<void()> done = {});
+    // Loaded once per process and shared by concurrent callers; a failure gives an empty list.
+    void loadCommands(std::function<void(QList<SlashCommand>)> done = {});
+    // --- end of workspace loaders ------------------------------------------------------------
+
 Q_SIGNALS:
     // Notify: every view re-reads what it shows.
     void changed();
@@ -238,6 +283,20 @@ private:
     void stopTimers();
     void clearSession();
     void startNotificationPoll();
+
+    // --- Workspace loaders (private) -----------------------------------------------------------
+    struct ConnectionWatch;
+    void ring(const AppNotification& reminder);
+    int activeCount(const QString& slug) const;
+    void scheduleWatchPoll(const std::shared_ptr<ConnectionWatch>& watch);
+    void pollConnection(const std::shared_ptr<ConnectionWatch>& watch);
+    void endWatch(const std::shared_ptr<ConnectionWatch>& watch);
+    // True while the session that started a load is still the signed-in one.
+    bool sameSession(const std::optional<QString>& user) const;
+    void loadWorkKind(int index, std::shared_ptr<Json> lists, std::optional<QString> user,
+                      std::function<void()> done);
+    QHash<QString, std::shared_ptr<ConnectionWatch>> m_connectionWatches;
+    // --- end of workspace loaders ------------------------------------------------------------
 
     PreferenceStore* m_prefs = nullptr;
     SecureStore* m_secure = nullptr;

@@ -1,35 +1,383 @@
 #include "AppState.h"
 
-// The loads of the workspace, profile and preferences. Each replaces its member whole with the
-// service's answer and notifies once.
-// TODO(loaders): until the workspace loaders are in, each load completes at once and keeps the
-// current value.
+#include "services/BrowserServices.h"
+
+#include <QFile>
+#include <memory>
+
+// The workspace beside the conversation: notifications and reminder alarms, the work lists, the
+// dashboard list, ideas, tasks waiting for an answer, the announcement and the mail sync. Each
+// load replaces its member whole and notifies once; a guarded load that fails keeps the old value,
+// except a work list, which a failed load empties.
 
 namespace {
+
+const QString alarmAsset = QStringLiteral(":/morvik/assets/sounds/alarm.wav");
+
 void finish(const std::function<void()>& done) {
     if (done) done();
 }
+
+// The elements of a list answer that are maps; anything else in the list is skipped.
+QList<Json> maps(const Json& list) {
+    QList<Json> out;
+    out.reserve(static_cast<qsizetype>(list.size()));
+    for (const Json& item : list)
+        if (item.is_object()) out.append(item);
+    return out;
+}
+
+// The text form of a map's value (ids may come as numbers); none when missing or null.
+std::optional<QString> textOf(const Json& map, std::string_view key) {
+    const Json* value = json::find(map, key);
+    if (!value || value->is_object() || value->is_array()) return std::nullopt;
+    return json::anyText(*value);
+}
+
+bool hasText(const Json& map, std::string_view key, const QString& expected) {
+    return textOf(map, key) == expected;
+}
+
+void removeById(QList<Json>& list, const QString& id) {
+    list.removeIf([&](const Json& item) { return hasText(item, "id", id); });
+}
+
+std::optional<Json> mapOrNone(const std::optional<Json>& answer) {
+    if (answer && answer->is_object()) return answer;
+    return std::nullopt;
+}
+
 } // namespace
 
-void AppState::loadConnectors(std::function<void()> done) {
-    finish(done);
+bool AppState::sameSession(const std::optional<QString>& user) const {
+    // An answer to a request of a session that has since ended must not reach the next one.
+    return api->accessToken().has_value() && userId == user;
 }
+
+// --- Notifications -------------------------------------------------------------------------------
+
 void AppState::loadNotifications(std::function<void()> done) {
-    finish(done);
+    const auto user = userId;
+    api->get(QStringLiteral("/api/notifications"), {{QStringLiteral("limit"), QStringLiteral("50")}}, this,
+             guarded<Json>([this, user, done](std::optional<Json> answer) {
+                 if (!answer || !answer->is_array() || !sameSession(user)) return finish(done);
+                 QList<AppNotification> loaded;
+                 try {
+                     for (const Json& item : *answer)
+                         loaded.append(AppNotification::fromJson(item));
+                 } catch (const std::exception&) {
+                     // A malformed entry fails the whole load; the old list stays.
+                     return finish(done);
+                 }
+                 notifications = loaded;
+
+                 if (!seenNotificationIds) {
+                     // The first load only learns what is there; nothing old is announced.
+                     QSet<QString> seen;
+                     for (const auto& n : notifications)
+                         seen.insert(n.id);
+                     seenNotificationIds = std::move(seen);
+                     notify();
+                     return finish(done);
+                 }
+
+                 for (const auto& n : loaded) {
+                     // The walk may ring or announce; re-check in case a listener signed out.
+                     if (!seenNotificationIds) break;
+                     if (n.readAt || seenNotificationIds->contains(n.id)) continue;
+                     seenNotificationIds->insert(n.id);
+                     const Json data = n.data.value_or(Json::object());
+                     if (n.kind == QLatin1String("reminder") &&
+                         hasText(data, "channel", QStringLiteral("alarm"))) {
+                         ring(n);
+                         continue;
+                     }
+                     // A run followed in the background announces its own end.
+                     if (const auto runId = textOf(data, "run_id")) {
+                         const bool followed =
+                             std::any_of(backgroundRuns.cbegin(), backgroundRuns.cend(),
+                                         [&](const auto& entry) { return entry.first == *runId; });
+                         if (followed) continue;
+                     }
+                     const QString body = n.body.value_or(QString());
+                     Q_EMIT notices(body.isEmpty() ? n.title : n.title + QStringLiteral(" \u2014 ") + body);
+                 }
+                 notify();
+                 finish(done);
+             }));
 }
+
+void AppState::ring(const AppNotification& reminder) {
+    Q_EMIT alarmRings(reminder);
+    services->notify(QStringLiteral("\u23F0 ") + reminder.title, reminder.body.value_or(QString()));
+    if (!alarmSound) {
+        QFile asset(alarmAsset);
+        if (asset.open(QIODevice::ReadOnly)) alarmSound = asset.readAll();
+    }
+    // A missing sound or player leaves the notice and the desktop notification on their own.
+    if (alarmSound) services->ring(*alarmSound);
+}
+
+void AppState::markAllRead(std::function<void()> done) {
+    api->post(QStringLiteral("/api/notifications/read"), Json::object(), this,
+              guarded<Json>([this, done](std::optional<Json>) { loadNotifications(done); }));
+}
+
+// --- Work lists and reminders ----------------------------------------------------------------------
+
 void AppState::loadWork(std::function<void()> done) {
-    finish(done);
+    loadWorkKind(0, std::make_shared<Json>(emptyWork()), userId, std::move(done));
 }
+
+void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optional<QString> user,
+                            std::function<void()> done) {
+    static const char* const kinds[] = {"goals", "reminders", "watches", "tasks"};
+    if (index == 4) {
+        if (sameSession(user)) {
+            work = std::move(*lists);
+            notify();
+        }
+        return finish(done);
+    }
+    const char* kind = kinds[index];
+    const bool tasks = index == 3;
+    const ApiQuery query =
+        tasks ? ApiQuery{} : ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}};
+    // One after the other: the next list is asked for once this one has answered.
+    api->get(QStringLiteral("/api/") + QLatin1String(kind), query, this,
+             guarded<Json>([this, index, kind, tasks, lists, user, done](std::optional<Json> answer) {
+                 Json list = Json::array();
+                 if (answer && answer->is_array()) {
+                     for (const Json& item : *answer) {
+                         if (!item.is_object()) continue;
+                         if (tasks) {
+                             const auto status = textOf(item, "status").value_or(QString());
+                             if (status != QLatin1String("running") && status != QLatin1String("paused") &&
+                                 status != QLatin1String("scheduled"))
+                                 continue;
+                         }
+                         list.push_back(item);
+                     }
+                 }
+                 (*lists)[kind] = std::move(list);
+                 loadWorkKind(index + 1, lists, user, done);
+             }));
+}
+
+namespace {
+// Runs a reminder call's answer through the work reload and hands it on when it is a map.
+auto afterReminder(AppState* state, std::function<void(std::optional<Json>)> done) {
+    return [state, done = std::move(done)](std::optional<Json> answer) {
+        state->loadWork([done, answer = mapOrNone(answer)] {
+            if (done) done(answer);
+        });
+    };
+}
+} // namespace
+
+void AppState::snoozeReminder(const QString& id, int minutes, std::function<void(std::optional<Json>)> done) {
+    api->post(QStringLiteral("/api/reminders/") + KeltoApi::segment(id) + QStringLiteral("/snooze"),
+              Json{{"minutes", minutes}}, this, guarded<Json>(afterReminder(this, std::move(done))));
+}
+
+void AppState::ackReminder(const QString& id, std::function<void(std::optional<Json>)> done) {
+    api->post(QStringLiteral("/api/reminders/") + KeltoApi::segment(id) + QStringLiteral("/ack"), this,
+              guarded<Json>(afterReminder(this, std::move(done))));
+}
+
+void AppState::setReminderChase(const QString& id, const QString& level,
+                                std::function<void(std::optional<Json>)> done) {
+    api->patch(QStringLiteral("/api/reminders/") + KeltoApi::segment(id), Json{{"chase", json::toStd(level)}},
+               this, guarded<Json>(afterReminder(this, std::move(done))));
+}
+
+int AppState::workCount() const {
+    int count = 0;
+    for (const auto& [kind, list] : work.items())
+        if (list.is_array()) count += static_cast<int>(list.size());
+    return count;
+}
+
+// --- Dashboards ------------------------------------------------------------------------------------
+
 void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> done) {
-    if (done) done(std::nullopt);
+    const auto user = userId;
+    const auto finishWith = [done](std::optional<ApiException> failure) {
+        if (done) done(std::move(failure));
+    };
+    api->get(QStringLiteral("/api/dashboards"), {{QStringLiteral("all"), QStringLiteral("true")}}, this,
+             [this, user, finishWith](ApiResult<Json> result) {
+                 std::optional<Json> answer;
+                 if (result.ok()) {
+                     answer = std::move(result).value();
+                 } else if (result.error().isHttp() && result.error().status() == 404) {
+                     answer = Json::array(); // no dashboards yet
+                 } else if (result.error().isHttp()) {
+                     return guardFailed(result.error(), [finishWith] { finishWith(std::nullopt); });
+                 } else {
+                     return finishWith(result.error());
+                 }
+                 if (answer->is_array() && sameSession(user)) {
+                     dashboards = maps(*answer);
+                     dashboardsLoaded = true;
+                     notify();
+                 }
+                 finishWith(std::nullopt);
+             });
 }
-void AppState::maybeFirstMailSync() {}
+
+QList<Json> AppState::dashboardsWithData() const {
+    QList<Json> out;
+    for (const Json& summary : dashboards)
+        if (json::onlyTrue(summary, "has_data")) out.append(summary);
+    return out;
+}
+
+std::optional<Json> AppState::dashboardFor(const QString& categoryId) const {
+    for (const Json& summary : dashboards)
+        if (hasText(summary, "category", categoryId)) return summary;
+    return std::nullopt;
+}
+
+void AppState::askFromDashboard(const QString& question) {
+    newThread();
+    send(question);
+}
+
+// --- Ideas -----------------------------------------------------------------------------------------
+
 void AppState::loadIdeas(std::function<void()> done) {
-    finish(done);
+    const auto user = userId;
+    api->get(QStringLiteral("/api/ideas"), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
+             [this, user, done](ApiResult<Json> result) {
+                 if (result.ok() && sameSession(user)) {
+                     if (result.value().is_array()) ideas = maps(result.value());
+                     notify();
+                 }
+                 finish(done);
+             });
 }
+
+void AppState::acceptIdea(const QString& id, std::function<void(QString)> done) {
+    api->post(QStringLiteral("/api/ideas/") + KeltoApi::segment(id) + QStringLiteral("/accept"), this,
+              guarded<Json>([this, id, done](std::optional<Json> answer) {
+                  removeById(ideas, id);
+                  notify();
+                  QString outcome = QStringLiteral("Could not accept");
+                  if (answer && answer->is_object()) {
+                      const Json* text = json::find(*answer, "send");
+                      if (text && text->is_string()) {
+                          send(json::anyText(*text));
+                          outcome = QStringLiteral("Sent to the chat");
+                      } else {
+                          outcome = QStringLiteral("Task started \u2014 it runs in the background");
+                      }
+                  }
+                  if (done) done(outcome);
+              }));
+}
+
+void AppState::dismissIdea(const QString& id, std::function<void()> done) {
+    api->post(QStringLiteral("/api/ideas/") + KeltoApi::segment(id) + QStringLiteral("/dismiss"), this,
+              guarded<Json>([this, id, done](std::optional<Json>) {
+                  removeById(ideas, id);
+                  notify();
+                  finish(done);
+              }));
+}
+
+int AppState::newIdeas() const {
+    return static_cast<int>(std::count_if(ideas.cbegin(), ideas.cend(), [](const Json& idea) {
+        return hasText(idea, "status", QStringLiteral("new"));
+    }));
+}
+
+// --- Tasks waiting for an answer -------------------------------------------------------------------
+
 void AppState::loadWaitingTasks(std::function<void()> done) {
-    finish(done);
+    const auto user = userId;
+    api->get(QStringLiteral("/api/tasks"), {{QStringLiteral("status"), QStringLiteral("waiting_input")}},
+             this, [this, user, done](ApiResult<Json> result) {
+                 if (result.ok() && sameSession(user)) {
+                     if (result.value().is_array()) waitingTasks = maps(result.value());
+                     notify();
+                 }
+                 finish(done);
+             });
 }
+
+void AppState::answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done) {
+    api->post(QStringLiteral("/api/tasks/") + KeltoApi::segment(taskId) + QStringLiteral("/answer"),
+              Json{{"answer", json::toStd(answer.trimmed())}}, this,
+              guarded<Json>([this, taskId, done](std::optional<Json> reply) {
+                  if (!reply || !reply->is_object()) {
+                      if (done) done(false);
+                      return;
+                  }
+                  removeById(waitingTasks, taskId);
+                  for (const auto& message : messages) {
+                      for (Json& request : message->inputRequests)
+                          if (hasText(request, "task_id", taskId)) request["answered"] = true;
+                  }
+                  notify();
+                  if (done) done(true);
+              }));
+}
+
+// --- Announcement ----------------------------------------------------------------------------------
+
 void AppState::loadAnnouncement(std::function<void()> done) {
-    finish(done);
+    api->get(QStringLiteral("/api/me/announcements"), this, [this, done](ApiResult<Json> result) {
+        if (!result.ok() || !result.value().is_array() || result.value().empty()) return finish(done);
+        const Json& first = result.value().front();
+        if (!first.is_object()) return finish(done);
+        // Shown once per process; one without an id is never shown.
+        const auto id = textOf(first, "id");
+        if (!id || id == lastAnnouncementId) return finish(done);
+        lastAnnouncementId = id;
+        const bool warning = hasText(first, "level", QStringLiteral("warning"));
+        QString text = (warning ? QStringLiteral("\u26A0\uFE0F") : QStringLiteral("\U0001F4E3")) +
+                       QLatin1Char(' ') + textOf(first, "title").value_or(QString());
+        const QString body = textOf(first, "body").value_or(QString()).trimmed();
+        if (!body.isEmpty()) text += QStringLiteral(" \u2014 ") + body;
+        banner = text;
+        notify();
+        finish(done);
+    });
+}
+
+// --- Mail sync -------------------------------------------------------------------------------------
+
+void AppState::maybeFirstMailSync() {
+    api->get(QStringLiteral("/api/mail/status"), this, [this](ApiResult<Json> result) {
+        if (!result.ok() || !result.value().is_object()) return;
+        const Json& status = result.value();
+        if (json::onlyTrue(status, "gmail_connected") && json::absent(status, "last_synced_at"))
+            startMailSync();
+    });
+}
+
+void AppState::startMailSync(std::function<void()> done) {
+    if (mailSyncing || !api->accessToken()) return finish(done);
+    mailSyncing = true;
+    Q_EMIT notices(QStringLiteral("Reading your inbox for orders, bills and bookings\u2026"));
+    const auto end = [this, done] {
+        mailSyncing = false;
+        finish(done);
+    };
+    api->post(QStringLiteral("/api/mail/sync"), this, [this, end](ApiResult<Json> result) {
+        if (!result.ok()) return end();
+        qint64 added = 0;
+        if (const Json* n = json::find(result.value(), "new"); n && n->is_number())
+            added = json::truncate(*n);
+        loadDashboards([this, end, added](std::optional<ApiException> failure) {
+            if (!failure) {
+                Q_EMIT notices(
+                    added < 1
+                        ? QStringLiteral("Inbox sync: nothing new")
+                        : QStringLiteral("Inbox sync: %1 purchases added to your dashboards").arg(added));
+            }
+            end();
+        });
+    });
 }

@@ -1,0 +1,219 @@
+#include "AppState.h"
+
+#include <QTimer>
+#include <memory>
+
+// The category and connector catalogue, connecting and disconnecting outside apps, watching a
+// sign-in that finishes in the browser, and the slash commands of the composer.
+
+namespace {
+
+void finish(const std::function<void()>& done) {
+    if (done) done();
+}
+
+const QString composioPrefix = QStringLiteral("composio:");
+
+// Whether an answer of the open thread is streaming in the foreground.
+bool runIsLive(const ChatMessageList& messages) {
+    return std::any_of(messages.crbegin(), messages.crend(), [](const ChatMessagePtr& m) {
+        return m->role == Role::assistant && m->streaming && !m->inBackground;
+    });
+}
+
+} // namespace
+
+struct AppState::ConnectionWatch {
+    QString slug;
+    QString name;
+    qint64 knownAccounts = 0;
+    int misses = 0;
+    QTimer* timer = nullptr;
+    std::function<void()> done;
+    bool over = false;
+};
+
+// --- Catalogue -------------------------------------------------------------------------------------
+
+void AppState::loadConnectors(std::function<void()> done) {
+    const auto user = userId;
+    api->get(QStringLiteral("/api/connectors"), this,
+             guarded<Json>([this, user, done](std::optional<Json> answer) {
+                 const Json* list = answer ? json::find(*answer, "categories") : nullptr;
+                 if (!list || !list->is_array() || !sameSession(user)) return finish(done);
+                 QList<CategoryInfo> loaded;
+                 try {
+                     for (const Json& item : *list)
+                         loaded.append(CategoryInfo::fromJson(item));
+                 } catch (const std::exception&) {
+                     // A malformed category fails the whole load; the old catalogue stays.
+                     return finish(done);
+                 }
+                 categories = std::move(loaded);
+                 notify();
+                 finish(done);
+             }));
+}
+
+int AppState::activeCount(const QString& slug) const {
+    for (const auto& category : categories)
+        for (const auto& connector : category.connectors)
+            if (connector.slug == slug) return static_cast<int>(connector.accounts.size());
+    return 0;
+}
+
+// --- Connection watch ------------------------------------------------------------------------------
+
+void AppState::watchConnection(const QString& slug, const QString& name, std::function<void()> done) {
+    if (watchedConnections.contains(slug)) return finish(done);
+    watchedConnections.insert(slug);
+
+    auto watch = std::make_shared<ConnectionWatch>();
+    watch->slug = slug;
+    watch->name = name;
+    watch->knownAccounts = activeCount(slug);
+    watch->done = std::move(done);
+    watch->timer = new QTimer(this);
+    watch->timer->setSingleShot(true);
+    connect(watch->timer, &QTimer::timeout, this, [this, watch] { pollConnection(watch); });
+    // Signing out forgets the watched slugs and notifies: the watch ends then, not at its next
+    // poll, so a quick sign-in again cannot inherit it.
+    connect(this, &AppState::changed, watch->timer, [this, watch] {
+        if (!watchedConnections.contains(watch->slug)) endWatch(watch);
+    });
+    m_connectionWatches.insert(slug, watch);
+    scheduleWatchPoll(watch);
+}
+
+void AppState::scheduleWatchPoll(const std::shared_ptr<ConnectionWatch>& watch) {
+    if (watch->over) return;
+    if (watch->misses >= durations.connectionWatchTicks) {
+        Q_EMIT notices(watch->name + QStringLiteral(": still waiting for the sign-in to finish"));
+        return endWatch(watch);
+    }
+    watch->timer->start(durations.connectionWatch);
+}
+
+void AppState::pollConnection(const std::shared_ptr<ConnectionWatch>& watch) {
+    if (watch->over) return;
+    if (m_disposed || !api->accessToken()) return endWatch(watch);
+    api->get(
+        QStringLiteral("/api/integrations/") + KeltoApi::segment(watch->slug) + QStringLiteral("/status"),
+        this, guarded<Json>([this, watch](std::optional<Json> status) {
+            if (watch->over) return;
+            bool grew = false;
+            if (status && json::onlyTrue(*status, "connected")) {
+                const Json* count = json::find(*status, "active_count");
+                const qint64 accounts = !count ? 1 : count->is_number() ? json::truncate(*count) : -1;
+                // A second account of an app already connected counts only when it adds one.
+                grew = accounts > watch->knownAccounts;
+            }
+            if (!grew) {
+                ++watch->misses;
+                return scheduleWatchPoll(watch);
+            }
+            loadConnectors([this, watch] {
+                if (watch->over) return;
+                Q_EMIT notices(watch->name + QStringLiteral(" connected"));
+                if (watch->slug == QLatin1String("gmail")) startMailSync();
+                if (!runIsLive(messages)) {
+                    send(QStringLiteral("My ") + watch->name +
+                         QStringLiteral(" account is connected now. Take a quick first look and tell me what "
+                                        "is there and what needs my attention today. Keep it short."));
+                }
+                endWatch(watch);
+            });
+        }));
+}
+
+void AppState::endWatch(const std::shared_ptr<ConnectionWatch>& watch) {
+    if (watch->over) return;
+    watch->over = true;
+    watch->timer->stop();
+    watch->timer->deleteLater();
+    // Only the watch that owns the slug frees it.
+    if (m_connectionWatches.value(watch->slug) == watch) {
+        m_connectionWatches.remove(watch->slug);
+        watchedConnections.remove(watch->slug);
+    }
+    if (watch->done) watch->done();
+}
+
+// --- Connect and disconnect ------------------------------------------------------------------------
+
+void AppState::connect(const QString& connectorId, const std::optional<QString>& token,
+                       std::function<void(std::optional<Json>)> done) {
+    const QString path =
+        QStringLiteral("/api/connectors/") + KeltoApi::segment(connectorId) + QStringLiteral("/connect");
+    auto then = guarded<Json>([this, done](std::optional<Json> answer) {
+        if (!answer || !answer->is_object()) {
+            if (done) done(std::nullopt);
+            return;
+        }
+        loadConnectors([done, answer] {
+            if (done) done(answer);
+        });
+    });
+    if (token) return api->post(path, Json{{"token", json::toStd(*token)}}, this, std::move(then));
+    api->post(path, this, std::move(then));
+}
+
+void AppState::startIntegration(const QString& slug, std::function<void(std::optional<QString>)> done) {
+    api->post(QStringLiteral("/api/integrations/") + KeltoApi::segment(slug) + QStringLiteral("/connect"),
+              this, guarded<Json>([done](std::optional<Json> answer) {
+                  std::optional<QString> url;
+                  if (answer) {
+                      const Json* value = json::find(*answer, "redirect_url");
+                      if (value && value->is_string()) url = json::anyText(*value);
+                  }
+                  if (done) done(url);
+              }));
+}
+
+void AppState::disconnect(const QString& connectorId, const std::optional<QString>& accountId,
+                          std::function<void()> done) {
+    QString path;
+    if (connectorId.startsWith(composioPrefix)) {
+        path =
+            QStringLiteral("/api/integrations/") + KeltoApi::segment(connectorId.mid(composioPrefix.size()));
+        if (accountId) {
+            path += QLatin1Char('?') +
+                    QString::fromLatin1(KeltoApi::encodeQuery({{QStringLiteral("account_id"), *accountId}}));
+        }
+    } else {
+        path = QStringLiteral("/api/connectors/") + KeltoApi::segment(connectorId);
+    }
+    api->del(path, this, guarded<Json>([this, done](std::optional<Json>) { loadConnectors(done); }));
+}
+
+// --- Slash commands --------------------------------------------------------------------------------
+
+void AppState::loadCommands(std::function<void(QList<SlashCommand>)> done) {
+    if (commandsCache) {
+        if (done) done(*commandsCache);
+        return;
+    }
+    // A waiter stands for the load in flight, so there is always one while it runs.
+    const bool inFlight = !commandsLoading.empty();
+    commandsLoading.push_back(done ? std::move(done) : [](QList<SlashCommand>) {});
+    if (inFlight) return;
+
+    api->commands(this, [this](ApiResult<std::vector<Json>> result) {
+        QList<SlashCommand> loaded;
+        if (result.ok()) {
+            try {
+                for (const Json& item : result.value()) {
+                    SlashCommand command = SlashCommand::fromJson(item);
+                    if (command.command.startsWith(QLatin1Char('/'))) loaded.append(std::move(command));
+                }
+            } catch (const std::exception&) {
+                loaded.clear();
+            }
+        }
+        commandsCache = loaded;
+        auto waiters = std::move(commandsLoading);
+        commandsLoading.clear();
+        for (auto& waiter : waiters)
+            waiter(loaded);
+    });
+}

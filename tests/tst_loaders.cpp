@@ -1,0 +1,812 @@
+#include "api/KeltoApi.h"
+#include "platform/PlatformRegistry.h"
+#include "services/BrowserServices.h"
+#include "state/AppState.h"
+#include "support/FakeNotificationService.h"
+#include "support/FakePreferenceStore.h"
+#include "support/FakeSecureStore.h"
+#include "support/FakeService.h"
+#include "support/FakeSoundPlayer.h"
+#include "support/TestCase.h"
+
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+
+Json parse(const char* text) {
+    return json::parse(std::string_view(text));
+}
+
+Json notification(const QString& id, const QString& kind, const QString& title,
+                  const Json& extra = Json::object()) {
+    Json n = {{"id", json::toStd(id)}, {"kind", json::toStd(kind)}, {"title", json::toStd(title)}};
+    for (const auto& [key, value] : extra.items())
+        n[key] = value;
+    return n;
+}
+
+QStringList texts(const QSignalSpy& spy) {
+    QStringList out;
+    for (const auto& args : spy)
+        out << args.at(0).toString();
+    return out;
+}
+
+} // namespace
+
+class TstLoaders : public TestCase {
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<FakePreferenceStore> prefs;
+    std::unique_ptr<FakeSecureStore> secure;
+    std::unique_ptr<FakeNotificationService> notifier;
+    std::unique_ptr<FakeSoundPlayer> player;
+    std::unique_ptr<AppState> state;
+
+    void signIn() { state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1")); }
+
+    // Runs one asynchronous operation to its end.
+    template <typename Start> bool await(Start start) {
+        bool done = false;
+        start([&done] { done = true; });
+        return QTest::qWaitFor([&] { return done; }, 5000);
+    }
+
+    // The texts the state put into the conversation (a user message, or the input of a run
+    // request sent to the service).
+    bool sentToConversation(const QString& text) {
+        for (const auto& m : state->messages)
+            if (m->role == Role::user && m->text() == text) return true;
+        for (const auto& r : service->requests())
+            if (r.body.contains(json::toStd(text).c_str())) return true;
+        return false;
+    }
+
+protected:
+    void initEach() override {
+        qputenv("MORVIK_TEST_MODE", "1");
+        service = std::make_unique<FakeService>();
+        QVERIFY(service->listen());
+        service->route("POST", QStringLiteral("/api/auth/logout"), FakeReply::json(Json::object()));
+        prefs = std::make_unique<FakePreferenceStore>();
+        secure = std::make_unique<FakeSecureStore>();
+        notifier = std::make_unique<FakeNotificationService>();
+        player = std::make_unique<FakeSoundPlayer>();
+        auto& registry = PlatformRegistry::instance();
+        registry.clear();
+        registry.add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
+        registry.add(QString::fromLatin1(PlatformNames::secureStore), secure.get());
+        registry.add(QString::fromLatin1(PlatformNames::notifications), notifier.get());
+        registry.add(QString::fromLatin1(PlatformNames::audioPlayer), player.get());
+        BrowserServices::resetProcessState();
+        bool booted = false;
+        BrowserServices::boot(nullptr, [&] { booted = true; });
+        QTRY_VERIFY(booted);
+
+        state = std::make_unique<AppState>();
+        state->api->setBaseUrl(service->baseUrl());
+        state->durations.connectionWatch = 20;
+        state->durations.connectionWatchTicks = 4;
+        signIn();
+    }
+
+private Q_SLOTS:
+    void cleanup() {
+        state.reset();
+        PlatformRegistry::instance().clear();
+    }
+
+    // --- Notifications -------------------------------------------------------------------------
+
+    void newNotifications_data() {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<QString>("notice"); // empty: none
+        QTest::addColumn<bool>("rings");
+
+        QTest::newRow("unread with body")
+            << QByteArray(R"({"id":"n1","kind":"info","title":"Hello","body":"World"})") << "Hello — World"
+            << false;
+        QTest::newRow("empty body") << QByteArray(R"({"id":"n1","kind":"info","title":"Hello","body":""})")
+                                    << "Hello" << false;
+        QTest::newRow("already read")
+            << QByteArray(R"({"id":"n1","kind":"info","title":"Hello","read_at":"2026-01-01T10:00:00Z"})")
+            << "" << false;
+        QTest::newRow("alarm reminder")
+            << QByteArray(
+                   R"({"id":"n1","kind":"reminder","title":"Call","body":"now","data":{"channel":"alarm"}})")
+            << "" << true;
+        QTest::newRow("reminder without alarm")
+            << QByteArray(R"({"id":"n1","kind":"reminder","title":"Call","data":{"channel":"push"}})")
+            << "Call" << false;
+        QTest::newRow("run followed in the background")
+            << QByteArray(R"({"id":"n1","kind":"run","title":"Done","data":{"run_id":"run-bg"}})") << ""
+            << false;
+        QTest::newRow("run not followed")
+            << QByteArray(R"({"id":"n1","kind":"run","title":"Done","data":{"run_id":"run-x"}})") << "Done"
+            << false;
+    }
+    void newNotifications() {
+        QFETCH(QByteArray, item);
+        QFETCH(QString, notice);
+        QFETCH(bool, rings);
+        state->backgroundRuns.append(
+            {QStringLiteral("run-bg"), {ChatMessage::assistant(), QStringLiteral("t1")}});
+        QSignalSpy notices(state.get(), &AppState::notices);
+        QSignalSpy alarms(state.get(), &AppState::alarmRings);
+
+        // An unread alarm that was there before the first load never rings.
+        const Json old = notification(QStringLiteral("n0"), QStringLiteral("reminder"), QStringLiteral("Old"),
+                                      {{"data", {{"channel", "alarm"}}}});
+        service->route("GET", QStringLiteral("/api/notifications"), FakeReply::json(Json::array({old})));
+        QVERIFY(await([&](auto done) { state->loadNotifications(done); }));
+        QCOMPARE(state->notifications.size(), 1);
+        QVERIFY(state->seenNotificationIds && state->seenNotificationIds->contains(QStringLiteral("n0")));
+
+        const Json fresh = json::parse(std::string_view(item.constData(), item.size()));
+        service->route("GET", QStringLiteral("/api/notifications"),
+                       FakeReply::json(Json::array({fresh, old})));
+        for (int load = 0; load < 2; ++load) // the second load finds nothing new
+            QVERIFY(await([&](auto done) { state->loadNotifications(done); }));
+
+        QCOMPARE(texts(notices), notice.isEmpty() ? QStringList() : QStringList{notice});
+        QCOMPARE(alarms.count(), rings ? 1 : 0);
+        QCOMPARE(notifier->shown.size(), rings ? 1 : 0);
+        QCOMPARE(player->plays, rings ? 1 : 0);
+        if (rings) {
+            QCOMPARE(notifier->shown.first().title, QStringLiteral("⏰ Call"));
+            QCOMPARE(notifier->shown.first().body, QStringLiteral("now"));
+            QVERIFY(player->looping);
+            QVERIFY(state->alarmSound && !state->alarmSound->isEmpty());
+        }
+        QCOMPARE(state->notifications.size(), 2);
+        QCOMPARE(service->requestsTo("GET", QStringLiteral("/api/notifications"))
+                     .first()
+                     .queryValue(QStringLiteral("limit")),
+                 std::optional<QString>(QStringLiteral("50")));
+    }
+
+    void notificationAnswerAfterSignOutIsDropped() {
+        service->enqueue(
+            "GET", QStringLiteral("/api/notifications"),
+            FakeReply::json(Json::array({notification(QStringLiteral("n1"), QStringLiteral("info"),
+                                                      QStringLiteral("Theirs"))}))
+                .held());
+        state->userId = QStringLiteral("u1");
+        bool done = false;
+        state->loadNotifications([&] { done = true; });
+        QTRY_COMPARE(service->heldCount(), 1);
+        state->logout(false);
+        state->userId = QStringLiteral("u2"); // the next account signs in
+        signIn();
+        service->release();
+        QTRY_VERIFY(done);
+        // Neither the list nor the seen set of the earlier session reaches this one.
+        QVERIFY(state->notifications.isEmpty());
+        QVERIFY(!state->seenNotificationIds);
+    }
+
+    void markAllReadReloads_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("accepted") << 200;
+        QTest::newRow("failed") << 500;
+    }
+    void markAllReadReloads() {
+        QFETCH(int, status);
+        service->route("POST", QStringLiteral("/api/notifications/read"),
+                       FakeReply::json(status == 200 ? Json::object() : Json{{"detail", "busy"}}, status));
+        service->route("GET", QStringLiteral("/api/notifications"), FakeReply::json(Json::array()));
+        QVERIFY(await([&](auto done) { state->markAllRead(done); }));
+        const auto posts = service->requestsTo("POST", QStringLiteral("/api/notifications/read"));
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().json(), Json::object());
+        QCOMPARE(service->count("GET", QStringLiteral("/api/notifications")), 1);
+    }
+
+    // --- Work lists ----------------------------------------------------------------------------
+
+    void workListsLoadOneAfterAnother() {
+        // Old goals that a failed load must not keep.
+        state->work["goals"] = Json::array({{{"id", "g-old"}}});
+        service->enqueue("GET", QStringLiteral("/api/goals"),
+                         FakeReply::json({{"detail", "goals are down"}}, 500).held());
+        service->route("GET", QStringLiteral("/api/reminders"),
+                       FakeReply::json(parse(R"([{"id":"r1"},{"id":"r2"}])")));
+        service->route("GET", QStringLiteral("/api/watches"), FakeReply::json(parse(R"({"not":"a list"})")));
+        service->route("GET", QStringLiteral("/api/tasks"),
+                       FakeReply::json(parse(R"([{"id":"t1","status":"running"},{"id":"t2","status":"done"},
+                           {"id":"t3","status":"paused"},{"id":"t4"},{"id":"t5","status":"scheduled"}])")));
+        QSignalSpy changed(state.get(), &AppState::changed);
+        bool done = false;
+        state->loadWork([&] { done = true; });
+        QTRY_COMPARE(service->heldCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(service->requests().size(), 1); // nothing else while goals are asked for
+        service->release();
+        QTRY_VERIFY(done);
+
+        QStringList order;
+        for (const auto& r : service->requests())
+            order << r.path + QLatin1Char('?') + QString::fromUtf8(r.rawQuery);
+        QCOMPARE(order, (QStringList{"/api/goals?status=active", "/api/reminders?status=active",
+                                     "/api/watches?status=active", "/api/tasks?"}));
+        QCOMPARE(state->work["goals"], Json::array());
+        QCOMPARE(state->work["reminders"].size(), 2u);
+        QCOMPARE(state->work["watches"], Json::array());
+        QStringList taskIds;
+        for (const Json& task : state->work["tasks"])
+            taskIds << json::text(task, "id");
+        QCOMPARE(taskIds, (QStringList{"t1", "t3", "t5"}));
+        QCOMPARE(state->workCount(), 5);
+        QCOMPARE(state->banner, std::optional<QString>(QStringLiteral("goals are down")));
+        // The guard's banner and the one replacement of the lists.
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void reminderActions_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("snooze") << "snooze" << QByteArray("POST") << "/api/reminders/r%2F1/snooze"
+                                << QByteArray(R"({"minutes":15})");
+        QTest::newRow("ack") << "ack" << QByteArray("POST") << "/api/reminders/r%2F1/ack" << QByteArray();
+        QTest::newRow("chase") << "chase" << QByteArray("PATCH") << "/api/reminders/r%2F1"
+                               << QByteArray(R"({"chase":"loud"})");
+    }
+    void reminderActions() {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        service->route(method, QStringLiteral("/api/reminders/*"), FakeReply::json({{"ok", true}}));
+        service->route(method, QStringLiteral("/api/reminders/*/*"), FakeReply::json({{"ok", true}}));
+        std::optional<Json> answer;
+        const QString id = QStringLiteral("r/1");
+        QVERIFY(await([&](auto finished) {
+            auto done = [&answer, finished](std::optional<Json> a) {
+                answer = a;
+                finished();
+            };
+            if (action == QLatin1String("snooze")) state->snoozeReminder(id, 15, done);
+            if (action == QLatin1String("ack")) state->ackReminder(id, done);
+            if (action == QLatin1String("chase")) state->setReminderChase(id, QStringLiteral("loud"), done);
+        }));
+        const FakeRequest& call = service->requests().first();
+        QCOMPARE(call.method, method);
+        QCOMPARE(QString::fromLatin1(call.rawPath), path);
+        QCOMPARE(call.body, body);
+        QCOMPARE(answer, std::optional<Json>(Json{{"ok", true}}));
+        // The work lists were reloaded before the answer came back.
+        QCOMPARE(service->count("GET", QStringLiteral("/api/tasks")), 1);
+    }
+
+    // --- Dashboards ----------------------------------------------------------------------------
+
+    void dashboardList_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<int>("count");      // -1: unchanged
+        QTest::addColumn<QString>("banner"); // empty: none
+        QTest::addColumn<bool>("fails");     // the failure is handed to the caller
+        QTest::newRow("list") << 200 << false << 3 << "" << false;
+        QTest::newRow("404 is an empty list") << 404 << false << 0 << "" << false;
+        QTest::newRow("service error") << 500 << false << -1 << "dashboards broke" << false;
+        QTest::newRow("broken connection") << 0 << true << -1 << "" << true;
+    }
+    void dashboardList() {
+        QFETCH(int, status);
+        QFETCH(bool, dropped);
+        QFETCH(int, count);
+        QFETCH(QString, banner);
+        QFETCH(bool, fails);
+        state->dashboards = {Json{{"category", "old"}}};
+        const Json list =
+            parse(R"([{"category":"money","has_data":true},{"category":"health","has_data":false},
+            {"category":"money","has_data":true,"second":true}])");
+        service->route("GET", QStringLiteral("/api/dashboards"),
+                       dropped         ? FakeReply::dropped()
+                       : status == 200 ? FakeReply::json(list)
+                                       : FakeReply::json({{"detail", "dashboards broke"}}, status));
+        std::optional<ApiException> failure;
+        QVERIFY(await([&](auto finished) {
+            state->loadDashboards([&failure, finished](std::optional<ApiException> e) {
+                failure = e;
+                finished();
+            });
+        }));
+        QCOMPARE(failure.has_value(), fails);
+        QCOMPARE(service->requests().first().queryValue(QStringLiteral("all")),
+                 std::optional<QString>(QStringLiteral("true")));
+        QCOMPARE(state->banner.value_or(QString()), banner);
+        QCOMPARE(state->dashboardsLoaded, count >= 0);
+        QCOMPARE(state->dashboards.size(), count >= 0 ? count : 1);
+        if (count == 3) {
+            QCOMPARE(state->dashboardsWithData().size(), 2);
+            QVERIFY(!json::onlyTrue(*state->dashboardFor(QStringLiteral("money")), "second"));
+            QVERIFY(!state->dashboardFor(QStringLiteral("travel")));
+        }
+    }
+
+    // --- Ideas and waiting tasks -----------------------------------------------------------------
+
+    void acceptIdea_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("text to send")
+            << 200 << QByteArray(R"({"send":"Plan my exam week"})") << "Sent to the chat";
+        QTest::newRow("task started")
+            << 200 << QByteArray("{}") << "Task started — it runs in the background";
+        QTest::newRow("not a map") << 200 << QByteArray("true") << "Could not accept";
+        QTest::newRow("failed") << 500 << QByteArray(R"({"detail":"nope"})") << "Could not accept";
+    }
+    void acceptIdea() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, outcome);
+        state->ideas = {Json{{"id", "i 1"}, {"status", "new"}}, Json{{"id", "i2"}, {"status", "new"}},
+                        Json{{"id", "i 1"}, {"status", "seen"}}};
+        QCOMPARE(state->newIdeas(), 2);
+        service->route(
+            "POST", QStringLiteral("/api/ideas/*/accept"),
+            FakeReply::json(json::parse(std::string_view(answer.constData(), answer.size())), status));
+        QString result;
+        QVERIFY(await([&](auto finished) {
+            state->acceptIdea(QStringLiteral("i 1"), [&result, finished](QString r) {
+                result = r;
+                finished();
+            });
+        }));
+        QCOMPARE(result, outcome);
+        QCOMPARE(QString::fromLatin1(service->requests().first().rawPath),
+                 QStringLiteral("/api/ideas/i%201/accept"));
+        QCOMPARE(state->ideas.size(), 1);
+        QCOMPARE(state->newIdeas(), 1);
+    }
+
+    void dismissIdeaRemovesItWhateverTheOutcome() {
+        state->ideas = {Json{{"id", 7}, {"status", "new"}}};
+        service->route("POST", QStringLiteral("/api/ideas/7/dismiss"),
+                       FakeReply::json({{"detail", "gone"}}, 410));
+        QVERIFY(await([&](auto done) { state->dismissIdea(QStringLiteral("7"), done); }));
+        QVERIFY(state->ideas.isEmpty());
+        QCOMPARE(state->banner, std::optional<QString>(QStringLiteral("gone")));
+    }
+
+    void failedGuardedLoadsKeepTheirValue_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("catalogue, service error")
+            << "connectors" << 500 << QByteArray(R"({"detail":"down"})") << "down";
+        QTest::newRow("catalogue, malformed category")
+            << "connectors" << 200 << QByteArray(R"({"categories":[{"id":"a","title":"A"},{"id":5}]})") << "";
+        QTest::newRow("catalogue, no list")
+            << "connectors" << 200 << QByteArray(R"({"categories":null})") << "";
+        QTest::newRow("notifications, service error")
+            << "notifications" << 500 << QByteArray(R"({"detail":"down"})") << "down";
+        QTest::newRow("notifications, malformed entry")
+            << "notifications" << 200 << QByteArray(R"([{"id":"n2","kind":"info"}])") << "";
+    }
+    void failedGuardedLoadsKeepTheirValue() {
+        QFETCH(QString, what);
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, banner);
+        const bool catalogue = what == QLatin1String("connectors");
+        const QString path = QStringLiteral("/api/") + what;
+        service->enqueue("GET", path,
+                         FakeReply::json(catalogue ? parse(R"({"categories":[{"id":"mail","title":"Mail"}]})")
+                                                   : Json::array({notification(QStringLiteral("n1"),
+                                                                               QStringLiteral("info"),
+                                                                               QStringLiteral("Hi"))})));
+        service->route(
+            "GET", path,
+            FakeReply::json(json::parse(std::string_view(answer.constData(), answer.size())), status));
+        const auto load = [&] {
+            return await([&](auto done) {
+                if (catalogue)
+                    state->loadConnectors(done);
+                else
+                    state->loadNotifications(done);
+            });
+        };
+        QVERIFY(load());
+        QVERIFY(load());
+        QCOMPARE(catalogue ? state->categories.size() : state->notifications.size(), 1);
+        QCOMPARE(state->banner.value_or(QString()), banner);
+    }
+
+    void unguardedLoadsKeepTheirValueOnFailure() {
+        state->ideas = {Json{{"id", "i1"}}};
+        state->waitingTasks = {Json{{"id", "t1"}}};
+        service->route("GET", QStringLiteral("/api/ideas"), FakeReply::json({{"detail", "x"}}, 500));
+        service->route("GET", QStringLiteral("/api/tasks"), FakeReply::dropped());
+        QVERIFY(await([&](auto done) { state->loadIdeas(done); }));
+        QVERIFY(await([&](auto done) { state->loadWaitingTasks(done); }));
+        QCOMPARE(state->ideas.size(), 1);
+        QCOMPARE(state->waitingTasks.size(), 1);
+        QVERIFY(!state->banner); // not reported
+
+        service->route("GET", QStringLiteral("/api/ideas"),
+                       FakeReply::json(parse(R"([{"id":"a"},{"id":"b"}])")));
+        service->route("GET", QStringLiteral("/api/tasks"), FakeReply::json(Json::array()));
+        QVERIFY(await([&](auto done) { state->loadIdeas(done); }));
+        QVERIFY(await([&](auto done) { state->loadWaitingTasks(done); }));
+        QCOMPARE(state->ideas.size(), 2);
+        QVERIFY(state->waitingTasks.isEmpty());
+        QCOMPARE(service->requestsTo("GET", QStringLiteral("/api/tasks"))
+                     .last()
+                     .queryValue(QStringLiteral("status")),
+                 std::optional<QString>(QStringLiteral("waiting_input")));
+    }
+
+    void answerTaskMarksEveryRequest_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("map") << QByteArray(R"({"ok":true})") << true;
+        QTest::newRow("not a map") << QByteArray("null") << false;
+    }
+    void answerTaskMarksEveryRequest() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, taken);
+        state->waitingTasks = {Json{{"id", "t1"}}, Json{{"id", "t2"}}};
+        auto first = ChatMessage::assistant();
+        first->inputRequests = {Json{{"task_id", "t1"}, {"answered", false}},
+                                Json{{"task_id", "t2"}, {"answered", false}}};
+        auto second = ChatMessage::assistant();
+        second->inputRequests = {Json{{"task_id", "t1"}, {"answered", false}}};
+        state->messages = {first, second};
+        service->route("POST", QStringLiteral("/api/tasks/t1/answer"),
+                       FakeReply::json(json::parse(std::string_view(reply.constData(), reply.size()))));
+        bool result = !taken;
+        QVERIFY(await([&](auto finished) {
+            state->answerTask(QStringLiteral("t1"), QStringLiteral("  yes, go on \n"),
+                              [&result, finished](bool ok) {
+                                  result = ok;
+                                  finished();
+                              });
+        }));
+        QCOMPARE(result, taken);
+        QCOMPARE(service->requests().first().json(), (Json{{"answer", "yes, go on"}}));
+        QCOMPARE(state->waitingTasks.size(), taken ? 1 : 2);
+        QCOMPARE(json::onlyTrue(first->inputRequests[0], "answered"), taken);
+        QCOMPARE(json::onlyTrue(second->inputRequests[0], "answered"), taken);
+        QVERIFY(!json::onlyTrue(first->inputRequests[1], "answered"));
+    }
+
+    // --- Announcement and mail sync ---------------------------------------------------------------
+
+    void announcement_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("banner"); // empty: unchanged
+        QTest::newRow("warning with body")
+            << QByteArray(
+                   R"([{"id":"a1","title":"Upkeep","body":"  at noon ","level":"warning"},{"id":"a2"}])")
+            << "⚠️ Upkeep — at noon";
+        QTest::newRow("other level, blank body")
+            << QByteArray(R"([{"id":"a2","title":"New","body":"  ","level":"info"}])") << "📣 New";
+        QTest::newRow("shown before") << QByteArray(R"([{"id":"a0","title":"Again"}])") << "";
+        QTest::newRow("no id") << QByteArray(R"([{"title":"Anonymous"}])") << "";
+        QTest::newRow("empty list") << QByteArray("[]") << "";
+    }
+    void announcement() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, banner);
+        state->lastAnnouncementId = QStringLiteral("a0");
+        service->route("GET", QStringLiteral("/api/me/announcements"),
+                       FakeReply::json(json::parse(std::string_view(answer.constData(), answer.size()))));
+        QVERIFY(await([&](auto done) { state->loadAnnouncement(done); }));
+        QCOMPARE(state->banner.value_or(QString()), banner);
+        if (banner.isEmpty())
+            QCOMPARE(state->lastAnnouncementId, std::optional<QString>(QStringLiteral("a0")));
+    }
+
+    void mailSync_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("notices");
+        const QString reading = QStringLiteral("Reading your inbox for orders, bills and bookings…");
+        QTest::newRow("one purchase")
+            << 200 << QByteArray(R"({"new":1})")
+            << QStringList{reading, "Inbox sync: 1 purchases added to your dashboards"};
+        QTest::newRow("several") << 200 << QByteArray(R"({"new":3.9})")
+                                 << QStringList{reading, "Inbox sync: 3 purchases added to your dashboards"};
+        QTest::newRow("nothing") << 200 << QByteArray(R"({"new":0})")
+                                 << QStringList{reading, "Inbox sync: nothing new"};
+        QTest::newRow("no number") << 200 << QByteArray(R"({"new":"5"})")
+                                   << QStringList{reading, "Inbox sync: nothing new"};
+        QTest::newRow("failed") << 500 << QByteArray(R"({"detail":"x"})") << QStringList{reading};
+    }
+    void mailSync() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, notices);
+        service->route("GET", QStringLiteral("/api/mail/status"),
+                       FakeReply::json(parse(R"({"gmail_connected":true,"last_synced_at":null})")));
+        service->enqueue(
+            "POST", QStringLiteral("/api/mail/sync"),
+            FakeReply::json(json::parse(std::string_view(answer.constData(), answer.size())), status).held());
+        service->route("GET", QStringLiteral("/api/dashboards"), FakeReply::json(Json::array()));
+        QSignalSpy spy(state.get(), &AppState::notices);
+        state->maybeFirstMailSync();
+        QTRY_COMPARE(service->heldCount(), 1);
+        QVERIFY(state->mailSyncing);
+        bool second = false;
+        state->startMailSync([&] { second = true; }); // one sync at a time
+        QVERIFY(second);
+        service->release();
+        QTRY_VERIFY(!state->mailSyncing);
+        QCOMPARE(texts(spy), notices);
+        QCOMPARE(service->count("POST", QStringLiteral("/api/mail/sync")), 1);
+        QCOMPARE(service->count("GET", QStringLiteral("/api/dashboards")), status == 200 ? 1 : 0);
+        QVERIFY(!state->banner);
+    }
+
+    void noMailSyncAfterAnEarlierOne() {
+        service->route(
+            "GET", QStringLiteral("/api/mail/status"),
+            FakeReply::json(parse(R"({"gmail_connected":true,"last_synced_at":"2026-01-01T00:00:00Z"})")));
+        state->maybeFirstMailSync();
+        QVERIFY(service->waitForRequest(1));
+        QTest::qWait(50);
+        QCOMPARE(service->count("POST", QStringLiteral("/api/mail/sync")), 0);
+    }
+
+    // --- Connectors ------------------------------------------------------------------------------
+
+    void connectAndDisconnect_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("extra"); // token or account id; empty: none
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("connect with token")
+            << "connect"
+            << "git/hub"
+            << "tok" << QByteArray("POST") << "/api/connectors/git%2Fhub/connect" << QByteArray()
+            << QByteArray(R"({"token":"tok"})");
+        QTest::newRow("connect without token")
+            << "connect"
+            << "drive"
+            << "" << QByteArray("POST") << "/api/connectors/drive/connect" << QByteArray() << QByteArray();
+        QTest::newRow("composio with account") << "disconnect"
+                                               << "composio:gmail"
+                                               << "a b+c" << QByteArray("DELETE") << "/api/integrations/gmail"
+                                               << QByteArray("account_id=a%20b%2Bc") << QByteArray();
+        QTest::newRow("composio without account")
+            << "disconnect"
+            << "composio:gmail"
+            << "" << QByteArray("DELETE") << "/api/integrations/gmail" << QByteArray() << QByteArray();
+        QTest::newRow("plain connector ignores the account")
+            << "disconnect"
+            << "drive"
+            << "acc" << QByteArray("DELETE") << "/api/connectors/drive" << QByteArray() << QByteArray();
+    }
+    void connectAndDisconnect() {
+        QFETCH(QString, op);
+        QFETCH(QString, id);
+        QFETCH(QString, extra);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, query);
+        QFETCH(QByteArray, body);
+        service->route(method, QStringLiteral("/api/connectors/*/connect"),
+                       FakeReply::json({{"status", "ok"}}));
+        service->route(method, QStringLiteral("/api/integrations/*"),
+                       FakeReply::json({{"detail", "busy"}}, 503));
+        service->route(method, QStringLiteral("/api/connectors/*"), FakeReply::json({{"deleted", true}}));
+        service->route("GET", QStringLiteral("/api/connectors"),
+                       FakeReply::json(parse(R"({"categories":[{"id":"mail","title":"Mail"}]})")));
+        const std::optional<QString> given = extra.isEmpty() ? std::nullopt : std::optional<QString>(extra);
+        std::optional<Json> answer;
+        QVERIFY(await([&](auto finished) {
+            if (op == QLatin1String("connect")) {
+                state->connect(id, given, [&answer, finished](std::optional<Json> a) {
+                    answer = a;
+                    finished();
+                });
+            } else {
+                state->disconnect(id, given, finished);
+            }
+        }));
+        const FakeRequest& call = service->requests().first();
+        QCOMPARE(call.method, method);
+        QCOMPARE(QString::fromLatin1(call.rawPath), path);
+        QCOMPARE(call.rawQuery, query);
+        QCOMPARE(call.body, body);
+        if (op == QLatin1String("connect")) QCOMPARE(answer, std::optional<Json>(Json{{"status", "ok"}}));
+        // The catalogue is reloaded afterwards, also after the failed integration call.
+        QCOMPARE(service->count("GET", QStringLiteral("/api/connectors")), 1);
+        QCOMPARE(state->categories.size(), 1);
+    }
+
+    void startIntegrationGivesTheSignInAddress() {
+        service->enqueue("POST", QStringLiteral("/api/integrations/notion/connect"),
+                         FakeReply::json({{"redirect_url", "https://sign.in/x"}}));
+        service->enqueue("POST", QStringLiteral("/api/integrations/notion/connect"),
+                         FakeReply::json(Json::object()));
+        QList<std::optional<QString>> urls;
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(await([&](auto finished) {
+                state->startIntegration(QStringLiteral("notion"),
+                                        [&urls, finished](std::optional<QString> url) {
+                                            urls << url;
+                                            finished();
+                                        });
+            }));
+        }
+        QCOMPARE(urls, (QList<std::optional<QString>>{QStringLiteral("https://sign.in/x"), std::nullopt}));
+    }
+
+    void connectionWatchEndsWhenTheAppGainsAnAccount() {
+        // The catalogue knows one account; "connected" with that one account is not the new sign-in.
+        service->route("GET", QStringLiteral("/api/connectors"),
+                       FakeReply::json(parse(R"({"categories":[{"id":"mail","title":"Mail","connectors":[
+                           {"id":"composio:gmail","name":"Gmail","slug":"gmail","accounts":[{"id":"x1","label":"a"}]}]}]})")));
+        QVERIFY(await([&](auto done) { state->loadConnectors(done); }));
+        service->enqueue("GET", QStringLiteral("/api/integrations/gmail/status"),
+                         FakeReply::json({{"connected", false}}));
+        service->enqueue("GET", QStringLiteral("/api/integrations/gmail/status"),
+                         FakeReply::json({{"connected", true}, {"active_count", 1}}));
+        service->route("GET", QStringLiteral("/api/integrations/gmail/status"),
+                       FakeReply::json({{"connected", true}, {"active_count", 2}}));
+        service->route("POST", QStringLiteral("/api/mail/sync"), FakeReply::json({{"new", 0}}));
+        service->route("GET", QStringLiteral("/api/dashboards"), FakeReply::json(Json::array()));
+        service->clearLog();
+        QSignalSpy notices(state.get(), &AppState::notices);
+        // A run streams: the connection is not announced into the conversation.
+        auto live = ChatMessage::assistant();
+        live->streaming = true;
+        state->messages = {live};
+
+        bool ended = false;
+        state->watchConnection(QStringLiteral("gmail"), QStringLiteral("Gmail"), [&] { ended = true; });
+        bool refused = false;
+        state->watchConnection(QStringLiteral("gmail"), QStringLiteral("Gmail"), [&] { refused = true; });
+        QVERIFY(refused && !ended);
+        QTRY_VERIFY(ended);
+        QCOMPARE(service->count("GET", QStringLiteral("/api/integrations/gmail/status")), 3);
+        QCOMPARE(service->count("GET", QStringLiteral("/api/connectors")), 1);
+        QVERIFY(state->watchedConnections.isEmpty());
+        QTRY_VERIFY(!state->mailSyncing && service->count("POST", QStringLiteral("/api/mail/sync")) == 1);
+        QVERIFY(texts(notices).contains(QStringLiteral("Gmail connected")));
+        QVERIFY(!sentToConversation(
+            QStringLiteral("My Gmail account is connected now. Take a quick first look and "
+                           "tell me what is there and what needs my attention today. Keep "
+                           "it short.")));
+        QTest::qWait(100);
+        QCOMPARE(service->count("GET", QStringLiteral("/api/integrations/gmail/status")), 3);
+    }
+
+    void connectionWatchGivesUp() {
+        service->route("GET", QStringLiteral("/api/integrations/*/status"),
+                       FakeReply::json({{"connected", true}, {"active_count", 0}}));
+        QSignalSpy notices(state.get(), &AppState::notices);
+        QVERIFY(await([&](auto done) {
+            state->watchConnection(QStringLiteral("notion"), QStringLiteral("Notion"), done);
+        }));
+        QCOMPARE(service->count("GET", QStringLiteral("/api/integrations/notion/status")), 4);
+        QCOMPARE(texts(notices), QStringList{"Notion: still waiting for the sign-in to finish"});
+        QVERIFY(state->watchedConnections.isEmpty());
+    }
+
+    void connectionWatchStopsAtSignOut() {
+        state->durations.connectionWatchTicks = 1000;
+        service->route("GET", QStringLiteral("/api/integrations/*/status"),
+                       FakeReply::json({{"connected", false}}));
+        bool ended = false;
+        state->watchConnection(QStringLiteral("slack"), QStringLiteral("Slack"), [&] { ended = true; });
+        QVERIFY(service->waitForRequest(2));
+        state->logout(false);
+        QVERIFY(ended); // at once, not at the next poll
+        signIn();
+        // A watch of the next session stands alone: one poll per interval, not two.
+        state->durations.connectionWatch = 100;
+        bool secondEnded = false;
+        state->watchConnection(QStringLiteral("slack"), QStringLiteral("Slack"), [&] { secondEnded = true; });
+        service->clearLog();
+        QTest::qWait(450);
+        QVERIFY(service->count("GET", QStringLiteral("/api/integrations/slack/status")) <= 5);
+        QVERIFY(!secondEnded);
+        QVERIFY(state->watchedConnections.contains(QStringLiteral("slack")));
+    }
+
+    // --- Slash commands --------------------------------------------------------------------------
+
+    void commandsLoadOnce() {
+        service->enqueue("GET", QStringLiteral("/api/commands"),
+                         FakeReply::json(parse(R"({"commands":[{"command":"/plan","label":"Plan","skill":"p"},
+                             {"command":"help"},{"command":"/mail","prompt":"Read my mail"}]})"))
+                             .held());
+        QList<QList<SlashCommand>> results;
+        for (int i = 0; i < 2; ++i)
+            state->loadCommands([&](QList<SlashCommand> c) { results << c; });
+        QTRY_COMPARE(service->heldCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(service->count("GET", QStringLiteral("/api/commands")), 1);
+        service->release();
+        QTRY_COMPARE(results.size(), 2);
+        for (const auto& list : results) {
+            QCOMPARE(list.size(), 2);
+            QCOMPARE(list[0].command, QStringLiteral("/plan"));
+            QCOMPARE(list[1].prompt, QStringLiteral("Read my mail"));
+        }
+        QVERIFY(state->commandsLoading.empty());
+        state->loadCommands([&](QList<SlashCommand> c) { results << c; });
+        QCOMPARE(results.size(), 3); // from the cache, without a request
+        QCOMPARE(service->count("GET", QStringLiteral("/api/commands")), 1);
+    }
+
+    void failedCommandLoadGivesAnEmptyList_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("service error") << 500 << QByteArray(R"({"detail":"x"})");
+        QTest::newRow("malformed entry")
+            << 200 << QByteArray(R"([{"command":"/a"},{"command":"/b","label":5}])");
+    }
+    void failedCommandLoadGivesAnEmptyList() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, answer);
+        service->route(
+            "GET", QStringLiteral("/api/commands"),
+            FakeReply::json(json::parse(std::string_view(answer.constData(), answer.size())), status));
+        std::optional<QList<SlashCommand>> result;
+        state->loadCommands([&](QList<SlashCommand> c) { result = c; });
+        QTRY_VERIFY(result);
+        QVERIFY(result->isEmpty());
+        QVERIFY(state->commandsCache && state->commandsCache->isEmpty());
+        QVERIFY(!state->banner);
+    }
+
+    // --- Texts handed to the conversation ----------------------------------------------------------
+
+    void textsGoIntoTheConversation_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("accepted idea") << "idea"
+                                       << "Plan my exam week";
+        QTest::newRow("dashboard question") << "dashboard"
+                                            << "What did I spend on food?";
+        QTest::newRow("finished connection") << "watch"
+                                             << "My Notion account is connected now. Take a quick first look "
+                                                "and tell me what is there and what "
+                                                "needs my attention today. Keep it short.";
+    }
+    void textsGoIntoTheConversation() {
+        QFETCH(QString, op);
+        QFETCH(QString, text);
+        {
+            // Sending belongs to the conversation runs; until it reaches the service there is
+            // nothing here to observe.
+            state->send(QStringLiteral("probe"));
+            const bool sends =
+                QTest::qWaitFor([&] { return sentToConversation(QStringLiteral("probe")); }, 500);
+            state = std::make_unique<AppState>();
+            state->api->setBaseUrl(service->baseUrl());
+            state->durations.connectionWatch = 20;
+            signIn();
+            service->clearLog();
+            if (!sends) QSKIP("sending into the conversation is not in this build");
+        }
+        service->route("POST", QStringLiteral("/api/ideas/*/accept"),
+                       FakeReply::json({{"send", json::toStd(text)}}));
+        service->route("GET", QStringLiteral("/api/integrations/*/status"),
+                       FakeReply::json({{"connected", true}}));
+        service->route("GET", QStringLiteral("/api/connectors"),
+                       FakeReply::json({{"categories", Json::array()}}));
+        if (op == QLatin1String("idea")) state->acceptIdea(QStringLiteral("i1"));
+        if (op == QLatin1String("dashboard")) state->askFromDashboard(text);
+        if (op == QLatin1String("watch"))
+            state->watchConnection(QStringLiteral("notion"), QStringLiteral("Notion"));
+        QTRY_VERIFY(sentToConversation(text));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLoaders)
+#include "tst_loaders.moc"
