@@ -19,8 +19,10 @@
 #include <QSizeF>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class BrowserServices;
+class ClientActions;
 class PreferenceStore;
 class RunStream;
 class SecureStore;
@@ -181,8 +183,44 @@ public:
     void loadAnnouncement(std::function<void()> done = {});
     void checkForUpdate(std::function<void()> done = {});
 
-    // --- Conversation runs ---------------------------------------------------------------------
+    // --- Conversation runs and client actions ----------------------------------------------------
+    // The executor of the service's client actions; made once with this state.
+    ClientActions* const clientActions = makeClientActions();
+    // A typed text that could not be sent (its thread or run could not be started); the composer
+    // takes it back with takeUnsentText().
+    std::optional<QString> unsentText;
+    std::optional<QString> takeUnsentText() { return std::exchange(unsentText, std::nullopt); }
+
+    // Sends a text as the next run of the open thread (creating the thread when none is open), or
+    // queues it while a run is live.
     void send(const QString& text);
+    // Starts a run with a plain request and follows it by replaying its events.
+    void sendBackground(const QString& text, std::function<void()> done = {});
+    // Asks the service to cancel the live (or last) run; pauses a non-empty queue.
+    void cancel(std::function<void()> done = {});
+    void resumeQueue();
+    void removeQueued(qsizetype index);
+    // The screen context sent with every run.
+    Json clientContext() const;
+    // YYYY-MM-DDTHH:MM:SS+HH:MM in the time's own offset (local time for a UTC time).
+    static QString isoWithOffset(const QDateTime& time);
+    // The last assistant message of the open thread that streams outside the background.
+    ChatMessagePtr live() const;
+    bool streaming() const { return live() != nullptr; }
+    qsizetype backgroundCount() const { return backgroundRuns.size(); }
+
+    // Small operations of the client actions.
+    void navigate(const QString& to, const std::optional<QString>& id = std::nullopt);
+    void showToast(const QString& text);
+    void scrollTo(const QString& target);
+    // `done` gets true once the system clipboard holds the text.
+    void copyText(const QString& text, std::function<void(bool copied)> done = {});
+    // Offers the text in the save dialog; `done` gets the dialog's outcome.
+    void downloadText(const QString& fileName, const QString& text, const QString& mime,
+                      std::function<void(bool saved)> done = {});
+    void highlightCategory(const QString& id);
+    // Owned by the preferences; `done` gets whether the appearance was taken.
+    void setAppearance(const QString& value, std::function<void(bool ok)> done = {});
 
     // --- Thread operations --------------------------------------------------------------------
     void newThread();
@@ -269,6 +307,35 @@ private:
                    bool reconnecting = false, const std::optional<QString>& threadId = std::nullopt);
     // Releases the followed run before the open thread changes.
     void letGo();
+    // --- Conversation runs (private) ---
+    ClientActions* makeClientActions();
+    void sendText(const QString& text, bool fromQueue);
+    void sendInThread(const QString& text);
+    // POST "/api/threads"; the new thread becomes the open one. `then` gets false on a failure.
+    void createThread(const std::optional<QString>& title, std::function<void(bool)> then);
+    bool stillInBackground(const QString& runId, const ChatMessagePtr& message) const;
+    void keepUnsent(const QString& text, bool fromQueue);
+    void onRunEvent(const SseEvent& event, const ChatMessagePtr& message, bool backgroundAtOnce,
+                    const std::optional<QString>& threadId);
+    void onRunError(const ApiException& error, const ChatMessagePtr& message, bool reconnecting,
+                    const std::optional<QString>& threadId);
+    void onRunEnd(const ChatMessagePtr& message);
+    void failRun(const ChatMessagePtr& message, const QString& errorText);
+    void stopStallTimer();
+    void flushQueue();
+    void toBackground(const ChatMessagePtr& message, const QString& threadId, bool announce = false,
+                      const std::optional<QString>& reason = std::nullopt);
+    void startPolling();
+    void pollBackground();
+    void pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>> snapshot, qsizetype index);
+    void finishBackgroundRun(const QString& runId, const BackgroundRun& run, const QString& status,
+                             const std::optional<QString>& errorText);
+    QString threadTitle(const QString& threadId) const;
+    // Runs a client action and puts its result in place of the note that the action left.
+    void runClientAction(const ChatMessagePtr& message, const ClientAction& action,
+                         std::optional<qsizetype> noteIndex);
+    bool m_creatingThread = false;
+    bool m_polling = false;
 
     static Json emptyWork();
     void notify() { Q_EMIT changed(); }

@@ -1,19 +1,558 @@
 #include "AppState.h"
 
-// The road of a sent message: the queue, the followed run and background runs.
-// TODO(runs): sending, following, background runs and client actions.
+#include "api/RunStream.h"
+#include "models/Clock.h"
+#include "services/BrowserServices.h"
+#include "state/CategoryInference.h"
+
+#include <QTimer>
+#include <cmath>
+
+// The road of a sent message: the send queue, the followed run, and runs that continue in the
+// background.
+
+namespace {
+
+const QString backgroundEnding =
+    QStringLiteral(" in the background. Keep chatting; I will notify you when it is done.");
+
+// A thread is titled after the first 60 UTF-16 units of its first text.
+QString titleFor(const QString& text) {
+    return text.size() > 60 ? text.left(60) : text;
+}
+
+QString runPath(const QString& threadId, const QString& runId) {
+    return QStringLiteral("/api/threads/") + KeltoApi::segment(threadId) + QStringLiteral("/runs/") +
+           KeltoApi::segment(runId);
+}
+
+bool stillRunning(const QString& status) {
+    return status == QLatin1String("running") || status == QLatin1String("queued");
+}
+
+QString statusOf(const Json& answer) {
+    return json::optAnyText(answer, "status").value_or(QString());
+}
+
+QString pad(qint64 value, int width) {
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// --- Derived values ----------------------------------------------------------------------------
+
+ChatMessagePtr AppState::live() const {
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+        const ChatMessage& m = **it;
+        if (m.role == Role::assistant && m.streaming && !m.inBackground) return *it;
+    }
+    return nullptr;
+}
+
+// --- Sending -----------------------------------------------------------------------------------
 
 void AppState::send(const QString& text) {
-    Q_UNUSED(text);
+    sendText(text, false);
 }
+
+void AppState::sendText(const QString& text, bool fromQueue) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() && pendingAttachments.isEmpty()) return;
+    // While a thread is being created for a send, that send's run is as good as live: a second
+    // text would otherwise create a second thread.
+    if (live() || m_creatingThread) {
+        if (!trimmed.isEmpty()) {
+            if (fromQueue)
+                sendQueue.prepend(trimmed);
+            else
+                sendQueue.append(trimmed);
+        }
+        notify();
+        return;
+    }
+    if (const auto guess = CategoryInference::guessCategoryAndTopic(trimmed, categories))
+        setActiveCategory(guess->category, guess->topic);
+    if (currentThread) return sendInThread(trimmed);
+
+    m_creatingThread = true;
+    createThread(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(titleFor(trimmed)),
+                 [this, trimmed, fromQueue](bool created) {
+                     m_creatingThread = false;
+                     if (!created) return keepUnsent(trimmed, fromQueue);
+                     sendInThread(trimmed);
+                 });
+}
+
+void AppState::createThread(const std::optional<QString>& title, std::function<void(bool)> then) {
+    Json body = Json::object();
+    body["title"] = title ? Json(json::toStd(*title)) : Json(nullptr);
+    api->post(QStringLiteral("/api/threads"), body, this,
+              guarded<Json>([this, then = std::move(then)](std::optional<Json> answer) {
+                  // Signed out meanwhile: the thread belongs to a session that is gone.
+                  if (!answer || !api->accessToken()) return then(false);
+                  std::optional<Thread> thread;
+                  try {
+                      if (answer->is_object()) thread = Thread::fromJson(*answer);
+                  } catch (const std::exception&) {
+                  }
+                  if (!thread) {
+                      guardFailed(
+                          ApiException::format(QStringLiteral("The new conversation could not be read")), {});
+                      return then(false);
+                  }
+                  currentThread = *thread;
+                  threads.prepend(*thread);
+                  then(true);
+              }));
+}
+
+void AppState::keepUnsent(const QString& text, bool fromQueue) {
+    // The failure is already in the banner; the text goes back where it came from. Nothing of a
+    // session that ended meanwhile is kept for the next one.
+    if (!api->accessToken()) return;
+    if (!text.isEmpty()) {
+        if (fromQueue)
+            sendQueue.prepend(text);
+        else
+            unsentText = text;
+    }
+    // Texts queued behind it must not overtake it.
+    if (!sendQueue.isEmpty()) queuePaused = true;
+    notify();
+}
+
+void AppState::sendInThread(const QString& text) {
+    const QList<Json> attachments = std::exchange(pendingAttachments, {});
+    QString shown = text;
+    if (shown.isEmpty()) {
+        shown = attachments.size() == 1
+                    ? QStringLiteral("Attached ") +
+                          json::optAnyText(attachments.first(), "name").value_or(QString())
+                    : QStringLiteral("Attached %1 files").arg(attachments.size());
+    }
+    ChatMessagePtr question = ChatMessage::user(shown);
+    question->attachments = attachments;
+    ChatMessagePtr answer = ChatMessage::assistant();
+    messages << question << answer;
+    notify();
+
+    QStringList ids;
+    for (const Json& attachment : attachments) {
+        if (auto id = json::optAnyText(attachment, "id")) ids << *id;
+    }
+    RunStream* stream =
+        api->streamRun(currentThread->id, text, ids, clientContext(), mind, BrowserServices::timeZone());
+    attachRun(stream, answer, !attachments.isEmpty());
+}
+
+void AppState::sendBackground(const QString& text, std::function<void()> done) {
+    const QString trimmed = text.trimmed();
+    auto finish = [done = std::move(done)] {
+        if (done) done();
+    };
+    if (trimmed.isEmpty()) return finish();
+
+    auto start = [this, trimmed, finish](const QString& threadId) {
+        const Json body = KeltoApi::runBody(trimmed, {}, clientContext(), mind, BrowserServices::timeZone());
+        api->post(QStringLiteral("/api/threads/") + KeltoApi::segment(threadId) + QStringLiteral("/runs"),
+                  body, this, guarded<Json>([this, trimmed, threadId, finish](std::optional<Json> answer) {
+                      if (!answer) {
+                          keepUnsent(trimmed, false);
+                          return finish();
+                      }
+                      const std::optional<QString> runId = json::optAnyText(*answer, "run_id");
+                      if (!runId || runId->isEmpty()) {
+                          // Without a run id the run can neither be followed nor asked about.
+                          guardFailed(ApiException::format(QStringLiteral("The service started no run")), {});
+                          keepUnsent(trimmed, false);
+                          return finish();
+                      }
+                      ChatMessagePtr answerMessage = ChatMessage::assistant();
+                      answerMessage->runId = runId;
+                      if (!currentThread || currentThread->id != threadId) {
+                          // Another conversation was opened meanwhile: watch the run from afar so
+                          // its end is still announced.
+                          answerMessage->inBackground = true;
+                          backgroundRuns.append({*runId, BackgroundRun{answerMessage, threadId}});
+                          notify();
+                          startPolling();
+                          return finish();
+                      }
+                      messages << ChatMessage::user(trimmed) << answerMessage;
+                      notify();
+                      attachRun(api->replayRun(threadId, *runId, 0), answerMessage);
+                      finish();
+                  }));
+    };
+    if (currentThread) return start(currentThread->id);
+    createThread(titleFor(trimmed), [this, trimmed, start, finish](bool created) {
+        if (!created) {
+            keepUnsent(trimmed, false);
+            return finish();
+        }
+        start(currentThread->id);
+    });
+}
+
+// --- Following a run ---------------------------------------------------------------------------
 
 void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool backgroundAtOnce,
                          bool reconnecting, const std::optional<QString>& threadId) {
-    Q_UNUSED(stream);
-    Q_UNUSED(message);
-    Q_UNUSED(backgroundAtOnce);
-    Q_UNUSED(reconnecting);
-    Q_UNUSED(threadId);
+    // Only one stream is followed. A live run of the open thread that is not this one would be
+    // left streaming with nothing feeding it, holding the composer and the queue: it goes on in
+    // the background, or, when it cannot be asked about (no run id yet), it stops here.
+    if (ChatMessagePtr current = live(); current && current != message) {
+        if (current->runId && currentThread) toBackground(current, currentThread->id);
+        if (!current->inBackground) current->streaming = false;
+    }
+    if (runSubscription) runSubscription->cancel();
+    runSubscription = nullptr;
+    stopStallTimer();
+
+    const std::optional<QString> runThread = threadId        ? threadId
+                                             : currentThread ? std::optional<QString>(currentThread->id)
+                                                             : std::nullopt;
+
+    if (!message->inBackground) {
+        // Measured from the start of following, not from the last event.
+        stallTimer = new QTimer(this);
+        stallTimer->setSingleShot(true);
+        connect(stallTimer, &QTimer::timeout, this, [this, message, runThread] {
+            stopStallTimer();
+            if (message->streaming && !message->inBackground && runThread && message->textBlank())
+                toBackground(message, *runThread, true);
+        });
+        stallTimer->start(durations.stall);
+    }
+
+    runSubscription = stream;
+    stream->follow(
+        this,
+        [this, message, backgroundAtOnce, runThread](const SseEvent& event) {
+            onRunEvent(event, message, backgroundAtOnce, runThread);
+        },
+        [this, message, reconnecting, runThread](const ApiException& error) {
+            onRunError(error, message, reconnecting, runThread);
+        },
+        [this, message] { onRunEnd(message); });
 }
 
-void AppState::letGo() {}
+void AppState::onRunEvent(const SseEvent& event, const ChatMessagePtr& message, bool backgroundAtOnce,
+                          const std::optional<QString>& threadId) {
+    // Runs once per streamed token: nothing here may walk the messages or the text.
+    try {
+        ++message->eventCount;
+        const QString& type = event.type;
+        const Json& data = event.data;
+
+        if (type == QLatin1String("metadata") && backgroundAtOnce && threadId) {
+            message->apply(event);
+            return toBackground(message, *threadId, true);
+        }
+        if (type == QLatin1String("category")) {
+            const std::optional<QString> id = json::optText(data, "id");
+            setActiveCategory(id, json::optText(data, "topic"), true);
+            if (id) message->category = id;
+        } else if (type == QLatin1String("step") &&
+                   json::optText(data, "event") == QLatin1String("tool_start")) {
+            const QString tool = json::text(data, "tool");
+            if (const auto category = CategoryInference::categoryFromStep(tool, json::text(data, "detail")))
+                setActiveCategory(category);
+            if (!message->category) message->category = CategoryInference::categoryForTool(tool);
+        } else if (type == QLatin1String("background")) {
+            if (threadId && message->runId && !message->inBackground)
+                return toBackground(message, *threadId, true, json::optAnyText(data, "reason"));
+        } else if (type == QLatin1String("client_action")) {
+            const qsizetype notesBefore = message->actionNotes.size();
+            if (!message->apply(event)) return;
+            notify();
+            // The action's own note, if it left one, is the one its result may replace.
+            std::optional<qsizetype> noteIndex;
+            if (message->actionNotes.size() > notesBefore) noteIndex = message->actionNotes.size() - 1;
+            return runClientAction(message, message->clientActions.last(), noteIndex);
+        }
+
+        if (message->apply(event)) notify();
+
+        if (type == QLatin1String("result")) {
+            stopStallTimer();
+            if (autoRead() && !message->textBlank()) readAloud(message->text());
+            loadNotifications();
+            loadDashboards();
+            if (!message->workItems.isEmpty()) {
+                loadThreads();
+                loadWork();
+            }
+        }
+    } catch (const std::exception&) {
+        // An event with a key of the wrong kind is dropped where it failed; what it changed before
+        // stays, and the stream goes on with the next event.
+    }
+}
+
+void AppState::onRunError(const ApiException& error, const ChatMessagePtr& message, bool reconnecting,
+                          const std::optional<QString>& threadId) {
+    // The run had already ended through its own events; only the tail of the stream was lost.
+    if (!message->streaming) return onRunEnd(message);
+
+    const QString errorText = error.detail();
+    if (reconnecting || !message->runId || !threadId) return failRun(message, errorText);
+
+    // The end handler waits for this answer: the same message must go on as the live run when
+    // the run is replayed, and the queue must not advance in between.
+    const QString runId = *message->runId;
+    const QString thread = *threadId;
+    api->get(runPath(thread, runId), this,
+             guarded<Json>([this, message, runId, thread, errorText](std::optional<Json> answer) {
+                 if (message->inBackground) return; // moved meanwhile: the poll watches it now
+                 if (!message->streaming) return onRunEnd(message);
+                 if (answer && answer->is_object() && stillRunning(statusOf(*answer))) {
+                     return attachRun(api->replayRun(thread, runId, message->eventCount), message, false,
+                                      true, thread);
+                 }
+                 failRun(message, errorText);
+             }));
+}
+
+void AppState::failRun(const ChatMessagePtr& message, const QString& errorText) {
+    message->streaming = false;
+    message->error = errorText;
+    message->status = QStringLiteral("error");
+    notify();
+    onRunEnd(message);
+}
+
+void AppState::onRunEnd(const ChatMessagePtr& message) {
+    stopStallTimer();
+    message->streaming = false;
+    notify();
+    if (api->accessToken()) loadThreads();
+    if (message->status == QLatin1String("error")) queuePaused = !sendQueue.isEmpty();
+    flushQueue();
+}
+
+void AppState::stopStallTimer() {
+    if (!stallTimer) return;
+    stallTimer->stop();
+    stallTimer->deleteLater();
+    stallTimer = nullptr;
+}
+
+void AppState::flushQueue() {
+    if (queuePaused || m_creatingThread || sendQueue.isEmpty() || live()) return;
+    const QString next = sendQueue.takeFirst();
+    notify();
+    sendText(next, true);
+}
+
+void AppState::letGo() {
+    ChatMessagePtr target = live();
+    if (!target && !messages.isEmpty()) target = messages.last();
+    if (target && target->streaming && !target->inBackground && target->runId && currentThread)
+        return toBackground(target, currentThread->id);
+    if (runSubscription) runSubscription->cancel();
+    runSubscription = nullptr;
+    stopStallTimer();
+}
+
+// --- Background runs ---------------------------------------------------------------------------
+
+void AppState::toBackground(const ChatMessagePtr& message, const QString& threadId, bool announce,
+                            const std::optional<QString>& reason) {
+    if (!message->runId || message->inBackground) return;
+    stopStallTimer();
+    if (runSubscription) runSubscription->cancel();
+    runSubscription = nullptr;
+
+    message->inBackground = true;
+    const QString runId = *message->runId;
+    BackgroundRun run{message, threadId};
+    auto it = std::find_if(backgroundRuns.begin(), backgroundRuns.end(),
+                           [&runId](const auto& entry) { return entry.first == runId; });
+    if (it != backgroundRuns.end())
+        it->second = run;
+    else
+        backgroundRuns.append({runId, run});
+
+    if (announce) {
+        if (reason)
+            Q_EMIT notices(*reason + backgroundEnding);
+        else if (message->eventCount > 2)
+            Q_EMIT notices(QStringLiteral("Taking a while \u2014 moved to the background.") +
+                           QStringLiteral(" Keep chatting; I will notify you when it is done."));
+        else
+            Q_EMIT notices(QStringLiteral("Reading your files") + backgroundEnding);
+    }
+    notify();
+    startPolling();
+}
+
+void AppState::startPolling() {
+    if (backgroundPollTimer) return;
+    backgroundPollTimer = new QTimer(this);
+    connect(backgroundPollTimer, &QTimer::timeout, this, [this] { pollBackground(); });
+    backgroundPollTimer->start(durations.backgroundPoll);
+}
+
+void AppState::pollBackground() {
+    if (!api->accessToken()) return;
+    // A tick while the previous poll still waits for the service is skipped: two polls would
+    // both see a finished run and announce and replay it twice.
+    if (m_polling) return;
+    m_polling = true;
+    pollNext(std::make_shared<QList<std::pair<QString, BackgroundRun>>>(backgroundRuns), 0);
+}
+
+bool AppState::stillInBackground(const QString& runId, const ChatMessagePtr& message) const {
+    return std::any_of(backgroundRuns.cbegin(), backgroundRuns.cend(), [&](const auto& entry) {
+        return entry.first == runId && entry.second.message == message;
+    });
+}
+
+void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>> snapshot, qsizetype index) {
+    if (index >= snapshot->size()) {
+        m_polling = false;
+        if (backgroundRuns.isEmpty() && backgroundPollTimer) {
+            backgroundPollTimer->stop();
+            backgroundPollTimer->deleteLater();
+            backgroundPollTimer = nullptr;
+        }
+        return;
+    }
+    const QString runId = (*snapshot)[index].first;
+    const BackgroundRun run = (*snapshot)[index].second;
+    auto next = [this, snapshot, index] { pollNext(snapshot, index + 1); };
+    if (!stillInBackground(runId, run.message)) return next();
+
+    api->get(runPath(run.threadId, runId), this, [this, runId, run, next](ApiResult<Json> result) {
+        // Signed out, or finished by another way, while the request was out.
+        if (!stillInBackground(runId, run.message)) return next();
+        if (!result.ok()) {
+            const ApiException& error = result.error();
+            if (error.isHttp() && (error.status() == 404 || error.status() == 410)) {
+                // The service no longer knows the run: asking again would never end.
+                finishBackgroundRun(runId, run, QStringLiteral("error"), error.detail());
+                return next();
+            }
+            return guardFailed(error, next); // kept for the next tick
+        }
+        guardSucceeded();
+        if (!result.value().is_object()) return next();
+        const QString status = statusOf(result.value());
+        if (stillRunning(status)) return next();
+        finishBackgroundRun(runId, run, status, std::nullopt);
+        next();
+    });
+}
+
+void AppState::finishBackgroundRun(const QString& runId, const BackgroundRun& run, const QString& status,
+                                   const std::optional<QString>& errorText) {
+    backgroundRuns.removeIf([&runId](const auto& entry) { return entry.first == runId; });
+    const ChatMessagePtr& message = run.message;
+    const bool onScreen = currentThread && currentThread->id == run.threadId && messages.contains(message);
+    if (onScreen && !errorText) {
+        attachRun(api->replayRun(run.threadId, runId, message->eventCount), message, false, true,
+                  run.threadId);
+    } else {
+        message->streaming = false;
+        message->status = status;
+        if (errorText) message->error = errorText;
+    }
+    const QString title = threadTitle(run.threadId);
+    if (status == QLatin1String("done"))
+        Q_EMIT notices(QStringLiteral("Done: ") + title);
+    else if (status == QLatin1String("waiting_approval"))
+        Q_EMIT notices(QStringLiteral("Needs your approval: ") + title);
+    else
+        Q_EMIT notices(QStringLiteral("Stopped: ") + title);
+    notify();
+    loadThreads();
+    loadNotifications();
+}
+
+QString AppState::threadTitle(const QString& threadId) const {
+    for (const Thread& thread : threads) {
+        if (thread.id == threadId) {
+            if (thread.title && !thread.title->isEmpty()) return *thread.title;
+            break;
+        }
+    }
+    return QStringLiteral("your task");
+}
+
+// --- Queue and cancel --------------------------------------------------------------------------
+
+void AppState::cancel(std::function<void()> done) {
+    ChatMessagePtr target = live();
+    if (!target && !messages.isEmpty()) target = messages.last();
+    if (!sendQueue.isEmpty()) {
+        queuePaused = true;
+        notify();
+    }
+    if (!currentThread || !target || !target->runId) {
+        if (done) done();
+        return;
+    }
+    // The stream stays: the run's end arrives through its own events.
+    api->cancelRun(currentThread->id, *target->runId, this, guarded<Json>([done = std::move(done)](auto) {
+                       if (done) done();
+                   }));
+}
+
+void AppState::resumeQueue() {
+    queuePaused = false;
+    notify();
+    flushQueue();
+}
+
+void AppState::removeQueued(qsizetype index) {
+    if (index >= 0 && index < sendQueue.size()) sendQueue.removeAt(index);
+    if (sendQueue.isEmpty()) queuePaused = false;
+    notify();
+}
+
+// --- Context of a run --------------------------------------------------------------------------
+
+Json AppState::clientContext() const {
+    const auto textOrNull = [](const std::optional<QString>& value) {
+        return value ? Json(json::toStd(*value)) : Json(nullptr);
+    };
+    QString language = QStringLiteral("en");
+    if (const auto setting = pref(QStringLiteral("general.language")); setting && setting->is_string())
+        language = json::anyText(*setting);
+    std::optional<QString> selection;
+    if (selectedText) {
+        const QString trimmed = selectedText->trimmed();
+        if (!trimmed.isEmpty()) selection = trimmed.size() > 500 ? trimmed.left(500) : trimmed;
+    }
+
+    Json context = Json::object();
+    context["app"] = "web";
+    context["screen"] = json::toStd(screen);
+    context["dashboard"] = textOrNull(screenDashboard);
+    context["settings_section"] = textOrNull(screenSettingsSection);
+    Json size = Json::object();
+    size["w"] = std::lround(viewport.width());
+    size["h"] = std::lround(viewport.height());
+    context["viewport"] = std::move(size);
+    context["unread_notifications"] = unread();
+    context["appearance"] = json::toStd(resolvedAppearance());
+    context["reply_language"] = json::toStd(language);
+    context["local_time"] = json::toStd(isoWithOffset(Clock::now()));
+    context["selected_text"] = textOrNull(selection);
+    return context;
+}
+
+QString AppState::isoWithOffset(const QDateTime& time) {
+    const QDateTime local = time.timeSpec() == Qt::UTC ? time.toLocalTime() : time;
+    const QDate date = local.date();
+    const QTime clock = local.time();
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return pad(date.year(), 4) + QLatin1Char('-') + pad(date.month(), 2) + QLatin1Char('-') +
+           pad(date.day(), 2) + QLatin1Char('T') + pad(clock.hour(), 2) + QLatin1Char(':') +
+           pad(clock.minute(), 2) + QLatin1Char(':') + pad(clock.second(), 2) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + pad(minutes / 60, 2) + QLatin1Char(':') +
+           pad(minutes % 60, 2);
+}

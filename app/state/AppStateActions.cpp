@@ -1,0 +1,84 @@
+#include "AppState.h"
+
+#include "services/BrowserServices.h"
+#include "services/ClientActions.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+// The client actions of a run and the small operations they use.
+
+ClientActions* AppState::makeClientActions() {
+    return new ClientActions(this);
+}
+
+void AppState::runClientAction(const ChatMessagePtr& message, const ClientAction& action,
+                               std::optional<qsizetype> noteIndex) {
+    clientActions->run(action, [this, message, noteIndex](const std::optional<QString>& note) {
+        // The result belongs to the note this action left, whichever note is last by now.
+        if (!note || !noteIndex || *noteIndex >= message->actionNotes.size()) return;
+        message->actionNotes[*noteIndex] = *note;
+        notify();
+    });
+}
+
+void AppState::navigate(const QString& to, const std::optional<QString>& id) {
+    if (to == QLatin1String("dashboards")) newThread();
+    Q_EMIT navRequests(NavRequest{to, id});
+}
+
+void AppState::showToast(const QString& text) {
+    Q_EMIT toasts(AppToast{text});
+}
+
+void AppState::scrollTo(const QString& target) {
+    Q_EMIT scrollCommands(target);
+}
+
+void AppState::copyText(const QString& text, std::function<void(bool)> done) {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    QClipboard* clipboard = app ? QGuiApplication::clipboard() : nullptr;
+    bool copied = false;
+    if (clipboard) {
+        clipboard->setText(text, QClipboard::Clipboard);
+        // A platform without a clipboard takes the text and keeps nothing.
+        copied = clipboard->text(QClipboard::Clipboard) == text;
+    }
+    if (done) done(copied);
+}
+
+void AppState::downloadText(const QString& fileName, const QString& text, const QString& mime,
+                            std::function<void(bool)> done) {
+    services->downloadText(fileName, text, mime, this,
+                           [done = std::move(done)](BrowserServices::SaveOutcome outcome) {
+                               if (done) done(outcome == BrowserServices::SaveOutcome::Saved);
+                           });
+}
+
+void AppState::highlightCategory(const QString& id) {
+    // An action without an id names no category; counting a use of "" would only litter the
+    // stored use counts.
+    if (id.isEmpty()) return;
+    setActiveCategory(id, std::nullopt, true);
+}
+
+// TODO(prefs): the preferences own this; it stays here until they are merged.
+void AppState::setAppearance(const QString& value, std::function<void(bool)> done) {
+    if (!api->accessToken()) {
+        cachedAppearance = value;
+        notify();
+        if (done) done(true);
+        return;
+    }
+    Json fragment = Json::object();
+    fragment["general"] = Json{{"appearance", json::toStd(value)}};
+    api->patch(QStringLiteral("/api/settings"), fragment, this,
+               guarded<Json>([this, done = std::move(done)](std::optional<Json> answer) {
+                   const bool ok = answer && answer->is_object();
+                   if (ok) {
+                       settings = *answer;
+                       notify();
+                   }
+                   if (done) done(ok);
+               }));
+}
