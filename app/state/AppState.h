@@ -315,8 +315,8 @@ private:
     void createThread(const std::optional<QString>& title, std::function<void(bool)> then);
     bool stillInBackground(const QString& runId, const ChatMessagePtr& message) const;
     void keepUnsent(const QString& text, bool fromQueue);
-    void onRunEvent(const SseEvent& event, const ChatMessagePtr& message, bool backgroundAtOnce,
-                    const std::optional<QString>& threadId);
+    void onRunEvent(const SseEvent& event, ChatMessagePtr message, bool backgroundAtOnce,
+                    std::optional<QString> threadId);
     void onRunError(const ApiException& error, const ChatMessagePtr& message, bool reconnecting,
                     const std::optional<QString>& threadId);
     void onRunEnd(const ChatMessagePtr& message);
@@ -336,6 +336,9 @@ private:
                          std::optional<qsizetype> noteIndex);
     bool m_creatingThread = false;
     bool m_polling = false;
+    // The message of the run followed last, and its thread.
+    std::weak_ptr<ChatMessage> m_followed;
+    std::optional<QString> m_followedThread;
 
     static Json emptyWork();
     void notify() { Q_EMIT changed(); }

@@ -199,12 +199,16 @@ void AppState::sendBackground(const QString& text, std::function<void()> done) {
 
 void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool backgroundAtOnce,
                          bool reconnecting, const std::optional<QString>& threadId) {
-    // Only one stream is followed. A live run of the open thread that is not this one would be
-    // left streaming with nothing feeding it, holding the composer and the queue: it goes on in
-    // the background, or, when it cannot be asked about (no run id yet), it stops here.
-    if (ChatMessagePtr current = live(); current && current != message) {
-        if (current->runId && currentThread) toBackground(current, currentThread->id);
-        if (!current->inBackground) current->streaming = false;
+    // Only one stream is followed. The run followed so far would be left streaming with nothing
+    // feeding it, holding the composer and the queue: it goes on in the background, or, when it
+    // cannot be asked about (no run id yet), it stops here.
+    if (ChatMessagePtr previous = m_followed.lock();
+        previous && previous != message && previous->streaming && !previous->inBackground) {
+        if (previous->runId && m_followedThread) toBackground(previous, *m_followedThread);
+        if (!previous->inBackground) {
+            previous->streaming = false;
+            notify();
+        }
     }
     if (runSubscription) runSubscription->cancel();
     runSubscription = nullptr;
@@ -226,6 +230,8 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
         stallTimer->start(durations.stall);
     }
 
+    m_followed = message;
+    m_followedThread = runThread;
     runSubscription = stream;
     stream->follow(
         this,
@@ -238,9 +244,11 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
         [this, message] { onRunEnd(message); });
 }
 
-void AppState::onRunEvent(const SseEvent& event, const ChatMessagePtr& message, bool backgroundAtOnce,
-                          const std::optional<QString>& threadId) {
-    // Runs once per streamed token: nothing here may walk the messages or the text.
+void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool backgroundAtOnce,
+                          std::optional<QString> threadId) {
+    // Runs once per streamed token: nothing here may walk the messages or the text. The message
+    // and thread id are copies: moving the run to the background ends the stream, and with it the
+    // handler that holds the originals.
     try {
         ++message->eventCount;
         const QString& type = event.type;

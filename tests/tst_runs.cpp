@@ -1,0 +1,689 @@
+#include "api/KeltoApi.h"
+#include "platform/PlatformRegistry.h"
+#include "services/BrowserServices.h"
+#include "state/AppState.h"
+#include "support/FakePreferenceStore.h"
+#include "support/FakeService.h"
+#include "support/FakeTimeZoneService.h"
+#include "support/FixedClock.h"
+#include "support/TestCase.h"
+
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+
+const QString kThreads = QStringLiteral("/api/threads");
+const QString kStream = QStringLiteral("/api/threads/*/runs/stream");
+const QString kRunRecord = QStringLiteral("/api/threads/*/runs/*");
+const QString kReplay = QStringLiteral("/api/threads/*/runs/*/events");
+const QString kBackgroundStart = QStringLiteral("/api/threads/*/runs");
+const QString kCancel = QStringLiteral("/api/threads/*/runs/*/cancel");
+
+const QString kTakingAWhile = QStringLiteral(
+    "Taking a while \u2014 moved to the background. Keep chatting; I will notify you when it is done.");
+const QString kReadingFiles =
+    QStringLiteral("Reading your files in the background. Keep chatting; I will notify you when it is done.");
+
+using Pieces = QList<FakeReply::Piece>;
+
+// One event block of a run stream.
+QByteArray block(const char* type, const Json& data = Json::object()) {
+    return QByteArray("event: ") + type + "\ndata: " + QByteArray::fromStdString(data.dump()) + "\n\n";
+}
+
+QByteArray token(const char* text) {
+    return block("token", Json{{"content", text}});
+}
+
+QByteArray metadata(const char* runId) {
+    return block("metadata", Json{{"run_id", runId}});
+}
+
+QByteArray finished(const char* status = "done") {
+    return block("result", Json{{"status", status}}) + block("end");
+}
+
+// A stream that sends the given blocks and stays open, like a run that goes on.
+FakeReply openStream(const QByteArray& blocks) {
+    FakeReply reply = FakeReply::sse({{blocks, 0}});
+    reply.keepOpen = true;
+    return reply;
+}
+
+QStringList keysOf(const Json& map) {
+    QStringList keys;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+} // namespace
+
+class TstRuns : public TestCase {
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<FakePreferenceStore> prefs;
+    std::unique_ptr<FakeTimeZoneService> zone;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<QSignalSpy> notices;
+
+    // A signed-in state with short intervals; `openThread` opens thread t1 "Trip plans".
+    void makeState(bool openThread = true) {
+        state = std::make_unique<AppState>();
+        state->api->setBaseUrl(service->baseUrl());
+        state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        state->durations.stall = 300;
+        state->durations.backgroundPoll = 40;
+        const Thread thread{QStringLiteral("t1"), QStringLiteral("Trip plans"), QDateTime()};
+        state->threads = {thread};
+        if (openThread) state->currentThread = thread;
+        notices = std::make_unique<QSignalSpy>(state.get(), &AppState::notices);
+    }
+
+    QStringList noticeTexts() const {
+        QStringList texts;
+        for (const auto& args : *notices)
+            texts << args.first().toString();
+        return texts;
+    }
+
+    ChatMessagePtr lastMessage() const {
+        return state->messages.isEmpty() ? nullptr : state->messages.last();
+    }
+
+    QStringList streamInputs() const {
+        QStringList inputs;
+        for (const FakeRequest& r : service->requestsTo("POST", kStream))
+            inputs << QString::fromStdString(r.json().value("input", std::string()));
+        return inputs;
+    }
+
+protected:
+    void initEach() override {
+        qputenv("MORVIK_TEST_MODE", "1");
+        service = std::make_unique<FakeService>();
+        QVERIFY(service->listen());
+        service->route("POST", kThreads, FakeReply::json(Json{{"id", "t9"}, {"title", "New"}}));
+        prefs = std::make_unique<FakePreferenceStore>();
+        zone = std::make_unique<FakeTimeZoneService>();
+        auto& registry = PlatformRegistry::instance();
+        registry.clear();
+        registry.add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
+        registry.add(QString::fromLatin1(PlatformNames::timeZone), zone.get());
+        BrowserServices::resetProcessState();
+    }
+
+private Q_SLOTS:
+    void cleanup() {
+        notices.reset();
+        state.reset();
+        service.reset();
+        PlatformRegistry::instance().clear();
+        BrowserServices::resetProcessState();
+    }
+
+    // --- The run request -------------------------------------------------------------------
+
+    void runRequest_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<bool>("threadOpen");
+        QTest::addColumn<QStringList>("bodyKeys");
+        QTest::addColumn<QString>("shown");         // the user message
+        QTest::addColumn<QVariant>("createdTitle"); // null: a null title; invalid: no thread made
+
+        const QStringList plain = {"input", "mind", "tz", "context", "client_tools"};
+        const QStringList withFiles = {"input", "mind", "attachments", "tz", "context", "client_tools"};
+        QTest::newRow("plain send") << "  hello  " << 0 << true << plain << "hello" << QVariant();
+        QTest::newRow("one file only") << "" << 1 << true << withFiles << "Attached report.pdf" << QVariant();
+        QTest::newRow("three files only") << "" << 3 << true << withFiles << "Attached 3 files" << QVariant();
+        QTest::newRow("text with files") << "look" << 2 << true << withFiles << "look" << QVariant();
+        const QString longText = QString(61, QLatin1Char('x'));
+        QTest::newRow("first send of 61 characters")
+            << longText << 0 << false << plain << longText << QVariant(QString(60, QLatin1Char('x')));
+        QTest::newRow("first send of a file only")
+            << "" << 1 << false << withFiles << "Attached report.pdf" << QVariant::fromValue(nullptr);
+    }
+
+    void runRequest() {
+        QFETCH(QString, text);
+        QFETCH(int, files);
+        QFETCH(bool, threadOpen);
+        QFETCH(QStringList, bodyKeys);
+        QFETCH(QString, shown);
+        QFETCH(QVariant, createdTitle);
+
+        bool booted = false;
+        BrowserServices::boot(nullptr, [&] { booted = true; });
+        QTRY_VERIFY(booted);
+        service->route("POST", kStream, openStream(token("ok")));
+        makeState(threadOpen);
+        QStringList ids;
+        for (int i = 0; i < files; ++i) {
+            const std::string id = "f" + std::to_string(i + 1);
+            state->pendingAttachments << Json{{"id", id}, {"name", i == 0 ? "report.pdf" : "more.txt"}};
+            ids << QString::fromStdString(id);
+        }
+        state->viewport = QSizeF(812.5, 640.4);
+        state->selectedText = QStringLiteral("  picked  ");
+
+        state->send(text);
+        QTRY_COMPARE(service->count("POST", kStream), 1);
+
+        if (createdTitle.isValid()) {
+            QCOMPARE(service->count("POST", kThreads), 1);
+            const Json title = service->requestsTo("POST", kThreads).first().json()["title"];
+            if (createdTitle.isNull())
+                QVERIFY(title.is_null());
+            else
+                QCOMPARE(QString::fromStdString(title.get<std::string>()), createdTitle.toString());
+            QCOMPARE(state->currentThread->id, QStringLiteral("t9"));
+            QCOMPARE(state->threads.first().id, QStringLiteral("t9"));
+        } else {
+            QCOMPARE(service->count("POST", kThreads), 0);
+        }
+
+        const FakeRequest request = service->requestsTo("POST", kStream).first();
+        QCOMPARE(request.path, QStringLiteral("/api/threads/%1/runs/stream").arg(threadOpen ? "t1" : "t9"));
+        const Json body = request.json();
+        QCOMPARE(keysOf(body), bodyKeys);
+        QCOMPARE(QString::fromStdString(body["input"].get<std::string>()), text.trimmed());
+        QCOMPARE(body["tz"], Json("Asia/Kolkata"));
+        if (files) {
+            QStringList sent;
+            for (const Json& id : body["attachments"])
+                sent << QString::fromStdString(id.get<std::string>());
+            QCOMPARE(sent, ids);
+        }
+        QCOMPARE(body["client_tools"].size(), size_t(9));
+
+        const Json context = body["context"];
+        QCOMPARE(keysOf(context), (QStringList{"app", "screen", "dashboard", "settings_section", "viewport",
+                                               "unread_notifications", "appearance", "reply_language",
+                                               "local_time", "selected_text"}));
+        QCOMPARE(context["viewport"], (Json{{"w", 813}, {"h", 640}}));
+        QCOMPARE(context["app"], Json("web"));
+        QVERIFY(context["dashboard"].is_null());
+        QCOMPARE(context["reply_language"], Json("en"));
+        QCOMPARE(context["selected_text"], Json("picked"));
+
+        QCOMPARE(state->messages.size(), 2);
+        QCOMPARE(state->messages[0]->role, Role::user);
+        QCOMPARE(state->messages[0]->text(), shown);
+        QCOMPARE(state->messages[0]->attachments.size(), files);
+        QVERIFY(state->pendingAttachments.isEmpty());
+        QCOMPARE(state->live(), state->messages[1]);
+    }
+
+    void selectionInTheContext_data() {
+        QTest::addColumn<QVariant>("selected"); // invalid: none
+        QTest::addColumn<QVariant>("sent");     // invalid: null
+        QTest::newRow("none") << QVariant() << QVariant();
+        QTest::newRow("blanks") << QVariant(QStringLiteral("   \n ")) << QVariant();
+        QTest::newRow("600 characters")
+            << QVariant(QString(600, QLatin1Char('a'))) << QVariant(QString(500, QLatin1Char('a')));
+    }
+
+    void selectionInTheContext() {
+        QFETCH(QVariant, selected);
+        QFETCH(QVariant, sent);
+        makeState();
+        if (selected.isValid()) state->selectedText = selected.toString();
+        const Json value = state->clientContext()["selected_text"];
+        if (!sent.isValid())
+            QVERIFY(value.is_null());
+        else
+            QCOMPARE(QString::fromStdString(value.get<std::string>()), sent.toString());
+    }
+
+    void isoWithOffset_data() {
+        QTest::addColumn<int>("offsetSeconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("minus three hours") << -3 * 3600 << "2025-01-05T07:04:09-03:00";
+        QTest::newRow("plus five forty-five") << (5 * 60 + 45) * 60 << "2025-01-05T07:04:09+05:45";
+        QTest::newRow("zero") << 0 << "2025-01-05T07:04:09+00:00";
+        QTest::newRow("minus half an hour") << -30 * 60 << "2025-01-05T07:04:09-00:30";
+    }
+
+    void isoWithOffset() {
+        QFETCH(int, offsetSeconds);
+        QFETCH(QString, expected);
+        const QDateTime time(QDate(2025, 1, 5), QTime(7, 4, 9, 500), Qt::OffsetFromUTC, offsetSeconds);
+        QCOMPARE(AppState::isoWithOffset(time), expected);
+    }
+
+    // --- The send queue --------------------------------------------------------------------
+
+    void queueWaitsForTheLiveRunAndPausesAfterAnError() {
+        makeState();
+        FakeReply first = FakeReply::sse({{metadata("r1") + token("one") + finished(), 0}});
+        first.held();
+        service->enqueue("POST", kStream, first);
+        service->enqueue(
+            "POST", kStream,
+            FakeReply::sse(
+                {{metadata("r2") + block("error", Json{{"message", "broke"}}) + block("end"), 0}}));
+        service->route("POST", kStream, FakeReply::sse({{metadata("r3") + token("three") + finished(), 0}}));
+
+        state->send(QStringLiteral("one"));
+        QTRY_COMPARE(service->heldCount(), 1);
+        state->send(QStringLiteral("two"));
+        state->send(QStringLiteral("three"));
+        QCOMPARE(state->sendQueue, (QStringList{"two", "three"}));
+        QVERIFY(state->streaming());
+        QCOMPARE(service->count("POST", kStream), 1);
+
+        // The first run ends well: the oldest text goes at once.
+        service->release();
+        QTRY_COMPARE(service->count("POST", kStream), 2);
+        QCOMPARE(streamInputs(), (QStringList{"one", "two"}));
+        QCOMPARE(state->sendQueue, QStringList{"three"});
+
+        // The second ends in an error: the queue stops.
+        QTRY_VERIFY(!state->streaming());
+        QCOMPARE(lastMessage()->status, QStringLiteral("error"));
+        QVERIFY(state->queuePaused);
+        QTest::qWait(50);
+        QCOMPARE(service->count("POST", kStream), 2);
+
+        state->resumeQueue();
+        QTRY_COMPARE(service->count("POST", kStream), 3);
+        QCOMPARE(streamInputs().last(), QStringLiteral("three"));
+        QVERIFY(!state->queuePaused);
+        QTRY_COMPARE(lastMessage()->text(), QStringLiteral("three"));
+        QVERIFY(state->sendQueue.isEmpty());
+        QCOMPARE(state->messages.size(), 6);
+    }
+
+    void failedRunRequestPausesTheQueue() {
+        makeState();
+        service->route("POST", kStream, FakeReply::json(Json{{"detail", "Run refused"}}, 503));
+        state->sendQueue = {QStringLiteral("later")};
+        state->send(QStringLiteral("now"));
+        QTRY_COMPARE(lastMessage()->status, QStringLiteral("error"));
+        QCOMPARE(lastMessage()->error, QStringLiteral("Run refused"));
+        QVERIFY(!lastMessage()->streaming);
+        QVERIFY(state->queuePaused);
+        QCOMPARE(service->count("POST", kStream), 1);
+    }
+
+    void removeQueued_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("first") << 0 << QStringList{"b"} << true;
+        QTest::newRow("last") << 1 << QStringList{"a"} << true;
+        QTest::newRow("negative") << -1 << QStringList{"a", "b"} << true;
+        QTest::newRow("past the end") << 2 << QStringList{"a", "b"} << true;
+    }
+
+    void removeQueued() {
+        QFETCH(int, index);
+        QFETCH(QStringList, left);
+        QFETCH(bool, paused);
+        makeState();
+        state->sendQueue = {QStringLiteral("a"), QStringLiteral("b")};
+        state->queuePaused = true;
+        QSignalSpy changed(state.get(), &AppState::changed);
+        state->removeQueued(index);
+        QCOMPARE(state->sendQueue, left);
+        QCOMPARE(state->queuePaused, paused);
+        QCOMPARE(changed.count(), 1);
+        // Emptying the queue unpauses it.
+        while (!state->sendQueue.isEmpty())
+            state->removeQueued(0);
+        QVERIFY(!state->queuePaused);
+    }
+
+    void cancelPausesTheQueue_data() {
+        QTest::addColumn<bool>("withRunId");
+        QTest::addColumn<int>("cancelStatus");
+        QTest::newRow("before the run id: no request") << false << 200;
+        QTest::newRow("request accepted") << true << 200;
+        QTest::newRow("request failed") << true << 500;
+    }
+
+    void cancelPausesTheQueue() {
+        QFETCH(bool, withRunId);
+        QFETCH(int, cancelStatus);
+        makeState();
+        service->route("POST", kStream, openStream(withRunId ? metadata("r1") : token("x")));
+        service->route("POST", kCancel, FakeReply::json(Json{{"detail", "no"}}, cancelStatus));
+        state->send(QStringLiteral("go"));
+        QTRY_COMPARE(lastMessage()->eventCount, 1);
+        state->send(QStringLiteral("waiting"));
+        bool done = false;
+        state->cancel([&] { done = true; });
+        QVERIFY(state->queuePaused);
+        QTRY_VERIFY(done);
+        QCOMPARE(service->count("POST", kCancel), withRunId ? 1 : 0);
+        if (withRunId)
+            QCOMPARE(service->requestsTo("POST", kCancel).first().path, "/api/threads/t1/runs/r1/cancel");
+        QVERIFY(state->queuePaused);
+        QCOMPARE(state->sendQueue, QStringList{"waiting"});
+    }
+
+    // --- Thread creation failures keep the text ---------------------------------------------
+
+    void failedThreadCreationKeepsTheText_data() {
+        QTest::addColumn<bool>("fromQueue");
+        QTest::newRow("typed") << false;
+        QTest::newRow("queued") << true;
+    }
+
+    void failedThreadCreationKeepsTheText() {
+        QFETCH(bool, fromQueue);
+        service->route("POST", kThreads, FakeReply::json(Json{{"detail", "Threads are down"}}, 500));
+        makeState(false);
+        state->pendingAttachments << Json{{"id", "f1"}, {"name", "a.txt"}};
+        if (fromQueue) {
+            state->sendQueue = {QStringLiteral("queued one"), QStringLiteral("queued two")};
+            state->resumeQueue();
+        } else {
+            state->send(QStringLiteral("typed"));
+            // A second text while the thread is being made waits instead of making a second thread.
+            state->send(QStringLiteral("second"));
+        }
+        QTRY_COMPARE(state->banner, QStringLiteral("Threads are down"));
+        QCOMPARE(service->count("POST", kThreads), 1);
+        QVERIFY(state->messages.isEmpty());
+        QCOMPARE(state->pendingAttachments.size(), 1);
+        if (fromQueue) {
+            QCOMPARE(state->sendQueue, (QStringList{"queued one", "queued two"}));
+            QVERIFY(!state->unsentText);
+        } else {
+            QCOMPARE(state->takeUnsentText(), QStringLiteral("typed"));
+            QVERIFY(!state->unsentText);
+            QCOMPARE(state->sendQueue, QStringList{"second"});
+        }
+        QVERIFY(state->queuePaused);
+    }
+
+    // --- Background runs ---------------------------------------------------------------------
+
+    void runWithFilesMovesToTheBackgroundAndIsReplayed() {
+        makeState();
+        service->route("POST", kStream, openStream(metadata("r1") + token("lost")));
+        service->enqueue("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
+        service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "done"}}));
+        service->route("GET", kReplay, FakeReply::sse({{token("Read it all.") + finished(), 0}}));
+        state->pendingAttachments << Json{{"id", "f1"}, {"name", "report.pdf"}};
+
+        state->send(QString());
+        QTRY_COMPARE(state->backgroundCount(), 1);
+        const ChatMessagePtr answer = lastMessage();
+        QVERIFY(answer->inBackground);
+        QVERIFY(answer->streaming);
+        QCOMPARE(answer->runId, QStringLiteral("r1"));
+        QVERIFY(!state->streaming());
+        QCOMPARE(noticeTexts(), QStringList{kReadingFiles});
+        QVERIFY(service->waitForAbort(0)); // the stream is dropped
+        QVERIFY(answer->textBlank());      // the token behind the metadata was not taken
+
+        QTRY_VERIFY(!answer->streaming);
+        QCOMPARE(service->count("GET", kRunRecord), 2);
+        QCOMPARE(service->requestsTo("GET", kRunRecord).first().path,
+                 QStringLiteral("/api/threads/t1/runs/r1"));
+        const auto replays = service->requestsTo("GET", kReplay);
+        QCOMPARE(replays.size(), 1);
+        QCOMPARE(replays.first().queryValue(QStringLiteral("after")), QStringLiteral("1"));
+        QCOMPARE(answer->text(), QStringLiteral("Read it all."));
+        QCOMPARE(answer->status, QStringLiteral("done"));
+        QCOMPARE(noticeTexts(), (QStringList{kReadingFiles, "Done: Trip plans"}));
+        QCOMPARE(state->backgroundCount(), 0);
+        QVERIFY(!state->backgroundPollTimer);
+    }
+
+    void metadataWithoutRunIdKeepsAFileRunStreaming() {
+        makeState();
+        service->route("POST", kStream, openStream(block("metadata") + token("Hi")));
+        state->pendingAttachments << Json{{"id", "f1"}, {"name", "report.pdf"}};
+        state->send(QStringLiteral("read"));
+        QTRY_COMPARE(lastMessage()->eventCount, 2);
+        QCOMPARE(lastMessage()->text(), QStringLiteral("Hi"));
+        QVERIFY(state->streaming());
+        QCOMPARE(state->backgroundCount(), 0);
+    }
+
+    void stallCheck_data() {
+        QTest::addColumn<QByteArray>("blocks");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QStringList>("notes");
+        const QByteArray start = block("step", Json{{"event", "tool_start"}, {"tool", "web_search"}});
+        QTest::newRow("no answer text, three events")
+            << metadata("r1") + start + block("reasoning", Json{{"content", "hm"}}) << true
+            << QStringList{kTakingAWhile};
+        QTest::newRow("no answer text, two events")
+            << metadata("r1") + start << true << QStringList{kReadingFiles};
+        QTest::newRow("answer begun") << metadata("r1") + token("Partly") << false << QStringList{};
+        QTest::newRow("no run id") << start << false << QStringList{};
+    }
+
+    void stallCheck() {
+        QFETCH(QByteArray, blocks);
+        QFETCH(bool, moved);
+        QFETCH(QStringList, notes);
+        makeState();
+        service->route("POST", kStream, openStream(blocks));
+        service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
+        state->send(QStringLiteral("slow one"));
+        const ChatMessagePtr answer = lastMessage();
+        QTest::qWait(state->durations.stall * 2);
+        QCOMPARE(answer->inBackground, moved);
+        QCOMPARE(state->streaming(), !moved);
+        QCOMPARE(noticeTexts(), notes);
+    }
+
+    void backgroundEventNamesItsReason() {
+        makeState();
+        service->route(
+            "POST", kStream,
+            openStream(metadata("r1") + block("background", Json{{"reason", "Comparing prices"}})));
+        service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
+        state->send(QStringLiteral("find a flight"));
+        QTRY_COMPARE(state->backgroundCount(), 1);
+        QCOMPARE(noticeTexts(),
+                 QStringList{"Comparing prices in the background. Keep chatting; I will notify you "
+                             "when it is done."});
+    }
+
+    void endOfABackgroundRun_data() {
+        QTest::addColumn<int>("statusCode");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("threadOpen");
+        QTest::addColumn<bool>("threadListed");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("finalStatus");
+        QTest::newRow("waiting approval, elsewhere")
+            << 200 << "waiting_approval" << false << true << "Needs your approval: Trip plans"
+            << "waiting_approval";
+        QTest::newRow("failed, thread unknown") << 200 << "failed" << false << false << "Stopped: your task"
+                                                << "failed";
+        QTest::newRow("status missing") << 200 << "" << false << true << "Stopped: Trip plans"
+                                        << "";
+        QTest::newRow("run gone (404)") << 404 << "" << true << true << "Stopped: Trip plans"
+                                        << "error";
+        QTest::newRow("run gone (410)") << 410 << "" << false << true << "Stopped: Trip plans"
+                                        << "error";
+    }
+
+    void endOfABackgroundRun() {
+        QFETCH(int, statusCode);
+        QFETCH(QString, status);
+        QFETCH(bool, threadOpen);
+        QFETCH(bool, threadListed);
+        QFETCH(QString, notice);
+        QFETCH(QString, finalStatus);
+        makeState();
+        service->route("POST", kStream, openStream(metadata("r1") + block("background")));
+        Json record = status.isEmpty() ? Json::object() : Json{{"status", json::toStd(status)}};
+        if (statusCode != 200) record = Json{{"detail", "Unknown run"}};
+        service->route("GET", kRunRecord, FakeReply::json(record, statusCode));
+        state->send(QStringLiteral("go"));
+        QTRY_COMPARE(state->backgroundCount(), 1);
+        const ChatMessagePtr answer = lastMessage();
+        if (!threadOpen) {
+            state->currentThread = Thread{QStringLiteral("t2"), QStringLiteral("Other"), QDateTime()};
+            state->messages.clear();
+        }
+        if (!threadListed) state->threads.clear();
+
+        QTRY_VERIFY(!answer->streaming);
+        QCOMPARE(answer->status, finalStatus);
+        QCOMPARE(noticeTexts().last(), notice);
+        QCOMPARE(service->count("GET", kReplay), 0);
+        if (statusCode != 200) QCOMPARE(answer->error, QStringLiteral("Unknown run"));
+        QCOMPARE(state->backgroundCount(), 0);
+        QVERIFY(!state->backgroundPollTimer);
+        QVERIFY(!state->banner); // a run the service forgot is not a failure of the connection
+    }
+
+    void slowStatusAnswersDoNotOverlap() {
+        makeState();
+        service->route("POST", kStream, openStream(metadata("r1") + block("background")));
+        FakeReply done = FakeReply::json(Json{{"status", "done"}});
+        done.held();
+        service->route("GET", kRunRecord, done);
+        service->route("GET", kReplay, FakeReply::sse({{token("All set.") + finished(), 0}}));
+        state->send(QStringLiteral("go"));
+        QTRY_COMPARE(service->heldCount(), 1);
+        QTest::qWait(state->durations.backgroundPoll * 5); // several ticks while the answer waits
+        QCOMPARE(service->count("GET", kRunRecord), 1);
+        service->release();
+        QTRY_COMPARE(lastMessage()->text(), QStringLiteral("All set."));
+        QTest::qWait(state->durations.backgroundPoll * 3);
+        QCOMPARE(service->count("GET", kReplay), 1);
+        QCOMPARE(noticeTexts().count(QStringLiteral("Done: Trip plans")), 1);
+        QVERIFY(!state->backgroundPollTimer);
+    }
+
+    // --- Reconnection ------------------------------------------------------------------------
+
+    void droppedStream_data() {
+        QTest::addColumn<QString>("runStatus");
+        QTest::addColumn<bool>("replayDrops");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("finalStatus");
+        QTest::newRow("still running: replayed once") << "running" << false << "Hello world"
+                                                      << "done";
+        QTest::newRow("queued: replayed once") << "queued" << false << "Hello world"
+                                               << "done";
+        QTest::newRow("over on the service") << "failed" << false << "Hello"
+                                             << "error";
+        QTest::newRow("replay drops too") << "running" << true << "Hello wor"
+                                          << "error";
+    }
+
+    void droppedStream() {
+        QFETCH(QString, runStatus);
+        QFETCH(bool, replayDrops);
+        QFETCH(QString, text);
+        QFETCH(QString, finalStatus);
+        makeState();
+        FakeReply first =
+            FakeReply::sse({{metadata("r1") + token("Hel") + token("lo"), 0}, {token(" lost"), 30}});
+        first.dropAfterPieces = 1;
+        service->route("POST", kStream, first);
+        service->route("GET", kRunRecord, FakeReply::json(Json{{"status", json::toStd(runStatus)}}));
+        FakeReply replay = FakeReply::sse({{token(" wor"), 0}, {token("ld") + finished(), 30}});
+        if (replayDrops) replay.dropAfterPieces = 1;
+        service->route("GET", kReplay, replay);
+        state->sendQueue = {QStringLiteral("next")};
+        state->queuePaused = true; // keeps the end from starting another run
+
+        state->send(QStringLiteral("greet"));
+        const ChatMessagePtr answer = lastMessage();
+        QTRY_VERIFY(!answer->streaming);
+        QCOMPARE(answer->text(), text);
+        QCOMPARE(answer->status, finalStatus);
+        const bool replayed = runStatus != QLatin1String("failed");
+        QCOMPARE(service->count("GET", kReplay), replayed ? 1 : 0);
+        if (replayed)
+            QCOMPARE(service->requestsTo("GET", kReplay).first().queryValue(QStringLiteral("after")),
+                     QStringLiteral("3"));
+        if (finalStatus == QLatin1String("error")) QVERIFY(answer->error);
+        QCOMPARE(state->messages.size(), 2);
+    }
+
+    void streamEndsWithoutEndEventAfterResult() {
+        // The run's own result came; a broken tail must not turn it into an error.
+        makeState();
+        FakeReply reply =
+            FakeReply::sse({{metadata("r1") + token("Done.") + block("result", Json{{"status", "done"}}), 0},
+                            {token("x"), 30}});
+        reply.dropAfterPieces = 1;
+        service->route("POST", kStream, reply);
+        state->send(QStringLiteral("go"));
+        const ChatMessagePtr answer = lastMessage();
+        QTest::qWait(150);
+        QCOMPARE(answer->status, QStringLiteral("done"));
+        QVERIFY(!answer->error);
+        QCOMPARE(service->count("GET", kRunRecord), 0);
+    }
+
+    // --- Events that fail to apply -----------------------------------------------------------
+
+    void unreadableEventsAreDropped() {
+        makeState();
+        service->route(
+            "POST", kStream,
+            FakeReply::sse({{metadata("r1") + token("a") +
+                                 block("followups", Json{{"questions", Json::array({Json{{"label", 5}}})}}) +
+                                 block("category", Json{{"id", 7}}) + token("b") + finished(),
+                             0}}));
+        state->send(QStringLiteral("go"));
+        const ChatMessagePtr answer = lastMessage();
+        QTRY_VERIFY(!answer->streaming);
+        QCOMPARE(answer->text(), QStringLiteral("ab"));
+        QCOMPARE(answer->eventCount, 7);
+        QCOMPARE(answer->status, QStringLiteral("done"));
+    }
+
+    // --- Background send ---------------------------------------------------------------------
+
+    void sendBackground() {
+        makeState();
+        // A live run of the open thread goes on in the background, without a notice.
+        service->route("POST", kStream, openStream(metadata("r1")));
+        service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
+        state->send(QStringLiteral("first"));
+        QTRY_COMPARE(lastMessage()->runId, QStringLiteral("r1"));
+        const ChatMessagePtr first = lastMessage();
+
+        service->route("POST", kBackgroundStart, FakeReply::json(Json{{"run_id", "r2"}}));
+        service->route("GET", kReplay, openStream(token("Working")));
+        bool done = false;
+        state->sendBackground(QStringLiteral("  dig deeper "), [&] { done = true; });
+        QTRY_VERIFY(done);
+        const Json body = service->requestsTo("POST", kBackgroundStart).first().json();
+        QCOMPARE(keysOf(body), (QStringList{"input", "mind", "context", "client_tools"}));
+        QCOMPARE(body["input"], Json("dig deeper"));
+        QVERIFY(first->inBackground);
+        QVERIFY(notices->isEmpty());
+        QCOMPARE(state->messages.size(), 4);
+        QCOMPARE(state->messages[2]->text(), QStringLiteral("dig deeper"));
+        QCOMPARE(lastMessage()->runId, QStringLiteral("r2"));
+        QTRY_COMPARE(lastMessage()->text(), QStringLiteral("Working"));
+        QCOMPARE(service->requestsTo("GET", kReplay).first().path,
+                 QStringLiteral("/api/threads/t1/runs/r2/events"));
+        QCOMPARE(service->requestsTo("GET", kReplay).first().queryValue(QStringLiteral("after")),
+                 QStringLiteral("0"));
+    }
+
+    void sendBackgroundWithoutRunId() {
+        makeState();
+        service->route("POST", kBackgroundStart, FakeReply::json(Json{{"ok", true}}));
+        bool done = false;
+        state->sendBackground(QStringLiteral("dig"), [&] { done = true; });
+        QTRY_VERIFY(done);
+        QVERIFY(state->messages.isEmpty());
+        QVERIFY(state->banner);
+        QCOMPARE(state->takeUnsentText(), QStringLiteral("dig"));
+        QCOMPARE(service->count("GET", kReplay), 0);
+    }
+};
+
+QTEST_MAIN(TstRuns)
+#include "tst_runs.moc"
