@@ -585,13 +585,13 @@ private Q_SLOTS:
         FakeReply first =
             FakeReply::sse({{metadata("r1") + token("Hel") + token("lo"), 0}, {token(" lost"), 30}});
         first.dropAfterPieces = 1;
-        service->route("POST", kStream, first);
+        service->enqueue("POST", kStream, first);
+        service->route("POST", kStream, openStream(token("next answer")));
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", json::toStd(runStatus)}}));
         FakeReply replay = FakeReply::sse({{token(" wor"), 0}, {token("ld") + finished(), 30}});
         if (replayDrops) replay.dropAfterPieces = 1;
         service->route("GET", kReplay, replay);
         state->sendQueue = {QStringLiteral("next")};
-        state->queuePaused = true; // keeps the end from starting another run
 
         state->send(QStringLiteral("greet"));
         const ChatMessagePtr answer = lastMessage();
@@ -603,8 +603,29 @@ private Q_SLOTS:
         if (replayed)
             QCOMPARE(service->requestsTo("GET", kReplay).first().queryValue(QStringLiteral("after")),
                      QStringLiteral("3"));
-        if (finalStatus == QLatin1String("error")) QVERIFY(answer->error);
-        QCOMPARE(state->messages.size(), 2);
+        if (finalStatus == QLatin1String("error")) {
+            QVERIFY(answer->error);
+            QVERIFY(state->queuePaused);
+            QTest::qWait(50);
+            QCOMPARE(service->count("POST", kStream), 1);
+            QCOMPARE(state->messages.size(), 2);
+        } else {
+            // The queued text waits for the replayed run to end, not for the dropped stream.
+            QTRY_COMPARE(service->count("POST", kStream), 2);
+            const auto& log = service->requests();
+            const auto at = [&](const QByteArray& method, const QString& pattern, int nth) {
+                int seen = 0;
+                for (int i = 0; i < log.size(); ++i) {
+                    if (log[i].method == method && FakeService::matches(pattern, log[i].rawPath) &&
+                        seen++ == nth)
+                        return i;
+                }
+                return -1;
+            };
+            QVERIFY(at("GET", kReplay, 0) < at("POST", kStream, 1));
+            QCOMPARE(streamInputs(), (QStringList{"greet", "next"}));
+            QCOMPARE(state->messages[1], answer);
+        }
     }
 
     void streamEndsWithoutEndEventAfterResult() {
