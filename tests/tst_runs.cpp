@@ -559,6 +559,29 @@ private Q_SLOTS:
         QVERIFY(!state->backgroundPollTimer);
     }
 
+    void twoRunsEndingTogetherAreBothReplayed() {
+        makeState();
+        service->enqueue("POST", kStream, openStream(metadata("r1") + block("background")));
+        service->enqueue("POST", kStream, openStream(metadata("r2") + block("background")));
+        service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
+        FakeReply replay = FakeReply::sse({{token("Ready."), 0}, {finished(), 60}});
+        service->route("GET", kReplay, replay);
+        state->send(QStringLiteral("a"));
+        QTRY_COMPARE(state->backgroundCount(), 1);
+        state->send(QStringLiteral("b"));
+        QTRY_COMPARE(state->backgroundCount(), 2);
+        const ChatMessagePtr first = state->messages[1];
+        const ChatMessagePtr second = state->messages[3];
+
+        service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "done"}}));
+        QTRY_VERIFY(!first->streaming && !second->streaming);
+        QCOMPARE(first->text(), QStringLiteral("Ready."));
+        QCOMPARE(second->text(), QStringLiteral("Ready."));
+        QCOMPARE(noticeTexts().count(QStringLiteral("Done: Trip plans")), 2);
+        QCOMPARE(service->count("GET", kReplay), 2);
+        QTRY_VERIFY(!state->backgroundPollTimer);
+    }
+
     // --- Reconnection ------------------------------------------------------------------------
 
     void droppedStream_data() {

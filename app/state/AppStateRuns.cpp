@@ -199,15 +199,21 @@ void AppState::sendBackground(const QString& text, std::function<void()> done) {
 
 void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool backgroundAtOnce,
                          bool reconnecting, const std::optional<QString>& threadId) {
-    // Only one stream is followed. The run followed so far would be left streaming with nothing
-    // feeding it, holding the composer and the queue: it goes on in the background, or, when it
-    // cannot be asked about (no run id yet), it stops here.
+    // Only one stream is followed. The run of the open thread followed so far would be left
+    // streaming with nothing feeding it (holding the composer and the queue, or never ending in
+    // the background): the poll takes it over, or, when it cannot be asked about (no run id yet),
+    // it stops here.
     if (ChatMessagePtr previous = m_followed.lock();
-        previous && previous != message && previous->streaming && !previous->inBackground) {
-        if (previous->runId && m_followedThread) toBackground(previous, *m_followedThread);
-        if (!previous->inBackground) {
+        previous && previous != message && previous->streaming && messages.contains(previous)) {
+        if (!previous->runId || !m_followedThread) {
             previous->streaming = false;
             notify();
+        } else if (!previous->inBackground) {
+            toBackground(previous, *m_followedThread);
+        } else if (!stillInBackground(*previous->runId, previous)) {
+            // A finished background run being replayed: the next poll replays the rest.
+            backgroundRuns.append({*previous->runId, BackgroundRun{previous, *m_followedThread}});
+            startPolling();
         }
     }
     if (runSubscription) runSubscription->cancel();
@@ -449,6 +455,11 @@ void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>
         if (!result.value().is_object()) return next();
         const QString status = statusOf(result.value());
         if (stillRunning(status)) return next();
+        // One replay at a time: a second one would end the stream of the first. The next tick
+        // takes this run.
+        const ChatMessagePtr followed = m_followed.lock();
+        const bool replaying = followed && followed->inBackground && followed->streaming && runSubscription;
+        if (replaying && currentThread && currentThread->id == run.threadId) return next();
         finishBackgroundRun(runId, run, status, std::nullopt);
         next();
     });
