@@ -123,6 +123,8 @@ void AppState::keepUnsent(const QString& text, bool fromQueue) {
 }
 
 void AppState::sendInThread(const QString& text) {
+    // The attachments are read only now: they may have changed while the thread was made.
+    if (text.isEmpty() && pendingAttachments.isEmpty()) return;
     const QList<Json> attachments = std::exchange(pendingAttachments, {});
     QString shown = text;
     if (shown.isEmpty()) {
