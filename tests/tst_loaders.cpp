@@ -794,6 +794,8 @@ private Q_SLOTS:
             service->clearLog();
             if (!sends) QSKIP("sending into the conversation is not in this build");
         }
+        // A text is shown in the conversation once its thread exists.
+        service->route("POST", QStringLiteral("/api/threads"), FakeReply::json({{"id", "t1"}}));
         service->route("POST", QStringLiteral("/api/ideas/*/accept"),
                        FakeReply::json({{"send", json::toStd(text)}}));
         service->route("GET", QStringLiteral("/api/integrations/*/status"),
