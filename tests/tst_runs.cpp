@@ -668,6 +668,25 @@ private Q_SLOTS:
         QCOMPARE(service->count("GET", kRunRecord), 0);
     }
 
+    // --- Events that act on the state ------------------------------------------------------
+
+    void categoryAndStepEventsFocusACategory() {
+        makeState();
+        service->route("POST", kStream,
+                       openStream(metadata("r1") +
+                                  block("step", Json{{"event", "tool_start"}, {"tool", "health_log"}}) +
+                                  block("category", Json{{"id", "finance"}, {"topic", "Budget"}}) +
+                                  block("step", Json{{"event", "tool_start"}, {"tool", "GMAIL_FETCH"}})));
+        state->send(QStringLiteral("go"));
+        const ChatMessagePtr answer = lastMessage();
+        QTRY_COMPARE(answer->eventCount, 4);
+        // The first tool step names the answer's category; the category event overrides it and
+        // the focus; later steps move the focus but not the answer's category.
+        QCOMPARE(answer->category, QStringLiteral("finance"));
+        QCOMPARE(state->activeCategory(), QStringLiteral("inbox"));
+        QCOMPARE(answer->steps.size(), 2);
+    }
+
     // --- Events that fail to apply -----------------------------------------------------------
 
     void unreadableEventsAreDropped() {
