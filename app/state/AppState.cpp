@@ -266,6 +266,7 @@ void AppState::clearSession() {
     mfaToken.reset();
     lastAnnouncementId.reset();
     commandsCache.reset();
+    unsentText.reset();
     watchedConnections.clear();
 }
 

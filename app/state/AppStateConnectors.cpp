@@ -14,13 +14,6 @@ void finish(const std::function<void()>& done) {
 
 const QString composioPrefix = QStringLiteral("composio:");
 
-// Whether an answer of the open thread is streaming in the foreground.
-bool runIsLive(const ChatMessageList& messages) {
-    return std::any_of(messages.crbegin(), messages.crend(), [](const ChatMessagePtr& m) {
-        return m->role == Role::assistant && m->streaming && !m->inBackground;
-    });
-}
-
 } // namespace
 
 struct AppState::ConnectionWatch {
@@ -116,7 +109,7 @@ void AppState::pollConnection(const std::shared_ptr<ConnectionWatch>& watch) {
                 if (watch->over) return;
                 Q_EMIT notices(watch->name + QStringLiteral(" connected"));
                 if (watch->slug == QLatin1String("gmail")) startMailSync();
-                if (!runIsLive(messages)) {
+                if (!streaming()) {
                     send(QStringLiteral("My ") + watch->name +
                          QStringLiteral(" account is connected now. Take a quick first look and tell me what "
                                         "is there and what needs my attention today. Keep it short."));
