@@ -226,12 +226,61 @@ public:
     void newThread();
 
     // --- Preferences and profile --------------------------------------------------------------
+    enum class ThemeMode { light, dark, system };
+
     // The setting at a dotted path ("general.appearance"), or none.
     std::optional<Json> pref(const QString& path) const;
+    // The section's map, or an empty map.
+    Json section(const QString& name) const;
+    // Sends a settings fragment ({"general": {"appearance": "dark"}}); the answer's settings
+    // replace the whole map. False, with nothing changed, when the service did not accept it.
+    void savePrefs(const Json& fragment, std::function<void(bool)> done = {});
+    // Signed out: only the cached appearance changes, for this run of the program.
+    void setAppearance(const QString& value, std::function<void()> done = {});
+    QString appearance() const;
+    QString accent() const;
+    QString contrast() const;
     // "dark" or "light".
     QString resolvedAppearance() const;
+    ThemeMode themeMode() const;
+    bool highContrast() const;
+    // Shortcut id -> {"enabled", "keys", "title", "group", "default_keys"}: the catalogue's
+    // shortcuts with the user's overrides, built afresh on each call.
+    Json shortcuts() const;
+    // {"id", "title", "needs_phone"} maps.
+    QList<Json> notificationChannels() const;
+    // False while neither the profile nor a cached list of hidden features is known.
+    bool feature(const QString& id) const;
+    QSet<QString> hiddenFeatures() const;
+    bool avatarsEnabled() const;
+    bool avatars3dEnabled() const;
+    bool dictationEnabled() const;
     bool autoRead() const;
+    void toggleAutoRead(std::function<void()> done = {});
+    QString voiceLanguage() const;
+    QString voiceId() const;
     void readAloud(const QString& text, std::function<void()> done = {});
+    bool thinking() const;
+    void toggleThinking();
+    void setMind(const QString& value);
+    // The device time zone read at start-up, or none.
+    static std::optional<QString> deviceTz();
+    // The service's answer map; a failure reaches the caller.
+    void sendPhoneCode(const QString& number, std::function<void(ApiResult<Json>)> done);
+    // Reloads the phone after a success; a failure reaches the caller and skips the reload.
+    void verifyPhone(const QString& code, std::function<void(std::optional<ApiException>)> done = {});
+    void removePhone(std::function<void(std::optional<ApiException>)> done = {});
+    // Stores the device position and its city as the location; false when none was stored.
+    void useCurrentLocation(std::function<void(bool)> done = {});
+    void setLocationByName(const QString& city, std::function<void(bool)> done = {});
+    bool needsLocation() const;
+    // "granted", "default", "denied" or "unsupported".
+    QString desktopAlerts() const;
+    void enableDesktopAlerts(std::function<void(const QString&)> done = {});
+    void stopRinging();
+    void dismissUpdate();
+    // Installs the available update; a second call while one runs does nothing.
+    void installUpdate(std::function<void()> done = {});
     // Notifications without a read time.
     int unread() const;
 
@@ -339,6 +388,10 @@ private:
     // The message of the run followed last, and its thread.
     std::weak_ptr<ChatMessage> m_followed;
     std::optional<QString> m_followedThread;
+
+    // --- Preferences and profile (private) ----------------------------------------------------
+    void cacheTheme();
+    void syncTimeZone(std::function<void()> done);
 
     static Json emptyWork();
     void notify() { Q_EMIT changed(); }

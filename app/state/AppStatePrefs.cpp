@@ -1,30 +1,250 @@
 #include "AppState.h"
 
+#include "platform/PreferenceStore.h"
+#include "platform/SystemBrightness.h"
+#include "services/BrowserServices.h"
 #include "services/Speech.h"
+#include "services/Updater.h"
 
-// Preferences, profile and device settings.
-// TODO(prefs): the service-held settings, profile, phone, location and updates.
+// Preferences, profile and device settings. The account settings live on the service; this
+// state keeps a copy that only a load or a save's answer replaces.
+
+namespace {
+
+const QString keyTheme = QStringLiteral("kelto.theme");
+const QString keyAccent = QStringLiteral("kelto.accent");
+const QString keyContrast = QStringLiteral("kelto.contrast");
+const QString keyFeaturesHidden = QStringLiteral("kelto.featuresHidden");
+const QString keyLanguages = QStringLiteral("kelto.languages");
+
+std::optional<QString> textAt(const std::optional<Json>& value) {
+    if (!value || !value->is_string()) return std::nullopt;
+    return json::anyText(*value);
+}
+
+bool flagAt(const std::optional<Json>& value, bool fallback) {
+    return value && value->is_boolean() ? value->get<bool>() : fallback;
+}
+
+// The settings, catalogue or locked flag of a settings answer.
+Json objectOrEmpty(const Json& answer, std::string_view key) {
+    const Json* v = json::find(answer, key);
+    return v && v->is_object() ? *v : Json::object();
+}
+
+QStringList textsOf(const Json* list) {
+    QStringList out;
+    if (!list || !list->is_array()) return out;
+    for (const Json& item : *list)
+        out << json::anyText(item);
+    return out;
+}
+
+} // namespace
+
+// --- Reading the settings ------------------------------------------------------------------------
 
 std::optional<Json> AppState::pref(const QString& path) const {
     const Json* node = &settings;
     for (const QString& part : path.split(QLatin1Char('.'))) {
-        node = json::find(*node, json::toStd(part));
-        if (!node) return std::nullopt;
+        if (!node->is_object()) return std::nullopt;
+        const auto it = node->find(json::toStd(part));
+        if (it == node->end()) return std::nullopt;
+        node = &*it;
     }
+    if (node->is_null()) return std::nullopt;
     return *node;
 }
 
-QString AppState::resolvedAppearance() const {
-    return QStringLiteral("light");
+Json AppState::section(const QString& name) const {
+    const auto it = settings.find(json::toStd(name));
+    return it != settings.end() && it->is_object() ? *it : Json::object();
 }
 
-bool AppState::autoRead() const {
+// --- Loading and saving ----------------------------------------------------------------------------
+
+void AppState::loadPrefs(std::function<void()> done) {
+    api->get(QStringLiteral("/api/settings"), this, guarded<Json>([this, done](std::optional<Json> answer) {
+                 if (answer && answer->is_object()) {
+                     settings = objectOrEmpty(*answer, "settings");
+                     catalogue = objectOrEmpty(*answer, "catalogue");
+                     settingsLocked = json::onlyTrue(*answer, "locked");
+                     prefsLoaded = true;
+                     cacheTheme();
+                     notify();
+                 }
+                 if (done) done();
+             }));
+}
+
+void AppState::savePrefs(const Json& fragment, std::function<void(bool)> done) {
+    api->patch(QStringLiteral("/api/settings"), fragment, this,
+               guarded<Json>([this, done](std::optional<Json> answer) {
+                   if (!answer || !answer->is_object()) {
+                       if (done) done(false);
+                       return;
+                   }
+                   // The answer is the whole settings map: nothing of the fragment is merged here.
+                   settings = objectOrEmpty(*answer, "settings");
+                   settingsLocked = json::onlyTrue(*answer, "locked");
+                   cacheTheme();
+                   notify();
+                   if (done) done(true);
+               }));
+}
+
+// --- Theme -------------------------------------------------------------------------------------------
+
+QString AppState::appearance() const {
+    return textAt(pref(QStringLiteral("general.appearance"))).value_or(cachedAppearance);
+}
+
+QString AppState::accent() const {
+    return textAt(pref(QStringLiteral("general.accent"))).value_or(cachedAccent);
+}
+
+QString AppState::contrast() const {
+    return textAt(pref(QStringLiteral("general.contrast"))).value_or(cachedContrast);
+}
+
+QString AppState::resolvedAppearance() const {
+    const QString value = appearance();
+    if (value == QLatin1String("dark") || value == QLatin1String("light")) return value;
+    return SystemBrightness::isDark() ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+AppState::ThemeMode AppState::themeMode() const {
+    const QString value = appearance();
+    if (value == QLatin1String("dark")) return ThemeMode::dark;
+    if (value == QLatin1String("light")) return ThemeMode::light;
+    return ThemeMode::system;
+}
+
+bool AppState::highContrast() const {
+    return contrast() == QLatin1String("high");
+}
+
+void AppState::cacheTheme() {
+    // The getters fall back to the cached values, so a value missing from the settings keeps the
+    // last known one.
+    cachedAppearance = appearance();
+    cachedAccent = accent();
+    cachedContrast = contrast();
+    m_prefs->setText(keyTheme, cachedAppearance);
+    m_prefs->setText(keyAccent, cachedAccent);
+    m_prefs->setText(keyContrast, cachedContrast);
+}
+
+void AppState::setAppearance(const QString& value, std::function<void()> done) {
+    if (!api->accessToken()) {
+        cachedAppearance = value;
+        notify();
+        if (done) done();
+        return;
+    }
+    savePrefs(Json{{"general", {{"appearance", json::toStd(value)}}}}, [done](bool) {
+        if (done) done();
+    });
+}
+
+// --- Shortcuts, channels, features --------------------------------------------------------------------
+
+Json AppState::shortcuts() const {
+    Json table = Json::object();
+    if (const auto it = catalogue.find("shortcuts"); it != catalogue.end() && it->is_array()) {
+        for (const Json& entry : *it) {
+            if (!entry.is_object()) continue;
+            const Json* id = json::find(entry, "id");
+            if (!id || !id->is_string()) continue;
+            const auto field = [&entry](const char* key) {
+                const auto f = entry.find(key);
+                return f != entry.end() ? *f : Json();
+            };
+            table[id->get<std::string>()] = Json{{"enabled", true},
+                                                 {"keys", field("default_keys")},
+                                                 {"title", field("title")},
+                                                 {"group", field("group")},
+                                                 {"default_keys", field("default_keys")}};
+        }
+    }
+    const auto overrides = pref(QStringLiteral("keyboard.shortcuts"));
+    if (overrides && overrides->is_object()) {
+        for (const auto& [id, override] : overrides->items()) {
+            if (!override.is_object()) continue;
+            const auto keys = override.find("keys");
+            if (!table.contains(id)) {
+                table[id] = Json{{"title", id},
+                                 {"group", "app"},
+                                 {"default_keys", keys != override.end() ? *keys : Json()}};
+            }
+            Json& entry = table[id];
+            const auto enabled = override.find("enabled");
+            entry["enabled"] = enabled != override.end() && !enabled->is_null() ? *enabled : Json(true);
+            const bool ownKeys =
+                keys != override.end() && keys->is_string() && !keys->get_ref<const std::string&>().empty();
+            entry["keys"] = ownKeys ? *keys : entry.value("default_keys", Json());
+        }
+    }
+    return table;
+}
+
+QList<Json> AppState::notificationChannels() const {
+    if (const auto it = catalogue.find("notification_channels");
+        it != catalogue.end() && it->is_array() && !it->empty()) {
+        QList<Json> channels;
+        for (const Json& channel : *it) {
+            if (channel.is_object()) channels << channel;
+        }
+        return channels;
+    }
+    return {
+        Json{{"id", "push"}, {"title", "Push"}, {"needs_phone", false}},
+        Json{{"id", "email"}, {"title", "Email"}, {"needs_phone", false}},
+        Json{{"id", "whatsapp"}, {"title", "WhatsApp"}, {"needs_phone", true}},
+        Json{{"id", "call"}, {"title", "Call"}, {"needs_phone", true}},
+    };
+}
+
+QSet<QString> AppState::hiddenFeatures() const {
+    QStringList hidden;
+    if (me) {
+        hidden = textsOf(json::find(*me, "features_hidden"));
+    } else if (featuresHidden) {
+        hidden = *featuresHidden;
+    }
+    return QSet<QString>(hidden.begin(), hidden.end());
+}
+
+bool AppState::feature(const QString& id) const {
+    // Before anything is known every gated control stays hidden.
+    if (!me && !featuresHidden) return false;
+    return !hiddenFeatures().contains(id);
+}
+
+// --- Simple getters, voice and mind -----------------------------------------------------------------
+
+bool AppState::avatarsEnabled() const {
+    return flagAt(pref(QStringLiteral("general.avatars")), true);
+}
+
+bool AppState::avatars3dEnabled() const {
     return false;
 }
 
-void AppState::readAloud(const QString& text, std::function<void()> done) {
-    Q_UNUSED(text);
-    if (done) done();
+bool AppState::dictationEnabled() const {
+    return flagAt(pref(QStringLiteral("general.dictation")), true);
+}
+
+bool AppState::autoRead() const {
+    return flagAt(pref(QStringLiteral("voice.auto_read")), false);
+}
+
+QString AppState::voiceLanguage() const {
+    return textAt(pref(QStringLiteral("voice.language"))).value_or(QStringLiteral("auto"));
+}
+
+QString AppState::voiceId() const {
+    return textAt(pref(QStringLiteral("voice.voice"))).value_or(QStringLiteral("arya"));
 }
 
 int AppState::unread() const {
@@ -34,16 +254,237 @@ int AppState::unread() const {
     return count;
 }
 
+void AppState::toggleAutoRead(std::function<void()> done) {
+    const bool next = !autoRead();
+    if (!next && speech) speech->stop();
+    savePrefs(Json{{"voice", {{"auto_read", next}}}}, [done](bool) {
+        if (done) done();
+    });
+}
+
+void AppState::readAloud(const QString& text, std::function<void()> done) {
+    if (speech) speech->speak(text, voiceLanguage(), voiceId());
+    if (done) done();
+}
+
+bool AppState::thinking() const {
+    return mind == QLatin1String("deep");
+}
+
+void AppState::toggleThinking() {
+    setMind(thinking() ? QStringLiteral("auto") : QStringLiteral("deep"));
+}
+
+void AppState::setMind(const QString& value) {
+    mind = value;
+    notify();
+}
+
+// --- Profile -----------------------------------------------------------------------------------------
+
+std::optional<QString> AppState::deviceTz() {
+    return BrowserServices::timeZone();
+}
+
 void AppState::loadMe(std::function<void()> done) {
-    if (done) done();
+    api->get(QStringLiteral("/api/me"), this, guarded<Json>([this, done](std::optional<Json> answer) {
+                 if (!answer || !answer->is_object()) {
+                     if (done) done();
+                     return;
+                 }
+                 me = *answer;
+                 notify();
+                 featuresHidden = textsOf(json::find(*me, "features_hidden"));
+                 m_prefs->setTextList(keyFeaturesHidden, *featuresHidden);
+                 if (const Json* langs = json::find(*me, "languages"); langs && langs->is_array())
+                     m_prefs->setText(keyLanguages, json::dump(*langs));
+                 syncTimeZone(done);
+             }));
 }
-void AppState::loadPrefs(std::function<void()> done) {
-    if (done) done();
+
+void AppState::syncTimeZone(std::function<void()> done) {
+    const auto tz = deviceTz();
+    const std::optional<QString> profileTz = me ? json::optAnyText(*me, "tz") : std::nullopt;
+    if (!tz || (me && profileTz == tz)) {
+        if (done) done();
+        return;
+    }
+    api->patch(QStringLiteral("/api/me/profile"), Json{{"tz", json::toStd(*tz)}}, this,
+               [this, done](ApiResult<Json> result) {
+                   if (result.ok() && result.value().is_object()) {
+                       me = result.value();
+                       notify();
+                   }
+                   if (done) done();
+               });
 }
+
+// --- Phone -------------------------------------------------------------------------------------------
+
 void AppState::loadPhone(bool force, std::function<void()> done) {
-    Q_UNUSED(force);
-    if (done) done();
+    if (phoneLoaded && !force) {
+        if (done) done();
+        return;
+    }
+    // A load in flight is shared, also by a forced call.
+    const bool inFlight = !phoneLoading.empty();
+    phoneLoading.push_back(done ? std::move(done) : [] {});
+    if (inFlight) return;
+    api->get(QStringLiteral("/api/me/phone"), this, [this](ApiResult<Json> result) {
+        if (result.ok() && result.value().is_object()) {
+            try {
+                phone = PhoneInfo::fromJson(result.value());
+            } catch (const json::TypeError&) {
+                // An unreadable answer leaves the phone as it was.
+            }
+        }
+        phoneLoaded = true;
+        const auto waiters = std::move(phoneLoading);
+        phoneLoading.clear();
+        notify();
+        for (const auto& waiter : waiters)
+            waiter();
+    });
 }
+
+void AppState::sendPhoneCode(const QString& number, std::function<void(ApiResult<Json>)> done) {
+    api->post(QStringLiteral("/api/me/phone"), Json{{"phone", json::toStd(number)}}, this,
+              [done](ApiResult<Json> result) {
+                  if (!done) return;
+                  if (result.ok() && !result.value().is_object())
+                      return done(ApiException::format(QStringLiteral("The answer is not a map.")));
+                  done(std::move(result));
+              });
+}
+
+void AppState::verifyPhone(const QString& code, std::function<void(std::optional<ApiException>)> done) {
+    api->post(QStringLiteral("/api/me/phone/verify"), Json{{"code", json::toStd(code)}}, this,
+              [this, done](ApiResult<Json> result) {
+                  if (!result.ok()) {
+                      if (done) done(result.error());
+                      return;
+                  }
+                  loadPhone(true, [done] {
+                      if (done) done(std::nullopt);
+                  });
+              });
+}
+
+void AppState::removePhone(std::function<void(std::optional<ApiException>)> done) {
+    api->del(QStringLiteral("/api/me/phone"), this, [this, done](ApiResult<Json> result) {
+        if (!result.ok()) {
+            if (done) done(result.error());
+            return;
+        }
+        loadPhone(true, [done] {
+            if (done) done(std::nullopt);
+        });
+    });
+}
+
+// --- Location ----------------------------------------------------------------------------------------
+
+void AppState::useCurrentLocation(std::function<void(bool)> done) {
+    locating = true;
+    notify();
+    const auto finish = [this, done](bool saved) {
+        locating = false;
+        notify();
+        if (done) done(saved);
+    };
+    services->currentPosition(this, [this, finish](std::optional<BrowserServices::Position> position) {
+        if (!position) return finish(false);
+        const double lat = position->lat;
+        const double lon = position->lon;
+        const ApiQuery query{{QStringLiteral("lat"), json::anyText(Json(lat))},
+                             {QStringLiteral("lon"), json::anyText(Json(lon))}};
+        api->get(QStringLiteral("/api/map/reverse"), query, this,
+                 [this, finish, lat, lon](ApiResult<Json> result) {
+                     Json city; // null unless the lookup named one
+                     if (result.ok()) {
+                         if (const Json* c = json::find(result.value(), "city"))
+                             city = json::toStd(json::anyText(*c));
+                     }
+                     const Json location{{"enabled", true}, {"lat", lat}, {"lon", lon}, {"city", city}};
+                     savePrefs(Json{{"data_controls", {{"location", location}}}}, finish);
+                 });
+    });
+}
+
+void AppState::setLocationByName(const QString& city, std::function<void(bool)> done) {
+    const QString name = city.trimmed();
+    if (name.isEmpty()) {
+        if (done) done(false);
+        return;
+    }
+    const Json location{{"enabled", true}, {"lat", nullptr}, {"lon", nullptr}, {"city", json::toStd(name)}};
+    savePrefs(Json{{"data_controls", {{"location", location}}}}, std::move(done));
+}
+
+bool AppState::needsLocation() const {
+    if (!prefsLoaded) return false;
+    const auto location = pref(QStringLiteral("data_controls.location"));
+    return !(location && location->is_object() && json::onlyTrue(*location, "enabled"));
+}
+
+// --- Desktop alerts ------------------------------------------------------------------------------------
+
+QString AppState::desktopAlerts() const {
+    return BrowserServices::notifyPermission();
+}
+
+void AppState::enableDesktopAlerts(std::function<void(const QString&)> done) {
+    BrowserServices::askNotifyPermission(this, [done](const QString& state) {
+        if (done) done(state);
+    });
+}
+
+void AppState::stopRinging() {
+    if (services) services->stopRinging();
+}
+
+// --- Updates -----------------------------------------------------------------------------------------
+
 void AppState::checkForUpdate(std::function<void()> done) {
-    if (done) done();
+    Updater::checkForUpdate(api, this, [this, done](ApiResult<std::optional<AppUpdate>> result) {
+        if (result.ok()) {
+            const std::optional<AppUpdate>& found = result.value();
+            const bool same = found.has_value() == availableUpdate.has_value() &&
+                              (!found || found->sameAs(*availableUpdate));
+            if (!same) {
+                availableUpdate = found;
+                updateDismissed = false;
+                notify();
+            }
+        }
+        if (done) done();
+    });
+}
+
+void AppState::dismissUpdate() {
+    updateDismissed = true;
+    notify();
+}
+
+void AppState::installUpdate(std::function<void()> done) {
+    if (!availableUpdate || installProgress) {
+        if (done) done();
+        return;
+    }
+    installError.reset();
+    installProgress = 0.0;
+    notify();
+    Updater::installUpdate(
+        *availableUpdate,
+        [this](double fraction) {
+            installProgress = fraction;
+            notify();
+        },
+        this,
+        [this, done](const QString& error) {
+            installError = error;
+            installProgress.reset();
+            notify();
+            if (done) done();
+        });
 }
