@@ -34,6 +34,8 @@ class TstPrefs : public TestCase {
     std::unique_ptr<FakeLocationService> location;
     std::unique_ptr<FakeTimeZoneService> zones;
     std::unique_ptr<AppState> state;
+    const std::optional<bool> yes = true;
+    const std::optional<bool> no = false;
 
     void bootServices() {
         BrowserServices::resetProcessState();
@@ -43,11 +45,12 @@ class TstPrefs : public TestCase {
     }
 
     // Runs an operation that reports a boolean and waits for it.
-    template <class Op> bool await(Op op) {
+    // None when it did not finish.
+    template <class Op> std::optional<bool> await(Op op) {
         std::optional<bool> result;
         op([&](bool r) { result = r; });
-        if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000)) return false;
-        return *result;
+        (void)QTest::qWaitFor([&] { return result.has_value(); }, 5000);
+        return result;
     }
     template <class Op> void awaitDone(Op op) {
         bool done = false;
@@ -155,7 +158,7 @@ private Q_SLOTS:
             FakeReply::json(parse(R"({"settings":{"general":{"appearance":"dark"}},"locked":true})")));
         QSignalSpy changed(state.get(), &AppState::changed);
         const Json fragment = parse(R"({"general":{"appearance":"dark"}})");
-        QVERIFY(await([&](auto done) { state->savePrefs(fragment, done); }));
+        QCOMPARE(await([&](auto done) { state->savePrefs(fragment, done); }), yes);
 
         const auto sent = service->requestsTo("PATCH", QStringLiteral("/api/settings"));
         QCOMPARE(sent.size(), 1);
@@ -186,9 +189,7 @@ private Q_SLOTS:
                                             : FakeReply::dropped();
         service->route("PATCH", QStringLiteral("/api/settings"), reply);
 
-        bool done = false;
-        state->setAppearance(QStringLiteral("dark"), [&] { done = true; });
-        QTRY_VERIFY(done);
+        QCOMPARE(await([&](auto done) { state->setAppearance(QStringLiteral("dark"), done); }), no);
         QVERIFY(service->count("PATCH", QStringLiteral("/api/settings")) >= 1);
         QCOMPARE(state->appearance(), QStringLiteral("light"));
         QCOMPARE(prefs->text(QStringLiteral("kelto.theme")), std::optional<QString>(QStringLiteral("light")));
@@ -197,7 +198,7 @@ private Q_SLOTS:
         else
             QCOMPARE(state->banner.value_or(QStringLiteral("-")), banner);
 
-        QVERIFY(!await([&](auto d) { state->setLocationByName(QStringLiteral("Pune"), d); }));
+        QCOMPARE(await([&](auto d) { state->setLocationByName(QStringLiteral("Pune"), d); }), no);
         QVERIFY(state->api->accessToken());
     }
 
@@ -205,7 +206,7 @@ private Q_SLOTS:
         state->api->clearTokens();
         const int writes = prefs->writeCount();
         QSignalSpy changed(state.get(), &AppState::changed);
-        awaitDone([&](auto done) { state->setAppearance(QStringLiteral("dark"), done); });
+        QCOMPARE(await([&](auto done) { state->setAppearance(QStringLiteral("dark"), done); }), yes);
         QCOMPARE(state->appearance(), QStringLiteral("dark"));
         QCOMPARE(changed.count(), 1);
         QVERIFY(service->requests().isEmpty());
@@ -407,8 +408,7 @@ private Q_SLOTS:
         QObject watcher;
         connect(state.get(), &AppState::changed, &watcher, [&] { locatingSeen << state->locating; });
 
-        const bool saved = await([&](auto done) { state->useCurrentLocation(done); });
-        QCOMPARE(saved, fix);
+        QCOMPARE(await([&](auto done) { state->useCurrentLocation(done); }), std::optional<bool>(fix));
         QVERIFY(!state->locating);
         QCOMPARE(locatingSeen.first(), true);
         QCOMPARE(locatingSeen.last(), false);
@@ -425,12 +425,12 @@ private Q_SLOTS:
     }
 
     void locationByName() {
-        QVERIFY(!await([&](auto d) { state->setLocationByName(QStringLiteral("   "), d); }));
+        QCOMPARE(await([&](auto d) { state->setLocationByName(QStringLiteral("   "), d); }), no);
         QVERIFY(service->requests().isEmpty());
         service->enqueue(
             "PATCH", QStringLiteral("/api/settings"),
             FakeReply::json(parse(R"({"settings":{"data_controls":{"location":{"enabled":true}}}})")));
-        QVERIFY(await([&](auto d) { state->setLocationByName(QStringLiteral("  Goa "), d); }));
+        QCOMPARE(await([&](auto d) { state->setLocationByName(QStringLiteral("  Goa "), d); }), yes);
         QCOMPARE(
             text(service->requests().last().json()),
             QStringLiteral(

@@ -219,8 +219,6 @@ public:
     void downloadText(const QString& fileName, const QString& text, const QString& mime,
                       std::function<void(bool saved)> done = {});
     void highlightCategory(const QString& id);
-    // Owned by the preferences; `done` gets whether the appearance was taken.
-    void setAppearance(const QString& value, std::function<void(bool ok)> done = {});
 
     // --- Thread operations --------------------------------------------------------------------
     void newThread();
@@ -235,8 +233,9 @@ public:
     // Sends a settings fragment ({"general": {"appearance": "dark"}}); the answer's settings
     // replace the whole map. False, with nothing changed, when the service did not accept it.
     void savePrefs(const Json& fragment, std::function<void(bool)> done = {});
-    // Signed out: only the cached appearance changes, for this run of the program.
-    void setAppearance(const QString& value, std::function<void()> done = {});
+    // Signed out: only the cached appearance changes, for this run of the program. `done` gets
+    // whether the appearance was taken.
+    void setAppearance(const QString& value, std::function<void(bool ok)> done = {});
     QString appearance() const;
     QString accent() const;
     QString contrast() const;

@@ -61,24 +61,3 @@ void AppState::highlightCategory(const QString& id) {
     if (id.isEmpty()) return;
     setActiveCategory(id, std::nullopt, true);
 }
-
-// TODO(prefs): the preferences own this; it stays here until they are merged.
-void AppState::setAppearance(const QString& value, std::function<void(bool)> done) {
-    if (!api->accessToken()) {
-        cachedAppearance = value;
-        notify();
-        if (done) done(true);
-        return;
-    }
-    Json fragment = Json::object();
-    fragment["general"] = Json{{"appearance", json::toStd(value)}};
-    api->patch(QStringLiteral("/api/settings"), fragment, this,
-               guarded<Json>([this, done = std::move(done)](std::optional<Json> answer) {
-                   const bool ok = answer && answer->is_object();
-                   if (ok) {
-                       settings = *answer;
-                       notify();
-                   }
-                   if (done) done(ok);
-               }));
-}

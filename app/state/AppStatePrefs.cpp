@@ -135,16 +135,14 @@ void AppState::cacheTheme() {
     m_prefs->setText(keyContrast, cachedContrast);
 }
 
-void AppState::setAppearance(const QString& value, std::function<void()> done) {
+void AppState::setAppearance(const QString& value, std::function<void(bool)> done) {
     if (!api->accessToken()) {
         cachedAppearance = value;
         notify();
-        if (done) done();
+        if (done) done(true);
         return;
     }
-    savePrefs(Json{{"general", {{"appearance", json::toStd(value)}}}}, [done](bool) {
-        if (done) done();
-    });
+    savePrefs(Json{{"general", {{"appearance", json::toStd(value)}}}}, std::move(done));
 }
 
 // --- Shortcuts, channels, features --------------------------------------------------------------------
