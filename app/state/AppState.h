@@ -221,7 +221,53 @@ public:
     void highlightCategory(const QString& id);
 
     // --- Thread operations --------------------------------------------------------------------
+    // Lets the followed run go and starts an empty conversation; the queue and the pending
+    // attachments stay.
     void newThread();
+    // Opens a thread with its stored history; a run still active is replayed from its first
+    // event and then followed. A history that arrives after another thread was opened is dropped.
+    void openThread(const Thread& thread, std::function<void()> done = {});
+    // Removes the thread from the list whatever the service answered.
+    void deleteThread(const Thread& thread, std::function<void()> done = {});
+    // Renames the thread in the list with the title the service answers with.
+    void renameThread(const Thread& thread, const QString& title, std::function<void()> done = {});
+    // The share link, or none.
+    void shareThread(const Thread& thread, std::function<void(std::optional<QString>)> done = {});
+    // Offers the thread as Markdown in the save dialog; the notice follows a written file.
+    void downloadChat(const Thread& thread, std::function<void()> done = {});
+    // "Trip-Goa-Jan-a1b2c3.md" for the title "Trip: Goa / Jan" and an id ending in a1b2c3.
+    static QString chatFileName(const Thread& thread);
+    // Runs a user message again with a new text; its answer is replaced in place.
+    void editAndResend(const ChatMessagePtr& message, const QString& text);
+    // Runs the prompt of an answer again; the new answer takes the old one's place.
+    void regenerate(const ChatMessagePtr& answer);
+    // Records the decision on an approval and resumes its run with the decisions (each approve
+    // and edit decision carrying the grant scope when one is given).
+    void decide(Approval& approval, const QList<Json>& decisions, const QString& decision,
+                const std::optional<QString>& grant = std::nullopt);
+    // Rates an answer; the service is told when the answer has a run id. Failures are silent.
+    void sendFeedback(const ChatMessagePtr& message, const QString& rating,
+                      const std::optional<QString>& comment = std::nullopt);
+    // Creates a thread when none is open.
+    void ensureThread(std::function<void()> done = {});
+    // Uploads a file for the next send. A service failure shows in the banner; any other failure
+    // reaches `done`.
+    void attach(const QString& fileName, const QByteArray& bytes, const std::optional<QString>& contentType,
+                std::function<void(std::optional<ApiException>)> done = {});
+    void removePending(const QString& id);
+    // Marks the takeover cleared and tells the agent (the task, or the conversation) to go on.
+    void takeoverDone(Json& takeover, std::function<void()> done = {});
+    // The screenshot map ("png_base64", "width", "height"), or none.
+    void takeoverScreenshot(const QString& sessionId, std::function<void(std::optional<Json>)> done);
+    // True when the browser took the input.
+    void takeoverInput(const QString& sessionId, const Json& input, std::function<void(bool)> done = {});
+    // Records the visible screen for the run context; does not notify.
+    void setScreen(const QString& name, const std::optional<QString>& dashboard = std::nullopt,
+                   const std::optional<QString>& settingsSection = std::nullopt);
+    // Opens a web or mail link; false when it could not be opened.
+    bool openUrl(const QString& url);
+    // TODO(threads): owned by the workspace loaders; declared here until they are merged.
+    void answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done = {});
 
     // --- Preferences and profile --------------------------------------------------------------
     enum class ThemeMode { light, dark, system };
@@ -387,6 +433,12 @@ private:
     // The message of the run followed last, and its thread.
     std::weak_ptr<ChatMessage> m_followed;
     std::optional<QString> m_followedThread;
+
+    // --- Thread operations (private) -------------------------------------------------------------
+    void resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAnswer, bool edited);
+    ChatMessagePtr promptFor(const ChatMessagePtr& answer) const;
+    // Changes with every change of the open conversation, so late answers can tell they are late.
+    quint64 m_conversationSerial = 0;
 
     // --- Preferences and profile (private) ----------------------------------------------------
     void cacheTheme();

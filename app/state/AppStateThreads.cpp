@@ -1,10 +1,380 @@
 #include "AppState.h"
 
-// Thread and run operations.
-// TODO(threads): the thread list, history, edits, decisions, feedback and attachments.
+#include "api/RunStream.h"
+#include "services/BrowserServices.h"
+
+#include <QRegularExpression>
+
+// Thread and run operations: the thread list, opening a thread with its history, edits and
+// regenerations, decisions, ratings, attachments and the browser takeover.
+
+namespace {
+
+const QString chatDownloadedNotice = QStringLiteral("Chat downloaded as Markdown");
+const QString chatNotSavedNotice = QStringLiteral("The chat could not be saved");
+const QString takeoverTaskAnswer = QStringLiteral("done \u2014 I cleared the browser check, continue");
+const QString takeoverMessage =
+    QStringLiteral("I cleared the check in the browser. Run the same browser task again.");
+
+QString threadPath(const QString& id) {
+    return QStringLiteral("/api/threads/") + KeltoApi::segment(id);
+}
+
+QString browserSessionPath(const QString& sessionId, const char* tail) {
+    return QStringLiteral("/api/browser/sessions/") + KeltoApi::segment(sessionId) + QLatin1String(tail);
+}
+
+// Every run of characters other than A-Z, a-z, 0-9, ".", "_" and "-" becomes one "-".
+QString fileNamePart(const QString& text) {
+    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9._-]+"));
+    return QString(text).replace(others, QStringLiteral("-"));
+}
+
+QStringList attachmentIds(const QList<Json>& attachments) {
+    QStringList ids;
+    for (const Json& a : attachments) {
+        if (const auto id = json::optAnyText(a, "id")) ids << *id;
+    }
+    return ids;
+}
+
+} // namespace
+
+// --- The thread list ---------------------------------------------------------------------------
+
+void AppState::newThread() {
+    letGo();
+    ++m_conversationSerial;
+    currentThread.reset();
+    messages.clear();
+    notify();
+}
 
 void AppState::loadThreads(std::function<void()> done) {
+    api->get(QStringLiteral("/api/threads"), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
+             guarded<Json>([this, done](std::optional<Json> answer) {
+                 if (answer && answer->is_array()) {
+                     QList<Thread> loaded;
+                     bool readable = true;
+                     try {
+                         for (const Json& item : *answer) {
+                             if (item.is_object()) loaded << Thread::fromJson(item);
+                         }
+                     } catch (const json::TypeError&) {
+                         readable = false;
+                     }
+                     if (readable) {
+                         threads = loaded;
+                         notify();
+                     }
+                 }
+                 if (done) done();
+             }));
+}
+
+void AppState::openThread(const Thread& thread, std::function<void()> done) {
+    letGo();
+    const quint64 serial = ++m_conversationSerial;
+    currentThread = thread;
+    messages.clear();
+    notify();
+
+    const QString threadId = thread.id;
+    api->get(threadPath(threadId) + QStringLiteral("/history"), this,
+             guarded<Json>([this, done, serial, threadId](std::optional<Json> answer) {
+                 const auto finish = [done] {
+                     if (done) done();
+                 };
+                 // Another conversation was opened meanwhile: this history is no longer on screen.
+                 if (serial != m_conversationSerial || !currentThread || currentThread->id != threadId)
+                     return finish();
+                 if (!answer || !answer->is_object()) return finish();
+
+                 ChatMessageList opened;
+                 try {
+                     if (const Json* stored = json::find(*answer, "messages"))
+                         ChatMessage::appendHistory(opened, *stored);
+                 } catch (const json::TypeError&) {
+                     // What was read before the bad message stays.
+                 }
+                 messages << opened;
+
+                 const Json* activeRun = json::find(*answer, "active_run_id");
+                 if (activeRun && activeRun->is_string() &&
+                     !activeRun->get_ref<const std::string&>().empty()) {
+                     ChatMessagePtr answerMessage = ChatMessage::assistant();
+                     answerMessage->runId = json::anyText(*activeRun);
+                     messages << answerMessage;
+                     attachRun(api->replayRun(threadId, *answerMessage->runId, 0), answerMessage);
+                 }
+                 notify();
+                 finish();
+             }));
+}
+
+void AppState::deleteThread(const Thread& thread, std::function<void()> done) {
+    const QString threadId = thread.id;
+    api->del(threadPath(threadId), this, guarded<Json>([this, done, threadId](std::optional<Json>) {
+                 // Gone from the list whatever the service said, until the next load.
+                 threads.removeIf([&threadId](const Thread& t) { return t.id == threadId; });
+                 if (currentThread && currentThread->id == threadId) newThread();
+                 notify();
+                 if (done) done();
+             }));
+}
+
+void AppState::renameThread(const Thread& thread, const QString& title, std::function<void()> done) {
+    const QString threadId = thread.id;
+    api->patch(threadPath(threadId), Json{{"title", json::toStd(title)}}, this,
+               guarded<Json>([this, done, threadId](std::optional<Json> answer) {
+                   if (answer && answer->is_object()) {
+                       const Json* given = json::find(*answer, "title");
+                       const std::optional<QString> newTitle =
+                           given ? std::optional<QString>(json::anyText(*given)) : std::nullopt;
+                       for (Thread& t : threads) {
+                           if (t.id == threadId) t.title = newTitle;
+                       }
+                       if (currentThread && currentThread->id == threadId) currentThread->title = newTitle;
+                       notify();
+                   }
+                   if (done) done();
+               }));
+}
+
+void AppState::shareThread(const Thread& thread, std::function<void(std::optional<QString>)> done) {
+    api->shareThread(
+        thread.id, this, guarded<Json>([this, done](std::optional<Json> answer) {
+            if (!done) return;
+            if (!answer) return done(std::nullopt);
+            if (const Json* url = json::find(*answer, "url"); url && url->is_string()) {
+                const QString link = json::anyText(*url);
+                if (!link.isEmpty()) return done(link);
+            }
+            // A bare token becomes a link on the service's own address; without one
+            // there is nothing to share.
+            const Json* token = json::find(*answer, "token");
+            const QString shareToken = token ? json::anyText(*token) : QString();
+            if (shareToken.isEmpty()) return done(std::nullopt);
+            const QUrl link = api->url(QStringLiteral("/"), ApiQuery{{QStringLiteral("share"), shareToken}});
+            done(link.toString(QUrl::FullyEncoded));
+        }));
+}
+
+QString AppState::chatFileName(const Thread& thread) {
+    QString name = fileNamePart(thread.title.value_or(QString()));
+    if (name.isEmpty()) name = QStringLiteral("chat");
+    // The id comes from the service: it must not be able to steer the suggested name elsewhere.
+    const QString tail = fileNamePart(thread.id.size() > 6 ? thread.id.right(6) : thread.id);
+    return name + QLatin1Char('-') + tail + QStringLiteral(".md");
+}
+
+void AppState::downloadChat(const Thread& thread, std::function<void()> done) {
+    const QString fileName = chatFileName(thread);
+    api->getText(threadPath(thread.id) + QStringLiteral("/export.md"), this,
+                 [this, done, fileName](ApiResult<QString> result) {
+                     if (!result.ok()) {
+                         if (result.error().isHttp()) {
+                             banner = result.error().detail();
+                             notify();
+                         }
+                         if (done) done();
+                         return;
+                     }
+                     // The notice follows the file: a cancelled dialog says nothing, a failed
+                     // write says so.
+                     services->downloadText(fileName, result.value(), QStringLiteral("text/markdown"), this,
+                                            [this, done](BrowserServices::SaveOutcome outcome) {
+                                                if (outcome == BrowserServices::SaveOutcome::Saved)
+                                                    Q_EMIT notices(chatDownloadedNotice);
+                                                else if (outcome == BrowserServices::SaveOutcome::Failed)
+                                                    Q_EMIT notices(chatNotSavedNotice);
+                                                if (done) done();
+                                            });
+                 });
+}
+
+// --- Running an answer again -------------------------------------------------------------------
+
+void AppState::editAndResend(const ChatMessagePtr& message, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !currentThread || live() || !message) return;
+    const qsizetype index = messages.indexOf(message);
+    if (index < 0) return;
+    message->setText(trimmed);
+    message->edited = true;
+    ChatMessagePtr oldAnswer;
+    if (index + 1 < messages.size() && messages.at(index + 1)->role == Role::assistant)
+        oldAnswer = messages.at(index + 1);
+    resend(message, oldAnswer, true);
+}
+
+ChatMessagePtr AppState::promptFor(const ChatMessagePtr& answer) const {
+    const qsizetype index = messages.indexOf(answer);
+    for (qsizetype i = index - 1; i >= 0; --i) {
+        if (messages.at(i)->role == Role::user) return messages.at(i);
+    }
+    return nullptr;
+}
+
+void AppState::regenerate(const ChatMessagePtr& answer) {
+    const ChatMessagePtr prompt = promptFor(answer);
+    if (!prompt || !currentThread || live()) return;
+    resend(prompt, answer, false);
+}
+
+void AppState::resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAnswer, bool edited) {
+    if (!messages.contains(prompt) || !currentThread) return;
+    if (oldAnswer) messages.removeAll(oldAnswer);
+    ChatMessagePtr fresh = ChatMessage::assistant();
+    if (oldAnswer) fresh->category = oldAnswer->category;
+    messages.insert(messages.indexOf(prompt) + 1, fresh);
+    notify();
+    RunStream* stream = api->streamRun(currentThread->id, prompt->text(), attachmentIds(prompt->attachments),
+                                       clientContext(), mind, deviceTz(), true, edited);
+    attachRun(stream, fresh);
+}
+
+void AppState::decide(Approval& approval, const QList<Json>& decisions, const QString& decision,
+                      const std::optional<QString>& grant) {
+    if (!currentThread) return;
+    approval.decision = decision;
+    Json sent = Json::array();
+    if (grant) approval.grant = grant;
+    for (const Json& d : decisions) {
+        const auto type = d.is_object() ? json::optAnyText(d, "type") : std::nullopt;
+        if (grant && (type == QLatin1String("approve") || type == QLatin1String("edit"))) {
+            Json granted = d;
+            granted["grant"] = json::toStd(*grant);
+            sent.push_back(std::move(granted));
+        } else {
+            sent.push_back(d);
+        }
+    }
+    ChatMessagePtr fresh = ChatMessage::assistant();
+    messages << fresh;
+    notify();
+    attachRun(api->resumeRun(currentThread->id, approval.runId, sent), fresh);
+}
+
+void AppState::sendFeedback(const ChatMessagePtr& message, const QString& rating,
+                            const std::optional<QString>& comment) {
+    message->rating = rating;
+    if (comment) message->comment = comment;
+    notify();
+    if (!currentThread || !message->runId) return;
+    api->sendFeedback(currentThread->id, *message->runId, rating, comment ? comment : message->comment, this,
+                      [](ApiResult<Json>) {});
+}
+
+// --- Attachments --------------------------------------------------------------------------------
+
+void AppState::ensureThread(std::function<void()> done) {
+    const auto finish = [done] {
+        if (done) done();
+    };
+    if (currentThread) return finish();
+    const quint64 serial = m_conversationSerial;
+    api->post(QStringLiteral("/api/threads"), Json::object(), this,
+              guarded<Json>([this, finish, serial](std::optional<Json> answer) {
+                  if (!answer || !answer->is_object()) return finish();
+                  std::optional<Thread> thread;
+                  try {
+                      thread = Thread::fromJson(*answer);
+                  } catch (const json::TypeError&) {
+                      return finish();
+                  }
+                  // A conversation opened meanwhile keeps its place.
+                  if (currentThread || serial != m_conversationSerial || !api->accessToken()) return finish();
+                  currentThread = *thread;
+                  threads.prepend(*thread);
+                  notify();
+                  finish();
+              }));
+}
+
+void AppState::attach(const QString& fileName, const QByteArray& bytes,
+                      const std::optional<QString>& contentType,
+                      std::function<void(std::optional<ApiException>)> done) {
+    ensureThread([this, fileName, bytes, contentType, done] {
+        if (!currentThread) {
+            if (done) done(std::nullopt);
+            return;
+        }
+        uploading = true;
+        notify();
+        api->uploadFile(currentThread->id, fileName, bytes, contentType, this,
+                        [this, done](ApiResult<Json> result) {
+                            std::optional<ApiException> passOn;
+                            if (result.ok()) {
+                                // An upload of a session that ended meanwhile must not reach the next one.
+                                if (result.value().is_object() && api->accessToken())
+                                    pendingAttachments << result.value();
+                            } else if (result.error().isHttp()) {
+                                banner = result.error().detail();
+                            } else {
+                                passOn = result.error();
+                            }
+                            uploading = false;
+                            notify();
+                            if (done) done(passOn);
+                        });
+    });
+}
+
+void AppState::removePending(const QString& id) {
+    pendingAttachments.removeIf([&id](const Json& a) { return json::optAnyText(a, "id") == id; });
+    notify();
+}
+
+// --- Browser takeover ------------------------------------------------------------------------------
+
+void AppState::takeoverDone(Json& takeover, std::function<void()> done) {
+    takeover["cleared"] = true;
+    notify();
+    const Json* task = json::find(takeover, "task_id");
+    const QString taskId = task ? json::anyText(*task) : QString();
+    if (!taskId.isEmpty() && taskId != QLatin1String("null")) {
+        answerTask(taskId, takeoverTaskAnswer, [done](bool) {
+            if (done) done();
+        });
+        return;
+    }
+    send(takeoverMessage);
     if (done) done();
 }
 
-void AppState::newThread() {}
+void AppState::takeoverScreenshot(const QString& sessionId, std::function<void(std::optional<Json>)> done) {
+    api->get(browserSessionPath(sessionId, "/screenshot"), this, [done](ApiResult<Json> result) {
+        if (!done) return;
+        if (result.ok() && result.value().is_object()) return done(result.value());
+        done(std::nullopt);
+    });
+}
+
+void AppState::takeoverInput(const QString& sessionId, const Json& input, std::function<void(bool)> done) {
+    api->post(browserSessionPath(sessionId, "/input"), input, this, [done](ApiResult<Json> result) {
+        if (done) done(result.ok() && json::onlyTrue(result.value(), "ok"));
+    });
+}
+
+// --- Screen and links ------------------------------------------------------------------------------
+
+void AppState::setScreen(const QString& name, const std::optional<QString>& dashboard,
+                         const std::optional<QString>& settingsSection) {
+    screen = name;
+    screenDashboard = name == QLatin1String("dashboard") ? dashboard : std::nullopt;
+    screenSettingsSection = name == QLatin1String("settings") ? settingsSection : std::nullopt;
+}
+
+bool AppState::openUrl(const QString& url) {
+    return services->openUrl(url);
+}
+
+// TODO(threads): a stand-in of the workspace loaders' operation until they are merged.
+void AppState::answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done) {
+    api->post(QStringLiteral("/api/tasks/") + KeltoApi::segment(taskId) + QStringLiteral("/answer"),
+              Json{{"answer", json::toStd(answer.trimmed())}}, this,
+              guarded<Json>([done](std::optional<Json> reply) {
+                  if (done) done(reply && reply->is_object());
+              }));
+}
