@@ -3,8 +3,6 @@
 #include "api/RunStream.h"
 #include "services/BrowserServices.h"
 
-#include <QRegularExpression>
-
 // Thread and run operations: the thread list, opening a thread with its history, edits and
 // regenerations, decisions, ratings, attachments and the browser takeover.
 
@@ -24,10 +22,25 @@ QString browserSessionPath(const QString& sessionId, const char* tail) {
     return QStringLiteral("/api/browser/sessions/") + KeltoApi::segment(sessionId) + QLatin1String(tail);
 }
 
-// Every run of characters other than A-Z, a-z, 0-9, ".", "_" and "-" becomes one "-".
+// Every run of characters other than A-Z, a-z, 0-9, ".", "_" and "-" becomes one "-". Works on
+// UTF-16 units, so half of a cut surrogate pair is replaced like any other character.
 QString fileNamePart(const QString& text) {
-    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9._-]+"));
-    return QString(text).replace(others, QStringLiteral("-"));
+    QString out;
+    out.reserve(text.size());
+    bool inRun = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') ||
+                          u == u'.' || u == u'_' || u == u'-';
+        if (kept) {
+            out += c;
+            inRun = false;
+        } else if (!inRun) {
+            out += QLatin1Char('-');
+            inRun = true;
+        }
+    }
+    return out;
 }
 
 QStringList attachmentIds(const QList<Json>& attachments) {
