@@ -266,8 +266,6 @@ public:
                    const std::optional<QString>& settingsSection = std::nullopt);
     // Opens a web or mail link; false when it could not be opened.
     bool openUrl(const QString& url);
-    // TODO(threads): owned by the workspace loaders; declared here until they are merged.
-    void answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done = {});
 
     // --- Preferences and profile --------------------------------------------------------------
     enum class ThemeMode { light, dark, system };

@@ -383,11 +383,3 @@ bool AppState::openUrl(const QString& url) {
     return services->openUrl(url);
 }
 
-// TODO(threads): a stand-in of the workspace loaders' operation until they are merged.
-void AppState::answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done) {
-    api->post(QStringLiteral("/api/tasks/") + KeltoApi::segment(taskId) + QStringLiteral("/answer"),
-              Json{{"answer", json::toStd(answer.trimmed())}}, this,
-              guarded<Json>([done](std::optional<Json> reply) {
-                  if (done) done(reply && reply->is_object());
-              }));
-}
