@@ -42,7 +42,9 @@ class TstClientActions : public TestCase {
                        FakeReply::sse({{blocks + block("result", Json{{"status", "done"}}), 0}}));
         state->send(QStringLiteral("go"));
         const ChatMessagePtr answer = state->messages.last();
-        if (!QTest::qWaitFor([&] { return !answer->streaming; }, 5000)) return nullptr;
+        // An action that leaves the conversation ("navigate" to the dashboards) lets its run go.
+        if (!QTest::qWaitFor([&] { return !answer->streaming || !state->messages.contains(answer); }, 5000))
+            return nullptr;
         return answer;
     }
 
