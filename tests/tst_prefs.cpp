@@ -202,6 +202,36 @@ private Q_SLOTS:
         QVERIFY(state->api->accessToken());
     }
 
+    void answersOfEndedSessionAreDropped() {
+        service->enqueue("GET", QStringLiteral("/api/settings"),
+                         FakeReply::json(parse(R"({"settings":{"general":{"appearance":"dark"}}})")).held());
+        service->enqueue("GET", QStringLiteral("/api/me"), FakeReply::json({{"name", "A"}}).held());
+        service->enqueue("GET", QStringLiteral("/api/me/phone"),
+                         FakeReply::json({{"phone", "+91 1"}}).held());
+        service->enqueue("GET", QStringLiteral("/api/threads"),
+                         FakeReply::json(Json::array({{{"id", "t1"}}})).held());
+        int finished = 0;
+        state->loadPrefs([&] { ++finished; });
+        state->loadMe([&] { ++finished; });
+        state->loadPhone(false, [&] { ++finished; });
+        state->loadThreads([&] { ++finished; });
+        QTRY_COMPARE(service->heldCount(), 4);
+
+        // Signed out, and the next account signed in, before the answers arrive.
+        awaitDone([&](auto d) { state->logout(false, d); });
+        state->userId = QStringLiteral("u2");
+        state->api->setTokens(QStringLiteral("a2"), QStringLiteral("r2"));
+        service->release();
+        QTRY_COMPARE(finished, 4);
+        QCOMPARE(text(state->settings), QStringLiteral("{}"));
+        QVERIFY(!state->prefsLoaded);
+        QVERIFY(!state->me);
+        QVERIFY(!state->phone);
+        QVERIFY(!state->phoneLoaded);
+        QVERIFY(state->threads.isEmpty());
+        QVERIFY(!prefs->contains(QStringLiteral("kelto.theme")));
+    }
+
     void appearanceWhileSignedOut() {
         state->api->clearTokens();
         const int writes = prefs->writeCount();
@@ -516,6 +546,29 @@ private Q_SLOTS:
                          FakeReply::json({{"update", "true"}}));
         awaitDone([&](auto d) { state->checkForUpdate(d); });
         QVERIFY(!state->availableUpdate);
+    }
+
+    void announcementReading_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("update"); // "version|build|url|notes|required", or "-" for none
+        QTest::newRow("only update and url") << QByteArray(R"({"update":true,"url":""})") << "|0|||false";
+        QTest::newRow("no url") << QByteArray(R"({"update":true,"version":"2"})") << "-";
+        QTest::newRow("null url") << QByteArray(R"({"update":true,"url":null})") << "-";
+        QTest::newRow("update as text") << QByteArray(R"({"update":"true","url":"x"})") << "-";
+        QTest::newRow("not a map") << QByteArray(R"([{"update":true,"url":"x"}])") << "-";
+        QTest::newRow("numbers as text") << QByteArray(R"({"update":true,"url":5,"version":1.5,"build":-3.7,
+                                                         "notes":"n","required":"true"})")
+                                         << "1.5|-3|5|n|false";
+    }
+    void announcementReading() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, update);
+        const auto u = AppUpdate::fromJson(json::parse(answer));
+        const QString got = u ? QStringList{u->version, QString::number(u->build), u->url, u->notes,
+                                            u->required ? QStringLiteral("true") : QStringLiteral("false")}
+                                    .join(QLatin1Char('|'))
+                              : QStringLiteral("-");
+        QCOMPARE(got, update);
     }
 
     void installRunsOnceAndKeepsItsError() {

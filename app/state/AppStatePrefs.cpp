@@ -64,8 +64,10 @@ Json AppState::section(const QString& name) const {
 // --- Loading and saving ----------------------------------------------------------------------------
 
 void AppState::loadPrefs(std::function<void()> done) {
-    api->get(QStringLiteral("/api/settings"), this, guarded<Json>([this, done](std::optional<Json> answer) {
-                 if (answer && answer->is_object()) {
+    const auto user = userId;
+    api->get(QStringLiteral("/api/settings"), this,
+             guarded<Json>([this, done, user](std::optional<Json> answer) {
+                 if (answer && answer->is_object() && sameSession(user)) {
                      settings = objectOrEmpty(*answer, "settings");
                      catalogue = objectOrEmpty(*answer, "catalogue");
                      settingsLocked = json::onlyTrue(*answer, "locked");
@@ -78,9 +80,10 @@ void AppState::loadPrefs(std::function<void()> done) {
 }
 
 void AppState::savePrefs(const Json& fragment, std::function<void(bool)> done) {
+    const auto user = userId;
     api->patch(QStringLiteral("/api/settings"), fragment, this,
-               guarded<Json>([this, done](std::optional<Json> answer) {
-                   if (!answer || !answer->is_object()) {
+               guarded<Json>([this, done, user](std::optional<Json> answer) {
+                   if (!answer || !answer->is_object() || !sameSession(user)) {
                        if (done) done(false);
                        return;
                    }
@@ -285,8 +288,9 @@ std::optional<QString> AppState::deviceTz() {
 }
 
 void AppState::loadMe(std::function<void()> done) {
-    api->get(QStringLiteral("/api/me"), this, guarded<Json>([this, done](std::optional<Json> answer) {
-                 if (!answer || !answer->is_object()) {
+    const auto user = userId;
+    api->get(QStringLiteral("/api/me"), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
+                 if (!answer || !answer->is_object() || !sameSession(user)) {
                      if (done) done();
                      return;
                  }
@@ -307,9 +311,10 @@ void AppState::syncTimeZone(std::function<void()> done) {
         if (done) done();
         return;
     }
+    const auto user = userId;
     api->patch(QStringLiteral("/api/me/profile"), Json{{"tz", json::toStd(*tz)}}, this,
-               [this, done](ApiResult<Json> result) {
-                   if (result.ok() && result.value().is_object()) {
+               [this, done, user](ApiResult<Json> result) {
+                   if (result.ok() && result.value().is_object() && sameSession(user)) {
                        me = result.value();
                        notify();
                    }
@@ -328,15 +333,19 @@ void AppState::loadPhone(bool force, std::function<void()> done) {
     const bool inFlight = !phoneLoading.empty();
     phoneLoading.push_back(done ? std::move(done) : [] {});
     if (inFlight) return;
-    api->get(QStringLiteral("/api/me/phone"), this, [this](ApiResult<Json> result) {
-        if (result.ok() && result.value().is_object()) {
-            try {
-                phone = PhoneInfo::fromJson(result.value());
-            } catch (const json::TypeError&) {
-                // An unreadable answer leaves the phone as it was.
+    const auto user = userId;
+    api->get(QStringLiteral("/api/me/phone"), this, [this, user](ApiResult<Json> result) {
+        // The phone of a session that ended meanwhile is not the next session's phone.
+        if (sameSession(user)) {
+            if (result.ok() && result.value().is_object()) {
+                try {
+                    phone = PhoneInfo::fromJson(result.value());
+                } catch (const json::TypeError&) {
+                    // An unreadable answer leaves the phone as it was.
+                }
             }
+            phoneLoaded = true;
         }
-        phoneLoaded = true;
         const auto waiters = std::move(phoneLoading);
         phoneLoading.clear();
         notify();

@@ -64,9 +64,10 @@ void AppState::newThread() {
 }
 
 void AppState::loadThreads(std::function<void()> done) {
+    const auto user = userId;
     api->get(QStringLiteral("/api/threads"), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
-             guarded<Json>([this, done](std::optional<Json> answer) {
-                 if (answer && answer->is_array()) {
+             guarded<Json>([this, done, user](std::optional<Json> answer) {
+                 if (answer && answer->is_array() && sameSession(user)) {
                      QList<Thread> loaded;
                      bool readable = true;
                      try {
@@ -93,13 +94,15 @@ void AppState::openThread(const Thread& thread, std::function<void()> done) {
     notify();
 
     const QString threadId = thread.id;
+    const auto user = userId;
     api->get(threadPath(threadId) + QStringLiteral("/history"), this,
-             guarded<Json>([this, done, serial, threadId](std::optional<Json> answer) {
+             guarded<Json>([this, done, serial, threadId, user](std::optional<Json> answer) {
                  const auto finish = [done] {
                      if (done) done();
                  };
                  // Another conversation was opened meanwhile: this history is no longer on screen.
-                 if (serial != m_conversationSerial || !currentThread || currentThread->id != threadId)
+                 if (serial != m_conversationSerial || !currentThread || currentThread->id != threadId ||
+                     !sameSession(user))
                      return finish();
                  if (!answer || !answer->is_object()) return finish();
 
@@ -287,8 +290,9 @@ void AppState::ensureThread(std::function<void()> done) {
     };
     if (currentThread) return finish();
     const quint64 serial = m_conversationSerial;
+    const auto user = userId;
     api->post(QStringLiteral("/api/threads"), Json::object(), this,
-              guarded<Json>([this, finish, serial](std::optional<Json> answer) {
+              guarded<Json>([this, finish, serial, user](std::optional<Json> answer) {
                   if (!answer || !answer->is_object()) return finish();
                   std::optional<Thread> thread;
                   try {
@@ -297,7 +301,7 @@ void AppState::ensureThread(std::function<void()> done) {
                       return finish();
                   }
                   // A conversation opened meanwhile keeps its place.
-                  if (currentThread || serial != m_conversationSerial || !api->accessToken()) return finish();
+                  if (currentThread || serial != m_conversationSerial || !sameSession(user)) return finish();
                   currentThread = *thread;
                   threads.prepend(*thread);
                   notify();
@@ -382,4 +386,3 @@ void AppState::setScreen(const QString& name, const std::optional<QString>& dash
 bool AppState::openUrl(const QString& url) {
     return services->openUrl(url);
 }
-
