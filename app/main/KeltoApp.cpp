@@ -100,9 +100,9 @@ AppState* KeltoApp::createState() {
 RootViewState KeltoApp::readState(const AppState& state) {
     RootViewState out;
     out.signedIn = state.api->accessToken().has_value();
-    out.appearance = state.cachedAppearance;
-    out.accent = state.cachedAccent;
-    out.contrast = state.cachedContrast;
+    out.appearance = state.appearance();
+    out.accent = state.accent();
+    out.contrast = state.contrast();
     return out;
 }
 
