@@ -4,6 +4,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
 #include <QClipboard>
@@ -28,13 +29,10 @@ QByteArray actionBlock(const QString& action, const QByteArray& argsJson) {
 
 } // namespace
 
-class TstClientActions : public TestCase {
+class TstClientActions : public TestCase, public StateTestBed {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
-    std::unique_ptr<FakePreferenceStore> prefs;
     std::unique_ptr<FakeFilePicker> picker;
-    std::unique_ptr<AppState> state;
 
     // Sends a text whose run performs the given client actions, and waits for its end.
     ChatMessagePtr runActions(const QByteArray& blocks) {
@@ -50,27 +48,14 @@ class TstClientActions : public TestCase {
 
 protected:
     void initEach() override {
-        qputenv("MORVIK_TEST_MODE", "1");
-        service = std::make_unique<FakeService>();
-        QVERIFY(service->listen());
-        prefs = std::make_unique<FakePreferenceStore>();
         picker = std::make_unique<FakeFilePicker>();
-        auto& registry = PlatformRegistry::instance();
-        registry.clear();
-        registry.add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
-        registry.add(QString::fromLatin1(PlatformNames::filePicker), picker.get());
-        state = std::make_unique<AppState>();
-        state->api->setBaseUrl(service->baseUrl());
-        state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        QVERIFY(start({{PlatformNames::filePicker, picker.get()}}));
+        makeState();
         state->currentThread = Thread{QStringLiteral("t1"), QStringLiteral("Chat"), QDateTime()};
     }
 
 private Q_SLOTS:
-    void cleanup() {
-        state.reset();
-        service.reset();
-        PlatformRegistry::instance().clear();
-    }
+    void cleanup() { stop(); }
 
     void actions_data() {
         QTest::addColumn<QString>("action");

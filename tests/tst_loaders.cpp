@@ -7,6 +7,7 @@
 #include "support/FakeSecureStore.h"
 #include "support/FakeService.h"
 #include "support/FakeSoundPlayer.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
 #include <QSignalSpy>
@@ -35,15 +36,12 @@ QStringList texts(const QSignalSpy& spy) {
 
 } // namespace
 
-class TstLoaders : public TestCase {
+class TstLoaders : public TestCase, public StateTestBed {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
-    std::unique_ptr<FakePreferenceStore> prefs;
     std::unique_ptr<FakeSecureStore> secure;
     std::unique_ptr<FakeNotificationService> notifier;
     std::unique_ptr<FakeSoundPlayer> player;
-    std::unique_ptr<AppState> state;
 
     void signIn() { state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1")); }
 
@@ -66,37 +64,25 @@ class TstLoaders : public TestCase {
 
 protected:
     void initEach() override {
-        qputenv("MORVIK_TEST_MODE", "1");
-        service = std::make_unique<FakeService>();
-        QVERIFY(service->listen());
-        service->route("POST", QStringLiteral("/api/auth/logout"), FakeReply::json(Json::object()));
-        prefs = std::make_unique<FakePreferenceStore>();
         secure = std::make_unique<FakeSecureStore>();
         notifier = std::make_unique<FakeNotificationService>();
         player = std::make_unique<FakeSoundPlayer>();
-        auto& registry = PlatformRegistry::instance();
-        registry.clear();
-        registry.add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
-        registry.add(QString::fromLatin1(PlatformNames::secureStore), secure.get());
-        registry.add(QString::fromLatin1(PlatformNames::notifications), notifier.get());
-        registry.add(QString::fromLatin1(PlatformNames::audioPlayer), player.get());
-        BrowserServices::resetProcessState();
+        QVERIFY(start({{PlatformNames::secureStore, secure.get()},
+                       {PlatformNames::notifications, notifier.get()},
+                       {PlatformNames::audioPlayer, player.get()}}));
+        service->route("POST", QStringLiteral("/api/auth/logout"), FakeReply::json(Json::object()));
         bool booted = false;
         BrowserServices::boot(nullptr, [&] { booted = true; });
         QTRY_VERIFY(booted);
 
-        state = std::make_unique<AppState>();
-        state->api->setBaseUrl(service->baseUrl());
+        makeState(false);
         state->durations.connectionWatch = 20;
         state->durations.connectionWatchTicks = 4;
         signIn();
     }
 
 private Q_SLOTS:
-    void cleanup() {
-        state.reset();
-        PlatformRegistry::instance().clear();
-    }
+    void cleanup() { stop(); }
 
     // --- Notifications -------------------------------------------------------------------------
 

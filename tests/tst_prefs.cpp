@@ -7,6 +7,7 @@
 #include "support/FakeService.h"
 #include "support/FakeTextToSpeech.h"
 #include "support/FakeTimeZoneService.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
 #include <QSignalSpy>
@@ -25,15 +26,12 @@ QString text(const Json& value) {
 } // namespace
 
 // Account preferences, profile, phone, location and update state against the fake service.
-class TstPrefs : public TestCase {
+class TstPrefs : public TestCase, public StateTestBed {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
-    std::unique_ptr<FakePreferenceStore> prefs;
     std::unique_ptr<FakeTextToSpeech> tts;
     std::unique_ptr<FakeLocationService> location;
     std::unique_ptr<FakeTimeZoneService> zones;
-    std::unique_ptr<AppState> state;
     const std::optional<bool> yes = true;
     const std::optional<bool> no = false;
 
@@ -65,31 +63,18 @@ class TstPrefs : public TestCase {
 
 protected:
     void initEach() override {
-        qputenv("MORVIK_TEST_MODE", "1");
-        service = std::make_unique<FakeService>();
-        QVERIFY(service->listen());
-        prefs = std::make_unique<FakePreferenceStore>();
         tts = std::make_unique<FakeTextToSpeech>();
         location = std::make_unique<FakeLocationService>();
         zones = std::make_unique<FakeTimeZoneService>();
-        auto& registry = PlatformRegistry::instance();
-        registry.clear();
-        registry.add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
-        registry.add(QString::fromLatin1(PlatformNames::textToSpeech), tts.get());
-        registry.add(QString::fromLatin1(PlatformNames::location), location.get());
-        registry.add(QString::fromLatin1(PlatformNames::timeZone), zones.get());
+        QVERIFY(start({{PlatformNames::textToSpeech, tts.get()},
+                       {PlatformNames::location, location.get()},
+                       {PlatformNames::timeZone, zones.get()}}));
         bootServices();
-        state = std::make_unique<AppState>();
-        state->api->setBaseUrl(service->baseUrl());
-        state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        makeState();
     }
 
 private Q_SLOTS:
-    void cleanup() {
-        state.reset();
-        PlatformRegistry::instance().clear();
-        BrowserServices::resetProcessState();
-    }
+    void cleanup() { stop(); }
 
     void dottedPaths_data() {
         QTest::addColumn<QByteArray>("settings");

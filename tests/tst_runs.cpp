@@ -6,6 +6,7 @@
 #include "support/FakeService.h"
 #include "support/FakeTimeZoneService.h"
 #include "support/FixedClock.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
 #include <QSignalSpy>
@@ -60,20 +61,15 @@ QStringList keysOf(const Json& map) {
 
 } // namespace
 
-class TstRuns : public TestCase {
+class TstRuns : public TestCase, public StateTestBed {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
-    std::unique_ptr<FakePreferenceStore> prefs;
     std::unique_ptr<FakeTimeZoneService> zone;
-    std::unique_ptr<AppState> state;
     std::unique_ptr<QSignalSpy> notices;
 
     // A signed-in state with short intervals; `openThread` opens thread t1 "Trip plans".
-    void makeState(bool openThread = true) {
-        state = std::make_unique<AppState>();
-        state->api->setBaseUrl(service->baseUrl());
-        state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+    void makeRunState(bool openThread = true) {
+        makeState();
         state->durations.stall = 300;
         state->durations.backgroundPoll = 40;
         const Thread thread{QStringLiteral("t1"), QStringLiteral("Trip plans"), QDateTime()};
@@ -102,26 +98,15 @@ class TstRuns : public TestCase {
 
 protected:
     void initEach() override {
-        qputenv("MORVIK_TEST_MODE", "1");
-        service = std::make_unique<FakeService>();
-        QVERIFY(service->listen());
-        service->route("POST", kThreads, FakeReply::json(Json{{"id", "t9"}, {"title", "New"}}));
-        prefs = std::make_unique<FakePreferenceStore>();
         zone = std::make_unique<FakeTimeZoneService>();
-        auto& registry = PlatformRegistry::instance();
-        registry.clear();
-        registry.add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
-        registry.add(QString::fromLatin1(PlatformNames::timeZone), zone.get());
-        BrowserServices::resetProcessState();
+        QVERIFY(start({{PlatformNames::timeZone, zone.get()}}));
+        service->route("POST", kThreads, FakeReply::json(Json{{"id", "t9"}, {"title", "New"}}));
     }
 
 private Q_SLOTS:
     void cleanup() {
         notices.reset();
-        state.reset();
-        service.reset();
-        PlatformRegistry::instance().clear();
-        BrowserServices::resetProcessState();
+        stop();
     }
 
     // --- The run request -------------------------------------------------------------------
@@ -159,7 +144,7 @@ private Q_SLOTS:
         BrowserServices::boot(nullptr, [&] { booted = true; });
         QTRY_VERIFY(booted);
         service->route("POST", kStream, openStream(token("ok")));
-        makeState(threadOpen);
+        makeRunState(threadOpen);
         QStringList ids;
         for (int i = 0; i < files; ++i) {
             const std::string id = "f" + std::to_string(i + 1);
@@ -229,7 +214,7 @@ private Q_SLOTS:
     void selectionInTheContext() {
         QFETCH(QVariant, selected);
         QFETCH(QVariant, sent);
-        makeState();
+        makeRunState();
         if (selected.isValid()) state->selectedText = selected.toString();
         const Json value = state->clientContext()["selected_text"];
         if (!sent.isValid())
@@ -257,7 +242,7 @@ private Q_SLOTS:
     // --- The send queue --------------------------------------------------------------------
 
     void queueWaitsForTheLiveRunAndPausesAfterAnError() {
-        makeState();
+        makeRunState();
         FakeReply first = FakeReply::sse({{metadata("r1") + token("one") + finished(), 0}});
         first.held();
         service->enqueue("POST", kStream, first);
@@ -298,7 +283,7 @@ private Q_SLOTS:
     }
 
     void failedRunRequestPausesTheQueue() {
-        makeState();
+        makeRunState();
         service->route("POST", kStream, FakeReply::json(Json{{"detail", "Run refused"}}, 503));
         state->sendQueue = {QStringLiteral("later")};
         state->send(QStringLiteral("now"));
@@ -323,7 +308,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(QStringList, left);
         QFETCH(bool, paused);
-        makeState();
+        makeRunState();
         state->sendQueue = {QStringLiteral("a"), QStringLiteral("b")};
         state->queuePaused = true;
         QSignalSpy changed(state.get(), &AppState::changed);
@@ -348,7 +333,7 @@ private Q_SLOTS:
     void cancelPausesTheQueue() {
         QFETCH(bool, withRunId);
         QFETCH(int, cancelStatus);
-        makeState();
+        makeRunState();
         service->route("POST", kStream, openStream(withRunId ? metadata("r1") : token("x")));
         service->route("POST", kCancel, FakeReply::json(Json{{"detail", "no"}}, cancelStatus));
         state->send(QStringLiteral("go"));
@@ -376,7 +361,7 @@ private Q_SLOTS:
     void failedThreadCreationKeepsTheText() {
         QFETCH(bool, fromQueue);
         service->route("POST", kThreads, FakeReply::json(Json{{"detail", "Threads are down"}}, 500));
-        makeState(false);
+        makeRunState(false);
         state->pendingAttachments << Json{{"id", "f1"}, {"name", "a.txt"}};
         if (fromQueue) {
             state->sendQueue = {QStringLiteral("queued one"), QStringLiteral("queued two")};
@@ -404,7 +389,7 @@ private Q_SLOTS:
     // --- Background runs ---------------------------------------------------------------------
 
     void runWithFilesMovesToTheBackgroundAndIsReplayed() {
-        makeState();
+        makeRunState();
         service->route("POST", kStream, openStream(metadata("r1") + token("lost")));
         service->enqueue("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "done"}}));
@@ -437,7 +422,7 @@ private Q_SLOTS:
     }
 
     void metadataWithoutRunIdKeepsAFileRunStreaming() {
-        makeState();
+        makeRunState();
         service->route("POST", kStream, openStream(block("metadata") + token("Hi")));
         state->pendingAttachments << Json{{"id", "f1"}, {"name", "report.pdf"}};
         state->send(QStringLiteral("read"));
@@ -465,7 +450,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, blocks);
         QFETCH(bool, moved);
         QFETCH(QStringList, notes);
-        makeState();
+        makeRunState();
         service->route("POST", kStream, openStream(blocks));
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
         state->send(QStringLiteral("slow one"));
@@ -477,7 +462,7 @@ private Q_SLOTS:
     }
 
     void backgroundEventNamesItsReason() {
-        makeState();
+        makeRunState();
         service->route(
             "POST", kStream,
             openStream(metadata("r1") + block("background", Json{{"reason", "Comparing prices"}})));
@@ -516,7 +501,7 @@ private Q_SLOTS:
         QFETCH(bool, threadListed);
         QFETCH(QString, notice);
         QFETCH(QString, finalStatus);
-        makeState();
+        makeRunState();
         service->route("POST", kStream, openStream(metadata("r1") + block("background")));
         Json record = status.isEmpty() ? Json::object() : Json{{"status", json::toStd(status)}};
         if (statusCode != 200) record = Json{{"detail", "Unknown run"}};
@@ -542,7 +527,7 @@ private Q_SLOTS:
     }
 
     void slowStatusAnswersDoNotOverlap() {
-        makeState();
+        makeRunState();
         service->route("POST", kStream, openStream(metadata("r1") + block("background")));
         FakeReply done = FakeReply::json(Json{{"status", "done"}});
         done.held();
@@ -561,7 +546,7 @@ private Q_SLOTS:
     }
 
     void twoRunsEndingTogetherAreBothReplayed() {
-        makeState();
+        makeRunState();
         service->enqueue("POST", kStream, openStream(metadata("r1") + block("background")));
         service->enqueue("POST", kStream, openStream(metadata("r2") + block("background")));
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
@@ -605,7 +590,7 @@ private Q_SLOTS:
         QFETCH(bool, replayDrops);
         QFETCH(QString, text);
         QFETCH(QString, finalStatus);
-        makeState();
+        makeRunState();
         FakeReply first =
             FakeReply::sse({{metadata("r1") + token("Hel") + token("lo"), 0}, {token(" lost"), 30}});
         first.dropAfterPieces = 1;
@@ -654,7 +639,7 @@ private Q_SLOTS:
 
     void streamEndsWithoutEndEventAfterResult() {
         // The run's own result came; a broken tail must not turn it into an error.
-        makeState();
+        makeRunState();
         FakeReply reply =
             FakeReply::sse({{metadata("r1") + token("Done.") + block("result", Json{{"status", "done"}}), 0},
                             {token("x"), 30}});
@@ -671,7 +656,7 @@ private Q_SLOTS:
     // --- Events that act on the state ------------------------------------------------------
 
     void categoryAndStepEventsFocusACategory() {
-        makeState();
+        makeRunState();
         service->route("POST", kStream,
                        openStream(metadata("r1") +
                                   block("step", Json{{"event", "tool_start"}, {"tool", "health_log"}}) +
@@ -690,7 +675,7 @@ private Q_SLOTS:
     // --- Events that fail to apply -----------------------------------------------------------
 
     void unreadableEventsAreDropped() {
-        makeState();
+        makeRunState();
         service->route(
             "POST", kStream,
             FakeReply::sse({{metadata("r1") + token("a") +
@@ -708,7 +693,7 @@ private Q_SLOTS:
     // --- Background send ---------------------------------------------------------------------
 
     void sendBackground() {
-        makeState();
+        makeRunState();
         // A live run of the open thread goes on in the background, without a notice.
         service->route("POST", kStream, openStream(metadata("r1")));
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
@@ -737,7 +722,7 @@ private Q_SLOTS:
     }
 
     void sendBackgroundWithoutRunId() {
-        makeState();
+        makeRunState();
         service->route("POST", kBackgroundStart, FakeReply::json(Json{{"ok", true}}));
         bool done = false;
         state->sendBackground(QStringLiteral("dig"), [&] { done = true; });

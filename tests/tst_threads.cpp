@@ -6,6 +6,7 @@
 #include "support/FakeLinkOpener.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
 #include <QSignalSpy>
@@ -50,14 +51,11 @@ QStringList texts(const ChatMessageList& messages) {
 } // namespace
 
 // Thread and run operations against the fake service.
-class TstThreads : public TestCase {
+class TstThreads : public TestCase, public StateTestBed {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> service;
-    std::unique_ptr<FakePreferenceStore> prefs;
     std::unique_ptr<FakeFilePicker> picker;
     std::unique_ptr<FakeLinkOpener> opener;
-    std::unique_ptr<AppState> state;
 
     template <class Op> void awaitDone(Op op) {
         bool done = false;
@@ -88,28 +86,16 @@ class TstThreads : public TestCase {
 
 protected:
     void initEach() override {
-        qputenv("MORVIK_TEST_MODE", "1");
-        service = std::make_unique<FakeService>();
-        QVERIFY(service->listen());
-        service->route("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
-        prefs = std::make_unique<FakePreferenceStore>();
         picker = std::make_unique<FakeFilePicker>();
         opener = std::make_unique<FakeLinkOpener>();
-        auto& registry = PlatformRegistry::instance();
-        registry.clear();
-        registry.add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
-        registry.add(QString::fromLatin1(PlatformNames::filePicker), picker.get());
-        registry.add(QString::fromLatin1(PlatformNames::linkOpener), opener.get());
-        state = std::make_unique<AppState>();
-        state->api->setBaseUrl(service->baseUrl());
-        state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        QVERIFY(
+            start({{PlatformNames::filePicker, picker.get()}, {PlatformNames::linkOpener, opener.get()}}));
+        service->route("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
+        makeState();
     }
 
 private Q_SLOTS:
-    void cleanup() {
-        state.reset();
-        PlatformRegistry::instance().clear();
-    }
+    void cleanup() { stop(); }
 
     void loadThreadsReplacesList() {
         service->enqueue("GET", QStringLiteral("/api/threads"),

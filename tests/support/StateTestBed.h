@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/PlatformRegistry.h"
+#include "services/BrowserServices.h"
+#include "state/AppState.h"
+#include "support/FakePreferenceStore.h"
+#include "support/FakeService.h"
+
+#include <QString>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
+// What a state test stands on: the fake service, an in-memory device store, the given fakes
+// registered as the platform's services (and nothing else), and a state pointed at the service.
+class StateTestBed {
+public:
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<FakePreferenceStore> prefs;
+    std::unique_ptr<AppState> state;
+
+    // Test mode on, the service listening, the registrations made, the adapter's process-wide
+    // start-up state forgotten. False when the service cannot listen.
+    bool start(std::initializer_list<std::pair<const char*, QObject*>> fakes = {}) {
+        qputenv("MORVIK_TEST_MODE", "1");
+        service = std::make_unique<FakeService>();
+        prefs = std::make_unique<FakePreferenceStore>();
+        auto& registry = PlatformRegistry::instance();
+        registry.clear();
+        registry.add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
+        for (const auto& [name, fake] : fakes)
+            registry.add(QString::fromLatin1(name), fake);
+        BrowserServices::resetProcessState();
+        return service->listen();
+    }
+
+    // A new state talking to the fake service, holding a token pair when `signedIn`.
+    AppState* makeState(bool signedIn = true) {
+        state = std::make_unique<AppState>();
+        state->api->setBaseUrl(service->baseUrl());
+        if (signedIn) state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        return state.get();
+    }
+
+    // The state goes first (it may still talk to the service), then the service and the fakes.
+    void stop() {
+        state.reset();
+        service.reset();
+        PlatformRegistry::instance().clear();
+        BrowserServices::resetProcessState();
+    }
+};
