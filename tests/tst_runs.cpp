@@ -579,8 +579,10 @@ private Q_SLOTS:
                                                       << "done";
         QTest::newRow("queued: replayed once") << "queued" << false << "Hello world"
                                                << "done";
-        QTest::newRow("over on the service") << "failed" << false << "Hello"
-                                             << "error";
+        QTest::newRow("ended on the service: the rest replayed") << "done" << false << "Hello world"
+                                                                 << "done";
+        QTest::newRow("status unknown") << "" << false << "Hello"
+                                        << "error";
         QTest::newRow("replay drops too") << "running" << true << "Hello wor"
                                           << "error";
     }
@@ -607,7 +609,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!answer->streaming);
         QCOMPARE(answer->text(), text);
         QCOMPARE(answer->status, finalStatus);
-        const bool replayed = runStatus != QLatin1String("failed");
+        const bool replayed = !runStatus.isEmpty();
         QCOMPARE(service->count("GET", kReplay), replayed ? 1 : 0);
         if (replayed)
             QCOMPARE(service->requestsTo("GET", kReplay).first().queryValue(QStringLiteral("after")),

@@ -323,7 +323,9 @@ void AppState::onRunError(const ApiException& error, const ChatMessagePtr& messa
              guarded<Json>([this, message, runId, thread, errorText](std::optional<Json> answer) {
                  if (message->inBackground) return; // moved meanwhile: the poll watches it now
                  if (!message->streaming) return onRunEnd(message);
-                 if (answer && answer->is_object() && stillRunning(statusOf(*answer))) {
+                 // The rest of the run is replayed whenever the service knows it: also when it
+                 // ended while the stream was down, or its final answer would be lost.
+                 if (answer && answer->is_object() && !statusOf(*answer).isEmpty()) {
                      return attachRun(api->replayRun(thread, runId, message->eventCount), message, false,
                                       true, thread);
                  }

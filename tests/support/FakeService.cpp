@@ -207,12 +207,16 @@ QString FakeService::baseUrl() const {
 FakeService::Route& FakeService::routeFor(const QByteArray& method, const QString& pattern) {
     for (Route& r : m_routes)
         if (r.method == method && r.pattern == pattern) return r;
-    m_routes.append(Route{method, pattern, std::nullopt, {}});
+    m_routes.append(Route{method, pattern, std::nullopt, {}, {}});
     return m_routes.last();
 }
 
 void FakeService::route(const QByteArray& method, const QString& pattern, const FakeReply& reply) {
     routeFor(method, pattern).fallback = reply;
+}
+
+void FakeService::respond(const QByteArray& method, const QString& pattern, Responder responder) {
+    routeFor(method, pattern).responder = std::move(responder);
 }
 
 void FakeService::enqueue(const QByteArray& method, const QString& pattern, const FakeReply& reply) {
@@ -413,6 +417,7 @@ void FakeService::onReadable(Connection* c) {
 FakeReply FakeService::replyFor(const FakeRequest& request) {
     for (Route& r : m_routes) {
         if (r.method != request.method || !matches(r.pattern, request.rawPath)) continue;
+        if (r.responder) return r.responder(request);
         if (!r.once.isEmpty()) return r.once.takeFirst();
         if (r.fallback) return *r.fallback;
     }

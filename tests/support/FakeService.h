@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 class QTcpServer;
@@ -91,6 +92,10 @@ public:
     QString baseUrl() const; // "http://127.0.0.1:<port>"
 
     void route(const QByteArray& method, const QString& pattern, const FakeReply& reply);
+    // A reply computed from the request itself (for instance from its query or its token); it is
+    // asked before the scripted replies of its route.
+    using Responder = std::function<FakeReply(const FakeRequest&)>;
+    void respond(const QByteArray& method, const QString& pattern, Responder responder);
     void enqueue(const QByteArray& method, const QString& pattern, const FakeReply& reply);
     void clearRoutes();
     // Loads routes from a JSON list of {method, path, status, headers, body, pieces, once, hold};
@@ -127,6 +132,7 @@ private:
         QString pattern;
         std::optional<FakeReply> fallback;
         QList<FakeReply> once;
+        Responder responder;
     };
     struct Connection;
 
