@@ -98,6 +98,8 @@ bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
 }
 
 std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
+    if (chunk.find('\r') == std::string_view::npos && (m_buffer.empty() || m_buffer.back() != '\r'))
+        return feedPlain(chunk);
     // A "\r" held at the end of the buffer may pair with a "\n" at the start of this chunk.
     size_t normalizeFrom = m_buffer.empty() ? 0 : m_buffer.size() - 1;
     m_buffer.append(chunk.data(), chunk.size());
@@ -129,6 +131,42 @@ std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
     // and keep a trailing "\r" unresolved until the next chunk tells what follows it.
     m_scanFrom = m_buffer.empty() ? 0 : m_buffer.size() - 1;
     if (m_scanFrom > 0 && m_buffer.back() == '\r') --m_scanFrom;
+    return events;
+}
+
+std::vector<SseEvent> SseParser::feedPlain(std::string_view chunk) {
+    std::vector<SseEvent> events;
+    events.reserve(chunk.size() / 64);
+    size_t from = 0;
+    if (!m_buffer.empty()) {
+        // The held block ends at the first separator; it may be split between the two.
+        if (m_buffer.back() == '\n' && !chunk.empty() && chunk.front() == '\n') {
+            m_buffer.pop_back();
+            from = 1;
+        } else {
+            const size_t sep = chunk.find("\n\n");
+            if (sep == std::string_view::npos) {
+                m_buffer.append(chunk.data(), chunk.size());
+                m_scanFrom = m_buffer.size() - 1;
+                return events;
+            }
+            m_buffer.append(chunk.data(), sep);
+            from = sep + 2;
+        }
+        SseEvent event;
+        if (parseBlock(m_buffer, event)) events.push_back(std::move(event));
+        m_buffer.clear();
+    }
+    // The rest is read where it stands; only its unfinished end is kept.
+    for (;;) {
+        const size_t sep = chunk.find("\n\n", from);
+        if (sep == std::string_view::npos) break;
+        SseEvent event;
+        if (parseBlock(chunk.substr(from, sep - from), event)) events.push_back(std::move(event));
+        from = sep + 2;
+    }
+    m_buffer.assign(chunk.substr(from));
+    m_scanFrom = m_buffer.empty() ? 0 : m_buffer.size() - 1;
     return events;
 }
 

@@ -23,6 +23,9 @@ public:
     qsizetype pending() const { return qsizetype(m_buffer.size()); }
 
 private:
+    // feed() for a chunk without "\r" while no "\r" is held: complete blocks are parsed where
+    // they stand in the chunk instead of being copied through the buffer first.
+    std::vector<SseEvent> feedPlain(std::string_view chunk);
     // One block (the text between two blank-line separators); false when it gives no event.
     bool parseBlock(std::string_view block, SseEvent& out);
     // The same few event types recur all through a stream; they share one text each.

@@ -59,19 +59,6 @@ bool FlatJsonReader::read(nlohmann::ordered_json& out) {
     return true;
 }
 
-bool FlatJsonReader::take(char c) {
-    if (m_i < m_s.size() && m_s[m_i] == c) {
-        ++m_i;
-        return true;
-    }
-    return false;
-}
-
-void FlatJsonReader::skipSpace() {
-    while (m_i < m_s.size() && (m_s[m_i] == ' ' || m_s[m_i] == '\n' || m_s[m_i] == '\r' || m_s[m_i] == '\t'))
-        ++m_i;
-}
-
 bool FlatJsonReader::literal(std::string_view word) {
     if (m_s.substr(m_i, word.size()) != word) return false;
     m_i += word.size();

@@ -17,8 +17,19 @@ public:
     bool read(nlohmann::ordered_json& out);
 
 private:
-    bool take(char c);
-    void skipSpace();
+    // The two smallest steps are defined here so that they are inlined into the scanning loops.
+    bool take(char c) {
+        if (m_i < m_s.size() && m_s[m_i] == c) {
+            ++m_i;
+            return true;
+        }
+        return false;
+    }
+    void skipSpace() {
+        while (m_i < m_s.size() &&
+               (m_s[m_i] == ' ' || m_s[m_i] == '\n' || m_s[m_i] == '\r' || m_s[m_i] == '\t'))
+            ++m_i;
+    }
     bool literal(std::string_view word);
     bool readValue(nlohmann::ordered_json& value);
     bool digitAt(size_t i) const;
