@@ -113,6 +113,15 @@ Pieces randomPieces(const QByteArray& bytes, QRandomGenerator& rng, int count) {
     return pieces;
 }
 
+// Events whose whole block the client had when the stream was cut; -1 when it is not cut.
+int eventsBeforeCut(const ScriptedRun& run, const FakeReply& stream) {
+    if (stream.dropAfterPieces <= 0) return -1;
+    qsizetype sent = 0;
+    for (int p = 0; p < stream.dropAfterPieces; ++p)
+        sent += stream.pieces[p].data.size();
+    return run.eventsWithin(sent);
+}
+
 } // namespace
 
 class TstFaults : public TestCase {
@@ -295,13 +304,7 @@ private Q_SLOTS:
             ++seen[int(fault)];
             ScriptedRun run = makeRun(i, fault, rng);
             nextStream = firstStream(run, rng);
-            const int expectedAfter = nextStream.dropAfterPieces > 0 ? [&] {
-                qsizetype sent = 0;
-                for (int p = 0; p < nextStream.dropAfterPieces; ++p)
-                    sent += nextStream.pieces[p].data.size();
-                return run.eventsWithin(sent);
-            }()
-                                                                     : -1;
+            const int expectedAfter = eventsBeforeCut(run, nextStream);
             currentRun = run.id;
             runs.insert(run.id, run);
             if (fault == Fault::expiredAtStart) validAccess = QStringLiteral("gone");
@@ -314,11 +317,12 @@ private Q_SLOTS:
                                      ", seed " + QByteArray::number(seed) + ")";
 
             QTRY_VERIFY2_WITH_TIMEOUT(!answer->streaming,
-                                      (where + " bg=" + QByteArray::number(answer->inBackground) + " count=" +
-                                       QByteArray::number(answer->eventCount) + " calls=" +
-                                       QByteArray::number(runs[run.id].recordCalls) + " replays=" +
-                                       QByteArray::number(runs[run.id].replayAfter.size()) + " text=" +
-                                       answer->text().toUtf8() + " runid=" + answer->runId.value_or("-").toUtf8())
+                                      (where + " bg=" + QByteArray::number(answer->inBackground) +
+                                       " count=" + QByteArray::number(answer->eventCount) +
+                                       " calls=" + QByteArray::number(runs[run.id].recordCalls) +
+                                       " replays=" + QByteArray::number(runs[run.id].replayAfter.size()) +
+                                       " text=" + answer->text().toUtf8() +
+                                       " runid=" + answer->runId.value_or("-").toUtf8())
                                           .constData(),
                                       5000);
             QTRY_VERIFY2_WITH_TIMEOUT(state->backgroundCount() == 0 && !state->backgroundPollTimer,
