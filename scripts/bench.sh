@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark; each prints its figures. The start-up benchmark gets its own
-# virtual display.
+# virtual display and session bus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -18,7 +18,8 @@ export MORVIK_TEST_MODE=1
 for bench in build/bench/bench_*; do
   [ -f "$bench" ] && [ -x "$bench" ] || continue
   case "$(basename "$bench")" in
-    bench_startup) "$bench" "$display" 10 ;;
+    # A private session bus, as on a desktop; without one the program would start its own.
+    bench_startup) dbus-run-session -- "$bench" "$display" 10 ;;
     *) "$bench" ;;
   esac
 done
