@@ -137,8 +137,8 @@ class TstFaults : public TestCase {
     QString validRefresh;
     int issued = 1;
     QHash<QString, ScriptedRun> runs;
-    QString currentRun;
-    FakeReply nextStream;
+    // The first streams of the runs still to be sent, in order.
+    QList<std::pair<QString, FakeReply>> streams;
 
     bool authorized(const FakeRequest& r) const {
         return r.header("Authorization") == "Bearer " + validAccess.toUtf8();
@@ -158,10 +158,11 @@ class TstFaults : public TestCase {
         });
         service->respond("POST", kStream, [this](const FakeRequest& r) {
             if (!authorized(r)) return expired();
-            ScriptedRun& run = runs[currentRun];
+            if (streams.isEmpty()) return FakeReply::json(Json{{"detail", "No run expected"}}, 500);
+            const auto [id, reply] = streams.takeFirst();
             // The token runs out while the stream is being cut.
-            if (run.fault == Fault::expiredMidRun) validAccess = QStringLiteral("gone");
-            return nextStream;
+            if (runs[id].fault == Fault::expiredMidRun) validAccess = QStringLiteral("gone");
+            return reply;
         });
         service->respond("GET", kRunRecord, [this](const FakeRequest& r) {
             if (!authorized(r)) return expired();
@@ -298,21 +299,35 @@ private Q_SLOTS:
         QRandomGenerator rng(seed);
         QSignalSpy notices(state.get(), &AppState::notices);
         QHash<int, int> seen;
+        QHash<int, int> seenWithQueue;
 
         for (int i = 0; i < count; ++i) {
             const Fault fault = Fault(rng.bounded(7));
             ++seen[int(fault)];
             ScriptedRun run = makeRun(i, fault, rng);
-            nextStream = firstStream(run, rng);
-            const int expectedAfter = eventsBeforeCut(run, nextStream);
-            currentRun = run.id;
+            const FakeReply stream = firstStream(run, rng);
+            const int expectedAfter = eventsBeforeCut(run, stream);
             runs.insert(run.id, run);
+            streams = {{run.id, stream}};
+            // Now and then a second text waits in the queue behind the run (not behind a token
+            // that runs out unnoticed, which would make its own refresh).
+            std::optional<ScriptedRun> queued;
+            if (fault != Fault::expiredMidRun && rng.bounded(4) == 0) {
+                ++seenWithQueue[int(fault)];
+                queued = makeRun(1000 + i, Fault::none, rng);
+                runs.insert(queued->id, *queued);
+                streams.append({queued->id, FakeReply::sse(randomPieces(queued->bytes(), rng, 3))});
+            }
             if (fault == Fault::expiredAtStart) validAccess = QStringLiteral("gone");
 
             const int refreshesBefore = service->count("POST", kRefresh);
             const int noticesBefore = int(notices.size());
             state->send(QStringLiteral("question %1").arg(i));
             const ChatMessagePtr answer = state->messages.last();
+            if (queued) {
+                state->send(QStringLiteral("and then %1").arg(i));
+                QCOMPARE(state->sendQueue.size(), 1);
+            }
             const QByteArray where = QByteArray("run ") + QByteArray::number(i) + " (" + faultName(fault) +
                                      ", seed " + QByteArray::number(seed) + ")";
 
@@ -327,6 +342,19 @@ private Q_SLOTS:
                                       5000);
             QTRY_VERIFY2_WITH_TIMEOUT(state->backgroundCount() == 0 && !state->backgroundPollTimer,
                                       where.constData(), 5000);
+            if (queued) {
+                // The queued text goes once the run is over; after a failed run, once resumed.
+                if (answer->status == QStringLiteral("error")) {
+                    QVERIFY2(state->queuePaused, where.constData());
+                    state->resumeQueue();
+                }
+                const qsizetype at = state->messages.indexOf(answer) + 2;
+                QTRY_VERIFY2_WITH_TIMEOUT(state->messages.size() > at && !state->messages[at]->streaming,
+                                          where.constData(), 5000);
+                QVERIFY2(state->messages[at]->text() == queued->answer, where.constData());
+                QVERIFY2(state->messages[at]->status == QStringLiteral("done"), where.constData());
+                QVERIFY2(state->sendQueue.isEmpty() && !state->queuePaused, where.constData());
+            }
             const ScriptedRun& kept = runs[run.id];
 
             // Nothing of any run is left streaming, and nothing holds the composer.
@@ -400,6 +428,8 @@ private Q_SLOTS:
         }
         // Every kind of fault was met.
         QCOMPARE(seen.size(), 7);
+        // Texts waited behind runs that moved to the background.
+        QVERIFY(seenWithQueue.contains(int(Fault::stall)) && seenWithQueue.contains(int(Fault::background)));
         QVERIFY(!state->banner || !state->banner->contains(QStringLiteral("expired")));
     }
 
