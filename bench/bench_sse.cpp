@@ -1,8 +1,10 @@
-// Event-stream parsing throughput on a generated ~50 MB run stream fed in 16 KiB chunks.
+// Event-stream parsing throughput on a generated ~50 MB run stream fed in 16 KiB chunks: the
+// parser alone (framing and the data maps), then with the UTF-8 check the stream runs first.
 //   bench_sse            run the benchmark
 //   bench_sse --write F  also write the generated stream to F, to measure other parsers on it
 #include "RunStreamGenerator.h"
 #include "api/SseParser.h"
+#include "api/Utf8Validator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,21 +21,31 @@ int main(int argc, char** argv) {
     }
 
     constexpr qsizetype chunk = 16 * 1024;
-    double best = 1e9;
-    size_t events = 0;
-    for (int round = 0; round < 5; ++round) {
-        SseParser parser;
-        events = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (qsizetype at = 0; at < stream.size(); at += chunk) {
-            const qsizetype n = qMin(chunk, stream.size() - at);
-            events += parser.feed(std::string_view(stream.constData() + at, size_t(n))).size();
-        }
-        best = qMin(best, timer.nsecsElapsed() / 1e9);
-    }
     const double mb = stream.size() / 1e6;
-    std::printf("sse parse: %.1f MB, %zu events, best of 5: %.3f s, %.1f MB/s, %.0f events/s\n", mb, events,
-                best, mb / best, events / best);
+    for (const bool checkUtf8 : {false, true}) {
+        double best = 1e9;
+        size_t events = 0;
+        for (int round = 0; round < 5; ++round) {
+            SseParser parser;
+            Utf8Validator utf8;
+            std::string text;
+            events = 0;
+            QElapsedTimer timer;
+            timer.start();
+            for (qsizetype at = 0; at < stream.size(); at += chunk) {
+                const qsizetype n = qMin(chunk, stream.size() - at);
+                std::string_view piece(stream.constData() + at, size_t(n));
+                if (checkUtf8) {
+                    text.clear();
+                    if (!utf8.feed(QByteArrayView(piece.data(), n), text)) return 1;
+                    piece = text;
+                }
+                events += parser.feed(piece).size();
+            }
+            best = qMin(best, timer.nsecsElapsed() / 1e9);
+        }
+        std::printf("sse parse%s: %.1f MB, %zu events, best of 5: %.3f s, %.1f MB/s, %.0f events/s\n",
+                    checkUtf8 ? " with UTF-8 check" : "", mb, events, best, mb / best, events / best);
+    }
     return 0;
 }
