@@ -351,9 +351,32 @@ private Q_SLOTS:
                 const qsizetype at = state->messages.indexOf(answer) + 2;
                 QTRY_VERIFY2_WITH_TIMEOUT(state->messages.size() > at && !state->messages[at]->streaming,
                                           where.constData(), 5000);
-                QVERIFY2(state->messages[at]->text() == queued->answer, where.constData());
+                QVERIFY2(state->messages[at]->text() == queued->answer,
+                         (where + ": queued answer " + state->messages[at]->text().toUtf8() + " | " +
+                          queued->answer.toUtf8() + " | " +
+                          state->messages[at]->status.value_or("none").toUtf8() + " " +
+                          state->messages[at]->error.value_or("-").toUtf8() + " bg " +
+                          QByteArray::number(state->messages[at]->inBackground) + " replays " +
+                          QByteArray::number(runs[queued->id].replayAfter.size()))
+                             .constData());
                 QVERIFY2(state->messages[at]->status == QStringLiteral("done"), where.constData());
                 QVERIFY2(state->sendQueue.isEmpty() && !state->queuePaused, where.constData());
+                if (fault == Fault::stall || fault == Fault::background) {
+                    // The run left the composer when it moved to the background: the queued
+                    // text went then, not only once the run had ended.
+                    const auto& log = service->requests();
+                    qsizetype queuedSent = -1;
+                    qsizetype replayed = -1;
+                    for (qsizetype k = log.size() - 1; k >= 0; --k) {
+                        if (queuedSent < 0 && log[k].method == "POST" &&
+                            FakeService::matches(kStream, log[k].rawPath))
+                            queuedSent = k;
+                        if (log[k].method == "GET" && FakeService::matches(kReplay, log[k].rawPath) &&
+                            log[k].path.contains(run.id + QLatin1Char('/')))
+                            replayed = k;
+                    }
+                    QVERIFY2(queuedSent >= 0 && replayed >= 0 && queuedSent < replayed, where.constData());
+                }
             }
             const ScriptedRun& kept = runs[run.id];
 

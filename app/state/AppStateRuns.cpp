@@ -404,6 +404,10 @@ void AppState::toBackground(const ChatMessagePtr& message, const QString& thread
     }
     notify();
     startPolling();
+    // The run no longer holds the composer, so texts queued behind it go now rather than after
+    // it ends, before anything typed from here on. (A silent move is a change of thread; the
+    // queue waits for the next run there.)
+    if (announce) flushQueue();
 }
 
 void AppState::startPolling() {
@@ -463,7 +467,9 @@ void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>
         // takes this run.
         const ChatMessagePtr followed = m_followed.lock();
         const bool replaying = followed && followed->inBackground && followed->streaming && runSubscription;
-        if (replaying && currentThread && currentThread->id == run.threadId) return next();
+        // Nor while a run of that thread is live: following the replay would take the live
+        // run's stream away from it. The tick after that run ends takes this one.
+        if ((replaying || live()) && currentThread && currentThread->id == run.threadId) return next();
         finishBackgroundRun(runId, run, status, std::nullopt);
         next();
     });
