@@ -8,23 +8,13 @@
 #include "platform/TestMode.h"
 #include "services/BrowserServices.h"
 #include "services/Speech.h"
+#include "state/DeviceKeys.h"
 
 #include <QJsonDocument>
 #include <QTimer>
 #include <memory>
 
 namespace {
-
-const QString keyBaseUrl = QStringLiteral("kelto.baseUrl");
-const QString keyToken = QStringLiteral("kelto.token");
-const QString keyRefresh = QStringLiteral("kelto.refresh");
-const QString keyUserId = QStringLiteral("kelto.userId");
-const QString keyEmail = QStringLiteral("kelto.email");
-const QString keyTheme = QStringLiteral("kelto.theme");
-const QString keyAccent = QStringLiteral("kelto.accent");
-const QString keyContrast = QStringLiteral("kelto.contrast");
-const QString keyFeaturesHidden = QStringLiteral("kelto.featuresHidden");
-const QString keyLanguages = QStringLiteral("kelto.languages");
 
 // Runs `done` once after `count` completions.
 std::function<void()> countdown(int count, std::function<void()> done) {
@@ -43,7 +33,9 @@ QString AppState::defaultBaseUrl() {
     return KeltoApi::defaultBaseUrl();
 }
 
-bool AppState::testMode() { return testModeOn(); }
+bool AppState::testMode() {
+    return testModeOn();
+}
 
 Json AppState::emptyWork() {
     Json work = Json::object();
@@ -86,8 +78,8 @@ AppState::~AppState() {
 void AppState::readStoredTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done) {
     // Always read afresh: another running copy may have refreshed the pair.
     if (!m_secure || !m_secure->available()) return done(std::nullopt, std::nullopt);
-    m_secure->read(keyToken, this, [this, done = std::move(done)](std::optional<QString> access) {
-        m_secure->read(keyRefresh, this,
+    m_secure->read(DeviceKeys::token, this, [this, done = std::move(done)](std::optional<QString> access) {
+        m_secure->read(DeviceKeys::refresh, this,
                        [access, done](std::optional<QString> refresh) { done(access, refresh); });
     });
 }
@@ -101,34 +93,35 @@ void AppState::persistTokens(const QString& access, const std::optional<QString>
         return;
     }
     const auto finish = countdown(refresh ? 2 : 1, std::move(done));
-    m_secure->write(keyToken, access, this, [finish](bool) { finish(); });
-    if (refresh) m_secure->write(keyRefresh, *refresh, this, [finish](bool) { finish(); });
+    m_secure->write(DeviceKeys::token, access, this, [finish](bool) { finish(); });
+    if (refresh) m_secure->write(DeviceKeys::refresh, *refresh, this, [finish](bool) { finish(); });
 }
 
 void AppState::moveLegacyTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done) {
     // An earlier installation kept the tokens among the plain settings: take them out of there
     // and into the keyring.
-    const auto legacyAccess = m_prefs->text(keyToken);
-    const auto legacyRefresh = m_prefs->text(keyRefresh);
-    m_prefs->remove(keyToken);
-    m_prefs->remove(keyRefresh);
+    const auto legacyAccess = m_prefs->text(DeviceKeys::token);
+    const auto legacyRefresh = m_prefs->text(DeviceKeys::refresh);
+    m_prefs->remove(DeviceKeys::token);
+    m_prefs->remove(DeviceKeys::refresh);
     if (!legacyAccess && !legacyRefresh) return readStoredTokens(std::move(done));
     if (!m_secure || !m_secure->available()) return done(legacyAccess, legacyRefresh);
     const auto finish =
         countdown((legacyAccess ? 1 : 0) + (legacyRefresh ? 1 : 0), [this, done] { readStoredTokens(done); });
-    if (legacyAccess) m_secure->write(keyToken, *legacyAccess, this, [finish](bool) { finish(); });
-    if (legacyRefresh) m_secure->write(keyRefresh, *legacyRefresh, this, [finish](bool) { finish(); });
+    if (legacyAccess) m_secure->write(DeviceKeys::token, *legacyAccess, this, [finish](bool) { finish(); });
+    if (legacyRefresh)
+        m_secure->write(DeviceKeys::refresh, *legacyRefresh, this, [finish](bool) { finish(); });
 }
 
 void AppState::restoreDeviceValues() {
-    userId = m_prefs->text(keyUserId);
-    email = m_prefs->text(keyEmail);
-    cachedAppearance = m_prefs->text(keyTheme).value_or(QStringLiteral("system"));
-    cachedAccent = m_prefs->text(keyAccent).value_or(QStringLiteral("default"));
-    cachedContrast = m_prefs->text(keyContrast).value_or(QStringLiteral("system"));
-    featuresHidden = m_prefs->textList(keyFeaturesHidden);
+    userId = m_prefs->text(DeviceKeys::userId);
+    email = m_prefs->text(DeviceKeys::email);
+    cachedAppearance = m_prefs->text(DeviceKeys::theme).value_or(QStringLiteral("system"));
+    cachedAccent = m_prefs->text(DeviceKeys::accent).value_or(QStringLiteral("default"));
+    cachedContrast = m_prefs->text(DeviceKeys::contrast).value_or(QStringLiteral("system"));
+    featuresHidden = m_prefs->textList(DeviceKeys::featuresHidden);
     languages.reset();
-    if (const auto stored = m_prefs->text(keyLanguages)) {
+    if (const auto stored = m_prefs->text(DeviceKeys::languages)) {
         const Json parsed = json::tryParse(json::toStd(*stored));
         if (!parsed.is_discarded() && parsed.is_array()) languages = parsed;
     }
@@ -137,7 +130,7 @@ void AppState::restoreDeviceValues() {
 
 void AppState::restore(std::function<void()> done) {
     m_prefs->reload();
-    if (const auto base = m_prefs->text(keyBaseUrl)) api->setBaseUrl(*base);
+    if (const auto base = m_prefs->text(DeviceKeys::baseUrl)) api->setBaseUrl(*base);
     moveLegacyTokens(
         [this, done = std::move(done)](std::optional<QString> access, std::optional<QString> refresh) {
             api->setTokens(access, refresh);
@@ -212,9 +205,9 @@ void AppState::adoptSession(const Json& answer, const std::optional<QString>& fa
         email = fallbackEmail;
     }
 
-    m_prefs->setText(keyBaseUrl, api->baseUrl());
-    if (userId) m_prefs->setText(keyUserId, *userId);
-    if (email) m_prefs->setText(keyEmail, *email);
+    m_prefs->setText(DeviceKeys::baseUrl, api->baseUrl());
+    if (userId) m_prefs->setText(DeviceKeys::userId, *userId);
+    if (email) m_prefs->setText(DeviceKeys::email, *email);
     persistTokens(accessToken, refreshToken, [this, done = std::move(done)] {
         notify();
         refreshAll([done] {
@@ -279,12 +272,12 @@ void AppState::logout(bool remote, std::function<void()> done) {
         if (speech) speech->stop();
         // The stored user id stays: it is not a secret and identifies the device's last user.
         if (m_secure && m_secure->available()) {
-            m_secure->remove(keyToken, this, [](bool) {});
-            m_secure->remove(keyRefresh, this, [](bool) {});
+            m_secure->remove(DeviceKeys::token, this, [](bool) {});
+            m_secure->remove(DeviceKeys::refresh, this, [](bool) {});
         }
-        m_prefs->remove(keyFeaturesHidden);
-        m_prefs->remove(keyLanguages);
-        m_prefs->remove(keyEmail);
+        m_prefs->remove(DeviceKeys::featuresHidden);
+        m_prefs->remove(DeviceKeys::languages);
+        m_prefs->remove(DeviceKeys::email);
         notify();
         if (done) done();
     };

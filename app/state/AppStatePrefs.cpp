@@ -5,17 +5,12 @@
 #include "services/BrowserServices.h"
 #include "services/Speech.h"
 #include "services/Updater.h"
+#include "state/DeviceKeys.h"
 
 // Preferences, profile and device settings. The account settings live on the service; this
 // state keeps a copy that only a load or a save's answer replaces.
 
 namespace {
-
-const QString keyTheme = QStringLiteral("kelto.theme");
-const QString keyAccent = QStringLiteral("kelto.accent");
-const QString keyContrast = QStringLiteral("kelto.contrast");
-const QString keyFeaturesHidden = QStringLiteral("kelto.featuresHidden");
-const QString keyLanguages = QStringLiteral("kelto.languages");
 
 std::optional<QString> textAt(const std::optional<Json>& value) {
     if (!value || !value->is_string()) return std::nullopt;
@@ -133,9 +128,9 @@ void AppState::cacheTheme() {
     cachedAppearance = appearance();
     cachedAccent = accent();
     cachedContrast = contrast();
-    m_prefs->setText(keyTheme, cachedAppearance);
-    m_prefs->setText(keyAccent, cachedAccent);
-    m_prefs->setText(keyContrast, cachedContrast);
+    m_prefs->setText(DeviceKeys::theme, cachedAppearance);
+    m_prefs->setText(DeviceKeys::accent, cachedAccent);
+    m_prefs->setText(DeviceKeys::contrast, cachedContrast);
 }
 
 void AppState::setAppearance(const QString& value, std::function<void(bool)> done) {
@@ -297,9 +292,9 @@ void AppState::loadMe(std::function<void()> done) {
                  me = *answer;
                  notify();
                  featuresHidden = textsOf(json::find(*me, "features_hidden"));
-                 m_prefs->setTextList(keyFeaturesHidden, *featuresHidden);
+                 m_prefs->setTextList(DeviceKeys::featuresHidden, *featuresHidden);
                  if (const Json* langs = json::find(*me, "languages"); langs && langs->is_array())
-                     m_prefs->setText(keyLanguages, json::dump(*langs));
+                     m_prefs->setText(DeviceKeys::languages, json::dump(*langs));
                  syncTimeZone(done);
              }));
 }
