@@ -320,6 +320,11 @@ private Q_SLOTS:
             }
             if (fault == Fault::expiredAtStart) validAccess = QStringLiteral("gone");
 
+            // Only the stall fault may reach the stall time: on a slow or busy machine the other
+            // runs' recovery can take longer than a short stall time, and would then take the
+            // background road instead of the one under test.
+            state->durations.stall = fault == Fault::stall ? 250 : 30000;
+
             const int refreshesBefore = service->count("POST", kRefresh);
             const int noticesBefore = int(notices.size());
             state->send(QStringLiteral("question %1").arg(i));
