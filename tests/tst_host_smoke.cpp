@@ -64,7 +64,7 @@ class TstHostSmoke : public TestCase {
                      {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
                       QStringLiteral("--pid"), pid, QStringLiteral("--name"), QStringLiteral("^Morvik AI$")})
                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            if (ids.size() == 1) out.window = ids.first().trimmed();
+            if (!ids.isEmpty()) out.window = ids.first().trimmed();
             if (out.window.isEmpty()) QTest::qWait(100);
         }
         return out;
