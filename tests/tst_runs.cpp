@@ -575,16 +575,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("replayDrops");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("finalStatus");
+        QTest::addColumn<bool>("quietEnd"); // the body just stops, with no connection error
         QTest::newRow("still running: replayed once") << "running" << false << "Hello world"
-                                                      << "done";
+                                                      << "done" << false;
+        QTest::newRow("body ends before the run did: replayed once") << "running" << false << "Hello world"
+                                                                     << "done" << true;
         QTest::newRow("queued: replayed once") << "queued" << false << "Hello world"
-                                               << "done";
+                                               << "done" << false;
         QTest::newRow("ended on the service: the rest replayed") << "done" << false << "Hello world"
-                                                                 << "done";
+                                                                 << "done" << false;
         QTest::newRow("status unknown") << "" << false << "Hello"
-                                        << "error";
+                                        << "error" << false;
         QTest::newRow("replay drops too") << "running" << true << "Hello wor"
-                                          << "error";
+                                          << "error" << false;
     }
 
     void droppedStream() {
@@ -592,10 +595,13 @@ private Q_SLOTS:
         QFETCH(bool, replayDrops);
         QFETCH(QString, text);
         QFETCH(QString, finalStatus);
+        QFETCH(bool, quietEnd);
         makeRunState();
         FakeReply first =
-            FakeReply::sse({{metadata("r1") + token("Hel") + token("lo"), 0}, {token(" lost"), 30}});
-        first.dropAfterPieces = 1;
+            quietEnd
+                ? FakeReply::sse({{metadata("r1") + token("Hel") + token("lo"), 0}})
+                : FakeReply::sse({{metadata("r1") + token("Hel") + token("lo"), 0}, {token(" lost"), 30}});
+        if (!quietEnd) first.dropAfterPieces = 1;
         service->enqueue("POST", kStream, first);
         service->route("POST", kStream, openStream(token("next answer")));
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", json::toStd(runStatus)}}));

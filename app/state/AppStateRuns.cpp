@@ -249,7 +249,17 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
         [this, message, reconnecting, runThread](const ApiException& error) {
             onRunError(error, message, reconnecting, runThread);
         },
-        [this, message] { onRunEnd(message); });
+        [this, message, reconnecting, runThread] {
+            // A body that stops before the run told its end was cut (a dropped connection can
+            // look like a normal end): recover it like any other broken stream.
+            if (message->streaming && !message->inBackground) {
+                return onRunError(
+                    ApiException::network(QNetworkReply::RemoteHostClosedError,
+                                          QStringLiteral("Connection closed before the run ended")),
+                    message, reconnecting, runThread);
+            }
+            onRunEnd(message);
+        });
 }
 
 void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool backgroundAtOnce,
