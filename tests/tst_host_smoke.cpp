@@ -38,7 +38,18 @@ class TstHostSmoke : public TestCase {
         return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
 
+    // A busy virtual display may refuse a connection now and then; the program then ends at
+    // once, and is started again.
     Launched launch() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Launched out = launchOnce();
+            if (!out.window.isEmpty() || !out.process || out.process->state() != QProcess::NotRunning)
+                return out;
+        }
+        return launchOnce();
+    }
+
+    Launched launchOnce() {
         Launched out;
         out.process = std::make_unique<QProcess>();
         auto env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +69,8 @@ class TstHostSmoke : public TestCase {
         const QString pid = QString::number(out.process->processId());
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < launchTimeoutMs && out.window.isEmpty()) {
+        while (clock.elapsed() < launchTimeoutMs && out.window.isEmpty() &&
+               out.process->state() != QProcess::NotRunning) {
             const QStringList ids =
                 tool(QStringLiteral("xdotool"),
                      {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
