@@ -7,6 +7,7 @@
 #include "state/AppState.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
 #include <QHash>
@@ -124,12 +125,8 @@ int eventsBeforeCut(const ScriptedRun& run, const FakeReply& stream) {
 
 } // namespace
 
-class TstFaults : public TestCase {
+class TstFaults : public TestCase, public StateTestBed {
     Q_OBJECT
-
-    std::unique_ptr<FakeService> service;
-    std::unique_ptr<FakePreferenceStore> prefs;
-    std::unique_ptr<AppState> state;
 
     // The service's side of the session: the access token it accepts and the refresh token it
     // will exchange.
@@ -263,19 +260,13 @@ class TstFaults : public TestCase {
 
 protected:
     void initEach() override {
-        qputenv("MORVIK_TEST_MODE", "1");
-        service = std::make_unique<FakeService>();
-        QVERIFY(service->listen());
-        prefs = std::make_unique<FakePreferenceStore>();
-        PlatformRegistry::instance().clear();
-        PlatformRegistry::instance().add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
+        QVERIFY(start());
         validAccess = QStringLiteral("a1");
         validRefresh = QStringLiteral("r1");
         issued = 1;
         runs.clear();
         serve();
-        state = std::make_unique<AppState>();
-        state->api->setBaseUrl(service->baseUrl());
+        makeState(false);
         state->api->setTokens(validAccess, validRefresh);
         state->durations.stall = 250;
         state->durations.backgroundPoll = 30;
@@ -285,11 +276,7 @@ protected:
     }
 
 private Q_SLOTS:
-    void cleanup() {
-        state.reset();
-        service.reset();
-        PlatformRegistry::instance().clear();
-    }
+    void cleanup() { stop(); }
 
     // Each run must end with its whole answer exactly once, or (when even its replay was cut)
     // with an error under the part that arrived; nothing may stay streaming.
