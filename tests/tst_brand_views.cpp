@@ -1,4 +1,4 @@
-#include "main/KeltoThemeX.h"
+#include "theme/KeltoThemeX.h"
 #include "support/TestCase.h"
 #include "widgets/BrandLogo.h"
 #include "widgets/MorvikLockup.h"

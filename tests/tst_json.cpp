@@ -1,4 +1,4 @@
-#include "models/Json.h"
+#include "base/Json.h"
 #include "support/TestCase.h"
 
 class TstJson : public TestCase {

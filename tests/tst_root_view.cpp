@@ -1,5 +1,5 @@
 #include "main/KeltoApp.h"
-#include "main/KeltoThemeX.h"
+#include "theme/KeltoThemeX.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemBrightness.h"
 #include "state/AppState.h"

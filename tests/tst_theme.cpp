@@ -1,5 +1,5 @@
-#include "main/KeltoTheme.h"
-#include "main/KeltoThemeX.h"
+#include "theme/KeltoTheme.h"
+#include "theme/KeltoThemeX.h"
 #include "support/TestCase.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "api/ApiException.h"
 #include "api/ApiResult.h"
-#include "models/Json.h"
+#include "base/Json.h"
 
 #include <QList>
 #include <QObject>

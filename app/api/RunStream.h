@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/ApiException.h"
-#include "api/SseEvent.h"
+#include "base/SseEvent.h"
 #include "api/SseParser.h"
 #include "api/Utf8Validator.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/SseEvent.h"
+#include "base/SseEvent.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "KeltoApp.h"
 
-#include "KeltoThemeX.h"
+#include "theme/KeltoThemeX.h"
 #include "platform/SystemBrightness.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"

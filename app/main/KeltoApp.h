@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeltoTheme.h"
+#include "theme/KeltoTheme.h"
 
 #include <QPointer>
 #include <QString>

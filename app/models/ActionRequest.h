@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/GrantScope.h"
-#include "models/Json.h"
+#include "base/Json.h"
 
 #include <QList>
 #include <QString>

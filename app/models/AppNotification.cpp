@@ -1,6 +1,6 @@
 #include "AppNotification.h"
 
-#include "models/Clock.h"
+#include "base/Clock.h"
 
 AppNotification AppNotification::fromJson(const Json& map) {
     AppNotification n;

@@ -1,6 +1,6 @@
 #include "ChatMessage.h"
 
-#include "models/Clock.h"
+#include "base/Clock.h"
 #include "models/DescribeClientAction.h"
 
 #include <QHash>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "api/SseEvent.h"
+#include "base/SseEvent.h"
 #include "models/Approval.h"
 #include "models/BrowserStep.h"
 #include "models/CardData.h"
 #include "models/ClientAction.h"
 #include "models/ConnectCard.h"
 #include "models/Followup.h"
-#include "models/Json.h"
+#include "base/Json.h"
 #include "models/Role.h"
 #include "models/StepItem.h"
 

@@ -1,6 +1,6 @@
 #include "Reminder.h"
 
-#include "models/Clock.h"
+#include "base/Clock.h"
 
 Reminder Reminder::fromJson(const Json& map) {
     Reminder r;

@@ -1,6 +1,6 @@
 #include "StepItem.h"
 
-#include "models/Clock.h"
+#include "base/Clock.h"
 
 StepItem::StepItem(const QString& label, const QString& tool, const QString& detail, bool done)
     : tool(tool)

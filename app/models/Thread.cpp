@@ -1,6 +1,6 @@
 #include "Thread.h"
 
-#include "models/Clock.h"
+#include "base/Clock.h"
 
 Thread Thread::fromJson(const Json& map) {
     Thread t;

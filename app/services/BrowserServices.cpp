@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "PrivateTempDir.h"
-#include "models/Clock.h"
+#include "base/Clock.h"
 #include "platform/LinkOpener.h"
 #include "platform/LocationService.h"
 #include "platform/NotificationService.h"

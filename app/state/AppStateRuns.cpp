@@ -1,7 +1,7 @@
 #include "AppState.h"
 
 #include "api/RunStream.h"
-#include "models/Clock.h"
+#include "base/Clock.h"
 #include "services/BrowserServices.h"
 #include "state/CategoryInference.h"
 

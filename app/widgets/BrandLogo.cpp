@@ -1,6 +1,6 @@
 #include "BrandLogo.h"
 
-#include "main/KeltoThemeX.h"
+#include "theme/KeltoThemeX.h"
 
 #include <QCache>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "MorvikLockup.h"
 
-#include "main/KeltoThemeX.h"
+#include "theme/KeltoThemeX.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/Clock.h"
+#include "base/Clock.h"
 
 #include <QDateTime>
 #include <memory>
