@@ -1,0 +1,133 @@
+#include "NoticeHost.h"
+
+#include "Fonts.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+NoticeHost::NoticeHost(QWidget* area)
+    : QWidget(area)
+    , m_area(area)
+    , m_label(new QLabel(this))
+    , m_button(new QPushButton(this)) {
+    setObjectName(QStringLiteral("noticeHost"));
+    m_label->setObjectName(QStringLiteral("noticeText"));
+    m_label->setWordWrap(true);
+    m_label->setFont(ui::textFont(14));
+    m_button->setObjectName(QStringLiteral("noticeAction"));
+    m_button->setFlat(true);
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setFont(ui::textFont(14, QFont::DemiBold));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 12, 12);
+    layout->setSpacing(12);
+    layout->addWidget(m_label, 1);
+    layout->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        const auto action = m_shown.action;
+        showNext();
+        if (action) action();
+    });
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &NoticeHost::checkTime);
+    m_elapsed.start();
+    area->installEventFilter(this);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &NoticeHost::restyle);
+    restyle();
+    hide();
+}
+
+NoticeHost* NoticeHost::find(const QWidget* from) {
+    for (const QWidget* w = from; w; w = w->parentWidget()) {
+        if (auto* self = qobject_cast<NoticeHost*>(const_cast<QWidget*>(w))) return self;
+        if (auto* host = w->findChild<NoticeHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+    }
+    return nullptr;
+}
+
+void NoticeHost::post(Notice notice) {
+    m_queue.append(std::move(notice));
+    if (!m_showing) showNext();
+}
+
+QString NoticeHost::shownText() const {
+    return m_showing ? m_shown.text : QString();
+}
+
+void NoticeHost::setTimeSource(TimeSource source) {
+    m_time = std::move(source);
+    if (m_showing) m_shownAt = now();
+}
+
+qint64 NoticeHost::now() const {
+    return m_time ? m_time() : m_elapsed.elapsed();
+}
+
+void NoticeHost::checkTime() {
+    if (!m_showing) return;
+    const qint64 left = m_shownAt + m_shown.durationMs - now();
+    if (left > 0) {
+        m_timer.start(int(qMin<qint64>(left, 1 << 30)));
+        return;
+    }
+    showNext();
+}
+
+void NoticeHost::showNext() {
+    m_timer.stop();
+    if (m_queue.isEmpty()) {
+        m_showing = false;
+        m_shown = {};
+        hide();
+        return;
+    }
+    m_shown = m_queue.takeFirst();
+    m_showing = true;
+    m_shownAt = now();
+    m_label->setText(m_shown.text);
+    m_button->setText(m_shown.actionLabel);
+    m_button->setVisible(!m_shown.actionLabel.isEmpty());
+    place();
+    show();
+    raise();
+    m_timer.start(qMax(0, m_shown.durationMs));
+    Q_EMIT noticeShown(m_shown.text);
+}
+
+void NoticeHost::place() {
+    if (!m_area || !m_showing) return;
+    const int width = qMax(80, qMin(m_shown.width, m_area->width() - 32));
+    setFixedWidth(width);
+    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
+    setFixedHeight(height);
+    move((m_area->width() - width) / 2, m_area->height() - height - bottomGap);
+}
+
+void NoticeHost::restyle() {
+    const auto& t = KeltoThemeX::tokens();
+    // The notice stands out from the page: text colour as its fill, page colour as its text.
+    QPalette pal = m_label->palette();
+    pal.setColor(QPalette::WindowText, t.bg);
+    m_label->setPalette(pal);
+    QPalette buttonPal = m_button->palette();
+    buttonPal.setColor(QPalette::ButtonText, t.accent);
+    m_button->setPalette(buttonPal);
+    update();
+}
+
+bool NoticeHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_area && event->type() == QEvent::Resize) place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoticeHost::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(KeltoThemeX::tokens().text);
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+}

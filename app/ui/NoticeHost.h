@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// One floating notice: its text, its width, how long it stays, and optionally an action button.
+struct Notice {
+    QString text;
+    int width = 380;
+    int durationMs = 2000;
+    QString actionLabel;          // no button when empty
+    std::function<void()> action; // runs when the button is pressed; the notice then closes
+};
+
+// The notice area of one window: shows floating notices one at a time, in the order they arrive,
+// each for its own time, centred near the bottom of the widget it was installed on. Views reach it
+// with find() from any widget below that one (dialogs included, through their parent).
+class NoticeHost : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int bottomGap = 24;
+
+    // Puts a notice host over `area`; it follows the area's size.
+    explicit NoticeHost(QWidget* area);
+
+    // The host above `from` (itself, its parents and their direct children), or none.
+    static NoticeHost* find(const QWidget* from);
+
+    void post(Notice notice);
+
+    // The shown notice's text (empty when none) and how many wait behind it.
+    QString shownText() const;
+    int waiting() const { return int(m_queue.size()); }
+
+    // The time source in milliseconds, for tests; checkTime() closes a notice whose time is up.
+    using TimeSource = std::function<qint64()>;
+    void setTimeSource(TimeSource source);
+    void checkTime();
+
+Q_SIGNALS:
+    void noticeShown(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showNext();
+    void place();
+    void restyle();
+    qint64 now() const;
+
+    QPointer<QWidget> m_area;
+    QList<Notice> m_queue;
+    Notice m_shown;
+    bool m_showing = false;
+    qint64 m_shownAt = 0;
+    QLabel* m_label;
+    QPushButton* m_button;
+    QTimer m_timer;
+    QElapsedTimer m_elapsed;
+    TimeSource m_time;
+};

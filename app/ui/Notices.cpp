@@ -1,0 +1,9 @@
+#include "Notices.h"
+
+namespace ui {
+
+void toast(QWidget* from, const QString& text) {
+    if (NoticeHost* host = NoticeHost::find(from)) host->post({text, 380, 2000, {}, {}});
+}
+
+} // namespace ui

@@ -1,0 +1,149 @@
+#include "api/KeltoApi.h"
+#include "support/FakeService.h"
+#include "support/TestCase.h"
+#include "ui/Notices.h"
+#include "ui/WhileShown.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <memory>
+
+class TstUiNotices : public TestCase {
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> m_window;
+    NoticeHost* m_host = nullptr;
+    qint64 m_now = 0;
+
+    void initEach() override {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(900, 600);
+        m_host = new NoticeHost(m_window.get());
+        m_now = 1000;
+        m_host->setTimeSource([this] { return m_now; });
+        m_window->show();
+    }
+    void advance(qint64 ms) {
+        m_now += ms;
+        m_host->checkTime();
+    }
+
+private Q_SLOTS:
+    void cleanup() { m_window.reset(); }
+
+    void noticesShowOneAtATimeEachForItsOwnTime() {
+        QSignalSpy shown(m_host, &NoticeHost::noticeShown);
+        m_host->post({QStringLiteral("first"), 380, 1000, {}, {}});
+        m_host->post({QStringLiteral("second"), 500, 3000, {}, {}});
+        m_host->post({QStringLiteral("third"), 200, 500, {}, {}});
+        QCOMPARE(m_host->shownText(), QStringLiteral("first"));
+        QCOMPARE(m_host->waiting(), 2);
+        QCOMPARE(m_host->width(), 380);
+
+        advance(999);
+        QCOMPARE(m_host->shownText(), QStringLiteral("first"));
+        advance(1);
+        QCOMPARE(m_host->shownText(), QStringLiteral("second"));
+        QCOMPARE(m_host->width(), 500);
+        advance(2999);
+        QCOMPARE(m_host->shownText(), QStringLiteral("second"));
+        advance(1);
+        QCOMPARE(m_host->shownText(), QStringLiteral("third"));
+        QCOMPARE(m_host->width(), 200);
+        advance(500);
+        QCOMPARE(m_host->shownText(), QString());
+        QVERIFY(!m_host->isVisible());
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown.at(2).at(0).toString(), QStringLiteral("third"));
+    }
+
+    void noticeSitsCentredAtTheBottomAndFitsANarrowWindow() {
+        m_host->post({QStringLiteral("hello"), 380, 2000, {}, {}});
+        QVERIFY(m_host->isVisible());
+        QCOMPARE(m_host->x(), (900 - 380) / 2);
+        QCOMPARE(m_host->geometry().bottom() + 1, 600 - NoticeHost::bottomGap);
+        m_window->resize(300, 400);
+        QCOMPARE(m_host->width(), 300 - 32);
+        QCOMPARE(m_host->geometry().bottom() + 1, 400 - NoticeHost::bottomGap);
+    }
+
+    void actionButtonRunsAndClosesTheNotice() {
+        int runs = 0;
+        m_host->post({QStringLiteral("Deleted"), 380, 4000, QStringLiteral("Undo"), [&] { ++runs; }});
+        m_host->post({QStringLiteral("next"), 380, 2000, {}, {}});
+        auto* button = m_host->findChild<QPushButton*>(QStringLiteral("noticeAction"));
+        QVERIFY(button && button->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Undo"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QCOMPARE(m_host->shownText(), QStringLiteral("next"));
+        QVERIFY(!button->isVisible());
+    }
+
+    void noticesCloseOnTheirOwnWithTheRealClock() {
+        m_host->setTimeSource({});
+        m_host->post({QStringLiteral("short"), 380, 50, {}, {}});
+        QVERIFY(m_host->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_host->isVisible(), 2000);
+    }
+
+    void toastReachesTheHostFromDeepViewsAndDialogs() {
+        auto* page = new QWidget(m_window.get());
+        auto* label = new QLabel(page);
+        ui::toast(label, QStringLiteral("Copied"));
+        QCOMPARE(m_host->shownText(), QStringLiteral("Copied"));
+        QCOMPARE(m_host->width(), 380);
+
+        QDialog dialog(m_window.get());
+        auto* button = new QPushButton(&dialog);
+        ui::toast(button, QStringLiteral("Thanks for the note"));
+        QCOMPARE(m_host->waiting(), 1);
+        advance(2000);
+        QCOMPARE(m_host->shownText(), QStringLiteral("Thanks for the note"));
+    }
+
+    void toastWithoutAHostDoesNothing() {
+        QWidget lone;
+        auto* child = new QLabel(&lone);
+        ui::toast(child, QStringLiteral("Copied"));
+        ui::toast(nullptr, QStringLiteral("Copied"));
+        QCOMPARE(m_host->shownText(), QString());
+        QVERIFY(!NoticeHost::find(child));
+    }
+
+    // An answer that arrives after its view was closed is dropped: no callback, no notice.
+    void answerOfAClosedViewIsDropped() {
+        FakeService service;
+        QVERIFY(service.listen());
+        service.route("GET", QStringLiteral("/api/slow"), FakeReply::json(Json{{"ok", true}}).held());
+        KeltoApi api;
+        api.setBaseUrl(service.baseUrl());
+
+        auto* closing = new QWidget(m_window.get());
+        auto* staying = new QWidget(m_window.get());
+        QSignalSpy shown(m_host, &NoticeHost::noticeShown);
+        int closingCalls = 0;
+        int stayingCalls = 0;
+        api.get(QStringLiteral("/api/slow"), nullptr, ui::whileShown(closing, [&](ApiResult<Json>) {
+                    ++closingCalls;
+                    ui::toast(closing, QStringLiteral("Saved"));
+                }));
+        api.get(QStringLiteral("/api/slow"), nullptr, ui::whileShown(staying, [&](ApiResult<Json> r) {
+                    ++stayingCalls;
+                    QVERIFY(r.ok());
+                }));
+        QTRY_COMPARE(service.heldCount(), 2);
+        delete closing;
+        service.release();
+        QTRY_COMPARE(stayingCalls, 1);
+        QTest::qWait(50);
+        QCOMPARE(closingCalls, 0);
+        QCOMPARE(shown.size(), 0);
+        QCOMPARE(m_host->shownText(), QString());
+    }
+};
+
+QTEST_MAIN(TstUiNotices)
+#include "tst_ui_notices.moc"
