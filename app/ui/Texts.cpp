@@ -1,0 +1,154 @@
+#include "Texts.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+const QLocale& usEnglish() {
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QString localText(const QDateTime& time, const QString& format) {
+    if (!time.isValid()) return {};
+    return usEnglish().toString(time.toLocalTime(), format);
+}
+
+QString realText(double v) {
+    QString text = QString::fromStdString(Json(v).dump());
+    if (std::isfinite(v) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString nestedText(const Json& value) {
+    return value.is_null() ? QStringLiteral("null") : ui::valueText(value);
+}
+
+} // namespace
+
+namespace ui {
+
+QString errText(const QString& failure) {
+    static const QRegularExpression prefix(QStringLiteral("^(ApiException: )?HTTP \\d+: "));
+    QString text = failure;
+    text.remove(prefix);
+    const qsizetype at = text.indexOf(QLatin1String("ApiException: "));
+    if (at >= 0) text.remove(at, 14);
+    return text;
+}
+
+QString errText(const std::exception& failure) {
+    return errText(QString::fromUtf8(failure.what()));
+}
+
+QString stripHttpPrefix(const QString& text) {
+    static const QRegularExpression prefix(QStringLiteral("^HTTP \\d+: "));
+    QString out = text;
+    out.remove(prefix);
+    return out;
+}
+
+QString valueText(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::string:
+        return json::toQString(value.get_ref<const std::string&>());
+    case Json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    case Json::value_t::number_float:
+        return realText(value.get<double>());
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::array: {
+        QStringList parts;
+        for (const Json& element : value)
+            parts << nestedText(element);
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case Json::value_t::object: {
+        QStringList parts;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            parts << json::toQString(it.key()) + QStringLiteral(": ") + nestedText(it.value());
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    default:
+        return {};
+    }
+}
+
+QString fileSizeText(qint64 n) {
+    if (n > 1048575) return QString::number(double(n) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
+    if (n < 1024) return QString::number(n) + QStringLiteral(" B");
+    return QString::number(qRound64(double(n) / 1024.0)) + QStringLiteral(" KB");
+}
+
+QString fileSizeText(const Json& value) {
+    if (value.is_number_integer()) return fileSizeText(value.get<qint64>());
+    if (value.is_number_unsigned())
+        return fileSizeText(qint64(qMin<quint64>(value.get<quint64>(), LLONG_MAX)));
+    if (value.is_number_float()) {
+        const double v = std::trunc(value.get<double>());
+        if (!std::isfinite(v)) return valueText(value);
+        return fileSizeText(qint64(qBound(-9.2e18, v, 9.2e18)));
+    }
+    return valueText(value);
+}
+
+QUrl resolveFileUrl(const QString& raw, const QUrl& base) {
+    if (raw.isEmpty()) return {};
+    if (raw.startsWith(QLatin1String("http"))) {
+        const QUrl url(raw, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return {};
+        return url;
+    }
+    if (!base.isValid() || base.host().isEmpty()) return {};
+    const QUrl url(base.toString(QUrl::FullyEncoded) + raw, QUrl::TolerantMode);
+    if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
+        url.port() != base.port() || !url.userInfo().isEmpty())
+        return {};
+    // The path may not climb out of the base's path through dot segments.
+    const QStringList segments = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'));
+    if (segments.contains(QStringLiteral("..")) || segments.contains(QStringLiteral(".")) ||
+        !url.path().startsWith(base.path()))
+        return {};
+    return url;
+}
+
+QUrl resolveFileUrl(const Json& value, const QUrl& base) {
+    return resolveFileUrl(valueText(value), base);
+}
+
+QString dateTimeText(const QDateTime& time) {
+    if (!time.isValid()) return {};
+    return monthDayText(time) + QLatin1Char(' ') + timeText(time);
+}
+
+QString timeText(const QDateTime& time) {
+    return localText(time, QStringLiteral("h:mm AP"));
+}
+
+QString monthDayText(const QDateTime& time) {
+    return localText(time, QStringLiteral("MMM d"));
+}
+
+QString dayMonthText(const QDateTime& time) {
+    return localText(time, QStringLiteral("d MMM"));
+}
+
+QString weekdayDayMonthText(const QDateTime& time) {
+    return localText(time, QStringLiteral("ddd d MMM"));
+}
+
+QString isoDateTimeText(const QString& iso) {
+    const auto parsed = json::parseIsoDate(iso);
+    return parsed ? dateTimeText(*parsed) : QString();
+}
+
+} // namespace ui

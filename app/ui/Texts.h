@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/Json.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <exception>
+
+namespace ui {
+
+// The user-facing text of a failure: its text form without a leading "HTTP <status>: " (which may
+// follow "ApiException: "), then without the first "ApiException: " left anywhere.
+QString errText(const QString& failure);
+QString errText(const std::exception& failure);
+// The text without one leading "HTTP <digits>: ".
+QString stripHttpPrefix(const QString& text);
+
+// The text form of a value: texts unchanged, whole numbers without decimals, reals in their
+// shortest exact form with a decimal point (3.0), true/false, lists as "[a, b]", maps as
+// "{k: v}". Null or a missing value gives the empty text (inside a list or map it reads "null").
+QString valueText(const Json& value);
+
+// A byte count as "1023 B", "2 KB" (rounded), "4.8 MB" (one decimal).
+QString fileSizeText(qint64 bytes);
+// The same for any value: a number's whole part; any other value its text form.
+QString fileSizeText(const Json& value);
+
+// The link of a file reference: a text beginning with "http" must be an http or https address and
+// is kept; any other non-empty text is a path on the service, appended to `base` as it is, and
+// kept only when the result has the base's scheme, host and port and stays under its path.
+// An empty result means no link.
+QUrl resolveFileUrl(const QString& raw, const QUrl& base);
+QUrl resolveFileUrl(const Json& value, const QUrl& base);
+
+// Local date and time texts in US English whatever the system locale, as the views show them.
+QString dateTimeText(const QDateTime& time);        // "Mar 5 3:07 PM"
+QString timeText(const QDateTime& time);            // "3:07 PM"
+QString monthDayText(const QDateTime& time);        // "Mar 5"
+QString dayMonthText(const QDateTime& time);        // "5 Mar"
+QString weekdayDayMonthText(const QDateTime& time); // "Thu 5 Mar"
+// An ISO 8601 date-time text as dateTimeText; empty when it does not parse.
+QString isoDateTimeText(const QString& iso);
+
+} // namespace ui
