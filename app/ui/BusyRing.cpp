@@ -1,0 +1,44 @@
+#include "BusyRing.h"
+
+#include "theme/KeltoThemeX.h"
+
+#include <QPainter>
+#include <cmath>
+
+BusyRing::BusyRing(int size, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("busyRing"));
+    setFixedSize(size, size);
+    m_frame.setInterval(16);
+    connect(&m_frame, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_clock.start();
+}
+
+QPair<qreal, qreal> BusyRing::arcAt(qint64 elapsedMs) {
+    const qreal phase = qreal(elapsedMs % turnMs) / turnMs;
+    const qreal breath = qreal(elapsedMs % (2 * turnMs)) / (2 * turnMs);
+    const qreal span = 180 + 120 * std::sin(breath * 2 * M_PI);
+    return {-phase * 360, span};
+}
+
+void BusyRing::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_frame.start();
+}
+
+void BusyRing::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_frame.stop();
+}
+
+void BusyRing::paintEvent(QPaintEvent*) {
+    const qreal pen = qMax(2.0, width() / 10.0);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    p.setPen(QPen(KeltoThemeX::tokens().border, pen));
+    p.drawEllipse(box);
+    p.setPen(QPen(KeltoThemeX::tokens().accent, pen, Qt::SolidLine, Qt::RoundCap));
+    const auto [start, span] = arcAt(m_clock.elapsed());
+    p.drawArc(box, int(start * 16), int(span * 16));
+}

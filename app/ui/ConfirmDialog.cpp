@@ -1,0 +1,98 @@
+#include "ConfirmDialog.h"
+
+#include "Fonts.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QString& message,
+                             const QString& action, bool danger, const QString& typeToConfirm)
+    : QDialog(parent)
+    , m_word(typeToConfirm)
+    , m_action(new QPushButton(action, this)) {
+    setObjectName(QStringLiteral("confirmDialog"));
+    setWindowTitle(title);
+    setModal(true);
+    const auto& t = KeltoThemeX::tokens();
+
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("confirmTitle"));
+    titleLabel->setFont(ui::textFont(18, QFont::DemiBold));
+    titleLabel->setWordWrap(true);
+    auto* messageLabel = new QLabel(message, this);
+    messageLabel->setObjectName(QStringLiteral("confirmMessage"));
+    messageLabel->setFont(ui::textFont(14));
+    messageLabel->setWordWrap(true);
+    QPalette muted = messageLabel->palette();
+    muted.setColor(QPalette::WindowText, t.textSecondary);
+    messageLabel->setPalette(muted);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 20);
+    layout->setSpacing(0);
+    layout->addWidget(titleLabel);
+    layout->addSpacing(8);
+    layout->addWidget(messageLabel);
+    if (!m_word.isEmpty()) {
+        m_field = new QLineEdit(this);
+        m_field->setObjectName(QStringLiteral("confirmField"));
+        m_field->setPlaceholderText(QStringLiteral("Type ") + m_word + QStringLiteral(" to confirm"));
+        layout->addSpacing(14);
+        layout->addWidget(m_field);
+        connect(m_field, &QLineEdit::textChanged, this, &ConfirmDialog::recheck);
+    }
+
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("confirmCancel"));
+    cancel->setAutoDefault(false);
+    m_action->setObjectName(QStringLiteral("confirmAction"));
+    m_action->setAutoDefault(false);
+    if (!danger) m_action->setDefault(true);
+    // Stadium buttons: Cancel outlined, the action filled in the danger colour or else the accent.
+    const QColor fill = danger ? t.danger : t.accent;
+    const QColor ink = Qt::white;
+    setStyleSheet(QStringLiteral("QPushButton { border-radius: 18px; padding: 0 18px; min-height: 36px;"
+                                 " font-weight: 500; border: 1px solid %1; background: %2; color: %3; }"
+                                 "QPushButton#confirmAction { border: none; background: %4; color: %5; }"
+                                 "QPushButton#confirmAction:disabled { background: %6; }")
+                      .arg(t.border.name(), t.bg.name(), t.text.name(), fill.name(), ink.name(),
+                           KeltoTokens::blendOver(fill, 0.4, t.bg).name()));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_action, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_action);
+    layout->addSpacing(20);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+    recheck();
+    if (m_field) m_field->setFocus();
+}
+
+bool ConfirmDialog::wordMatches(const QString& typed, const QString& word) {
+    return word.isEmpty() || typed.trimmed() == word;
+}
+
+void ConfirmDialog::recheck() {
+    m_action->setEnabled(wordMatches(m_field ? m_field->text() : QString(), m_word));
+}
+
+namespace ui {
+
+bool confirmDialog(QWidget* parent, const QString& title, const QString& message, const QString& action,
+                   bool danger, const QString& typeToConfirm) {
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(parent, title, message, action, danger, typeToConfirm);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    const bool yes = dialog->exec() == QDialog::Accepted;
+    delete dialog; // null when the parent went away while the question was open
+    return yes;
+}
+
+} // namespace ui

@@ -1,0 +1,148 @@
+#include "NetworkImage.h"
+
+#include "Icons.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QCache>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QNetworkAccessManager* network() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return manager;
+}
+
+// Pictures by address, costed in KiB; about 96 MiB in all.
+QCache<QString, QImage>& cache() {
+    static QCache<QString, QImage> pictures(96 * 1024);
+    return pictures;
+}
+
+bool webAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+NetworkImage::NetworkImage(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("networkImage"));
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+}
+
+NetworkImage::~NetworkImage() {
+    abort();
+}
+
+void NetworkImage::abort() {
+    if (!m_reply) return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void NetworkImage::setUrl(const QUrl& url, const QByteArray& authorization) {
+    abort();
+    m_url = url;
+    m_image = QImage();
+    if (url.isEmpty()) return setStatus(Status::Empty);
+    if (!webAddress(url)) return setStatus(Status::Failed);
+    m_cacheKey =
+        url.toString(QUrl::FullyEncoded) + (authorization.isEmpty() ? QString() : QStringLiteral(" +auth"));
+    if (const QImage* cached = cache().object(m_cacheKey)) {
+        m_image = *cached;
+        return setStatus(Status::Ready);
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
+    QNetworkReply* reply = network()->get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        if (received > maxBytes && reply == m_reply) {
+            abort();
+            setStatus(Status::Failed);
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    setStatus(Status::Loading);
+}
+
+void NetworkImage::finish(QNetworkReply* reply) {
+    reply->deleteLater();
+    if (reply != m_reply) return;
+    m_reply = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QImage image;
+    if (reply->error() == QNetworkReply::NoError && status < 300) image = QImage::fromData(reply->readAll());
+    if (image.isNull()) return setStatus(Status::Failed);
+    m_image = image;
+    cache().insert(m_cacheKey, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    setStatus(Status::Ready);
+}
+
+void NetworkImage::setStatus(Status status) {
+    m_status = status;
+    update();
+    Q_EMIT statusChanged(status);
+}
+
+void NetworkImage::setFit(Fit fit) {
+    m_fit = fit;
+    update();
+}
+
+void NetworkImage::setRadius(int radius) {
+    m_radius = radius;
+    update();
+}
+
+void NetworkImage::clearCache() {
+    cache().clear();
+}
+
+QRectF NetworkImage::fitRect(const QSizeF& image, const QRectF& box, Fit fit) {
+    if (image.isEmpty() || box.isEmpty()) return {};
+    const QSizeF scaled =
+        image.scaled(box.size(), fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    QRectF out(QPointF(), scaled);
+    out.moveCenter(box.center());
+    return out;
+}
+
+void NetworkImage::paintEvent(QPaintEvent*) {
+    const auto& t = KeltoThemeX::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+    p.setClipPath(clip);
+    if (m_status == Status::Ready) {
+        p.drawImage(fitRect(m_image.size(), rect(), m_fit), m_image);
+        return;
+    }
+    p.fillRect(rect(), t.surfaceAlt);
+    const int px = qMin(28, qMin(width(), height()) / 2);
+    if (px < 8) return;
+    const QString name =
+        m_status == Status::Failed ? QStringLiteral("broken_image") : QStringLiteral("image");
+    p.drawPixmap((width() - px) / 2, (height() - px) / 2,
+                 ui::iconPixmap(name, t.textMuted, px, devicePixelRatioF()));
+}
+
+void NetworkImage::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+class QNetworkReply;
+
+// A picture loaded from an http or https address, with a placeholder while it loads and when it
+// cannot be had. Loaded pictures are kept in a memory cache shared by all instances. Requests carry
+// no Authorization header unless one is given.
+class NetworkImage : public QWidget {
+    Q_OBJECT
+public:
+    enum class Fit { Cover, Contain };
+    enum class Status { Empty, Loading, Ready, Failed };
+    static constexpr qint64 maxBytes = 25 * 1024 * 1024;
+
+    explicit NetworkImage(QWidget* parent = nullptr);
+    ~NetworkImage() override;
+
+    // Starts loading `url` (a cached picture shows at once). Any other scheme fails at once.
+    // `authorization` is the whole header value ("Bearer …"), sent only when not empty.
+    void setUrl(const QUrl& url, const QByteArray& authorization = {});
+    QUrl url() const { return m_url; }
+    void setFit(Fit fit);
+    void setRadius(int radius);
+    Status status() const { return m_status; }
+    QImage image() const { return m_image; }
+
+    // Where an image of `image` size lands in `box`: scaled to fill it (cropped) or to fit in it,
+    // centred.
+    static QRectF fitRect(const QSizeF& image, const QRectF& box, Fit fit);
+    static void clearCache();
+
+Q_SIGNALS:
+    void statusChanged(NetworkImage::Status status);
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void setStatus(Status status);
+    void finish(QNetworkReply* reply);
+    void abort();
+
+    QUrl m_url;
+    QString m_cacheKey;
+    QImage m_image;
+    Status m_status = Status::Empty;
+    Fit m_fit = Fit::Cover;
+    int m_radius = 0;
+    QPointer<QNetworkReply> m_reply;
+};

@@ -1,0 +1,80 @@
+#include "PageFrame.h"
+
+#include "Fonts.h"
+#include "Icons.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+PageFrame::PageFrame(const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , m_back(new QToolButton(this))
+    , m_title(new QLabel(title, this))
+    , m_actions(new QHBoxLayout)
+    , m_body(new QVBoxLayout) {
+    setObjectName(QStringLiteral("pageFrame"));
+    m_back->setObjectName(QStringLiteral("pageBack"));
+    m_back->setToolTip(QStringLiteral("Back"));
+    m_back->setAutoRaise(true);
+    m_back->setIconSize(QSize(22, 22));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_title->setFont(ui::textFont(18, QFont::DemiBold));
+    m_actions->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 0, 16, 0);
+    header->setSpacing(8);
+    header->addWidget(m_back);
+    header->addWidget(m_title, 1);
+    header->addLayout(m_actions);
+    auto* headerBox = new QWidget(this);
+    headerBox->setFixedHeight(headerHeight);
+    headerBox->setLayout(header);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(headerBox);
+    layout->addLayout(m_body, 1);
+    connect(m_back, &QToolButton::clicked, this, &PageFrame::backRequested);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &PageFrame::restyle);
+    restyle();
+}
+
+void PageFrame::setTitle(const QString& title) {
+    m_title->setText(title);
+}
+
+QString PageFrame::title() const {
+    return m_title->text();
+}
+
+void PageFrame::restyle() {
+    const auto& t = KeltoThemeX::tokens();
+    m_back->setIcon(ui::icon(QStringLiteral("arrow_back"), t.text, 22));
+    QPalette pal = m_title->palette();
+    pal.setColor(QPalette::WindowText, t.text);
+    m_title->setPalette(pal);
+    update();
+}
+
+void PageFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        Q_EMIT backRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void PageFrame::paintEvent(QPaintEvent*) {
+    const auto& t = KeltoThemeX::tokens();
+    QPainter p(this);
+    p.fillRect(rect(), t.bg);
+    p.fillRect(QRect(0, headerHeight - 1, width(), 1), t.border);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// A full page pushed over the shell: a header with a back button, the title and room for actions
+// at the right, then the page's body. The back button only asks; the navigator pops the page.
+class PageFrame : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int headerHeight = 56;
+
+    explicit PageFrame(const QString& title, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    // Trailing actions of the header, right-aligned in order of adding.
+    QHBoxLayout* actions() const { return m_actions; }
+    QVBoxLayout* body() const { return m_body; }
+
+Q_SIGNALS:
+    void backRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void restyle();
+
+    QToolButton* m_back;
+    QLabel* m_title;
+    QHBoxLayout* m_actions;
+    QVBoxLayout* m_body;
+};

@@ -1,0 +1,35 @@
+#include "Switch.h"
+
+#include "theme/KeltoThemeX.h"
+
+#include <QPainter>
+
+Switch::Switch(QWidget* parent)
+    : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(trackSize);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+}
+
+QRectF Switch::thumbRect(const QRectF& track, bool on) {
+    const qreal d = track.height() - 2 * thumbInset;
+    const qreal x = on ? track.right() - thumbInset - d : track.left() + thumbInset;
+    return {x, track.top() + thumbInset, d, d};
+}
+
+void Switch::paintEvent(QPaintEvent*) {
+    const auto& t = KeltoThemeX::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) p.setOpacity(0.45);
+    const QRectF track(QPointF(0, 0), QSizeF(trackSize));
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? t.accent : t.surfaceAlt);
+    if (!isChecked()) p.setPen(QPen(t.border, 1));
+    p.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), track.height() / 2, track.height() / 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? t.bg : t.textMuted);
+    p.drawEllipse(thumbRect(track, isChecked()));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// The offscreen platform warns whenever a window with size limits (a dialog, a fixed-size widget)
+// is shown; the warning says nothing about the code under test. Call once from initTestCase():
+// every other message still reaches the test's own handler.
+inline void allowOffscreenWindowLimits() {
+    static QtMessageHandler previous = nullptr;
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg &&
+                text == QLatin1String("This plugin does not support propagateSizeHints()"))
+                return;
+            if (previous) previous(type, context, text);
+        });
+}

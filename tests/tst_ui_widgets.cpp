@@ -1,0 +1,410 @@
+#include "support/FakeService.h"
+#include "support/OffscreenWindows.h"
+#include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/CardFrame.h"
+#include "ui/Chip.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/EmptyState.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/NetworkImage.h"
+#include "ui/PageFrame.h"
+#include "ui/PictureDialog.h"
+#include "ui/SegmentedControl.h"
+#include "ui/Switch.h"
+
+#include <QBuffer>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QSet<QRgb> colours(const QImage& image) {
+    QSet<QRgb> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.insert(image.pixel(x, y));
+    return out;
+}
+
+int inkedPixels(const QPixmap& pixmap) {
+    const QImage image = pixmap.toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 128;
+    return n;
+}
+
+QByteArray pngBytes(const QColor& colour, QSize size = QSize(8, 6)) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Runs `step` on the dialog that the next modal call opens.
+void onNextDialog(std::function<void(ConfirmDialog*)> step) {
+    QTimer::singleShot(0, [step] {
+        auto* dialog = qobject_cast<ConfirmDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        step(dialog);
+    });
+}
+
+} // namespace
+
+class TstUiWidgets : public TestCase {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { allowOffscreenWindowLimits(); }
+
+    void iconsDrawNamedGlyphs_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("base name") << "check_circle" << true;
+        QTest::newRow("outlined falls back") << "auto_awesome_outlined" << true;
+        QTest::newRow("rounded falls back") << "bar_chart_rounded" << true;
+        QTest::newRow("real name ending in outline") << "mail_outline" << true;
+        QTest::newRow("unknown") << "no_such_icon_here" << false;
+        QTest::newRow("unknown outlined") << "no_such_icon_outlined" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void iconsDrawNamedGlyphs() {
+        QFETCH(QString, name);
+        QFETCH(bool, drawn);
+        QCOMPARE(ui::hasIcon(name), drawn);
+        const QPixmap pixmap = ui::iconPixmap(name, Qt::red, 24);
+        QCOMPARE(pixmap.size(), QSize(24, 24));
+        QCOMPARE(inkedPixels(pixmap) > 20, drawn);
+    }
+
+    void iconsTakeColourAndScale() {
+        const QPixmap crisp = ui::iconPixmap(QStringLiteral("check_circle"), QColor(0, 0, 255), 18, 2.0);
+        QCOMPARE(crisp.size(), QSize(36, 36));
+        QCOMPARE(crisp.devicePixelRatio(), 2.0);
+        const QImage image = crisp.toImage();
+        const QRgb centre = image.pixel(image.width() / 2, image.height() / 4);
+        QVERIFY(qAlpha(centre) > 200);
+        QCOMPARE(qBlue(centre), 255);
+        QCOMPARE(qRed(centre), 0);
+        const QIcon icon = ui::icon(QStringLiteral("check_circle"), Qt::black);
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.actualSize(QSize(18, 18)), QSize(18, 18));
+    }
+
+    void fonts() {
+        const QFont text = ui::textFont(15, QFont::DemiBold);
+        QCOMPARE(QFontInfo(text).family(), QStringLiteral("Inter"));
+        QCOMPARE(text.pixelSize(), 15);
+        QCOMPARE(text.weight(), QFont::DemiBold);
+        const QFont mono = ui::monoFont(13);
+        QVERIFY(QFontInfo(mono).fixedPitch());
+        QCOMPARE(mono.pixelSize(), 13);
+    }
+
+    void chipClicksAndSizes() {
+        Chip chip(QStringLiteral("Travel"), QStringLiteral("flight"));
+        chip.show();
+        QSignalSpy clicked(&chip, &Chip::clicked);
+        QTest::mouseClick(&chip, Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(chip.sizeHint().width(),
+                 Chip::widthFor(chip.fontMetrics().horizontalAdvance(QStringLiteral("Travel")), true));
+        chip.setClickable(false);
+        QVERIFY(chip.testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void switchTogglesOnlyWhenEnabled() {
+        Switch toggle;
+        toggle.show();
+        QSignalSpy toggled(&toggle, &Switch::toggled);
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        QCOMPARE(toggled.size(), 1);
+        QCOMPARE(toggled.at(0).at(0).toBool(), true);
+        toggle.setEnabled(false);
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        QCOMPARE(toggled.size(), 1);
+        QVERIFY(toggle.isChecked());
+    }
+
+    void switchThumbGeometry_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QRectF>("thumb");
+        QTest::newRow("off at the left") << false << QRectF(3, 3, 18, 18);
+        QTest::newRow("on at the right") << true << QRectF(19, 3, 18, 18);
+    }
+    void switchThumbGeometry() {
+        QFETCH(bool, on);
+        QFETCH(QRectF, thumb);
+        QCOMPARE(Switch::thumbRect(QRectF(0, 0, 40, 24), on), thumb);
+    }
+
+    void segmentsReportEveryTapTheCurrentOneIncluded() {
+        SegmentedControl segments(
+            {{0, QStringLiteral("Day")}, {1, QStringLiteral("Week")}, {2, QStringLiteral("Month")}}, 1);
+        segments.show();
+        QSignalSpy picked(&segments, &SegmentedControl::picked);
+        QTest::mouseClick(segments.findChild<QAbstractButton*>(QStringLiteral("segment_1")), Qt::LeftButton);
+        QTest::mouseClick(segments.findChild<QAbstractButton*>(QStringLiteral("segment_2")), Qt::LeftButton);
+        QCOMPARE(picked.size(), 2);
+        QCOMPARE(picked.at(0).at(0).toInt(), 1);
+        QCOMPARE(picked.at(1).at(0).toInt(), 2);
+        QCOMPARE(segments.current(), 1); // the view decides
+        segments.setCurrent(2);
+        QCOMPARE(segments.current(), 2);
+        QVERIFY(!segments.pill(7));
+    }
+
+    void confirmWord_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no word") << ""
+                                 << "" << true;
+        QTest::newRow("lower case") << "DELETE"
+                                    << "delete" << false;
+        QTest::newRow("exact") << "DELETE"
+                               << "DELETE" << true;
+        QTest::newRow("blanks around") << "DELETE"
+                                       << "  DELETE\t" << true;
+        QTest::newRow("inner blank") << "DELETE"
+                                     << "DEL ETE" << false;
+        QTest::newRow("empty field") << "DELETE"
+                                     << "" << false;
+    }
+    void confirmWord() {
+        QFETCH(QString, word);
+        QFETCH(QString, typed);
+        QFETCH(bool, enabled);
+        ConfirmDialog dialog(nullptr, QStringLiteral("Delete account"),
+                             QStringLiteral("This cannot be undone."), QStringLiteral("Delete"), true, word);
+        auto* action = dialog.findChild<QPushButton*>(QStringLiteral("confirmAction"));
+        if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("confirmField"))) {
+            QCOMPARE(field->placeholderText(), QStringLiteral("Type DELETE to confirm"));
+            QTest::keyClicks(field, typed);
+        } else {
+            QVERIFY(word.isEmpty());
+        }
+        QCOMPARE(action->isEnabled(), enabled);
+    }
+
+    void confirmDialogAnswers_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("action") << "action" << true;
+        QTest::newRow("cancel") << "cancel" << false;
+        QTest::newRow("escape") << "escape" << false;
+        QTest::newRow("closed") << "close" << false;
+    }
+    void confirmDialogAnswers() {
+        QFETCH(QString, how);
+        QFETCH(bool, yes);
+        QWidget parent;
+        parent.show();
+        onNextDialog([how](ConfirmDialog* dialog) {
+            QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction"))->text(),
+                     QStringLiteral("Archive"));
+            if (how == QLatin1String("action"))
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction")),
+                                  Qt::LeftButton);
+            else if (how == QLatin1String("cancel"))
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel")),
+                                  Qt::LeftButton);
+            else if (how == QLatin1String("escape"))
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                dialog->close();
+        });
+        QCOMPARE(ui::confirmDialog(&parent, QStringLiteral("Archive all chats?"),
+                                   QStringLiteral("You can restore them."), QStringLiteral("Archive"), false),
+                 yes);
+    }
+
+    void confirmDialogWithWordTakesTypingFirst() {
+        QWidget parent;
+        parent.show();
+        onNextDialog([](ConfirmDialog* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("confirmField"));
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+            QTest::keyClicks(field, QStringLiteral("DELETE "));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction")),
+                              Qt::LeftButton);
+        });
+        QVERIFY(ui::confirmDialog(&parent, QStringLiteral("Delete"), QStringLiteral("Sure?"),
+                                  QStringLiteral("Delete"), true, QStringLiteral("DELETE")));
+    }
+
+    void pictureGeometry_data() {
+        QTest::addColumn<qreal>("zoom");
+        QTest::addColumn<QPointF>("pan");
+        QTest::addColumn<QRectF>("expected");
+        QTest::addColumn<QPointF>("clamped");
+        // A 200×100 picture in a 400×400 view fits as 400×200.
+        QTest::newRow("fitted") << 1.0 << QPointF() << QRectF(0, 100, 400, 200) << QPointF();
+        QTest::newRow("no pan at 1x") << 1.0 << QPointF(50, 50) << QRectF(50, 150, 400, 200) << QPointF();
+        QTest::newRow("2x centred") << 2.0 << QPointF() << QRectF(-200, 0, 800, 400) << QPointF();
+        QTest::newRow("2x panned past the edge")
+            << 2.0 << QPointF(500, 30) << QRectF(300, 30, 800, 400) << QPointF(200, 0);
+    }
+    void pictureGeometry() {
+        QFETCH(qreal, zoom);
+        QFETCH(QPointF, pan);
+        QFETCH(QRectF, expected);
+        QFETCH(QPointF, clamped);
+        QCOMPARE(PictureDialog::imageRect(QSizeF(200, 100), QSizeF(400, 400), zoom, pan), expected);
+        QCOMPARE(PictureDialog::clampPan(QSizeF(200, 100), QSizeF(400, 400), zoom, pan), clamped);
+    }
+
+    void pictureDialogZoomsWithinBounds() {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        PictureDialog dialog(image);
+        dialog.show();
+        auto* canvas = dialog.findChild<QWidget*>(QStringLiteral("pictureCanvas"));
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(canvas, Qt::Key_Plus);
+        QCOMPARE(dialog.zoom(), PictureDialog::maxZoom);
+        QTest::keyClick(canvas, Qt::Key_0);
+        QCOMPARE(dialog.zoom(), 1.0);
+        QTest::keyClick(canvas, Qt::Key_Minus);
+        QCOMPARE(dialog.zoom(), PictureDialog::minZoom);
+        QTest::mouseDClick(canvas, Qt::LeftButton);
+        QCOMPARE(dialog.zoom(), 2.0);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, canvas->rect().center());
+        QTest::mouseMove(canvas, canvas->rect().center() + QPoint(5000, 0));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, canvas->rect().center() + QPoint(5000, 0));
+        QCOMPARE(dialog.pan(), PictureDialog::clampPan(image.size(), canvas->size(), 2.0, QPointF(5000, 0)));
+    }
+
+    void networkImageLoadsCachesAndFails() {
+        NetworkImage::clearCache();
+        FakeService service;
+        QVERIFY(service.listen());
+        service.route("GET", QStringLiteral("/img/a.png"),
+                      FakeReply::text(pngBytes(Qt::magenta), 200, "image/png"));
+        service.route("GET", QStringLiteral("/img/broken.png"),
+                      FakeReply::text("not a picture", 200, "image/png"));
+        const QUrl a(service.baseUrl() + QStringLiteral("/img/a.png"));
+
+        NetworkImage first;
+        first.resize(80, 60);
+        first.setUrl(a);
+        QCOMPARE(first.status(), NetworkImage::Status::Loading);
+        QTRY_COMPARE(first.status(), NetworkImage::Status::Ready);
+        QCOMPARE(first.image().pixelColor(0, 0), QColor(Qt::magenta));
+        QVERIFY(!service.requests().front().hasHeader("Authorization"));
+
+        NetworkImage second;
+        second.setUrl(a);
+        QCOMPARE(second.status(), NetworkImage::Status::Ready); // from the cache, at once
+        QCOMPARE(service.count("GET", QStringLiteral("/img/a.png")), 1);
+
+        NetworkImage broken;
+        broken.setUrl(QUrl(service.baseUrl() + QStringLiteral("/img/broken.png")));
+        QTRY_COMPARE(broken.status(), NetworkImage::Status::Failed);
+        NetworkImage missing;
+        missing.setUrl(QUrl(service.baseUrl() + QStringLiteral("/img/none.png")));
+        QTRY_COMPARE(missing.status(), NetworkImage::Status::Failed);
+    }
+
+    void networkImageSendsAuthorizationOnlyWhenAsked() {
+        NetworkImage::clearCache();
+        FakeService service;
+        QVERIFY(service.listen());
+        service.route("GET", QStringLiteral("/map"), FakeReply::text(pngBytes(Qt::cyan), 200, "image/png"));
+        NetworkImage image;
+        image.setUrl(QUrl(service.baseUrl() + QStringLiteral("/map")), "Bearer t1");
+        QTRY_COMPARE(image.status(), NetworkImage::Status::Ready);
+        QCOMPARE(service.requests().front().header("Authorization"), QByteArray("Bearer t1"));
+    }
+
+    void networkImageRefusesOtherSchemes_data() {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << "file:///etc/hosts";
+        QTest::newRow("data") << "data:image/png;base64,AAAA";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.png";
+    }
+    void networkImageRefusesOtherSchemes() {
+        QFETCH(QString, url);
+        NetworkImage image;
+        QSignalSpy status(&image, &NetworkImage::statusChanged);
+        image.setUrl(QUrl(url));
+        QCOMPARE(image.status(), NetworkImage::Status::Failed);
+        QCOMPARE(status.size(), 1);
+    }
+
+    void networkImageDeletedWhileLoadingIsQuiet() {
+        FakeService service;
+        QVERIFY(service.listen());
+        service.route("GET", QStringLiteral("/slow.png"),
+                      FakeReply::text(pngBytes(Qt::blue), 200, "image/png").held());
+        auto* image = new NetworkImage;
+        image->setUrl(QUrl(service.baseUrl() + QStringLiteral("/slow.png")));
+        QTRY_COMPARE(service.heldCount(), 1);
+        delete image;
+        service.release();
+        QTest::qWait(50);
+    }
+
+    void networkImageFit_data() {
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<QRectF>("expected");
+        QTest::newRow("cover crops") << int(NetworkImage::Fit::Cover) << QRectF(-50, 0, 200, 100);
+        QTest::newRow("contain fits") << int(NetworkImage::Fit::Contain) << QRectF(0, 25, 100, 50);
+    }
+    void networkImageFit() {
+        QFETCH(int, fit);
+        QFETCH(QRectF, expected);
+        QCOMPARE(NetworkImage::fitRect(QSizeF(40, 20), QRectF(0, 0, 100, 100), NetworkImage::Fit(fit)),
+                 expected);
+    }
+
+    void pageFrameAsksToGoBack() {
+        PageFrame page(QStringLiteral("Work"));
+        page.resize(600, 400);
+        page.show();
+        QSignalSpy back(&page, &PageFrame::backRequested);
+        QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("pageBack")), Qt::LeftButton);
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QCOMPARE(back.size(), 2);
+        QCOMPARE(page.title(), QStringLiteral("Work"));
+    }
+
+    void widgetsPaintInBothThemes() {
+        for (const Brightness b : {Brightness::Light, Brightness::Dark}) {
+            KeltoThemeX::apply(buildTheme(b, QStringLiteral("default"), false));
+            EmptyState empty(QStringLiteral("No reminders yet"));
+            empty.resize(300, 100);
+            const QImage shot = empty.grab().toImage();
+            QCOMPARE(shot.pixelColor(150, 5),
+                     KeltoTokens::blendOver(KeltoThemeX::tokens().surfaceAlt, 0.6, KeltoThemeX::tokens().bg));
+            QVERIFY(colours(shot).size() > 2);
+            CardFrame card;
+            card.resize(100, 60);
+            QCOMPARE(card.grab().toImage().pixelColor(50, 30), KeltoThemeX::tokens().bg);
+        }
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+    }
+
+    void busyRingTurns() {
+        QCOMPARE(BusyRing::arcAt(0).first, 0.0);
+        QCOMPARE(BusyRing::arcAt(250).first, -90.0);
+        QCOMPARE(BusyRing::arcAt(1000).first, 0.0);
+        QVERIFY(BusyRing::arcAt(500).second > 180.0);
+        QVERIFY(BusyRing::arcAt(1500).second < 180.0);
+    }
+};
+
+QTEST_MAIN(TstUiWidgets)
+#include "tst_ui_widgets.moc"
