@@ -1,9 +1,9 @@
-#include "theme/KeltoThemeX.h"
 #include "support/TestCase.h"
+#include "support/TestImages.h"
+#include "theme/KeltoThemeX.h"
 #include "widgets/BrandLogo.h"
 #include "widgets/MorvikLockup.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
@@ -66,16 +66,6 @@ QByteArray squareSvg(const char* color) {
     return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
                       R"(<rect width="10" height="10" fill=")") +
            color + "\"/></svg>";
-}
-
-QByteArray squarePng(const QColor& color) {
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 bool hasColorNear(const QImage& image, const QColor& color, int tolerance = 12) {
@@ -181,10 +171,10 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("centre"); // invalid: the fallback tile
         QTest::newRow("vector") << QByteArray("/v.svg") << QByteArray("image/svg+xml") << squareSvg("#ff0000")
                                 << false << int(BrandLogo::Shown::Vector) << QColor(Qt::red);
-        QTest::newRow("bitmap") << QByteArray("/b.png") << QByteArray("image/png") << squarePng(Qt::blue)
+        QTest::newRow("bitmap") << QByteArray("/b.png") << QByteArray("image/png") << solidPng(Qt::blue)
                                 << false << int(BrandLogo::Shown::Bitmap) << QColor(Qt::blue);
         QTest::newRow("bitmap served as svg type")
-            << QByteArray("/typed.svg") << QByteArray("image/svg+xml") << squarePng(Qt::green) << false
+            << QByteArray("/typed.svg") << QByteArray("image/svg+xml") << solidPng(Qt::green) << false
             << int(BrandLogo::Shown::Bitmap) << QColor(Qt::green);
         QTest::newRow("broken image")
             << QByteArray("/broken.png") << QByteArray("image/png") << QByteArray("\x89PNG not really")

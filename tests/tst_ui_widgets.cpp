@@ -1,6 +1,7 @@
 #include "support/FakeService.h"
 #include "support/OffscreenWindows.h"
 #include "support/TestCase.h"
+#include "support/TestImages.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/CardFrame.h"
@@ -15,7 +16,6 @@
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
 
-#include <QBuffer>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,16 +41,6 @@ int inkedPixels(const QPixmap& pixmap) {
         for (int x = 0; x < image.width(); ++x)
             n += qAlpha(image.pixel(x, y)) > 128;
     return n;
-}
-
-QByteArray pngBytes(const QColor& colour, QSize size = QSize(8, 6)) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // Runs `step` on the dialog that the next modal call opens.
@@ -292,7 +282,7 @@ private Q_SLOTS:
         FakeService service;
         QVERIFY(service.listen());
         service.route("GET", QStringLiteral("/img/a.png"),
-                      FakeReply::text(pngBytes(Qt::magenta), 200, "image/png"));
+                      FakeReply::text(solidPng(Qt::magenta), 200, "image/png"));
         service.route("GET", QStringLiteral("/img/broken.png"),
                       FakeReply::text("not a picture", 200, "image/png"));
         const QUrl a(service.baseUrl() + QStringLiteral("/img/a.png"));
@@ -322,7 +312,7 @@ private Q_SLOTS:
         NetworkImage::clearCache();
         FakeService service;
         QVERIFY(service.listen());
-        service.route("GET", QStringLiteral("/map"), FakeReply::text(pngBytes(Qt::cyan), 200, "image/png"));
+        service.route("GET", QStringLiteral("/map"), FakeReply::text(solidPng(Qt::cyan), 200, "image/png"));
         NetworkImage image;
         image.setUrl(QUrl(service.baseUrl() + QStringLiteral("/map")), "Bearer t1");
         QTRY_COMPARE(image.status(), NetworkImage::Status::Ready);
@@ -348,7 +338,7 @@ private Q_SLOTS:
         FakeService service;
         QVERIFY(service.listen());
         service.route("GET", QStringLiteral("/slow.png"),
-                      FakeReply::text(pngBytes(Qt::blue), 200, "image/png").held());
+                      FakeReply::text(solidPng(Qt::blue), 200, "image/png").held());
         auto* image = new NetworkImage;
         image->setUrl(QUrl(service.baseUrl() + QStringLiteral("/slow.png")));
         QTRY_COMPARE(service.heldCount(), 1);
