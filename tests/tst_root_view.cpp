@@ -1,5 +1,4 @@
 #include "main/KeltoApp.h"
-#include "theme/KeltoThemeX.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemBrightness.h"
 #include "state/AppState.h"
@@ -7,6 +6,8 @@
 #include "support/FakeSecureStore.h"
 #include "support/FakeService.h"
 #include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Notices.h"
 
 #include <QLabel>
 #include <QStackedWidget>
@@ -48,6 +49,18 @@ private Q_SLOTS:
         QCOMPARE(root.homePage()->objectName(), QStringLiteral("signInPage"));
         QCOMPARE(root.navigator()->widget(0), root.homePage());
         QCOMPARE(root.navigator()->currentWidget(), pushed);
+    }
+
+    void noticesOfAnyPageShowOverTheRoot() {
+        KeltoApp root;
+        root.resize(900, 600);
+        auto* pushed = new QLabel(QStringLiteral("page"));
+        root.navigator()->addWidget(pushed);
+        ui::toast(pushed, QStringLiteral("Copied"));
+        NoticeHost* host = NoticeHost::find(pushed);
+        QVERIFY(host);
+        QCOMPARE(host->parentWidget(), &root);
+        QCOMPARE(host->shownText(), QStringLiteral("Copied"));
     }
 
     void themeFollowsSettings_data() {

@@ -1,9 +1,10 @@
 #include "KeltoApp.h"
 
-#include "theme/KeltoThemeX.h"
 #include "platform/SystemBrightness.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/NoticeHost.h"
 #include "widgets/MorvikLockup.h"
 
 #include <QGraphicsOpacityEffect>
@@ -65,6 +66,8 @@ KeltoApp::KeltoApp(QWidget* parent)
     gateLayout->addWidget(m_navigator);
     layout->addWidget(m_gate);
     setHome(false);
+    // The window's one notice area, over every page of the stack.
+    new NoticeHost(this);
 }
 
 void KeltoApp::refresh(const RootViewState& state) {
