@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
+  clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-positioning-dev qt6-webengine-dev
-  qtkeychain-qt6-dev nlohmann-json3-dev libmd4c-dev libarchive-dev libsodium-dev
+  qtkeychain-qt6-dev nlohmann-json3-dev libsimdjson-dev libmd4c-dev libarchive-dev libsodium-dev
   libpocketsphinx-dev pocketsphinx-en-us
   fonts-material-design-icons-iconfont fonts-inter
   libgl-dev libxkbcommon-dev qt6-qpa-plugins qt6-image-formats-plugins

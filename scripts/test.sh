@@ -13,3 +13,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$HOME/.local/share/keyrings" "$XDG_CONFIG_HOME"
 trap 'rm -rf "$HOME" "$XDG_RUNTIME_DIR"' EXIT
 dbus-run-session -- bash scripts/test-session.sh "$@"
+# The whole suite (no arguments, as CI runs it) ends with a short fuzz run: 20 s per target.
+if [ $# -eq 0 ] && [ "${MORVIK_SKIP_FUZZ:-0}" != 1 ]; then
+  bash scripts/fuzz.sh 20
+fi

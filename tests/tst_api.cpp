@@ -1,4 +1,5 @@
 #include "api/KeltoApi.h"
+#include "api/RunStream.h"
 #include "support/FakeService.h"
 #include "support/TestCase.h"
 
@@ -195,6 +196,13 @@ private Q_SLOTS:
             << "HTTP 500: {\"error\":\"x\"}";
         QTest::newRow("html") << 502 << QByteArray("text/html") << QByteArray("<h1>Bad gateway</h1>")
                               << "HTTP 502: <h1>Bad gateway</h1>";
+        QTest::newRow("nested at the limit")
+            << 200 << QByteArray("application/json")
+            << QByteArray(json::kMaxDepth, '[') + QByteArray(json::kMaxDepth, ']')
+            << QString(QString(json::kMaxDepth, u'[') + QString(json::kMaxDepth, u']'));
+        QTest::newRow("nested one level more")
+            << 200 << QByteArray("application/json")
+            << QByteArray(json::kMaxDepth + 1, '[') + QByteArray(json::kMaxDepth + 1, ']') << "Format error";
         QTest::newRow("malformed error body keeps its status")
             << 401 << QByteArray("application/json") << QByteArray("{\"detail\":\"\xFF\"}")
             << "HTTP 401: \uFFFD";
@@ -279,6 +287,101 @@ private Q_SLOTS:
                  QStringLiteral("/api/threads/") + evil + QStringLiteral("/share"));
         QCOMPARE(m_service->requests()[1].rawPath,
                  QByteArrayLiteral("/api/threads/t%2F..%2F..%2Fapi%2Fadmin%3Fx%23y/runs/r%201/cancel"));
+    }
+
+    // Ids that URL normalisation would resolve away fail at once; nothing reaches the service.
+    void dotIdsSendNothing_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("dot dot") << ".." << false;
+        QTest::newRow("dot") << "." << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("three dots") << "..." << true;
+        QTest::newRow("dots with a slash stay one segment") << "../x" << true;
+    }
+    void dotIdsSendNothing() {
+        QFETCH(QString, id);
+        QFETCH(bool, sent);
+        m_service->route("DELETE", QStringLiteral("/api/threads/*"), FakeReply::json(Json::object()));
+        m_service->route("GET", QStringLiteral("/api/threads/*/export"), FakeReply::text("x"));
+        m_service->route("POST", QStringLiteral("/api/threads/*/files"), FakeReply::json(Json::object()));
+        m_service->route("GET", QStringLiteral("/api/threads/*/runs/*/events"),
+                         FakeReply::sse({{"event: end\n\n", 0}}));
+        const QString thread = QStringLiteral("/api/threads/") + KeltoApi::segment(id);
+        QList<std::optional<ApiException>> failures;
+
+        const Result deleted = call([&](auto done) { m_api->del(thread, nullptr, done); });
+        QVERIFY(deleted);
+        failures << (*deleted ? std::nullopt : std::optional(deleted->error()));
+        std::optional<ApiResult<QString>> text;
+        m_api->getText(thread + QStringLiteral("/export"), nullptr, [&](ApiResult<QString> r) { text = r; });
+        QVERIFY(QTest::qWaitFor([&] { return text.has_value(); }, 5000));
+        failures << (*text ? std::nullopt : std::optional(text->error()));
+        const Result uploaded = call([&](auto done) {
+            m_api->uploadFile(id, QStringLiteral("a.txt"), "x", std::nullopt, nullptr, done);
+        });
+        QVERIFY(uploaded);
+        failures << (*uploaded ? std::nullopt : std::optional(uploaded->error()));
+        std::optional<ApiException> streamError;
+        bool streamDone = false;
+        m_api->replayRun(QStringLiteral("t1"), id, 0)
+            ->follow(
+                nullptr, {}, [&](const ApiException& e) { streamError = e; }, [&] { streamDone = true; });
+        QVERIFY(QTest::qWaitFor([&] { return streamDone || streamError; }, 5000));
+        failures << streamError;
+
+        for (const auto& failure : failures) {
+            QVERIFY2(!failure.has_value() == sent, failure ? qPrintable(failure->text()) : "sent");
+            if (failure) QCOMPARE(failure->kind(), ApiException::Kind::Format);
+        }
+        QCOMPARE(m_service->requests().size(), sent ? 4 : 0);
+    }
+
+    // Answers past the cap are refused by their declared length or by the bytes that arrive.
+    void oversizedAnswersAreRefused_data() {
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<bool>("refused");
+        const qint64 cap = KeltoApi::kMaxAnswerBytes;
+        QTest::newRow("declared length over the cap") << false << cap + 1 << false << true;
+        QTest::newRow("chunked over the cap") << true << cap + 1 << false << true;
+        QTest::newRow("text over the cap") << false << cap + 1 << true << true;
+        QTest::newRow("at the cap") << false << cap << false << false;
+    }
+    void oversizedAnswersAreRefused() {
+        QFETCH(bool, chunked);
+        QFETCH(qint64, size);
+        QFETCH(bool, text);
+        QFETCH(bool, refused);
+        // One JSON text of exactly `size` bytes.
+        const QByteArray body = '"' + QByteArray(size - 2, 'x') + '"';
+        FakeReply reply = FakeReply::text(body, 200, "application/json");
+        if (chunked) {
+            reply = FakeReply::sse({});
+            for (qint64 at = 0; at < body.size(); at += 1 << 20)
+                reply.pieces.append({body.mid(at, 1 << 20), 0});
+        }
+        m_service->route("GET", kItems, reply);
+        std::optional<ApiException> failure;
+        bool answered = false;
+        if (text) {
+            m_api->getText(QStringLiteral("/api/items/1"), nullptr, [&](ApiResult<QString> r) {
+                answered = true;
+                if (!r) failure = r.error();
+            });
+        } else {
+            m_api->get(QStringLiteral("/api/items/1"), nullptr, [&](ApiResult<Json> r) {
+                answered = true;
+                if (!r) failure = r.error();
+            });
+        }
+        QVERIFY(QTest::qWaitFor([&] { return answered; }, 30000));
+        QCOMPARE(failure.has_value(), refused);
+        if (refused) {
+            QCOMPARE(failure->kind(), ApiException::Kind::Format);
+            QVERIFY2(failure->text().contains(QLatin1String("32 MB")), qPrintable(failure->text()));
+        }
     }
 
     void sendFeedbackTrimsTheComment_data() {

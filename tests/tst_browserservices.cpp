@@ -274,6 +274,33 @@ private Q_SLOTS:
         QCOMPARE(opener->opened.size(), opens ? 1 : 0);
     }
 
+    // Only the address and the fields that fill in a message reach the mail program.
+    void mailLinksKeepOnlyMessageFields_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("attach dropped") << "mailto:a@example.com?subject=Hi&attach=/etc/passwd&body=x%20y"
+                                        << "mailto:a@example.com?subject=Hi&body=x%20y";
+        QTest::newRow("only attach") << "mailto:a@example.com?attach=%2Fhome%2Fu%2F.ssh%2Fid_rsa"
+                                     << "mailto:a@example.com";
+        QTest::newRow("upper-case and encoded names")
+            << "mailto:a@example.com?ATTACH=x&%61ttachment=y&CC=b@example.com"
+            << "mailto:a@example.com?CC=b@example.com";
+        QTest::newRow("to and headers dropped")
+            << "mailto:a@example.com?to=c@example.com&in-reply-to=x&bcc=d@example.com"
+            << "mailto:a@example.com?bcc=d@example.com";
+        QTest::newRow("encoded values kept") << "mailto:a@example.com?body=a%26attach%3Dx&subject=%C3%A9"
+                                             << "mailto:a@example.com?body=a%26attach%3Dx&subject=%C3%A9";
+        QTest::newRow("no fields") << "mailto:a@example.com"
+                                   << "mailto:a@example.com";
+    }
+    void mailLinksKeepOnlyMessageFields() {
+        QFETCH(QString, url);
+        QFETCH(QString, opened);
+        BrowserServices services;
+        QVERIFY(services.openUrl(url));
+        QCOMPARE(opener->opened, QStringList{opened});
+    }
+
     void currentPosition_data() {
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("permission");

@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "support/SameKinds.h"
 #include "support/TestCase.h"
 
 class TstJson : public TestCase {
@@ -103,9 +104,9 @@ private Q_SLOTS:
         QCOMPARE(parsed->toUTC().toString(Qt::ISODateWithMs), utc);
     }
 
-    // The fast reader of flat objects must agree with the full parser on every input, including
-    // the ones it hands over.
-    void flatObjectsReadLikeTheFullParser_data() {
+    // The fast reader must agree with the full parser on every input, including the ones it hands
+    // over to it.
+    void readsLikeTheFullParser_data() {
         QTest::addColumn<QByteArray>("text");
         const char* rows[] = {
             "{\"type\":\"token\",\"text\":\"hi\"}",
@@ -138,11 +139,29 @@ private Q_SLOTS:
             "{\"a\" 1}",
             "{\"x\":\"\\q\"}",
             "{\"x\":1E+2,\"y\":1e-2,\"z\":123456789012345678901234567890}",
+            "[{\"a\":[-0,0,-0.0,1e400,-1e400]},{\"b\":{\"c\":[18446744073709551616,-9223372036854775809]}}]",
+            "[[\"\\ud83d\"]]",
+            "{\"k\":[\"\\udc00\"]}",
+            "{\"k\":{\"dup\":[1],\"dup\":{\"x\":null}},\"z\":[true,false,\"\\u0000\"]}",
+            "[1, 2.5, -3, 4e2, 9223372036854775807, 9223372036854775808]",
+            "-0",
+            " -0 ",
+            "[\"2026-01-05\", -0, -0.5, -0e1, 0]",
+            "{\"date\":\"2026-01-05T10:00:00-05:00\",\"n\":-0}",
+            "0.1",
+            "1e400",
+            "18446744073709551616",
+            "null",
+            "  ",
+            "",
+            "[",
+            "[]]",
+            "{\"a\":[1,{\"b\":2]}}",
         };
         for (const char* row : rows)
             QTest::newRow(row) << QByteArray(row);
     }
-    void flatObjectsReadLikeTheFullParser() {
+    void readsLikeTheFullParser() {
         QFETCH(QByteArray, text);
         const std::string_view view(text.constData(), size_t(text.size()));
         const Json fast = json::tryParse(view);
@@ -150,11 +169,44 @@ private Q_SLOTS:
         QCOMPARE(fast.is_discarded(), full.is_discarded());
         if (full.is_discarded()) return;
         QCOMPARE(json::dump(fast), json::dump(full));
-        if (full.is_object()) {
-            QCOMPARE(fast.size(), full.size());
-            for (auto it = full.begin(); it != full.end(); ++it)
-                QCOMPARE(int(fast.at(it.key()).type()), int(it->type()));
-        }
+        QVERIFY(sameKinds(fast, full));
+    }
+
+    // Nesting is refused past the limit while reading, on the fast path and on the full parser's
+    // (a number out of the fast reader's range sends the text there).
+    void nestingLimit_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("reads");
+        const auto lists = [](int depth, const QByteArray& inner = "1") {
+            return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
+        };
+        const auto maps = [](int depth) {
+            QByteArray out;
+            for (int i = 0; i < depth; ++i)
+                out += "{\"k\":";
+            return out + "1" + QByteArray(depth, '}');
+        };
+        QTest::newRow("lists at the limit") << lists(json::kMaxDepth) << true;
+        QTest::newRow("lists one deeper") << lists(json::kMaxDepth + 1) << false;
+        QTest::newRow("maps at the limit") << maps(json::kMaxDepth) << true;
+        QTest::newRow("maps one deeper") << maps(json::kMaxDepth + 1) << false;
+        QTest::newRow("full parser at the limit") << lists(json::kMaxDepth, "18446744073709551616") << true;
+        QTest::newRow("full parser one deeper")
+            << lists(json::kMaxDepth + 1, "18446744073709551616") << false;
+        QTest::newRow("100000 levels") << lists(100000) << false;
+        QTest::newRow("100000 levels, never closed") << QByteArray(100000, '[') << false;
+        QTest::newRow("brackets inside texts do not count")
+            << "[\"" + QByteArray(5000, '[') + "\\\"{\"]" << true;
+    }
+    void nestingLimit() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, reads);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        QCOMPARE(!json::tryParse(view).is_discarded(), reads);
+        if (reads)
+            QVERIFY(!json::parse(view).is_null());
+        else
+            QVERIFY_THROWS_EXCEPTION(std::exception, json::parse(view));
     }
 
     void keyOrderKept() {

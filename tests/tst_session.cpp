@@ -154,6 +154,59 @@ private Q_SLOTS:
             QCOMPARE(prefs->text(QStringLiteral("kelto.userId")), std::optional<QString>(user));
     }
 
+    // Tokens in the old plain settings leave them only once the keyring took both; until then the
+    // session runs from memory, and a later start (or a sign-out) deals with the old entries.
+    void legacyTokensStayUntilTheKeyringTakesThem_data() {
+        QTest::addColumn<bool>("keyringThere");
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("locked keyring, later start") << true << false;
+        QTest::newRow("no keyring, later start") << false << false;
+        QTest::newRow("locked keyring, sign-out") << true << true;
+    }
+    void legacyTokensStayUntilTheKeyringTakesThem() {
+        QFETCH(bool, keyringThere);
+        QFETCH(bool, signOutFirst);
+        FakeSecureStore keyring;
+        keyring.isAvailable = keyringThere;
+        keyring.failWrites = true;
+        auto& registry = PlatformRegistry::instance();
+        registry.remove(QString::fromLatin1(PlatformNames::secureStore));
+        registry.add(QString::fromLatin1(PlatformNames::secureStore), &keyring);
+        prefs->setText(QStringLiteral("kelto.token"), QStringLiteral("a1"));
+        prefs->setText(QStringLiteral("kelto.refresh"), QStringLiteral("r1"));
+        prefs->setText(QStringLiteral("kelto.userId"), QStringLiteral("u1"));
+
+        {
+            auto state = makeState();
+            restoreAndWait(*state);
+            QCOMPARE(state->api->accessToken(), std::optional<QString>(QStringLiteral("a1")));
+            QCOMPARE(state->api->refreshToken(), std::optional<QString>(QStringLiteral("r1")));
+            QCOMPARE(prefs->text(QStringLiteral("kelto.token")),
+                     std::optional<QString>(QStringLiteral("a1")));
+            QCOMPARE(prefs->text(QStringLiteral("kelto.refresh")),
+                     std::optional<QString>(QStringLiteral("r1")));
+            QVERIFY(keyring.entries.isEmpty());
+            if (signOutFirst) {
+                bool out = false;
+                state->logout(false, [&] { out = true; });
+                QTRY_VERIFY(out);
+                QVERIFY(!prefs->contains(QStringLiteral("kelto.token")));
+                QVERIFY(!prefs->contains(QStringLiteral("kelto.refresh")));
+                return;
+            }
+        }
+
+        keyring.isAvailable = true;
+        keyring.failWrites = false;
+        auto later = makeState();
+        restoreAndWait(*later);
+        QCOMPARE(later->api->accessToken(), std::optional<QString>(QStringLiteral("a1")));
+        QVERIFY(!prefs->contains(QStringLiteral("kelto.token")));
+        QVERIFY(!prefs->contains(QStringLiteral("kelto.refresh")));
+        QCOMPARE(keyring.entries.value(QStringLiteral("kelto.token")), QStringLiteral("a1"));
+        QCOMPARE(keyring.entries.value(QStringLiteral("kelto.refresh")), QStringLiteral("r1"));
+    }
+
     void deviceValuesRestored() {
         prefs->setTextList(QStringLiteral("kelto.categoryUse"),
                            {QStringLiteral("money=3"), QStringLiteral("x=y"), QStringLiteral("a=b=2")});

@@ -126,6 +126,58 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(json::TypeError, parser.feed(QStringLiteral("data: {\"type\":5}\n\n")));
     }
 
+    // Data nested past the limit is malformed data, never parsed into a value.
+    void deepDataIsMalformed_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("parsed");
+        QTest::newRow("at the limit") << json::kMaxDepth - 1 << true; // plus the event's own map
+        QTest::newRow("one level more") << json::kMaxDepth << false;
+        QTest::newRow("100000 levels") << 100000 << false;
+    }
+    void deepDataIsMalformed() {
+        QFETCH(int, depth);
+        QFETCH(bool, parsed);
+        const QByteArray data =
+            "{\"type\":\"x\",\"v\":" + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+        SseParser parser;
+        const auto events = parser.feed(std::string_view("data: " + data.toStdString() + "\n\n"));
+        QCOMPARE(events.size(), size_t(1));
+        QCOMPARE(events[0].data.contains("v"), parsed);
+        QCOMPARE(events[0].data.contains("raw"), !parsed);
+        if (!parsed) QCOMPARE(events[0].type, QStringLiteral("message"));
+    }
+
+    // A stream that never ends its event is cut at the cap with the held bytes freed; the memory
+    // it holds never passes the cap by more than one piece.
+    void pendingBytesAreCapped_data() {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("no line ends") << QByteArray(64 * 1024, 'x') << QByteArray("data: ");
+        QTest::newRow("lines but no blank line")
+            << QByteArray("data: yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy\n").repeated(2048) << QByteArray();
+        QTest::newRow("crlf lines but no blank line")
+            << QByteArray("data: zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\r\n").repeated(2048) << QByteArray();
+    }
+    void pendingBytesAreCapped() {
+        QFETCH(QByteArray, piece);
+        QFETCH(QByteArray, start);
+        SseParser parser;
+        parser.feed(std::string_view(start.constData(), size_t(start.size())));
+        bool overflowed = false;
+        for (int i = 0; i < 1000 && !overflowed; ++i) {
+            try {
+                parser.feed(std::string_view(piece.constData(), size_t(piece.size())));
+            } catch (const SseParser::Overflow&) {
+                overflowed = true;
+            }
+            QVERIFY(parser.pending() <= SseParser::kMaxPending + piece.size());
+        }
+        QVERIFY(overflowed);
+        QCOMPARE(parser.pending(), 0);
+        // The parser reads on after the cut, from what comes next.
+        QCOMPARE(render(parser.feed(QStringLiteral("\n\nevent: a\n\n"))), QStringList{"a|{}"});
+    }
+
     void longBlockInSmallChunksStaysLinear() {
         // A 4 MB data line fed in 1 KB pieces must not be rescanned from its start each time.
         const QByteArray payload(4 << 20, 'x');

@@ -2,6 +2,7 @@
 #include "services/SettingsPreferenceStore.h"
 #include "support/TestCase.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -28,6 +29,48 @@ private Q_SLOTS:
         QVERIFY(!other.textList(QStringLiteral("kelto.theme")));
         QVERIFY(!other.text(QStringLiteral("kelto.one")));
         QVERIFY(!other.text(QStringLiteral("kelto.absent")));
+    }
+
+    // Every list reads back exactly as written after a fresh start: a second store reads the file.
+    void listsReadBackAsWritten_data() {
+        QTest::addColumn<QStringList>("list");
+        QTest::newRow("empty") << QStringList{};
+        QTest::newRow("one item") << QStringList{"only"};
+        QTest::newRow("one empty text") << QStringList{""};
+        QTest::newRow("many") << QStringList{"money=3", "health=1", "travel=12"};
+        QTest::newRow("commas and blanks") << QStringList{"a,b", " c , d ", ","};
+        QTest::newRow("equals and quotes") << QStringList{"a=b=2", "\"q\"", "it's", "="};
+        QTest::newRow("non-ASCII") << QStringList{"résumé", "日本語", "😀", "naïve→"};
+        QTest::newRow("settings syntax") << QStringList{"@Invalid()", "@Variant(x)", "[group]", "a;b", "\\n"};
+        QTest::newRow("line ends") << QStringList{"a\nb", "c\r\n", "\t"};
+    }
+    void listsReadBackAsWritten() {
+        QFETCH(QStringList, list);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("prefs.ini"));
+        {
+            SettingsPreferenceStore store(file);
+            store.setTextList(QStringLiteral("kelto.featuresHidden"), list);
+            store.setText(QStringLiteral("kelto.theme"), QStringLiteral("dark"));
+        }
+        SettingsPreferenceStore other(file);
+        QCOMPARE(other.textList(QStringLiteral("kelto.featuresHidden")), std::optional<QStringList>(list));
+        QVERIFY(!other.text(QStringLiteral("kelto.featuresHidden")));
+        QVERIFY(!other.textList(QStringLiteral("kelto.theme")));
+    }
+
+    // Files written before keep their lists readable.
+    void earlierListsStillRead() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("prefs.ini"));
+        {
+            QSettings old(file, QSettings::IniFormat);
+            old.setValue(QStringLiteral("kelto.categoryUse"),
+                         QVariantList{QStringLiteral("money=3"), QStringLiteral("x=1")});
+        }
+        SettingsPreferenceStore store(file);
+        QCOMPARE(store.textList(QStringLiteral("kelto.categoryUse")),
+                 std::optional<QStringList>(QStringList{"money=3", "x=1"}));
     }
 
     void preferencesSeeAnotherCopysWrites() {

@@ -137,6 +137,25 @@ private Q_SLOTS:
         QCOMPARE(f.events, QStringList{QStringLiteral("token {}")});
     }
 
+    // A stream whose event never ends fails once the event passes the cap.
+    void anEndlessEventFailsAtTheCap() {
+        Pieces pieces{{"event: token\ndata: ", 0}};
+        const QByteArray mb(1024 * 1024, 'x');
+        for (int i = 0; i < 12; ++i)
+            pieces.append({mb, 0});
+        FakeReply reply = FakeReply::sse(pieces);
+        reply.keepOpen = true;
+        m_service->route("POST", kStream, reply);
+        Followed f;
+        f.follow(startRun());
+        QVERIFY(QTest::qWaitFor([&] { return f.ended(); }, 20000));
+        QVERIFY(f.error);
+        QCOMPARE(f.error->kind(), ApiException::Kind::Format);
+        QVERIFY2(f.error->text().contains(QLatin1String("8 MB")), qPrintable(f.error->text()));
+        QVERIFY(f.events.isEmpty());
+        QVERIFY(m_service->waitForAbort(0));
+    }
+
     void aBadEventTypeFailsTheStream() {
         m_service->route("POST", kStream, FakeReply::sse({{"data: {\"type\":5}\n\n", 0}}));
         Followed f;

@@ -61,6 +61,7 @@ struct KeltoApi::Response {
 };
 
 struct KeltoApi::Call {
+    QString path;
     std::function<QNetworkReply*()> send;
     bool refreshAllowed = true;
     bool retried = false;
@@ -88,6 +89,26 @@ void KeltoApi::setTokens(std::optional<QString> access, std::optional<QString> r
 
 QString KeltoApi::segment(const QString& id) {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+bool KeltoApi::sendablePath(const QString& path) {
+    const qsizetype query = path.indexOf(QLatin1Char('?'));
+    const QStringView route = QStringView(path).left(query < 0 ? path.size() : query);
+    const auto parts = route.split(QLatin1Char('/'));
+    // The path begins with "/", so the first part is always empty.
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QStringView part = parts[i];
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
+    }
+    return true;
+}
+
+ApiException KeltoApi::unsendablePath() {
+    return ApiException::format(QStringLiteral("The request path holds an empty, \".\" or \"..\" id"));
+}
+
+ApiException KeltoApi::answerTooLarge() {
+    return ApiException::format(QStringLiteral("The answer is larger than 32 MB"));
 }
 
 QByteArray KeltoApi::encodeQuery(const ApiQuery& query) {
@@ -129,11 +150,38 @@ QNetworkRequest KeltoApi::jsonRequest(const QUrl& url) const {
 }
 
 void KeltoApi::start(const std::shared_ptr<Call>& call) {
+    if (!sendablePath(call->path)) {
+        // Answered on the next turn like every other outcome.
+        QMetaObject::invokeMethod(
+            this,
+            [call] {
+                Response refused;
+                refused.failure = unsendablePath();
+                call->finish(refused);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const std::optional<QString> sentToken = m_accessToken;
     QNetworkReply* reply = call->send();
-    connect(reply, &QNetworkReply::finished, this, [this, call, reply, sentToken] {
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto checkSize = [reply, tooLarge](qint64 size) {
+        if (size <= kMaxAnswerBytes || *tooLarge) return;
+        *tooLarge = true;
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, checkSize] {
+        checkSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [checkSize](qint64 received, qint64 total) { checkSize(qMax(received, total)); });
+    connect(reply, &QNetworkReply::finished, this, [this, call, reply, sentToken, tooLarge] {
         reply->deleteLater();
         Response response;
+        if (*tooLarge) {
+            response.failure = answerTooLarge();
+            return call->finish(response);
+        }
         response.failure = httpbody::transportFailure(reply);
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         response.contentType = reply->rawHeader("Content-Type");
@@ -160,6 +208,7 @@ void KeltoApi::json(const QByteArray& method, const QString& path, const std::op
                     const std::optional<Json>& body, QObject* context, JsonCallback done) {
     auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
     auto call = std::make_shared<Call>();
+    call->path = path;
     call->refreshAllowed = !path.startsWith(kAuthPrefix);
     const std::optional<QByteArray> payload = body ? std::optional(bodyOf(*body)) : std::nullopt;
     call->send = [this, method, path, query, payload] {
@@ -211,6 +260,7 @@ void KeltoApi::deleteWithBody(const QString& path, const Json& body, QObject* co
 void KeltoApi::getText(const QString& path, QObject* context, Callback<QString> done) {
     auto deliver = bindTo<ApiResult<QString>>(context, std::move(done));
     auto call = std::make_shared<Call>();
+    call->path = path;
     call->send = [this, path] { return m_client->get(jsonRequest(url(path))); };
     call->finish = [deliver](const Response& r) {
         if (r.failure) return deliver(*r.failure);
@@ -236,6 +286,7 @@ void KeltoApi::uploadTo(const QString& path, const QString& fileName, const QByt
     const QByteArray disposition = "form-data; name=\"file\"; filename=\"" + dispositionValue(fileName) + '"';
     const QByteArray type = contentType.trimmed().toUtf8();
     auto call = std::make_shared<Call>();
+    call->path = path;
     call->send = [this, path, disposition, type, bytes] {
         auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart part;

@@ -76,8 +76,16 @@ public:
     // True while a refresh is in flight.
     bool refreshing() const { return m_refreshing; }
 
+    // A JSON or text answer larger than this is refused (the transfer is aborted): 32 MiB, by its
+    // declared length or by the bytes received. Failure bodies of run streams share the cap.
+    static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
+
     // One path segment, percent-encoded so that "/", "?", "#", "%" and blanks stay inside it.
+    // The ids "", "." and ".." stay as they are and would be resolved away by URL normalisation;
+    // every request whose path holds such a segment fails without being sent (see sendablePath).
     static QString segment(const QString& id);
+    // False when a segment of the path (before its query) is empty, "." or "..".
+    static bool sendablePath(const QString& path);
     // "k=v&k2=v2", keys and values percent-encoded.
     static QByteArray encodeQuery(const ApiQuery& query);
     // Base URL followed by the path. A given query replaces the path's own query; without one a
@@ -147,6 +155,8 @@ private:
     struct Call;
     struct Response;
 
+    static ApiException unsendablePath();
+    static ApiException answerTooLarge();
     void json(const QByteArray& method, const QString& path, const std::optional<ApiQuery>& query,
               const std::optional<Json>& body, QObject* context, JsonCallback done);
     void start(const std::shared_ptr<Call>& call);

@@ -39,6 +39,11 @@ void RunStream::send() {
     if (!m_api)
         return fail(
             ApiException::network(QNetworkReply::OperationCanceledError, QStringLiteral("Client gone")));
+    if (!KeltoApi::sendablePath(m_path)) {
+        QMetaObject::invokeMethod(
+            this, [this] { fail(KeltoApi::unsendablePath()); }, Qt::QueuedConnection);
+        return;
+    }
     m_status = 0;
     m_parser = SseParser();
     m_utf8 = Utf8Validator();
@@ -55,7 +60,11 @@ bool RunStream::takeStatus() {
 
 void RunStream::onReadyRead() {
     if (m_ended || !m_reply || !takeStatus()) return;
-    if (m_status >= 300) return; // the failure's body is read whole when it has arrived
+    if (m_status >= 300) {
+        // The failure's body is read whole when it has arrived, within the answers' cap.
+        if (m_reply->bytesAvailable() > KeltoApi::kMaxAnswerBytes) fail(KeltoApi::answerTooLarge());
+        return;
+    }
     consume(m_reply->readAll());
 }
 

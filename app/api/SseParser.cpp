@@ -131,6 +131,7 @@ std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
     // and keep a trailing "\r" unresolved until the next chunk tells what follows it.
     m_scanFrom = m_buffer.empty() ? 0 : m_buffer.size() - 1;
     if (m_scanFrom > 0 && m_buffer.back() == '\r') --m_scanFrom;
+    checkPending();
     return events;
 }
 
@@ -148,6 +149,7 @@ std::vector<SseEvent> SseParser::feedPlain(std::string_view chunk) {
             if (sep == std::string_view::npos) {
                 m_buffer.append(chunk.data(), chunk.size());
                 m_scanFrom = m_buffer.size() - 1;
+                checkPending();
                 return events;
             }
             m_buffer.append(chunk.data(), sep);
@@ -167,7 +169,16 @@ std::vector<SseEvent> SseParser::feedPlain(std::string_view chunk) {
     }
     m_buffer.assign(chunk.substr(from));
     m_scanFrom = m_buffer.empty() ? 0 : m_buffer.size() - 1;
+    checkPending();
     return events;
+}
+
+void SseParser::checkPending() {
+    if (qsizetype(m_buffer.size()) <= kMaxPending) return;
+    m_buffer.clear();
+    m_buffer.shrink_to_fit(); // gives the held memory back
+    m_scanFrom = 0;
+    throw Overflow();
 }
 
 std::vector<SseEvent> SseParser::feed(const QString& text) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,19 @@
 // split between two chunks is joined, so any split of the same text gives the same events.
 class SseParser {
 public:
+    // Bytes one unfinished event may hold; far above any real event, it bounds the memory a stream
+    // without block ends can take.
+    static constexpr qsizetype kMaxPending = 8 * 1024 * 1024;
+
+    // One event passed kMaxPending. The held bytes are dropped before it is thrown.
+    class Overflow : public std::runtime_error {
+    public:
+        Overflow()
+            : std::runtime_error("A stream event is larger than 8 MB") {}
+    };
+
     // Events completed by this chunk, in stream order. Throws json::TypeError when a data "type"
-    // is present but not a text.
+    // is present but not a text, Overflow when the unfinished end grows past kMaxPending.
     std::vector<SseEvent> feed(std::string_view utf8);
     std::vector<SseEvent> feed(const QString& text);
 
@@ -28,6 +40,8 @@ private:
     std::vector<SseEvent> feedPlain(std::string_view chunk);
     // One block (the text between two blank-line separators); false when it gives no event.
     bool parseBlock(std::string_view block, SseEvent& out);
+    // Throws Overflow, with the buffer freed, once it holds more than kMaxPending bytes.
+    void checkPending();
     // The same few event types recur all through a stream; they share one text each.
     QString typeText(std::string_view utf8);
 

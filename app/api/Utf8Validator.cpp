@@ -1,40 +1,19 @@
 #include "api/Utf8Validator.h"
 
+#include "base/Json.h"
+
 namespace {
 
-// Length of the valid prefix of `data` that ends on a character boundary; -1 when malformed.
-qsizetype validPrefix(const unsigned char* data, qsizetype n) {
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = data[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len = 0;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0; // overlong
-            if (c == 0xED) hi = 0x9F; // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90; // overlong
-            if (c == 0xF4) hi = 0x8F; // above U+10FFFF
-        } else {
-            return -1;
-        }
-        for (int k = 1; k < len; ++k) {
-            if (i + k >= n) return i; // incomplete, but valid so far
-            const unsigned char b = data[i + k];
-            if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return -1;
-        }
-        i += len;
+// Where the last, possibly incomplete, character of `data` starts; n when it is complete.
+qsizetype completeEnd(const unsigned char* data, qsizetype n) {
+    for (qsizetype k = 1; k <= 3 && k <= n; ++k) {
+        const unsigned char c = data[n - k];
+        if ((c & 0xC0) == 0x80) continue; // a continuation byte: look further back
+        if (c < 0xC0) return n;
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        return length > k ? n - k : n;
     }
-    return i;
+    return n;
 }
 
 } // namespace
@@ -49,13 +28,15 @@ bool Utf8Validator::feed(QByteArrayView chunk, std::string& out) {
         data = joined.data();
         n = qsizetype(joined.size());
     }
-    const qsizetype valid = validPrefix(reinterpret_cast<const unsigned char*>(data), n);
-    if (valid < 0) return false;
-    out.append(data, size_t(valid));
-    m_carry.assign(data + valid, size_t(n - valid));
+    // At most three bytes are held back; a malformed one among them fails with the next piece or
+    // at the end of the stream.
+    const qsizetype end = completeEnd(reinterpret_cast<const unsigned char*>(data), n);
+    if (!json::validUtf8(std::string_view(data, size_t(end)))) return false;
+    out.append(data, size_t(end));
+    m_carry.assign(data + end, size_t(n - end));
     return true;
 }
 
 bool Utf8Validator::isValid(QByteArrayView bytes) {
-    return validPrefix(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) == bytes.size();
+    return json::validUtf8(std::string_view(bytes.data(), size_t(bytes.size())));
 }

@@ -1,11 +1,10 @@
 #include "Json.h"
 
-#include "FlatJsonReader.h"
-
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
+#include <simdjson.h>
 
 namespace json {
 
@@ -23,12 +22,105 @@ std::string shortestDouble(double v) {
     return Json(v).dump();
 }
 
+enum class FastRead { Done, TooDeep, Declined };
+
+// Raised inside the conversion for values the full parser reads differently.
+struct Decline {};
+// Raised inside the conversion for lists and maps past the limit.
+struct Deep {};
+
+Json convert(simdjson::dom::element element, int depth = 1) {
+    using simdjson::dom::element_type;
+    const element_type type = element.type();
+    if ((type == element_type::OBJECT || type == element_type::ARRAY) && depth > kMaxDepth) throw Deep();
+    switch (type) {
+    case element_type::OBJECT: {
+        Json out = Json::object();
+        for (const auto field : simdjson::dom::object(element)) {
+            // A repeated key keeps its first place and takes the last value, as in the full parser.
+            out[std::string(field.key)] = convert(field.value, depth + 1);
+        }
+        return out;
+    }
+    case element_type::ARRAY: {
+        Json out = Json::array();
+        for (const simdjson::dom::element item : simdjson::dom::array(element))
+            out.push_back(convert(item, depth + 1));
+        return out;
+    }
+    case element_type::STRING: {
+        const std::string_view text = element.get_string().value_unsafe();
+        // An escaped lone surrogate would come out as malformed UTF-8; the full parser refuses it.
+        if (!simdjson::validate_utf8(text.data(), text.size())) throw Decline();
+        return Json(std::string(text));
+    }
+    case element_type::INT64: {
+        const std::int64_t v = element.get_int64().value_unsafe();
+        if (v >= 0) return Json(static_cast<std::uint64_t>(v));
+        return Json(v);
+    }
+    case element_type::UINT64:
+        return Json(element.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return Json(element.get_double().value_unsafe());
+    case element_type::BOOL:
+        return Json(element.get_bool().value_unsafe());
+    case element_type::NULL_VALUE:
+        return Json(nullptr);
+    }
+    throw Decline();
+}
+
+// "-0" reads as a signed whole number in the full parser and as an unsigned one in simdjson's tree,
+// which keeps no number text. A "-0" where a value may start (after ":", "[" or ",") and that is
+// not the start of a real number is enough to take the full parser; dates ("2026-01-05") are not.
+bool mayHoldNegativeZero(std::string_view s) {
+    for (size_t at = s.find("-0"); at != std::string_view::npos; at = s.find("-0", at + 2)) {
+        size_t before = at;
+        while (before > 0 && (s[before - 1] == ' ' || s[before - 1] == '\n' || s[before - 1] == '\r' ||
+                              s[before - 1] == '\t'))
+            --before;
+        const bool startsValue =
+            before == 0 || s[before - 1] == ':' || s[before - 1] == '[' || s[before - 1] == ',';
+        const size_t after = at + 2;
+        const bool whole = after >= s.size() || (s[after] != '.' && s[after] != 'e' && s[after] != 'E');
+        if (startsValue && whole) return true;
+    }
+    return false;
+}
+
+// The fast path: simdjson checks the text (UTF-8 and nesting included) and the value is built
+// from its tree. Numbers it cannot hold (beyond 64 bits, out of range), negative zeros and the
+// rare shapes above are declined and go to the full parser.
+FastRead readFast(std::string_view utf8, Json& out) {
+    static simdjson::dom::parser parser;
+    // One level above the limit: simdjson counts the document as a level and lets an empty list
+    // or map one deeper through, so the conversion applies the exact limit.
+    static const bool ready = parser.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
+    if (!ready || mayHoldNegativeZero(utf8)) return FastRead::Declined;
+    static std::string padded;
+    padded.assign(utf8.data(), utf8.size());
+    padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
+    simdjson::dom::element root;
+    const simdjson::error_code error = parser.parse(padded.data(), utf8.size(), false).get(root);
+    if (error == simdjson::DEPTH_ERROR) return FastRead::TooDeep;
+    if (error) return FastRead::Declined;
+    try {
+        out = convert(root);
+    } catch (const Decline&) {
+        return FastRead::Declined;
+    } catch (const Deep&) {
+        return FastRead::TooDeep;
+    }
+    return FastRead::Done;
+}
 } // namespace
 
 Json parse(std::string_view utf8) {
-    Json flat;
-    if (FlatJsonReader(utf8).read(flat)) return flat;
-    return Json::parse(utf8.begin(), utf8.end());
+    Json value = tryParse(utf8);
+    if (!value.is_discarded()) return value;
+    if (!nestedWithin(utf8, kMaxDepth)) throw TooDeep();
+    return Json::parse(utf8.begin(), utf8.end()); // throws the parser's own error
 }
 
 Json parse(const QByteArray& utf8) {
@@ -36,9 +128,41 @@ Json parse(const QByteArray& utf8) {
 }
 
 Json tryParse(std::string_view utf8) {
-    Json flat;
-    if (FlatJsonReader(utf8).read(flat)) return flat;
+    switch (Json value; readFast(utf8, value)) {
+    case FastRead::Done:
+        return value;
+    case FastRead::TooDeep:
+        return Json(Json::value_t::discarded);
+    case FastRead::Declined:
+        break;
+    }
+    if (!nestedWithin(utf8, kMaxDepth)) return Json(Json::value_t::discarded);
     return Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+}
+
+bool nestedWithin(std::string_view utf8, int limit) {
+    int depth = 0;
+    bool inText = false;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (inText) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+bool validUtf8(std::string_view bytes) {
+    return simdjson::validate_utf8(bytes.data(), bytes.size());
 }
 
 QString toQString(const std::string& utf8) {

@@ -23,11 +23,26 @@ public:
         : std::runtime_error(what) {}
 };
 
-// Parses UTF-8 JSON text; throws Json::parse_error on malformed text.
+// Lists and maps nested deeper than this are refused while reading, before anything recursive
+// (copies, comparisons, record builders) can see them.
+inline constexpr int kMaxDepth = 256;
+
+// Text nested deeper than kMaxDepth.
+class TooDeep : public std::runtime_error {
+public:
+    TooDeep()
+        : std::runtime_error("JSON nested too deep") {}
+};
+
+// Parses UTF-8 JSON text; throws Json::parse_error on malformed text, TooDeep past kMaxDepth.
 Json parse(std::string_view utf8);
 Json parse(const QByteArray& utf8);
 // Parses, giving a discarded value (is_discarded()) instead of throwing.
 Json tryParse(std::string_view utf8);
+// True when no list or map in the text opens more than `limit` levels deep (texts skipped).
+bool nestedWithin(std::string_view utf8, int limit);
+// Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
+bool validUtf8(std::string_view bytes);
 
 QString toQString(const std::string& utf8);
 std::string toStd(const QString& text);

@@ -65,6 +65,21 @@ bool isWebOrMail(const QUrl& url) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+// A mail link keeps only the address and the fields that fill in a message; others (such as
+// "attach=", which some mail programs read as a local file to send) are dropped.
+QUrl mailFieldsOnly(const QUrl& url) {
+    static const QStringList kept = {QStringLiteral("subject"), QStringLiteral("body"), QStringLiteral("cc"),
+                                     QStringLiteral("bcc")};
+    QStringList fields;
+    for (const QString& field : url.query(QUrl::FullyEncoded).split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const QString name = QUrl::fromPercentEncoding(field.section(QLatin1Char('='), 0, 0).toUtf8());
+        if (kept.contains(name, Qt::CaseInsensitive)) fields << field;
+    }
+    QUrl out(url);
+    out.setQuery(fields.isEmpty() ? QString() : fields.join(QLatin1Char('&')), QUrl::StrictMode);
+    return out;
+}
+
 } // namespace
 
 BrowserServices::BrowserServices(QObject* parent)
@@ -209,8 +224,10 @@ void BrowserServices::downloadText(const QString& fileName, const QString& text,
 }
 
 bool BrowserServices::openUrl(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
+    QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.isRelative() || !isWebOrMail(parsed)) return false;
+    if (parsed.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+        parsed = mailFieldsOnly(parsed);
     auto* opener = service<LinkOpener>(PlatformNames::linkOpener);
     return opener && opener->open(parsed.toString(QUrl::FullyEncoded));
 }

@@ -24,6 +24,16 @@ std::function<void()> countdown(int count, std::function<void()> done) {
     };
 }
 
+// Runs `done` once after `count` store writes, telling whether every one of them worked.
+std::function<void(bool)> allWritten(int count, std::function<void(bool)> done) {
+    auto ok = std::make_shared<bool>(true);
+    auto finish = countdown(count, [ok, done = std::move(done)] { done(*ok); });
+    return [ok, finish](bool written) {
+        if (!written) *ok = false;
+        finish();
+    };
+}
+
 } // namespace
 
 const QString AppState::offlineText =
@@ -92,25 +102,37 @@ void AppState::persistTokens(const QString& access, const std::optional<QString>
         if (done) done();
         return;
     }
-    const auto finish = countdown(refresh ? 2 : 1, std::move(done));
-    m_secure->write(DeviceKeys::token, access, this, [finish](bool) { finish(); });
-    if (refresh) m_secure->write(DeviceKeys::refresh, *refresh, this, [finish](bool) { finish(); });
+    // Once the keyring holds the new pair, tokens an earlier installation left in the settings
+    // are stale: a later start must not move them over it.
+    const auto taken = allWritten(refresh ? 2 : 1, [this, done = std::move(done)](bool all) {
+        if (all) dropLegacyTokens();
+        if (done) done();
+    });
+    m_secure->write(DeviceKeys::token, access, this, taken);
+    if (refresh) m_secure->write(DeviceKeys::refresh, *refresh, this, taken);
+}
+
+void AppState::dropLegacyTokens() {
+    m_prefs->remove(DeviceKeys::token);
+    m_prefs->remove(DeviceKeys::refresh);
 }
 
 void AppState::moveLegacyTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done) {
     // An earlier installation kept the tokens among the plain settings: take them out of there
-    // and into the keyring.
+    // and into the keyring. They leave the settings only once the keyring has taken every one of
+    // them; until then the session runs from memory and a later start tries the move again.
     const auto legacyAccess = m_prefs->text(DeviceKeys::token);
     const auto legacyRefresh = m_prefs->text(DeviceKeys::refresh);
-    m_prefs->remove(DeviceKeys::token);
-    m_prefs->remove(DeviceKeys::refresh);
     if (!legacyAccess && !legacyRefresh) return readStoredTokens(std::move(done));
     if (!m_secure || !m_secure->available()) return done(legacyAccess, legacyRefresh);
-    const auto finish =
-        countdown((legacyAccess ? 1 : 0) + (legacyRefresh ? 1 : 0), [this, done] { readStoredTokens(done); });
-    if (legacyAccess) m_secure->write(DeviceKeys::token, *legacyAccess, this, [finish](bool) { finish(); });
-    if (legacyRefresh)
-        m_secure->write(DeviceKeys::refresh, *legacyRefresh, this, [finish](bool) { finish(); });
+    const auto taken = allWritten((legacyAccess ? 1 : 0) + (legacyRefresh ? 1 : 0),
+                                  [this, done, legacyAccess, legacyRefresh](bool all) {
+                                      if (!all) return done(legacyAccess, legacyRefresh);
+                                      dropLegacyTokens();
+                                      readStoredTokens(done);
+                                  });
+    if (legacyAccess) m_secure->write(DeviceKeys::token, *legacyAccess, this, taken);
+    if (legacyRefresh) m_secure->write(DeviceKeys::refresh, *legacyRefresh, this, taken);
 }
 
 void AppState::restoreDeviceValues() {
@@ -278,6 +300,7 @@ void AppState::logout(bool remote, std::function<void()> done) {
         m_prefs->remove(DeviceKeys::featuresHidden);
         m_prefs->remove(DeviceKeys::languages);
         m_prefs->remove(DeviceKeys::email);
+        dropLegacyTokens(); // a session run from them ends here too
         notify();
         if (done) done();
     };

@@ -450,6 +450,7 @@ private:
                       std::function<void(ApiResult<bool>)> done);
     void readStoredTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done);
     void moveLegacyTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done);
+    void dropLegacyTokens();
     void restoreDeviceValues();
     void decideAfterRestore(std::function<void()> done);
     void stopTimers();
