@@ -1,5 +1,5 @@
-#include "theme/KeltoThemeX.h"
 #include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
 #include "widgets/BrandLogo.h"
 #include "widgets/MorvikLockup.h"
 

@@ -1,5 +1,4 @@
 #include "main/KeltoApp.h"
-#include "theme/KeltoThemeX.h"
 #include "platform/PlatformRegistry.h"
 #include "platform/SystemBrightness.h"
 #include "state/AppState.h"
@@ -7,6 +6,7 @@
 #include "support/FakeSecureStore.h"
 #include "support/FakeService.h"
 #include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
 
 #include <QLabel>
 #include <QStackedWidget>
