@@ -29,6 +29,7 @@ struct Figures {
     double seconds = 0;
     double startSeconds = 0; // from the send to the first event
     qint64 chars = 0;
+    qint64 notifications = 0; // change notifications of the state and the message
 };
 
 Figures throughTheState(const QByteArray& stream) {
@@ -59,15 +60,18 @@ Figures throughTheState(const QByteArray& stream) {
         qint64 ended = -1;
         ChatMessagePtr answer;
         QEventLoop loop;
-        // A view would listen too: one connected receiver per change.
-        QObject::connect(&state, &AppState::changed, &loop, [&] {
+        // A view would listen too: one connected receiver per change of the state or the message.
+        const auto onChange = [&] {
+            ++f.notifications;
             if (!answer) return;
             if (firstEvent < 0 && answer->eventCount > 0) firstEvent = timer.nsecsElapsed();
             if (ended < 0 && !answer->streaming) {
                 ended = timer.nsecsElapsed();
                 loop.quit();
             }
-        });
+        };
+        QObject::connect(&state, &AppState::changed, &loop, onChange);
+        QObject::connect(&state, &AppState::messageChanged, &loop, onChange);
         timer.start();
         state.send(QStringLiteral("Write the long report"));
         answer = state.messages.last();
@@ -133,10 +137,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the run did not complete\n");
         return 1;
     }
-    std::printf("run apply, whole road (socket, AppState::send, answer message): %.1f MB, %lld events in "
-                "%.3f s: %.0f events/s, %.1f MB/s (first event after %.1f ms; %lld characters)\n",
-                mb, static_cast<long long>(road.events), road.seconds, road.events / road.seconds,
-                mb / road.seconds, road.startSeconds * 1000, static_cast<long long>(road.chars));
+    std::printf(
+        "run apply, whole road (socket, AppState::send, answer message): %.1f MB, %lld events in "
+        "%.3f s: %.0f events/s, %.1f MB/s (first event after %.1f ms; %lld characters; %lld notifications)\n",
+        mb, static_cast<long long>(road.events), road.seconds, road.events / road.seconds, mb / road.seconds,
+        road.startSeconds * 1000, static_cast<long long>(road.chars),
+        static_cast<long long>(road.notifications));
 
     const Figures bare = withoutTheSocket(stream);
     std::printf("run apply, without the socket (UTF-8 check, parse, ChatMessage::apply): %lld events, best "

@@ -6,9 +6,19 @@ cd "$(dirname "$0")/.."
 # An unlocked login keyring, created with a throwaway password.
 printf 'morvik-test' | gnome-keyring-daemon --foreground --login --components=secrets >/dev/null 2>&1 &
 KEYRING_PID=$!
-sleep 0.5
+# Waits until the keyring owns its bus name (at most 10 s).
+wait_for_keyring() {
+  for _ in $(seq 1 100); do
+    if dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'; then
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+wait_for_keyring
 printf 'morvik-test' | gnome-keyring-daemon --unlock --replace --components=secrets >/dev/null 2>&1 || true
-sleep 0.5
+wait_for_keyring
 
 # A virtual display for the tests that start the real program.
 DISPLAY_NUM=""

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
+# Every tracked source is in the repository's format.
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 # A fresh home and runtime folder keep the user's own keyring and settings out of the tests;
 # they are set before the bus starts so services it activates see them too.
 export HOME="$(mktemp -d)"

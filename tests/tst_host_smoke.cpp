@@ -38,18 +38,7 @@ class TstHostSmoke : public TestCase {
         return QString::fromLocal8Bit(p.readAllStandardOutput());
     }
 
-    // A busy virtual display may refuse a connection now and then; the program then ends at
-    // once, and is started again.
     Launched launch() {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Launched out = launchOnce();
-            if (!out.window.isEmpty() || !out.process || out.process->state() != QProcess::NotRunning)
-                return out;
-        }
-        return launchOnce();
-    }
-
-    Launched launchOnce() {
         Launched out;
         out.process = std::make_unique<QProcess>();
         auto env = QProcessEnvironment::systemEnvironment();

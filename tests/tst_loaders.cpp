@@ -593,12 +593,12 @@ private Q_SLOTS:
         std::optional<Json> answer;
         QVERIFY(await([&](auto finished) {
             if (op == QLatin1String("connect")) {
-                state->connect(id, given, [&answer, finished](std::optional<Json> a) {
+                state->connectConnector(id, given, [&answer, finished](std::optional<Json> a) {
                     answer = a;
                     finished();
                 });
             } else {
-                state->disconnect(id, given, finished);
+                state->disconnectConnector(id, given, finished);
             }
         }));
         const FakeRequest& call = service->requests().first();

@@ -151,8 +151,8 @@ private Q_SLOTS:
             state->pendingAttachments << Json{{"id", id}, {"name", i == 0 ? "report.pdf" : "more.txt"}};
             ids << QString::fromStdString(id);
         }
-        state->viewport = QSizeF(812.5, 640.4);
-        state->selectedText = QStringLiteral("  picked  ");
+        state->setViewport(QSizeF(812.5, 640.4));
+        state->setSelectedText(QStringLiteral("  picked  "));
 
         state->send(text);
         QTRY_COMPARE(service->count("POST", kStream), 1);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QFETCH(QVariant, selected);
         QFETCH(QVariant, sent);
         makeRunState();
-        if (selected.isValid()) state->selectedText = selected.toString();
+        if (selected.isValid()) state->setSelectedText(selected.toString());
         const Json value = state->clientContext()["selected_text"];
         if (!sent.isValid())
             QVERIFY(value.is_null());

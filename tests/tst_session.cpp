@@ -207,6 +207,44 @@ private Q_SLOTS:
         QCOMPARE(keyring.entries.value(QStringLiteral("kelto.refresh")), QStringLiteral("r1"));
     }
 
+    // A refused refresh in the middle of the start-up loads ends the session: the loads still
+    // queued behind answered ones (the next work list, the follow-up loads) are not sent.
+    void noRequestAfterARefusedRefresh() {
+        writeSecure(*secure, QStringLiteral("kelto.token"), QStringLiteral("a1"));
+        writeSecure(*secure, QStringLiteral("kelto.refresh"), QStringLiteral("r1"));
+        prefs->setText(QStringLiteral("kelto.userId"), QStringLiteral("u1"));
+        int received = 0;
+        const FakeService::Responder answer = [&received](const FakeRequest&) {
+            return ++received == 3 ? FakeReply::json({{"detail", "expired"}}, 401)
+                                   : FakeReply::json(Json::array());
+        };
+        for (const char* path :
+             {"/api/threads", "/api/connectors", "/api/notifications", "/api/me", "/api/goals",
+              "/api/reminders", "/api/watches", "/api/tasks", "/api/settings", "/api/dashboards",
+              "/api/me/phone", "/api/ideas", "/api/mail/status", "/api/me/announcements"})
+            service->respond("GET", QString::fromLatin1(path), answer);
+        service->route("POST", QStringLiteral("/api/auth/refresh"),
+                       FakeReply::json({{"detail", "revoked"}}, 401));
+
+        auto state = makeState();
+        restoreAndWait(*state);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->api->accessToken(), 10000);
+        QTest::qWait(300);
+
+        const QList<FakeRequest>& log = service->requests();
+        qsizetype refreshAt = -1;
+        for (qsizetype i = 0; i < log.size(); ++i)
+            if (log[i].path == QLatin1String("/api/auth/refresh")) refreshAt = i;
+        QVERIFY(refreshAt >= 0);
+        QStringList after;
+        for (qsizetype i = refreshAt + 1; i < log.size(); ++i)
+            after << QString::fromLatin1(log[i].method) + QLatin1Char(' ') + log[i].path;
+        QCOMPARE(after, QStringList());
+        QVERIFY(!state->api->refreshToken());
+        QVERIFY(!state->userId);
+        QVERIFY(state->threads.isEmpty());
+    }
+
     void deviceValuesRestored() {
         prefs->setTextList(QStringLiteral("kelto.categoryUse"),
                            {QStringLiteral("money=3"), QStringLiteral("x=y"), QStringLiteral("a=b=2")});

@@ -333,6 +333,24 @@ private Q_SLOTS:
         QCOMPARE(seen, QStringList{QStringLiteral("a")});
         QVERIFY(!ended);
     }
+
+    // What the handler holds stays alive while it runs, even when it ends its own stream; it is
+    // let go once the handler returned.
+    void aHandlerThatEndsItsStreamKeepsWhatItHolds() {
+        m_service->route("POST", kStream, FakeReply::sse({{"event: a\n\nevent: b\n\n", 0}}));
+        QPointer<RunStream> stream = startRun();
+        auto held = std::make_shared<QString>(QStringLiteral("held"));
+        const std::weak_ptr<QString> watch = held;
+        std::optional<bool> aliveAfterCancel;
+        stream->follow(nullptr, [held = std::move(held), &aliveAfterCancel, &stream, watch](const SseEvent&) {
+            stream->cancel();
+            aliveAfterCancel = !watch.expired() && *held == QLatin1String("held");
+        });
+        QTRY_VERIFY(aliveAfterCancel.has_value());
+        QVERIFY(*aliveAfterCancel);
+        QVERIFY(watch.expired());
+        QTRY_VERIFY(stream.isNull());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstStreams)

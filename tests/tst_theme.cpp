@@ -1,6 +1,6 @@
+#include "support/TestCase.h"
 #include "theme/KeltoTheme.h"
 #include "theme/KeltoThemeX.h"
-#include "support/TestCase.h"
 
 #include <QApplication>
 #include <QFontDatabase>

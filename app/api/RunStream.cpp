@@ -111,8 +111,14 @@ void RunStream::consume(const QByteArray& bytes) {
     QPointer<RunStream> self(this);
     for (const SseEvent& event : events) {
         if (m_hasContext && !m_context) return cancel();
-        if (m_onEvent) m_onEvent(event);
-        if (!self || m_ended) return;
+        if (m_onEvent) {
+            // The handler may end the stream; it is released only after it returned.
+            m_delivering = true;
+            m_onEvent(event);
+            if (!self) return;
+            m_delivering = false;
+        }
+        if (m_ended) return releaseHandlers();
         if (event.type == QLatin1String("end")) return complete();
     }
 }
@@ -135,11 +141,15 @@ void RunStream::complete() {
 
 void RunStream::end() {
     m_ended = true;
+    if (!m_delivering) releaseHandlers();
+    dropReply();
+    deleteLater();
+}
+
+void RunStream::releaseHandlers() {
     m_onEvent = nullptr;
     m_onError = nullptr;
     m_onDone = nullptr;
-    dropReply();
-    deleteLater();
 }
 
 void RunStream::dropReply() {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/ApiException.h"
-#include "base/SseEvent.h"
 #include "api/SseParser.h"
 #include "api/Utf8Validator.h"
+#include "base/SseEvent.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -58,6 +58,7 @@ private:
     void fail(const ApiException& error);
     void complete();
     void end();
+    void releaseHandlers();
     void dropReply();
 
     QPointer<KeltoApi> m_api;
@@ -77,6 +78,7 @@ private:
     bool m_retried = false;
     bool m_followed = false;
     bool m_ended = false;
+    bool m_delivering = false; // an event handler is running
     SseParser m_parser;
     Utf8Validator m_utf8;
 };

@@ -72,8 +72,14 @@ KeltoApp::KeltoApp(QWidget* parent)
 
 void KeltoApp::refresh(const RootViewState& state) {
     const bool highContrast = state.contrast == QLatin1String("high");
-    m_light = buildTheme(Brightness::Light, state.accent, highContrast);
-    m_dark = buildTheme(Brightness::Dark, state.accent, highContrast);
+    // Both themes depend only on the accent and the contrast: most changes leave them as built.
+    if (!m_built || state.accent != m_shown.accent || state.contrast != m_shown.contrast) {
+        m_light = buildTheme(Brightness::Light, state.accent, highContrast);
+        m_dark = buildTheme(Brightness::Dark, state.accent, highContrast);
+        ++m_themeBuilds;
+        m_built = true;
+    }
+    m_shown = state;
     bool dark = SystemBrightness::isDark();
     if (state.appearance == QLatin1String("dark")) dark = true;
     if (state.appearance == QLatin1String("light")) dark = false;
@@ -84,7 +90,8 @@ void KeltoApp::refresh(const RootViewState& state) {
 AppState* KeltoApp::createState() {
     if (m_state) return m_state;
     m_state = new AppState(this);
-    connect(m_state, &AppState::changed, this, [this] {
+    connect(m_state, &AppState::changed, this, [this](AppState::Changes what) {
+        if (!(what & (AppState::Change::session | AppState::Change::preferences))) return;
         if (m_refreshQueued) return;
         m_refreshQueued = true;
         QMetaObject::invokeMethod(

@@ -15,6 +15,8 @@ struct RootViewState {
     QString appearance = QStringLiteral("system"); // "light", "dark", else the desktop's
     QString accent = QStringLiteral("default");    // a name of the accent table
     QString contrast;                              // "high" for high contrast
+
+    bool operator==(const RootViewState&) const = default;
 };
 
 // The root view: builds both themes from the state, puts the one the appearance picks in force
@@ -44,6 +46,9 @@ public:
     // The page stack; its bottom page is the home page.
     QStackedWidget* navigator() const { return m_navigator; }
     QWidget* homePage() const { return m_home; }
+    // How often both themes were built (they are built again only when the accent or the contrast
+    // changes).
+    int themeBuilds() const { return m_themeBuilds; }
     // True while the previous look is fading out.
     bool themeChanging() const { return m_fade != nullptr; }
 
@@ -61,6 +66,9 @@ private:
     QPointer<QWidget> m_fade;
     AppState* m_state = nullptr;
     bool m_refreshQueued = false;
+    RootViewState m_shown;
+    bool m_built = false;
+    int m_themeBuilds = 0;
 };
 
 // App's entry point. Readies the platform services, then builds the root view as the only

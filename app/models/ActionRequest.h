@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/GrantScope.h"
 #include "base/Json.h"
+#include "models/GrantScope.h"
 
 #include <QList>
 #include <QString>

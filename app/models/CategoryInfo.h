@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/ConnectorInfo.h"
 #include "base/Json.h"
+#include "models/ConnectorInfo.h"
 #include "models/TopicChip.h"
 
 #include <QList>

@@ -66,6 +66,51 @@ std::optional<Kind> kindOf(const QString& type) {
     return *it;
 }
 
+// What an event of the kind may change when it changes anything.
+MessageParts partsOf(Kind kind) {
+    switch (kind) {
+    case Kind::metadata:
+        return MessagePart::status;
+    case Kind::token:
+        return MessagePart::text | MessagePart::reasoning;
+    case Kind::ack:
+    case Kind::contentReset:
+        return MessagePart::text;
+    case Kind::reasoning:
+        return MessagePart::reasoning;
+    case Kind::clientAction:
+        return MessagePart::actions;
+    case Kind::step:
+        return MessagePart::steps;
+    case Kind::todos:
+        return MessagePart::todos;
+    case Kind::followups:
+        return MessagePart::followups;
+    case Kind::card:
+    case Kind::connectCard:
+        return MessagePart::cards;
+    case Kind::workItem:
+        return MessagePart::workItems;
+    case Kind::inputRequired:
+        return MessagePart::inputRequests;
+    case Kind::browserStep:
+    case Kind::browserDone:
+    case Kind::browserHumanCheck:
+    case Kind::browserTakeover:
+        return MessagePart::browser;
+    case Kind::approvalRequired:
+        return MessagePart::approval;
+    case Kind::sentinel:
+        return MessagePart::flags;
+    case Kind::result:
+        return MessagePart::status | MessagePart::text | MessagePart::reasoning | MessagePart::browser;
+    case Kind::error:
+    case Kind::end:
+        return MessagePart::status;
+    }
+    return {};
+}
+
 bool hasNonSpace(const QString& text) {
     for (const QChar c : text) {
         if (!c.isSpace()) return true;
@@ -115,11 +160,17 @@ void ChatMessage::endReasoningIfAnswered() {
     if (reasoningStartedAt && !textBlank_ && !reasoningEndedAt) reasoningEndedAt = Clock::now();
 }
 
-bool ChatMessage::apply(const SseEvent& event) {
+bool ChatMessage::apply(const SseEvent& event, MessageParts* parts) {
     const std::optional<Kind> kind = kindOf(event.type);
     if (!kind) return false;
+    const bool changed = applyKind(int(*kind), event);
+    if (changed && parts) *parts = partsOf(*kind);
+    return changed;
+}
+
+bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
     const Json& d = event.data;
-    switch (*kind) {
+    switch (Kind(kindValue)) {
     case Kind::metadata:
         runId = json::optText(d, "run_id");
         return false;

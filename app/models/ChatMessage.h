@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Json.h"
 #include "base/SseEvent.h"
 #include "models/Approval.h"
 #include "models/BrowserStep.h"
@@ -7,11 +8,11 @@
 #include "models/ClientAction.h"
 #include "models/ConnectCard.h"
 #include "models/Followup.h"
-#include "base/Json.h"
 #include "models/Role.h"
 #include "models/StepItem.h"
 
 #include <QDateTime>
+#include <QFlags>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,28 @@
 #include <optional>
 
 class ChatMessage;
+
+// The parts of a message that one event can change; a view of a streaming message redraws only
+// the parts it shows.
+enum class MessagePart : quint32 {
+    text = 1u << 0,          // the text, its blank state and the acknowledgement
+    reasoning = 1u << 1,     // the reasoning text and its times
+    steps = 1u << 2,         // tool steps
+    todos = 1u << 3,         // the plan
+    followups = 1u << 4,     // suggested follow-up questions
+    cards = 1u << 5,         // cards and connect cards
+    workItems = 1u << 6,     // tasks, goals, watches and reminders made in the turn
+    inputRequests = 1u << 7, // questions of waiting tasks
+    browser = 1u << 8,       // browser steps, their end and the takeover
+    approval = 1u << 9,      // the approval request
+    actions = 1u << 10,      // client actions, their notes and the links
+    flags = 1u << 11,        // sentinel flags
+    status = 1u << 12,       // streaming, status, error, run id
+    feedback = 1u << 13,     // rating and comment
+};
+Q_DECLARE_FLAGS(MessageParts, MessagePart)
+Q_DECLARE_OPERATORS_FOR_FLAGS(MessageParts)
+
 using ChatMessagePtr = std::shared_ptr<ChatMessage>;
 using ChatMessageList = QList<ChatMessagePtr>;
 
@@ -89,9 +112,10 @@ public:
     // True when the text is empty or only white space.
     bool textBlank() const { return textBlank_; }
 
-    // Folds one run event into the message; true when something visible changed. A key of the
-    // wrong kind throws json::TypeError at that key: what the event changed before it stays.
-    bool apply(const SseEvent& event);
+    // Folds one run event into the message; true when something visible changed, and then
+    // `parts` (when given) says which. A key of the wrong kind throws json::TypeError at that key:
+    // what the event changed before it stays.
+    bool apply(const SseEvent& event, MessageParts* parts = nullptr);
     // Replays the stored events of an answer; results are ignored.
     void applyHistoryUi(const Json& items);
     // Whole seconds from the first reasoning to its end (or to now while it goes on).
@@ -105,6 +129,7 @@ public:
 private:
     ChatMessage() = default;
 
+    bool applyKind(int kind, const SseEvent& event);
     bool applyToken(const Json& d);
     bool applyClientAction(const Json& d);
     bool applyStep(const Json& d);

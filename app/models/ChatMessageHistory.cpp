@@ -1,7 +1,7 @@
 // The history form of ChatMessage: a thread's stored messages turned into messages.
 #include "models/ChatMessage.h"
 
-#include "state/CategoryInference.h"
+#include "models/ToolCategory.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ void appendAnswer(ChatMessageList& messages, const Json& stored) {
                     .value_or(QString(name).replace(QLatin1Char('_'), QLatin1Char(' ')).toLower());
             const QString detail = json::text(call, "detail");
             target->steps << StepItem(label, name, detail, true);
-            if (!target->category) target->category = CategoryInference::categoryForTool(name);
+            if (!target->category) target->category = toolCategory(name);
         }
     }
     if (const Json* followups = json::optArray(stored, "followups"); !isEmptyList(followups)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/ConnectedAccount.h"
 #include "base/Json.h"
+#include "models/ConnectedAccount.h"
 
 #include <QList>
 #include <QString>

@@ -171,7 +171,7 @@ void AppState::decideAfterRestore(std::function<void()> done) {
     }
     const bool hasAccess = api->accessToken().has_value();
     if (!hasAccess || api->refreshToken()) {
-        notify();
+        notify(Change::session);
         if (hasAccess) return refreshAll(finish);
         return finish();
     }
@@ -185,7 +185,7 @@ void AppState::adoptAuthResponse(const Json& answer, const std::optional<QString
     if (json::onlyTrue(answer, "mfa_required")) {
         const Json* token = json::find(answer, "mfa_token");
         mfaToken = token && token->is_string() ? std::optional<QString>(json::anyText(*token)) : std::nullopt;
-        notify();
+        notify(Change::session);
         if (done) done(false);
         return;
     }
@@ -231,7 +231,7 @@ void AppState::adoptSession(const Json& answer, const std::optional<QString>& fa
     if (userId) m_prefs->setText(DeviceKeys::userId, *userId);
     if (email) m_prefs->setText(DeviceKeys::email, *email);
     persistTokens(accessToken, refreshToken, [this, done = std::move(done)] {
-        notify();
+        notify(Change::session);
         refreshAll([done] {
             if (done) done(true);
         });
@@ -252,7 +252,12 @@ void AppState::stopTimers() {
     seenNotificationIds.reset();
 }
 
+bool AppState::sessionLasts(quint64 serial) const {
+    return serial == m_sessionSerial && api->accessToken().has_value();
+}
+
 void AppState::clearSession() {
+    ++m_sessionSerial;
     api->clearTokens();
     userId.reset();
     email.reset();
@@ -301,7 +306,8 @@ void AppState::logout(bool remote, std::function<void()> done) {
         m_prefs->remove(DeviceKeys::languages);
         m_prefs->remove(DeviceKeys::email);
         dropLegacyTokens(); // a session run from them ends here too
-        notify();
+        notify(everything);
+        Q_EMIT signedOut();
         if (done) done();
     };
     if (remote) return api->logout(this, std::move(finish));
@@ -312,8 +318,14 @@ void AppState::logout(bool remote, std::function<void()> done) {
 
 void AppState::refreshAll(std::function<void()> done) {
     // A failed load keeps its old data and reports through the guard; even a broken connection
-    // in one of them must not skip the follow-ups and the notification poll.
-    const auto afterLoads = countdown(8, [this, done = std::move(done)] {
+    // in one of them must not skip the follow-ups and the notification poll. A session that ended
+    // during the loads (a refused refresh) sends nothing more.
+    const quint64 session = m_sessionSerial;
+    const auto afterLoads = countdown(8, [this, session, done = std::move(done)] {
+        if (!sessionLasts(session)) {
+            if (done) done();
+            return;
+        }
         maybeFirstMailSync();
         loadIdeas();
         loadWaitingTasks();
@@ -366,7 +378,7 @@ bool AppState::isNetworkError(const QString& errorText) {
 void AppState::guardSucceeded() {
     if (banner == offlineText) {
         banner.reset();
-        notify();
+        notify(Change::banner);
     }
 }
 
@@ -377,13 +389,13 @@ void AppState::guardFailed(const ApiException& error, std::function<void()> then
     } else {
         banner = isNetworkError(error.text()) ? offlineText : error.text();
     }
-    notify();
+    notify(Change::banner);
     if (then) then();
 }
 
 void AppState::clearBanner() {
     banner.reset();
-    notify();
+    notify(Change::banner);
 }
 
 void AppState::dispose() {

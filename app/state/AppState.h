@@ -29,15 +29,44 @@ class SecureStore;
 class Speech;
 class QTimer;
 
-// The one change-notifying state of the application. Views read its members and re-read them
-// when `changed()` fires; they change it only through its operations. Everything runs on the
-// one event loop; an operation that waits re-reads the state when it resumes.
+// The one change-notifying state of the application. Everything runs on the one event loop; an
+// operation that waits re-reads the state when it resumes.
+//
+// How a view reads it: the view gets the state through its constructor, reads members through
+// the const getters below and changes the state only through its operations. It follows only the
+// change kinds it shows: `changed(Changes)` says which kinds changed (skip the refresh when the
+// kinds you show are not among them); a row of a streaming message follows
+// `messageChanged(message, parts)`, which is all a streamed token emits; `signedOut()` marks the
+// end of a session. Views connect through ViewBinding (ui/), which refreshes at most once per
+// event-loop turn and not while hidden.
 //
 // Asynchronous operations take an optional `done` callback; it runs on the event loop while this
 // state lives.
 class AppState : public QObject {
     Q_OBJECT
 public:
+    // What a notification changed.
+    enum class Change : quint32 {
+        session = 1u << 0,       // signed in or out, user id, e-mail, pending second factor
+        threads = 1u << 1,       // the thread list
+        conversation = 1u << 2,  // the open thread and its message list, a message's feedback
+        run = 1u << 3,           // the live run, background runs, a message's streaming state
+        queue = 1u << 4,         // the send queue, its pause and the unsent text
+        attachments = 1u << 5,   // pending attachments and the upload in progress
+        preferences = 1u << 6,   // settings, catalogue, cached appearance, mind, location lookup
+        profile = 1u << 7,       // the profile
+        work = 1u << 8,          // work lists and waiting tasks
+        notifications = 1u << 9, // the notification list
+        banner = 1u << 10,       // the banner
+        categories = 1u << 11,   // categories and the category focus
+        update = 1u << 12,       // available update, its dismissal, install progress and error
+        dashboards = 1u << 13,   // dashboard summaries
+        ideas = 1u << 14,        // ideas
+        phone = 1u << 15,        // the verified phone
+    };
+    Q_DECLARE_FLAGS(Changes, Change)
+    static constexpr Changes everything = Changes::fromInt(0xffffu);
+
     // Intervals of the periodic work, in milliseconds; tests shorten them.
     struct Durations {
         int updateCheck = 6 * 3600 * 1000;
@@ -76,8 +105,6 @@ public:
     QString screen = QStringLiteral("chat");
     std::optional<QString> screenDashboard;
     std::optional<QString> screenSettingsSection;
-    QSizeF viewport;                     // written by the conversation view, without notifying
-    std::optional<QString> selectedText; // written by the conversation view, without notifying
     std::optional<QList<SlashCommand>> commandsCache;
     std::vector<std::function<void(QList<SlashCommand>)>> commandsLoading;
     KeltoApi* api = nullptr;
@@ -135,6 +162,13 @@ public:
 
     PreferenceStore* preferences() const { return m_prefs; }
     SecureStore* secureStore() const { return m_secure; }
+
+    // The conversation view's size and the text selected in it, sent with every run. Set without
+    // notifying: nothing shown depends on them.
+    QSizeF viewport() const { return m_viewport; }
+    void setViewport(const QSizeF& size) { m_viewport = size; }
+    const std::optional<QString>& selectedText() const { return m_selectedText; }
+    void setSelectedText(const std::optional<QString>& text) { m_selectedText = text; }
 
     // --- Session -----------------------------------------------------------------------------
     void restore(std::function<void()> done = {});
@@ -337,9 +371,6 @@ public:
                        std::function<void()> done = {});
 
     // --- Workspace loaders: notifications, work, dashboards, ideas, tasks, mail, connectors ----
-    // The member connect/disconnect below would hide QObject's.
-    using QObject::connect;
-    using QObject::disconnect;
 
     // Marks every notification read, then reloads them (also after a failure).
     void markAllRead(std::function<void()> done = {});
@@ -370,20 +401,25 @@ public:
     // watch ends.
     void watchConnection(const QString& slug, const QString& name, std::function<void()> done = {});
     // The service's answer when it is a map (the catalogue is then reloaded), else none.
-    void connect(const QString& connectorId, const std::optional<QString>& token = std::nullopt,
-                 std::function<void(std::optional<Json>)> done = {});
+    void connectConnector(const QString& connectorId, const std::optional<QString>& token = std::nullopt,
+                          std::function<void(std::optional<Json>)> done = {});
     // The sign-in address of the integration service, or none.
     void startIntegration(const QString& slug, std::function<void(std::optional<QString>)> done = {});
     // Reloads the catalogue afterwards, whatever the outcome.
-    void disconnect(const QString& connectorId, const std::optional<QString>& accountId = std::nullopt,
-                    std::function<void()> done = {});
+    void disconnectConnector(const QString& connectorId,
+                             const std::optional<QString>& accountId = std::nullopt,
+                             std::function<void()> done = {});
     // Loaded once per process and shared by concurrent callers; a failure gives an empty list.
     void loadCommands(std::function<void(QList<SlashCommand>)> done = {});
     // --- end of workspace loaders ------------------------------------------------------------
 
 Q_SIGNALS:
-    // Notify: every view re-reads what it shows.
-    void changed();
+    // Notify: the views that show one of the changed kinds re-read it.
+    void changed(AppState::Changes what);
+    // One message changed in place (a streamed event): only its row re-reads the given parts.
+    void messageChanged(const ChatMessagePtr& message, MessageParts parts);
+    // The session ended (after the state was cleared and `changed` told so).
+    void signedOut();
     // Broadcast streams; delivered to the listeners connected at that moment.
     void navRequests(const NavRequest& request);
     void toasts(const AppToast& toast);
@@ -443,7 +479,10 @@ private:
     void syncTimeZone(std::function<void()> done);
 
     static Json emptyWork();
-    void notify() { Q_EMIT changed(); }
+    void notify(Changes what) { Q_EMIT changed(what); }
+    void notifyMessage(const ChatMessagePtr& message, MessageParts parts) {
+        Q_EMIT messageChanged(message, parts);
+    }
     void guardSucceeded();
     void guardFailed(const ApiException& error, std::function<void()> then);
     void adoptSession(const Json& answer, const std::optional<QString>& fallbackEmail,
@@ -466,12 +505,20 @@ private:
     void endWatch(const std::shared_ptr<ConnectionWatch>& watch);
     // True while the session that started a load is still the signed-in one.
     bool sameSession(const std::optional<QString>& user) const;
-    void loadWorkKind(int index, std::shared_ptr<Json> lists, std::optional<QString> user,
+    // True while the session of the serial taken at a request's start is the signed-in one.
+    bool sessionLasts(quint64 serial) const;
+    // Changes at every sign-out: nothing started by an ended session goes on.
+    quint64 m_sessionSerial = 0;
+    void loadWorkKind(int index, std::shared_ptr<Json> lists, std::optional<QString> user, quint64 session,
                       std::function<void()> done);
     QHash<QString, std::shared_ptr<ConnectionWatch>> m_connectionWatches;
     // --- end of workspace loaders ------------------------------------------------------------
 
+    QSizeF m_viewport;
+    std::optional<QString> m_selectedText;
     PreferenceStore* m_prefs = nullptr;
     SecureStore* m_secure = nullptr;
     bool m_disposed = false;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(AppState::Changes)

@@ -18,7 +18,7 @@ void AppState::runClientAction(const ChatMessagePtr& message, const ClientAction
         // The result belongs to the note this action left, whichever note is last by now.
         if (!note || !noteIndex || *noteIndex >= message->actionNotes.size()) return;
         message->actionNotes[*noteIndex] = *note;
-        notify();
+        notifyMessage(message, MessagePart::actions);
     });
 }
 

@@ -43,7 +43,7 @@ void AppState::loadConnectors(std::function<void()> done) {
                      return finish(done);
                  }
                  categories = std::move(loaded);
-                 notify();
+                 notify(Change::categories);
                  finish(done);
              }));
 }
@@ -69,11 +69,8 @@ void AppState::watchConnection(const QString& slug, const QString& name, std::fu
     watch->timer = new QTimer(this);
     watch->timer->setSingleShot(true);
     connect(watch->timer, &QTimer::timeout, this, [this, watch] { pollConnection(watch); });
-    // Signing out forgets the watched slugs and notifies: the watch ends then, not at its next
-    // poll, so a quick sign-in again cannot inherit it.
-    connect(this, &AppState::changed, watch->timer, [this, watch] {
-        if (!watchedConnections.contains(watch->slug)) endWatch(watch);
-    });
+    // The watch ends at sign-out, not at its next poll, so a quick sign-in again cannot inherit it.
+    connect(this, &AppState::signedOut, watch->timer, [this, watch] { endWatch(watch); });
     m_connectionWatches.insert(slug, watch);
     scheduleWatchPoll(watch);
 }
@@ -134,8 +131,8 @@ void AppState::endWatch(const std::shared_ptr<ConnectionWatch>& watch) {
 
 // --- Connect and disconnect ------------------------------------------------------------------------
 
-void AppState::connect(const QString& connectorId, const std::optional<QString>& token,
-                       std::function<void(std::optional<Json>)> done) {
+void AppState::connectConnector(const QString& connectorId, const std::optional<QString>& token,
+                                std::function<void(std::optional<Json>)> done) {
     const QString path =
         QStringLiteral("/api/connectors/") + KeltoApi::segment(connectorId) + QStringLiteral("/connect");
     auto then = guarded<Json>([this, done](std::optional<Json> answer) {
@@ -163,8 +160,8 @@ void AppState::startIntegration(const QString& slug, std::function<void(std::opt
               }));
 }
 
-void AppState::disconnect(const QString& connectorId, const std::optional<QString>& accountId,
-                          std::function<void()> done) {
+void AppState::disconnectConnector(const QString& connectorId, const std::optional<QString>& accountId,
+                                   std::function<void()> done) {
     QString path;
     if (connectorId.startsWith(composioPrefix)) {
         path =

@@ -77,7 +77,7 @@ void AppState::loadNotifications(std::function<void()> done) {
                      for (const auto& n : notifications)
                          seen.insert(n.id);
                      seenNotificationIds = std::move(seen);
-                     notify();
+                     notify(Change::notifications);
                      return finish(done);
                  }
 
@@ -102,7 +102,7 @@ void AppState::loadNotifications(std::function<void()> done) {
                      const QString body = n.body.value_or(QString());
                      Q_EMIT notices(body.isEmpty() ? n.title : n.title + QStringLiteral(" \u2014 ") + body);
                  }
-                 notify();
+                 notify(Change::notifications);
                  finish(done);
              }));
 }
@@ -126,16 +126,18 @@ void AppState::markAllRead(std::function<void()> done) {
 // --- Work lists and reminders ----------------------------------------------------------------------
 
 void AppState::loadWork(std::function<void()> done) {
-    loadWorkKind(0, std::make_shared<Json>(emptyWork()), userId, std::move(done));
+    loadWorkKind(0, std::make_shared<Json>(emptyWork()), userId, m_sessionSerial, std::move(done));
 }
 
 void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optional<QString> user,
-                            std::function<void()> done) {
+                            quint64 session, std::function<void()> done) {
     static const char* const kinds[] = {"goals", "reminders", "watches", "tasks"};
+    // The lists of a session that ended meanwhile are neither asked for nor kept.
+    if (index > 0 && !sessionLasts(session)) return finish(done);
     if (index == 4) {
         if (sameSession(user)) {
             work = std::move(*lists);
-            notify();
+            notify(Change::work);
         }
         return finish(done);
     }
@@ -144,24 +146,25 @@ void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optiona
     const ApiQuery query =
         tasks ? ApiQuery{} : ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}};
     // One after the other: the next list is asked for once this one has answered.
-    api->get(QStringLiteral("/api/") + QLatin1String(kind), query, this,
-             guarded<Json>([this, index, kind, tasks, lists, user, done](std::optional<Json> answer) {
-                 Json list = Json::array();
-                 if (answer && answer->is_array()) {
-                     for (const Json& item : *answer) {
-                         if (!item.is_object()) continue;
-                         if (tasks) {
-                             const auto status = textOf(item, "status").value_or(QString());
-                             if (status != QLatin1String("running") && status != QLatin1String("paused") &&
-                                 status != QLatin1String("scheduled"))
-                                 continue;
-                         }
-                         list.push_back(item);
-                     }
-                 }
-                 (*lists)[kind] = std::move(list);
-                 loadWorkKind(index + 1, lists, user, done);
-             }));
+    api->get(
+        QStringLiteral("/api/") + QLatin1String(kind), query, this,
+        guarded<Json>([this, index, kind, tasks, lists, user, session, done](std::optional<Json> answer) {
+            Json list = Json::array();
+            if (answer && answer->is_array()) {
+                for (const Json& item : *answer) {
+                    if (!item.is_object()) continue;
+                    if (tasks) {
+                        const auto status = textOf(item, "status").value_or(QString());
+                        if (status != QLatin1String("running") && status != QLatin1String("paused") &&
+                            status != QLatin1String("scheduled"))
+                            continue;
+                    }
+                    list.push_back(item);
+                }
+            }
+            (*lists)[kind] = std::move(list);
+            loadWorkKind(index + 1, lists, user, session, done);
+        }));
 }
 
 namespace {
@@ -220,7 +223,7 @@ void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> d
                  if (answer->is_array() && sameSession(user)) {
                      dashboards = maps(*answer);
                      dashboardsLoaded = true;
-                     notify();
+                     notify(Change::dashboards);
                  }
                  finishWith(std::nullopt);
              });
@@ -252,7 +255,7 @@ void AppState::loadIdeas(std::function<void()> done) {
              [this, user, done](ApiResult<Json> result) {
                  if (result.ok() && sameSession(user)) {
                      if (result.value().is_array()) ideas = maps(result.value());
-                     notify();
+                     notify(Change::ideas);
                  }
                  finish(done);
              });
@@ -262,7 +265,7 @@ void AppState::acceptIdea(const QString& id, std::function<void(QString)> done) 
     api->post(QStringLiteral("/api/ideas/") + KeltoApi::segment(id) + QStringLiteral("/accept"), this,
               guarded<Json>([this, id, done](std::optional<Json> answer) {
                   removeById(ideas, id);
-                  notify();
+                  notify(Change::ideas);
                   QString outcome = QStringLiteral("Could not accept");
                   if (answer && answer->is_object()) {
                       const Json* text = json::find(*answer, "send");
@@ -281,7 +284,7 @@ void AppState::dismissIdea(const QString& id, std::function<void()> done) {
     api->post(QStringLiteral("/api/ideas/") + KeltoApi::segment(id) + QStringLiteral("/dismiss"), this,
               guarded<Json>([this, id, done](std::optional<Json>) {
                   removeById(ideas, id);
-                  notify();
+                  notify(Change::ideas);
                   finish(done);
               }));
 }
@@ -300,7 +303,7 @@ void AppState::loadWaitingTasks(std::function<void()> done) {
              this, [this, user, done](ApiResult<Json> result) {
                  if (result.ok() && sameSession(user)) {
                      if (result.value().is_array()) waitingTasks = maps(result.value());
-                     notify();
+                     notify(Change::work);
                  }
                  finish(done);
              });
@@ -319,7 +322,7 @@ void AppState::answerTask(const QString& taskId, const QString& answer, std::fun
                       for (Json& request : message->inputRequests)
                           if (hasText(request, "task_id", taskId)) request["answered"] = true;
                   }
-                  notify();
+                  notify(Change::work | Change::conversation);
                   if (done) done(true);
               }));
 }
@@ -341,7 +344,7 @@ void AppState::loadAnnouncement(std::function<void()> done) {
         const QString body = textOf(first, "body").value_or(QString()).trimmed();
         if (!body.isEmpty()) text += QStringLiteral(" \u2014 ") + body;
         banner = text;
-        notify();
+        notify(Change::banner);
         finish(done);
     });
 }

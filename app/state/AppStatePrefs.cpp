@@ -68,7 +68,7 @@ void AppState::loadPrefs(std::function<void()> done) {
                      settingsLocked = json::onlyTrue(*answer, "locked");
                      prefsLoaded = true;
                      cacheTheme();
-                     notify();
+                     notify(Change::preferences);
                  }
                  if (done) done();
              }));
@@ -86,7 +86,7 @@ void AppState::savePrefs(const Json& fragment, std::function<void(bool)> done) {
                    settings = objectOrEmpty(*answer, "settings");
                    settingsLocked = json::onlyTrue(*answer, "locked");
                    cacheTheme();
-                   notify();
+                   notify(Change::preferences);
                    if (done) done(true);
                }));
 }
@@ -136,7 +136,7 @@ void AppState::cacheTheme() {
 void AppState::setAppearance(const QString& value, std::function<void(bool)> done) {
     if (!api->accessToken()) {
         cachedAppearance = value;
-        notify();
+        notify(Change::preferences);
         if (done) done(true);
         return;
     }
@@ -273,7 +273,7 @@ void AppState::toggleThinking() {
 
 void AppState::setMind(const QString& value) {
     mind = value;
-    notify();
+    notify(Change::preferences);
 }
 
 // --- Profile -----------------------------------------------------------------------------------------
@@ -290,7 +290,7 @@ void AppState::loadMe(std::function<void()> done) {
                      return;
                  }
                  me = *answer;
-                 notify();
+                 notify(Change::profile);
                  featuresHidden = textsOf(json::find(*me, "features_hidden"));
                  m_prefs->setTextList(DeviceKeys::featuresHidden, *featuresHidden);
                  if (const Json* langs = json::find(*me, "languages"); langs && langs->is_array())
@@ -311,7 +311,7 @@ void AppState::syncTimeZone(std::function<void()> done) {
                [this, done, user](ApiResult<Json> result) {
                    if (result.ok() && result.value().is_object() && sameSession(user)) {
                        me = result.value();
-                       notify();
+                       notify(Change::profile);
                    }
                    if (done) done();
                });
@@ -343,7 +343,7 @@ void AppState::loadPhone(bool force, std::function<void()> done) {
         }
         const auto waiters = std::move(phoneLoading);
         phoneLoading.clear();
-        notify();
+        notify(Change::phone);
         for (const auto& waiter : waiters)
             waiter();
     });
@@ -388,10 +388,10 @@ void AppState::removePhone(std::function<void(std::optional<ApiException>)> done
 
 void AppState::useCurrentLocation(std::function<void(bool)> done) {
     locating = true;
-    notify();
+    notify(Change::preferences);
     const auto finish = [this, done](bool saved) {
         locating = false;
-        notify();
+        notify(Change::preferences);
         if (done) done(saved);
     };
     services->currentPosition(this, [this, finish](std::optional<BrowserServices::Position> position) {
@@ -456,7 +456,7 @@ void AppState::checkForUpdate(std::function<void()> done) {
             if (!same) {
                 availableUpdate = found;
                 updateDismissed = false;
-                notify();
+                notify(Change::update);
             }
         }
         if (done) done();
@@ -465,7 +465,7 @@ void AppState::checkForUpdate(std::function<void()> done) {
 
 void AppState::dismissUpdate() {
     updateDismissed = true;
-    notify();
+    notify(Change::update);
 }
 
 void AppState::installUpdate(std::function<void()> done) {
@@ -475,18 +475,18 @@ void AppState::installUpdate(std::function<void()> done) {
     }
     installError.reset();
     installProgress = 0.0;
-    notify();
+    notify(Change::update);
     Updater::installUpdate(
         *availableUpdate,
         [this](double fraction) {
             installProgress = fraction;
-            notify();
+            notify(Change::update);
         },
         this,
         [this, done](const QString& error) {
             installError = error;
             installProgress.reset();
-            notify();
+            notify(Change::update);
             if (done) done();
         });
 }

@@ -68,7 +68,7 @@ void AppState::sendText(const QString& text, bool fromQueue) {
             else
                 sendQueue.append(trimmed);
         }
-        notify();
+        notify(Change::queue);
         return;
     }
     if (const auto guess = CategoryInference::guessCategoryAndTopic(trimmed, categories))
@@ -119,7 +119,7 @@ void AppState::keepUnsent(const QString& text, bool fromQueue) {
     }
     // Texts queued behind it must not overtake it.
     if (!sendQueue.isEmpty()) queuePaused = true;
-    notify();
+    notify(Change::queue);
 }
 
 void AppState::sendInThread(const QString& text) {
@@ -137,7 +137,7 @@ void AppState::sendInThread(const QString& text) {
     question->attachments = attachments;
     ChatMessagePtr answer = ChatMessage::assistant();
     messages << question << answer;
-    notify();
+    notify(Change::conversation | Change::run);
 
     QStringList ids;
     for (const Json& attachment : attachments) {
@@ -177,12 +177,12 @@ void AppState::sendBackground(const QString& text, std::function<void()> done) {
                           // its end is still announced.
                           answerMessage->inBackground = true;
                           backgroundRuns.append({*runId, BackgroundRun{answerMessage, threadId}});
-                          notify();
+                          notify(Change::run);
                           startPolling();
                           return finish();
                       }
                       messages << ChatMessage::user(trimmed) << answerMessage;
-                      notify();
+                      notify(Change::conversation | Change::run);
                       attachRun(api->replayRun(threadId, *runId, 0), answerMessage);
                       finish();
                   }));
@@ -209,7 +209,8 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
         previous && previous != message && previous->streaming && messages.contains(previous)) {
         if (!previous->runId || !m_followedThread) {
             previous->streaming = false;
-            notify();
+            notifyMessage(previous, MessagePart::status);
+            notify(Change::run);
         } else if (!previous->inBackground) {
             toBackground(previous, *m_followedThread);
         } else if (!stillInBackground(*previous->runId, previous)) {
@@ -279,7 +280,10 @@ void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool ba
         if (type == QLatin1String("category")) {
             const std::optional<QString> id = json::optText(data, "id");
             setActiveCategory(id, json::optText(data, "topic"), true);
-            if (id) message->category = id;
+            if (id) {
+                message->category = id;
+                notifyMessage(message, MessagePart::status);
+            }
         } else if (type == QLatin1String("step") &&
                    json::optText(data, "event") == QLatin1String("tool_start")) {
             const QString tool = json::text(data, "tool");
@@ -291,15 +295,20 @@ void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool ba
                 return toBackground(message, *threadId, true, json::optAnyText(data, "reason"));
         } else if (type == QLatin1String("client_action")) {
             const qsizetype notesBefore = message->actionNotes.size();
-            if (!message->apply(event)) return;
-            notify();
+            MessageParts parts;
+            if (!message->apply(event, &parts)) return;
+            notifyMessage(message, parts);
             // The action's own note, if it left one, is the one its result may replace.
             std::optional<qsizetype> noteIndex;
             if (message->actionNotes.size() > notesBefore) noteIndex = message->actionNotes.size() - 1;
             return runClientAction(message, message->clientActions.last(), noteIndex);
         }
 
-        if (message->apply(event)) notify();
+        // A token touches only its message; the end of streaming also changes the live run.
+        if (MessageParts parts; message->apply(event, &parts)) {
+            notifyMessage(message, parts);
+            if (parts.testFlag(MessagePart::status)) notify(Change::run);
+        }
 
         if (type == QLatin1String("result")) {
             stopStallTimer();
@@ -347,14 +356,15 @@ void AppState::failRun(const ChatMessagePtr& message, const QString& errorText) 
     message->streaming = false;
     message->error = errorText;
     message->status = QStringLiteral("error");
-    notify();
+    notifyMessage(message, MessagePart::status | MessagePart::text);
     onRunEnd(message);
 }
 
 void AppState::onRunEnd(const ChatMessagePtr& message) {
     stopStallTimer();
     message->streaming = false;
-    notify();
+    notifyMessage(message, MessagePart::status);
+    notify(Change::run);
     if (api->accessToken()) loadThreads();
     if (message->status == QLatin1String("error")) queuePaused = !sendQueue.isEmpty();
     flushQueue();
@@ -370,7 +380,7 @@ void AppState::stopStallTimer() {
 void AppState::flushQueue() {
     if (queuePaused || m_creatingThread || sendQueue.isEmpty() || live()) return;
     const QString next = sendQueue.takeFirst();
-    notify();
+    notify(Change::queue);
     sendText(next, true);
 }
 
@@ -412,7 +422,7 @@ void AppState::toBackground(const ChatMessagePtr& message, const QString& thread
         else
             Q_EMIT notices(QStringLiteral("Reading your files") + backgroundEnding);
     }
-    notify();
+    notify(Change::run);
     startPolling();
     // The run no longer holds the composer, so texts queued behind it go now rather than after
     // it ends, before anything typed from here on. (A silent move is a change of thread; the
@@ -505,7 +515,7 @@ void AppState::finishBackgroundRun(const QString& runId, const BackgroundRun& ru
         Q_EMIT notices(QStringLiteral("Needs your approval: ") + title);
     else
         Q_EMIT notices(QStringLiteral("Stopped: ") + title);
-    notify();
+    notify(Change::run | Change::conversation);
     loadThreads();
     loadNotifications();
 }
@@ -527,7 +537,7 @@ void AppState::cancel(std::function<void()> done) {
     if (!target && !messages.isEmpty()) target = messages.last();
     if (!sendQueue.isEmpty()) {
         queuePaused = true;
-        notify();
+        notify(Change::queue);
     }
     if (!currentThread || !target || !target->runId) {
         if (done) done();
@@ -541,14 +551,14 @@ void AppState::cancel(std::function<void()> done) {
 
 void AppState::resumeQueue() {
     queuePaused = false;
-    notify();
+    notify(Change::queue);
     flushQueue();
 }
 
 void AppState::removeQueued(qsizetype index) {
     if (index >= 0 && index < sendQueue.size()) sendQueue.removeAt(index);
     if (sendQueue.isEmpty()) queuePaused = false;
-    notify();
+    notify(Change::queue);
 }
 
 // --- Context of a run --------------------------------------------------------------------------
@@ -561,8 +571,8 @@ Json AppState::clientContext() const {
     if (const auto setting = pref(QStringLiteral("general.language")); setting && setting->is_string())
         language = json::anyText(*setting);
     std::optional<QString> selection;
-    if (selectedText) {
-        const QString trimmed = selectedText->trimmed();
+    if (m_selectedText) {
+        const QString trimmed = m_selectedText->trimmed();
         if (!trimmed.isEmpty()) selection = trimmed.size() > 500 ? trimmed.left(500) : trimmed;
     }
 
@@ -572,8 +582,8 @@ Json AppState::clientContext() const {
     context["dashboard"] = textOrNull(screenDashboard);
     context["settings_section"] = textOrNull(screenSettingsSection);
     Json size = Json::object();
-    size["w"] = std::lround(viewport.width());
-    size["h"] = std::lround(viewport.height());
+    size["w"] = std::lround(m_viewport.width());
+    size["h"] = std::lround(m_viewport.height());
     context["viewport"] = std::move(size);
     context["unread_notifications"] = unread();
     context["appearance"] = json::toStd(resolvedAppearance());

@@ -60,7 +60,7 @@ void AppState::newThread() {
     ++m_conversationSerial;
     currentThread.reset();
     messages.clear();
-    notify();
+    notify(Change::conversation | Change::run);
 }
 
 void AppState::loadThreads(std::function<void()> done) {
@@ -79,7 +79,7 @@ void AppState::loadThreads(std::function<void()> done) {
                      }
                      if (readable) {
                          threads = loaded;
-                         notify();
+                         notify(Change::threads);
                      }
                  }
                  if (done) done();
@@ -91,7 +91,7 @@ void AppState::openThread(const Thread& thread, std::function<void()> done) {
     const quint64 serial = ++m_conversationSerial;
     currentThread = thread;
     messages.clear();
-    notify();
+    notify(Change::conversation | Change::run);
 
     const QString threadId = thread.id;
     const auto user = userId;
@@ -123,7 +123,7 @@ void AppState::openThread(const Thread& thread, std::function<void()> done) {
                      messages << answerMessage;
                      attachRun(api->replayRun(threadId, *answerMessage->runId, 0), answerMessage);
                  }
-                 notify();
+                 notify(Change::conversation | Change::run);
                  finish();
              }));
 }
@@ -134,7 +134,7 @@ void AppState::deleteThread(const Thread& thread, std::function<void()> done) {
                  // Gone from the list whatever the service said, until the next load.
                  threads.removeIf([&threadId](const Thread& t) { return t.id == threadId; });
                  if (currentThread && currentThread->id == threadId) newThread();
-                 notify();
+                 notify(Change::threads);
                  if (done) done();
              }));
 }
@@ -151,7 +151,7 @@ void AppState::renameThread(const Thread& thread, const QString& title, std::fun
                            if (t.id == threadId) t.title = newTitle;
                        }
                        if (currentThread && currentThread->id == threadId) currentThread->title = newTitle;
-                       notify();
+                       notify(Change::threads | Change::conversation);
                    }
                    if (done) done();
                }));
@@ -191,7 +191,7 @@ void AppState::downloadChat(const Thread& thread, std::function<void()> done) {
                      if (!result.ok()) {
                          if (result.error().isHttp()) {
                              banner = result.error().detail();
-                             notify();
+                             notify(Change::banner);
                          }
                          if (done) done();
                          return;
@@ -244,7 +244,7 @@ void AppState::resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAns
     ChatMessagePtr fresh = ChatMessage::assistant();
     if (oldAnswer) fresh->category = oldAnswer->category;
     messages.insert(messages.indexOf(prompt) + 1, fresh);
-    notify();
+    notify(Change::conversation | Change::run);
     RunStream* stream = api->streamRun(currentThread->id, prompt->text(), attachmentIds(prompt->attachments),
                                        clientContext(), mind, deviceTz(), true, edited);
     attachRun(stream, fresh);
@@ -268,7 +268,7 @@ void AppState::decide(Approval& approval, const QList<Json>& decisions, const QS
     }
     ChatMessagePtr fresh = ChatMessage::assistant();
     messages << fresh;
-    notify();
+    notify(Change::conversation | Change::run);
     attachRun(api->resumeRun(currentThread->id, approval.runId, sent), fresh);
 }
 
@@ -276,7 +276,7 @@ void AppState::sendFeedback(const ChatMessagePtr& message, const QString& rating
                             const std::optional<QString>& comment) {
     message->rating = rating;
     if (comment) message->comment = comment;
-    notify();
+    notifyMessage(message, MessagePart::feedback);
     if (!currentThread || !message->runId) return;
     api->sendFeedback(currentThread->id, *message->runId, rating, comment ? comment : message->comment, this,
                       [](ApiResult<Json>) {});
@@ -304,7 +304,7 @@ void AppState::ensureThread(std::function<void()> done) {
                   if (currentThread || serial != m_conversationSerial || !sameSession(user)) return finish();
                   currentThread = *thread;
                   threads.prepend(*thread);
-                  notify();
+                  notify(Change::threads | Change::conversation);
                   finish();
               }));
 }
@@ -318,7 +318,7 @@ void AppState::attach(const QString& fileName, const QByteArray& bytes,
             return;
         }
         uploading = true;
-        notify();
+        notify(Change::attachments);
         api->uploadFile(currentThread->id, fileName, bytes, contentType, this,
                         [this, done](ApiResult<Json> result) {
                             std::optional<ApiException> passOn;
@@ -332,7 +332,7 @@ void AppState::attach(const QString& fileName, const QByteArray& bytes,
                                 passOn = result.error();
                             }
                             uploading = false;
-                            notify();
+                            notify(Change::attachments | Change::banner);
                             if (done) done(passOn);
                         });
     });
@@ -340,14 +340,14 @@ void AppState::attach(const QString& fileName, const QByteArray& bytes,
 
 void AppState::removePending(const QString& id) {
     pendingAttachments.removeIf([&id](const Json& a) { return json::optAnyText(a, "id") == id; });
-    notify();
+    notify(Change::attachments);
 }
 
 // --- Browser takeover ------------------------------------------------------------------------------
 
 void AppState::takeoverDone(Json& takeover, std::function<void()> done) {
     takeover["cleared"] = true;
-    notify();
+    notify(Change::conversation);
     const Json* task = json::find(takeover, "task_id");
     const QString taskId = task ? json::anyText(*task) : QString();
     if (!taskId.isEmpty() && taskId != QLatin1String("null")) {

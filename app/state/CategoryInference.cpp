@@ -1,5 +1,7 @@
 #include "CategoryInference.h"
 
+#include "models/ToolCategory.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -29,18 +31,6 @@ const QSet<QString>& stopWords() {
     }();
     return words;
 }
-
-// Searched in order; the first prefix that the tool name starts with wins.
-const std::pair<const char*, const char*> toolPrefixes[] = {
-    {"wealth_", "finance"},  {"finance_", "finance"}, {"track_categories", "finance"},
-    {"health_", "health"},   {"family_", "family"},   {"school_", "school"},
-    {"money_", "money"},     {"banking_", "banking"}, {"panchang", "astro"},
-    {"kundli", "astro"},     {"transits", "astro"},   {"numerology", "astro"},
-    {"GMAIL", "inbox"},      {"OUTLOOK", "inbox"},    {"GOOGLECALENDAR", "calendar"},
-    {"browser_", "browser"}, {"goal_", "goals"},      {"reminder_", "goals"},
-    {"watch_", "goals"},     {"task_", "goals"},      {"SLACK", "work"},
-    {"NOTION", "work"},      {"GITHUB", "work"},
-};
 
 const QHash<QString, QString>& skillFolders() {
     static const QHash<QString, QString> table = [] {
@@ -201,10 +191,7 @@ std::optional<Guess> guessCategoryAndTopic(const QString& text, const QList<Cate
 }
 
 std::optional<QString> categoryForTool(const QString& tool) {
-    for (const auto& [prefix, category] : toolPrefixes) {
-        if (tool.startsWith(QLatin1String(prefix))) return QString::fromLatin1(category);
-    }
-    return std::nullopt;
+    return toolCategory(tool);
 }
 
 std::optional<QString> categoryFromStep(const QString& tool, const QString& detail) {
