@@ -114,6 +114,8 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     , m_status(new FadingLine(m_statusLine)) {
     setObjectName(QStringLiteral("executionSteps"));
     setCursor(Qt::PointingHandCursor);
+    // The tappable area shows a faint shade under the pointer; hover changes must repaint it.
+    setAttribute(Qt::WA_Hover);
     m_body->setObjectName(QStringLiteral("stepsBody"));
     m_folded->setObjectName(QStringLiteral("stepsFolded"));
     m_main->setObjectName(QStringLiteral("stepsMain"));
