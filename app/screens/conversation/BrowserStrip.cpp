@@ -2,6 +2,7 @@
 
 #include "screens/conversation/FadingLine.h"
 #include "screens/conversation/TakeoverConsole.h"
+#include "screens/conversation/TextColor.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -29,13 +30,6 @@ namespace {
 constexpr int textPx = 13;
 constexpr int smallPx = 12;
 constexpr int iconPx = 14;
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
 
 // Three window dots of 10 pixels, 6 apart, in the colours every desktop user knows.
 class WindowDots : public QWidget {

@@ -5,6 +5,7 @@
 #include "screens/conversation/FadingLine.h"
 #include "screens/conversation/PulsingDot.h"
 #include "screens/conversation/StepDisplay.h"
+#include "screens/conversation/TextColor.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr int textPx = 13;
 constexpr int detailPx = 12;
 constexpr int iconPx = 14;
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 // One step: its mark, its label with the detail, and its elapsed time.
 class Row : public QWidget {

@@ -1,6 +1,7 @@
 #include "screens/conversation/TakeoverConsole.h"
 
 #include "screens/conversation/FadingLine.h"
+#include "screens/conversation/TextColor.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -35,12 +36,6 @@ const QString unreachable =
     QStringLiteral("The browser session is not reachable any more (it closes after 10 idle "
                    "minutes). Ask the agent to run the task again.");
 const QString refused = QStringLiteral("The browser did not take that action");
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 int positive(const Json& reply, const char* key, int fallback) {
     const auto it = reply.find(key);
@@ -297,16 +292,22 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     auto* type = textButton(QStringLiteral("takeoverTypeButton"), QStringLiteral("Type"), this);
     connect(type, &QPushButton::clicked, this, &TakeoverConsole::submitText);
     keys->addWidget(type);
-    auto* enter = textButton(QStringLiteral("takeoverEnter"), QStringLiteral("Enter"), this);
-    connect(enter, &QPushButton::clicked, this, [this] { act(Json{{"kind", "keys"}, {"keys", "Enter"}}); });
-    keys->addWidget(enter);
-    auto* tab = textButton(QStringLiteral("takeoverTab"), QStringLiteral("Tab"), this);
-    connect(tab, &QPushButton::clicked, this, [this] { act(Json{{"kind", "keys"}, {"keys", "Tab"}}); });
-    keys->addWidget(tab);
-    auto* scroll = textButton(QStringLiteral("takeoverScroll"), {}, this);
-    scroll->setIcon(ui::icon(QStringLiteral("arrow_downward"), t.text, iconPx));
-    connect(scroll, &QPushButton::clicked, this, [this] { act(Json{{"kind", "scroll"}, {"dy", 600}}); });
-    keys->addWidget(scroll);
+    const struct {
+        const char* name;
+        const char* label;
+        Json input;
+    } sends[] = {
+        {"takeoverEnter", "Enter", Json{{"kind", "keys"}, {"keys", "Enter"}}},
+        {"takeoverTab", "Tab", Json{{"kind", "keys"}, {"keys", "Tab"}}},
+        {"takeoverScroll", "", Json{{"kind", "scroll"}, {"dy", 600}}},
+    };
+    for (const auto& send : sends) {
+        auto* button = textButton(QLatin1String(send.name), QLatin1String(send.label), this);
+        // The scroll button has an arrow instead of a label.
+        if (!*send.label) button->setIcon(ui::icon(QStringLiteral("arrow_downward"), t.text, iconPx));
+        connect(button, &QPushButton::clicked, this, [this, input = send.input] { act(input); });
+        keys->addWidget(button);
+    }
     root->addLayout(keys);
 
     auto* bottom = new QHBoxLayout;
