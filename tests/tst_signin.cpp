@@ -159,6 +159,7 @@ private Q_SLOTS:
         QCOMPARE(field->placeholderText(), whatsApp ? QStringLiteral("Mobile number or email address")
                                                     : QStringLiteral("Email address"));
         QCOMPARE(child<QLabel>("whatsAppNote")->isVisible(), whatsApp);
+        QCOMPARE(view()->width(), 440);
         QVERIFY(!screen->findChild<QToolButton*>(QStringLiteral("backButton"))->isVisible());
         QCOMPARE(errorLine(), QString());
     }

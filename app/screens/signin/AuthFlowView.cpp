@@ -35,8 +35,11 @@ AuthFlowView::AuthFlowView(AuthFlow* flow, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The step sits in the middle: stretches around it take what its maximum width leaves.
     auto* pageLayout = new QHBoxLayout(m_page);
     pageLayout->setContentsMargins(24, 32, 24, 32);
+    pageLayout->addStretch(1);
+    pageLayout->addStretch(1);
     m_scroll->setWidget(m_page);
     layout->addWidget(m_scroll);
 
@@ -126,8 +129,9 @@ void AuthFlowView::showStep(AuthFlow::Step step, bool animate) {
     m_shown = step;
     m_view = makeStep(m_flow, step, m_page);
     m_view->setMaximumWidth(maxWidth(step));
+    m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* pageLayout = static_cast<QHBoxLayout*>(m_page->layout());
-    pageLayout->addWidget(m_view, 0, Qt::AlignHCenter | Qt::AlignVCenter);
+    pageLayout->insertWidget(1, m_view, 1000, Qt::AlignVCenter);
     // Shown at once, not on the layout's next turn, so the step takes input right away.
     m_view->show();
     if (animate) {
