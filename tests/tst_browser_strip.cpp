@@ -224,7 +224,7 @@ private Q_SLOTS:
         // cannot pass on.
         QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
         QTest::mouseClick(strip->findChild<QWidget*>(QStringLiteral("browserScreenshot")), Qt::LeftButton);
-        auto* dialog = window.findChild<QDialog*>(QStringLiteral("browserPictureDialog"));
+        auto* dialog = window.findChild<QDialog*>(QStringLiteral("pictureDialog"));
         QVERIFY(dialog);
         QTRY_VERIFY(dialog->isVisible());
         dialog->close();

@@ -4,6 +4,7 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
+#include "ui/NoticeHost.h"
 
 #include <QBuffer>
 #include <QDialog>
@@ -32,13 +33,6 @@ Json shot(std::optional<int> width = std::nullopt, std::optional<int> height = s
     return reply;
 }
 
-QStringList labelsSaying(const QString& text) {
-    QStringList found;
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text() == text) found << text;
-    return found;
-}
-
 } // namespace
 
 class TestTakeoverConsole : public TestCase {
@@ -65,8 +59,10 @@ class TestTakeoverConsole : public TestCase {
 
     // A console 800 pixels wide in a window, with its first screenshot shown.
     std::unique_ptr<ViewHost> host;
+    NoticeHost* notices = nullptr;
     TakeoverConsole* openConsole(int interval = 60000) {
         host = std::make_unique<ViewHost>(QSize(800, 1400));
+        notices = new NoticeHost(host.get());
         auto* console = new TakeoverConsole(*bed.state, message, nullptr, interval);
         if (!host->hold(console, QSize(800, 900))) return nullptr;
         auto* picture = console->findChild<QWidget*>(QStringLiteral("takeoverPicture"));
@@ -251,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(console);
         const int before = shots();
         console->findChild<QPushButton*>(QStringLiteral("takeoverEnter"))->click();
-        QTRY_COMPARE(labelsSaying(QStringLiteral("The browser did not take that action")).size(), 1);
+        QTRY_COMPARE(notices->shownText(), QStringLiteral("The browser did not take that action"));
         QTRY_VERIFY(shots() > before);
         QVERIFY(!console->busy());
     }
@@ -360,6 +356,7 @@ private Q_SLOTS:
         if (how == QLatin1String("in-flight"))
             bed.service->route("POST", inputRoute, FakeReply::json(Json{{"ok", false}}).held());
         ViewHost window(QSize(1200, 900));
+        auto* windowNotices = new NoticeHost(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         bool closed = false;
@@ -387,7 +384,7 @@ private Q_SLOTS:
         bed.service->release();
         QTest::qWait(200);
         QCOMPARE(shots(), after);
-        QVERIFY(labelsSaying(QStringLiteral("The browser did not take that action")).isEmpty());
+        QCOMPARE(windowNotices->shownText(), QString());
         QVERIFY(!window.findChild<QWidget*>(QStringLiteral("takeoverVeil")));
     }
 };

@@ -2,17 +2,15 @@
 
 #include "screens/conversation/FadingLine.h"
 #include "screens/conversation/TakeoverConsole.h"
-#include "screens/conversation/TextColor.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PictureDialog.h"
+#include "ui/TextColor.h"
 #include "widgets/BrandLogo.h"
 
-#include <QDialog>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,7 +21,6 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 
@@ -178,18 +175,6 @@ private:
     BrowserStrip::Picture m_state = BrowserStrip::Picture::none;
 };
 
-// Pans by dragging and zooms with the wheel.
-class ZoomView : public QGraphicsView {
-public:
-    using QGraphicsView::QGraphicsView;
-
-protected:
-    void wheelEvent(QWheelEvent* event) override {
-        const double factor = event->angleDelta().y() > 0 ? 1.15 : 1 / 1.15;
-        scale(factor, factor);
-    }
-};
-
 } // namespace
 
 BrowserStrip::Badge BrowserStrip::badgeFor(bool live, bool finished, bool failed,
@@ -280,7 +265,10 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
 
     root->addWidget(m_screenshot);
     static_cast<ScreenshotArea*>(m_screenshot)->onClick = [this] {
-        if (m_picture == Picture::shown) zoomPicture();
+        if (m_picture != Picture::shown) return;
+        auto* dialog = new PictureDialog(m_image, window());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
     };
 
     auto* summary = new QHBoxLayout(m_summaryRow);
@@ -372,7 +360,7 @@ void BrowserStrip::refreshBadge() {
     m_badge = badgeFor(m_live, m_finished, m_failed, m_takeover);
     m_takeoverButton->setVisible(m_badge == Badge::takeover);
     m_takeoverButton->setIcon(ui::icon(QStringLiteral("front_hand"), t.warning, iconPx));
-    setTextColor(m_takeoverButton, t.warning);
+    ui::setTextColor(m_takeoverButton, t.warning);
     const bool plain = m_badge == Badge::failed || m_badge == Badge::finished || m_badge == Badge::live;
     m_badgeIcon->setVisible(plain);
     m_badgeText->setVisible(plain);
@@ -383,11 +371,11 @@ void BrowserStrip::refreshBadge() {
     if (m_badge == Badge::failed) {
         m_badgeIcon->setPixmap(ui::icon(QStringLiteral("error_outline"), t.danger, iconPx).pixmap(iconPx));
         m_badgeText->setText(QStringLiteral("Failed"));
-        setTextColor(m_badgeText, t.danger);
+        ui::setTextColor(m_badgeText, t.danger);
     } else if (m_badge == Badge::finished) {
         m_badgeIcon->setPixmap(ui::icon(QStringLiteral("check"), t.success, iconPx).pixmap(iconPx));
         m_badgeText->setText(QStringLiteral("Finished"));
-        setTextColor(m_badgeText, t.success);
+        ui::setTextColor(m_badgeText, t.success);
     } else {
         QPixmap dot(8, 8);
         dot.fill(Qt::transparent);
@@ -399,7 +387,7 @@ void BrowserStrip::refreshBadge() {
         painter.end();
         m_badgeIcon->setPixmap(dot);
         m_badgeText->setText(QStringLiteral("LIVE"));
-        setTextColor(m_badgeText, t.danger);
+        ui::setTextColor(m_badgeText, t.danger);
     }
 }
 
@@ -410,7 +398,7 @@ void BrowserStrip::refreshSummary() {
     if (kind != m_summaryMarkKind) {
         delete m_summaryMark;
         if (working) {
-            m_summaryMark = new ui::BusyRing(iconPx - 2, t.accent, m_summaryRow);
+            m_summaryMark = new BusyRing(iconPx - 2, m_summaryRow);
         } else {
             auto* check = new QLabel(m_summaryRow);
             check->setPixmap(ui::icon(QStringLiteral("check_circle"), t.success, iconPx).pixmap(iconPx));
@@ -459,7 +447,7 @@ void BrowserStrip::refreshEarlier() {
         QWidget* row = m_earlierRows->itemAt(i)->widget();
         auto* number = row->findChild<QLabel*>(QStringLiteral("browserEarlierNumber"));
         number->setText(QString::number(earlier[i].step) + QLatin1Char('.'));
-        setTextColor(number, t.textMuted);
+        ui::setTextColor(number, t.textMuted);
         auto* text =
             static_cast<ClampedText*>(row->findChild<QWidget*>(QStringLiteral("browserEarlierText")));
         text->setText(earlier[i].summary);
@@ -515,22 +503,4 @@ void BrowserStrip::openAddress() {
     const QUrl url(*m_steps.last().url);
     if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
         m_state.openUrl(*m_steps.last().url);
-}
-
-void BrowserStrip::zoomPicture() {
-    QWidget* host = window();
-    auto* dialog = new QDialog(host);
-    dialog->setObjectName(QStringLiteral("browserPictureDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(true);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* scene = new QGraphicsScene(dialog);
-    scene->addPixmap(QPixmap::fromImage(m_image));
-    auto* view = new ZoomView(scene, dialog);
-    view->setDragMode(QGraphicsView::ScrollHandDrag);
-    layout->addWidget(view);
-    dialog->setGeometry(host->geometry().adjusted(24, 24, -24, -24));
-    view->fitInView(scene->sceneRect(), Qt::KeepAspectRatio);
-    dialog->open();
 }

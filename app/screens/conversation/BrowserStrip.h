@@ -67,8 +67,6 @@ private:
     void loadPicture(const std::optional<QString>& address);
     void toggle();
     void openAddress();
-    // The whole screenshot in a dialog that pans and zooms.
-    void zoomPicture();
 
     AppState& m_state;
     QList<BrowserStep> m_steps;

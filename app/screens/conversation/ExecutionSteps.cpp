@@ -5,11 +5,11 @@
 #include "screens/conversation/FadingLine.h"
 #include "screens/conversation/PulsingDot.h"
 #include "screens/conversation/StepDisplay.h"
-#include "screens/conversation/TextColor.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/TextColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +51,9 @@ public:
         if (mark != m_markKind) {
             delete m_mark;
             if (!step.done) {
-                m_mark = new ui::BusyRing(iconPx - 2, t.textMuted, this);
+                auto* ring = new BusyRing(iconPx - 2, this);
+                ring->setTone(&KeltoTokens::textMuted);
+                m_mark = ring;
             } else {
                 auto* icon = new QLabel(this);
                 icon->setPixmap(
@@ -67,7 +69,7 @@ public:
                           ui::textFont(detailPx, QFont::Normal));
         m_label->setColors(step.done ? t.textSecondary : t.text, t.textMuted);
         m_label->setContent(step.label, step.detail);
-        setTextColor(m_elapsed, t.textMuted);
+        ui::setTextColor(m_elapsed, t.textMuted);
         const QString elapsed = stepText::rowElapsed(step, now);
         m_elapsed->setText(elapsed);
         m_elapsed->setVisible(!elapsed.isEmpty());
@@ -94,7 +96,7 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     : QWidget(parent)
     , m_body(new QWidget(this))
     , m_folded(new QWidget(m_body))
-    , m_spinner(new ui::BusyRing(13, KeltoThemeX::tokens().textMuted, m_folded))
+    , m_spinner(new BusyRing(13, m_folded))
     , m_main(new FadingLine(m_folded))
     , m_trailing(new QLabel(m_folded))
     , m_unfoldChevron(iconLabel(m_folded, QStringLiteral("stepsUnfold")))
@@ -113,6 +115,7 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     m_body->setObjectName(QStringLiteral("stepsBody"));
     m_folded->setObjectName(QStringLiteral("stepsFolded"));
+    m_spinner->setTone(&KeltoTokens::textMuted);
     m_main->setObjectName(QStringLiteral("stepsMain"));
     m_trailing->setObjectName(QStringLiteral("stepsTrailing"));
     m_unfolded->setObjectName(QStringLiteral("stepsUnfolded"));
@@ -242,12 +245,11 @@ void ExecutionSteps::syncTicker() {
 
 void ExecutionSteps::applyColors() {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    static_cast<ui::BusyRing*>(m_spinner)->setColor(t.textMuted);
     m_main->setColors(t.text, t.textMuted);
     m_status->setColors(t.textMuted, t.textMuted);
-    setTextColor(m_trailing, t.textMuted);
-    setTextColor(m_heading, t.text);
-    setTextColor(m_count, t.textMuted);
+    ui::setTextColor(m_trailing, t.textMuted);
+    ui::setTextColor(m_heading, t.text);
+    ui::setTextColor(m_count, t.textMuted);
     m_unfoldChevron->setPixmap(ui::icon(QStringLiteral("expand_more"), t.textMuted, iconPx).pixmap(iconPx));
     m_foldChevron->setPixmap(ui::icon(QStringLiteral("expand_less"), t.textMuted, iconPx).pixmap(iconPx));
     m_sparkle->setPixmap(ui::icon(QStringLiteral("auto_awesome"), t.accent, iconPx).pixmap(iconPx));

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class BusyRing;
 class ChatMessage;
 class FadingLine;
 class QLabel;
@@ -57,7 +58,7 @@ private:
 
     QWidget* m_body;
     QWidget* m_folded;
-    QWidget* m_spinner;
+    BusyRing* m_spinner;
     FadingLine* m_main;
     QLabel* m_trailing;
     QLabel* m_unfoldChevron;

@@ -1,13 +1,13 @@
 #include "screens/conversation/TakeoverConsole.h"
 
 #include "screens/conversation/FadingLine.h"
-#include "screens/conversation/TextColor.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
-#include "ui/Notices.h"
+#include "ui/NoticeHost.h"
+#include "ui/TextColor.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -223,7 +223,7 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     m_title->setObjectName(QStringLiteral("takeoverTitle"));
     m_title->setFont(ui::textFont(15, QFont::DemiBold));
     m_title->setWordWrap(true);
-    setTextColor(m_title, t.text);
+    ui::setTextColor(m_title, t.text);
     header->addWidget(m_title, 1);
     auto* refreshButton = iconButton(QStringLiteral("takeoverRefresh"), QStringLiteral("Refresh"), this);
     refreshButton->setIcon(ui::icon(QStringLiteral("refresh"), t.textSecondary, iconPx));
@@ -243,7 +243,7 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     instruction->setObjectName(QStringLiteral("takeoverInstruction"));
     instruction->setWordWrap(true);
     instruction->setFont(ui::textFont(textPx, QFont::Normal));
-    setTextColor(instruction, t.textSecondary);
+    ui::setTextColor(instruction, t.textSecondary);
     root->addWidget(instruction);
 
     auto* addressBox = new QWidget(this);
@@ -269,12 +269,14 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
     m_errorText->setFixedHeight(200);
-    setTextColor(m_errorText, t.danger);
+    ui::setTextColor(m_errorText, t.danger);
     root->addWidget(m_errorText);
     m_waiting->setObjectName(QStringLiteral("takeoverWaiting"));
     m_waiting->setFixedHeight(300);
     auto* waiting = new QHBoxLayout(m_waiting);
-    waiting->addWidget(new ui::BusyRing(24, t.textMuted, m_waiting), 0, Qt::AlignCenter);
+    auto* ring = new BusyRing(24, m_waiting);
+    ring->setTone(&KeltoTokens::textMuted);
+    waiting->addWidget(ring, 0, Qt::AlignCenter);
     root->addWidget(m_waiting);
     m_picture->setObjectName(QStringLiteral("takeoverPicture"));
     static_cast<PictureView*>(m_picture)->onTap = [this](QPointF at) {
@@ -396,7 +398,8 @@ void TakeoverConsole::act(const Json& input) {
         if (!self || self->m_closed) return;
         self->m_busy = false;
         self->showState();
-        if (!taken) ui::toast(self.data(), refused);
+        if (!taken)
+            if (NoticeHost* host = NoticeHost::find(self.data())) host->post({refused, 320, 4000, {}, {}});
         self->refresh();
     });
 }

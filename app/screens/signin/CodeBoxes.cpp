@@ -2,6 +2,7 @@
 
 #include "state/AuthFlow.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -101,10 +102,7 @@ void CodeBoxes::paintEvent(QPaintEvent*) {
     const KeltoTokens& t = KeltoThemeX::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font = this->font();
-    font.setPixelSize(24);
-    font.setWeight(QFont::DemiBold);
-    p.setFont(font);
+    p.setFont(ui::textFont(24, QFont::DemiBold));
     const QString code = m_input->text();
     const QList<QRectF> rects = boxRects(width());
     for (int i = 0; i < length; ++i) {

@@ -1,6 +1,8 @@
 #include "DobDialog.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/TextColor.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,10 +18,7 @@ DobDialog::DobDialog(QWidget* parent)
     layout->setSpacing(16);
     auto* title = new QLabel(QStringLiteral("Why we ask for your date of birth"), this);
     title->setObjectName(QStringLiteral("dobTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(18);
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    title->setFont(ui::textFont(18, QFont::DemiBold));
     title->setWordWrap(true);
     auto* text =
         new QLabel(QStringLiteral("It confirms you're old enough to use Morvik AI (13 or over), and it lets "
@@ -28,9 +27,7 @@ DobDialog::DobDialog(QWidget* parent)
                    this);
     text->setObjectName(QStringLiteral("dobText"));
     text->setWordWrap(true);
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, t.textSecondary);
-    text->setPalette(palette);
+    ui::setTextColor(text, t.textSecondary);
     auto* ok = new QPushButton(QStringLiteral("Got it"), this);
     ok->setObjectName(QStringLiteral("dobOk"));
     ok->setDefault(true);

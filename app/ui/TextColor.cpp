@@ -1,13 +1,14 @@
-#pragma once
+#include "TextColor.h"
 
-#include <QColor>
 #include <QPalette>
-#include <QWidget>
 
-// Gives a label or button its text colour from the theme without a style sheet.
-inline void setTextColor(QWidget* widget, const QColor& color) {
+namespace ui {
+
+void setTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::ButtonText, color);
     widget->setPalette(palette);
 }
+
+} // namespace ui
