@@ -85,9 +85,9 @@ void registerRunViews() {
     add(
         QStringLiteral("run/steps-folded"), [] { return stepsPanel(false, false); }, QSize(560, 60));
     add(
-        QStringLiteral("run/steps-unfolded"), [] { return stepsPanel(true, false); }, QSize(560, 300));
+        QStringLiteral("run/steps-unfolded"), [] { return stepsPanel(true, false); }, QSize(560, 0));
     add(
-        QStringLiteral("run/steps-unfolded-done"), [] { return stepsPanel(true, true); }, QSize(560, 300));
+        QStringLiteral("run/steps-unfolded-done"), [] { return stepsPanel(true, true); }, QSize(560, 0));
 
     add(
         QStringLiteral("run/browser-live"),
