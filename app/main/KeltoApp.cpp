@@ -1,6 +1,7 @@
 #include "KeltoApp.h"
 
 #include "platform/SystemBrightness.h"
+#include "screens/signin/LoginScreen.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
@@ -102,6 +103,8 @@ AppState* KeltoApp::createState() {
             },
             Qt::QueuedConnection);
     });
+    // The sign-in page takes the placeholder's place now that there is a state to sign in to.
+    if (!m_homeSignedIn) setHome(false);
     refresh(readState(*m_state));
     m_state->restore();
     return m_state;
@@ -145,7 +148,12 @@ void KeltoApp::applyTheme(const KeltoTheme& theme) {
 
 void KeltoApp::setHome(bool signedIn) {
     // The sign-in page and the shell replace each other as the bottom page; pages pushed above stay.
-    auto* home = new HomePlaceholder(signedIn, m_navigator);
+    QWidget* home = nullptr;
+    if (!signedIn && m_state) {
+        home = new LoginScreen(m_state, m_navigator);
+    } else {
+        home = new HomePlaceholder(signedIn, m_navigator);
+    }
     if (m_home) {
         m_navigator->removeWidget(m_home);
         m_home->deleteLater();

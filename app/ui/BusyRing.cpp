@@ -14,6 +14,15 @@ BusyRing::BusyRing(int size, QWidget* parent)
     m_clock.start();
 }
 
+void BusyRing::setTone(Tone tone) {
+    m_tone = tone;
+    update();
+}
+
+QColor BusyRing::color() const {
+    return KeltoThemeX::tokens().*m_tone;
+}
+
 QPair<qreal, qreal> BusyRing::arcAt(qint64 elapsedMs) {
     const qreal phase = qreal(elapsedMs % turnMs) / turnMs;
     const qreal breath = qreal(elapsedMs % (2 * turnMs)) / (2 * turnMs);
@@ -38,7 +47,7 @@ void BusyRing::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
     p.setPen(QPen(KeltoThemeX::tokens().border, pen));
     p.drawEllipse(box);
-    p.setPen(QPen(KeltoThemeX::tokens().accent, pen, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(color(), pen, Qt::SolidLine, Qt::RoundCap));
     const auto [start, span] = arcAt(m_clock.elapsed());
     p.drawArc(box, int(start * 16), int(span * 16));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/KeltoTokens.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +13,11 @@ public:
     static constexpr int turnMs = 1000;
 
     explicit BusyRing(int size = 20, QWidget* parent = nullptr);
+
+    // The theme colour of the arc (the accent unless set); it follows theme switches.
+    using Tone = QColor KeltoTokens::*;
+    void setTone(Tone tone);
+    QColor color() const;
 
     // The arc drawn `elapsedMs` after the start: start angle and span in degrees (Qt's counter-
     // clockwise convention), the span breathing between 60 and 300.
@@ -24,4 +31,5 @@ protected:
 private:
     QTimer m_frame;
     QElapsedTimer m_clock;
+    Tone m_tone = &KeltoTokens::accent;
 };

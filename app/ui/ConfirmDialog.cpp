@@ -1,6 +1,7 @@
 #include "ConfirmDialog.h"
 
 #include "Fonts.h"
+#include "TextColor.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QHBoxLayout>
@@ -28,9 +29,7 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
     messageLabel->setObjectName(QStringLiteral("confirmMessage"));
     messageLabel->setFont(ui::textFont(14));
     messageLabel->setWordWrap(true);
-    QPalette muted = messageLabel->palette();
-    muted.setColor(QPalette::WindowText, t.textSecondary);
-    messageLabel->setPalette(muted);
+    ui::setTextColor(messageLabel, t.textSecondary);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 20);

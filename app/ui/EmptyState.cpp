@@ -1,6 +1,7 @@
 #include "EmptyState.h"
 
 #include "Fonts.h"
+#include "TextColor.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QLabel>
@@ -32,9 +33,7 @@ QString EmptyState::text() const {
 }
 
 void EmptyState::restyle() {
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, KeltoThemeX::tokens().textSecondary);
-    m_label->setPalette(pal);
+    ui::setTextColor(m_label, KeltoThemeX::tokens().textSecondary);
     update();
 }
 

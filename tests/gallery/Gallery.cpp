@@ -1,5 +1,12 @@
 #include "Gallery.h"
 
+#include "state/AppState.h"
+#include "support/FakeService.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
 namespace gallery {
 
 namespace {
@@ -17,9 +24,41 @@ const QList<Entry>& entries() {
     return list();
 }
 
+// Both live until the process ends: deleting them after the application object is gone would
+// tear down sockets without an event loop.
+FakeService& service() {
+    static FakeService* const fake = [] {
+        qputenv("MORVIK_TEST_MODE", "1");
+        auto* made = new FakeService;
+        if (!made->listen()) qFatal("the gallery's fake service cannot listen");
+        return made;
+    }();
+    return *fake;
+}
+
+AppState& state() {
+    static AppState* const made = [] {
+        auto* s = new AppState;
+        s->api->setBaseUrl(service().baseUrl());
+        return s;
+    }();
+    return *made;
+}
+
+bool settle(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 // Each area that builds views adds its registration call here.
 void registerAll() {
     registerKit();
+    registerRunViews();
+    registerSignIn();
 }
 
 } // namespace gallery

@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <functional>
 
+class AppState;
+class FakeService;
+
 // The screenshot gallery: every view registers itself here with fixture data, and the gallery
 // program renders each entry in the light and the dark theme.
 namespace gallery {
@@ -13,14 +16,24 @@ namespace gallery {
 struct Entry {
     QString name;                   // unique; also the file name ("kit/chip" -> kit-chip-light.png)
     std::function<QWidget*()> make; // builds the view, filled from fixture data, without a parent
-    QSize size;                     // the view's size; empty: its size hint
+    QSize size; // the view's size; empty: its size hint; a width alone: the height it wants
 };
 
 void add(const QString& name, std::function<QWidget*()> make, QSize size = {});
 const QList<Entry>& entries();
 
+// One fake service and one state pointed at it, for the views that talk to the service; made on
+// first use and kept for the whole run.
+FakeService& service();
+AppState& state();
+// Runs the event loop until `done` holds or `timeoutMs` passes, so that a view's answers arrive
+// before it is drawn. Answers whether `done` held.
+bool settle(const std::function<bool()>& done, int timeoutMs = 3000);
+
 // One function per area registers that area's views; registerAll() calls them all.
 void registerKit();
+void registerRunViews();
+void registerSignIn();
 void registerAll();
 
 } // namespace gallery

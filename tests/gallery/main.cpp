@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QPainter>
 #include <QSet>
 #include <cstdio>
@@ -24,10 +25,22 @@ bool blank(const QImage& image) {
     return true;
 }
 
+// The entry's size; a width alone gets the height the view wants at that width.
+QSize sizeFor(QWidget* view, const QSize& size) {
+    if (!size.isEmpty()) return size;
+    if (size.width() <= 0) return view->sizeHint().expandedTo(QSize(200, 60));
+    int height = view->sizeHint().height();
+    if (view->hasHeightForWidth())
+        height = view->heightForWidth(size.width());
+    else if (QLayout* layout = view->layout(); layout && layout->hasHeightForWidth())
+        height = layout->totalHeightForWidth(size.width());
+    return {size.width(), std::max(height, 60)};
+}
+
 QImage render(const gallery::Entry& entry) {
     QWidget* view = entry.make();
     view->setAttribute(Qt::WA_DontShowOnScreen);
-    view->resize(entry.size.isEmpty() ? view->sizeHint().expandedTo(QSize(200, 60)) : entry.size);
+    view->resize(sizeFor(view, entry.size));
     view->show();
     QApplication::processEvents();
     const QPixmap shot = view->grab();

@@ -1,0 +1,39 @@
+#include "DobDialog.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/TextColor.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DobDialog::DobDialog(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("dobDialog"));
+    setWindowTitle(QStringLiteral("Why we ask for your date of birth"));
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    auto* title = new QLabel(QStringLiteral("Why we ask for your date of birth"), this);
+    title->setObjectName(QStringLiteral("dobTitle"));
+    title->setFont(ui::textFont(18, QFont::DemiBold));
+    title->setWordWrap(true);
+    auto* text =
+        new QLabel(QStringLiteral("It confirms you're old enough to use Morvik AI (13 or over), and it lets "
+                                  "answers about health, money, insurance and exams fit your age. It is "
+                                  "never shown to anyone."),
+                   this);
+    text->setObjectName(QStringLiteral("dobText"));
+    text->setWordWrap(true);
+    ui::setTextColor(text, t.textSecondary);
+    auto* ok = new QPushButton(QStringLiteral("Got it"), this);
+    ok->setObjectName(QStringLiteral("dobOk"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(title);
+    layout->addWidget(text);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    setMaximumWidth(420);
+}
