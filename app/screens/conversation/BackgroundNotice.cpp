@@ -1,0 +1,28 @@
+#include "screens/conversation/BackgroundNotice.h"
+
+#include "screens/conversation/ConversationFonts.h"
+#include "screens/conversation/RunSpinner.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+BackgroundNotice::BackgroundNotice(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("backgroundNotice"));
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new RunSpinner(12, 1.5, t.accent, this));
+    auto* text = new QLabel(
+        QStringLiteral("Working in the background — keep chatting, you will be notified when it is done"),
+        this);
+    text->setObjectName(QStringLiteral("backgroundText"));
+    text->setWordWrap(true);
+    text->setFont(conversation_fonts::text(12.5));
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, t.textSecondary);
+    text->setPalette(palette);
+    row->addWidget(text, 1);
+}

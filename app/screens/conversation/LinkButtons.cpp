@@ -1,0 +1,36 @@
+#include "screens/conversation/LinkButtons.h"
+
+#include "screens/conversation/WrapLayout.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Icons.h"
+
+#include <QPushButton>
+#include <QUrl>
+
+LinkButtons::LinkButtons(AppState& state, const QStringList& links, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("linkButtons"));
+    auto* layout = new WrapLayout(8, 6, this);
+    for (const QString& link : links) {
+        auto* button = new QPushButton(label(link), this);
+        button->setObjectName(QStringLiteral("linkButton"));
+        button->setProperty("keltoRole", QStringLiteral("chip"));
+        button->setIcon(ui::icon(QStringLiteral("open_in_new"), KeltoThemeX::tokens().text, 14));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [&state, link] {
+            const QString scheme = QUrl(link).scheme().toLower();
+            if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) state.openUrl(link);
+        });
+        layout->addWidget(button);
+    }
+}
+
+QString LinkButtons::label(const QString& link) {
+    const QUrl url(link, QUrl::StrictMode);
+    QString host = url.isValid() ? url.host() : QString();
+    if (host.isEmpty()) return QStringLiteral("Open link");
+    const qsizetype www = host.indexOf(QLatin1String("www."));
+    if (www >= 0) host.remove(www, 4);
+    return QStringLiteral("Open ") + host;
+}
