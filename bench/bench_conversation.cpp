@@ -64,6 +64,8 @@ void streamingAnswer(AppState& state) {
 
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
+        // The offscreen platform warns about size constraints on windows.
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
         auto* view = new MarkdownView(state, MarkdownStyle::answer(), &window);
         layout->addWidget(view);
         window.resize(viewWidth, 800);

@@ -1,6 +1,6 @@
 #include "screens/conversation/BackgroundNotice.h"
 
-#include "screens/conversation/ConversationFonts.h"
+#include "screens/conversation/ConversationStyle.h"
 #include "screens/conversation/RunSpinner.h"
 #include "theme/KeltoThemeX.h"
 
@@ -20,9 +20,7 @@ BackgroundNotice::BackgroundNotice(QWidget* parent)
         this);
     text->setObjectName(QStringLiteral("backgroundText"));
     text->setWordWrap(true);
-    text->setFont(conversation_fonts::text(12.5));
-    QPalette palette = text->palette();
-    palette.setColor(QPalette::WindowText, t.textSecondary);
-    text->setPalette(palette);
+    text->setFont(conversation_style::text(12.5));
+    conversation_style::setTextColor(text, t.textSecondary);
     row->addWidget(text, 1);
 }

@@ -1,6 +1,6 @@
 #include "screens/conversation/CodeBlock.h"
 
-#include "screens/conversation/ConversationFonts.h"
+#include "screens/conversation/ConversationStyle.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
@@ -65,7 +65,7 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     row->setSpacing(4);
     m_language = new QLabel(m_buttons);
     m_language->setObjectName(QStringLiteral("codeLanguage"));
-    m_language->setFont(conversation_fonts::text(11));
+    m_language->setFont(conversation_style::text(11));
     row->addWidget(m_language);
     auto* copyButton = new QToolButton(m_buttons);
     copyButton->setObjectName(QStringLiteral("copyCode"));
@@ -85,9 +85,7 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     auto applyTheme = [this, copyButton] {
         const KeltoTokens& t = KeltoThemeX::tokens();
         m_text->setTextColor(t.text);
-        QPalette labelPalette = m_language->palette();
-        labelPalette.setColor(QPalette::WindowText, t.textMuted);
-        m_language->setPalette(labelPalette);
+        conversation_style::setTextColor(m_language, t.textMuted);
         copyButton->setIcon(ui::icon(QStringLiteral("content_copy"), t.textMuted, 14));
         update();
     };
@@ -102,7 +100,7 @@ void CodeBlock::setCode(const QString& code, const std::optional<QString>& langu
     const QString label = language.value_or(QString());
     if (code != m_code || m_text->toPlainText().isEmpty()) {
         m_code = code;
-        m_text->setPlainText(code, conversation_fonts::code(codePx), codeLineHeight);
+        m_text->setPlainText(code, conversation_style::code(codePx), codeLineHeight);
         m_scroll->widget()->adjustSize();
     }
     m_language->setText(label);

@@ -1,6 +1,6 @@
 #include "screens/conversation/ErrorLine.h"
 
-#include "screens/conversation/ConversationFonts.h"
+#include "screens/conversation/ConversationStyle.h"
 #include "theme/KeltoThemeX.h"
 
 ErrorLine::ErrorLine(const QString& error, QWidget* parent)
@@ -9,8 +9,6 @@ ErrorLine::ErrorLine(const QString& error, QWidget* parent)
     // The service's text is shown as it is, never as markup.
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setFont(conversation_fonts::text(13));
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, KeltoThemeX::tokens().danger);
-    setPalette(p);
+    setFont(conversation_style::text(13));
+    conversation_style::setTextColor(this, KeltoThemeX::tokens().danger);
 }

@@ -1,6 +1,6 @@
 #include "screens/conversation/NoteLines.h"
 
-#include "screens/conversation/ConversationFonts.h"
+#include "screens/conversation/ConversationStyle.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
 
@@ -25,10 +25,8 @@ NoteLines::NoteLines(const QStringList& notes, QWidget* parent)
         text->setObjectName(QStringLiteral("noteText"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
-        text->setFont(conversation_fonts::text(12.5, QFont::Normal, true));
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, t.textMuted);
-        text->setPalette(palette);
+        text->setFont(conversation_style::text(12.5, QFont::Normal, true));
+        conversation_style::setTextColor(text, t.textMuted);
         row->addWidget(text, 1);
         column->addLayout(row);
     }

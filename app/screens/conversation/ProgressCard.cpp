@@ -1,6 +1,6 @@
 #include "screens/conversation/ProgressCard.h"
 
-#include "screens/conversation/ConversationFonts.h"
+#include "screens/conversation/ConversationStyle.h"
 #include "screens/conversation/RunSpinner.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
@@ -50,12 +50,6 @@ QWidget* markWidget(const Mark& mark, int iconPx, QWidget* parent) {
     box->setObjectName(QStringLiteral("mark"));
     box->setProperty("icon", mark.spinner ? QStringLiteral("spinner") : mark.icon);
     return box;
-}
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 // The 4-pixel bar: filled to the card's fraction, or sweeping while open-ended.
@@ -132,7 +126,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("progressTitle"));
-    m_title->setFont(conversation_fonts::text(15, QFont::DemiBold));
+    m_title->setFont(conversation_style::text(15, QFont::DemiBold));
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -141,7 +135,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("progressStatus"));
-    m_status->setFont(conversation_fonts::text(13));
+    m_status->setFont(conversation_style::text(13));
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_status);
 
@@ -245,20 +239,20 @@ void ProgressCard::rebuild() {
         done ? Mark{QStringLiteral("check_circle"), t.success} : Mark{{}, t.accent, true}, 18, m_header));
     m_titleText =
         json::absent(m_payload, "title") ? QStringLiteral("Working…") : json::anyText(m_payload["title"]);
-    setTextColor(m_title, t.text);
+    conversation_style::setTextColor(m_title, t.text);
     header->addWidget(m_title, 1);
     if (m_percent) {
         auto* percent = new QLabel(percentText(*m_percent), m_header);
         percent->setObjectName(QStringLiteral("progressPercent"));
-        percent->setFont(conversation_fonts::text(13, QFont::DemiBold));
-        setTextColor(percent, t.textMuted);
+        percent->setFont(conversation_style::text(13, QFont::DemiBold));
+        conversation_style::setTextColor(percent, t.textMuted);
         header->addWidget(percent);
     }
 
     static_cast<Bar*>(m_bar)->setComplete(done);
 
     m_statusText = json::absent(m_payload, "status") ? QString() : json::anyText(m_payload["status"]);
-    setTextColor(m_status, t.textSecondary);
+    conversation_style::setTextColor(m_status, t.textSecondary);
     m_status->setVisible(!m_statusText.isEmpty());
 
     while (QLayoutItem* item = m_items->takeAt(0)) {
@@ -282,8 +276,8 @@ void ProgressCard::rebuild() {
                 new QLabel(json::absent(item, "text") ? QString() : json::anyText(item["text"]), row);
             text->setObjectName(QStringLiteral("itemText"));
             text->setWordWrap(true);
-            text->setFont(conversation_fonts::text(13.5));
-            setTextColor(text, state == QLatin1String("pending") ? t.textMuted : t.text);
+            text->setFont(conversation_style::text(13.5));
+            conversation_style::setTextColor(text, state == QLatin1String("pending") ? t.textMuted : t.text);
             line->addWidget(text, 1);
             m_items->addWidget(row);
         }

@@ -1,6 +1,6 @@
 #include "screens/conversation/ReasoningBlock.h"
 
-#include "screens/conversation/ConversationFonts.h"
+#include "screens/conversation/ConversationStyle.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/RunSpinner.h"
 #include "theme/KeltoThemeX.h"
@@ -15,12 +15,6 @@ namespace {
 
 constexpr int ruleWidth = 2;
 constexpr int textIndent = ruleWidth + 12;
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -43,7 +37,7 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     m_icon = new QLabel(m_header);
     m_label = new QLabel(m_header);
     m_label->setObjectName(QStringLiteral("reasoningLabel"));
-    m_label->setFont(conversation_fonts::text(13, QFont::Medium));
+    m_label->setFont(conversation_style::text(13, QFont::Medium));
     m_chevron = new QLabel(m_header);
     m_chevron->setObjectName(QStringLiteral("reasoningChevron"));
     row->addWidget(m_spinner);
@@ -92,7 +86,7 @@ void ReasoningBlock::applyTheme() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     m_spinner->setColor(t.textMuted);
     m_icon->setPixmap(ui::icon(QStringLiteral("psychology"), t.textMuted, 15).pixmap(15, 15));
-    setTextColor(m_label, t.textSecondary);
+    conversation_style::setTextColor(m_label, t.textSecondary);
     m_text->setTextColor(t.textMuted);
     m_text->setRule(ruleWidth, textIndent, t.border);
     m_shownReasoning.clear();
@@ -112,6 +106,6 @@ void ReasoningBlock::refresh() {
     const QString reasoning = m_message->reasoning.trimmed();
     if (open && (reasoning != m_shownReasoning || m_text->toPlainText().isEmpty())) {
         m_shownReasoning = reasoning;
-        m_text->setPlainText(reasoning, conversation_fonts::text(13.5), 1.5);
+        m_text->setPlainText(reasoning, conversation_style::text(13.5), 1.5);
     }
 }

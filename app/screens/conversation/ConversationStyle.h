@@ -4,10 +4,17 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QWidget>
 
-// Fonts of the conversation's texts, sized in logical pixels (sizes such as 13.5 are kept whole
-// by going through points).
-namespace conversation_fonts {
+// Fonts and text colours of the conversation's texts. Sizes are logical pixels (sizes such as
+// 13.5 are kept whole by going through points).
+namespace conversation_style {
+
+inline void setTextColor(QWidget* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
 
 inline qreal points(qreal px) {
     return px * 72.0 / 96.0;
@@ -28,4 +35,4 @@ inline QFont code(qreal px) {
     return font;
 }
 
-} // namespace conversation_fonts
+} // namespace conversation_style
