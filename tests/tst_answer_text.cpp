@@ -258,9 +258,22 @@ private Q_SLOTS:
         QCOMPARE(code->code(), QStringLiteral("int a;\nint b;"));
         QCOMPARE(view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).first(), first);
 
+        // Closing the fence leaves its code as it was. Two backticks are then a paragraph; the
+        // third turns that same block into a code block.
+        text += QStringLiteral("\n```\n\n``");
+        view->setMarkdown(text);
+        QCOMPARE(view->blockCount(), 203);
+        QCOMPARE(view->relaidBlocks(), 206);
+        text += QStringLiteral("`");
+        view->setMarkdown(text);
+        QCOMPARE(view->blockCount(), 203);
+        QCOMPARE(view->relaidBlocks(), 207);
+        QCOMPARE(view->findChildren<CodeBlock*>(QStringLiteral("codeBlock")).size(), 2);
+        QCOMPARE(view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).first(), first);
+
         // The same text again lays out nothing.
         view->setMarkdown(text);
-        QCOMPARE(view->relaidBlocks(), 205);
+        QCOMPARE(view->relaidBlocks(), 207);
     }
 
     void answerOfAMessageStreamsUntilTheRunEnds() {
