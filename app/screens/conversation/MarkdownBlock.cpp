@@ -36,6 +36,46 @@ const char* alignAttribute(MD_ALIGN align) {
     }
 }
 
+// The element a block becomes inside a top-level block; empty for none.
+QLatin1String tagOf(MD_BLOCKTYPE type, void* detail) {
+    static const char* const headings[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
+    switch (type) {
+    case MD_BLOCK_QUOTE:
+        return QLatin1String("blockquote");
+    case MD_BLOCK_UL:
+        return QLatin1String("ul");
+    case MD_BLOCK_OL:
+        return QLatin1String("ol");
+    case MD_BLOCK_LI:
+        return QLatin1String("li");
+    case MD_BLOCK_HR:
+        return QLatin1String("hr");
+    case MD_BLOCK_H: {
+        const unsigned level = static_cast<MD_BLOCK_H_DETAIL*>(detail)->level;
+        return QLatin1String(headings[qBound(1u, level, 6u) - 1]);
+    }
+    case MD_BLOCK_CODE:
+        return QLatin1String("pre");
+    case MD_BLOCK_HTML:
+    case MD_BLOCK_P:
+        return QLatin1String("p");
+    case MD_BLOCK_TABLE:
+        return QLatin1String("table");
+    case MD_BLOCK_THEAD:
+        return QLatin1String("thead");
+    case MD_BLOCK_TBODY:
+        return QLatin1String("tbody");
+    case MD_BLOCK_TR:
+        return QLatin1String("tr");
+    case MD_BLOCK_TH:
+        return QLatin1String("th");
+    case MD_BLOCK_TD:
+        return QLatin1String("td");
+    default:
+        return QLatin1String();
+    }
+}
+
 // Collects the top-level blocks while md4c walks the document.
 class Collector {
 public:
@@ -58,67 +98,29 @@ public:
         }
         if (m_depth < 2) return 0;
         QString& out = html();
+        const QLatin1String tag = tagOf(type, detail);
+        if (tag.isEmpty()) return 0;
+        out += QLatin1Char('<') + tag;
         switch (type) {
-        case MD_BLOCK_QUOTE:
-            out += QLatin1String("<blockquote>");
-            break;
-        case MD_BLOCK_UL:
-            out += QLatin1String("<ul>");
-            break;
         case MD_BLOCK_OL: {
-            const auto* ol = static_cast<MD_BLOCK_OL_DETAIL*>(detail);
-            out +=
-                ol->start == 1 ? QStringLiteral("<ol>") : QStringLiteral("<ol start=\"%1\">").arg(ol->start);
+            const unsigned start = static_cast<MD_BLOCK_OL_DETAIL*>(detail)->start;
+            if (start != 1) out += QStringLiteral(" start=\"%1\"").arg(start);
             break;
         }
-        case MD_BLOCK_LI: {
-            const auto* li = static_cast<MD_BLOCK_LI_DETAIL*>(detail);
-            out += QLatin1String("<li>");
-            if (li->is_task) {
-                const bool checked = li->task_mark == 'x' || li->task_mark == 'X';
-                out += checked ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ");
-            }
-            break;
-        }
-        case MD_BLOCK_HR:
-            out += QLatin1String("<hr/>");
-            break;
-        case MD_BLOCK_H:
-            out += QStringLiteral("<h%1>").arg(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level);
-            break;
-        case MD_BLOCK_CODE:
-            out += QLatin1String("<pre>");
-            break;
-        case MD_BLOCK_HTML:
-            out += QLatin1String("<p>");
-            break;
-        case MD_BLOCK_P:
-            out += QLatin1String("<p>");
-            break;
         case MD_BLOCK_TABLE:
-            out += QLatin1String("<table cellspacing=\"0\" cellpadding=\"6\">");
-            break;
-        case MD_BLOCK_THEAD:
-            out += QLatin1String("<thead>");
-            break;
-        case MD_BLOCK_TBODY:
-            out += QLatin1String("<tbody>");
-            break;
-        case MD_BLOCK_TR:
-            out += QLatin1String("<tr>");
+            out += QLatin1String(" cellspacing=\"0\" cellpadding=\"6\"");
             break;
         case MD_BLOCK_TH:
-            out += QLatin1String("<th") +
-                   QLatin1String(alignAttribute(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align)) +
-                   QLatin1Char('>');
-            break;
         case MD_BLOCK_TD:
-            out += QLatin1String("<td") +
-                   QLatin1String(alignAttribute(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align)) +
-                   QLatin1Char('>');
+            out += QLatin1String(alignAttribute(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align));
             break;
         default:
             break;
+        }
+        out += type == MD_BLOCK_HR ? QLatin1String("/>") : QLatin1String(">");
+        if (type == MD_BLOCK_LI && static_cast<MD_BLOCK_LI_DETAIL*>(detail)->is_task) {
+            const char mark = static_cast<MD_BLOCK_LI_DETAIL*>(detail)->task_mark;
+            out += mark == 'x' || mark == 'X' ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ");
         }
         return 0;
     }
@@ -132,55 +134,13 @@ public:
             }
             return 0;
         }
-        if (depth < 2) return 0;
+        if (depth < 2 || type == MD_BLOCK_HR) return 0;
         QString& out = html();
-        switch (type) {
-        case MD_BLOCK_QUOTE:
-            out += QLatin1String("</blockquote>");
-            break;
-        case MD_BLOCK_UL:
-            out += QLatin1String("</ul>");
-            break;
-        case MD_BLOCK_OL:
-            out += QLatin1String("</ol>");
-            break;
-        case MD_BLOCK_LI:
-            out += QLatin1String("</li>");
-            break;
-        case MD_BLOCK_H:
-            out += QStringLiteral("</h%1>").arg(static_cast<MD_BLOCK_H_DETAIL*>(detail)->level);
-            break;
-        case MD_BLOCK_CODE: {
-            // The pre keeps its last line break out, like the top-level code blocks.
-            if (out.endsWith(QLatin1Char('\n'))) out.chop(1);
-            out += QLatin1String("</pre>");
-            break;
-        }
-        case MD_BLOCK_HTML:
-        case MD_BLOCK_P:
-            out += QLatin1String("</p>");
-            break;
-        case MD_BLOCK_TABLE:
-            out += QLatin1String("</table>");
-            break;
-        case MD_BLOCK_THEAD:
-            out += QLatin1String("</thead>");
-            break;
-        case MD_BLOCK_TBODY:
-            out += QLatin1String("</tbody>");
-            break;
-        case MD_BLOCK_TR:
-            out += QLatin1String("</tr>");
-            break;
-        case MD_BLOCK_TH:
-            out += QLatin1String("</th>");
-            break;
-        case MD_BLOCK_TD:
-            out += QLatin1String("</td>");
-            break;
-        default:
-            break;
-        }
+        const QLatin1String tag = tagOf(type, detail);
+        if (tag.isEmpty()) return 0;
+        // The pre keeps its last line break out, like the top-level code blocks.
+        if (type == MD_BLOCK_CODE && out.endsWith(QLatin1Char('\n'))) out.chop(1);
+        out += QLatin1String("</") + tag + QLatin1Char('>');
         return 0;
     }
 
