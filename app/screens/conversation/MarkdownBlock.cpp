@@ -76,6 +76,26 @@ QLatin1String tagOf(MD_BLOCKTYPE type, void* detail) {
     }
 }
 
+// The element an inline span becomes; empty for none.
+QLatin1String spanTagOf(MD_SPANTYPE type) {
+    switch (type) {
+    case MD_SPAN_EM:
+        return QLatin1String("i");
+    case MD_SPAN_STRONG:
+        return QLatin1String("b");
+    case MD_SPAN_U:
+        return QLatin1String("u");
+    case MD_SPAN_DEL:
+        return QLatin1String("s");
+    case MD_SPAN_CODE:
+        return QLatin1String("code");
+    case MD_SPAN_A:
+        return QLatin1String("a");
+    default:
+        return QLatin1String();
+    }
+}
+
 // Collects the top-level blocks while md4c walks the document.
 class Collector {
 public:
@@ -146,66 +166,24 @@ public:
 
     int enterSpan(MD_SPANTYPE type, void* detail) {
         if (blocks.isEmpty()) return 0;
-        QString& out = html();
-        switch (type) {
-        case MD_SPAN_EM:
-            out += QLatin1String("<i>");
-            break;
-        case MD_SPAN_STRONG:
-            out += QLatin1String("<b>");
-            break;
-        case MD_SPAN_U:
-            out += QLatin1String("<u>");
-            break;
-        case MD_SPAN_DEL:
-            out += QLatin1String("<s>");
-            break;
-        case MD_SPAN_CODE:
-            out += QLatin1String("<code>");
-            break;
-        case MD_SPAN_A: {
-            const auto* a = static_cast<MD_SPAN_A_DETAIL*>(detail);
-            out += QLatin1String("<a href=\"") + attribute(a->href).toHtmlEscaped() + QLatin1String("\">");
-            break;
-        }
         // Pictures are not fetched into an answer; their alternative text stands in.
-        case MD_SPAN_IMG:
-            ++m_inImage;
-            break;
-        default:
-            break;
-        }
+        if (type == MD_SPAN_IMG) ++m_inImage;
+        const QLatin1String tag = spanTagOf(type);
+        if (tag.isEmpty()) return 0;
+        QString& out = html();
+        out += QLatin1Char('<') + tag;
+        if (type == MD_SPAN_A)
+            out += QLatin1String(" href=\"") +
+                   attribute(static_cast<MD_SPAN_A_DETAIL*>(detail)->href).toHtmlEscaped() + QLatin1Char('"');
+        out += QLatin1Char('>');
         return 0;
     }
 
     int leaveSpan(MD_SPANTYPE type) {
         if (blocks.isEmpty()) return 0;
-        QString& out = html();
-        switch (type) {
-        case MD_SPAN_EM:
-            out += QLatin1String("</i>");
-            break;
-        case MD_SPAN_STRONG:
-            out += QLatin1String("</b>");
-            break;
-        case MD_SPAN_U:
-            out += QLatin1String("</u>");
-            break;
-        case MD_SPAN_DEL:
-            out += QLatin1String("</s>");
-            break;
-        case MD_SPAN_CODE:
-            out += QLatin1String("</code>");
-            break;
-        case MD_SPAN_A:
-            out += QLatin1String("</a>");
-            break;
-        case MD_SPAN_IMG:
-            --m_inImage;
-            break;
-        default:
-            break;
-        }
+        if (type == MD_SPAN_IMG) --m_inImage;
+        const QLatin1String tag = spanTagOf(type);
+        if (!tag.isEmpty()) html() += QLatin1String("</") + tag + QLatin1Char('>');
         return 0;
     }
 
