@@ -9,6 +9,8 @@
 #include "support/FakeLinkOpener.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "ui/Chip.h"
+#include "ui/NoticeHost.h"
 
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -300,11 +302,10 @@ private Q_SLOTS:
         auto* copy = code->findChild<QToolButton*>(QStringLiteral("copyCode"));
         QCOMPARE(copy->toolTip(), QStringLiteral("Copy code"));
 
-        QSignalSpy toasts(state, &AppState::toasts);
+        auto* notices = new NoticeHost(window.get());
         QTest::mouseClick(copy, Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("print('hi')\n"));
-        QCOMPARE(toasts.size(), 1);
-        QCOMPARE(toasts.first().first().value<AppToast>().text, QStringLiteral("Copied"));
+        QCOMPARE(notices->shownText(), QStringLiteral("Copied"));
     }
 
     void codeBlockWithoutLanguageHasNoLabel() {
@@ -454,7 +455,7 @@ private Q_SLOTS:
             *state, {QStringLiteral("https://www.example.com/a"), QStringLiteral("javascript:alert(1)")},
             window.get());
         window->show();
-        const QList<QPushButton*> all = buttons->findChildren<QPushButton*>(QStringLiteral("linkButton"));
+        const QList<Chip*> all = buttons->findChildren<Chip*>(QStringLiteral("linkButton"));
         QCOMPARE(all.size(), 2);
         QCOMPARE(all[0]->text(), QStringLiteral("Open example.com"));
         QTest::mouseClick(all[0], Qt::LeftButton);
@@ -472,7 +473,7 @@ private Q_SLOTS:
                                          {QStringLiteral("In French"), QStringLiteral("Say it in French")}},
                                         window.get());
         window->show();
-        const QList<QPushButton*> all = chips->findChildren<QPushButton*>(QStringLiteral("followupChip"));
+        const QList<Chip*> all = chips->findChildren<Chip*>(QStringLiteral("followupChip"));
         QCOMPARE(all.size(), 2);
         QCOMPARE(all[1]->text(), QStringLiteral("In French"));
         QTest::mouseClick(all[1], Qt::LeftButton);

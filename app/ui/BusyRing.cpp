@@ -14,6 +14,16 @@ BusyRing::BusyRing(int size, QWidget* parent)
     m_clock.start();
 }
 
+BusyRing::BusyRing(int size, qreal stroke, Tone tone, QWidget* parent)
+    : BusyRing(size, parent) {
+    m_stroke = stroke;
+    m_tone = tone;
+}
+
+qreal BusyRing::stroke() const {
+    return m_stroke > 0 ? m_stroke : qMax(2.0, width() / 10.0);
+}
+
 QPair<qreal, qreal> BusyRing::arcAt(qint64 elapsedMs) {
     const qreal phase = qreal(elapsedMs % turnMs) / turnMs;
     const qreal breath = qreal(elapsedMs % (2 * turnMs)) / (2 * turnMs);
@@ -32,13 +42,14 @@ void BusyRing::hideEvent(QHideEvent* event) {
 }
 
 void BusyRing::paintEvent(QPaintEvent*) {
-    const qreal pen = qMax(2.0, width() / 10.0);
+    const qreal pen = stroke();
+    const auto& t = KeltoThemeX::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    p.setPen(QPen(KeltoThemeX::tokens().border, pen));
+    p.setPen(QPen(t.border, pen));
     p.drawEllipse(box);
-    p.setPen(QPen(KeltoThemeX::tokens().accent, pen, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(m_tone == Tone::Muted ? t.textMuted : t.accent, pen, Qt::SolidLine, Qt::RoundCap));
     const auto [start, span] = arcAt(m_clock.elapsed());
     p.drawArc(box, int(start * 16), int(span * 16));
 }

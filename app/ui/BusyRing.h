@@ -4,13 +4,19 @@
 #include <QTimer>
 #include <QWidget>
 
-// A spinning ring that says "working". It turns only while shown.
+// A spinning ring that says "working". It turns only while shown. The arc takes the accent
+// colour or the muted text colour; by default its stroke is a tenth of the size, at least 2.
 class BusyRing : public QWidget {
     Q_OBJECT
 public:
     static constexpr int turnMs = 1000;
+    enum class Tone { Accent, Muted };
 
     explicit BusyRing(int size = 20, QWidget* parent = nullptr);
+    BusyRing(int size, qreal stroke, Tone tone, QWidget* parent = nullptr);
+
+    Tone tone() const { return m_tone; }
+    qreal stroke() const;
 
     // The arc drawn `elapsedMs` after the start: start angle and span in degrees (Qt's counter-
     // clockwise convention), the span breathing between 60 and 300.
@@ -24,4 +30,6 @@ protected:
 private:
     QTimer m_frame;
     QElapsedTimer m_clock;
+    qreal m_stroke = 0;
+    Tone m_tone = Tone::Accent;
 };

@@ -28,9 +28,7 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
     messageLabel->setObjectName(QStringLiteral("confirmMessage"));
     messageLabel->setFont(ui::textFont(14));
     messageLabel->setWordWrap(true);
-    QPalette muted = messageLabel->palette();
-    muted.setColor(QPalette::WindowText, t.textSecondary);
-    messageLabel->setPalette(muted);
+    ui::setTextColor(messageLabel, t.textSecondary);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 20);

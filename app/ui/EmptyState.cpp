@@ -32,9 +32,7 @@ QString EmptyState::text() const {
 }
 
 void EmptyState::restyle() {
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, KeltoThemeX::tokens().textSecondary);
-    m_label->setPalette(pal);
+    ui::setTextColor(m_label, KeltoThemeX::tokens().textSecondary);
     update();
 }
 

@@ -58,9 +58,7 @@ QString PageFrame::title() const {
 void PageFrame::restyle() {
     const auto& t = KeltoThemeX::tokens();
     m_back->setIcon(ui::icon(QStringLiteral("arrow_back"), t.text, 22));
-    QPalette pal = m_title->palette();
-    pal.setColor(QPalette::WindowText, t.text);
-    m_title->setPalette(pal);
+    ui::setTextColor(m_title, t.text);
     update();
 }
 

@@ -1,8 +1,8 @@
 #include "screens/conversation/BackgroundNotice.h"
 
-#include "screens/conversation/ConversationStyle.h"
-#include "screens/conversation/RunSpinner.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,13 +14,13 @@ BackgroundNotice::BackgroundNotice(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new RunSpinner(12, 1.5, t.accent, this));
+    row->addWidget(new BusyRing(12, 1.5, BusyRing::Tone::Accent, this));
     auto* text = new QLabel(
         QStringLiteral("Working in the background — keep chatting, you will be notified when it is done"),
         this);
     text->setObjectName(QStringLiteral("backgroundText"));
     text->setWordWrap(true);
-    text->setFont(conversation_style::text(12.5));
-    conversation_style::setTextColor(text, t.textSecondary);
+    text->setFont(ui::textFont(12.5));
+    ui::setTextColor(text, t.textSecondary);
     row->addWidget(text, 1);
 }

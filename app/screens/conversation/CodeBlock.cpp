@@ -1,10 +1,11 @@
 #include "screens/conversation/CodeBlock.h"
 
-#include "screens/conversation/ConversationStyle.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/Notices.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -65,7 +66,7 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     row->setSpacing(4);
     m_language = new QLabel(m_buttons);
     m_language->setObjectName(QStringLiteral("codeLanguage"));
-    m_language->setFont(conversation_style::text(11));
+    m_language->setFont(ui::textFont(11));
     row->addWidget(m_language);
     auto* copyButton = new QToolButton(m_buttons);
     copyButton->setObjectName(QStringLiteral("copyCode"));
@@ -85,7 +86,7 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     auto applyTheme = [this, copyButton] {
         const KeltoTokens& t = KeltoThemeX::tokens();
         m_text->setTextColor(t.text);
-        conversation_style::setTextColor(m_language, t.textMuted);
+        ui::setTextColor(m_language, t.textMuted);
         copyButton->setIcon(ui::icon(QStringLiteral("content_copy"), t.textMuted, 14));
         update();
     };
@@ -100,7 +101,7 @@ void CodeBlock::setCode(const QString& code, const std::optional<QString>& langu
     const QString label = language.value_or(QString());
     if (code != m_code || m_text->toPlainText().isEmpty()) {
         m_code = code;
-        m_text->setPlainText(code, conversation_style::code(codePx), codeLineHeight);
+        m_text->setPlainText(code, ui::monoFont(codePx), codeLineHeight);
         m_scroll->widget()->adjustSize();
     }
     m_language->setText(label);
@@ -194,6 +195,6 @@ void CodeBlock::updateButtons(bool animate) {
 void CodeBlock::copy() {
     QPointer<CodeBlock> self(this);
     m_state.copyText(m_code, [self](bool copied) {
-        if (self && copied) self->m_state.showToast(QStringLiteral("Copied"));
+        if (self && copied) ui::toast(self, QStringLiteral("Copied"));
     });
 }

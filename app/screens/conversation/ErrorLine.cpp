@@ -1,7 +1,7 @@
 #include "screens/conversation/ErrorLine.h"
 
-#include "screens/conversation/ConversationStyle.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
 
 ErrorLine::ErrorLine(const QString& error, QWidget* parent)
     : QLabel(error, parent) {
@@ -9,6 +9,6 @@ ErrorLine::ErrorLine(const QString& error, QWidget* parent)
     // The service's text is shown as it is, never as markup.
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setFont(conversation_style::text(13));
-    conversation_style::setTextColor(this, KeltoThemeX::tokens().danger);
+    setFont(ui::textFont(13));
+    ui::setTextColor(this, KeltoThemeX::tokens().danger);
 }

@@ -1,11 +1,9 @@
 #include "screens/conversation/LinkButtons.h"
 
-#include "screens/conversation/WrapLayout.h"
 #include "state/AppState.h"
-#include "theme/KeltoThemeX.h"
-#include "ui/Icons.h"
+#include "ui/Chip.h"
+#include "ui/WrapLayout.h"
 
-#include <QPushButton>
 #include <QUrl>
 
 LinkButtons::LinkButtons(AppState& state, const QStringList& links, QWidget* parent)
@@ -13,12 +11,9 @@ LinkButtons::LinkButtons(AppState& state, const QStringList& links, QWidget* par
     setObjectName(QStringLiteral("linkButtons"));
     auto* layout = new WrapLayout(8, 6, this);
     for (const QString& link : links) {
-        auto* button = new QPushButton(label(link), this);
+        auto* button = new Chip(label(link), QStringLiteral("open_in_new"), this);
         button->setObjectName(QStringLiteral("linkButton"));
-        button->setProperty("keltoRole", QStringLiteral("chip"));
-        button->setIcon(ui::icon(QStringLiteral("open_in_new"), KeltoThemeX::tokens().text, 14));
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [&state, link] {
+        connect(button, &Chip::clicked, this, [&state, link] {
             const QString scheme = QUrl(link).scheme().toLower();
             if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) state.openUrl(link);
         });

@@ -2,10 +2,10 @@
 
 #include "models/ChatMessage.h"
 #include "screens/conversation/CodeBlock.h"
-#include "screens/conversation/ConversationStyle.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
 
 #include <QUrl>
 #include <QVBoxLayout>
@@ -16,7 +16,7 @@ constexpr int quoteRule = 3;
 constexpr int quoteIndent = 14;
 
 QString pt(qreal px) {
-    return QString::number(conversation_style::points(px)) + QStringLiteral("pt");
+    return QString::number(px * 72.0 / 96.0) + QStringLiteral("pt");
 }
 
 } // namespace
@@ -120,7 +120,7 @@ void MarkdownView::fillBlock(QWidget* widget, const MarkdownBlock& block) {
     auto* text = static_cast<RichTextBlock*>(widget);
     text->setTextColor(t.text);
     if (block.kind == MarkdownBlock::Kind::Quote) text->setRule(quoteRule, quoteIndent, t.border);
-    text->setHtml(block.html, m_css, conversation_style::text(m_style.paragraphPx));
+    text->setHtml(block.html, m_css, ui::textFont(m_style.paragraphPx));
 }
 
 void MarkdownView::openLink(const QString& href) {
@@ -134,7 +134,7 @@ void MarkdownView::openLink(const QString& href) {
 
 QString MarkdownView::css() const {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    const QString fixed = conversation_style::code(13.5).family();
+    const QString fixed = ui::monoFont(13.5).family();
     QString css = QStringLiteral(
         "p { margin-top: 0px; margin-bottom: 0px; line-height: @lh%; }"
         "li { line-height: @lh%; }"

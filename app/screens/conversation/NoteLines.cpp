@@ -1,7 +1,7 @@
 #include "screens/conversation/NoteLines.h"
 
-#include "screens/conversation/ConversationStyle.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
 #include "ui/Icons.h"
 
 #include <QHBoxLayout>
@@ -25,8 +25,10 @@ NoteLines::NoteLines(const QStringList& notes, QWidget* parent)
         text->setObjectName(QStringLiteral("noteText"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
-        text->setFont(conversation_style::text(12.5, QFont::Normal, true));
-        conversation_style::setTextColor(text, t.textMuted);
+        QFont font = ui::textFont(12.5);
+        font.setItalic(true);
+        text->setFont(font);
+        ui::setTextColor(text, t.textMuted);
         row->addWidget(text, 1);
         column->addLayout(row);
     }

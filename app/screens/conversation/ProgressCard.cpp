@@ -1,8 +1,8 @@
 #include "screens/conversation/ProgressCard.h"
 
-#include "screens/conversation/ConversationStyle.h"
-#include "screens/conversation/RunSpinner.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
 #include "ui/Icons.h"
 
 #include <QEasingCurve>
@@ -40,7 +40,7 @@ QWidget* markWidget(const Mark& mark, int iconPx, QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     QWidget* inner;
     if (mark.spinner) {
-        inner = new RunSpinner(12, 1.5, mark.color, box);
+        inner = new BusyRing(12, 1.5, BusyRing::Tone::Accent, box);
     } else {
         auto* icon = new QLabel(box);
         icon->setPixmap(ui::icon(mark.icon, mark.color, iconPx).pixmap(iconPx, iconPx));
@@ -126,7 +126,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("progressTitle"));
-    m_title->setFont(conversation_style::text(15, QFont::DemiBold));
+    m_title->setFont(ui::textFont(15, QFont::DemiBold));
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
@@ -135,7 +135,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("progressStatus"));
-    m_status->setFont(conversation_style::text(13));
+    m_status->setFont(ui::textFont(13));
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_status);
 
@@ -239,20 +239,20 @@ void ProgressCard::rebuild() {
         done ? Mark{QStringLiteral("check_circle"), t.success} : Mark{{}, t.accent, true}, 18, m_header));
     m_titleText =
         json::absent(m_payload, "title") ? QStringLiteral("Working…") : json::anyText(m_payload["title"]);
-    conversation_style::setTextColor(m_title, t.text);
+    ui::setTextColor(m_title, t.text);
     header->addWidget(m_title, 1);
     if (m_percent) {
         auto* percent = new QLabel(percentText(*m_percent), m_header);
         percent->setObjectName(QStringLiteral("progressPercent"));
-        percent->setFont(conversation_style::text(13, QFont::DemiBold));
-        conversation_style::setTextColor(percent, t.textMuted);
+        percent->setFont(ui::textFont(13, QFont::DemiBold));
+        ui::setTextColor(percent, t.textMuted);
         header->addWidget(percent);
     }
 
     static_cast<Bar*>(m_bar)->setComplete(done);
 
     m_statusText = json::absent(m_payload, "status") ? QString() : json::anyText(m_payload["status"]);
-    conversation_style::setTextColor(m_status, t.textSecondary);
+    ui::setTextColor(m_status, t.textSecondary);
     m_status->setVisible(!m_statusText.isEmpty());
 
     while (QLayoutItem* item = m_items->takeAt(0)) {
@@ -276,8 +276,8 @@ void ProgressCard::rebuild() {
                 new QLabel(json::absent(item, "text") ? QString() : json::anyText(item["text"]), row);
             text->setObjectName(QStringLiteral("itemText"));
             text->setWordWrap(true);
-            text->setFont(conversation_style::text(13.5));
-            conversation_style::setTextColor(text, state == QLatin1String("pending") ? t.textMuted : t.text);
+            text->setFont(ui::textFont(13.5));
+            ui::setTextColor(text, state == QLatin1String("pending") ? t.textMuted : t.text);
             line->addWidget(text, 1);
             m_items->addWidget(row);
         }

@@ -1,9 +1,9 @@
 #include "screens/conversation/ReasoningBlock.h"
 
-#include "screens/conversation/ConversationStyle.h"
 #include "screens/conversation/RichTextBlock.h"
-#include "screens/conversation/RunSpinner.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
 #include "ui/Icons.h"
 
 #include <QHBoxLayout>
@@ -33,11 +33,11 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(4, 2, 6, 2);
     row->setSpacing(0);
-    m_spinner = new RunSpinner(12, 1.5, QColor(), m_header);
+    m_spinner = new BusyRing(12, 1.5, BusyRing::Tone::Muted, m_header);
     m_icon = new QLabel(m_header);
     m_label = new QLabel(m_header);
     m_label->setObjectName(QStringLiteral("reasoningLabel"));
-    m_label->setFont(conversation_style::text(13, QFont::Medium));
+    m_label->setFont(ui::textFont(13, QFont::Medium));
     m_chevron = new QLabel(m_header);
     m_chevron->setObjectName(QStringLiteral("reasoningChevron"));
     row->addWidget(m_spinner);
@@ -84,9 +84,8 @@ QString ReasoningBlock::label() const {
 
 void ReasoningBlock::applyTheme() {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    m_spinner->setColor(t.textMuted);
     m_icon->setPixmap(ui::icon(QStringLiteral("psychology"), t.textMuted, 15).pixmap(15, 15));
-    conversation_style::setTextColor(m_label, t.textSecondary);
+    ui::setTextColor(m_label, t.textSecondary);
     m_text->setTextColor(t.textMuted);
     m_text->setRule(ruleWidth, textIndent, t.border);
     m_shownReasoning.clear();
@@ -106,6 +105,6 @@ void ReasoningBlock::refresh() {
     const QString reasoning = m_message->reasoning.trimmed();
     if (open && (reasoning != m_shownReasoning || m_text->toPlainText().isEmpty())) {
         m_shownReasoning = reasoning;
-        m_text->setPlainText(reasoning, conversation_style::text(13.5), 1.5);
+        m_text->setPlainText(reasoning, ui::textFont(13.5), 1.5);
     }
 }
