@@ -15,6 +15,7 @@
 #include "ui/PictureDialog.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
+#include "ui/WrapLayout.h"
 
 #include <QFontInfo>
 #include <QLineEdit>
@@ -393,6 +394,67 @@ private Q_SLOTS:
         QCOMPARE(BusyRing::arcAt(1000).first, 0.0);
         QVERIFY(BusyRing::arcAt(500).second > 180.0);
         QVERIFY(BusyRing::arcAt(1500).second < 180.0);
+    }
+
+    void busyRingTakesItsTone_data() {
+        QTest::addColumn<int>("tone");
+        QTest::newRow("accent") << int(BusyRing::Tone::Accent);
+        QTest::newRow("muted") << int(BusyRing::Tone::Muted);
+    }
+
+    void busyRingTakesItsTone() {
+        QFETCH(int, tone);
+        const auto& t = KeltoThemeX::tokens();
+        BusyRing ring(40, 4, BusyRing::Tone(tone));
+        QCOMPARE(ring.stroke(), 4.0);
+        // Just after the start the arc covers the top of the ring.
+        const QImage shot = ring.grab().toImage();
+        QCOMPARE(shot.pixelColor(20, 2),
+                 BusyRing::Tone(tone) == BusyRing::Tone::Muted ? t.textMuted : t.accent);
+        QCOMPARE(BusyRing(30).stroke(), 3.0);
+    }
+
+    void wrapLayoutFlow_data() {
+        QTest::addColumn<QList<QSize>>("sizes");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<QRect>>("expected");
+        QTest::newRow("none") << QList<QSize>{} << 100 << QList<QRect>{};
+        QTest::newRow("one line") << QList<QSize>{{30, 20}, {40, 20}} << 100
+                                  << QList<QRect>{{0, 0, 30, 20}, {38, 0, 40, 20}};
+        QTest::newRow("exactly full")
+            << QList<QSize>{{46, 20}, {46, 20}} << 100 << QList<QRect>{{0, 0, 46, 20}, {54, 0, 46, 20}};
+        QTest::newRow("wraps under the tallest")
+            << QList<QSize>{{40, 20}, {40, 30}, {40, 20}} << 100
+            << QList<QRect>{{0, 0, 40, 20}, {48, 0, 40, 30}, {0, 36, 40, 20}};
+        QTest::newRow("too wide alone")
+            << QList<QSize>{{150, 20}, {20, 20}} << 100 << QList<QRect>{{0, 0, 150, 20}, {0, 26, 20, 20}};
+        QTest::newRow("too wide after another")
+            << QList<QSize>{{20, 20}, {150, 20}} << 100 << QList<QRect>{{0, 0, 20, 20}, {0, 26, 150, 20}};
+    }
+
+    void wrapLayoutFlow() {
+        QFETCH(QList<QSize>, sizes);
+        QFETCH(int, width);
+        QFETCH(QList<QRect>, expected);
+        QCOMPARE(WrapLayout::flow(sizes, width, 8, 6), expected);
+    }
+
+    void wrapLayoutPlacesShownWidgetsOnly() {
+        QWidget box;
+        auto* layout = new WrapLayout(8, 6, &box);
+        QList<QWidget*> items;
+        for (int i = 0; i < 3; ++i) {
+            auto* item = new QWidget(&box);
+            item->setFixedSize(40, 20);
+            layout->addWidget(item);
+            items << item;
+        }
+        items[1]->hide();
+        QCOMPARE(layout->heightForWidth(100), 20);
+        QCOMPARE(layout->heightForWidth(60), 46);
+        box.resize(100, 50);
+        box.show();
+        QCOMPARE(items[2]->geometry(), QRect(48, 0, 40, 20));
     }
 };
 

@@ -14,13 +14,24 @@ BusyRing::BusyRing(int size, QWidget* parent)
     m_clock.start();
 }
 
+BusyRing::BusyRing(int size, qreal stroke, Tone tone, QWidget* parent)
+    : BusyRing(size, parent) {
+    m_stroke = stroke;
+    m_tone = tone;
+}
+
+qreal BusyRing::stroke() const {
+    return m_stroke > 0 ? m_stroke : qMax(2.0, width() / 10.0);
+}
+
 void BusyRing::setTone(Tone tone) {
     m_tone = tone;
     update();
 }
 
 QColor BusyRing::color() const {
-    return KeltoThemeX::tokens().*m_tone;
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    return m_tone == Tone::Muted ? t.textMuted : t.accent;
 }
 
 QPair<qreal, qreal> BusyRing::arcAt(qint64 elapsedMs) {
@@ -41,11 +52,12 @@ void BusyRing::hideEvent(QHideEvent* event) {
 }
 
 void BusyRing::paintEvent(QPaintEvent*) {
-    const qreal pen = qMax(2.0, width() / 10.0);
+    const qreal pen = stroke();
+    const auto& t = KeltoThemeX::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    p.setPen(QPen(KeltoThemeX::tokens().border, pen));
+    p.setPen(QPen(t.border, pen));
     p.drawEllipse(box);
     p.setPen(QPen(color(), pen, Qt::SolidLine, Qt::RoundCap));
     const auto [start, span] = arcAt(m_clock.elapsed());

@@ -6,16 +6,21 @@
 #include <QTimer>
 #include <QWidget>
 
-// A spinning ring that says "working". It turns only while shown.
+// A spinning ring that says "working". It turns only while shown. The arc takes the accent
+// colour or the muted text colour; by default its stroke is a tenth of the size, at least 2.
 class BusyRing : public QWidget {
     Q_OBJECT
 public:
     static constexpr int turnMs = 1000;
+    enum class Tone { Accent, Muted };
 
     explicit BusyRing(int size = 20, QWidget* parent = nullptr);
+    BusyRing(int size, qreal stroke, Tone tone, QWidget* parent = nullptr);
 
-    // The theme colour of the arc (the accent unless set); it follows theme switches.
-    using Tone = QColor KeltoTokens::*;
+    Tone tone() const { return m_tone; }
+    qreal stroke() const;
+
+    // The arc's theme colour follows theme switches.
     void setTone(Tone tone);
     QColor color() const;
 
@@ -31,5 +36,6 @@ protected:
 private:
     QTimer m_frame;
     QElapsedTimer m_clock;
-    Tone m_tone = &KeltoTokens::accent;
+    qreal m_stroke = 0;
+    Tone m_tone = Tone::Accent;
 };

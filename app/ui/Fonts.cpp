@@ -3,22 +3,42 @@
 #include "theme/KeltoTheme.h"
 
 #include <QFontDatabase>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+void setSize(QFont& font, qreal pixelSize) {
+    const qreal px = qMax(1.0, pixelSize);
+    if (px == std::floor(px))
+        font.setPixelSize(int(px));
+    else
+        font.setPointSizeF(px * 72.0 / 96.0);
+}
+
+} // namespace
 
 namespace ui {
 
-QFont textFont(int pixelSize, QFont::Weight weight) {
+QFont textFont(qreal pixelSize, QFont::Weight weight) {
     QFont font;
     font.setFamilies(keltoFontFamilies());
-    font.setPixelSize(qMax(1, pixelSize));
+    setSize(font, pixelSize);
     font.setWeight(weight);
     return font;
 }
 
-QFont monoFont(int pixelSize) {
+QFont monoFont(qreal pixelSize) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(qMax(1, pixelSize));
+    setSize(font, pixelSize);
     return font;
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }
 
 } // namespace ui

@@ -110,9 +110,7 @@ void NoticeHost::place() {
 void NoticeHost::restyle() {
     const auto& t = KeltoThemeX::tokens();
     // The notice stands out from the page: text colour as its fill, page colour as its text.
-    QPalette pal = m_label->palette();
-    pal.setColor(QPalette::WindowText, t.bg);
-    m_label->setPalette(pal);
+    ui::setTextColor(m_label, t.bg);
     QPalette buttonPal = m_button->palette();
     buttonPal.setColor(QPalette::ButtonText, t.accent);
     m_button->setPalette(buttonPal);

@@ -59,6 +59,7 @@ void registerAll() {
     registerKit();
     registerRunViews();
     registerSignIn();
+    registerConversation();
 }
 
 } // namespace gallery

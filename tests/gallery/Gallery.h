@@ -34,6 +34,7 @@ bool settle(const std::function<bool()>& done, int timeoutMs = 3000);
 void registerKit();
 void registerRunViews();
 void registerSignIn();
+void registerConversation();
 void registerAll();
 
 } // namespace gallery

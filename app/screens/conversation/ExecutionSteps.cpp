@@ -52,7 +52,7 @@ public:
             delete m_mark;
             if (!step.done) {
                 auto* ring = new BusyRing(iconPx - 2, this);
-                ring->setTone(&KeltoTokens::textMuted);
+                ring->setTone(BusyRing::Tone::Muted);
                 m_mark = ring;
             } else {
                 auto* icon = new QLabel(this);
@@ -115,7 +115,7 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     m_body->setObjectName(QStringLiteral("stepsBody"));
     m_folded->setObjectName(QStringLiteral("stepsFolded"));
-    m_spinner->setTone(&KeltoTokens::textMuted);
+    m_spinner->setTone(BusyRing::Tone::Muted);
     m_main->setObjectName(QStringLiteral("stepsMain"));
     m_trailing->setObjectName(QStringLiteral("stepsTrailing"));
     m_unfolded->setObjectName(QStringLiteral("stepsUnfolded"));

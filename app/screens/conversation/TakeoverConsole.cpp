@@ -275,7 +275,7 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     m_waiting->setFixedHeight(300);
     auto* waiting = new QHBoxLayout(m_waiting);
     auto* ring = new BusyRing(24, m_waiting);
-    ring->setTone(&KeltoTokens::textMuted);
+    ring->setTone(BusyRing::Tone::Muted);
     waiting->addWidget(ring, 0, Qt::AlignCenter);
     root->addWidget(m_waiting);
     m_picture->setObjectName(QStringLiteral("takeoverPicture"));

@@ -1,0 +1,26 @@
+#include "screens/conversation/BackgroundNotice.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+BackgroundNotice::BackgroundNotice(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("backgroundNotice"));
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new BusyRing(12, 1.5, BusyRing::Tone::Accent, this));
+    auto* text = new QLabel(
+        QStringLiteral("Working in the background — keep chatting, you will be notified when it is done"),
+        this);
+    text->setObjectName(QStringLiteral("backgroundText"));
+    text->setWordWrap(true);
+    text->setFont(ui::textFont(12.5));
+    ui::setTextColor(text, t.textSecondary);
+    row->addWidget(text, 1);
+}

@@ -1,0 +1,200 @@
+#include "screens/conversation/CodeBlock.h"
+
+#include "screens/conversation/RichTextBlock.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Notices.h"
+
+#include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int padding = 12;
+// Keeps the buttons clear of the code.
+constexpr int paddingRight = 44;
+constexpr int buttonInset = 4;
+constexpr qreal codePx = 13.5;
+constexpr qreal codeLineHeight = 1.5;
+constexpr int radius = 10;
+
+} // namespace
+
+CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<QString>& language,
+                     QWidget* parent)
+    : QWidget(parent)
+    , m_state(state) {
+    setObjectName(QStringLiteral("codeBlock"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(padding, padding, paddingRight, padding);
+    m_text = new RichTextBlock(content);
+    m_text->setObjectName(QStringLiteral("codeText"));
+    m_text->setWrapping(false);
+    m_text->setLinksActive(false);
+    contentLayout->addWidget(m_text);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("codeScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(content);
+
+    m_buttons = new QWidget(this);
+    m_buttons->setObjectName(QStringLiteral("codeButtons"));
+    auto* row = new QHBoxLayout(m_buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    m_language = new QLabel(m_buttons);
+    m_language->setObjectName(QStringLiteral("codeLanguage"));
+    m_language->setFont(ui::textFont(11));
+    row->addWidget(m_language);
+    auto* copyButton = new QToolButton(m_buttons);
+    copyButton->setObjectName(QStringLiteral("copyCode"));
+    copyButton->setToolTip(QStringLiteral("Copy code"));
+    copyButton->setAccessibleName(QStringLiteral("Copy code"));
+    copyButton->setAutoRaise(true);
+    copyButton->setIconSize(QSize(14, 14));
+    connect(copyButton, &QToolButton::clicked, this, &CodeBlock::copy);
+    row->addWidget(copyButton);
+
+    m_opacity = new QGraphicsOpacityEffect(m_buttons);
+    m_opacity->setOpacity(0.0);
+    m_buttons->setGraphicsEffect(m_opacity);
+    m_fade = new QPropertyAnimation(m_opacity, "opacity", this);
+    m_fade->setDuration(fadeMs);
+
+    auto applyTheme = [this, copyButton] {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        m_text->setTextColor(t.text);
+        ui::setTextColor(m_language, t.textMuted);
+        copyButton->setIcon(ui::icon(QStringLiteral("content_copy"), t.textMuted, 14));
+        update();
+    };
+    applyTheme();
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, applyTheme);
+
+    setCode(code, language);
+    updateButtons(false);
+}
+
+void CodeBlock::setCode(const QString& code, const std::optional<QString>& language) {
+    const QString label = language.value_or(QString());
+    if (code != m_code || m_text->toPlainText().isEmpty()) {
+        m_code = code;
+        m_text->setPlainText(code, ui::monoFont(codePx), codeLineHeight);
+        m_scroll->widget()->adjustSize();
+    }
+    m_language->setText(label);
+    m_language->setVisible(!label.isEmpty());
+    placeButtons();
+    updateGeometry();
+}
+
+int CodeBlock::heightForWidth(int width) const {
+    const QSize text = m_text->sizeHint();
+    const bool scrolls = text.width() + padding + paddingRight > width;
+    return text.height() + 2 * padding + (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0);
+}
+
+QSize CodeBlock::sizeHint() const {
+    const int w = width() > 0 ? width() : m_text->sizeHint().width() + padding + paddingRight;
+    return {w, heightForWidth(w)};
+}
+
+QSize CodeBlock::minimumSizeHint() const {
+    return {padding + paddingRight, heightForWidth(width())};
+}
+
+void CodeBlock::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(box, KeltoThemeX::tokens().surfaceAlt);
+}
+
+void CodeBlock::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_scroll->setGeometry(rect());
+    placeButtons();
+    // Whether a scrollbar is needed changes the height.
+    if (height() != heightForWidth(width())) updateGeometry();
+}
+
+void CodeBlock::placeButtons() {
+    m_buttons->adjustSize();
+    m_buttons->move(width() - m_buttons->width() - buttonInset, buttonInset);
+    m_buttons->raise();
+}
+
+void CodeBlock::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    m_hovered = true;
+    updateButtons(true);
+}
+
+void CodeBlock::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    updateButtons(true);
+}
+
+void CodeBlock::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The narrow-window rule follows the window's width, so the window is watched.
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    updateButtons(false);
+}
+
+bool CodeBlock::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize) updateButtons(true);
+    return QWidget::eventFilter(watched, event);
+}
+
+void CodeBlock::updateButtons(bool animate) {
+    const bool shown = m_hovered || window()->width() < narrowWindow;
+    const qreal target = shown ? 1.0 : 0.0;
+    m_buttonsShown = shown;
+    if (!animate) {
+        m_fade->stop();
+        m_opacity->setOpacity(target);
+        return;
+    }
+    if (m_fade->state() == QAbstractAnimation::Running && m_fade->endValue().toReal() == target) return;
+    if (m_fade->state() != QAbstractAnimation::Running && m_opacity->opacity() == target) return;
+    m_fade->stop();
+    m_fade->setStartValue(m_opacity->opacity());
+    m_fade->setEndValue(target);
+    m_fade->start();
+}
+
+void CodeBlock::copy() {
+    QPointer<CodeBlock> self(this);
+    m_state.copyText(m_code, [self](bool copied) {
+        if (self && copied) ui::toast(self, QStringLiteral("Copied"));
+    });
+}

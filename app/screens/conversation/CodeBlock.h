@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class AppState;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPropertyAnimation;
+class QScrollArea;
+class RichTextBlock;
+
+// A code block of an answer: the code unwrapped in the fixed-pitch font, scrolling sideways, on
+// a rounded box, with its language and a copy button in the top right corner. The buttons show
+// while the pointer is over the block, or always in a narrow window.
+class CodeBlock : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int narrowWindow = 600;
+    static constexpr int fadeMs = 120;
+
+    CodeBlock(AppState& state, const QString& code, const std::optional<QString>& language,
+              QWidget* parent = nullptr);
+
+    // Shows a new code or language in place; the scroll position and hover state stay.
+    void setCode(const QString& code, const std::optional<QString>& language);
+    const QString& code() const { return m_code; }
+    // Whether the buttons are meant to be visible now (their fade may still be running).
+    bool buttonsShown() const { return m_buttonsShown; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void copy();
+    void updateButtons(bool animate);
+    void placeButtons();
+
+    AppState& m_state;
+    QString m_code;
+    RichTextBlock* m_text;
+    QScrollArea* m_scroll;
+    QWidget* m_buttons;
+    QLabel* m_language;
+    QGraphicsOpacityEffect* m_opacity;
+    QPropertyAnimation* m_fade;
+    QWidget* m_watchedWindow = nullptr;
+    bool m_hovered = false;
+    bool m_buttonsShown = false;
+};

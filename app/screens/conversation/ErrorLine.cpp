@@ -1,0 +1,14 @@
+#include "screens/conversation/ErrorLine.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+
+ErrorLine::ErrorLine(const QString& error, QWidget* parent)
+    : QLabel(error, parent) {
+    setObjectName(QStringLiteral("errorLine"));
+    // The service's text is shown as it is, never as markup.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setFont(ui::textFont(13));
+    ui::setTextColor(this, KeltoThemeX::tokens().danger);
+}

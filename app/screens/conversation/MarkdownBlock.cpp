@@ -1,0 +1,254 @@
+#include "screens/conversation/MarkdownBlock.h"
+
+#include <md4c.h>
+
+namespace {
+
+// Makes the code of a code block: its text with one trailing line break removed (only one), and
+// its language from the fence when there is one.
+class CodeBlockBuilder {
+public:
+    static void build(MarkdownBlock& block, const QString& text, const QString& language) {
+        block.kind = MarkdownBlock::Kind::Code;
+        block.code = text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
+        if (!language.isEmpty()) block.language = language;
+    }
+};
+
+void appendEscaped(QString& out, const char* text, unsigned size) {
+    out += QString::fromUtf8(text, qsizetype(size)).toHtmlEscaped();
+}
+
+QString attribute(const MD_ATTRIBUTE& attr) {
+    return attr.text ? QString::fromUtf8(attr.text, qsizetype(attr.size)) : QString();
+}
+
+const char* alignAttribute(MD_ALIGN align) {
+    switch (align) {
+    case MD_ALIGN_LEFT:
+        return " align=\"left\"";
+    case MD_ALIGN_CENTER:
+        return " align=\"center\"";
+    case MD_ALIGN_RIGHT:
+        return " align=\"right\"";
+    default:
+        return "";
+    }
+}
+
+// The element a block becomes inside a top-level block; empty for none.
+QLatin1String tagOf(MD_BLOCKTYPE type, void* detail) {
+    static const char* const headings[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
+    switch (type) {
+    case MD_BLOCK_QUOTE:
+        return QLatin1String("blockquote");
+    case MD_BLOCK_UL:
+        return QLatin1String("ul");
+    case MD_BLOCK_OL:
+        return QLatin1String("ol");
+    case MD_BLOCK_LI:
+        return QLatin1String("li");
+    case MD_BLOCK_HR:
+        return QLatin1String("hr");
+    case MD_BLOCK_H: {
+        const unsigned level = static_cast<MD_BLOCK_H_DETAIL*>(detail)->level;
+        return QLatin1String(headings[qBound(1u, level, 6u) - 1]);
+    }
+    case MD_BLOCK_CODE:
+        return QLatin1String("pre");
+    case MD_BLOCK_HTML:
+    case MD_BLOCK_P:
+        return QLatin1String("p");
+    case MD_BLOCK_TABLE:
+        return QLatin1String("table");
+    case MD_BLOCK_THEAD:
+        return QLatin1String("thead");
+    case MD_BLOCK_TBODY:
+        return QLatin1String("tbody");
+    case MD_BLOCK_TR:
+        return QLatin1String("tr");
+    case MD_BLOCK_TH:
+        return QLatin1String("th");
+    case MD_BLOCK_TD:
+        return QLatin1String("td");
+    default:
+        return QLatin1String();
+    }
+}
+
+// The element an inline span becomes; empty for none.
+QLatin1String spanTagOf(MD_SPANTYPE type) {
+    switch (type) {
+    case MD_SPAN_EM:
+        return QLatin1String("i");
+    case MD_SPAN_STRONG:
+        return QLatin1String("b");
+    case MD_SPAN_U:
+        return QLatin1String("u");
+    case MD_SPAN_DEL:
+        return QLatin1String("s");
+    case MD_SPAN_CODE:
+        return QLatin1String("code");
+    case MD_SPAN_A:
+        return QLatin1String("a");
+    default:
+        return QLatin1String();
+    }
+}
+
+// Collects the top-level blocks while md4c walks the document.
+class Collector {
+public:
+    QList<MarkdownBlock> blocks;
+
+    int enter(MD_BLOCKTYPE type, void* detail) {
+        ++m_depth;
+        if (m_depth == 2) {
+            blocks.append(MarkdownBlock{});
+            if (type == MD_BLOCK_QUOTE) {
+                blocks.last().kind = MarkdownBlock::Kind::Quote;
+                return 0;
+            }
+            if (type == MD_BLOCK_CODE) {
+                m_topCode = true;
+                m_code.clear();
+                m_language = attribute(static_cast<MD_BLOCK_CODE_DETAIL*>(detail)->lang);
+                return 0;
+            }
+        }
+        if (m_depth < 2) return 0;
+        QString& out = html();
+        const QLatin1String tag = tagOf(type, detail);
+        if (tag.isEmpty()) return 0;
+        out += QLatin1Char('<') + tag;
+        switch (type) {
+        case MD_BLOCK_OL: {
+            const unsigned start = static_cast<MD_BLOCK_OL_DETAIL*>(detail)->start;
+            if (start != 1) out += QStringLiteral(" start=\"%1\"").arg(start);
+            break;
+        }
+        case MD_BLOCK_TABLE:
+            out += QLatin1String(" cellspacing=\"0\" cellpadding=\"6\"");
+            break;
+        case MD_BLOCK_TH:
+        case MD_BLOCK_TD:
+            out += QLatin1String(alignAttribute(static_cast<MD_BLOCK_TD_DETAIL*>(detail)->align));
+            break;
+        default:
+            break;
+        }
+        out += type == MD_BLOCK_HR ? QLatin1String("/>") : QLatin1String(">");
+        if (type == MD_BLOCK_LI && static_cast<MD_BLOCK_LI_DETAIL*>(detail)->is_task) {
+            const char mark = static_cast<MD_BLOCK_LI_DETAIL*>(detail)->task_mark;
+            out += mark == 'x' || mark == 'X' ? QStringLiteral("\u2611 ") : QStringLiteral("\u2610 ");
+        }
+        return 0;
+    }
+
+    int leave(MD_BLOCKTYPE type, void* detail) {
+        const int depth = m_depth--;
+        if (depth == 2 && (type == MD_BLOCK_QUOTE || type == MD_BLOCK_CODE)) {
+            if (type == MD_BLOCK_CODE) {
+                CodeBlockBuilder::build(blocks.last(), m_code, m_language);
+                m_topCode = false;
+            }
+            return 0;
+        }
+        if (depth < 2 || type == MD_BLOCK_HR) return 0;
+        QString& out = html();
+        const QLatin1String tag = tagOf(type, detail);
+        if (tag.isEmpty()) return 0;
+        // The pre keeps its last line break out, like the top-level code blocks.
+        if (type == MD_BLOCK_CODE && out.endsWith(QLatin1Char('\n'))) out.chop(1);
+        out += QLatin1String("</") + tag + QLatin1Char('>');
+        return 0;
+    }
+
+    int enterSpan(MD_SPANTYPE type, void* detail) {
+        if (blocks.isEmpty()) return 0;
+        // Pictures are not fetched into an answer; their alternative text stands in.
+        if (type == MD_SPAN_IMG) ++m_inImage;
+        const QLatin1String tag = spanTagOf(type);
+        if (tag.isEmpty()) return 0;
+        QString& out = html();
+        out += QLatin1Char('<') + tag;
+        if (type == MD_SPAN_A)
+            out += QLatin1String(" href=\"") +
+                   attribute(static_cast<MD_SPAN_A_DETAIL*>(detail)->href).toHtmlEscaped() + QLatin1Char('"');
+        out += QLatin1Char('>');
+        return 0;
+    }
+
+    int leaveSpan(MD_SPANTYPE type) {
+        if (blocks.isEmpty()) return 0;
+        if (type == MD_SPAN_IMG) --m_inImage;
+        const QLatin1String tag = spanTagOf(type);
+        if (!tag.isEmpty()) html() += QLatin1String("</") + tag + QLatin1Char('>');
+        return 0;
+    }
+
+    int text(MD_TEXTTYPE type, const char* text, unsigned size) {
+        if (blocks.isEmpty()) return 0;
+        if (m_topCode) {
+            m_code += QString::fromUtf8(text, qsizetype(size));
+            return 0;
+        }
+        QString& out = html();
+        switch (type) {
+        case MD_TEXT_NULLCHAR:
+            out += QChar(0xFFFD);
+            break;
+        case MD_TEXT_BR:
+            out += m_inImage ? QStringLiteral(" ") : QStringLiteral("<br/>");
+            break;
+        case MD_TEXT_SOFTBR:
+            out += QLatin1Char('\n');
+            break;
+        // md4c only reports well-formed references; the rich-text reader resolves them.
+        case MD_TEXT_ENTITY:
+            out += QString::fromUtf8(text, qsizetype(size));
+            break;
+        default:
+            appendEscaped(out, text, size);
+            break;
+        }
+        return 0;
+    }
+
+private:
+    QString& html() { return blocks.last().html; }
+
+    int m_depth = 0;
+    int m_inImage = 0;
+    bool m_topCode = false;
+    QString m_code;
+    QString m_language;
+};
+
+} // namespace
+
+QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown) {
+    const QByteArray utf8 = markdown.toUtf8();
+    MD_PARSER parser{};
+    parser.abi_version = 0;
+    // Raw HTML is shown as the text it is.
+    parser.flags = MD_DIALECT_GITHUB | MD_FLAG_NOHTML;
+    parser.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) {
+        return static_cast<Collector*>(u)->enter(t, d);
+    };
+    parser.leave_block = [](MD_BLOCKTYPE t, void* d, void* u) {
+        return static_cast<Collector*>(u)->leave(t, d);
+    };
+    parser.enter_span = [](MD_SPANTYPE t, void* d, void* u) {
+        return static_cast<Collector*>(u)->enterSpan(t, d);
+    };
+    parser.leave_span = [](MD_SPANTYPE t, void*, void* u) {
+        return static_cast<Collector*>(u)->leaveSpan(t);
+    };
+    parser.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
+        return static_cast<Collector*>(u)->text(t, s, n);
+    };
+    Collector collector;
+    md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, &collector);
+    return std::move(collector.blocks);
+}

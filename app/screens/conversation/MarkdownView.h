@@ -1,0 +1,71 @@
+#pragma once
+
+#include "screens/conversation/MarkdownBlock.h"
+
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+
+class AppState;
+class ChatMessage;
+class QVBoxLayout;
+
+// How a markdown text looks: the answer's style, or the quieter one of card bodies whose links
+// are shown but do nothing.
+struct MarkdownStyle {
+    qreal paragraphPx = 16;
+    qreal lineHeight = 1.65;
+    bool linksActive = true;
+
+    static MarkdownStyle answer() { return {}; }
+    static MarkdownStyle card() { return {14.5, 1.55, false}; }
+};
+
+// A markdown text as a column of its top-level blocks. A new text is parsed whole, but only the
+// blocks that differ from the ones shown are laid out again; while a text streams, new texts are
+// taken at most once per frame. Links open through the state's link opener, web links only.
+class MarkdownView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int frameMs = 16;
+    static constexpr int blockGap = 12;
+
+    MarkdownView(AppState& state, const MarkdownStyle& style, QWidget* parent = nullptr);
+
+    // Shows `markdown` now.
+    void setMarkdown(const QString& markdown);
+    // Shows `markdown` at the next frame; texts given before then are dropped.
+    void streamMarkdown(const QString& markdown);
+    // The answer text of a message: streamed while its run streams, else shown now.
+    void showAnswer(const ChatMessage& message);
+    // Shows a text waiting for its frame now.
+    void flush();
+
+    const QString& markdown() const { return m_markdown; }
+    qsizetype blockCount() const { return m_blocks.size(); }
+    // Blocks laid out again since this view was made.
+    qint64 relaidBlocks() const { return m_relaid; }
+    // Texts taken (each a parse and a comparison of its blocks).
+    qint64 frames() const { return m_frames; }
+    bool framePending() const { return m_hasPending; }
+
+private:
+    void apply(const QString& markdown);
+    QWidget* makeBlock(const MarkdownBlock& block);
+    void fillBlock(QWidget* widget, const MarkdownBlock& block);
+    void openLink(const QString& href);
+    QString css() const;
+
+    AppState& m_state;
+    MarkdownStyle m_style;
+    QVBoxLayout* m_layout;
+    QTimer m_frame;
+    QString m_markdown;
+    QString m_pending;
+    bool m_hasPending = false;
+    QList<MarkdownBlock> m_blocks;
+    QList<QWidget*> m_widgets;
+    QString m_css;
+    qint64 m_relaid = 0;
+    qint64 m_frames = 0;
+};

@@ -1,0 +1,35 @@
+#include "screens/conversation/NoteLines.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+NoteLines::NoteLines(const QStringList& notes, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("noteLines"));
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    for (const QString& note : notes) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(5);
+        auto* bolt = new QLabel(this);
+        bolt->setPixmap(ui::icon(QStringLiteral("bolt"), t.textMuted, 13).pixmap(13, 13));
+        row->addWidget(bolt, 0, Qt::AlignTop);
+        auto* text = new QLabel(note, this);
+        text->setObjectName(QStringLiteral("noteText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        QFont font = ui::textFont(12.5);
+        font.setItalic(true);
+        text->setFont(font);
+        ui::setTextColor(text, t.textMuted);
+        row->addWidget(text, 1);
+        column->addLayout(row);
+    }
+}

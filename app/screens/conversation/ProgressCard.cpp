@@ -1,0 +1,300 @@
+#include "screens/conversation/ProgressCard.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int markBox = 18;
+constexpr int sweepMs = 1200;
+
+// The mark of an item: an icon in a colour, or a spinner.
+struct Mark {
+    QString icon;
+    QColor color;
+    bool spinner = false;
+};
+
+Mark stateIcon(const QString& state, const KeltoTokens& t) {
+    if (state == QLatin1String("done")) return {QStringLiteral("check_circle"), t.success};
+    if (state == QLatin1String("failed")) return {QStringLiteral("cancel"), t.danger};
+    if (state == QLatin1String("running")) return {QString(), t.accent, true};
+    return {QStringLiteral("radio_button_unchecked"), t.textMuted};
+}
+
+QWidget* markWidget(const Mark& mark, int iconPx, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setFixedSize(markBox, markBox);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* inner;
+    if (mark.spinner) {
+        inner = new BusyRing(12, 1.5, BusyRing::Tone::Accent, box);
+    } else {
+        auto* icon = new QLabel(box);
+        icon->setPixmap(ui::icon(mark.icon, mark.color, iconPx).pixmap(iconPx, iconPx));
+        inner = icon;
+    }
+    layout->addWidget(inner, 0, Qt::AlignCenter);
+    box->setObjectName(QStringLiteral("mark"));
+    box->setProperty("icon", mark.spinner ? QStringLiteral("spinner") : mark.icon);
+    return box;
+}
+
+// The 4-pixel bar: filled to the card's fraction, or sweeping while open-ended.
+class Bar : public QWidget {
+public:
+    Bar(const ProgressCard* card, QWidget* parent)
+        : QWidget(parent)
+        , m_card(card) {
+        setObjectName(QStringLiteral("progressBar"));
+        setFixedHeight(ProgressCard::barHeight);
+        m_sweep.setStartValue(0.0);
+        m_sweep.setEndValue(1.0);
+        m_sweep.setDuration(sweepMs);
+        m_sweep.setLoopCount(-1);
+        QObject::connect(&m_sweep, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
+
+    void setComplete(bool complete) {
+        m_complete = complete;
+        followSweep();
+        update();
+    }
+    void followSweep() {
+        const bool open = !m_card->shownFraction().has_value() && isVisible();
+        if (open && m_sweep.state() != QAbstractAnimation::Running) m_sweep.start();
+        if (!open) m_sweep.stop();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath track;
+        track.addRoundedRect(QRectF(rect()), 3, 3);
+        painter.fillPath(track, t.surfaceAlt);
+        painter.setClipPath(track);
+        const std::optional<qreal> fraction = m_card->shownFraction();
+        const QRectF fill = fraction ? ProgressCard::fillRect(width(), *fraction)
+                                     : ProgressCard::sweepRect(width(), m_sweep.currentValue().toReal());
+        QPainterPath part;
+        part.addRoundedRect(fill, 3, 3);
+        painter.fillPath(part, m_complete ? t.success : t.accent);
+    }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        followSweep();
+    }
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        m_sweep.stop();
+    }
+
+private:
+    const ProgressCard* m_card;
+    QVariantAnimation m_sweep;
+    bool m_complete = false;
+};
+
+} // namespace
+
+ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("progressCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    m_header = new QWidget(this);
+    auto* header = new QHBoxLayout(m_header);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(8);
+    column->addWidget(m_header);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("progressTitle"));
+    m_title->setFont(ui::textFont(15, QFont::DemiBold));
+    m_title->setMinimumWidth(0);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    m_bar = new Bar(this, this);
+    column->addWidget(m_bar);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("progressStatus"));
+    m_status->setFont(ui::textFont(13));
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(m_status);
+
+    auto* items = new QWidget(this);
+    m_items = new QVBoxLayout(items);
+    m_items->setContentsMargins(0, 0, 0, 0);
+    m_items->setSpacing(4);
+    column->addWidget(items);
+
+    m_move.setDuration(animationMs);
+    m_move.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_move, &QVariantAnimation::valueChanged, m_bar, [this] { m_bar->update(); });
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ProgressCard::rebuild);
+
+    setPayload(payload);
+}
+
+bool ProgressCard::isDone(const Json& payload) {
+    return json::onlyTrue(payload, "done");
+}
+
+std::optional<double> ProgressCard::percentOf(const Json& payload) {
+    if (isDone(payload)) return 100.0;
+    const Json* percent = json::find(payload, "percent");
+    if (!percent || !percent->is_number()) return std::nullopt;
+    const double value = percent->get<double>();
+    if (std::isnan(value)) return std::nullopt;
+    return std::clamp(value, 0.0, 100.0);
+}
+
+QString ProgressCard::percentText(double percent) {
+    // std::round takes halves away from zero.
+    return QString::number(qint64(std::round(percent))) + QLatin1Char('%');
+}
+
+QRectF ProgressCard::fillRect(qreal width, qreal fraction) {
+    return {0, 0, width * std::clamp(fraction, 0.0, 1.0), qreal(barHeight)};
+}
+
+QRectF ProgressCard::sweepRect(qreal width, qreal phase) {
+    // A third of the bar slides in from the left and out at the right.
+    const qreal part = width / 3;
+    return {-part + (width + part) * std::clamp(phase, 0.0, 1.0), 0, part, qreal(barHeight)};
+}
+
+QString ProgressCard::elideLines(const QString& text, const QFont& font, int width, int lines) {
+    if (width <= 0 || lines <= 0) return QString();
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList kept;
+    const QFontMetrics metrics(font);
+    for (int n = 0; n < lines; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        const int start = line.textStart();
+        if (n == lines - 1) {
+            kept << metrics.elidedText(text.mid(start).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        kept << text.mid(start, line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return kept.join(QLatin1Char('\n'));
+}
+
+std::optional<qreal> ProgressCard::shownFraction() const {
+    if (!m_percent) return std::nullopt;
+    if (animating()) return m_move.currentValue().toReal();
+    return *m_percent / 100.0;
+}
+
+void ProgressCard::setPayload(const Json& payload) {
+    m_payload = payload.is_object() ? payload : Json::object();
+    const std::optional<double> percent = percentOf(m_payload);
+    // Only a change of a percentage already shown moves the bar.
+    if (m_percent && percent && *m_percent != *percent && isVisible()) {
+        const qreal from = shownFraction().value_or(0.0);
+        m_move.stop();
+        m_move.setStartValue(from);
+        m_move.setEndValue(*percent / 100.0);
+        m_percent = percent;
+        m_move.start();
+    } else {
+        m_move.stop();
+        m_percent = percent;
+    }
+    rebuild();
+}
+
+void ProgressCard::rebuild() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    const bool done = isDone(m_payload);
+
+    auto* header = static_cast<QHBoxLayout*>(m_header->layout());
+    while (QLayoutItem* item = header->takeAt(0)) {
+        if (item->widget() && item->widget() != m_title) delete item->widget();
+        delete item;
+    }
+    header->addWidget(markWidget(
+        done ? Mark{QStringLiteral("check_circle"), t.success} : Mark{{}, t.accent, true}, 18, m_header));
+    m_titleText =
+        json::absent(m_payload, "title") ? QStringLiteral("Working…") : json::anyText(m_payload["title"]);
+    ui::setTextColor(m_title, t.text);
+    header->addWidget(m_title, 1);
+    if (m_percent) {
+        auto* percent = new QLabel(percentText(*m_percent), m_header);
+        percent->setObjectName(QStringLiteral("progressPercent"));
+        percent->setFont(ui::textFont(13, QFont::DemiBold));
+        ui::setTextColor(percent, t.textMuted);
+        header->addWidget(percent);
+    }
+
+    static_cast<Bar*>(m_bar)->setComplete(done);
+
+    m_statusText = json::absent(m_payload, "status") ? QString() : json::anyText(m_payload["status"]);
+    ui::setTextColor(m_status, t.textSecondary);
+    m_status->setVisible(!m_statusText.isEmpty());
+
+    while (QLayoutItem* item = m_items->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const Json* items = json::find(m_payload, "items");
+    if (items && items->is_array()) {
+        for (const Json& item : *items) {
+            if (!item.is_object()) continue;
+            const QString state = item.contains("state") && item["state"].is_string()
+                                      ? json::toQString(item["state"].get<std::string>())
+                                      : QString();
+            auto* row = new QWidget(m_items->parentWidget());
+            row->setObjectName(QStringLiteral("progressItem"));
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(8);
+            line->addWidget(markWidget(stateIcon(state, t), 16, row));
+            auto* text =
+                new QLabel(json::absent(item, "text") ? QString() : json::anyText(item["text"]), row);
+            text->setObjectName(QStringLiteral("itemText"));
+            text->setWordWrap(true);
+            text->setFont(ui::textFont(13.5));
+            ui::setTextColor(text, state == QLatin1String("pending") ? t.textMuted : t.text);
+            line->addWidget(text, 1);
+            m_items->addWidget(row);
+        }
+    }
+    m_items->parentWidget()->setVisible(m_items->count() > 0);
+    elide();
+}
+
+void ProgressCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    elide();
+}
+
+void ProgressCard::elide() {
+    const int titleWidth = qMax(0, m_title->width());
+    m_title->setText(QFontMetrics(m_title->font())
+                         .elidedText(m_titleText, Qt::ElideRight, titleWidth > 0 ? titleWidth : 100000));
+    m_status->setText(
+        elideLines(m_statusText, m_status->font(), width() > 0 ? width() : 100000, statusLines));
+}

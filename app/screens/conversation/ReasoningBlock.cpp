@@ -1,0 +1,110 @@
+#include "screens/conversation/ReasoningBlock.h"
+
+#include "screens/conversation/RichTextBlock.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int ruleWidth = 2;
+constexpr int textIndent = ruleWidth + 12;
+
+} // namespace
+
+ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
+    : QWidget(parent)
+    , m_message(std::move(message)) {
+    setObjectName(QStringLiteral("reasoningBlock"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    m_header = new QPushButton(this);
+    m_header->setObjectName(QStringLiteral("reasoningHeader"));
+    m_header->setFlat(true);
+    m_header->setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(m_header);
+    row->setContentsMargins(4, 2, 6, 2);
+    row->setSpacing(0);
+    m_spinner = new BusyRing(12, 1.5, BusyRing::Tone::Muted, m_header);
+    m_icon = new QLabel(m_header);
+    m_label = new QLabel(m_header);
+    m_label->setObjectName(QStringLiteral("reasoningLabel"));
+    m_label->setFont(ui::textFont(13, QFont::Medium));
+    m_chevron = new QLabel(m_header);
+    m_chevron->setObjectName(QStringLiteral("reasoningChevron"));
+    row->addWidget(m_spinner);
+    row->addWidget(m_icon);
+    row->addSpacing(7);
+    row->addWidget(m_label);
+    row->addSpacing(4);
+    row->addWidget(m_chevron);
+    column->addWidget(m_header, 0, Qt::AlignLeft);
+
+    m_text = new RichTextBlock(this);
+    m_text->setObjectName(QStringLiteral("reasoningText"));
+    column->addWidget(m_text);
+
+    connect(m_header, &QPushButton::clicked, this, [this] {
+        m_expanded = !isOpen();
+        refresh();
+    });
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+        applyTheme();
+        refresh();
+    });
+    applyTheme();
+    refresh();
+}
+
+bool ReasoningBlock::thinking(const ChatMessage& message) {
+    return message.streaming && message.textBlank();
+}
+
+QString ReasoningBlock::labelFor(bool thinking, qint64 seconds) {
+    if (thinking) return QStringLiteral("Thinking…");
+    if (seconds > 0) return QStringLiteral("Thought for %1s").arg(seconds);
+    return QStringLiteral("Thought for a moment");
+}
+
+bool ReasoningBlock::isOpen() const {
+    return m_expanded.value_or(thinking(*m_message));
+}
+
+QString ReasoningBlock::label() const {
+    return m_label->text();
+}
+
+void ReasoningBlock::applyTheme() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    m_icon->setPixmap(ui::icon(QStringLiteral("psychology"), t.textMuted, 15).pixmap(15, 15));
+    ui::setTextColor(m_label, t.textSecondary);
+    m_text->setTextColor(t.textMuted);
+    m_text->setRule(ruleWidth, textIndent, t.border);
+    m_shownReasoning.clear();
+}
+
+void ReasoningBlock::refresh() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    const bool isThinking = thinking(*m_message);
+    m_spinner->setVisible(isThinking);
+    m_icon->setVisible(!isThinking);
+    m_label->setText(labelFor(isThinking, m_message->reasoningSeconds()));
+    const bool open = isOpen();
+    m_chevron->setPixmap(
+        ui::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), t.textMuted, 16)
+            .pixmap(16, 16));
+    m_text->setVisible(open);
+    const QString reasoning = m_message->reasoning.trimmed();
+    if (open && (reasoning != m_shownReasoning || m_text->toPlainText().isEmpty())) {
+        m_shownReasoning = reasoning;
+        m_text->setPlainText(reasoning, ui::textFont(13.5), 1.5);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QTextDocument>
+#include <QWidget>
+
+// One laid-out rich or plain text, drawn without an editor: the block of a markdown answer, the
+// code of a code block or a reasoning text. Not selectable; links report their target when
+// clicked, if links are active.
+class RichTextBlock : public QWidget {
+    Q_OBJECT
+public:
+    explicit RichTextBlock(QWidget* parent = nullptr);
+
+    // Rich text with the given style sheet and base font.
+    void setHtml(const QString& html, const QString& css, const QFont& font);
+    // Plain text in `font` with lines `lineHeight` times the font's height.
+    void setPlainText(const QString& text, const QFont& font, qreal lineHeight);
+    // Unwrapped text takes its natural width.
+    void setWrapping(bool wrap);
+    void setTextColor(const QColor& color);
+    // A `width`-wide rule at the left edge in `color`, the text `indent` in from the edge.
+    void setRule(int width, int indent, const QColor& color);
+    void setLinksActive(bool active) { m_linksActive = active; }
+
+    QString toPlainText() const { return m_doc.toPlainText(); }
+    // The link target under `pos` (widget coordinates), or the empty text.
+    QString anchorAt(const QPoint& pos) const;
+    const QTextDocument& document() const { return m_doc; }
+
+    bool hasHeightForWidth() const override { return m_wrap; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void linkActivated(const QString& href);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void layoutFor(int width) const;
+    void contentChanged();
+
+    mutable QTextDocument m_doc;
+    QColor m_textColor;
+    QColor m_ruleColor;
+    int m_ruleWidth = 0;
+    int m_indent = 0;
+    bool m_wrap = true;
+    bool m_linksActive = true;
+    QString m_pressedAnchor;
+};

@@ -1,0 +1,485 @@
+#include "models/ChatMessage.h"
+#include "screens/conversation/CodeBlock.h"
+#include "screens/conversation/FollowupChips.h"
+#include "screens/conversation/LinkButtons.h"
+#include "screens/conversation/MarkdownBlock.h"
+#include "screens/conversation/MarkdownView.h"
+#include "screens/conversation/ReasoningBlock.h"
+#include "screens/conversation/RichTextBlock.h"
+#include "support/FakeLinkOpener.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+#include "ui/Chip.h"
+#include "ui/NoticeHost.h"
+
+#include <QClipboard>
+#include <QGraphicsOpacityEffect>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QToolButton>
+
+using Kind = MarkdownBlock::Kind;
+
+namespace {
+
+QString kinds(const QList<MarkdownBlock>& blocks) {
+    QString out;
+    for (const MarkdownBlock& b : blocks)
+        out += b.kind == Kind::Code    ? QLatin1Char('C')
+               : b.kind == Kind::Quote ? QLatin1Char('Q')
+                                       : QLatin1Char('T');
+    return out;
+}
+
+// A long answer of numbered paragraphs.
+QString paragraphs(int count) {
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts << QStringLiteral("Paragraph %1 with some *words* in it.").arg(i);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+// A window whose layout leaves the window's own size alone (the offscreen platform warns about
+// size constraints on windows).
+QVBoxLayout* columnOf(QWidget* window) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    return layout;
+}
+
+} // namespace
+
+class TestAnswerText : public TestCase {
+    Q_OBJECT
+
+    StateTestBed bed;
+    FakeLinkOpener* opener = nullptr;
+    AppState* state = nullptr;
+    std::unique_ptr<QWidget> window;
+
+    void initEach() override {
+        opener = new FakeLinkOpener;
+        QVERIFY(bed.start({{PlatformNames::linkOpener, opener}}));
+        state = bed.makeState();
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+    }
+
+    // A view of `markdown` in the test window, laid out and shown.
+    MarkdownView* showMarkdown(const QString& markdown,
+                               const MarkdownStyle& style = MarkdownStyle::answer()) {
+        auto* layout = columnOf(window.get());
+        auto* view = new MarkdownView(*state, style, window.get());
+        layout->addWidget(view);
+        layout->addStretch();
+        view->setMarkdown(markdown);
+        window->show();
+        return view;
+    }
+
+private Q_SLOTS:
+    void cleanup() {
+        window.reset();
+        bed.stop();
+        delete opener;
+        opener = nullptr;
+    }
+
+    void parsesTopLevelBlocks_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<QString>("htmlHas");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QVariant>("language");
+
+        QTest::newRow("fence with a language") << "Run:\n\n```python\nprint(1)\n```\n"
+                                               << "TC"
+                                               << "<p>Run:</p>"
+                                               << "print(1)" << QVariant(QStringLiteral("python"));
+        QTest::newRow("fence without a language") << "```\nx = 1\n```"
+                                                  << "C"
+                                                  << ""
+                                                  << "x = 1" << QVariant();
+        QTest::newRow("two trailing line breaks keep one") << "```sh\nls\n\n```"
+                                                           << "C"
+                                                           << ""
+                                                           << "ls\n"
+                                                           << QVariant(QStringLiteral("sh"));
+        QTest::newRow("indented code") << "    a\n    b\n"
+                                       << "C"
+                                       << ""
+                                       << "a\nb" << QVariant();
+        QTest::newRow("unclosed fence while streaming") << "```js\nlet a"
+                                                        << "C"
+                                                        << ""
+                                                        << "let a" << QVariant(QStringLiteral("js"));
+        QTest::newRow("heading, list, quote") << "# Title\n\n- one\n- two\n\n> said\n"
+                                              << "TTQ"
+                                              << "<li>one</li>"
+                                              << "" << QVariant();
+        QTest::newRow("table with alignment") << "| a | b |\n|:--|--:|\n| 1 | 2 |\n"
+                                              << "T"
+                                              << "<td align=\"right\">2</td>"
+                                              << "" << QVariant();
+        QTest::newRow("task list and strikethrough") << "- [x] done\n- [ ] ~~open~~\n"
+                                                     << "T"
+                                                     << "<s>open</s>"
+                                                     << "" << QVariant();
+        QTest::newRow("autolink") << "see www.example.com now"
+                                  << "T"
+                                  << "<a href=\"http://www.example.com\">"
+                                  << "" << QVariant();
+        QTest::newRow("raw html is text") << "Say <b>hi</b> & <script>x()</script>"
+                                          << "T"
+                                          << "Say &lt;b&gt;hi&lt;/b&gt; &amp; &lt;script&gt;"
+                                          << "" << QVariant();
+        QTest::newRow("html block is text") << "<div onclick=\"x\">\nhi\n</div>\n"
+                                            << "T"
+                                            << "&lt;div onclick=&quot;x&quot;&gt;"
+                                            << "" << QVariant();
+        QTest::newRow("code inside a list stays in the list") << "1. step\n\n   ```\n   run\n   ```\n"
+                                                              << "T"
+                                                              << "<pre>run</pre>"
+                                                              << "" << QVariant();
+        QTest::newRow("empty") << ""
+                               << ""
+                               << ""
+                               << "" << QVariant();
+    }
+
+    void parsesTopLevelBlocks() {
+        QFETCH(QString, markdown);
+        QFETCH(QString, kinds);
+        QFETCH(QString, htmlHas);
+        QFETCH(QString, code);
+        QFETCH(QVariant, language);
+
+        const QList<MarkdownBlock> blocks = MarkdownBlock::parse(markdown);
+        QCOMPARE(::kinds(blocks), kinds);
+        QString html;
+        for (const MarkdownBlock& b : blocks)
+            html += b.html;
+        QVERIFY2(html.contains(htmlHas), qPrintable(html));
+        for (const MarkdownBlock& b : blocks) {
+            if (b.kind != Kind::Code) continue;
+            QCOMPARE(b.code, code);
+            QCOMPARE(b.language.has_value(), language.isValid());
+            if (language.isValid()) QCOMPARE(*b.language, language.toString());
+        }
+    }
+
+    void rawHtmlShowsLiterally() {
+        MarkdownView* view = showMarkdown(QStringLiteral("A <b>bold</b> claim"));
+        auto* block = view->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QVERIFY(block);
+        QCOMPARE(block->toPlainText(), QStringLiteral("A <b>bold</b> claim"));
+        for (QTextBlock::iterator it = block->document().begin().begin(); !it.atEnd(); ++it)
+            QVERIFY(it.fragment().charFormat().fontWeight() <= QFont::Normal);
+    }
+
+    void linksOpenOnlyOnTheWeb_data() {
+        QTest::addColumn<QString>("href");
+        QTest::addColumn<bool>("card");
+        QTest::addColumn<QStringList>("opened");
+
+        QTest::newRow("https") << "https://example.com/a?b=1" << false
+                               << QStringList{"https://example.com/a?b=1"};
+        QTest::newRow("http") << "http://example.com" << false << QStringList{"http://example.com"};
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << QStringList{};
+        QTest::newRow("upper-case javascript") << "JavaScript:alert(1)" << false << QStringList{};
+        QTest::newRow("mail") << "mailto:a@example.com" << false << QStringList{};
+        QTest::newRow("file") << "file:///etc/passwd" << false << QStringList{};
+        QTest::newRow("data") << "data:text/html,hi" << false << QStringList{};
+        QTest::newRow("relative") << "/api/files/1" << false << QStringList{};
+        QTest::newRow("card link is inert") << "https://example.com" << true << QStringList{};
+    }
+
+    void linksOpenOnlyOnTheWeb() {
+        QFETCH(QString, href);
+        QFETCH(bool, card);
+        QFETCH(QStringList, opened);
+
+        MarkdownView* view = showMarkdown(QStringLiteral("[follow this link](%1) and more").arg(href),
+                                          card ? MarkdownStyle::card() : MarkdownStyle::answer());
+        auto* block = view->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QVERIFY(block);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QPoint onLink(4, block->height() / 2);
+        QCOMPARE(block->anchorAt(onLink), href);
+        QTest::mouseClick(block, Qt::LeftButton, {}, onLink);
+        QCOMPARE(opener->opened, opened);
+    }
+
+    void streamingRelaysOnlyTheLastBlocks() {
+        const QString start = paragraphs(200);
+        MarkdownView* view = showMarkdown(start);
+        QCOMPARE(view->blockCount(), 200);
+        QCOMPARE(view->relaidBlocks(), 200);
+        QWidget* first = view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).first();
+
+        // Tokens of one frame are taken together, and only the growing paragraph is laid again.
+        QString text = start;
+        for (const char* token : {" more", " and", " more"}) {
+            text += QLatin1String(token);
+            view->streamMarkdown(text);
+        }
+        QCOMPARE(view->frames(), 1);
+        QTRY_COMPARE(view->frames(), 2);
+        QCOMPARE(view->relaidBlocks(), 201);
+        QCOMPARE(view->markdown(), text);
+
+        // A new paragraph adds one block; the one before it is finished and kept.
+        text += QStringLiteral("\n\nA new paragraph");
+        view->streamMarkdown(text);
+        view->flush();
+        QCOMPARE(view->blockCount(), 201);
+        QCOMPARE(view->relaidBlocks(), 202);
+
+        // An underline turns the last paragraph into a heading: still only that block.
+        text += QStringLiteral("\n---");
+        view->streamMarkdown(text);
+        view->flush();
+        QCOMPARE(view->blockCount(), 201);
+        QCOMPARE(view->relaidBlocks(), 203);
+
+        // A fence opened at the end replaces the last block's kind, not the blocks before it.
+        text += QStringLiteral("\n\n```cpp\nint a;");
+        view->streamMarkdown(text);
+        view->flush();
+        QCOMPARE(view->blockCount(), 202);
+        QCOMPARE(view->relaidBlocks(), 204);
+        text += QStringLiteral("\nint b;");
+        view->streamMarkdown(text);
+        view->flush();
+        QCOMPARE(view->relaidBlocks(), 205);
+        auto* code = view->findChild<CodeBlock*>(QStringLiteral("codeBlock"));
+        QVERIFY(code);
+        QCOMPARE(code->code(), QStringLiteral("int a;\nint b;"));
+        QCOMPARE(view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).first(), first);
+
+        // Closing the fence leaves its code as it was. Two backticks are then a paragraph; the
+        // third turns that same block into a code block.
+        text += QStringLiteral("\n```\n\n``");
+        view->setMarkdown(text);
+        QCOMPARE(view->blockCount(), 203);
+        QCOMPARE(view->relaidBlocks(), 206);
+        text += QStringLiteral("`");
+        view->setMarkdown(text);
+        QCOMPARE(view->blockCount(), 203);
+        QCOMPARE(view->relaidBlocks(), 207);
+        QCOMPARE(view->findChildren<CodeBlock*>(QStringLiteral("codeBlock")).size(), 2);
+        QCOMPARE(view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).first(), first);
+
+        // The same text again lays out nothing.
+        view->setMarkdown(text);
+        QCOMPARE(view->relaidBlocks(), 207);
+    }
+
+    void answerOfAMessageStreamsUntilTheRunEnds() {
+        MarkdownView* view = showMarkdown(QString());
+        ChatMessagePtr message = ChatMessage::assistant();
+        message->streaming = true;
+        message->setText(QStringLiteral("Hello"));
+        view->showAnswer(*message);
+        QVERIFY(view->framePending());
+        message->streaming = false;
+        message->appendText(QStringLiteral(" world"));
+        view->showAnswer(*message);
+        QVERIFY(!view->framePending());
+        QCOMPARE(view->markdown(), QStringLiteral("Hello world"));
+    }
+
+    void codeBlockCopiesItsCode() {
+        MarkdownView* view = showMarkdown(QStringLiteral("```python\nprint('hi')\n\n```\n"));
+        auto* code = view->findChild<CodeBlock*>(QStringLiteral("codeBlock"));
+        QVERIFY(code);
+        auto* language = code->findChild<QLabel*>(QStringLiteral("codeLanguage"));
+        QCOMPARE(language->text(), QStringLiteral("python"));
+        QVERIFY(language->isVisibleTo(code));
+        auto* copy = code->findChild<QToolButton*>(QStringLiteral("copyCode"));
+        QCOMPARE(copy->toolTip(), QStringLiteral("Copy code"));
+
+        auto* notices = new NoticeHost(window.get());
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("print('hi')\n"));
+        QCOMPARE(notices->shownText(), QStringLiteral("Copied"));
+    }
+
+    void codeBlockWithoutLanguageHasNoLabel() {
+        MarkdownView* view = showMarkdown(QStringLiteral("```\nplain\n```"));
+        auto* language = view->findChild<QLabel*>(QStringLiteral("codeLanguage"));
+        QVERIFY(language);
+        QVERIFY(!language->isVisibleTo(view));
+    }
+
+    void codeButtonsFollowHoverAndWindowWidth_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("shownAtRest");
+
+        QTest::newRow("wide window") << 600 << false;
+        QTest::newRow("narrow window") << 599 << true;
+    }
+
+    void codeButtonsFollowHoverAndWindowWidth() {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, shownAtRest);
+
+        window->resize(windowWidth, 400);
+        MarkdownView* view = showMarkdown(QStringLiteral("```\ncode\n```"));
+        auto* code = view->findChild<CodeBlock*>(QStringLiteral("codeBlock"));
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(
+            code->findChild<QWidget*>(QStringLiteral("codeButtons"))->graphicsEffect());
+        QVERIFY(effect);
+        QCOMPARE(code->buttonsShown(), shownAtRest);
+        QCOMPARE(effect->opacity(), shownAtRest ? 1.0 : 0.0);
+
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::mouseMove(code, QPoint(10, 10));
+        QVERIFY(code->buttonsShown());
+        QTRY_COMPARE_WITH_TIMEOUT(effect->opacity(), 1.0, 1000);
+
+        QTest::mouseMove(window.get(), QPoint(window->width() - 2, window->height() - 2));
+        QCOMPARE(code->buttonsShown(), shownAtRest);
+        QTRY_COMPARE_WITH_TIMEOUT(effect->opacity(), shownAtRest ? 1.0 : 0.0, 1000);
+
+        // The window crossing the breakpoint changes the rule at once.
+        window->resize(shownAtRest ? 700 : 500, 400);
+        QCOMPARE(code->buttonsShown(), !shownAtRest);
+    }
+
+    void longCodeScrollsSideways() {
+        window->resize(500, 400);
+        const QString line = QStringLiteral("x").repeated(400);
+        MarkdownView* view = showMarkdown(QStringLiteral("```\n%1\nshort\n```").arg(line));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* code = view->findChild<CodeBlock*>(QStringLiteral("codeBlock"));
+        auto* scroll = code->findChild<QScrollArea*>(QStringLiteral("codeScroll"));
+        QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(code->width() <= window->width());
+        auto* text = code->findChild<RichTextBlock*>(QStringLiteral("codeText"));
+        // Unwrapped: two lines of code are two lines of layout.
+        QCOMPARE(text->document().firstBlock().layout()->lineCount(), 1);
+        QVERIFY(code->height() >= text->height() + scroll->horizontalScrollBar()->height());
+    }
+
+    void reasoningLabel_data() {
+        QTest::addColumn<bool>("thinking");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("thinking") << true << qint64(4) << QStringLiteral("Thinking…");
+        QTest::newRow("seconds") << false << qint64(3) << QStringLiteral("Thought for 3s");
+        QTest::newRow("under half a second") << false << qint64(0) << QStringLiteral("Thought for a moment");
+    }
+
+    void reasoningLabel() {
+        QFETCH(bool, thinking);
+        QFETCH(qint64, seconds);
+        QFETCH(QString, label);
+        QCOMPARE(ReasoningBlock::labelFor(thinking, seconds), label);
+    }
+
+    void reasoningClosesWhenTheAnswerStarts() {
+        ChatMessagePtr message = ChatMessage::assistant();
+        message->streaming = true;
+        message->reasoning = QStringLiteral("  Looking at the options  ");
+        message->setText(QStringLiteral("  "));
+        auto* block = new ReasoningBlock(message, window.get());
+        window->show();
+        QCOMPARE(block->label(), QStringLiteral("Thinking…"));
+        QVERIFY(block->isOpen());
+        auto* text = block->findChild<RichTextBlock*>(QStringLiteral("reasoningText"));
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->toPlainText(), QStringLiteral("Looking at the options"));
+
+        const QDateTime started = QDateTime::currentDateTimeUtc();
+        message->reasoningStartedAt = started;
+        message->reasoningEndedAt = started.addMSecs(2600);
+        message->appendText(QStringLiteral("Answer"));
+        block->refresh();
+        QCOMPARE(block->label(), QStringLiteral("Thought for 3s"));
+        QVERIFY(!block->isOpen());
+        QVERIFY(!text->isVisible());
+    }
+
+    void userToggleOverridesTheAutomaticRule() {
+        ChatMessagePtr message = ChatMessage::assistant();
+        message->streaming = true;
+        message->reasoning = QStringLiteral("Hmm");
+        auto* block = new ReasoningBlock(message, window.get());
+        window->show();
+        auto* header = block->findChild<QPushButton*>(QStringLiteral("reasoningHeader"));
+
+        // Closed by the user while thinking, it stays closed when the answer starts and ends.
+        QTest::mouseClick(header, Qt::LeftButton);
+        QVERIFY(!block->isOpen());
+        message->appendText(QStringLiteral("Done."));
+        message->streaming = false;
+        block->refresh();
+        QVERIFY(!block->isOpen());
+
+        // Opened by the user after the run, it stays open.
+        QTest::mouseClick(header, Qt::LeftButton);
+        QVERIFY(block->isOpen());
+        block->refresh();
+        QVERIFY(block->isOpen());
+        QCOMPARE(block->findChild<RichTextBlock*>(QStringLiteral("reasoningText"))->toPlainText(),
+                 QStringLiteral("Hmm"));
+    }
+
+    void linkButtonLabel_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("www removed") << "https://www.example.com/path"
+                                     << "Open example.com";
+        QTest::newRow("other host") << "http://docs.example.org"
+                                    << "Open docs.example.org";
+        QTest::newRow("not a link") << "not a link"
+                                    << "Open link";
+        QTest::newRow("empty") << ""
+                               << "Open link";
+    }
+
+    void linkButtonLabel() {
+        QFETCH(QString, link);
+        QFETCH(QString, label);
+        QCOMPARE(LinkButtons::label(link), label);
+    }
+
+    void linkButtonsOpenWebLinksOnly() {
+        auto* buttons = new LinkButtons(
+            *state, {QStringLiteral("https://www.example.com/a"), QStringLiteral("javascript:alert(1)")},
+            window.get());
+        window->show();
+        const QList<Chip*> all = buttons->findChildren<Chip*>(QStringLiteral("linkButton"));
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all[0]->text(), QStringLiteral("Open example.com"));
+        QTest::mouseClick(all[0], Qt::LeftButton);
+        QTest::mouseClick(all[1], Qt::LeftButton);
+        QCOMPARE(opener->opened, QStringList{QStringLiteral("https://www.example.com/a")});
+    }
+
+    void followupChipSendsItsPrompt() {
+        // A live run makes the send wait in the queue, where it can be read.
+        ChatMessagePtr live = ChatMessage::assistant();
+        live->streaming = true;
+        state->messages << live;
+        auto* chips = new FollowupChips(*state,
+                                        {{QStringLiteral("Shorter"), QStringLiteral("Make it shorter")},
+                                         {QStringLiteral("In French"), QStringLiteral("Say it in French")}},
+                                        window.get());
+        window->show();
+        const QList<Chip*> all = chips->findChildren<Chip*>(QStringLiteral("followupChip"));
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all[1]->text(), QStringLiteral("In French"));
+        QTest::mouseClick(all[1], Qt::LeftButton);
+        QCOMPARE(state->sendQueue, QStringList{QStringLiteral("Say it in French")});
+    }
+};
+
+QTEST_MAIN(TestAnswerText)
+#include "tst_answer_text.moc"
