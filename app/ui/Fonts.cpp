@@ -35,10 +35,5 @@ QFont monoFont(qreal pixelSize) {
     return font;
 }
 
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 } // namespace ui

@@ -13,7 +13,5 @@ QFont textFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // The system's fixed-pitch face, for code, commands, outputs and file contents.
 QFont monoFont(qreal pixelSize);
 
-// Sets the colour a label (or any widget drawing with the window-text role) writes in.
-void setTextColor(QWidget* widget, const QColor& color);
 
 } // namespace ui

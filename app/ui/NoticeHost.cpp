@@ -1,6 +1,7 @@
 #include "NoticeHost.h"
 
 #include "Fonts.h"
+#include "TextColor.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QEvent>

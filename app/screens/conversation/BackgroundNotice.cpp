@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/TextColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

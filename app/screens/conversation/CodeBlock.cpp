@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/TextColor.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>

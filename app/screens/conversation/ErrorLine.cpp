@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/TextColor.h"
 
 ErrorLine::ErrorLine(const QString& error, QWidget* parent)
     : QLabel(error, parent) {

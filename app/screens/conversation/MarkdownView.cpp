@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/TextColor.h"
 
 #include <QUrl>
 #include <QVBoxLayout>

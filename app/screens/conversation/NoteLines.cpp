@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/TextColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

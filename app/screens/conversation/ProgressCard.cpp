@@ -4,6 +4,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/TextColor.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>

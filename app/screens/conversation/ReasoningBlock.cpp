@@ -5,6 +5,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/TextColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

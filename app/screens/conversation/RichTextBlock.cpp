@@ -1,4 +1,5 @@
 #include "screens/conversation/RichTextBlock.h"
+#include "ui/TextColor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
