@@ -8,6 +8,7 @@
 
 class AppState;
 class QStackedWidget;
+class UpdateGate;
 
 // What the root view reads of the application state each time that state changes.
 struct RootViewState {
@@ -44,6 +45,7 @@ public:
     // The page stack; its bottom page is the home page.
     QStackedWidget* navigator() const { return m_navigator; }
     QWidget* homePage() const { return m_home; }
+    UpdateGate* gate() const { return m_gate; }
     // True while the previous look is fading out.
     bool themeChanging() const { return m_fade != nullptr; }
 
@@ -54,7 +56,7 @@ private:
     KeltoTheme m_light;
     KeltoTheme m_dark;
     bool m_themed = false;
-    QWidget* m_gate = nullptr;
+    UpdateGate* m_gate = nullptr;
     QStackedWidget* m_navigator = nullptr;
     QWidget* m_home = nullptr;
     bool m_homeSignedIn = false;

@@ -1,0 +1,251 @@
+#include "UpdateGate.h"
+
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int columnWidth = 420;
+constexpr int badgeSize = 72;
+
+QFont iconFont(int px) {
+    QFont font(QStringLiteral("Material Icons"));
+    font.setPixelSize(px);
+    return font;
+}
+
+// A Material glyph as a button icon.
+QIcon glyphIcon(const QString& name, const QColor& color, int px) {
+    QPixmap pixmap(px, px);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setFont(iconFont(px));
+    p.setPen(color);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, name);
+    return QIcon(pixmap);
+}
+
+// The page's background nearly opaque over everything; every click and wheel stops here.
+class Layer : public QWidget {
+public:
+    explicit Layer(QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("updateGateLayer"));
+        setAttribute(Qt::WA_NoMousePropagation);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor bg = KeltoThemeX::tokens().bg;
+        bg.setAlphaF(0.97f);
+        QPainter(this).fillRect(rect(), bg);
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
+    void wheelEvent(QWheelEvent* e) override { e->accept(); }
+};
+
+// A rounded box of the secondary surface behind the notes.
+class NotesBox : public QLabel {
+public:
+    explicit NotesBox(QWidget* parent)
+        : QLabel(parent) {
+        setObjectName(QStringLiteral("updateGateNotes"));
+        setWordWrap(true);
+        setMargin(14);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(KeltoThemeX::tokens().surfaceAlt);
+            p.drawRoundedRect(QRectF(rect()), 12, 12);
+        }
+        QLabel::paintEvent(e);
+    }
+};
+
+// The round accent-tinted badge with the update glyph.
+class Badge : public QLabel {
+public:
+    explicit Badge(QWidget* parent)
+        : QLabel(QStringLiteral("system_update"), parent) {
+        setObjectName(QStringLiteral("updateGateBadge"));
+        setFixedSize(badgeSize, badgeSize);
+        setAlignment(Qt::AlignCenter);
+        setFont(iconFont(34));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(KeltoThemeX::tokens().accentSoft);
+            p.drawEllipse(QRectF(rect()));
+        }
+        QLabel::paintEvent(e);
+    }
+};
+
+QString gateText(const AppUpdate& update) {
+    return QStringLiteral("This version of Morvik AI is no longer supported. ") +
+           (update.version.isEmpty() ? QStringLiteral("The new version")
+                                     : QStringLiteral("Version ") + update.version) +
+           QStringLiteral(" takes a minute to install.");
+}
+
+} // namespace
+
+UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
+    : QWidget(parent)
+    , m_page(page ? page : new QWidget) {
+    setObjectName(QStringLiteral("updateGate"));
+    auto* pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(m_page);
+
+    m_layer = new Layer(this);
+    auto* outer = new QVBoxLayout(m_layer);
+    outer->addStretch();
+    auto* column = new QWidget(m_layer);
+    column->setMaximumWidth(columnWidth);
+    auto* items = new QVBoxLayout(column);
+    items->setSpacing(14);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch();
+
+    m_badge = new Badge(column);
+    items->addWidget(m_badge, 0, Qt::AlignHCenter);
+    m_heading = new QLabel(QStringLiteral("Update required"), column);
+    m_heading->setObjectName(QStringLiteral("updateGateHeading"));
+    QFont heading = m_heading->font();
+    heading.setPointSize(22);
+    heading.setBold(true);
+    m_heading->setFont(heading);
+    items->addWidget(m_heading, 0, Qt::AlignHCenter);
+    m_text = new QLabel(column);
+    m_text->setObjectName(QStringLiteral("updateGateText"));
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignCenter);
+    items->addWidget(m_text);
+    m_notes = new NotesBox(column);
+    items->addWidget(m_notes);
+
+    m_install = new QPushButton(QStringLiteral("Update now"), column);
+    m_install->setObjectName(QStringLiteral("updateInstall"));
+    m_install->setDefault(true);
+    m_install->setMinimumHeight(40);
+    items->addWidget(m_install);
+    m_bar = new QProgressBar(column);
+    m_bar->setObjectName(QStringLiteral("updateGateProgress"));
+    m_bar->setTextVisible(false);
+    m_bar->setFixedHeight(6);
+    items->addWidget(m_bar);
+    m_progressText = new QLabel(column);
+    m_progressText->setObjectName(QStringLiteral("updateGateProgressText"));
+    m_progressText->setAlignment(Qt::AlignCenter);
+    items->addWidget(m_progressText);
+    m_error = new QLabel(column);
+    m_error->setObjectName(QStringLiteral("updateGateError"));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    items->addWidget(m_error);
+
+    connect(m_install, &QPushButton::clicked, this, [this] {
+        Q_EMIT installClicked();
+        if (m_state) m_state->installUpdate();
+    });
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &UpdateGate::applyColors);
+    applyColors();
+
+    m_layer->hide();
+    follow(state);
+}
+
+void UpdateGate::follow(AppState* state) {
+    if (!state || m_state) return;
+    m_state = state;
+    connect(m_state, &AppState::changed, this, &UpdateGate::scheduleRefresh);
+    refresh(UpdateViewState::read(*m_state));
+}
+
+void UpdateGate::scheduleRefresh() {
+    if (m_queued) return;
+    m_queued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_queued = false;
+            if (m_state) refresh(UpdateViewState::read(*m_state));
+        },
+        Qt::QueuedConnection);
+}
+
+void UpdateGate::refresh(const UpdateViewState& view) {
+    if (m_shown == view) return;
+    m_shown = view;
+    const bool covered = view.gateShown();
+    // Keys and focus may not reach the page underneath either.
+    m_page->setEnabled(!covered);
+    if (!covered) {
+        m_layer->hide();
+        return;
+    }
+    const AppUpdate& update = *view.update;
+    const bool installing = view.installing();
+    m_text->setText(gateText(update));
+    m_notes->setText(update.notes);
+    m_notes->setVisible(!update.notes.isEmpty());
+    m_install->setVisible(!installing);
+    m_bar->setVisible(installing);
+    m_progressText->setVisible(installing);
+    if (installing) {
+        const double progress = *view.progress;
+        m_bar->setRange(0, progress == 0 ? 0 : 1000);
+        m_bar->setValue(qRound(progress * 1000));
+        m_progressText->setText(QStringLiteral("Downloading ") + UpdateViewState::percent(progress) +
+                                QStringLiteral(" \u2014 Morvik AI restarts by itself"));
+    }
+    m_error->setText(view.error.value_or(QString()));
+    m_error->setVisible(view.error.has_value());
+    m_layer->setGeometry(rect());
+    m_layer->show();
+    m_layer->raise();
+    if (m_install->isVisible()) m_install->setFocus();
+}
+
+void UpdateGate::applyColors() {
+    const auto& t = KeltoThemeX::tokens();
+    auto paint = [](QWidget* w, QPalette::ColorRole role, const QColor& color) {
+        QPalette p = w->palette();
+        p.setColor(role, color);
+        w->setPalette(p);
+    };
+    paint(m_badge, QPalette::WindowText, t.accent);
+    paint(m_heading, QPalette::WindowText, t.text);
+    paint(m_text, QPalette::WindowText, t.textSecondary);
+    paint(m_notes, QPalette::WindowText, t.text);
+    paint(m_bar, QPalette::Highlight, t.accent);
+    paint(m_progressText, QPalette::WindowText, t.textMuted);
+    paint(m_error, QPalette::WindowText, t.danger);
+    m_install->setIcon(glyphIcon(QStringLiteral("download"), t.bg, 18));
+    m_layer->update();
+}
+
+void UpdateGate::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_layer->setGeometry(rect());
+}
