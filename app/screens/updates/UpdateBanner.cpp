@@ -120,21 +120,8 @@ UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
 
     hide();
     if (m_state) {
-        connect(m_state, &AppState::changed, this, &UpdateBanner::scheduleRefresh);
-        refresh(UpdateViewState::read(*m_state));
+        UpdateViewState::follow(*m_state, this, [this](const UpdateViewState& view) { refresh(view); });
     }
-}
-
-void UpdateBanner::scheduleRefresh() {
-    if (m_queued) return;
-    m_queued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_queued = false;
-            if (m_state) refresh(UpdateViewState::read(*m_state));
-        },
-        Qt::QueuedConnection);
 }
 
 void UpdateBanner::refresh(const UpdateViewState& view) {

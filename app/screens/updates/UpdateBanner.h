@@ -32,11 +32,9 @@ protected:
 private:
     void applyColors();
     void elideTexts();
-    void scheduleRefresh();
 
     AppState* m_state;
     std::optional<UpdateViewState> m_shown;
-    bool m_queued = false;
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_error;

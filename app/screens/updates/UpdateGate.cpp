@@ -178,20 +178,7 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
 void UpdateGate::follow(AppState* state) {
     if (!state || m_state) return;
     m_state = state;
-    connect(m_state, &AppState::changed, this, &UpdateGate::scheduleRefresh);
-    refresh(UpdateViewState::read(*m_state));
-}
-
-void UpdateGate::scheduleRefresh() {
-    if (m_queued) return;
-    m_queued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_queued = false;
-            if (m_state) refresh(UpdateViewState::read(*m_state));
-        },
-        Qt::QueuedConnection);
+    UpdateViewState::follow(*m_state, this, [this](const UpdateViewState& view) { refresh(view); });
 }
 
 void UpdateGate::refresh(const UpdateViewState& view) {

@@ -33,11 +33,9 @@ protected:
 
 private:
     void applyColors();
-    void scheduleRefresh();
 
     AppState* m_state = nullptr;
     std::optional<UpdateViewState> m_shown;
-    bool m_queued = false;
     QWidget* m_page;
     QWidget* m_layer;
     QLabel* m_badge;
