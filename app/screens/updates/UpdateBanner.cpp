@@ -2,6 +2,9 @@
 
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +15,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int iconSize = 20;
 
 // The banner's title.
 QString label(const AppUpdate& update) {
@@ -57,24 +62,21 @@ UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
     row->setContentsMargins(16, 10, 16, 11);
     row->setSpacing(12);
 
-    m_icon = new QLabel(QStringLiteral("rocket_launch"), this);
+    m_icon = new QLabel(this);
     m_icon->setObjectName(QStringLiteral("updateBannerIcon"));
-    QFont iconFont(QStringLiteral("Material Icons"));
-    iconFont.setPixelSize(20);
-    m_icon->setFont(iconFont);
+    m_icon->setFixedSize(iconSize, iconSize);
     row->addWidget(m_icon);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("updateBannerTitle"));
-    QFont titleFont = m_title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title->setFont(ui::textFont(14, QFont::DemiBold));
     column->addWidget(m_title);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("updateBannerError"));
+    m_error->setFont(ui::textFont(13));
     m_error->setWordWrap(true);
     m_error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_error);
@@ -88,12 +90,14 @@ UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
     m_bar->setFixedHeight(4);
     m_percent = new QLabel(m_progressRow);
     m_percent->setObjectName(QStringLiteral("updateBannerPercent"));
+    m_percent->setFont(ui::textFont(13));
     progress->addWidget(m_bar, 1);
     progress->addWidget(m_percent);
     column->addWidget(m_progressRow);
 
     m_notes = new QLabel(this);
     m_notes->setObjectName(QStringLiteral("updateBannerNotes"));
+    m_notes->setFont(ui::textFont(13));
     m_notes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_notes);
     row->addLayout(column, 1);
@@ -101,6 +105,7 @@ UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
     m_later = new QPushButton(QStringLiteral("Later"), this);
     m_later->setObjectName(QStringLiteral("updateLater"));
     m_later->setFlat(true);
+    m_later->setFont(ui::textFont(13, QFont::Medium));
     row->addWidget(m_later);
     m_install = new QPushButton(action(), this);
     m_install->setObjectName(QStringLiteral("updateInstall"));
@@ -159,17 +164,15 @@ void UpdateBanner::elideTexts() {
 
 void UpdateBanner::applyColors() {
     const auto& t = KeltoThemeX::tokens();
-    auto paint = [](QWidget* w, QPalette::ColorRole role, const QColor& color) {
-        QPalette p = w->palette();
-        p.setColor(role, color);
-        w->setPalette(p);
-    };
-    paint(m_icon, QPalette::WindowText, t.accent);
-    paint(m_title, QPalette::WindowText, t.text);
-    paint(m_error, QPalette::WindowText, t.danger);
-    paint(m_notes, QPalette::WindowText, t.textSecondary);
-    paint(m_percent, QPalette::WindowText, t.textSecondary);
-    paint(m_bar, QPalette::Highlight, t.accent);
+    m_icon->setPixmap(
+        ui::iconPixmap(QStringLiteral("rocket_launch"), t.accent, iconSize, devicePixelRatioF()));
+    ui::tint(m_title, QPalette::WindowText, t.text);
+    ui::tint(m_error, QPalette::WindowText, t.danger);
+    ui::tint(m_notes, QPalette::WindowText, t.textSecondary);
+    ui::tint(m_percent, QPalette::WindowText, t.textSecondary);
+    ui::tint(m_bar, QPalette::Highlight, t.accent);
+    ui::tint(m_later, QPalette::ButtonText, t.accent);
+    ui::fillButton(m_install, t.accent, t.bg);
     update();
 }
 

@@ -2,6 +2,9 @@
 
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Tint.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,22 +18,7 @@ namespace {
 constexpr int columnWidth = 420;
 constexpr int badgeSize = 72;
 
-QFont iconFont(int px) {
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(px);
-    return font;
-}
-
-// A Material glyph as a button icon.
-QIcon glyphIcon(const QString& name, const QColor& color, int px) {
-    QPixmap pixmap(px, px);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setFont(iconFont(px));
-    p.setPen(color);
-    p.drawText(pixmap.rect(), Qt::AlignCenter, name);
-    return QIcon(pixmap);
-}
+constexpr int badgeIconSize = 34;
 
 // The page's background nearly opaque over everything; every click and wheel stops here.
 class Layer : public QWidget {
@@ -61,6 +49,7 @@ public:
         setObjectName(QStringLiteral("updateGateNotes"));
         setWordWrap(true);
         setMargin(14);
+        setFont(ui::textFont(14));
     }
 
 protected:
@@ -80,11 +69,10 @@ protected:
 class Badge : public QLabel {
 public:
     explicit Badge(QWidget* parent)
-        : QLabel(QStringLiteral("system_update"), parent) {
+        : QLabel(parent) {
         setObjectName(QStringLiteral("updateGateBadge"));
         setFixedSize(badgeSize, badgeSize);
         setAlignment(Qt::AlignCenter);
-        setFont(iconFont(34));
     }
 
 protected:
@@ -131,13 +119,11 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
     items->addWidget(m_badge, 0, Qt::AlignHCenter);
     m_heading = new QLabel(QStringLiteral("Update required"), column);
     m_heading->setObjectName(QStringLiteral("updateGateHeading"));
-    QFont heading = m_heading->font();
-    heading.setPointSize(22);
-    heading.setBold(true);
-    m_heading->setFont(heading);
+    m_heading->setFont(ui::textFont(22, QFont::Bold));
     items->addWidget(m_heading, 0, Qt::AlignHCenter);
     m_text = new QLabel(column);
     m_text->setObjectName(QStringLiteral("updateGateText"));
+    m_text->setFont(ui::textFont(15));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignCenter);
     items->addWidget(m_text);
@@ -147,7 +133,7 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
     m_install = new QPushButton(QStringLiteral("Update now"), column);
     m_install->setObjectName(QStringLiteral("updateInstall"));
     m_install->setDefault(true);
-    m_install->setMinimumHeight(40);
+    m_install->setFont(ui::textFont(14, QFont::Medium));
     items->addWidget(m_install);
     m_bar = new QProgressBar(column);
     m_bar->setObjectName(QStringLiteral("updateGateProgress"));
@@ -156,10 +142,12 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
     items->addWidget(m_bar);
     m_progressText = new QLabel(column);
     m_progressText->setObjectName(QStringLiteral("updateGateProgressText"));
+    m_progressText->setFont(ui::textFont(13));
     m_progressText->setAlignment(Qt::AlignCenter);
     items->addWidget(m_progressText);
     m_error = new QLabel(column);
     m_error->setObjectName(QStringLiteral("updateGateError"));
+    m_error->setFont(ui::textFont(14));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     items->addWidget(m_error);
@@ -216,19 +204,15 @@ void UpdateGate::refresh(const UpdateViewState& view) {
 
 void UpdateGate::applyColors() {
     const auto& t = KeltoThemeX::tokens();
-    auto paint = [](QWidget* w, QPalette::ColorRole role, const QColor& color) {
-        QPalette p = w->palette();
-        p.setColor(role, color);
-        w->setPalette(p);
-    };
-    paint(m_badge, QPalette::WindowText, t.accent);
-    paint(m_heading, QPalette::WindowText, t.text);
-    paint(m_text, QPalette::WindowText, t.textSecondary);
-    paint(m_notes, QPalette::WindowText, t.text);
-    paint(m_bar, QPalette::Highlight, t.accent);
-    paint(m_progressText, QPalette::WindowText, t.textMuted);
-    paint(m_error, QPalette::WindowText, t.danger);
-    m_install->setIcon(glyphIcon(QStringLiteral("download"), t.bg, 18));
+    m_badge->setPixmap(
+        ui::iconPixmap(QStringLiteral("system_update"), t.accent, badgeIconSize, devicePixelRatioF()));
+    ui::tint(m_heading, QPalette::WindowText, t.text);
+    ui::tint(m_text, QPalette::WindowText, t.textSecondary);
+    ui::tint(m_notes, QPalette::WindowText, t.text);
+    ui::tint(m_bar, QPalette::Highlight, t.accent);
+    ui::tint(m_progressText, QPalette::WindowText, t.textMuted);
+    ui::tint(m_error, QPalette::WindowText, t.danger);
+    ui::fillButton(m_install, t.accent, t.bg, QStringLiteral("download"));
     m_layer->update();
 }
 
