@@ -6,6 +6,7 @@
 #include "ui/Icons.h"
 #include "ui/Tint.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -110,9 +111,16 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
     outer->addStretch();
     auto* column = new QWidget(m_layer);
     column->setMaximumWidth(columnWidth);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* items = new QVBoxLayout(column);
     items->setSpacing(14);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than alignment: an aligned widget gets its size hint's width
+    // and loses height-for-width, which cut the wrapped notes short.
+    auto* centre = new QHBoxLayout;
+    centre->addStretch();
+    centre->addWidget(column);
+    centre->addStretch();
+    outer->addLayout(centre);
     outer->addStretch();
 
     m_badge = new Badge(column);
