@@ -2,6 +2,7 @@
 
 #include "platform/SystemBrightness.h"
 #include "screens/signin/LoginScreen.h"
+#include "screens/updates/UpdateGate.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
@@ -59,12 +60,8 @@ KeltoApp::KeltoApp(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // The update gate wraps the whole page stack, so a required update also blocks pushed pages.
-    m_gate = new QWidget(this);
-    m_gate->setObjectName(QStringLiteral("updateGate"));
-    auto* gateLayout = new QVBoxLayout(m_gate);
-    gateLayout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new QStackedWidget(m_gate);
-    gateLayout->addWidget(m_navigator);
+    m_navigator = new QStackedWidget;
+    m_gate = new UpdateGate(nullptr, m_navigator, this);
     layout->addWidget(m_gate);
     setHome(false);
     // The window's one notice area, over every page of the stack.
@@ -91,6 +88,7 @@ void KeltoApp::refresh(const RootViewState& state) {
 AppState* KeltoApp::createState() {
     if (m_state) return m_state;
     m_state = new AppState(this);
+    m_gate->follow(m_state);
     connect(m_state, &AppState::changed, this, [this](AppState::Changes what) {
         if (!(what & (AppState::Change::session | AppState::Change::preferences))) return;
         if (m_refreshQueued) return;

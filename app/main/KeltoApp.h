@@ -8,6 +8,7 @@
 
 class AppState;
 class QStackedWidget;
+class UpdateGate;
 
 // What the root view reads of the application state each time that state changes.
 struct RootViewState {
@@ -49,6 +50,7 @@ public:
     // How often both themes were built (they are built again only when the accent or the contrast
     // changes).
     int themeBuilds() const { return m_themeBuilds; }
+    UpdateGate* gate() const { return m_gate; }
     // True while the previous look is fading out.
     bool themeChanging() const { return m_fade != nullptr; }
 
@@ -59,7 +61,7 @@ private:
     KeltoTheme m_light;
     KeltoTheme m_dark;
     bool m_themed = false;
-    QWidget* m_gate = nullptr;
+    UpdateGate* m_gate = nullptr;
     QStackedWidget* m_navigator = nullptr;
     QWidget* m_home = nullptr;
     bool m_homeSignedIn = false;

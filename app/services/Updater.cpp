@@ -1,21 +1,28 @@
 #include "Updater.h"
 
 #include "api/KeltoApi.h"
+#include "platform/TestMode.h"
+#include "services/UpdateInstaller.h"
 
-#include <QPointer>
-#include <QTimer>
+#include <QUrl>
 
 QString Updater::platform() {
     return QStringLiteral("linux");
 }
 
 QString Updater::buildNumber() {
-#ifdef MORVIK_BUILD_NUMBER
     const QString build = QStringLiteral(MORVIK_BUILD_NUMBER);
     return build.isEmpty() ? QStringLiteral("0") : build;
-#else
-    return QStringLiteral("0");
-#endif
+}
+
+QString Updater::tagFor(const QString& version, const QString& build) {
+    return platform() + QLatin1Char('/') + version + QLatin1Char('+') +
+           (build.isEmpty() ? QStringLiteral("0") : build);
+}
+
+std::optional<QString> Updater::clientTag() {
+    if (testModeOn()) return std::nullopt;
+    return tagFor(QStringLiteral(MORVIK_VERSION), buildNumber());
 }
 
 void Updater::checkForUpdate(KeltoApi* api, QObject* context, CheckDone done) {
@@ -23,23 +30,21 @@ void Updater::checkForUpdate(KeltoApi* api, QObject* context, CheckDone done) {
     api->get(QStringLiteral("/api/public/app-update"), query, context, [done](ApiResult<Json> result) {
         if (!done) return;
         if (!result.ok()) return done(result.error());
+        std::optional<AppUpdate> found;
         try {
-            done(ApiResult<std::optional<AppUpdate>>(AppUpdate::fromJson(result.value())));
+            found = AppUpdate::fromJson(result.value());
         } catch (const json::TypeError& e) {
-            done(ApiException::format(QString::fromUtf8(e.what())));
+            return done(ApiException::format(QString::fromUtf8(e.what())));
         }
+        // Only an archive fetched over https can be installed; anything else is no offer at all.
+        if (found && !UpdateInstaller::addressAccepted(QUrl(found->url), false)) found.reset();
+        done(ApiResult<std::optional<AppUpdate>>(found));
     });
 }
 
 void Updater::installUpdate(const AppUpdate& update, Progress progress, QObject* context,
                             std::function<void(const QString& error)> failed) {
-    // The installer itself is not part of this build yet: report that instead of pretending.
-    Q_UNUSED(update);
-    Q_UNUSED(progress);
-    const bool hasContext = context != nullptr;
-    QPointer<QObject> guard(context);
-    QTimer::singleShot(0, [hasContext, guard, failed] {
-        if (!failed || (hasContext && !guard)) return;
-        failed(QStringLiteral("This version can't install updates by itself yet."));
-    });
+    auto* installer =
+        new UpdateInstaller(update, UpdateInstaller::currentSetup(), std::move(progress), std::move(failed));
+    installer->start(context);
 }

@@ -8,6 +8,7 @@
 #include "platform/TestMode.h"
 #include "services/BrowserServices.h"
 #include "services/Speech.h"
+#include "services/Updater.h"
 #include "state/DeviceKeys.h"
 
 #include <QJsonDocument>
@@ -71,6 +72,7 @@ AppState::AppState(QObject* parent)
         readStoredTokens([give = std::move(give)](auto access, auto refresh) { give(access, refresh); });
     };
 
+    api->setClientTag(Updater::clientTag());
     if (!testMode()) {
         checkForUpdate();
         updateTimer = new QTimer(this);

@@ -60,6 +60,7 @@ void registerAll() {
     registerRunViews();
     registerSignIn();
     registerConversation();
+    registerUpdates();
 }
 
 } // namespace gallery

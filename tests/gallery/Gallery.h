@@ -35,6 +35,7 @@ void registerKit();
 void registerRunViews();
 void registerSignIn();
 void registerConversation();
+void registerUpdates();
 void registerAll();
 
 } // namespace gallery

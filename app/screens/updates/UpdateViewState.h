@@ -1,0 +1,33 @@
+#pragma once
+
+#include "models/AppUpdate.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class AppState;
+class QObject;
+
+// What the update banner and gate read of the state.
+struct UpdateViewState {
+    std::optional<AppUpdate> update;
+    bool dismissed = false;
+    std::optional<double> progress; // set while an installation runs
+    std::optional<QString> error;   // the last failed installation's text
+
+    static UpdateViewState read(const AppState& state);
+    // Hands `refresh` what it reads now and after the state's changes, at most once per
+    // event-loop turn, for as long as `view` lives.
+    static void follow(AppState& state, QObject* view, std::function<void(const UpdateViewState&)> refresh);
+
+    bool installing() const { return progress.has_value(); }
+    // The optional update the banner offers; the required one the gate demands.
+    bool bannerShown() const { return update && !update->required && !dismissed; }
+    bool gateShown() const { return update && update->required; }
+
+    // "13%": the progress as a whole percentage, halves rounded away from zero.
+    static QString percent(double progress);
+
+    bool operator==(const UpdateViewState& other) const;
+};

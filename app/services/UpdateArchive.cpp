@@ -1,0 +1,135 @@
+#include "UpdateArchive.h"
+
+#include <QFile>
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
+
+namespace {
+
+struct ReaderDeleter {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+struct WriterDeleter {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+using Reader = std::unique_ptr<archive, ReaderDeleter>;
+using Writer = std::unique_ptr<archive, WriterDeleter>;
+
+Reader openZip(const QString& path) {
+    Reader reader(archive_read_new());
+    if (!reader) return {};
+    archive_read_support_format_zip(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 64 * 1024) !=
+        ARCHIVE_OK)
+        return {};
+    return reader;
+}
+
+QString entryPath(archive_entry* entry) {
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    if (utf8) return QString::fromUtf8(utf8);
+    const char* raw = archive_entry_pathname(entry);
+    return raw ? QFile::decodeName(raw) : QString();
+}
+
+bool entryAllowed(archive_entry* entry) {
+    const QString path = entryPath(entry);
+    if (!UpdateArchive::safePath(path)) return false;
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFREG:
+    case AE_IFDIR:
+        break;
+    case AE_IFLNK: {
+        const char* target = archive_entry_symlink(entry);
+        if (!target || !UpdateArchive::safeLinkTarget(path, QFile::decodeName(target))) return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    // A hard link names another entry of the archive, so its target is a path like any other.
+    const char* hardlink = archive_entry_hardlink(entry);
+    return !hardlink || UpdateArchive::safePath(QFile::decodeName(hardlink));
+}
+
+// First pass: nothing is written until every entry of the archive has been checked.
+bool allEntriesAllowed(const QString& path) {
+    Reader reader = openZip(path);
+    if (!reader) return false;
+    archive_entry* entry = nullptr;
+    int status;
+    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        if (!entryAllowed(entry)) return false;
+    }
+    return status == ARCHIVE_EOF;
+}
+
+bool copyData(archive* reader, archive* writer) {
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        const int status = archive_read_data_block(reader, &block, &size, &offset);
+        if (status == ARCHIVE_EOF) return true;
+        if (status != ARCHIVE_OK) return false;
+        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) return false;
+    }
+}
+
+} // namespace
+
+const QString UpdateArchive::failedText = QStringLiteral("could not unpack the update");
+
+bool UpdateArchive::safePath(const QString& path) {
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')) ||
+        path.contains(QChar(0)))
+        return false;
+    const auto parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return false;
+    for (const QString& part : parts)
+        if (part == QLatin1String("..")) return false;
+    return true;
+}
+
+bool UpdateArchive::safeLinkTarget(const QString& entryPath, const QString& target) {
+    if (target.isEmpty() || target.startsWith(QLatin1Char('/'))) return false;
+    // Walk from the link's own folder; the walk may never climb above the unpack folder.
+    QStringList at = entryPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!at.isEmpty()) at.removeLast();
+    for (const QString& part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (at.isEmpty()) return false;
+            at.removeLast();
+        } else {
+            at.append(part);
+        }
+    }
+    return true;
+}
+
+std::optional<QString> UpdateArchive::unpack(const QString& archivePath, const QString& folder) {
+    if (!allEntriesAllowed(archivePath)) return failedText;
+
+    Reader reader = openZip(archivePath);
+    Writer writer(archive_write_disk_new());
+    if (!reader || !writer) return failedText;
+    // The entries were checked already; libarchive's own guards stay on as a second line. Modes
+    // (the program's execute bit) are kept under the user's umask.
+    archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                     ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    const QByteArray root = QFile::encodeName(folder) + '/';
+    archive_entry* entry = nullptr;
+    int status;
+    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        archive_entry_set_pathname(entry, (root + QFile::encodeName(entryPath(entry))).constData());
+        if (const char* hardlink = archive_entry_hardlink(entry))
+            archive_entry_set_hardlink(entry, (root + hardlink).constData());
+        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) return failedText;
+        if (archive_entry_size(entry) > 0 && !copyData(reader.get(), writer.get())) return failedText;
+        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) return failedText;
+    }
+    if (status != ARCHIVE_EOF || archive_write_close(writer.get()) != ARCHIVE_OK) return failedText;
+    return std::nullopt;
+}

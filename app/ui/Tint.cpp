@@ -1,0 +1,26 @@
+#include "Tint.h"
+
+#include "Icons.h"
+#include "theme/KeltoTokens.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+namespace ui {
+
+void tint(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+void fillButton(QPushButton* button, const QColor& fill, const QColor& page, const QString& iconName) {
+    const QColor ink = Qt::white;
+    if (!iconName.isEmpty()) button->setIcon(icon(iconName, ink, 18));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; padding: 0 18px;"
+                                         " min-height: 36px; font-weight: 500; background: %1; color: %3; }"
+                                         "QPushButton:disabled { background: %2; }")
+                              .arg(fill.name(), KeltoTokens::blendOver(fill, 0.4, page).name(), ink.name()));
+}
+
+} // namespace ui

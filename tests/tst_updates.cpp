@@ -1,0 +1,444 @@
+#include "services/UpdateDownload.h"
+#include "services/UpdateInstaller.h"
+#include "services/Updater.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <archive.h>
+#include <archive_entry.h>
+#include <sodium.h>
+
+namespace {
+
+struct Entry {
+    QString path;
+    QByteArray data;
+    int mode = 0644;
+    QString link; // a symbolic link to this target when not empty
+
+    Entry(const QString& p, const QByteArray& d, int m = 0644, const QString& l = {})
+        : path(p)
+        , data(d)
+        , mode(m)
+        , link(l) {}
+};
+
+// A ZIP archive of the given entries (folders end in "/").
+QByteArray zipOf(const QList<Entry>& entries) {
+    QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("a.zip")));
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    archive_write_open_filename(writer, file.constData());
+    for (const Entry& e : entries) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.path.toUtf8().constData());
+        if (!e.link.isEmpty()) {
+            archive_entry_set_filetype(entry, AE_IFLNK);
+            archive_entry_set_symlink(entry, e.link.toUtf8().constData());
+            archive_entry_set_perm(entry, 0777);
+        } else if (e.path.endsWith(QLatin1Char('/'))) {
+            archive_entry_set_filetype(entry, AE_IFDIR);
+            archive_entry_set_perm(entry, 0755);
+        } else {
+            archive_entry_set_filetype(entry, AE_IFREG);
+            archive_entry_set_perm(entry, e.mode);
+            archive_entry_set_size(entry, e.data.size());
+        }
+        archive_write_header(writer, entry);
+        if (!e.data.isEmpty()) archive_write_data(writer, e.data.constData(), e.data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+    QFile f(QFile::decodeName(file));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct KeyPair {
+    QByteArray publicKey{crypto_sign_PUBLICKEYBYTES, '\0'};
+    QByteArray secretKey{crypto_sign_SECRETKEYBYTES, '\0'};
+    KeyPair() {
+        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
+                            reinterpret_cast<unsigned char*>(secretKey.data()));
+    }
+    QByteArray sign(const QByteArray& message) const {
+        QByteArray sig(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(message.constData()), message.size(),
+                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
+        return sig;
+    }
+};
+
+// Every file below `folder` with a hash of its content (links by their target).
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray value = info.isSymLink() ? info.symLinkTarget().toUtf8() : QByteArray("dir");
+        if (info.isFile() && !info.isSymLink()) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                value = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+        }
+        out.insert(QDir(folder).relativeFilePath(path), value);
+    }
+    return out;
+}
+
+bool writeFile(const QString& path, const QByteArray& data, QFile::Permissions perms = {}) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) return false;
+    f.close();
+    return !perms || f.setPermissions(perms);
+}
+
+const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// The new program records the path it was started as next to its install folder's bin/.
+const QByteArray newProgram = "#!/bin/sh\nprintf '%s' \"$0\" > \"$(dirname \"$0\")/../started\"\n";
+
+// The archive of a new install folder named `top`, plus `extra` entries.
+QList<Entry> releaseEntries(const QString& top, const QList<Entry>& extra = {}) {
+    QList<Entry> entries{{top + QStringLiteral("/"), {}},
+                         {top + QStringLiteral("/.morvik-install"), "Morvik install folder\n"},
+                         {top + QStringLiteral("/bin/"), {}},
+                         {top + QStringLiteral("/bin/morvik"), newProgram, 0755},
+                         {top + QStringLiteral("/lib/new.txt"), "new"}};
+    entries << extra;
+    return entries;
+}
+
+} // namespace
+
+// The update announcement, the download and the self-installer against the fake service.
+class TstUpdates : public TestCase, public StateTestBed {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> base;
+    QString installed; // B, below a folder whose name the shell would love to interpret
+    KeyPair keys;
+    QProcess sleeper; // stands in for the running program the swap waits for
+    QStringList opened;
+    QList<int> exits;
+
+    void initEach() override {
+        QVERIFY(sodium_init() >= 0);
+        QVERIFY(start());
+        makeState();
+        base = std::make_unique<QTemporaryDir>();
+        installed = base->filePath(QStringLiteral("it's a \"quoted\" $HOME `id` \\ dir/morvik"));
+        QVERIFY(writeFile(installed + QStringLiteral("/.morvik-install"), "Morvik install folder\n"));
+        QVERIFY(writeFile(installed + QStringLiteral("/bin/morvik"), "#!/bin/sh\nexit 0\n", executable));
+        QVERIFY(writeFile(installed + QStringLiteral("/lib/old.txt"), "old"));
+        opened.clear();
+        exits.clear();
+        sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(sleeper.waitForStarted());
+    }
+
+    UpdateInstaller::Setup setup(const QString& executablePath) {
+        UpdateInstaller::Setup s;
+        s.executable = executablePath;
+        s.publicKey = keys.publicKey;
+        s.httpAllowed = true;
+        s.pid = sleeper.processId();
+        s.tempRoot = base->path();
+        s.startDetached = [](const QString& program, const QStringList& arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+        s.exit = [this](int status) { exits << status; };
+        s.openLink = [this](const QString& url) {
+            opened << url;
+            return true;
+        };
+        return s;
+    }
+
+    // Serves the archive and its signature under /dl/.
+    QString serve(const QByteArray& archive, const std::optional<QByteArray>& signature) {
+        service->route("GET", QStringLiteral("/dl/morvik-linux.zip"),
+                       FakeReply::text(archive, 200, "application/zip"));
+        if (signature)
+            service->route("GET", QStringLiteral("/dl/morvik-linux.zip.sig"),
+                           FakeReply::text(*signature, 200, "application/octet-stream"));
+        return service->baseUrl() + QStringLiteral("/dl/morvik-linux.zip");
+    }
+
+    QStringList leftoverTempFolders() const {
+        return QDir(base->path()).entryList({QStringLiteral("quenfold-update-*")}, QDir::Dirs | QDir::Hidden);
+    }
+
+private Q_SLOTS:
+    void cleanup() {
+        UpdateInstaller::overrideSetup(std::nullopt);
+        sleeper.kill();
+        sleeper.waitForFinished();
+        stop();
+        base.reset();
+    }
+
+    void clientTag_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("with build") << "1.4.2"
+                                    << "57"
+                                    << "linux/1.4.2+57";
+        QTest::newRow("empty build") << "1.4.2"
+                                     << ""
+                                     << "linux/1.4.2+0";
+    }
+    void clientTag() {
+        QFETCH(QString, version);
+        QFETCH(QString, build);
+        QFETCH(QString, tag);
+        QCOMPARE(Updater::tagFor(version, build), tag);
+        // Test mode (on for every test here) sends no tag at all.
+        QCOMPARE(Updater::clientTag(), std::nullopt);
+        QCOMPARE(state->api->clientTag(), std::nullopt);
+    }
+
+    void onlyHttpsArchivesAreOffers_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("https") << "https://cdn.example/morvik-linux.zip" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("plain http") << "http://cdn.example/morvik-linux.zip" << false;
+        QTest::newRow("file") << "file:///tmp/morvik-linux.zip" << false;
+        QTest::newRow("no host") << "https:///morvik-linux.zip" << false;
+    }
+    void onlyHttpsArchivesAreOffers() {
+        QFETCH(QString, url);
+        QFETCH(bool, offered);
+        // Something is held first, so "no offer" must replace it.
+        state->availableUpdate =
+            AppUpdate{QStringLiteral("1"), 1, QStringLiteral("https://x/y.zip"), {}, false};
+        service->enqueue("GET", QStringLiteral("/api/public/app-update"),
+                         FakeReply::json({{"update", true}, {"url", url.toStdString()}, {"build", 9}}));
+        bool done = false;
+        state->checkForUpdate([&] { done = true; });
+        QTRY_VERIFY(done);
+        QCOMPARE(state->availableUpdate.has_value(), offered);
+        if (offered) QCOMPARE(state->availableUpdate->url, url);
+    }
+
+    void download_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error"); // empty: succeeds with the body
+        QTest::addColumn<bool>("progress");
+        QTest::newRow("announced length") << "length"
+                                          << "" << true;
+        QTest::newRow("redirect") << "redirect"
+                                  << "" << true;
+        QTest::newRow("not found") << "404"
+                                   << "download failed (404)" << false;
+        QTest::newRow("no length") << "chunked"
+                                   << "" << false;
+        // Never followed: the redirect's own status ends it.
+        QTest::newRow("redirect to another scheme") << "insecure redirect"
+                                                    << "download failed (301)" << false;
+    }
+    void download() {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        QFETCH(bool, progress);
+        const QByteArray body = QByteArray(300 * 1024, 'z') + "end";
+        const QString archive = QStringLiteral("/files/a.zip");
+        service->route("GET", archive, FakeReply::text(body, 200, "application/zip"));
+        QString path = archive;
+        if (kind == QLatin1String("redirect") || kind == QLatin1String("insecure redirect")) {
+            // The http start is the test seam's; where the redirect leads is checked on its own.
+            const QByteArray to = kind == QLatin1String("redirect") ? (service->baseUrl() + archive).toUtf8()
+                                                                    : QByteArray("ftp://127.0.0.1/a.zip");
+            path = QStringLiteral("/moved");
+            service->route("GET", path, FakeReply::text({}, 301).header("Location", to));
+        } else if (kind == QLatin1String("404")) {
+            path = QStringLiteral("/missing.zip");
+        } else if (kind == QLatin1String("chunked")) {
+            service->route("GET", archive, FakeReply::sse({{body.left(1000), 0}, {body.mid(1000), 20}}));
+        }
+
+        QNetworkAccessManager manager;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("update.zip"));
+        QList<double> reported;
+        std::optional<std::optional<QString>> result;
+        UpdateDownload::start(
+            &manager, QUrl(service->baseUrl() + path), file, true, [&](double f) { reported << f; },
+            [&](auto e) { result = e; });
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->value_or(QString()), error);
+        QCOMPARE(!reported.isEmpty(), progress);
+        if (progress) {
+            QCOMPARE(reported.last(), 1.0);
+            QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+        }
+        if (error.isEmpty()) {
+            QFile got(file);
+            QVERIFY(got.open(QIODevice::ReadOnly));
+            QCOMPARE(got.readAll(), body);
+        }
+        const auto sent = service->requests();
+        QVERIFY(!sent.isEmpty());
+        QVERIFY(!sent.first().hasHeader("Authorization"));
+        QVERIFY(!sent.first().hasHeader("X-Kelto-Client"));
+    }
+
+    void httpNeedsTheSeam() {
+        QNetworkAccessManager manager;
+        QTemporaryDir dir;
+        std::optional<std::optional<QString>> result;
+        UpdateDownload::start(&manager, QUrl(service->baseUrl() + QStringLiteral("/a.zip")),
+                              dir.filePath(QStringLiteral("u")), false, {}, [&](auto e) { result = e; });
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(*result, std::optional<QString>(UpdateDownload::insecureText));
+        QCOMPARE(service->requests().size(), 0);
+    }
+
+    void shellQuoting_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("blanks") << "/tmp/a b  c";
+        QTest::newRow("single quotes") << "/tmp/it's 'here'";
+        QTest::newRow("double quotes and dollar") << "/tmp/\"$HOME\" ${PATH} $(id)";
+        QTest::newRow("backquotes and backslash") << "/tmp/`id` \\n \\";
+        QTest::newRow("glob and newline") << "/tmp/* ?\nnext; rm -rf x &";
+    }
+    void shellQuoting() {
+        QFETCH(QString, text);
+        QProcess sh;
+        sh.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("printf '%s' ") + UpdateInstaller::shellQuoted(text)});
+        QVERIFY(sh.waitForFinished());
+        QCOMPARE(QString::fromUtf8(sh.readAllStandardOutput()), text);
+    }
+
+    void installSwapsAndRestarts_data() {
+        QTest::addColumn<QString>("top");    // the archive's install folder
+        QTest::addColumn<bool>("nameTaken"); // something already bears that name beside B
+        QTest::addColumn<QString>("endsAs"); // where the new version lives afterwards
+        QTest::newRow("same name") << "morvik" << false << "morvik";
+        QTest::newRow("new name") << "morvik-2" << false << "morvik-2";
+        QTest::newRow("new name taken") << "morvik-2" << true << "morvik";
+    }
+    void installSwapsAndRestarts() {
+        QFETCH(QString, top);
+        QFETCH(bool, nameTaken);
+        QFETCH(QString, endsAs);
+        const QString parent = QFileInfo(installed).absolutePath();
+        if (nameTaken) QVERIFY(writeFile(parent + QLatin1Char('/') + top, "taken"));
+        QVERIFY(QDir().mkpath(installed + QStringLiteral(".old/stale"))); // an earlier attempt's leftover
+        const QByteArray archive = zipOf(releaseEntries(top));
+        const QString url = serve(archive, keys.sign(archive));
+
+        // Through the state, so its progress is what the views show.
+        UpdateInstaller::overrideSetup(setup(installed + QStringLiteral("/bin/morvik")));
+        state->availableUpdate = AppUpdate{QStringLiteral("2.0"), 2, url, {}, true};
+        QList<double> progress;
+        connect(state.get(), &AppState::changed, this, [&] {
+            if (state->installProgress) progress << *state->installProgress;
+        });
+        state->installUpdate();
+        QTRY_COMPARE(exits, QList<int>{0});
+        QVERIFY(!state->installError);
+        QCOMPARE(progress.first(), 0.0);
+        QCOMPARE(progress.last(), 1.0);
+        QCOMPARE(leftoverTempFolders().size(), 1); // T lives on for the script
+
+        // The script waits for the program to end before it touches anything.
+        QTest::qWait(400);
+        QVERIFY(QFile::exists(installed + QStringLiteral("/lib/old.txt")));
+        sleeper.kill();
+        sleeper.waitForFinished();
+
+        const QString now = parent + QLatin1Char('/') + endsAs;
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(now + QStringLiteral("/started")), 10000);
+        QFile started(now + QStringLiteral("/started"));
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(started.readAll()), now + QStringLiteral("/bin/morvik"));
+        QVERIFY(QFile::exists(now + QStringLiteral("/lib/new.txt")));
+        QVERIFY(!QFile::exists(now + QStringLiteral("/lib/old.txt")));
+        QVERIFY(!QFileInfo::exists(installed + QStringLiteral(".old")));
+        QTRY_VERIFY(leftoverTempFolders().isEmpty());
+        if (endsAs != QFileInfo(installed).fileName()) QVERIFY(!QFileInfo::exists(installed));
+        if (nameTaken) QVERIFY(QFileInfo(parent + QLatin1Char('/') + top).isFile());
+    }
+
+    void refusedUpdatesTouchNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("error");
+        const QString unpack = QStringLiteral("could not unpack the update");
+        QTest::newRow("tampered archive") << "tampered" << UpdateInstaller::signatureText;
+        QTest::newRow("other key") << "other key" << UpdateInstaller::signatureText;
+        QTest::newRow("no signature") << "no signature" << UpdateInstaller::signatureText;
+        QTest::newRow("dot-dot entry") << "dotdot" << unpack;
+        QTest::newRow("absolute entry") << "absolute" << unpack;
+        QTest::newRow("link leaving the folder") << "link" << unpack;
+        QTest::newRow("no install folder inside") << "no marker inside" << UpdateInstaller::noAppText;
+        QTest::newRow("not a zip") << "garbage" << unpack;
+        QTest::newRow("installed without marker") << "no marker" << UpdateInstaller::cannotReplaceText;
+    }
+    void refusedUpdatesTouchNothing() {
+        QFETCH(QString, kind);
+        QFETCH(QString, error);
+        const QString escape = base->filePath(QStringLiteral("escaped"));
+        QList<Entry> entries = releaseEntries(QStringLiteral("morvik"));
+        if (kind == QLatin1String("dotdot"))
+            entries << Entry{QStringLiteral("morvik/../../../../escaped"), "x"};
+        if (kind == QLatin1String("absolute")) entries << Entry{escape, "x"};
+        if (kind == QLatin1String("link"))
+            entries << Entry{
+                QStringLiteral("morvik/lib/out"), {}, 0, QStringLiteral("../../../../..") + escape};
+        if (kind == QLatin1String("no marker inside")) entries.removeAt(1);
+        QByteArray archive =
+            kind == QLatin1String("garbage") ? QByteArray("not a zip at all") : zipOf(entries);
+        QByteArray signature = keys.sign(archive);
+        if (kind == QLatin1String("tampered"))
+            archive[archive.size() / 2] = char(archive[archive.size() / 2] ^ 1);
+        if (kind == QLatin1String("other key")) signature = KeyPair().sign(archive);
+        const QString url =
+            serve(archive, kind == QLatin1String("no signature") ? std::nullopt : std::optional(signature));
+        if (kind == QLatin1String("no marker"))
+            QVERIFY(QFile::remove(installed + QStringLiteral("/.morvik-install")));
+
+        const auto before = snapshot(base->path());
+        std::optional<QString> failed;
+        auto* installer = new UpdateInstaller(AppUpdate{QStringLiteral("2.0"), 2, url, {}, false},
+                                              setup(installed + QStringLiteral("/bin/morvik")), {},
+                                              [&](const QString& e) { failed = e; });
+        installer->start(this);
+        QTRY_VERIFY(failed.has_value());
+        QCOMPARE(*failed, error);
+        QVERIFY(exits.isEmpty());
+        QVERIFY(!QFileInfo::exists(escape));
+
+        // The install folder and its surroundings are as they were; only T was added.
+        auto after = snapshot(base->path());
+        for (auto it = after.begin(); it != after.end();)
+            it = it.key().startsWith(QLatin1String("quenfold-update-")) ? after.erase(it) : std::next(it);
+        QCOMPARE(after, before);
+        if (kind == QLatin1String("no marker")) {
+            // Nothing is fetched; the user gets the archive's address instead.
+            QCOMPARE(opened, QStringList{url});
+            QCOMPARE(service->requests().size(), 0);
+            QVERIFY(leftoverTempFolders().isEmpty());
+        } else {
+            QVERIFY(opened.isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstUpdates)
+#include "tst_updates.moc"
