@@ -25,7 +25,8 @@ public:
 
     QSize sizeHint() const override {
         const QFontMetrics metrics(font());
-        return QSize(metrics.horizontalAdvance(text()) + 2 * 20, std::max(40, metrics.height() + 20));
+        // A pixel to spare: the advance is rounded, the text drawn in fractions.
+        return QSize(metrics.horizontalAdvance(text()) + 2 * 20 + 2, std::max(40, metrics.height() + 20));
     }
 
 protected:
