@@ -99,6 +99,17 @@ QWidget* kv(const QString& label, const std::optional<QString>& value, bool wide
     return row;
 }
 
+void clearLater(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QWidget* md(const QString& markdown, QWidget* parent) {
     return mdView(markdown, true, parent);
 }

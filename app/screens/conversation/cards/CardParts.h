@@ -9,6 +9,7 @@
 #include <string_view>
 
 class QLabel;
+class QLayout;
 class QWidget;
 
 // Small pieces shared by the card bodies: reading payload values as text, labels in the card
@@ -36,6 +37,9 @@ QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* par
 // space. `wide` gives the label a 150-pixel column and the value weight 500.
 QWidget* kv(const QString& label, const std::optional<QString>& value, bool wide = false,
             QWidget* parent = nullptr);
+// Empties the layout. Its widgets leave the tree at once and are deleted later, since the click
+// that led here may come from one of them.
+void clearLater(QLayout* layout);
 // Markdown in the card body style: not selectable, links shown but inert.
 QWidget* md(const QString& markdown, QWidget* parent = nullptr);
 

@@ -109,15 +109,7 @@ std::vector<std::pair<QString, QString>> CardView::fallbackRows(const Json& payl
 }
 
 void CardView::rebuild() {
-    // Deleted later: the old widgets may be inside the click that led here.
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    cards::clearLater(m_layout);
     if (showsHeader(m_card)) {
         m_layout->addWidget(header());
         m_layout->addSpacing(10);

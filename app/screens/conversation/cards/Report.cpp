@@ -89,15 +89,7 @@ Report::Report(AppState& state, ReportState& place, const QString& title,
 void Report::showSections() {
     const KeltoTokens& tokens = KeltoThemeX::tokens();
     auto* layout = static_cast<QVBoxLayout*>(m_shown->layout());
-    // Deleted later: the old widgets may be inside the click that led here.
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    cards::clearLater(layout);
     const size_t count = m_place.expanded ? m_sections.size() : std::min<size_t>(1, m_sections.size());
     for (size_t i = 0; i < count; ++i) {
         const Json& section = m_sections[i];
