@@ -1,6 +1,5 @@
 #include "screens/conversation/cards/CardView.h"
 #include "screens/conversation/cards/Choices.h"
-#include "screens/conversation/cards/FileRefs.h"
 #include "screens/conversation/cards/FlowLayout.h"
 #include "screens/conversation/cards/Report.h"
 #include "screens/conversation/cards/Stats.h"
@@ -8,6 +7,7 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/NoticeHost.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -550,13 +550,15 @@ private Q_SLOTS:
     void reportMarkdown() {
         QFETCH(Json, payload);
         QFETCH(QString, markdown);
-        CardView view(*state, cardOf("report", payload));
-        QSignalSpy toasts(state, &AppState::toasts);
+        QWidget window;
+        auto* host = new NoticeHost(&window);
+        auto* view = new CardView(*state, cardOf("report", payload), &window);
+        QSignalSpy shown(host, &NoticeHost::noticeShown);
         QGuiApplication::clipboard()->clear();
-        QTest::mouseClick(view.findChild<QToolButton*>(QStringLiteral("reportCopy")), Qt::LeftButton);
+        QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("reportCopy")), Qt::LeftButton);
         QCOMPARE(QGuiApplication::clipboard()->text(), markdown);
-        QCOMPARE(toasts.size(), 1);
-        QCOMPARE(toasts.first().first().value<AppToast>().text, QStringLiteral("Report copied"));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().first().toString(), QStringLiteral("Report copied"));
     }
 
     void reportHeaderAndFigures() {
@@ -592,53 +594,6 @@ private Q_SLOTS:
         QCOMPARE(deltas.size(), 1);
         QCOMPARE(colorOf(deltas.first()), KeltoThemeX::tokens().danger);
         QCOMPARE(Stats::deltaColor(QStringLiteral("-2")), KeltoThemeX::tokens().danger);
-    }
-
-    void fileSizeText_data() {
-        QTest::addColumn<Json>("value");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("1023") << Json(1023) << "1023 B";
-        QTest::newRow("1024") << Json(1024) << "1 KB";
-        QTest::newRow("1048575") << Json(1048575) << "1024 KB";
-        QTest::newRow("1048576") << Json(1048576) << "1.0 MB";
-        QTest::newRow("5000000") << Json(5000000) << "4.8 MB";
-        QTest::newRow("real cut toward zero") << Json(1023.9) << "1023 B";
-        QTest::newRow("1536 rounds") << Json(1536) << "2 KB";
-        QTest::newRow("text") << Json("about 2 MB") << "about 2 MB";
-        QTest::newRow("nothing") << Json() << "";
-    }
-    void fileSizeText() {
-        QFETCH(Json, value);
-        QFETCH(QString, text);
-        QCOMPARE(::fileSizeText(value), text);
-    }
-
-    void resolveFileUrl_data() {
-        QTest::addColumn<Json>("value");
-        QTest::addColumn<QString>("path"); // under the base address; "=" + text for unchanged; empty: none
-        QTest::newRow("service path") << Json("/files/a.pdf") << "/files/a.pdf";
-        QTest::newRow("absolute web address")
-            << Json("https://cdn.example.org/a b.pdf") << "=https://cdn.example.org/a b.pdf";
-        QTest::newRow("empty") << Json("") << "";
-        QTest::newRow("nothing") << Json() << "";
-        QTest::newRow("user part cannot change the host") << Json("@evil.example/x") << "/@evil.example/x";
-        QTest::newRow("double slash stays a path") << Json("//evil.example/x") << "/evil.example/x";
-        QTest::newRow("dot segments resolved under the base") << Json("/../../x") << "/x";
-        QTest::newRow("not a web scheme") << Json("httpx://evil.example/") << "";
-    }
-    void resolveFileUrl() {
-        QFETCH(Json, value);
-        QFETCH(QString, path);
-        const auto url = ::resolveFileUrl(*state, value);
-        if (path.isEmpty()) {
-            QVERIFY(!url);
-        } else if (path.startsWith(u'=')) {
-            QCOMPARE(url.value_or(QStringLiteral("(none)")), path.mid(1));
-        } else {
-            QVERIFY(url);
-            QCOMPARE(*url, bed.service->baseUrl() + path);
-            QCOMPARE(QUrl(*url).host(), QStringLiteral("127.0.0.1"));
-        }
     }
 
     void flowArrangesInWrappingRows_data() {

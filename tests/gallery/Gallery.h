@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/CardData.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -18,9 +20,12 @@ struct Entry {
 
 void add(const QString& name, std::function<QWidget*()> make, QSize size = {});
 const QList<Entry>& entries();
+// A card view of `card`, `width` wide and as tall as its content.
+void addCard(const QString& name, const CardData& card, int width = 560);
 
 // One function per area registers that area's views; registerAll() calls them all.
 void registerKit();
+void registerCards();
 void registerAll();
 
 } // namespace gallery

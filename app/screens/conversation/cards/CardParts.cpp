@@ -77,7 +77,7 @@ QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* par
     auto* label = new QLabel(parent);
     label->setProperty("iconName", name);
     label->setFixedSize(px, px);
-    label->setPixmap(QIcon(ui::icon(name, color, px)).pixmap(px, px));
+    label->setPixmap(ui::iconPixmap(name, color, px, label->devicePixelRatioF()));
     return label;
 }
 

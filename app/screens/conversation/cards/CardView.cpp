@@ -65,13 +65,11 @@ QString fallbackValue(const Json& value) {
 } // namespace
 
 CardView::CardView(AppState& state, const CardData& card, QWidget* parent)
-    : QFrame(parent)
+    : CardFrame(parent)
     , m_state(state)
     , m_card(card) {
     setObjectName(QStringLiteral("cardView"));
-    setProperty("keltoRole", QStringLiteral("card"));
-    m_layout = new QVBoxLayout(this);
-    m_layout->setContentsMargins(14, 14, 14, 14);
+    m_layout = content();
     m_layout->setSpacing(0);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &CardView::rebuild);
     rebuild();

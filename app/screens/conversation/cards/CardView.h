@@ -2,8 +2,8 @@
 
 #include "Report.h"
 #include "models/CardData.h"
+#include "ui/CardFrame.h"
 
-#include <QFrame>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -13,7 +13,7 @@ class QVBoxLayout;
 
 // One card of a run or a dashboard section: the header line and the body that the card's kind
 // chooses, in one framed box. Whatever a card does, it does through the state.
-class CardView : public QFrame {
+class CardView : public CardFrame {
     Q_OBJECT
 public:
     CardView(AppState& state, const CardData& card, QWidget* parent = nullptr);

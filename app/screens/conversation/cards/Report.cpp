@@ -5,10 +5,11 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
+#include "ui/Notices.h"
+#include "ui/WhileShown.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,10 +44,10 @@ Report::Report(AppState& state, ReportState& place, const QString& title,
     copy->setToolTip(QStringLiteral("Copy as Markdown"));
     copy->setAccessibleName(QStringLiteral("Copy as Markdown"));
     connect(copy, &QToolButton::clicked, this, [this] {
-        const QPointer<Report> self(this);
-        m_state.copyText(markdown(m_title, m_subtitle, m_sections, m_figures), [self](bool copied) {
-            if (self && copied) self->m_state.showToast(QStringLiteral("Report copied"));
-        });
+        m_state.copyText(markdown(m_title, m_subtitle, m_sections, m_figures),
+                         ui::whileShown(this, [this](bool copied) {
+                             if (copied) ui::toast(this, QStringLiteral("Report copied"));
+                         }));
     });
     header->addWidget(copy, 0, Qt::AlignVCenter);
     layout->addLayout(header);
