@@ -145,10 +145,22 @@ private Q_SLOTS:
                                                 << "fallback" << false << "";
         QTest::newRow("html has no header") << "html"
                                             << "fallback" << false << "";
-        QTest::newRow("list icon") << "list"
-                                   << "fallback" << true << "list_alt";
-        QTest::newRow("news icon") << "news"
-                                   << "fallback" << true << "newspaper";
+        QTest::newRow("list") << "list"
+                              << "list" << true << "list_alt";
+        QTest::newRow("news draws the list body") << "news"
+                                                  << "news" << true << "newspaper";
+        QTest::newRow("chart") << "chart"
+                               << "chart" << true << "bar_chart_rounded";
+        QTest::newRow("products") << "products"
+                                  << "products" << true << "shopping_bag_outlined";
+        QTest::newRow("gallery") << "gallery"
+                                 << "gallery" << true << "photo_library_outlined";
+        QTest::newRow("map") << "map"
+                             << "map" << true << "map_outlined";
+        QTest::newRow("file") << "file"
+                              << "file" << true << "attach_file";
+        QTest::newRow("files") << "files"
+                               << "files" << true << "folder_open_outlined";
         QTest::newRow("form icon") << "form"
                                    << "fallback" << true << "edit_note_outlined";
         QTest::newRow("secret request: header without icon") << "secret_request"

@@ -35,6 +35,8 @@ QWidget* cardAt(const CardData& card, int width) {
 
 namespace gallery {
 
+void registerCharts();
+
 void addCard(const QString& name, const CardData& card, int width) {
     add(name, [card, width] { return cardAt(card, width); });
 }
@@ -45,6 +47,32 @@ void registerCards() {
         addCard(QStringLiteral("cards/") + kind,
                 CardData{kind, card["payload"], json::optText(card, "id"), true}, 560);
     }
+}
+
+void registerCharts() {
+    addCard(QStringLiteral("cards/chart-line"),
+            CardData{QStringLiteral("chart"),
+                     json::parse(std::string_view(R"({"title": "Visitors", "type": "line",
+                         "labels": ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"],
+                         "series": [{"name": "This week", "values": [1200, 1850, 1400, 2300, 2100, 3400, 2900]},
+                                    {"name": "Last week", "values": [900, 1300, 1500, 1700, null, 2600]}]})")),
+                     std::nullopt, true});
+    addCard(QStringLiteral("cards/chart-pie"),
+            CardData{QStringLiteral("chart"),
+                     json::parse(std::string_view(R"({"title": "Where it went", "type": "pie", "unit": "₹",
+                         "labels": ["Rent", "Food", "Travel", "Other"],
+                         "series": [{"values": [25000, 12500.5, 6000, 3000]}]})")),
+                     std::nullopt, true});
+    addCard(QStringLiteral("cards/chart-negative-bars"),
+            CardData{QStringLiteral("chart"),
+                     json::parse(std::string_view(R"({"title": "Net flow", "labels": ["Q1", "Q2", "Q3", "Q4"],
+                         "series": [{"name": "Cash", "values": [120000, -45000, 80000, -150000]},
+                                    {"name": "Credit", "values": [30000, 60000, -20000, 10000]}]})")),
+                     std::nullopt, true});
+    addCard(QStringLiteral("cards/map-no-place"),
+            CardData{QStringLiteral("map"),
+                     json::parse(std::string_view(R"({"title": "Somewhere", "lat": 12.5})")), std::nullopt,
+                     true});
 }
 
 } // namespace gallery

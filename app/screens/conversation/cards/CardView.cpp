@@ -1,7 +1,10 @@
 #include "CardView.h"
 
 #include "CardParts.h"
+#include "Chart.h"
 #include "Choices.h"
+#include "LinkCards.h"
+#include "PictureGrid.h"
 #include "Stats.h"
 #include "TextCards.h"
 #include "theme/KeltoThemeX.h"
@@ -142,7 +145,13 @@ QWidget* CardView::body() {
         {"facts", [&] { return cards::factsBody(payload, this); }},
         {"comparison", [&] { return cards::comparisonBody(payload, this); }},
         {"checklist", [&] { return cards::checklistBody(payload, this); }},
+        {"list", [&] { return listBody(); }},
+        {"news", [&] { return listBody(); }},
+        {"chart", [&] { return new Chart(payload, this); }},
+        {"products", [&] { return cards::products(m_state, cards::mapsAt(payload, "items"), this); }},
         {"choices", [&] { return new Choices(m_state, payload, m_card.interactive, this); }},
+        {"gallery", [&] { return new PictureGrid(m_state, cards::mapsAt(payload, "items"), this); }},
+        {"map", [&] { return cards::mapCard(m_state, payload, this); }},
         {"stats", [&] { return new Stats(cards::mapsAt(payload, "stats"), this); }},
         {"report",
          [&] {
@@ -150,6 +159,8 @@ QWidget* CardView::body() {
                                cards::optText(payload, "subtitle"), cards::mapsAt(payload, "sections"),
                                cards::mapsAt(payload, "stats"), this);
          }},
+        {"file", [&] { return cards::fileTile(m_state, payload, this); }},
+        {"files", [&] { return cards::fileList(m_state, cards::mapsAt(payload, "items"), this); }},
         {"summary", [&] { return cards::summaryBody(payload, this); }},
         {"email_draft", [&] { return cards::emailDraftBody(payload, this); }},
         {"event", [&] { return cards::eventBody(payload, this); }},
@@ -167,6 +178,19 @@ QWidget* CardView::body() {
     if (!widget) widget = fallbackBody();
     widget->setProperty("cardBody", drawn);
     return widget;
+}
+
+QWidget* CardView::listBody() {
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const Json& entry : cards::listAt(m_card.payload, "items")) {
+        // A loose entry is a result with only its title.
+        const Json item = entry.is_object() ? entry : Json{{"title", json::toStd(ui::valueText(entry))}};
+        layout->addWidget(cards::listItem(m_state, item, body));
+    }
+    return body;
 }
 
 QWidget* CardView::fallbackBody() {

@@ -34,6 +34,7 @@ private:
     void rebuild();
     QWidget* header();
     QWidget* body();
+    QWidget* listBody();
     QWidget* fallbackBody();
 
     AppState& m_state;
