@@ -47,6 +47,7 @@ void registerCards() {
         addCard(QStringLiteral("cards/") + kind,
                 CardData{kind, card["payload"], json::optText(card, "id"), true}, 560);
     }
+    registerCharts();
 }
 
 void registerCharts() {

@@ -190,6 +190,7 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
             if (bar.width() <= 0 || bar.height() <= 0) continue;
             // Rounded at the top, square at the bottom.
             QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
             const double radius = std::min({3.0, bar.width() / 2, bar.height()});
             path.addRoundedRect(bar, radius, radius);
             path.addRect(bar.adjusted(0, radius, 0, 0));
