@@ -12,13 +12,20 @@ LinkArea::LinkArea(bool linked, int radius, QWidget* parent)
     if (linked) setCursor(Qt::PointingHandCursor);
 }
 
+void LinkArea::setOutlined(bool outlined) {
+    m_outlined = outlined;
+    update();
+}
+
 void LinkArea::paintEvent(QPaintEvent*) {
-    if (!m_linked || !m_hovered) return;
+    const bool highlight = m_linked && m_hovered;
+    if (!highlight && !m_outlined) return;
+    const KeltoTokens& tokens = KeltoThemeX::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(KeltoThemeX::tokens().surfaceAlt);
-    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    p.setPen(m_outlined ? QPen(tokens.border, 1) : Qt::NoPen);
+    p.setBrush(highlight ? tokens.surfaceAlt : tokens.bg);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
 }
 
 void LinkArea::enterEvent(QEnterEvent* event) {

@@ -10,6 +10,8 @@ public:
     LinkArea(bool linked, int radius, QWidget* parent = nullptr);
 
     bool linked() const { return m_linked; }
+    // Gives the block a page-coloured fill and a one-pixel border, as a tile.
+    void setOutlined(bool outlined);
 
 Q_SIGNALS:
     void clicked();
@@ -24,4 +26,5 @@ private:
     bool m_linked;
     int m_radius;
     bool m_hovered = false;
+    bool m_outlined = false;
 };

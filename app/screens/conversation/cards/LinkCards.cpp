@@ -214,6 +214,7 @@ QWidget* products(AppState& state, const std::vector<Json>& entries, QWidget* pa
         auto* tile = new LinkArea(!link.isEmpty(), 12, strip);
         tile->setObjectName(QStringLiteral("productTile"));
         tile->setFixedWidth(180);
+        tile->setOutlined(true);
         auto* frame = new QVBoxLayout(tile);
         frame->setContentsMargins(1, 1, 1, 1);
         frame->setSpacing(0);
