@@ -121,6 +121,12 @@ QRectF NetworkImage::fitRect(const QSizeF& image, const QRectF& box, Fit fit) {
     return out;
 }
 
+void NetworkImage::setPlaceholderIcon(const QString& name, int px) {
+    m_placeholderIcon = name;
+    m_placeholderPx = px;
+    update();
+}
+
 void NetworkImage::paintEvent(QPaintEvent*) {
     const auto& t = KeltoThemeX::tokens();
     QPainter p(this);
@@ -134,6 +140,13 @@ void NetworkImage::paintEvent(QPaintEvent*) {
         return;
     }
     p.fillRect(rect(), t.surfaceAlt);
+    if (m_placeholderIcon) {
+        if (m_placeholderIcon->isEmpty()) return;
+        const int px = m_placeholderPx;
+        p.drawPixmap((width() - px) / 2, (height() - px) / 2,
+                     ui::iconPixmap(*m_placeholderIcon, t.textMuted, px, devicePixelRatioF()));
+        return;
+    }
     const int px = qMin(28, qMin(width(), height()) / 2);
     if (px < 8) return;
     const QString name =

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <optional>
 
 class QNetworkReply;
 
@@ -27,6 +28,9 @@ public:
     QUrl url() const { return m_url; }
     void setFit(Fit fit);
     void setRadius(int radius);
+    // The icon in the middle of the placeholder box, `px` large; an empty name draws the box
+    // alone. Without this the box shows a generic picture icon.
+    void setPlaceholderIcon(const QString& name, int px);
     Status status() const { return m_status; }
     QImage image() const { return m_image; }
 
@@ -54,5 +58,7 @@ private:
     Status m_status = Status::Empty;
     Fit m_fit = Fit::Cover;
     int m_radius = 0;
+    std::optional<QString> m_placeholderIcon;
+    int m_placeholderPx = 0;
     QPointer<QNetworkReply> m_reply;
 };

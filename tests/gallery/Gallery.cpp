@@ -61,6 +61,7 @@ void registerAll() {
     registerSignIn();
     registerConversation();
     registerUpdates();
+    registerCards();
 }
 
 } // namespace gallery

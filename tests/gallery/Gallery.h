@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/CardData.h"
+
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -21,6 +23,8 @@ struct Entry {
 
 void add(const QString& name, std::function<QWidget*()> make, QSize size = {});
 const QList<Entry>& entries();
+// A card view of `card`, `width` wide and as tall as its content.
+void addCard(const QString& name, const CardData& card, int width = 560);
 
 // One fake service and one state pointed at it, for the views that talk to the service; made on
 // first use and kept for the whole run.
@@ -36,6 +40,7 @@ void registerRunViews();
 void registerSignIn();
 void registerConversation();
 void registerUpdates();
+void registerCards();
 void registerAll();
 
 } // namespace gallery

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "base/Json.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+#include <string_view>
+
+class QLabel;
+class QLayout;
+class QWidget;
+
+// Small pieces shared by the card bodies: reading payload values as text, labels in the card
+// typography, the label and value row and the markdown body.
+namespace cards {
+
+// The text form of the value under `key`; none when the key is missing or null.
+std::optional<QString> optText(const Json& map, std::string_view key);
+// The text form of the value under `key`, or `fallback` when it is missing or null.
+QString textOr(const Json& map, std::string_view key, const QString& fallback = {});
+// The list under `key`; an empty list when it is missing or not a list.
+const Json& listAt(const Json& map, std::string_view key);
+// The entries of the list under `key` that are maps; other entries are left out.
+std::vector<Json> mapsAt(const Json& map, std::string_view key);
+
+// A card font of `px` logical pixels.
+QFont cardFont(qreal px, QFont::Weight weight = QFont::Normal);
+// A wrapping label in the given size, weight and colour.
+QLabel* textLabel(const QString& text, qreal px, QFont::Weight weight, const QColor& color,
+                  QWidget* parent = nullptr);
+// A label that shows the named icon; its "iconName" property tells which.
+QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* parent = nullptr);
+
+// The label and value row; nullptr when the value is missing or empty, so that it takes no
+// space. `wide` gives the label a 150-pixel column and the value weight 500.
+QWidget* kv(const QString& label, const std::optional<QString>& value, bool wide = false,
+            QWidget* parent = nullptr);
+// Empties the layout. Its widgets leave the tree at once and are deleted later, since the click
+// that led here may come from one of them.
+void clearLater(QLayout* layout);
+// Markdown in the card body style: not selectable, links shown but inert.
+QWidget* md(const QString& markdown, QWidget* parent = nullptr);
+
+} // namespace cards

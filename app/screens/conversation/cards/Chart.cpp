@@ -1,0 +1,136 @@
+#include "Chart.h"
+
+#include "CardParts.h"
+#include "FlowLayout.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+QList<QColor> chartColors() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    return {t.accent,
+            t.success,
+            t.warning,
+            t.danger,
+            QColor(0xFF0EA5E9u),
+            QColor(0xFFEC4899u),
+            QColor(0xFF14B8A6u),
+            QColor(0xFFF97316u)};
+}
+
+QStringList labelsOf(const Json& payload) {
+    QStringList labels;
+    for (const Json& label : cards::listAt(payload, "labels"))
+        labels << ui::valueText(label);
+    return labels;
+}
+
+class Canvas : public QWidget {
+public:
+    Canvas(ChartPainter painter, int height, QWidget* parent)
+        : QWidget(parent)
+        , m_painter(std::move(painter)) {
+        setObjectName(QStringLiteral("chartCanvas"));
+        setFixedHeight(height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        m_painter.paint(p, size());
+    }
+
+private:
+    ChartPainter m_painter;
+};
+
+QWidget* legendEntry(const QColor& color, const QString& text, QWidget* parent) {
+    auto* entry = new QWidget(parent);
+    entry->setObjectName(QStringLiteral("legendEntry"));
+    auto* layout = new QHBoxLayout(entry);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* swatch = new QLabel(entry);
+    QPixmap square(10, 10);
+    square.fill(Qt::transparent);
+    {
+        QPainter p(&square);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(0, 0, 10, 10), 2, 2);
+    }
+    swatch->setPixmap(square);
+    swatch->setFixedSize(10, 10);
+    layout->addWidget(swatch, 0, Qt::AlignVCenter);
+    QLabel* label = cards::textLabel(text, 12, QFont::Normal, KeltoThemeX::tokens().textSecondary, entry);
+    label->setObjectName(QStringLiteral("legendText"));
+    label->setWordWrap(false);
+    layout->addWidget(label);
+    return entry;
+}
+
+} // namespace
+
+QString Chart::fmt(const Json& value, const QString& unit) {
+    const double x = ChartPainter::valueOf(value);
+    if (x == std::trunc(x)) return unit + QString::number(qint64(x));
+    return unit + QString::number(std::round(x * 10) / 10, 'f', 1);
+}
+
+QColor Chart::colorAt(int index) {
+    const QList<QColor> colors = chartColors();
+    return colors[index % colors.size()];
+}
+
+QStringList Chart::legendTexts(const Json& payload) {
+    const std::vector<Json> series = cards::mapsAt(payload, "series");
+    QStringList texts;
+    if (cards::textOr(payload, "type", QStringLiteral("bar")) == QLatin1String("pie")) {
+        const QString unit = cards::textOr(payload, "unit");
+        const Json& values = series.empty() ? Json::array() : cards::listAt(series.front(), "values");
+        const QStringList labels = labelsOf(payload);
+        for (int i = 0; i < labels.size(); ++i)
+            texts << labels[i] + QStringLiteral(" · ") +
+                         fmt(std::size_t(i) < values.size() ? values[std::size_t(i)] : Json(0), unit);
+        return texts;
+    }
+    for (std::size_t i = 0; i < series.size(); ++i)
+        texts << cards::textOr(series[i], "name", QStringLiteral("Series ") + QString::number(i + 1));
+    return texts;
+}
+
+Chart::Chart(const Json& payload, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("chart"));
+    const KeltoTokens& tokens = KeltoThemeX::tokens();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const std::vector<Json> series = cards::mapsAt(payload, "series");
+    if (series.empty()) {
+        QLabel* none = cards::textLabel(QStringLiteral("No data"), 13, QFont::Normal, tokens.textMuted, this);
+        none->setObjectName(QStringLiteral("chartEmpty"));
+        layout->addWidget(none);
+        return;
+    }
+    const QString type = cards::textOr(payload, "type", QStringLiteral("bar"));
+    ChartPainter painter(type, labelsOf(payload), series, chartColors(), tokens.textMuted, tokens.border,
+                         cards::textOr(payload, "unit"));
+    layout->addWidget(new Canvas(std::move(painter), type == QLatin1String("pie") ? 200 : 220, this));
+    layout->addSpacing(8);
+    auto* legend = new QWidget(this);
+    legend->setObjectName(QStringLiteral("chartLegend"));
+    auto* flow = new FlowLayout(12, 4, legend);
+    const QStringList texts = legendTexts(payload);
+    for (int i = 0; i < texts.size(); ++i)
+        flow->addWidget(legendEntry(colorAt(i), texts[i], legend));
+    layout->addWidget(legend);
+}

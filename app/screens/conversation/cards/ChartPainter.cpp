@@ -1,0 +1,234 @@
+#include "ChartPainter.h"
+
+#include "CardParts.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kLeft = 44;
+constexpr double kRight = 8;
+constexpr double kTop = 8;
+constexpr double kBottom = 26;
+
+// One decimal, halves away from zero.
+QString oneDecimal(double x) {
+    return QString::number(std::round(x * 10) / 10, 'f', 1);
+}
+
+double yOf(double value, const ChartPainter::Range& range, double bottom, double height) {
+    return bottom - (value - range.lo) / (range.hi - range.lo) * height;
+}
+
+} // namespace
+
+ChartPainter::ChartPainter(QString type, QStringList labels, std::vector<Json> series, QList<QColor> colors,
+                           QColor labelColor, QColor gridColor, QString unit)
+    : m_type(std::move(type))
+    , m_labels(std::move(labels))
+    , m_series(std::move(series))
+    , m_colors(std::move(colors))
+    , m_labelColor(labelColor)
+    , m_gridColor(gridColor)
+    , m_unit(std::move(unit)) {}
+
+bool ChartPainter::shouldRepaint(const ChartPainter& old) const {
+    return m_type != old.m_type || m_series != old.m_series || m_labels != old.m_labels;
+}
+
+QString ChartPainter::shortText(double x) {
+    const double a = std::abs(x);
+    if (a >= 10'000'000) return oneDecimal(x / 10'000'000) + QStringLiteral("Cr");
+    if (a >= 100'000) return oneDecimal(x / 100'000) + QStringLiteral("L");
+    if (a >= 1'000) return oneDecimal(x / 1'000) + QStringLiteral("k");
+    if (x == std::trunc(x)) return QString::number(qint64(x));
+    return oneDecimal(x);
+}
+
+double ChartPainter::valueOf(const Json& value) {
+    if (!value.is_number()) return 0;
+    const double number = value.get<double>();
+    return std::isfinite(number) ? number : 0;
+}
+
+std::vector<double> ChartPainter::valuesOf(const Json& series) {
+    std::vector<double> values;
+    for (const Json& value : cards::listAt(series, "values"))
+        values.push_back(valueOf(value));
+    return values;
+}
+
+ChartPainter::Range ChartPainter::range(const std::vector<Json>& series) {
+    std::vector<double> all;
+    for (const Json& one : series)
+        for (double value : valuesOf(one))
+            all.push_back(value);
+    Range range{0, 1};
+    if (!all.empty()) {
+        range.hi = *std::max_element(all.begin(), all.end());
+        range.lo = std::min(0.0, *std::min_element(all.begin(), all.end()));
+    }
+    if (range.hi == range.lo) range.hi = range.lo + 1;
+    return range;
+}
+
+QList<double> ChartPainter::gridValues(const Range& range) {
+    QList<double> values;
+    for (int i = 0; i <= 4; ++i)
+        values << range.lo + (range.hi - range.lo) * i / 4;
+    return values;
+}
+
+int ChartPainter::slotCount(const QStringList& labels, const std::vector<Json>& series) {
+    if (!labels.isEmpty()) return int(labels.size());
+    return series.empty() ? 0 : int(valuesOf(series.front()).size());
+}
+
+int ChartPainter::labelStep(int slotTotal) {
+    return std::clamp((slotTotal + 7) / 8, 1, 100);
+}
+
+QRectF ChartPainter::barRect(const QSizeF& size, int slotTotal, int slot, int index, int count, double value,
+                             const Range& range) {
+    const double w = size.width() - kLeft - kRight;
+    const double h = size.height() - kTop - kBottom;
+    const double bottom = size.height() - kBottom;
+    const double s = w / slotTotal;
+    const double place = 0.7 * s / count;
+    const double left = kLeft + slot * s + 0.15 * s + index * place;
+    const double top = yOf(value, range, bottom, h);
+    const double zero = yOf(0, range, bottom, h);
+    return QRectF(QPointF(left, std::min(top, zero)), QPointF(left + place - 2, std::max(top, zero)));
+}
+
+QList<QPointF> ChartPainter::linePoints(const QSizeF& size, int slotTotal, const std::vector<double>& values,
+                                        const Range& range) {
+    const double w = size.width() - kLeft - kRight;
+    const double h = size.height() - kTop - kBottom;
+    const double bottom = size.height() - kBottom;
+    const double s = w / slotTotal;
+    QList<QPointF> points;
+    for (int j = 0; j < slotTotal && j < int(values.size()); ++j)
+        points << QPointF(kLeft + (j + 0.5) * s, yOf(values[std::size_t(j)], range, bottom, h));
+    return points;
+}
+
+QList<ChartPainter::Slice> ChartPainter::slices(const std::vector<double>& values) {
+    double total = 0;
+    for (double value : values)
+        total += value;
+    QList<Slice> out;
+    if (total <= 0) return out;
+    double start = 0;
+    for (double value : values) {
+        const double sweep = value / total * 360;
+        out << Slice{start, sweep};
+        start += sweep;
+    }
+    return out;
+}
+
+QColor ChartPainter::colorAt(int index) const {
+    return m_colors.isEmpty() ? m_labelColor : m_colors[index % m_colors.size()];
+}
+
+void ChartPainter::paint(QPainter& painter, const QSizeF& size) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_type == QLatin1String("pie"))
+        paintPie(painter, size);
+    else
+        paintAxes(painter, size);
+    painter.restore();
+}
+
+void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
+    const double w = size.width();
+    const double h = size.height();
+    const double plotH = h - kTop - kBottom;
+    const double bottom = h - kBottom;
+    const Range r = range(m_series);
+    p.setFont(cards::cardFont(10));
+    const QFontMetricsF metrics(p.font());
+    const QList<double> grid = gridValues(r);
+    for (int i = 0; i < grid.size(); ++i) {
+        const double y = bottom - plotH * i / 4;
+        p.setPen(QPen(m_gridColor, 1));
+        p.drawLine(QPointF(kLeft, y), QPointF(w - kRight, y));
+        const QString label = m_unit + shortText(grid[i]);
+        const double lw = metrics.horizontalAdvance(label);
+        p.setPen(m_labelColor);
+        p.drawText(QRectF(kLeft - lw - 6, y - metrics.height() / 2, lw, metrics.height()), Qt::AlignCenter,
+                   label);
+    }
+    const int n = slotCount(m_labels, m_series);
+    if (n == 0) return;
+    const int k = int(m_series.size());
+    for (int i = 0; i < k; ++i) {
+        const std::vector<double> values = valuesOf(m_series[std::size_t(i)]);
+        const QColor color = colorAt(i);
+        if (m_type == QLatin1String("line")) {
+            const QList<QPointF> points = linePoints(size, n, values, r);
+            p.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(points.data(), int(points.size()));
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            for (const QPointF& point : points)
+                p.drawEllipse(point, 3.5, 3.5);
+            continue;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (int j = 0; j < n && j < int(values.size()); ++j) {
+            const QRectF bar = barRect(size, n, j, i, k, values[std::size_t(j)], r);
+            if (bar.width() <= 0 || bar.height() <= 0) continue;
+            // Rounded at the top, square at the bottom.
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
+            const double radius = std::min({3.0, bar.width() / 2, bar.height()});
+            path.addRoundedRect(bar, radius, radius);
+            path.addRect(bar.adjusted(0, radius, 0, 0));
+            p.drawPath(path.simplified());
+        }
+    }
+    const double s = (w - kLeft - kRight) / n;
+    p.setPen(m_labelColor);
+    for (int j = 0; j < n; j += labelStep(n)) {
+        const QString label = j < m_labels.size() ? m_labels[j] : QString::number(j + 1);
+        const double lw = metrics.horizontalAdvance(label);
+        p.drawText(QRectF(kLeft + (j + 0.5) * s - lw / 2, bottom + 6, lw, metrics.height()), Qt::AlignCenter,
+                   label);
+    }
+}
+
+void ChartPainter::paintPie(QPainter& p, const QSizeF& size) const {
+    const QList<Slice> parts = slices(m_series.empty() ? std::vector<double>{} : valuesOf(m_series.front()));
+    if (parts.isEmpty()) return;
+    // The ring is drawn on its own layer so that clearing its hole leaves what lies under the chart.
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    QImage layer((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    QPainter lp(&layer);
+    lp.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(size.width() / 2, size.height() / 2);
+    const double radius = std::min(size.width(), size.height()) / 2 - 6;
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    lp.setPen(Qt::NoPen);
+    for (int i = 0; i < parts.size(); ++i) {
+        lp.setBrush(colorAt(i));
+        // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
+        lp.drawPie(box, qRound((90 - parts[i].start) * 16), -qRound(parts[i].sweep * 16));
+    }
+    lp.setCompositionMode(QPainter::CompositionMode_Clear);
+    lp.setBrush(Qt::transparent);
+    lp.drawEllipse(centre, 0.55 * radius, 0.55 * radius);
+    lp.end();
+    p.drawImage(QPointF(0, 0), layer);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "base/Json.h"
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QPainter;
+
+// Paints a bar, line or pie chart into a box. The geometry lives in the static functions so that
+// it can be checked without painting.
+class ChartPainter {
+public:
+    struct Range {
+        double lo = 0;
+        double hi = 1;
+        bool operator==(const Range&) const = default;
+    };
+    struct Slice {
+        double start = 0; // degrees clockwise from straight up
+        double sweep = 0;
+        bool operator==(const Slice&) const = default;
+    };
+
+    ChartPainter(QString type, QStringList labels, std::vector<Json> series, QList<QColor> colors,
+                 QColor labelColor, QColor gridColor, QString unit);
+
+    void paint(QPainter& painter, const QSizeF& size) const;
+    bool shouldRepaint(const ChartPainter& old) const;
+
+    // The short axis text of a value in thousands (k), lakhs (L) and crores (Cr).
+    static QString shortText(double x);
+    // The value of a series entry: a number, else 0.
+    static double valueOf(const Json& value);
+    static std::vector<double> valuesOf(const Json& series);
+    // The value axis of all series together, never above 0 at the bottom.
+    static Range range(const std::vector<Json>& series);
+    // The five grid values from the bottom line up.
+    static QList<double> gridValues(const Range& range);
+    // How many slotTotal the bar and line charts have.
+    static int slotCount(const QStringList& labels, const std::vector<Json>& series);
+    // Every how many slotTotal a category label is written.
+    static int labelStep(int slotTotal);
+    // The bar of series `index` of `count` in `slot`, for a value, in a box of `size`.
+    static QRectF barRect(const QSizeF& size, int slotTotal, int slot, int index, int count, double value,
+                          const Range& range);
+    // The points of a line series, at most one per slot.
+    static QList<QPointF> linePoints(const QSizeF& size, int slotTotal, const std::vector<double>& values,
+                                     const Range& range);
+    // The slices of a pie, in order; none when the values add up to 0 or less.
+    static QList<Slice> slices(const std::vector<double>& values);
+
+private:
+    void paintAxes(QPainter& painter, const QSizeF& size) const;
+    void paintPie(QPainter& painter, const QSizeF& size) const;
+    QColor colorAt(int index) const;
+
+    QString m_type;
+    QStringList m_labels;
+    std::vector<Json> m_series;
+    QList<QColor> m_colors;
+    QColor m_labelColor;
+    QColor m_gridColor;
+    QString m_unit;
+};

@@ -1,0 +1,99 @@
+#include "Choices.h"
+
+#include "CardParts.h"
+#include "FlowLayout.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Texts.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A tonal filled button with fully rounded ends.
+class TonalButton : public QAbstractButton {
+public:
+    TonalButton(const QString& text, QWidget* parent)
+        : QAbstractButton(parent) {
+        setText(text);
+        setFont(cards::cardFont(14, QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        // A pixel to spare: the advance is rounded, the text drawn in fractions.
+        return QSize(metrics.horizontalAdvance(text()) + 2 * 20 + 2, std::max(40, metrics.height() + 20));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KeltoTokens& tokens = KeltoThemeX::tokens();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isEnabled() ? tokens.accentSoft : tokens.surfaceAlt);
+        const qreal radius = std::min(20.0, height() / 2.0);
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        if (hasFocus()) {
+            painter.setPen(QPen(tokens.accent, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        }
+        painter.setPen(isEnabled() ? tokens.accent : tokens.textMuted);
+        painter.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width() - 40));
+    }
+};
+
+} // namespace
+
+Choices::Option Choices::optionOf(const Json& option) {
+    if (!option.is_object()) {
+        const QString text = ui::valueText(option);
+        return {text, text};
+    }
+    const QString label = cards::textOr(option, "label");
+    return {label, cards::optText(option, "value").value_or(label)};
+}
+
+Choices::Choices(AppState& state, const Json& payload, bool interactive, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("choices"));
+    const KeltoTokens& tokens = KeltoThemeX::tokens();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    if (const auto question = cards::optText(payload, "question")) {
+        QLabel* label = cards::textLabel(*question, 15, QFont::DemiBold, tokens.text, this);
+        label->setObjectName(QStringLiteral("choicesQuestion"));
+        layout->addWidget(label);
+        layout->addSpacing(10);
+    }
+
+    auto* buttons = new QWidget(this);
+    auto* flow = new FlowLayout(8, 8, buttons);
+    for (const Json& entry : cards::listAt(payload, "options")) {
+        const Option option = optionOf(entry);
+        auto* button = new TonalButton(option.label, buttons);
+        button->setObjectName(QStringLiteral("choiceButton"));
+        button->setEnabled(interactive);
+        // The state outlives the card; the text goes out as the user's next message.
+        connect(button, &QAbstractButton::clicked, this,
+                [&state, value = option.value] { state.send(value); });
+        flow->addWidget(button);
+    }
+    layout->addWidget(buttons);
+
+    if (!interactive) {
+        layout->addSpacing(6);
+        QLabel* answered =
+            cards::textLabel(QStringLiteral("Answered"), 11.5, QFont::Normal, tokens.textMuted, this);
+        answered->setObjectName(QStringLiteral("choicesAnswered"));
+        layout->addWidget(answered);
+    }
+}

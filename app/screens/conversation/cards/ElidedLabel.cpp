@@ -1,0 +1,65 @@
+#include "ElidedLabel.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+ElidedLabel::ElidedLabel(const QString& text, int maxLines, const QFont& font, const QColor& color,
+                         QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_maxLines(std::max(1, maxLines))
+    , m_color(color) {
+    setFont(font);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList ElidedLabel::linesFor(const QString& text, const QFont& font, int width, int maxLines) {
+    QStringList lines;
+    if (text.isEmpty() || width <= 0) return lines;
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (int(lines.size()) == maxLines - 1) {
+            // The last allowed line takes the rest of the text, cut to fit.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    const int count = int(linesFor(m_text, font(), width, m_maxLines).size());
+    return count * fontMetrics().lineSpacing();
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const int width = std::min(fontMetrics().horizontalAdvance(m_text), 400);
+    return {width, heightForWidth(std::max(width, 1))};
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {0, m_text.isEmpty() ? 0 : fontMetrics().lineSpacing()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(m_color);
+    p.setFont(font());
+    const int step = fontMetrics().lineSpacing();
+    int y = 0;
+    for (const QString& line : linesFor(m_text, font(), width(), m_maxLines)) {
+        p.drawText(QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += step;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// Plain text in at most a given number of lines; what does not fit ends in an ellipsis.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    ElidedLabel(const QString& text, int maxLines, const QFont& font, const QColor& color,
+                QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    QColor color() const { return m_color; }
+    // The lines shown in `width`, the last one cut with an ellipsis when the text goes on.
+    static QStringList linesFor(const QString& text, const QFont& font, int width, int maxLines);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    int m_maxLines;
+    QColor m_color;
+};

@@ -1,0 +1,79 @@
+#include "Gallery.h"
+
+#include "screens/conversation/cards/CardView.h"
+#include "state/AppState.h"
+
+#include <QFile>
+
+namespace {
+
+// The cards read the service address from a state; the gallery's points nowhere, so pictures
+// show their placeholders.
+AppState& galleryState() {
+    static AppState* state = [] {
+        auto* made = new AppState;
+        made->api->setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+        return made;
+    }();
+    return *state;
+}
+
+Json fixtureCards() {
+    QFile file(QStringLiteral(GALLERY_FIXTURES "/cards.json"));
+    return file.open(QIODevice::ReadOnly) ? json::parse(file.readAll()) : Json::array();
+}
+
+// A card as wide as the conversation column, as tall as its content needs there.
+QWidget* cardAt(const CardData& card, int width) {
+    auto* view = new CardView(galleryState(), card);
+    view->setFixedWidth(width);
+    view->setFixedHeight(view->hasHeightForWidth() ? view->heightForWidth(width) : view->sizeHint().height());
+    return view;
+}
+
+} // namespace
+
+namespace gallery {
+
+void registerCharts();
+
+void addCard(const QString& name, const CardData& card, int width) {
+    add(name, [card, width] { return cardAt(card, width); });
+}
+
+void registerCards() {
+    for (const Json& card : fixtureCards()) {
+        const QString kind = json::text(card, "kind");
+        addCard(QStringLiteral("cards/") + kind,
+                CardData{kind, card["payload"], json::optText(card, "id"), true}, 560);
+    }
+    registerCharts();
+}
+
+void registerCharts() {
+    addCard(QStringLiteral("cards/chart-line"),
+            CardData{QStringLiteral("chart"),
+                     json::parse(std::string_view(R"({"title": "Visitors", "type": "line",
+                         "labels": ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"],
+                         "series": [{"name": "This week", "values": [1200, 1850, 1400, 2300, 2100, 3400, 2900]},
+                                    {"name": "Last week", "values": [900, 1300, 1500, 1700, null, 2600]}]})")),
+                     std::nullopt, true});
+    addCard(QStringLiteral("cards/chart-pie"),
+            CardData{QStringLiteral("chart"),
+                     json::parse(std::string_view(R"({"title": "Where it went", "type": "pie", "unit": "₹",
+                         "labels": ["Rent", "Food", "Travel", "Other"],
+                         "series": [{"values": [25000, 12500.5, 6000, 3000]}]})")),
+                     std::nullopt, true});
+    addCard(QStringLiteral("cards/chart-negative-bars"),
+            CardData{QStringLiteral("chart"),
+                     json::parse(std::string_view(R"({"title": "Net flow", "labels": ["Q1", "Q2", "Q3", "Q4"],
+                         "series": [{"name": "Cash", "values": [120000, -45000, 80000, -150000]},
+                                    {"name": "Credit", "values": [30000, 60000, -20000, 10000]}]})")),
+                     std::nullopt, true});
+    addCard(QStringLiteral("cards/map-no-place"),
+            CardData{QStringLiteral("map"),
+                     json::parse(std::string_view(R"({"title": "Somewhere", "lat": 12.5})")), std::nullopt,
+                     true});
+}
+
+} // namespace gallery

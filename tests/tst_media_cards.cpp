@@ -1,0 +1,493 @@
+#include "screens/conversation/cards/CardView.h"
+#include "screens/conversation/cards/Chart.h"
+#include "screens/conversation/cards/ChartPainter.h"
+#include "screens/conversation/cards/ElidedLabel.h"
+#include "screens/conversation/cards/LinkCards.h"
+#include "screens/conversation/cards/PictureGrid.h"
+#include "support/FakeLinkOpener.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/NetworkImage.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+Json parsed(const char* text) {
+    return json::parse(std::string_view(text));
+}
+
+CardData cardOf(const char* kind, const Json& payload) {
+    return CardData{QString::fromLatin1(kind), payload, std::nullopt, true};
+}
+
+QStringList textsOf(const QWidget& root, const QString& name) {
+    QStringList texts;
+    for (const QLabel* label : root.findChildren<QLabel*>(name))
+        texts << label->text();
+    return texts;
+}
+
+std::vector<Json> seriesOf(const char* text) {
+    std::vector<Json> series;
+    for (const Json& one : parsed(text))
+        series.push_back(one);
+    return series;
+}
+
+bool hasAuthorization(const FakeRequest& request) {
+    for (const auto& [name, value] : request.headers)
+        if (name.toLower() == "authorization") return true;
+    return false;
+}
+
+} // namespace
+
+class TestMediaCards : public TestCase {
+    Q_OBJECT
+
+    StateTestBed bed;
+    FakeLinkOpener opener;
+    AppState* state = nullptr;
+
+    void initEach() override {
+        opener.opened.clear();
+        QVERIFY(bed.start({{PlatformNames::linkOpener, &opener}}));
+        state = bed.makeState();
+        NetworkImage::clearCache();
+    }
+
+private Q_SLOTS:
+    void cleanup() {
+        state = nullptr;
+        bed.stop();
+    }
+
+    void shortText_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1000") << 1000.0 << "1.0k";
+        QTest::newRow("999") << 999.0 << "999";
+        QTest::newRow("12.5") << 12.5 << "12.5";
+        QTest::newRow("0") << 0.0 << "0";
+        QTest::newRow("crore") << 10000000.0 << "1.0Cr";
+        QTest::newRow("negative lakh") << -250000.0 << "-2.5L";
+        QTest::newRow("negative thousands") << -1500.0 << "-1.5k";
+        QTest::newRow("step chosen before rounding") << 99960.0 << "100.0k";
+        QTest::newRow("half rounds away from zero") << 125000.0 << "1.3L";
+        QTest::newRow("negative half away from zero") << -125000.0 << "-1.3L";
+        QTest::newRow("small real") << -0.25 << "-0.3";
+    }
+    void shortText() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(ChartPainter::shortText(value), text);
+    }
+
+    void fmt_data() {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole with unit, no short steps") << Json(2500) << "₹"
+                                                         << "₹2500";
+        QTest::newRow("real one decimal") << Json(12.25) << ""
+                                          << "12.3";
+        QTest::newRow("whole real") << Json(3.0) << ""
+                                    << "3";
+        QTest::newRow("rounds up into a whole") << Json(2.96) << "$"
+                                                << "$3.0";
+        QTest::newRow("negative half away from zero") << Json(-0.25) << ""
+                                                      << "-0.3";
+        QTest::newRow("null is 0") << Json() << "€"
+                                   << "€0";
+        QTest::newRow("text is 0") << Json("12") << ""
+                                   << "0";
+    }
+    void fmt() {
+        QFETCH(Json, value);
+        QFETCH(QString, unit);
+        QFETCH(QString, text);
+        QCOMPARE(Chart::fmt(value, unit), text);
+    }
+
+    void valueRange_data() {
+        QTest::addColumn<Json>("series");
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::newRow("only negatives") << parsed("[{\"values\": [-4, -9, -2]}]") << -9.0 << -2.0;
+        QTest::newRow("all equal 5") << parsed("[{\"values\": [5, 5]}]") << 0.0 << 5.0;
+        QTest::newRow("all zero") << parsed("[{\"values\": [0, 0]}]") << 0.0 << 1.0;
+        QTest::newRow("no values") << parsed("[{\"name\": \"x\"}]") << 0.0 << 1.0;
+        QTest::newRow("across series, null as 0")
+            << parsed("[{\"values\": [3, null]}, {\"values\": [-2, 8, \"7\"]}]") << -2.0 << 8.0;
+    }
+    void valueRange() {
+        QFETCH(Json, series);
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        std::vector<Json> list(series.begin(), series.end());
+        QCOMPARE(ChartPainter::range(list), (ChartPainter::Range{lo, hi}));
+    }
+
+    void gridLabelsFromBottomToTop() {
+        QStringList labels;
+        for (double value : ChartPainter::gridValues({0, 250000}))
+            labels << QStringLiteral("₹") + ChartPainter::shortText(value);
+        QCOMPARE(labels, (QStringList{"₹0", "₹62.5k", "₹1.3L", "₹1.9L", "₹2.5L"}));
+        QCOMPARE(ChartPainter::shortText(ChartPainter::gridValues({-9, -2}).last()), QStringLiteral("-2"));
+    }
+
+    void slotsAndLabelStep_data() {
+        QTest::addColumn<int>("slotCount");
+        QTest::addColumn<int>("step");
+        QTest::newRow("8 slots: every one") << 8 << 1;
+        QTest::newRow("9 slots") << 9 << 2;
+        QTest::newRow("20 slots") << 20 << 3;
+        QTest::newRow("1 slot") << 1 << 1;
+        QTest::newRow("kept at 100") << 5000 << 100;
+    }
+    void slotsAndLabelStep() {
+        QFETCH(int, slotCount);
+        QFETCH(int, step);
+        QCOMPARE(ChartPainter::labelStep(slotCount), step);
+    }
+
+    void slotCountFallsBackToFirstSeries() {
+        QCOMPARE(ChartPainter::slotCount({}, seriesOf("[{\"values\": [1, 2, 3]}, {\"values\": [1]}]")), 3);
+        QCOMPARE(ChartPainter::slotCount({"a", "b"}, seriesOf("[{\"values\": [1, 2, 3]}]")), 2);
+        QCOMPARE(ChartPainter::slotCount({}, {}), 0);
+    }
+
+    void barRects_data() {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QRectF>("rect");
+        // Box 252 x 134: plot x 44..244 (W 200), y 8..108 (H 100); two slots of 100, two series;
+        // range -50..50 puts the zero line at y 58.
+        QTest::newRow("first bar up") << 0 << 0 << 50.0 << QRectF(QPointF(59, 8), QPointF(92, 58));
+        QTest::newRow("second series beside it")
+            << 0 << 1 << 25.0 << QRectF(QPointF(94, 33), QPointF(127, 58));
+        QTest::newRow("negative hangs from zero")
+            << 1 << 0 << -50.0 << QRectF(QPointF(159, 58), QPointF(192, 108));
+    }
+    void barRects() {
+        QFETCH(int, slot);
+        QFETCH(int, index);
+        QFETCH(double, value);
+        QFETCH(QRectF, rect);
+        const QRectF bar = ChartPainter::barRect(QSizeF(252, 134), 2, slot, index, 2, value, {-50, 50});
+        QCOMPARE(bar, rect);
+    }
+
+    void linePointsStopAtSlotsAndShortSeries() {
+        const QSizeF box(252, 134);
+        const auto longer = ChartPainter::linePoints(box, 2, {0, 100, 50}, {0, 100});
+        QCOMPARE(longer, (QList<QPointF>{{94, 108}, {194, 8}}));
+        QCOMPARE(ChartPainter::linePoints(box, 2, {50}, {0, 100}), (QList<QPointF>{{94, 58}}));
+    }
+
+    void pieSlices_data() {
+        QTest::addColumn<std::vector<double>>("values");
+        QTest::addColumn<QList<ChartPainter::Slice>>("slices");
+        QTest::newRow("1 and 3") << std::vector<double>{1, 3}
+                                 << QList<ChartPainter::Slice>{{0, 90}, {90, 270}};
+        QTest::newRow("single value is the whole ring")
+            << std::vector<double>{7} << QList<ChartPainter::Slice>{{0, 360}};
+        QTest::newRow("total 0 draws nothing") << std::vector<double>{0, 0} << QList<ChartPainter::Slice>{};
+        QTest::newRow("negative total draws nothing")
+            << std::vector<double>{2, -5} << QList<ChartPainter::Slice>{};
+    }
+    void pieSlices() {
+        QFETCH(std::vector<double>, values);
+        QFETCH(QList<ChartPainter::Slice>, slices);
+        QCOMPARE(ChartPainter::slices(values), slices);
+    }
+
+    void legendTexts_data() {
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("pie: label and first series value")
+            << parsed("{\"type\": \"pie\", \"labels\": [\"A\", \"B\", \"C\"], \"series\": [{\"values\": [1, "
+                      "3]}]}")
+            << QStringList{"A · 1", "B · 3", "C · 0"};
+        QTest::newRow("bars: names, else numbered")
+            << parsed("{\"series\": [{\"name\": \"Food\"}, {\"values\": []}]}")
+            << QStringList{"Food", "Series 2"};
+    }
+    void legendTexts() {
+        QFETCH(Json, payload);
+        QFETCH(QStringList, texts);
+        QCOMPARE(Chart::legendTexts(payload), texts);
+    }
+
+    void chartsRenderOffscreen_data() {
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<bool>("canvas");
+        for (const char* type : {"bar", "line", "pie", "donut"}) {
+            const std::string t = type;
+            QTest::addRow("%s empty", type)
+                << parsed(("{\"type\": \"" + t + "\", \"series\": []}").c_str()) << false;
+            QTest::addRow("%s single", type)
+                << parsed(("{\"type\": \"" + t + "\", \"series\": [{\"values\": [4]}]}").c_str()) << true;
+            QTest::addRow("%s negative", type)
+                << parsed(("{\"type\": \"" + t +
+                           "\", \"labels\": [\"a\", \"b\"], \"series\": [{\"values\": [-3, -8]}]}")
+                              .c_str())
+                << true;
+            QTest::addRow("%s no values", type)
+                << parsed(("{\"type\": \"" + t + "\", \"series\": [{\"name\": \"n\"}]}").c_str()) << true;
+        }
+    }
+    void chartsRenderOffscreen() {
+        QFETCH(Json, payload);
+        QFETCH(bool, canvas);
+        CardView view(*state, cardOf("chart", payload));
+        view.resize(400, 320);
+        QVERIFY(!view.grab().isNull());
+        QCOMPARE(view.findChild<QWidget*>(QStringLiteral("chartCanvas")) != nullptr, canvas);
+        QCOMPARE(textsOf(view, QStringLiteral("chartEmpty")),
+                 canvas ? QStringList{} : QStringList{QStringLiteral("No data")});
+    }
+
+    void mapAddresses_data() {
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<QString>("picture"); // "~" stands for the service base
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("whole lon, default zoom")
+            << parsed("{\"lat\": 12.5, \"lon\": 77}") << "~/api/map/static?lat=12.5&lon=77.0&zoom=11"
+            << "https://www.google.com/maps/search/?api=1&query=12.5,77.0"
+            << "https://www.openstreetmap.org/?mlat=12.5&mlon=77.0\x23map=11/12.5/77.0";
+        QTest::newRow("reals, zoom cut to its whole part")
+            << parsed("{\"lat\": -33.8688, \"lon\": 151.2093, \"zoom\": 14.9}")
+            << "~/api/map/static?lat=-33.8688&lon=151.2093&zoom=14"
+            << "https://www.google.com/maps/search/?api=1&query=-33.8688,151.2093"
+            << "https://www.openstreetmap.org/?mlat=-33.8688&mlon=151.2093\x23map=14/-33.8688/151.2093";
+        QTest::newRow("own picture; buttons keep the place")
+            << parsed("{\"lat\": 1, \"lon\": 2, \"zoom\": 5, \"image\": \"https://maps.example/p.png\"}")
+            << "https://maps.example/p.png"
+            << "https://www.google.com/maps/search/?api=1&query=1.0,2.0"
+            << "https://www.openstreetmap.org/?mlat=1.0&mlon=2.0\x23map=5/1.0/2.0";
+    }
+    void mapAddresses() {
+        QFETCH(Json, payload);
+        QFETCH(QString, picture);
+        QFETCH(QString, search);
+        QFETCH(QString, open);
+        const auto place = cards::mapPlace(payload);
+        QVERIFY(place);
+        picture.replace(u'~', state->api->baseUrl());
+        QCOMPARE(cards::mapPictureUrl(state->api->baseUrl(), payload, *place).toString(), picture);
+
+        CardView view(*state, cardOf("map", payload));
+        view.findChild<QToolButton*>(QStringLiteral("mapSearch"))->click();
+        view.findChild<QToolButton*>(QStringLiteral("mapOpen"))->click();
+        QCOMPARE(opener.opened, (QStringList{search, open}));
+    }
+
+    void mapWithoutPositionShowsItsLabel_data() {
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no lon, label")
+            << parsed("{\"lat\": 12.5, \"label\": \"Old harbour\"}") << "Old harbour";
+        QTest::newRow("no lon, no label") << parsed("{\"lat\": 12.5}") << "Unknown place";
+        QTest::newRow("lat as text") << parsed("{\"lat\": \"12.5\", \"lon\": 3}") << "Unknown place";
+    }
+    void mapWithoutPositionShowsItsLabel() {
+        QFETCH(Json, payload);
+        QFETCH(QString, text);
+        CardView view(*state, cardOf("map", payload));
+        QCOMPARE(textsOf(view, QStringLiteral("mapLabel")), QStringList{text});
+        QVERIFY(!view.findChild<NetworkImage*>());
+        QVERIFY(!view.findChild<QToolButton*>(QStringLiteral("mapSearch")));
+    }
+
+    // No network in tests: every picture comes from the fake service, which has none.
+    void picturesLoadWithoutAuthorizationAndShowPlaceholders_data() {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("map picture") << QByteArray("map") << parsed("{\"lat\": 12.5, \"lon\": 77}")
+                                     << "/api/map/static?lat=12.5&lon=77.0&zoom=11";
+        QTest::newRow("result picture")
+            << QByteArray("list")
+            << parsed("{\"items\": [{\"title\": \"t\", \"image\": \"BASE/img/r.png\"}]}") << "/img/r.png";
+        QTest::newRow("product picture")
+            << QByteArray("products")
+            << parsed("{\"items\": [{\"title\": \"t\", \"image\": \"BASE/img/p.png\"}]}") << "/img/p.png";
+        QTest::newRow("gallery thumbnail first")
+            << QByteArray("gallery")
+            << parsed("{\"items\": [{\"thumbnail\": \"BASE/img/s.png\", \"image\": \"BASE/img/l.png\"}]}")
+            << "/img/s.png";
+        QTest::newRow("image file from a service path")
+            << QByteArray("file")
+            << parsed("{\"name\": \"a.png\", \"kind\": \"image\", \"url\": \"/files/a.png\"}")
+            << "/files/a.png";
+    }
+    void picturesLoadWithoutAuthorizationAndShowPlaceholders() {
+        QFETCH(QByteArray, kind);
+        QFETCH(Json, payload);
+        QFETCH(QString, path);
+        const std::string base = state->api->baseUrl().toStdString();
+        std::string text = payload.dump();
+        for (std::size_t at; (at = text.find("BASE")) != std::string::npos;)
+            text.replace(at, 4, base);
+        CardView view(*state, cardOf(kind.constData(), json::parse(text)));
+        QVERIFY(bed.service->waitForRequest(1));
+        const FakeRequest& request = bed.service->requests().first();
+        QStringList query;
+        for (const auto& [key, value] : request.query)
+            query << key + u'=' + value;
+        QCOMPARE(request.path + (query.isEmpty() ? QString() : u'?' + query.join(u'&')), path);
+        QVERIFY(!hasAuthorization(request));
+        auto* picture = view.findChild<NetworkImage*>();
+        QTRY_COMPARE(picture->status(), NetworkImage::Status::Failed);
+        QVERIFY(!view.grab().isNull());
+    }
+
+    void resultRows_data() {
+        QTest::addColumn<Json>("entry");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QStringList>("meta");
+        QTest::addColumn<QStringList>("opened"); // after a click on the row
+        QTest::newRow("summary as second line, time alone")
+            << parsed("{\"title\": \"T\", \"summary\": \"S\", \"time\": \"2 h\"}") << QStringList{"S"}
+            << QStringList{"2 h"} << QStringList{};
+        QTest::newRow("subtitle wins, meta joined, link opens")
+            << parsed("{\"title\": \"T\", \"subtitle\": \"Sub\", \"summary\": \"S\", \"source\": \"A\", "
+                      "\"time\": \"\", \"meta\": \"m\",\n"
+                      "                          \"url\": \"https://example.org/a\"}")
+            << QStringList{"Sub"} << QStringList{"A · m"} << QStringList{"https://example.org/a"};
+        QTest::newRow("empty url does not react")
+            << parsed("{\"title\": \"T\", \"url\": \"\"}") << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("script link opens nothing")
+            << parsed("{\"title\": \"T\", \"url\": \"javascript:alert%281%29\"}") << QStringList{}
+            << QStringList{} << QStringList{};
+    }
+    void resultRows() {
+        QFETCH(Json, entry);
+        QFETCH(QStringList, second);
+        QFETCH(QStringList, meta);
+        QFETCH(QStringList, opened);
+        QWidget* row = cards::listItem(*state, entry, nullptr);
+        std::unique_ptr<QWidget> owner(row);
+        row->resize(400, 80);
+        QStringList shown;
+        for (auto* label : row->findChildren<ElidedLabel*>(QStringLiteral("listSubtitle")))
+            shown << label->text();
+        QCOMPARE(shown, second);
+        QCOMPARE(textsOf(*row, QStringLiteral("listMeta")), meta);
+        const bool linked = !json::text(entry, "url").isEmpty();
+        QCOMPARE(row->findChild<QLabel*>(QStringLiteral("openIcon")) != nullptr, linked);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(opener.opened, opened);
+    }
+
+    void looseListEntryBecomesATitle() {
+        CardView view(*state, cardOf("news", parsed("{\"items\": [\"Plain\", 42]}")));
+        QCOMPARE(textsOf(view, QStringLiteral("listTitle")), (QStringList{"Plain", "42"}));
+    }
+
+    void productTileWithoutLinkDoesNotReact() {
+        CardView view(
+            *state,
+            cardOf("products", parsed("{\"items\": [{\"title\": \"A\", \"price\": 12.5, \"rating\": 4},\n"
+                                      "                                                                      "
+                                      "  {\"title\": \"B\", \"url\": \"https://shop.example/b\"}]}")));
+        view.resize(600, 320);
+        const auto tiles = view.findChildren<QWidget*>(QStringLiteral("productTile"));
+        QCOMPARE(tiles.size(), 2);
+        QCOMPARE(textsOf(view, QStringLiteral("productPrice")), (QStringList{"12.5", ""}));
+        QCOMPARE(textsOf(view, QStringLiteral("productRating")), QStringList{"4"});
+        QTest::mouseClick(tiles[0], Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(opener.opened.isEmpty());
+        QTest::mouseClick(tiles[1], Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(opener.opened, QStringList{"https://shop.example/b"});
+    }
+
+    void fileRows_data() {
+        QTest::addColumn<Json>("entry");
+        QTest::addColumn<QString>("meta");
+        QTest::addColumn<QString>("link"); // "~" stands for the service base; empty: not clickable
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("pdf with size and note")
+            << parsed("{\"name\": \"c.pdf\", \"kind\": \"pdf\", \"size\": 2048, \"note\": \"signed\", "
+                      "\"url\": \"/f/c.pdf\"}")
+            << "PDF · 2 KB · signed"
+            << "~/f/c.pdf" << false;
+        QTest::newRow("size as text")
+            << parsed("{\"kind\": \"doc\", \"size\": \"3 pages\", \"url\": \"https://docs.example/d\"}")
+            << "DOC · 3 pages"
+            << "https://docs.example/d" << false;
+        QTest::newRow("missing even with a url")
+            << parsed("{\"name\": \"a.csv\", \"status\": \"missing\", \"size\": 10, \"url\": \"/f/a.csv\"}")
+            << "Not attached · 10 B"
+            << "" << true;
+        QTest::newRow("no url, no kind") << parsed("{}") << ""
+                                         << "" << false;
+        QTest::newRow("link leaving the service is dropped")
+            << parsed("{\"kind\": \"csv\", \"url\": \"@evil.example/x\"}") << "CSV"
+            << "" << false;
+    }
+    void fileRows() {
+        QFETCH(Json, entry);
+        QFETCH(QString, meta);
+        QFETCH(QString, link);
+        QFETCH(bool, upload);
+        link.replace(u'~', state->api->baseUrl());
+        CardView view(*state, cardOf("file", entry));
+        view.resize(480, 120);
+        QCOMPARE(cards::fileMeta(entry), meta);
+        QCOMPARE(textsOf(view, QStringLiteral("fileMeta")),
+                 meta.isEmpty() ? QStringList{} : QStringList{meta});
+        if (upload)
+            QCOMPARE(
+                view.findChild<QLabel*>(QStringLiteral("fileMeta"))->palette().color(QPalette::WindowText),
+                KeltoThemeX::tokens().danger);
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("uploadIcon")) != nullptr, upload);
+        QCOMPARE(view.findChild<QLabel*>(QStringLiteral("openIcon")) != nullptr, !link.isEmpty());
+        auto* row = view.findChild<QWidget*>(QStringLiteral("fileTile"));
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(60, 10));
+        QCOMPARE(opener.opened, link.isEmpty() ? QStringList{} : QStringList{link});
+    }
+
+    void fileListDividesItsRows() {
+        CardView view(
+            *state,
+            cardOf("files", parsed("{\"items\": [{\"name\": \"a\"}, \"loose\", {\"name\": \"b\"}]}")));
+        QCOMPARE(view.findChildren<QWidget*>(QStringLiteral("fileTile")).size(), 2);
+        QCOMPARE(view.findChildren<QWidget*>(QStringLiteral("fileDivider")).size(), 1);
+    }
+
+    void galleryColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("tile");
+        QTest::newRow("719: two") << 719 << 2 << 355;
+        QTest::newRow("720: three") << 720 << 3 << 234;
+        QTest::newRow("narrow") << 300 << 2 << 146;
+    }
+    void galleryColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(int, tile);
+        QCOMPARE(PictureGrid::columnsFor(width), columns);
+        QCOMPARE(PictureGrid::tileWidth(width), tile);
+        PictureGrid grid(*state, {parsed("{\"title\": \"a\"}"), parsed("{\"title\": \"b\"}"),
+                                  parsed("{\"title\": \"c\"}")});
+        grid.resize(width, grid.heightForWidth(width));
+        grid.show();
+        const auto tiles = grid.findChildren<QWidget*>(QStringLiteral("galleryTile"));
+        QCOMPARE(tiles.size(), 3);
+        QCOMPARE(tiles[0]->width(), tile);
+        QCOMPARE(tiles[2]->y() > 0, columns == 2);
+    }
+};
+
+QTEST_MAIN(TestMediaCards)
+#include "tst_media_cards.moc"
