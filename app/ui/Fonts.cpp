@@ -35,5 +35,4 @@ QFont monoFont(qreal pixelSize) {
     return font;
 }
 
-
 } // namespace ui

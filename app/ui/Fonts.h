@@ -13,5 +13,4 @@ QFont textFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // The system's fixed-pitch face, for code, commands, outputs and file contents.
 QFont monoFont(qreal pixelSize);
 
-
 } // namespace ui
