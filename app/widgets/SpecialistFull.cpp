@@ -23,7 +23,8 @@ SpecialistFull::SpecialistFull(const std::optional<QString>& category, qreal hei
     , m_height(height) {
     setObjectName(QStringLiteral("specialistFull"));
     const QSizeF box = boxSize(height);
-    setFixedSize(qCeil(box.width()), qCeil(box.height()));
+    // The box is rounded up to whole pixels (24.2 wide takes 25).
+    setFixedSize(qCeil(box.width() - 1e-9), qCeil(box.height() - 1e-9));
     load();
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
 }

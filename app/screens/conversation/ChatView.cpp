@@ -296,7 +296,10 @@ void ChatView::autoscroll() {
     // A jump, never an animation, so a fast stream of tokens queues nothing.
     if (m_showJump || m_list->count() == 0) return;
     if (m_scroll && m_scroll->state() == QAbstractAnimation::Running) return;
-    m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->maximum());
+    // Rows built on the way measure themselves and move the end; a few rounds settle it.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    for (int round = 0; round < 4 && bar->value() != bar->maximum(); ++round)
+        bar->setValue(bar->maximum());
 }
 
 void ChatView::scrollToEnd(bool top) {

@@ -106,6 +106,7 @@ void MessageList::layoutRows() {
         const int top = verticalScrollBar()->value() - overscan;
         const int bottom = verticalScrollBar()->value() + page + overscan;
         bool measured = false;
+        int shiftAbove = 0; // height change of rows above the visible area
         const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), top);
         for (size_t i = first == m_tops.begin() ? 0 : size_t(first - m_tops.begin() - 1); i < m_items.size();
              ++i) {
@@ -114,11 +115,15 @@ void MessageList::layoutRows() {
                 const int before = itemHeight(m_items[i]);
                 buildRow(int(i));
                 if (itemHeight(m_items[i]) != before) measured = true;
+                if (m_tops[i] < verticalScrollBar()->value()) shiftAbove += itemHeight(m_items[i]) - before;
             }
         }
         if (!measured) break;
+        // What is on screen stays in place when rows above it turn out taller or shorter.
+        const int anchored = verticalScrollBar()->value() + shiftAbove;
         recomputeTops();
         updateRange();
+        verticalScrollBar()->setValue(anchored);
     }
     const int offset = verticalScrollBar()->value();
     const int top = offset - overscan;
