@@ -314,9 +314,8 @@ private Q_SLOTS:
         bar->setValue(bar->maximum() / 2);
         const int middle = bar->value();
         state->scrollTo(command);
-        QTest::qWait(ChatView::scrollMs / 4);
-        // Animated: on its way, not there yet.
-        QVERIFY(bar->value() != middle);
+        // Animated, not a jump: nothing moved before the animation's first step.
+        QCOMPARE(bar->value(), middle);
         QTRY_COMPARE(bar->value(), toTop ? 0 : bar->maximum());
     }
 

@@ -230,7 +230,8 @@ void ChatView::showEvent(QShowEvent* event) {
 
 void ChatView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    scheduleRefresh();
+    // The breakpoints follow the window at once, so no frame shows the old layout.
+    refresh();
 }
 
 void ChatView::refresh() {
