@@ -1,9 +1,11 @@
 #include "KeltoApp.h"
 
 #include "platform/SystemBrightness.h"
+#include "screens/shell/Shell.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "widgets/MorvikLockup.h"
 
@@ -17,8 +19,8 @@
 
 namespace {
 
-// Stand-in for the sign-in page and the shell until those views exist: the product lockup on
-// the page background, so a started program shows its theme.
+// Stand-in for the sign-in page until its view exists (and for the shell of a root view that
+// holds no state): the product lockup on the page background, so a started program shows its theme.
 class HomePlaceholder : public QWidget {
 public:
     HomePlaceholder(bool shell, QWidget* parent)
@@ -63,6 +65,7 @@ KeltoApp::KeltoApp(QWidget* parent)
     auto* gateLayout = new QVBoxLayout(m_gate);
     gateLayout->setContentsMargins(0, 0, 0, 0);
     m_navigator = new QStackedWidget(m_gate);
+    m_navigator->setObjectName(QLatin1String(Navigator::stackName));
     gateLayout->addWidget(m_navigator);
     layout->addWidget(m_gate);
     setHome(false);
@@ -138,8 +141,11 @@ void KeltoApp::applyTheme(const KeltoTheme& theme) {
 
 void KeltoApp::setHome(bool signedIn) {
     // The sign-in page and the shell replace each other as the bottom page; pages pushed above stay.
-    auto* home = new HomePlaceholder(signedIn, m_navigator);
+    QWidget* home = signedIn && m_state ? static_cast<QWidget*>(new Shell(m_state, m_navigator))
+                                        : new HomePlaceholder(signedIn, m_navigator);
     if (m_home) {
+        // The old page hears nothing more of the state from now on, though it goes only later.
+        if (m_state) QObject::disconnect(m_state, nullptr, m_home, nullptr);
         m_navigator->removeWidget(m_home);
         m_home->deleteLater();
     }
