@@ -108,6 +108,19 @@ private Q_SLOTS:
                                                            << ""
                                                            << "ls\n"
                                                            << QVariant(QStringLiteral("sh"));
+        QTest::newRow("fence with blank lines inside")
+            << "```python\nimport csv\n\ndef f():\n    pass\n\n\nf()\n```\n"
+            << "C"
+            << ""
+            << "import csv\n\ndef f():\n    pass\n\n\nf()" << QVariant(QStringLiteral("python"));
+        QTest::newRow("fence followed by a paragraph") << "```\nx\n\ny\n```\n\nRun `x` now.\n"
+                                                       << "CT"
+                                                       << "<p>Run <code>x</code> now.</p>"
+                                                       << "x\n\ny" << QVariant();
+        QTest::newRow("blank line right after the opening") << "```sh\n\nls\n```"
+                                                            << "C"
+                                                            << ""
+                                                            << "\nls" << QVariant(QStringLiteral("sh"));
         QTest::newRow("indented code") << "    a\n    b\n"
                                        << "C"
                                        << ""

@@ -145,6 +145,20 @@ private Q_SLOTS:
         QCOMPARE(ProgressCard::sweepRect(300, 1).left(), 300.0);
     }
 
+    void titleIsCutOnlyWhenTheCardIsNarrow() {
+        Shown shown(payload(R"({"title": "Preparing the report"})"));
+        auto* title = shown.card->findChild<QLabel*>(QStringLiteral("progressTitle"));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        QCOMPARE(title->text(), QStringLiteral("Preparing the report"));
+
+        shown.window.resize(90, 300);
+        QTRY_VERIFY(title->text().endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->width());
+
+        shown.window.resize(500, 300);
+        QTRY_COMPARE(title->text(), QStringLiteral("Preparing the report"));
+    }
+
     void statusIsCutAtTwoLines() {
         QFont font;
         const QString longText = QStringLiteral("word ").repeated(200).trimmed();

@@ -93,10 +93,10 @@ def overdue(path, today=date.today()):
         for row in csv.DictReader(f):
             if row["status"] != "paid" and date.fromisoformat(row["due"]) < today: print(f"{row['customer']:<30} {row['invoice']:>10} {row['amount']:>12} due {row['due']} ({(today - date.fromisoformat(row['due'])).days} days)")
 
-        overdue("invoices.csv")
+overdue("invoices.csv")
 ```
 
-    Run it with `python3 overdue.py`; raw tags such as <b>bold</b> stay as text.
+Run it with `python3 overdue.py`; raw tags such as <b>bold</b> stay as text.
 
 ```
 $ python3 overdue.py

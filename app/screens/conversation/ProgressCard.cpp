@@ -130,6 +130,9 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
     m_title->setFont(ui::textFont(15, QFont::DemiBold));
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The title sits in the header's own layout, which places it after the card's resize has
+    // been handled; it is cut again whenever it gets its real width.
+    m_title->installEventFilter(this);
 
     m_bar = new Bar(this, this);
     column->addWidget(m_bar);
@@ -292,10 +295,19 @@ void ProgressCard::resizeEvent(QResizeEvent* event) {
     elide();
 }
 
-void ProgressCard::elide() {
+bool ProgressCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_title && event->type() == QEvent::Resize) elideTitle();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ProgressCard::elideTitle() {
     const int titleWidth = qMax(0, m_title->width());
     m_title->setText(QFontMetrics(m_title->font())
                          .elidedText(m_titleText, Qt::ElideRight, titleWidth > 0 ? titleWidth : 100000));
+}
+
+void ProgressCard::elide() {
+    elideTitle();
     m_status->setText(
         elideLines(m_statusText, m_status->font(), width() > 0 ? width() : 100000, statusLines));
 }

@@ -43,10 +43,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void elide();
+    void elideTitle();
 
     Json m_payload;
     std::optional<double> m_percent;
