@@ -25,7 +25,7 @@ Dictation::Dictation(QObject* parent, SpeechRecognizer* recognizer)
 void Dictation::start(const QString& localeId, ErrorCallback onError, ResultCallback onResult,
                       std::function<void(bool)> done) {
     m_onError = std::move(onError);
-    auto finish = [this, done = std::move(done)](bool listening) {
+    auto finish = [done = std::move(done)](bool listening) {
         if (done) done(listening);
     };
     auto unavailable = [this, finish] {
