@@ -1,11 +1,13 @@
 #include "KeltoApp.h"
 
 #include "platform/SystemBrightness.h"
+#include "screens/shell/Shell.h"
 #include "screens/signin/LoginScreen.h"
 #include "screens/updates/UpdateGate.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "widgets/MorvikLockup.h"
 
@@ -19,8 +21,8 @@
 
 namespace {
 
-// Stand-in for the sign-in page and the shell until those views exist: the product lockup on
-// the page background, so a started program shows its theme.
+// Stand-in for the sign-in page until its view exists (and for the shell of a root view that
+// holds no state): the product lockup on the page background, so a started program shows its theme.
 class HomePlaceholder : public QWidget {
 public:
     HomePlaceholder(bool shell, QWidget* parent)
@@ -62,6 +64,7 @@ KeltoApp::KeltoApp(QWidget* parent)
     // The update gate wraps the whole page stack, so a required update also blocks pushed pages.
     m_navigator = new QStackedWidget;
     m_gate = new UpdateGate(nullptr, m_navigator, this);
+    m_navigator->setObjectName(QLatin1String(Navigator::stackName));
     layout->addWidget(m_gate);
     setHome(false);
     // The window's one notice area, over every page of the stack.
@@ -147,12 +150,16 @@ void KeltoApp::applyTheme(const KeltoTheme& theme) {
 void KeltoApp::setHome(bool signedIn) {
     // The sign-in page and the shell replace each other as the bottom page; pages pushed above stay.
     QWidget* home = nullptr;
-    if (!signedIn && m_state) {
+    if (signedIn && m_state) {
+        home = new Shell(m_state, m_navigator);
+    } else if (m_state) {
         home = new LoginScreen(m_state, m_navigator);
     } else {
         home = new HomePlaceholder(signedIn, m_navigator);
     }
     if (m_home) {
+        // The old page hears nothing more of the state from now on, though it goes only later.
+        if (m_state) QObject::disconnect(m_state, nullptr, m_home, nullptr);
         m_navigator->removeWidget(m_home);
         m_home->deleteLater();
     }

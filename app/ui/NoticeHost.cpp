@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <utility>
 
 NoticeHost::NoticeHost(QWidget* area)
     : QWidget(area)
@@ -42,6 +43,11 @@ NoticeHost::NoticeHost(QWidget* area)
     hide();
 }
 
+NoticeHost::~NoticeHost() {
+    // The shown notice closes with its host.
+    if (m_showing && m_shown.closed) m_shown.closed();
+}
+
 NoticeHost* NoticeHost::find(const QWidget* from) {
     for (const QWidget* w = from; w; w = w->parentWidget()) {
         if (auto* self = qobject_cast<NoticeHost*>(const_cast<QWidget*>(w))) return self;
@@ -69,7 +75,7 @@ qint64 NoticeHost::now() const {
 }
 
 void NoticeHost::checkTime() {
-    if (!m_showing) return;
+    if (!m_showing || m_shown.untilUsed) return;
     const qint64 left = m_shownAt + m_shown.durationMs - now();
     if (left > 0) {
         m_timer.start(int(qMin<qint64>(left, 1 << 30)));
@@ -80,6 +86,10 @@ void NoticeHost::checkTime() {
 
 void NoticeHost::showNext() {
     m_timer.stop();
+    if (m_showing && m_shown.closed) {
+        const auto closed = std::exchange(m_shown.closed, nullptr);
+        closed();
+    }
     if (m_queue.isEmpty()) {
         m_showing = false;
         m_shown = {};
@@ -95,7 +105,7 @@ void NoticeHost::showNext() {
     place();
     show();
     raise();
-    m_timer.start(qMax(0, m_shown.durationMs));
+    if (!m_shown.untilUsed) m_timer.start(qMax(0, m_shown.durationMs));
     Q_EMIT noticeShown(m_shown.text);
 }
 

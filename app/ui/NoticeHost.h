@@ -18,6 +18,8 @@ struct Notice {
     int durationMs = 2000;
     QString actionLabel;          // no button when empty
     std::function<void()> action; // runs when the button is pressed; the notice then closes
+    std::function<void()> closed; // runs whenever the notice closes, for whatever reason
+    bool untilUsed = false;       // ignores its time and stays until its action is used
 };
 
 // The notice area of one window: shows floating notices one at a time, in the order they arrive,
@@ -30,6 +32,7 @@ public:
 
     // Puts a notice host over `area`; it follows the area's size.
     explicit NoticeHost(QWidget* area);
+    ~NoticeHost() override;
 
     // The host above `from` (itself, its parents and their direct children), or none.
     static NoticeHost* find(const QWidget* from);

@@ -1,0 +1,178 @@
+#include "MessageList.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+MessageList::MessageList(QWidget* parent)
+    : QAbstractScrollArea(parent) {
+    setObjectName(QStringLiteral("messageList"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(40);
+}
+
+int MessageList::contentHeight() const {
+    if (m_items.empty()) return 0;
+    return m_tops.back() + itemHeight(m_items.back()) + edge;
+}
+
+void MessageList::setMessages(const ChatMessageList& messages, const RowContext& context) {
+    const int width = viewport()->width();
+    const bool remeasureAll = context != m_context || width != m_width;
+    m_context = context;
+    m_width = width;
+
+    bool same = qsizetype(m_items.size()) == messages.size();
+    for (qsizetype i = 0; same && i < messages.size(); ++i)
+        same = m_items[size_t(i)].message == messages[i];
+    if (!same) {
+        QHash<ChatMessage*, int> heights;
+        for (const Item& item : m_items)
+            heights.insert(item.message.get(), item.height);
+        std::vector<Item> next;
+        next.reserve(size_t(messages.size()));
+        QSet<ChatMessage*> present;
+        for (const ChatMessagePtr& m : messages) {
+            next.push_back({m, heights.value(m.get(), -1)});
+            present.insert(m.get());
+        }
+        for (auto it = m_rows.begin(); it != m_rows.end();) {
+            if (present.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            delete it.value();
+            it = m_rows.erase(it);
+        }
+        m_items = std::move(next);
+    }
+    if (remeasureAll)
+        for (Item& item : m_items)
+            item.height = -1;
+
+    // Rows that exist are brought up to date; only those that changed are measured again.
+    const int last = int(m_items.size()) - 1;
+    for (int i = 0; i <= last; ++i) {
+        Item& item = m_items[size_t(i)];
+        MessageRow* row = m_rows.value(item.message.get());
+        if (!row) continue;
+        if (row->setMessage(item.message, i == last, m_context) || item.height < 0)
+            item.height = measure(row);
+    }
+    recomputeTops();
+    updateRange();
+    layoutRows();
+}
+
+int MessageList::measure(MessageRow* row) {
+    ++m_measures;
+    return row->heightForWidth(viewport()->width());
+}
+
+void MessageList::recomputeTops() {
+    m_tops.resize(m_items.size());
+    int y = edge;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        m_tops[i] = y;
+        y += itemHeight(m_items[i]);
+    }
+}
+
+void MessageList::updateRange() {
+    const int page = viewport()->height();
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setRange(0, qMax(0, contentHeight() - page));
+}
+
+MessageRow* MessageList::buildRow(int index) {
+    Item& item = m_items[size_t(index)];
+    auto* row = new MessageRow(viewport());
+    row->setMessage(item.message, index == int(m_items.size()) - 1, m_context);
+    connect(row, &MessageRow::selectionChanged, this, &MessageList::selectionChanged);
+    m_rows.insert(item.message.get(), row);
+    item.height = measure(row);
+    return row;
+}
+
+void MessageList::layoutRows() {
+    if (m_laying) return;
+    m_laying = true;
+    const int page = viewport()->height();
+    // Building rows replaces estimates by real heights, which moves the rows below; a few rounds
+    // settle it.
+    for (int round = 0; round < 4; ++round) {
+        const int top = verticalScrollBar()->value() - overscan;
+        const int bottom = verticalScrollBar()->value() + page + overscan;
+        bool measured = false;
+        int shiftAbove = 0; // height change of rows above the visible area
+        const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), top);
+        for (size_t i = first == m_tops.begin() ? 0 : size_t(first - m_tops.begin() - 1); i < m_items.size();
+             ++i) {
+            if (m_tops[i] > bottom) break;
+            if (!m_rows.contains(m_items[i].message.get())) {
+                const int before = itemHeight(m_items[i]);
+                buildRow(int(i));
+                if (itemHeight(m_items[i]) != before) measured = true;
+                if (m_tops[i] < verticalScrollBar()->value()) shiftAbove += itemHeight(m_items[i]) - before;
+            }
+        }
+        if (!measured) break;
+        // What is on screen stays in place when rows above it turn out taller or shorter.
+        const int anchored = verticalScrollBar()->value() + shiftAbove;
+        recomputeTops();
+        updateRange();
+        verticalScrollBar()->setValue(anchored);
+    }
+    const int offset = verticalScrollBar()->value();
+    const int top = offset - overscan;
+    const int bottom = offset + page + overscan;
+    QSet<ChatMessage*> keep;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const int y = m_tops[i];
+        const int h = itemHeight(m_items[i]);
+        if (y + h < top || y > bottom) continue;
+        MessageRow* row = m_rows.value(m_items[i].message.get());
+        if (!row) continue;
+        keep.insert(m_items[i].message.get());
+        row->setGeometry(0, y - offset, viewport()->width(), h);
+        if (!row->isVisible()) row->show();
+    }
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (keep.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_rows.erase(it);
+    }
+    m_laying = false;
+}
+
+void MessageList::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (viewport()->width() != m_width) {
+        m_width = viewport()->width();
+        for (Item& item : m_items)
+            item.height = -1;
+        for (MessageRow* row : std::as_const(m_rows)) {
+            const auto it = std::find_if(m_items.begin(), m_items.end(),
+                                         [row](const Item& item) { return item.message == row->message(); });
+            if (it != m_items.end()) it->height = measure(row);
+        }
+        recomputeTops();
+    }
+    updateRange();
+    layoutRows();
+}
+
+void MessageList::scrollContentsBy(int, int) {
+    layoutRows();
+}
+
+bool MessageList::viewportEvent(QEvent* event) {
+    // Rows are widgets placed by hand; the viewport itself has nothing to draw.
+    if (event->type() == QEvent::Paint) return true;
+    return QAbstractScrollArea::viewportEvent(event);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "MessageRow.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <vector>
+
+// The scrolling list of the open thread's messages. Only rows near the visible area exist as
+// widgets; every other row is a cached height (an estimate until it was built once). An update
+// re-checks only the rows that exist, and measures again only those whose content changed.
+class MessageList : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int edge = 16;      // space above the first and below the last row
+    static constexpr int estimate = 140; // height assumed for a row never built
+    static constexpr int overscan = 800; // rows this far outside the visible area stay built
+
+    explicit MessageList(QWidget* parent = nullptr);
+
+    // Shows the messages; rows keep their widgets and cached heights by message identity.
+    void setMessages(const ChatMessageList& messages, const RowContext& context);
+    int count() const { return int(m_items.size()); }
+    // Rows that exist as widgets, and the row of a message when it exists.
+    int builtRows() const { return int(m_rows.size()); }
+    MessageRow* rowFor(const ChatMessagePtr& message) const { return m_rows.value(message.get()); }
+    // Total height of the list's content.
+    int contentHeight() const;
+    // Measurements taken since the last call (rows built or changed); for tests and benchmarks.
+    int takeMeasureCount() { return std::exchange(m_measures, 0); }
+
+Q_SIGNALS:
+    void selectionChanged(const QString& text);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    struct Item {
+        ChatMessagePtr message;
+        int height = -1; // -1: not measured at the current width
+    };
+    int itemHeight(const Item& item) const { return item.height < 0 ? estimate : item.height; }
+    void recomputeTops();
+    void updateRange();
+    // Builds the rows near the visible area, drops those far from it and places them all.
+    void layoutRows();
+    MessageRow* buildRow(int index);
+    int measure(MessageRow* row);
+
+    std::vector<Item> m_items;
+    std::vector<int> m_tops; // top of each row in content coordinates
+    QHash<ChatMessage*, MessageRow*> m_rows;
+    RowContext m_context;
+    int m_width = -1;
+    int m_measures = 0;
+    bool m_laying = false;
+};

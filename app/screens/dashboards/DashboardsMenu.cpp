@@ -1,0 +1,58 @@
+#include "DashboardsMenu.h"
+
+#include "DashboardScreen.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Icons.h"
+#include "ui/Navigator.h"
+
+#include <QMenu>
+
+namespace {
+
+QString text(const Json& map, const char* key) {
+    if (!map.is_object() || !map.contains(key) || !map[key].is_string()) return {};
+    return QString::fromStdString(map[key].get<std::string>());
+}
+
+} // namespace
+
+DashboardsMenuState DashboardsMenuState::read(const AppState& state) {
+    DashboardsMenuState out;
+    for (const Json& summary : state.dashboardsWithData()) {
+        const QString category = text(summary, "category");
+        QString title = text(summary, "title");
+        if (title.isEmpty()) title = category;
+        out.dashboards.append({category, title});
+    }
+    return out;
+}
+
+DashboardsMenu::DashboardsMenu(AppState* state, QWidget* parent)
+    : QToolButton(parent)
+    , m_state(state) {
+    setObjectName(QStringLiteral("dashboardsMenu"));
+    setAutoRaise(true);
+    setPopupMode(QToolButton::InstantPopup);
+    setMenu(new QMenu(this));
+    connect(state, &AppState::changed, this, &DashboardsMenu::refresh);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+        setIcon(ui::icon(QStringLiteral("dashboard_outlined"), KeltoThemeX::tokens().textSecondary));
+    });
+    setIcon(ui::icon(QStringLiteral("dashboard_outlined"), KeltoThemeX::tokens().textSecondary));
+    refresh();
+}
+
+void DashboardsMenu::refresh() {
+    const DashboardsMenuState next = DashboardsMenuState::read(*m_state);
+    if (m_shown == next) return;
+    m_shown = next;
+    setToolTip(next.dashboards.isEmpty() ? QStringLiteral("Dashboards — none yet")
+                                         : QStringLiteral("Dashboards"));
+    menu()->clear();
+    for (const auto& [category, title] : next.dashboards) {
+        menu()->addAction(title, this, [this, category = category] {
+            Navigator::push(this, new DashboardScreen(m_state, category));
+        });
+    }
+}

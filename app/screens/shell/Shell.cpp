@@ -1,0 +1,386 @@
+#include "Shell.h"
+
+#include "ChatSearch.h"
+#include "GoTo.h"
+#include "screens/conversation/ChatView.h"
+#include "settings/SettingsWindow.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/NoticeHost.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using TokenOf = QColor (*)(const KeltoTokens&);
+
+// A plain area filled with one theme colour, with an optional line at its bottom.
+class Filled : public QWidget {
+public:
+    Filled(TokenOf fill, QWidget* parent, bool bottomLine = false)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_bottomLine(bottomLine) {
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto& t = KeltoThemeX::tokens();
+        QPainter p(this);
+        p.fillRect(rect(), m_fill(t));
+        if (m_bottomLine) p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
+    }
+
+private:
+    TokenOf m_fill;
+    bool m_bottomLine;
+};
+
+QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setIconSize(QSize(20, 20));
+    auto restyle = [button, icon] {
+        button->setIcon(ui::icon(icon, KeltoThemeX::tokens().textSecondary, 20));
+    };
+    QObject::connect(KeltoThemeX::instance(), &KeltoThemeX::changed, button, restyle);
+    restyle();
+    return button;
+}
+
+QString textOf(const Json& value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+std::optional<QString> reminderIdOf(const AppNotification& n) {
+    if (!n.data || !n.data->is_object() || !n.data->contains("reminder_id")) return std::nullopt;
+    const Json& id = (*n.data)["reminder_id"];
+    if (id.is_null()) return std::nullopt;
+    return textOf(id);
+}
+
+} // namespace
+
+ShellViewState ShellViewState::read(const AppState& state) {
+    ShellViewState out;
+    out.banner = state.banner;
+    out.shortcuts = state.shortcuts();
+    return out;
+}
+
+Shell::Shell(AppState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state) {
+    setObjectName(QStringLiteral("shellPage"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The update banner plugs in above the banner line.
+
+    m_bannerLine =
+        new Filled([](const KeltoTokens& t) { return KeltoTokens::blendOver(t.warning, 0.12, t.bg); }, this);
+    m_bannerLine->setObjectName(QStringLiteral("bannerLine"));
+    auto* bannerRow = new QHBoxLayout(m_bannerLine);
+    bannerRow->setContentsMargins(16, 8, 8, 8);
+    m_bannerText = new QLabel(m_bannerLine);
+    m_bannerText->setObjectName(QStringLiteral("bannerText"));
+    m_bannerText->setWordWrap(true);
+    m_bannerText->setFont(ui::textFont(13));
+    auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), m_bannerLine);
+    dismiss->setObjectName(QStringLiteral("bannerDismiss"));
+    dismiss->setFlat(true);
+    connect(dismiss, &QPushButton::clicked, this, [this] { m_state->clearBanner(); });
+    bannerRow->addWidget(m_bannerText, 1);
+    bannerRow->addWidget(dismiss);
+    m_bannerLine->hide();
+    column->addWidget(m_bannerLine);
+
+    m_row = new QWidget(this);
+    auto* row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->addWidget(m_row, 1);
+
+    // The left panel's own view replaces the inside of this column.
+    m_panel = new Filled([](const KeltoTokens& t) { return t.panel; }, m_row);
+    m_panel->setObjectName(QStringLiteral("leftPanel"));
+    m_panel->setFixedWidth(panelWidth);
+    auto* panelColumn = new QVBoxLayout(m_panel);
+    panelColumn->setContentsMargins(8, 8, 8, 8);
+    m_closeSidebar = iconButton(QStringLiteral("closeSidebar"), QStringLiteral("view_sidebar_outlined"),
+                                QStringLiteral("Close sidebar"), m_panel);
+    connect(m_closeSidebar, &QToolButton::clicked, this, [this] { setCollapsed(true); });
+    panelColumn->addWidget(m_closeSidebar, 0, Qt::AlignRight);
+    panelColumn->addStretch();
+
+    // The rail's own view replaces the inside of this column.
+    m_rail = new Filled([](const KeltoTokens& t) { return t.panel; }, m_row);
+    m_rail->setObjectName(QStringLiteral("rail"));
+    m_rail->setFixedWidth(railWidth);
+    auto* railColumn = new QVBoxLayout(m_rail);
+    railColumn->setContentsMargins(8, 8, 8, 8);
+    auto* openSidebar = iconButton(QStringLiteral("openSidebar"), QStringLiteral("view_sidebar_outlined"),
+                                   QStringLiteral("Open sidebar"), m_rail);
+    connect(openSidebar, &QToolButton::clicked, this, [this] { setCollapsed(false); });
+    auto* searchChats = iconButton(QStringLiteral("searchChats"), QStringLiteral("search"),
+                                   QStringLiteral("Search chats"), m_rail);
+    connect(searchChats, &QToolButton::clicked, this, [this] { showChatSearch(this, m_state); });
+    railColumn->addWidget(openSidebar, 0, Qt::AlignHCenter);
+    railColumn->addWidget(searchChats, 0, Qt::AlignHCenter);
+    railColumn->addStretch();
+
+    m_divider = new Filled([](const KeltoTokens& t) { return t.border; }, m_row);
+    m_divider->setObjectName(QStringLiteral("panelDivider"));
+    m_divider->setFixedWidth(1);
+
+    auto* main = new QWidget(m_row);
+    auto* mainColumn = new QVBoxLayout(main);
+    mainColumn->setContentsMargins(0, 0, 0, 0);
+    mainColumn->setSpacing(0);
+    // The top bar's own view replaces the inside of this bar.
+    m_topBar = new Filled([](const KeltoTokens& t) { return t.bg; }, main, true);
+    m_topBar->setObjectName(QStringLiteral("topBar"));
+    m_topBar->setFixedHeight(52);
+    auto* barRow = new QHBoxLayout(m_topBar);
+    barRow->setContentsMargins(8, 0, 8, 1);
+    m_menuButton =
+        iconButton(QStringLiteral("menuButton"), QStringLiteral("menu"), QStringLiteral("Menu"), m_topBar);
+    connect(m_menuButton, &QToolButton::clicked, this, &Shell::openDrawer);
+    barRow->addWidget(m_menuButton);
+    barRow->addStretch();
+    m_chat = new ChatView(*state, main);
+    mainColumn->addWidget(m_topBar);
+    mainColumn->addWidget(m_chat, 1);
+
+    row->addWidget(m_panel);
+    row->addWidget(m_rail);
+    row->addWidget(m_divider);
+    row->addWidget(main, 1);
+
+    // Narrow: the panel slides in over a scrim that closes it when clicked.
+    m_scrim =
+        new Filled([](const KeltoTokens& t) { return KeltoTokens::blendOver(t.text, 0.3, t.bg); }, this);
+    m_scrim->setObjectName(QStringLiteral("drawerScrim"));
+    m_scrim->installEventFilter(this);
+    m_scrim->hide();
+    m_drawer = new Filled([](const KeltoTokens& t) { return t.panel; }, this);
+    m_drawer->setObjectName(QStringLiteral("drawer"));
+    auto* drawerColumn = new QVBoxLayout(m_drawer);
+    drawerColumn->setContentsMargins(0, 0, 0, 0);
+    m_drawer->hide();
+
+    connect(state, &AppState::notices, this, [this](const QString& text) { postNotice(text, 360, 4000); });
+    connect(state, &AppState::alarmRings, this, &Shell::showAlarm);
+    connect(state, &AppState::navRequests, this,
+            [this](const NavRequest& request) { goTo(this, m_state, request.target, request.id); });
+    connect(state, &AppState::toasts, this,
+            [this](const AppToast& toast) { postNotice(toast.text, 380, 2000); });
+    connect(state, &AppState::changed, this, &Shell::refresh);
+    qApp->installEventFilter(this);
+    refresh();
+    relayout();
+}
+
+Shell::~Shell() {
+    qApp->removeEventFilter(this);
+}
+
+bool Shell::drawerOpen() const {
+    return m_drawer->isVisible();
+}
+
+void Shell::refresh() {
+    ShellViewState next = ShellViewState::read(*m_state);
+    if (m_shown == next) return;
+    m_bannerLine->setVisible(next.banner.has_value());
+    m_bannerText->setText(next.banner.value_or(QString()));
+    if (!m_shown || m_shown->shortcuts != next.shortcuts) rebuildBindings(next.shortcuts);
+    m_shown = std::move(next);
+}
+
+void Shell::snack(const QString& text) {
+    postNotice(text, 260, 1000);
+}
+
+void Shell::postNotice(const QString& text, int width, int durationMs) {
+    NoticeHost* host = NoticeHost::find(this);
+    if (!host) return;
+    Notice notice;
+    notice.text = text;
+    notice.width = width;
+    notice.durationMs = durationMs;
+    host->post(std::move(notice));
+}
+
+void Shell::showAlarm(const AppNotification& reminder) {
+    NoticeHost* host = NoticeHost::find(this);
+    if (!host) return;
+    const std::optional<QString> reminderId = reminderIdOf(reminder);
+    const bool tip = m_state->desktopAlerts() == QLatin1String("default");
+    QString line = reminder.title;
+    if (reminder.body && !reminder.body->isEmpty()) line += QStringLiteral(" — ") + *reminder.body;
+    Notice notice;
+    notice.text = QStringLiteral("⏰ ") + line;
+    if (tip)
+        notice.text +=
+            QStringLiteral("\nTip: turn on desktop alerts so reminders reach you when this tab is hidden.");
+    notice.width = 420;
+    notice.durationMs = 20000;
+    QPointer<AppState> state(m_state);
+    if (reminderId) {
+        notice.actionLabel = QStringLiteral("Done");
+        notice.action = [state, id = *reminderId] {
+            if (!state) return;
+            state->stopRinging();
+            state->ackReminder(id);
+        };
+    } else if (tip) {
+        notice.actionLabel = QStringLiteral("Enable alerts");
+        notice.action = [state] {
+            if (state) state->enableDesktopAlerts();
+        };
+    }
+    notice.untilUsed = !notice.actionLabel.isEmpty();
+    notice.closed = [state] {
+        if (state) state->stopRinging();
+    };
+    host->post(std::move(notice));
+}
+
+void Shell::rebuildBindings(const Json& shortcuts) {
+    m_bindings.clear();
+    if (!shortcuts.is_object()) return;
+    for (const auto& [key, entry] : shortcuts.items()) {
+        const QString id = QString::fromStdString(key);
+        if (!entry.is_object() || !entry.contains("enabled") || entry["enabled"] != Json(true)) continue;
+        if (id == QLatin1String("send")) continue; // the composer binds it
+        const std::optional<KeyCombination> keys =
+            parseShortcut(entry.contains("keys") ? textOf(entry["keys"]) : QString());
+        if (!keys) continue;
+        std::function<void()> action;
+        if (id == QLatin1String("new_chat")) {
+            action = [this] { m_state->newThread(); };
+        } else if (id == QLatin1String("shortcuts")) {
+            action = [this] { showShortcutsDialog(this, m_state); };
+        } else if (id == QLatin1String("settings")) {
+            action = [this] { goTo(this, m_state, QStringLiteral("settings")); };
+        } else if (id == QLatin1String("search")) {
+            action = [this] { showChatSearch(this, m_state); };
+        } else if (id == QLatin1String("thinking")) {
+            action = [this] {
+                m_state->toggleThinking();
+                snack(m_state->mind == QLatin1String("deep") ? QStringLiteral("Thinking on (Deep)")
+                                                             : QStringLiteral("Thinking off (Auto)"));
+            };
+        } else if (id == QLatin1String("voice")) {
+            action = [this] {
+                const bool wasOn = m_state->autoRead();
+                m_state->toggleAutoRead();
+                snack(wasOn ? QStringLiteral("Read-aloud off") : QStringLiteral("Read-aloud on"));
+            };
+        } else {
+            action = [this, id] { Q_EMIT m_state->composerCommands(id); };
+        }
+        m_bindings.append(ShellBinding{id, *keys, std::move(action)});
+    }
+}
+
+bool Shell::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scrim && event->type() == QEvent::MouseButtonPress) {
+        closeDrawer();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto* target = static_cast<QWidget*>(watched);
+    // Only inside this page: dialogs are other windows, pushed pages are not inside the shell.
+    if (target != this && !isAncestorOf(target)) return false;
+    if (!isVisible()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Copy first: an action may rebuild the table.
+    const QList<ShellBinding> table = m_bindings;
+    bool matched = false;
+    for (const ShellBinding& binding : table) {
+        if (!binding.keys.matches(*key)) continue;
+        matched = true;
+        binding.action();
+    }
+    return matched;
+}
+
+void Shell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void Shell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget())) setFocus();
+}
+
+void Shell::setCollapsed(bool collapsed) {
+    m_collapsed = collapsed;
+    relayout();
+}
+
+void Shell::relayout() {
+    const bool wide = window()->width() >= wideFrom;
+    if (wide != m_wide && wide) closeDrawer();
+    m_wide = wide;
+    if (!m_wide) {
+        // In the drawer the panel is never folded and offers no "Close sidebar".
+        if (m_panel->parentWidget() != m_drawer) {
+            m_panel->setParent(m_drawer);
+            m_drawer->layout()->addWidget(m_panel);
+        }
+        m_panel->setFixedWidth(drawerWidth);
+        m_closeSidebar->hide();
+        m_panel->show();
+        m_rail->hide();
+        m_divider->hide();
+    } else {
+        if (m_panel->parentWidget() != m_row) {
+            m_panel->setParent(m_row);
+            static_cast<QHBoxLayout*>(m_row->layout())->insertWidget(0, m_panel);
+        }
+        m_panel->setFixedWidth(panelWidth);
+        m_closeSidebar->show();
+        m_panel->setVisible(!m_collapsed);
+        m_rail->setVisible(m_collapsed);
+        m_divider->show();
+    }
+    m_menuButton->setVisible(!m_wide);
+    m_scrim->setGeometry(rect());
+    m_drawer->setGeometry(0, 0, drawerWidth, height());
+}
+
+void Shell::openDrawer() {
+    if (m_wide) return;
+    m_scrim->show();
+    m_scrim->raise();
+    m_drawer->show();
+    m_drawer->raise();
+    relayout();
+}
+
+void Shell::closeDrawer() {
+    m_scrim->hide();
+    m_drawer->hide();
+}

@@ -1,0 +1,131 @@
+// Conversation view figures: opening a long thread, streaming an answer at its end, scrolling it.
+#include "screens/conversation/ChatView.h"
+#include "screens/conversation/MessageList.h"
+#include "state/AppState.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+double residentMb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+ChatMessageList thread(int count) {
+    ChatMessageList list;
+    for (int i = 0; i < count; ++i) {
+        const QString text = QStringLiteral("Message %1: ").arg(i) +
+                             QStringLiteral("some words of the thread ").repeated(5 + i % 20);
+        if (i % 2 == 0) {
+            list << ChatMessage::user(text);
+        } else {
+            auto m = ChatMessage::assistant();
+            m->streaming = false;
+            m->setText(text);
+            list << m;
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    AppState state;
+
+    // (a) Open a 5,000-message thread.
+    {
+        const double before = residentMb();
+        state.messages = thread(5000);
+        QElapsedTimer clock;
+        clock.start();
+        ChatView view(state);
+        view.resize(1200, 800);
+        view.show();
+        view.grab();
+        std::printf("open 5000 messages: first frame %lld ms, resident +%.1f MB, rows built %d\n",
+                    static_cast<long long>(clock.elapsed()), residentMb() - before, view.list()->builtRows());
+
+        // (c) Scroll from the top to the bottom in 100 steps.
+        QScrollBar* bar = view.list()->verticalScrollBar();
+        bar->setValue(0);
+        qint64 longest = 0;
+        for (int step = 1; step <= 100; ++step) {
+            QElapsedTimer t;
+            t.start();
+            bar->setValue(bar->maximum() * step / 100);
+            view.grab();
+            longest = std::max(longest, t.nsecsElapsed());
+        }
+        std::printf("scroll 5000 messages in 100 steps: longest step %.2f ms\n", double(longest) / 1e6);
+    }
+
+    // (b) Stream a 100 KB answer at 2,000 events per second after 500 messages.
+    {
+        state.messages = thread(500);
+        auto live = ChatMessage::assistant();
+        state.messages << live;
+        ChatView view(state);
+        view.resize(1200, 800);
+        view.show();
+        view.refresh();
+        QList<qint64> blocks;
+        int frames = 0;
+        const QString piece = QStringLiteral("streamed words of the answer, fifty characters..\n");
+        const int events = 100 * 1024 / int(piece.size());
+        int sent = 0;
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu0 = cpuSeconds();
+        QTimer feeder;
+        feeder.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&feeder, &QTimer::timeout, [&] {
+            // Two events per millisecond tick.
+            for (int i = 0; i < 2 && sent < events; ++i, ++sent) {
+                QElapsedTimer t;
+                t.start();
+                live->appendText(piece);
+                Q_EMIT state.changed();
+                blocks << t.nsecsElapsed();
+            }
+            if (sent >= events) app.quit();
+        });
+        QObject::connect(view.list()->verticalScrollBar(), &QScrollBar::rangeChanged, [&] { ++frames; });
+        QTimer frameProbe;
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        QObject::connect(&frameProbe, &QTimer::timeout, [&] {
+            blocks << sinceLast.nsecsElapsed() - 4'000'000;
+            sinceLast.restart();
+        });
+        frameProbe.start(4);
+        feeder.start(1);
+        app.exec();
+        const double seconds = double(wall.nsecsElapsed()) / 1e9;
+        std::sort(blocks.begin(), blocks.end());
+        const double p95 = blocks.isEmpty() ? 0 : double(blocks[qsizetype(blocks.size() * 95 / 100)]) / 1e6;
+        const double longest = blocks.isEmpty() ? 0 : double(blocks.last()) / 1e6;
+        std::printf(
+            "stream 100 KB at 2000 events/s after 500 messages: %.2f s, longest block %.2f ms, p95 %.2f ms, "
+            "%.1f list updates/s, CPU %.0f%% of one core\n",
+            seconds, longest, p95, frames / seconds, 100 * (cpuSeconds() - cpu0) / seconds);
+    }
+    return 0;
+}

@@ -1,0 +1,528 @@
+#include "screens/conversation/ChatColumn.h"
+#include "screens/conversation/ChatView.h"
+#include "screens/conversation/MessageList.h"
+#include "screens/conversation/MessageRow.h"
+#include "support/OffscreenWindows.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
+#include "widgets/Avatar3D.h"
+#include "widgets/Specialist.h"
+#include "widgets/SpecialistFull.h"
+
+#include <QScrollBar>
+#include <QToolButton>
+
+namespace {
+
+ChatMessagePtr answer(const QString& text, bool streaming = false) {
+    auto m = ChatMessage::assistant();
+    m->setText(text);
+    m->streaming = streaming;
+    return m;
+}
+
+CardData card(const QString& kind) {
+    CardData c;
+    c.kind = kind;
+    return c;
+}
+
+// A thread of alternating questions and answers of a few lines each.
+ChatMessageList conversation(int count, const QString& tag = QStringLiteral("m")) {
+    ChatMessageList list;
+    for (int i = 0; i < count; ++i) {
+        const QString text = tag + QString::number(i) + QStringLiteral(" — ") +
+                             QString(QStringLiteral("word ")).repeated(30 + i % 40);
+        list << (i % 2 == 0 ? ChatMessage::user(text) : answer(text));
+    }
+    return list;
+}
+
+// The object names of a row's parts, top to bottom.
+QStringList partNames(const MessageRow* row) {
+    QList<QWidget*> parts;
+    for (QWidget* child : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QString name = child->objectName();
+        if (name == QLatin1String("specialistFull") || name == QLatin1String("avatar3d") ||
+            name == QLatin1String("avatarBadge"))
+            continue;
+        parts << child;
+    }
+    std::sort(parts.begin(), parts.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+    QStringList names;
+    for (QWidget* part : parts)
+        names << part->objectName();
+    return names;
+}
+
+} // namespace
+
+class TstChatView : public TestCase {
+    Q_OBJECT
+
+    StateTestBed bed;
+    AppState* state = nullptr;
+
+    void initEach() override {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QVERIFY(bed.start());
+        state = bed.makeState();
+    }
+
+    // Shows the messages in a view of the given size and waits for its refresh.
+    std::unique_ptr<ChatView> open(const ChatMessageList& messages, QSize size = {900, 700}) {
+        state->messages = messages;
+        auto view = std::make_unique<ChatView>(*state);
+        view->resize(size);
+        view->show();
+        // Let the layout settle before the first refresh, as after a real first frame.
+        QCoreApplication::sendPostedEvents();
+        view->refresh();
+        return view;
+    }
+
+    void update(ChatView& view) {
+        Q_EMIT state->changed();
+        view.refresh();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { allowOffscreenWindowLimits(); }
+    void cleanup() { bed.stop(); }
+
+    void partsFollowTheConditionTable_data() {
+        QTest::addColumn<int>("fixture");
+        QTest::addColumn<bool>("isLast");
+        QTest::addColumn<QStringList>("parts");
+        const QStringList none;
+        QTest::newRow("streaming with steps, no text") << 0 << true << QStringList{"executionSteps"};
+        QTest::newRow("streaming, nothing yet")
+            << 1 << true << QStringList{"executionSteps", "typingIndicator"};
+        QTest::newRow("streaming, blank text and steps")
+            << 2 << true << QStringList{"executionSteps", "answerText"};
+        QTest::newRow("streaming reasoning") << 3 << true << QStringList{"executionSteps", "reasoningBlock"};
+        QTest::newRow("finished with cards only")
+            << 4 << true << QStringList{"cardView", "cardView", "answerActions"};
+        QTest::newRow("finished, last, follow-ups")
+            << 5 << true << QStringList{"answerText", "answerActions", "followupChips"};
+        QTest::newRow("finished, older, follow-ups")
+            << 5 << false << QStringList{"answerText", "answerActions"};
+        QTest::newRow("acknowledgement in place of the answer")
+            << 6 << true << QStringList{"executionSteps", "ackText"};
+        QTest::newRow("background run with notes and error")
+            << 7 << true << QStringList{"executionSteps", "backgroundNotice", "typingIndicator",
+                                        "noteLine",       "noteLine",         "errorLine"};
+        QTest::newRow("everything of a finished run")
+            << 8 << true
+            << QStringList{"reasoningBlock", "browserStrip",  "todoList",       "cardView",
+                           "answerText",     "ackText",       "scheduledCard",  "inputRequestCard",
+                           "linkButtons",    "noteLine",      "sentinelNotice", "approvalCard",
+                           "errorLine",      "answerActions", "followupChips"};
+        QTest::newRow("user message") << 9 << true << QStringList{"userBubble"};
+    }
+
+    void partsFollowTheConditionTable() {
+        QFETCH(int, fixture);
+        QFETCH(bool, isLast);
+        QFETCH(QStringList, parts);
+        ChatMessagePtr m;
+        switch (fixture) {
+        case 0:
+            m = answer({}, true);
+            m->steps << StepItem(QStringLiteral("Searching"), QStringLiteral("search"));
+            break;
+        case 1:
+            m = answer({}, true);
+            break;
+        case 2:
+            m = answer(QStringLiteral("  "), true);
+            m->steps << StepItem(QStringLiteral("Searching"), QStringLiteral("search"));
+            break;
+        case 3:
+            m = answer({}, true);
+            m->reasoning = QStringLiteral("Let me think");
+            break;
+        case 4:
+            m = answer({});
+            m->cards << card(QStringLiteral("text")) << card(QStringLiteral("table"));
+            break;
+        case 5:
+            m = answer(QStringLiteral("Done."));
+            m->followups << Followup{QStringLiteral("More"), QStringLiteral("Tell me more")};
+            break;
+        case 6:
+            m = answer({}, true);
+            m->ackText = QStringLiteral("On it");
+            break;
+        case 7:
+            m = answer({}, true);
+            m->inBackground = true;
+            m->actionNotes << QStringLiteral("Opened the map") << QStringLiteral("Copied");
+            m->error = QStringLiteral("Run failed");
+            break;
+        case 8:
+            m = answer(QStringLiteral("Here it is"));
+            m->reasoning = QStringLiteral("thought");
+            m->browserSteps << BrowserStep{1, std::nullopt, QStringLiteral("Opened"), std::nullopt};
+            m->todos << Json::object();
+            m->cards << card(QStringLiteral("text"));
+            m->ackText = QStringLiteral("ok");
+            m->workItems << Json{{"type", "task"}};
+            m->inputRequests << Json{{"task_id", "t1"}, {"title", "Task"}, {"answered", false}};
+            m->links << QStringLiteral("https://example.org");
+            m->actionNotes << QStringLiteral("Copied");
+            m->sentinelFlags << Json{{"pattern", "p"}};
+            m->approval = Approval{};
+            m->error = QStringLiteral("late failure");
+            m->followups << Followup{QStringLiteral("Next"), QStringLiteral("Next")};
+            break;
+        default:
+            m = ChatMessage::user(QStringLiteral("Hello"));
+            break;
+        }
+        ChatMessageList list{ChatMessage::user(QStringLiteral("question")), m};
+        if (!isLast) list << ChatMessage::user(QStringLiteral("later"));
+        auto view = open(list);
+        MessageRow* row = view->list()->rowFor(m);
+        QVERIFY(row);
+        QCOMPARE(partNames(row), parts);
+    }
+
+    void streamedTokensChangeOnlyTheStreamingRow() {
+        auto live = answer({}, true);
+        ChatMessageList list = conversation(20);
+        list << ChatMessage::user(QStringLiteral("go")) << live;
+        auto view = open(list);
+        QVERIFY(view->list()->rowFor(live)->findChild<QWidget*>(QStringLiteral("typingIndicator")));
+        MessageRow* before = view->list()->rowFor(list[19]);
+        view->list()->takeMeasureCount();
+
+        live->appendText(QStringLiteral("First words"));
+        update(*view);
+        MessageRow* row = view->list()->rowFor(live);
+        QCOMPARE(view->list()->takeMeasureCount(), 1);
+        QCOMPARE(view->list()->rowFor(list[19]), before);
+        QVERIFY(!row->findChild<QWidget*>(QStringLiteral("typingIndicator")));
+        QWidget* text = row->findChild<QWidget*>(QStringLiteral("answerText"));
+        QVERIFY(text);
+        live->appendText(QStringLiteral(" and more"));
+        update(*view);
+        // The same slot takes the longer text.
+        QCOMPARE(row->findChild<QWidget*>(QStringLiteral("answerText")), text);
+        QCOMPARE(text->property("text").toString(), QStringLiteral("First words and more"));
+    }
+
+    void notificationsAreCoalescedIntoOneRefresh() {
+        auto live = answer({}, true);
+        auto view = open({ChatMessage::user(QStringLiteral("go")), live});
+        view->list()->takeMeasureCount();
+        for (int i = 0; i < 50; ++i) {
+            live->appendText(QStringLiteral("x"));
+            Q_EMIT state->changed();
+        }
+        QTRY_VERIFY(view->list()->rowFor(live)->findChild<QWidget*>(QStringLiteral("answerText")));
+        QTest::qWait(3 * ChatView::frameMs);
+        QCOMPARE(view->list()->takeMeasureCount(), 1);
+    }
+
+    void onlyTheNewestSettledCardsTakeInput() {
+        auto older = answer(QStringLiteral("old"));
+        older->cards << card(QStringLiteral("choice"));
+        older->approval = Approval{};
+        auto decided = answer(QStringLiteral("decided"));
+        decided->approval = Approval{};
+        decided->approval->decision = QStringLiteral("approve");
+        auto last = answer(QStringLiteral("new"), true);
+        last->cards << card(QStringLiteral("choice"));
+        auto view = open({older, ChatMessage::user(QStringLiteral("a")), decided,
+                          ChatMessage::user(QStringLiteral("b")), last});
+
+        auto interactive = [&](const ChatMessagePtr& m, const char* name) {
+            return view->list()
+                ->rowFor(m)
+                ->findChild<QWidget*>(QLatin1String(name))
+                ->property("interactive")
+                .toBool();
+        };
+        // The last answer still streams: its cards wait for the run's end.
+        QVERIFY(!older->cards[0].interactive);
+        QVERIFY(!last->cards[0].interactive);
+        QVERIFY(!interactive(last, "cardView"));
+        // An undecided approval stays actionable on an older message; a decided one does not.
+        QVERIFY(interactive(older, "approvalCard"));
+        QVERIFY(!interactive(decided, "approvalCard"));
+
+        last->streaming = false;
+        update(*view);
+        QVERIFY(last->cards[0].interactive);
+        QVERIFY(interactive(last, "cardView"));
+        QVERIFY(!older->cards[0].interactive);
+        QVERIFY(!interactive(older, "cardView"));
+    }
+
+    void listFollowsTheEndOnlyNearIt_data() {
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<bool>("follows");
+        QTest::newRow("100 above the end") << 100 << true;
+        QTest::newRow("exactly 200") << 200 << true;
+        QTest::newRow("300 above the end") << 300 << false;
+    }
+
+    void listFollowsTheEndOnlyNearIt() {
+        QFETCH(int, distance);
+        QFETCH(bool, follows);
+        auto live = answer(QStringLiteral("start"), true);
+        ChatMessageList list = conversation(30);
+        list << live;
+        auto view = open(list);
+        QScrollBar* bar = view->list()->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        auto* jump = view->findChild<QToolButton*>(QStringLiteral("jumpToLatest"));
+        QVERIFY(jump && jump->isHidden());
+
+        bar->setValue(bar->maximum() - distance);
+        const int held = bar->value();
+        QCOMPARE(jump->isVisible(), !follows);
+        live->appendText(QStringLiteral("\nmore").repeated(40));
+        update(*view);
+        if (follows) {
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(jump->isHidden());
+            return;
+        }
+        QCOMPARE(bar->value(), held);
+        QVERIFY(bar->maximum() - bar->value() > distance);
+        QTest::mouseClick(jump, Qt::LeftButton);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QTRY_VERIFY(jump->isHidden());
+    }
+
+    void scrollCommandsAnimateToEitherEnd_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("toTop");
+        QTest::newRow("top") << QStringLiteral("top") << true;
+        QTest::newRow("bottom") << QStringLiteral("bottom") << false;
+        QTest::newRow("any other text") << QStringLiteral("latest") << false;
+    }
+
+    void scrollCommandsAnimateToEitherEnd() {
+        QFETCH(QString, command);
+        QFETCH(bool, toTop);
+        auto view = open(conversation(40));
+        QScrollBar* bar = view->list()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int middle = bar->value();
+        state->scrollTo(command);
+        // Animated, not a jump: nothing moved before the animation's first step.
+        QCOMPARE(bar->value(), middle);
+        QTRY_COMPARE(bar->value(), toTop ? 0 : bar->maximum());
+    }
+
+    void scrollCommandWithoutMessagesDoesNothing() {
+        auto view = open({});
+        state->scrollTo(QStringLiteral("top"));
+        QVERIFY(!view->findChild<QPropertyAnimation*>());
+    }
+
+    void openingAnotherThreadReplacesTheRows() {
+        const ChatMessageList first = conversation(2000, QStringLiteral("a"));
+        auto view = open(first);
+        MessageList* list = view->list();
+        QCOMPARE(list->count(), 2000);
+        QVERIFY(list->rowFor(first.last()));
+        QVERIFY(!list->rowFor(first.first()));
+        const int built = list->builtRows();
+        QVERIFY2(built > 0 && built < 40, qPrintable(QString::number(built)));
+        QCOMPARE(view->list()->viewport()->findChildren<MessageRow*>().size(), built);
+
+        // Scrolling through keeps the number of built rows small.
+        for (int value = list->verticalScrollBar()->maximum(); value > 0; value -= 5000) {
+            list->verticalScrollBar()->setValue(value);
+            QVERIFY(list->builtRows() < 40);
+        }
+
+        const ChatMessageList second = conversation(5, QStringLiteral("b"));
+        state->messages = second;
+        update(*view);
+        QCOMPARE(list->count(), 5);
+        QCOMPARE(list->viewport()->findChildren<MessageRow*>().size(), 5);
+        for (const ChatMessagePtr& m : first)
+            QVERIFY(!list->rowFor(m));
+        QVERIFY(list->rowFor(second.first()));
+    }
+
+    void emptyStateFollowsTheDashboards_data() {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("dashboards");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("before the list loaded") << false << false << QStringLiteral("dashboardsBlank");
+        QTest::newRow("no dashboards") << true << false << QStringLiteral("dashboardsHint");
+        QTest::newRow("with dashboards") << true << true << QStringLiteral("life360");
+    }
+
+    void emptyStateFollowsTheDashboards() {
+        QFETCH(bool, loaded);
+        QFETCH(bool, dashboards);
+        QFETCH(QString, shown);
+        state->dashboardsLoaded = loaded;
+        if (dashboards) state->dashboards << Json{{"category", "health"}};
+        auto view = open({});
+        QWidget* empty = view->findChild<QWidget*>(QStringLiteral("chatEmptyState"));
+        QVERIFY(empty && empty->isVisible());
+        QVERIFY(empty->findChild<QWidget*>(shown));
+        QVERIFY(view->findChild<QWidget*>(QStringLiteral("jumpToLatest"))->isHidden());
+        if (shown == QLatin1String("dashboardsBlank"))
+            QCOMPARE(empty->findChild<QWidget*>(shown)->height(), 240);
+
+        state->messages = {ChatMessage::user(QStringLiteral("hi"))};
+        update(*view);
+        QVERIFY(empty->isHidden());
+        QVERIFY(view->list()->isVisible());
+    }
+
+    void viewRecordsWindowSizeAndSelection() {
+        auto m = answer(QStringLiteral("Select these words"));
+        auto view = open({ChatMessage::user(QStringLiteral("q")), m}, {901, 655});
+        QCOMPARE(state->viewport, QSizeF(901, 655));
+        QVERIFY(!state->selectedText);
+
+        auto* text =
+            qobject_cast<QLabel*>(view->list()->rowFor(m)->findChild<QWidget*>(QStringLiteral("answerText")));
+        QVERIFY(text);
+        text->setSelection(0, 6);
+        QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(state->selectedText, std::optional<QString>(QStringLiteral("Select")));
+        text->setSelection(0, 0);
+        QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!state->selectedText);
+    }
+
+    void avatarHangsInWideWindowsAndStandsInNarrowOnes_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("portraits");
+        QTest::addColumn<QString>("avatar");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("offset"); // avatar left minus column left
+        QTest::newRow("1058 wide") << 1058 << true << QStringLiteral("specialistFull") << 96 << -63;
+        QTest::newRow("1057 wide") << 1057 << true << QStringLiteral("specialistFull") << 44 << 0;
+        QTest::newRow("badge, wide") << 1200 << false << QStringLiteral("avatarBadge") << 28 << -63;
+        QTest::newRow("badge, narrow") << 700 << false << QStringLiteral("avatarBadge") << 28 << 0;
+    }
+
+    void avatarHangsInWideWindowsAndStandsInNarrowOnes() {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, portraits);
+        QFETCH(QString, avatar);
+        QFETCH(int, height);
+        QFETCH(int, offset);
+        if (!portraits) state->settings = Json{{"general", {{"avatars", false}}}};
+        auto m = answer(QStringLiteral("Answer"));
+        m->category = QStringLiteral("health");
+        auto view = open({ChatMessage::user(QStringLiteral("q")), m}, {windowWidth, 700});
+        MessageRow* row = view->list()->rowFor(m);
+        QWidget* shown = row->findChild<QWidget*>(avatar);
+        QVERIFY(shown);
+        QCOMPARE(shown->height(), height);
+        QWidget* text = row->findChild<QWidget*>(QStringLiteral("answerText"));
+        const QRect column = ChatColumn::contentRect(row->rect(), windowWidth);
+        QCOMPARE(shown->x() - column.left(), offset);
+        // Narrow: the avatar and a gap of 12 come before the column of parts.
+        QCOMPARE(text->x(),
+                 offset < 0 ? column.left() : column.left() + shown->width() + MessageRow::avatarGap);
+        if (portraits) QCOMPARE(shown->toolTip(), QStringLiteral("Doctor"));
+        // A wide portrait is never cut by its row.
+        QVERIFY(row->height() >= shown->y() + shown->height());
+    }
+
+    void columnMarginsFollowTheWindowWidth_data() {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("maxWidth");
+        QTest::newRow("599") << 599 << 16 << 812;
+        QTest::newRow("600") << 600 << 24 << 828;
+    }
+
+    void columnMarginsFollowTheWindowWidth() {
+        QFETCH(int, windowWidth);
+        QFETCH(int, margin);
+        QFETCH(int, maxWidth);
+        QCOMPARE(ChatColumn::sideMargin(windowWidth), margin);
+        QCOMPARE(ChatColumn::maxWidth(windowWidth), maxWidth);
+        const QRect area(0, 0, 1400, 10);
+        QCOMPARE(ChatColumn::contentRect(area, windowWidth).width(), ChatColumn::contentMax);
+        QCOMPARE(ChatColumn::contentRect(QRect(0, 0, windowWidth, 10), windowWidth).width(),
+                 windowWidth - 2 * margin);
+    }
+
+    void specialistsByCategory_data() {
+        QTest::addColumn<std::optional<QString>>("category");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<std::optional<QString>>("samePortraitAs");
+        QTest::newRow("banking") << std::optional<QString>(QStringLiteral("banking"))
+                                 << QStringLiteral("Finance specialist")
+                                 << std::optional<QString>(QStringLiteral("finance"));
+        QTest::newRow("goals") << std::optional<QString>(QStringLiteral("goals"))
+                               << QStringLiteral("Morvik AI") << std::optional<QString>();
+        QTest::newRow("case differs") << std::optional<QString>(QStringLiteral("Health"))
+                                      << QStringLiteral("Morvik AI") << std::optional<QString>();
+        QTest::newRow("empty") << std::optional<QString>(QString()) << QStringLiteral("Morvik AI")
+                               << std::optional<QString>();
+        QTest::newRow("none") << std::optional<QString>() << QStringLiteral("Morvik AI")
+                              << std::optional<QString>(QStringLiteral("unknown"));
+        QTest::newRow("tax") << std::optional<QString>(QStringLiteral("tax"))
+                             << QStringLiteral("Tax consultant")
+                             << std::optional<QString>(QStringLiteral("property"));
+        QTest::newRow("social") << std::optional<QString>(QStringLiteral("social"))
+                                << QStringLiteral("Messaging assistant")
+                                << std::optional<QString>(QStringLiteral("browser"));
+    }
+
+    void specialistsByCategory() {
+        QFETCH(std::optional<QString>, category);
+        QFETCH(QString, role);
+        QFETCH(std::optional<QString>, samePortraitAs);
+        QCOMPARE(specialistFor(category).role, role);
+        if (role == QLatin1String("Morvik AI")) QCOMPARE(fullAssetFor(category), fullAssetFor(std::nullopt));
+        if (samePortraitAs) QCOMPARE(fullAssetFor(category), fullAssetFor(samePortraitAs));
+        SpecialistFull portrait(category, 44);
+        QCOMPARE(portrait.toolTip(), role);
+        QVERIFY(portrait.hasPortrait());
+        QCOMPARE(SpecialistFull::boxSize(44), QSizeF(24.2, 44));
+    }
+
+    void everySpecialistHasItsOwnPortrait() {
+        const QStringList categories{"health", "sports",  "wellbeing", "finance", "tax",     "astro",
+                                     "school", "home",    "vehicle",   "travel",  "cooking", "food",
+                                     "events", "farming", "career",    "work",    "goals"};
+        QSet<QString> assets;
+        for (const QString& category : categories) {
+            const QString asset = fullAssetFor(category);
+            QVERIFY(asset.startsWith(QLatin1String("assets/avatars3d/full/")));
+            assets.insert(asset);
+            QVERIFY2(!QImage(QStringLiteral(":/morvik/") + asset).isNull(), qPrintable(asset));
+        }
+        QCOMPARE(assets.size(), categories.size());
+    }
+
+    void missingPortraitShowsTheSparkle() {
+        SpecialistFull::setAssetRoot(QStringLiteral(":/nowhere/"));
+        SpecialistFull portrait(QStringLiteral("health"), 44);
+        SpecialistFull::setAssetRoot(QStringLiteral(":/morvik/"));
+        QVERIFY(!portrait.hasPortrait());
+        QCOMPARE(portrait.toolTip(), QStringLiteral("Doctor"));
+        QCOMPARE(SpecialistFull::fallbackIconSize(44), 13.2);
+        QCOMPARE(portrait.size(), QSize(25, 44));
+        QCOMPARE(Avatar3D(std::nullopt).size(), QSize(99, 180));
+    }
+
+    void portraitSitsAtTheBottomCentreOfItsBox() {
+        // A square picture in a tall box is fitted to the width and stands on the bottom.
+        QCOMPARE(SpecialistFull::imageRect(QSizeF(100, 100), QRectF(0, 0, 55, 100)), QRectF(0, 45, 55, 55));
+        // A very tall one is fitted to the height and centred across.
+        QCOMPARE(SpecialistFull::imageRect(QSizeF(10, 100), QRectF(0, 0, 55, 100)), QRectF(22.5, 0, 10, 100));
+    }
+};
+
+QTEST_MAIN(TstChatView)
+#include "tst_chat_view.moc"
