@@ -20,6 +20,7 @@ const QList<Entry>& entries() {
 // Each area that builds views adds its registration call here.
 void registerAll() {
     registerKit();
+    registerShell();
 }
 
 } // namespace gallery

@@ -21,6 +21,7 @@ const QList<Entry>& entries();
 
 // One function per area registers that area's views; registerAll() calls them all.
 void registerKit();
+void registerShell();
 void registerAll();
 
 } // namespace gallery
