@@ -42,6 +42,7 @@ void registerConversation();
 void registerUpdates();
 void registerCards();
 void registerChat();
+void registerShell();
 void registerAll();
 
 } // namespace gallery

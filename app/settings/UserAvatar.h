@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+#include <optional>
+
+// The circular picture of the user: the profile picture when the avatar text is a data address,
+// else the letter in white on a colour derived from it.
+class UserAvatar : public QWidget {
+    Q_OBJECT
+public:
+    UserAvatar(double radius, const std::optional<QString>& avatar, const QString& letter, QWidget* parent = nullptr);
+
+    void set(const std::optional<QString>& avatar, const QString& letter);
+    QString letter() const { return m_letter; }
+    // Whether a picture is drawn (a data address whose bytes decode to an image).
+    bool showsPicture() const { return !m_picture.isNull(); }
+    bool showsLetter() const { return !m_isData; }
+
+    // The circle's colour for a letter: hue (first UTF-16 unit × 37) mod 360, saturation 0.45,
+    // lightness 0.6.
+    static QColor colorFor(const QString& letter);
+    // The Base64 bytes after the first comma (all of it without one); empty when undecodable.
+    static QByteArray decode(const QString& avatar);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double m_radius;
+    bool m_isData = false;
+    QImage m_picture;
+    QString m_letter;
+};
