@@ -83,7 +83,7 @@ class TstChatView : public TestCase {
     }
 
     void update(ChatView& view) {
-        Q_EMIT state->changed();
+        Q_EMIT state->changed(AppState::everything);
         view.refresh();
     }
 
@@ -219,7 +219,7 @@ private Q_SLOTS:
         view->list()->takeMeasureCount();
         for (int i = 0; i < 50; ++i) {
             live->appendText(QStringLiteral("x"));
-            Q_EMIT state->changed();
+            Q_EMIT state->changed(AppState::everything);
         }
         QTRY_VERIFY(view->list()->rowFor(live)->findChild<QWidget*>(QStringLiteral("answerText")));
         QTest::qWait(3 * ChatView::frameMs);
@@ -384,18 +384,18 @@ private Q_SLOTS:
     void viewRecordsWindowSizeAndSelection() {
         auto m = answer(QStringLiteral("Select these words"));
         auto view = open({ChatMessage::user(QStringLiteral("q")), m}, {901, 655});
-        QCOMPARE(state->viewport, QSizeF(901, 655));
-        QVERIFY(!state->selectedText);
+        QCOMPARE(state->viewport(), QSizeF(901, 655));
+        QVERIFY(!state->selectedText());
 
         auto* text =
             qobject_cast<QLabel*>(view->list()->rowFor(m)->findChild<QWidget*>(QStringLiteral("answerText")));
         QVERIFY(text);
         text->setSelection(0, 6);
         QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(2, 2));
-        QCOMPARE(state->selectedText, std::optional<QString>(QStringLiteral("Select")));
+        QCOMPARE(state->selectedText(), std::optional<QString>(QStringLiteral("Select")));
         text->setSelection(0, 0);
         QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(2, 2));
-        QVERIFY(!state->selectedText);
+        QVERIFY(!state->selectedText());
     }
 
     void avatarHangsInWideWindowsAndStandsInNarrowOnes_data() {

@@ -163,7 +163,7 @@ private Q_SLOTS:
         ShellWindow w(state.get(), 1200);
         QVERIFY(!w.find("bannerLine")->isVisible());
         state->banner = QStringLiteral("Service unavailable");
-        Q_EMIT state->changed();
+        Q_EMIT state->changed(AppState::everything);
         QVERIFY(w.find("bannerLine")->isVisible());
         QCOMPARE(w.find<QLabel>("bannerText")->text(), QStringLiteral("Service unavailable"));
         QTest::mouseClick(w.find<QPushButton>("bannerDismiss"), Qt::LeftButton);
@@ -405,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(ids, QStringList({"attach", "new_chat", "twin"}));
 
         QSignalSpy published(state.get(), &AppState::composerCommands);
-        QWidget* inside = w.find("messageArea");
+        QWidget* inside = w.find("chatArea");
         inside->setFocus();
         // Two ids on the same keys both run, in table order; a held key runs them again.
         QTest::keyClick(inside, Qt::Key_U, Qt::ControlModifier);

@@ -37,7 +37,8 @@ private Q_SLOTS:
         QFETCH(QString, avatar);
         QFETCH(bool, picture);
         QFETCH(bool, letter);
-        UserAvatar view(16, avatar.isEmpty() ? std::nullopt : std::optional<QString>(avatar), QStringLiteral("M"));
+        UserAvatar view(16, avatar.isEmpty() ? std::nullopt : std::optional<QString>(avatar),
+                        QStringLiteral("M"));
         QCOMPARE(view.size(), QSize(32, 32));
         QCOMPARE(view.showsPicture(), picture);
         QCOMPARE(view.showsLetter(), letter);

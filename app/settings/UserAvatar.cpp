@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-UserAvatar::UserAvatar(double radius, const std::optional<QString>& avatar, const QString& letter, QWidget* parent)
+UserAvatar::UserAvatar(double radius, const std::optional<QString>& avatar, const QString& letter,
+                       QWidget* parent)
     : QWidget(parent)
     , m_radius(radius) {
     setObjectName(QStringLiteral("userAvatar"));
@@ -50,8 +51,8 @@ void UserAvatar::paintEvent(QPaintEvent*) {
         if (m_picture.isNull()) return;
         p.setClipPath(clip);
         const QSizeF scaled = QSizeF(m_picture.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(circle.center().x() - scaled.width() / 2, circle.center().y() - scaled.height() / 2,
-                           scaled.width(), scaled.height()),
+        p.drawImage(QRectF(circle.center().x() - scaled.width() / 2,
+                           circle.center().y() - scaled.height() / 2, scaled.width(), scaled.height()),
                     m_picture);
         return;
     }

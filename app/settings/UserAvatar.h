@@ -10,7 +10,8 @@
 class UserAvatar : public QWidget {
     Q_OBJECT
 public:
-    UserAvatar(double radius, const std::optional<QString>& avatar, const QString& letter, QWidget* parent = nullptr);
+    UserAvatar(double radius, const std::optional<QString>& avatar, const QString& letter,
+               QWidget* parent = nullptr);
 
     void set(const std::optional<QString>& avatar, const QString& letter);
     QString letter() const { return m_letter; }

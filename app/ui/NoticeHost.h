@@ -16,10 +16,10 @@ struct Notice {
     QString text;
     int width = 380;
     int durationMs = 2000;
-    QString actionLabel;          // no button when empty
-    std::function<void()> action; // runs when the button is pressed; the notice then closes
-    std::function<void()> closed; // runs whenever the notice closes, for whatever reason
-    bool untilUsed = false;       // ignores its time and stays until its action is used
+    QString actionLabel{};          // no button when empty
+    std::function<void()> action{}; // runs when the button is pressed; the notice then closes
+    std::function<void()> closed{}; // runs whenever the notice closes, for whatever reason
+    bool untilUsed = false;         // ignores its time and stays until its action is used
 };
 
 // The notice area of one window: shows floating notices one at a time, in the order they arrive,

@@ -3,7 +3,7 @@
 namespace ui {
 
 void toast(QWidget* from, const QString& text) {
-    if (NoticeHost* host = NoticeHost::find(from)) host->post({text, 380, 2000, {}, {}, {}, false});
+    if (NoticeHost* host = NoticeHost::find(from)) host->post({text});
 }
 
 } // namespace ui

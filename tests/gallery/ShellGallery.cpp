@@ -45,9 +45,12 @@ QWidget* shellWindow(bool folded) {
 namespace gallery {
 
 void registerShell() {
-    add(QStringLiteral("shell/wide"), [] { return shellWindow(false); }, QSize(1200, 760));
-    add(QStringLiteral("shell/folded"), [] { return shellWindow(true); }, QSize(1200, 760));
-    add(QStringLiteral("shell/narrow"), [] { return shellWindow(false); }, QSize(800, 760));
+    add(
+        QStringLiteral("shell/wide"), [] { return shellWindow(false); }, QSize(1200, 760));
+    add(
+        QStringLiteral("shell/folded"), [] { return shellWindow(true); }, QSize(1200, 760));
+    add(
+        QStringLiteral("shell/narrow"), [] { return shellWindow(false); }, QSize(800, 760));
 }
 
 } // namespace gallery

@@ -205,7 +205,7 @@ ChatView::ChatView(AppState& state, QWidget* parent)
         if (!text.isEmpty()) selection = text;
         if (selection == m_lastSelection) return;
         m_lastSelection = selection;
-        m_state.selectedText = selection;
+        m_state.setSelectedText(selection);
     });
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
         setTextColor(m_composer, KeltoThemeX::tokens().textMuted);
@@ -239,7 +239,7 @@ void ChatView::refresh() {
     m_stale = false;
     ChatViewState view = ChatViewState::read(m_state);
     view.rows.windowWidth = window()->width();
-    m_state.viewport = QSizeF(window()->size());
+    m_state.setViewport(QSizeF(window()->size()));
     if (view.messages.isEmpty()) {
         showEmptyState(view);
         m_list->setMessages({}, view.rows);
