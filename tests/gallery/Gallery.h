@@ -41,6 +41,7 @@ void registerSignIn();
 void registerConversation();
 void registerUpdates();
 void registerCards();
+void registerFormCards();
 void registerAll();
 
 } // namespace gallery

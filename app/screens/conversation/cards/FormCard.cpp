@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -70,6 +71,26 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QPlainTextEdit::resizeEvent(event);
         fit();
+    }
+};
+
+// The theme's field box with a plain arrow at its end instead of the platform's button.
+class Dropdown : public QComboBox {
+public:
+    explicit Dropdown(QWidget* parent)
+        : QComboBox(parent) {
+        setStyleSheet(QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        constexpr int px = 20;
+        QPainter painter(this);
+        painter.setOpacity(isEnabled() ? 1.0 : 0.45);
+        painter.drawPixmap(width() - px - 10, (height() - px) / 2,
+                           ui::iconPixmap(QStringLiteral("expand_more"), KeltoThemeX::tokens().textMuted, px,
+                                          devicePixelRatioF()));
     }
 };
 
@@ -207,7 +228,7 @@ QWidget* FormCard::fieldView(const FormField& field) {
                 if (control.input == box) pickDate(control);
         });
     } else if (isType(field, "select")) {
-        auto* combo = new QComboBox(this);
+        auto* combo = new Dropdown(this);
         combo->view()->setTextElideMode(Qt::ElideRight);
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(6);
