@@ -97,6 +97,13 @@ QString uniqueKey() {
     return QStringLiteral("%1-%2").arg(QLatin1String(QTest::currentTestFunction())).arg(++next);
 }
 
+// A key no other test uses, its memory holding `values`.
+QString keyRemembering(const QVariantMap& values) {
+    const QString key = uniqueKey();
+    formMemory()[key].values = values;
+    return key;
+}
+
 } // namespace
 
 class TestFormCard : public TestCase {
@@ -295,8 +302,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, error);
         QFETCH(QString, sent);
-        const QString key = uniqueKey();
-        formMemory()[key].values = remembered;
+        const QString key = keyRemembering(remembered);
         Outbox outbox;
         ViewHost host;
         auto* card = new FormCard(formWith(key, fields), true, outbox.answering(true), key);
@@ -348,8 +354,7 @@ private Q_SLOTS:
         QFETCH(Json, field);
         QFETCH(QVariantMap, remembered);
         QFETCH(QString, shown);
-        const QString key = uniqueKey();
-        formMemory()[key].values = remembered;
+        const QString key = keyRemembering(remembered);
         Outbox outbox;
         FormCard card(formWith(key, Json::array({field})), true, outbox.holding(), key);
         QWidget* input = inputOf<QWidget>(card, QStringLiteral("f"));
@@ -458,6 +463,30 @@ private Q_SLOTS:
         QVERIFY(!card->findChild<QLabel*>(QStringLiteral("formDescription")));
     }
 
+    // The multi-line field shows three lines at least and grows to six.
+    void textAreaGrowsFromThreeToSixLines() {
+        const QString key = uniqueKey();
+        Outbox outbox;
+        ViewHost host;
+        auto* card = new FormCard(formWith(key, parsed(R"([{"name": "n", "type": "textarea"}])")), true,
+                                  outbox.holding(), key);
+        QVERIFY(host.hold(card, QSize(560, 500)));
+        auto* area = inputOf<QPlainTextEdit>(*card, QStringLiteral("n"));
+        const int line = area->fontMetrics().lineSpacing();
+        const int empty = area->height();
+        const auto heightWith = [area](int lines) {
+            area->clear();
+            for (int i = 0; i < lines; ++i) {
+                if (i) QTest::keyClick(area, Qt::Key_Return);
+                QTest::keyClicks(area, QStringLiteral("line"));
+            }
+            return area->height();
+        };
+        QCOMPARE(heightWith(2), empty);
+        QCOMPARE(heightWith(4), empty + line);
+        QCOMPARE(heightWith(9), empty + 3 * line);
+    }
+
     // A failed hand-over leaves the form as it was, every typed value kept.
     void failedSendKeepsTheForm() {
         const QString key = uniqueKey();
@@ -514,8 +543,7 @@ private Q_SLOTS:
     void datePickerRange() {
         QFETCH(QDate, stored);
         QFETCH(QDate, opens);
-        const QString key = uniqueKey();
-        formMemory()[key].values = QVariantMap{{"d", stored}};
+        const QString key = keyRemembering(QVariantMap{{"d", stored}});
         Outbox outbox;
         ViewHost host;
         auto* card = new FormCard(formWith(key, parsed(R"([{"name": "d", "type": "date"}])")), true,
