@@ -27,7 +27,7 @@ CardData tripForm(const char* id) {
         {"name": "veg", "label": "Vegetarian breakfast", "type": "toggle"},
         {"name": "from", "label": "Check-in", "type": "date", "required": true, "placeholder": "Pick a day"},
         {"name": "room", "label": "Room", "type": "select", "required": true, "placeholder": "Choose one",
-         "options": [{"label": "Double room with a view of the sea and a balcony facing west", "value": "sea"},
+         "options": [{"label": "Double room with a view of the sea, a balcony facing west and breakfast on the terrace", "value": "sea"},
                      {"label": "Twin room", "value": "twin"}, "Suite"]}]})");
     payload["id"] = id;
     return CardData{QStringLiteral("form"), payload, QString::fromLatin1(id), true};

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -79,14 +80,33 @@ class Dropdown : public QComboBox {
 public:
     explicit Dropdown(QWidget* parent)
         : QComboBox(parent) {
-        setStyleSheet(QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }"));
+        // The hint of an empty box in the muted colour, as in the other fields.
+        setStyleSheet(QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }"
+                                     "QComboBox[empty=\"true\"] { color: %1; }")
+                          .arg(KeltoThemeX::tokens().textMuted.name()));
+        connect(this, &QComboBox::currentIndexChanged, this, &Dropdown::markEmpty);
+        markEmpty();
+    }
+
+    void markEmpty() {
+        setProperty("empty", currentIndex() < 0);
+        style()->unpolish(this);
+        style()->polish(this);
     }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        QComboBox::paintEvent(event);
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        if (currentIndex() < 0) option.currentText = placeholderText();
+        // A long choice is cut with an ellipsis rather than clipped.
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 4);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
         constexpr int px = 20;
-        QPainter painter(this);
         painter.setOpacity(isEnabled() ? 1.0 : 0.45);
         painter.drawPixmap(width() - px - 10, (height() - px) / 2,
                            ui::iconPixmap(QStringLiteral("expand_more"), KeltoThemeX::tokens().textMuted, px,
