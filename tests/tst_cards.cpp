@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTest::newRow("files") << "files"
                                << "files" << true << "folder_open_outlined";
         QTest::newRow("form icon") << "form"
-                                   << "fallback" << true << "edit_note_outlined";
+                                   << "form" << true << "edit_note_outlined";
         QTest::newRow("secret request: header without icon") << "secret_request"
                                                              << "fallback" << true << "";
         QTest::newRow("unknown kind") << "weather_outlook"

@@ -43,6 +43,7 @@ void registerUpdates();
 void registerCards();
 void registerChat();
 void registerShell();
+void registerFormCards();
 void registerAll();
 
 } // namespace gallery

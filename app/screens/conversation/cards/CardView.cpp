@@ -3,6 +3,7 @@
 #include "CardParts.h"
 #include "Chart.h"
 #include "Choices.h"
+#include "FormCard.h"
 #include "LinkCards.h"
 #include "PictureGrid.h"
 #include "Stats.h"
@@ -164,6 +165,10 @@ QWidget* CardView::body() {
         {"summary", [&] { return cards::summaryBody(payload, this); }},
         {"email_draft", [&] { return cards::emailDraftBody(payload, this); }},
         {"event", [&] { return cards::eventBody(payload, this); }},
+        {"form",
+         [&] {
+             return new FormCard(payload, m_card.interactive, FormCard::sendVia(m_state), m_card.id, this);
+         }},
     };
     QWidget* widget = nullptr;
     QString drawn = QStringLiteral("fallback");

@@ -1,0 +1,74 @@
+#include "TodoList.h"
+
+#include "CardParts.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QString statusOf(const Json& entry) {
+    return entry.is_object() ? cards::textOr(entry, "status") : QString();
+}
+
+QString textOf(const Json& entry) {
+    if (!entry.is_object()) return ui::valueText(entry);
+    return cards::optText(entry, "content").value_or(cards::textOr(entry, "title"));
+}
+
+} // namespace
+
+TodoList::TodoList(const QList<Json>& todos, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("todoList"));
+    const KeltoTokens& tokens = KeltoThemeX::tokens();
+    auto* outer = new QVBoxLayout(this);
+    // The box's margin inside, then the 10 pixels that follow it.
+    outer->setContentsMargins(10, 10, 10, 10 + 10);
+    outer->setSpacing(0);
+
+    QLabel* heading = cards::textLabel(QStringLiteral("Plan"), 12, QFont::Bold, tokens.textMuted, this);
+    QFont font = heading->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    heading->setFont(font);
+    heading->setObjectName(QStringLiteral("todoHeading"));
+    outer->addWidget(heading);
+    outer->addSpacing(4);
+
+    for (const Json& entry : todos) {
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("todoRow"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 2, 0, 2);
+        layout->setSpacing(8);
+        const QString icon = iconFor(entry);
+        const QColor color =
+            icon == QLatin1String("check_circle_outline") ? tokens.success : tokens.textMuted;
+        QLabel* mark = cards::iconLabel(icon, color, 15, row);
+        mark->setObjectName(QStringLiteral("todoIcon"));
+        QLabel* text = cards::textLabel(textOf(entry), 13, QFont::Normal, tokens.textSecondary, row);
+        text->setObjectName(QStringLiteral("todoText"));
+        layout->addWidget(mark, 0, Qt::AlignTop);
+        layout->addWidget(text, 1);
+        outer->addWidget(row);
+    }
+}
+
+QString TodoList::iconFor(const Json& entry) {
+    const QString status = statusOf(entry);
+    if (status == QLatin1String("completed")) return QStringLiteral("check_circle_outline");
+    if (status == QLatin1String("in_progress")) return QStringLiteral("radio_button_checked");
+    return QStringLiteral("radio_button_off");
+}
+
+void TodoList::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(KeltoThemeX::tokens().surfaceAlt);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -10), 10, 10);
+}
