@@ -160,6 +160,11 @@ private Q_SLOTS:
         };
         for (const char* row : rows)
             QTest::newRow(row) << QByteArray(row);
+        // Large maps find repeated keys another way than small ones.
+        QByteArray large = "{";
+        for (int i = 0; i < 40; ++i)
+            large += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i) + ",";
+        QTest::newRow("large map with repeated keys") << large + "\"k5\":\"again\",\"k39\":[1]}";
     }
     void readsLikeTheFullParser() {
         QFETCH(QByteArray, text);

@@ -78,15 +78,12 @@ bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
     }
     if (!sawEvent && data.empty()) return false;
 
-    Json map = Json::object();
+    Json map;
     if (!data.empty()) {
-        Json parsed = json::tryParse(data);
-        if (parsed.is_discarded()) {
-            map["raw"] = std::string(data);
-        } else if (parsed.is_object()) {
-            map = std::move(parsed);
-        }
+        map = json::tryParse(data);
+        if (map.is_discarded()) map = Json{{"raw", std::string(data)}};
     }
+    if (!map.is_object()) map = Json::object();
     if (!sawEvent) {
         const Json* t = json::find(map, "type");
         if (t && !t->is_string()) throw json::TypeError("event data \"type\" must be a text");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <simdjson.h>
+#include <unordered_set>
 
 namespace json {
 
@@ -29,29 +30,46 @@ struct Decline {};
 // Raised inside the conversion for lists and maps past the limit.
 struct Deep {};
 
-Json convert(simdjson::dom::element element, int depth = 1) {
+// Builds the value from simdjson's tree. `escapes` says whether the text holds "\\u" escapes: only
+// then can a text value hold a lone surrogate that needs its own check.
+Json convert(simdjson::dom::element element, bool escapes, int depth = 1) {
     using simdjson::dom::element_type;
     const element_type type = element.type();
     if ((type == element_type::OBJECT || type == element_type::ARRAY) && depth > kMaxDepth) throw Deep();
     switch (type) {
     case element_type::OBJECT: {
+        const simdjson::dom::object fields(element);
         Json out = Json::object();
-        for (const auto field : simdjson::dom::object(element)) {
+        auto& map = out.get_ref<Json::object_t&>();
+        map.reserve(fields.size());
+        // Keys are looked up only for small maps; a large one remembers what it has seen, so a
+        // map with many keys does not cost quadratic time.
+        std::unordered_set<std::string_view> seen;
+        const bool large = fields.size() > 32;
+        for (const auto field : fields) {
+            const bool repeated = large ? !seen.insert(field.key).second : map.find(field.key) != map.end();
+            Json value = convert(field.value, escapes, depth + 1);
             // A repeated key keeps its first place and takes the last value, as in the full parser.
-            out[std::string(field.key)] = convert(field.value, depth + 1);
+            if (repeated)
+                map.find(field.key)->second = std::move(value);
+            else
+                map.emplace_back(std::string(field.key), std::move(value));
         }
         return out;
     }
     case element_type::ARRAY: {
+        const simdjson::dom::array items(element);
         Json out = Json::array();
-        for (const simdjson::dom::element item : simdjson::dom::array(element))
-            out.push_back(convert(item, depth + 1));
+        auto& list = out.get_ref<Json::array_t&>();
+        list.reserve(items.size());
+        for (const simdjson::dom::element item : items)
+            list.push_back(convert(item, escapes, depth + 1));
         return out;
     }
     case element_type::STRING: {
         const std::string_view text = element.get_string().value_unsafe();
         // An escaped lone surrogate would come out as malformed UTF-8; the full parser refuses it.
-        if (!simdjson::validate_utf8(text.data(), text.size())) throw Decline();
+        if (escapes && !simdjson::validate_utf8(text.data(), text.size())) throw Decline();
         return Json(std::string(text));
     }
     case element_type::INT64: {
@@ -106,7 +124,7 @@ FastRead readFast(std::string_view utf8, Json& out) {
     if (error == simdjson::DEPTH_ERROR) return FastRead::TooDeep;
     if (error) return FastRead::Declined;
     try {
-        out = convert(root);
+        out = convert(root, utf8.find("\\u") != std::string_view::npos);
     } catch (const Decline&) {
         return FastRead::Declined;
     } catch (const Deep&) {
