@@ -3,6 +3,7 @@
 #include "CardParts.h"
 #include "Chart.h"
 #include "Choices.h"
+#include "HtmlCard.h"
 #include "LinkCards.h"
 #include "PictureGrid.h"
 #include "Stats.h"
@@ -164,6 +165,7 @@ QWidget* CardView::body() {
         {"summary", [&] { return cards::summaryBody(payload, this); }},
         {"email_draft", [&] { return cards::emailDraftBody(payload, this); }},
         {"event", [&] { return cards::eventBody(payload, this); }},
+        {"html", [&] { return new HtmlCard(m_state, payload, this); }},
     };
     QWidget* widget = nullptr;
     QString drawn = QStringLiteral("fallback");
