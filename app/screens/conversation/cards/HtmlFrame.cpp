@@ -58,9 +58,12 @@ private:
     bool m_failed = false;
 };
 
-// The stand-in for the page where no engine runs.
+// The stand-in for the page where no engine runs. A frame too short for the icon shows only the
+// text and the button.
 class Placeholder : public QWidget {
 public:
+    static constexpr int iconFrom = 120;
+
     Placeholder(AppState& state, HtmlFrame* frame)
         : QWidget(frame) {
         setObjectName(QStringLiteral("htmlPlaceholder"));
@@ -68,11 +71,12 @@ public:
         setAutoFillBackground(true);
         ui::tint(this, QPalette::Window, tokens.surfaceAlt);
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->setSpacing(8);
+        layout->setContentsMargins(16, 8, 16, 8);
+        layout->setSpacing(6);
         layout->addStretch(1);
-        layout->addWidget(cards::iconLabel(QStringLiteral("web"), tokens.textMuted, 28, this), 0,
-                          Qt::AlignHCenter);
+        m_icon = cards::iconLabel(QStringLiteral("web"), tokens.textMuted, 28, this);
+        m_icon->setObjectName(QStringLiteral("htmlPlaceholderIcon"));
+        layout->addWidget(m_icon, 0, Qt::AlignHCenter);
         QLabel* text = cards::textLabel(QStringLiteral("Preview available in the web and Mac apps"), 13,
                                         QFont::Normal, tokens.textSecondary, this);
         text->setObjectName(QStringLiteral("htmlPlaceholderText"));
@@ -92,6 +96,15 @@ public:
         layout->addWidget(copy, 0, Qt::AlignHCenter);
         layout->addStretch(1);
     }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        m_icon->setVisible(height() >= iconFrom);
+    }
+
+private:
+    QLabel* m_icon;
 };
 
 } // namespace
