@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTest::newRow("progress has no header") << "progress"
                                                 << "fallback" << false << "";
         QTest::newRow("html has no header") << "html"
-                                            << "fallback" << false << "";
+                                            << "html" << false << "";
         QTest::newRow("list") << "list"
                               << "list" << true << "list_alt";
         QTest::newRow("news draws the list body") << "news"

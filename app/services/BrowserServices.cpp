@@ -2,6 +2,7 @@
 
 #include "platform/TestMode.h"
 
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
@@ -230,6 +231,12 @@ bool BrowserServices::openUrl(const QString& url) {
         parsed = mailFieldsOnly(parsed);
     auto* opener = service<LinkOpener>(PlatformNames::linkOpener);
     return opener && opener->open(parsed.toString(QUrl::FullyEncoded));
+}
+
+bool BrowserServices::openFile(const QString& path) {
+    if (!QFileInfo(path).isAbsolute()) return false;
+    auto* opener = service<LinkOpener>(PlatformNames::linkOpener);
+    return opener && opener->open(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
 }
 
 void BrowserServices::currentPosition(QObject* context, std::function<void(std::optional<Position>)> done) {

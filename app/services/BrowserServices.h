@@ -60,6 +60,9 @@ public:
     // Opens a web (http, https) or mail address in the default application. False, and nothing
     // opens, for any other text.
     bool openUrl(const QString& url);
+    // Opens a local file that the client wrote itself (an absolute path) in the default
+    // application. False when nothing took it.
+    bool openFile(const QString& path);
 
     // The current position, or none when the service is off, permission is refused, the
     // 20-second limit passes or anything fails.

@@ -36,6 +36,7 @@ QWidget* cardAt(const CardData& card, int width) {
 namespace gallery {
 
 void registerCharts();
+void registerHtmlCards();
 
 void addCard(const QString& name, const CardData& card, int width) {
     add(name, [card, width] { return cardAt(card, width); });
@@ -48,6 +49,7 @@ void registerCards() {
                 CardData{kind, card["payload"], json::optText(card, "id"), true}, 560);
     }
     registerCharts();
+    registerHtmlCards();
 }
 
 void registerCharts() {

@@ -4,6 +4,7 @@
 #include "Chart.h"
 #include "Choices.h"
 #include "FormCard.h"
+#include "HtmlCard.h"
 #include "LinkCards.h"
 #include "PictureGrid.h"
 #include "Stats.h"
@@ -169,6 +170,7 @@ QWidget* CardView::body() {
          [&] {
              return new FormCard(payload, m_card.interactive, FormCard::sendVia(m_state), m_card.id, this);
          }},
+        {"html", [&] { return new HtmlCard(m_state, payload, this); }},
     };
     QWidget* widget = nullptr;
     QString drawn = QStringLiteral("fallback");

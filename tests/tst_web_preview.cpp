@@ -1,0 +1,167 @@
+// The engine side of the HTML preview: the page's navigation filter, the request filter and the
+// isolated profile, with the real engine on the offscreen platform.
+#include "PreviewPage.h"
+#include "PreviewProfile.h"
+#include "PreviewRequestFilter.h"
+#include "support/FakeService.h"
+#include "support/TestCase.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <memory>
+
+namespace {
+
+// Loads `html` into `page` as the card does, without a base address; false when it never ends.
+bool load(QWebEnginePage& page, const QString& html) {
+    QSignalSpy finished(&page, &QWebEnginePage::loadFinished);
+    page.setHtml(html, QUrl());
+    return finished.wait(20000);
+}
+
+// The result of a script run in `page`.
+QVariant run(QWebEnginePage& page, const QString& script) {
+    QVariant result;
+    bool done = false;
+    page.runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000)) return QStringLiteral("no answer");
+    return result;
+}
+
+// A page that asks the service for an image, a script, a style sheet, a frame and a fetch.
+QString remotePage(const QString& base) {
+    return QStringLiteral(
+               "<!doctype html><html><head><link rel=stylesheet href=\"%1/style.css\">"
+               "<script src=\"%1/script.js\"></script></head><body>"
+               "<img src=\"%1/pixel.png\"><iframe src=\"%1/frame.html\"></iframe>"
+               "<script>fetch('%1/fetch', {mode: 'no-cors'}).catch(function(){});</script></body></html>")
+        .arg(base);
+}
+
+} // namespace
+
+class TestWebPreview : public TestCase {
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> service;
+
+    void initEach() override {
+        service = std::make_unique<FakeService>();
+        QVERIFY(service->listen());
+    }
+
+private Q_SLOTS:
+    // The engine's own start-up notes on a machine without a GPU are not the preview's concern.
+    void initTestCase() {
+        PreviewPage page(PreviewProfile::shared());
+        QVERIFY(load(page, QStringLiteral("<p>warm</p>")));
+    }
+    void cleanup() { service.reset(); }
+
+    void navigationFilter_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("mainFrame");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("http main frame") << "http://example.com/" << true << false;
+        QTest::newRow("https main frame") << "https://example.com/a?b=c" << true << false;
+        QTest::newRow("file main frame") << "file:///etc/passwd" << true << false;
+        QTest::newRow("blob main frame") << "blob:null/0f0e" << true << false;
+        QTest::newRow("data main frame") << "data:text/html,<p>hi</p>" << true << true;
+        QTest::newRow("about main frame") << "about:blank" << true << true;
+        QTest::newRow("data in capitals") << "DATA:text/plain,x" << true << true;
+        QTest::newRow("http sub-frame") << "http://example.com/" << false << false;
+        QTest::newRow("file sub-frame") << "file:///etc/passwd" << false << false;
+        QTest::newRow("data sub-frame") << "data:text/html,x" << false << true;
+        QTest::newRow("blob sub-frame") << "blob:null/0f0e" << false << true;
+    }
+    void navigationFilter() {
+        QFETCH(QString, url);
+        QFETCH(bool, mainFrame);
+        QFETCH(bool, allowed);
+        PreviewPage page(PreviewProfile::shared());
+        QCOMPARE(
+            page.acceptNavigationRequest(QUrl(url), QWebEnginePage::NavigationTypeLinkClicked, mainFrame),
+            allowed);
+    }
+
+    void requestFilter_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("http") << "http://127.0.0.1/pixel.png" << false;
+        QTest::newRow("https") << "https://example.com/a.js" << false;
+        QTest::newRow("web socket") << "ws://example.com/" << false;
+        QTest::newRow("file") << "file:///home/user/.ssh/id_rsa" << false;
+        QTest::newRow("resource") << "qrc:/secret" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << true;
+        QTest::newRow("blob") << "blob:null/0f0e" << true;
+        QTest::newRow("about") << "about:blank" << true;
+    }
+    void requestFilter() {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(PreviewRequestFilter::allowsRequest(QUrl(url)), allowed);
+    }
+
+    // The same page in a profile without the filter does reach the service, so silence under the
+    // preview profile means the requests were stopped.
+    void remoteResourcesAreNotFetched() {
+        const QString html = remotePage(service->baseUrl());
+        {
+            QWebEngineProfile plain;
+            QWebEnginePage page(&plain);
+            QVERIFY(load(page, html));
+            QVERIFY(service->waitForRequest(1, 10000));
+        }
+        service->clearLog();
+
+        PreviewPage page(PreviewProfile::shared());
+        QVERIFY(load(page, html));
+        QTest::qWait(1000);
+        QCOMPARE(service->requests().size(), 0);
+    }
+
+    void linksAndScriptsStayOnThePage() {
+        PreviewPage page(PreviewProfile::shared());
+        QVERIFY(load(page, QStringLiteral("<a id=web href=\"%1/away\">away</a>"
+                                          "<a id=tab target=_blank href=\"%1/tab\">tab</a>")
+                               .arg(service->baseUrl())));
+        const QUrl start = page.url();
+        QCOMPARE(start.scheme(), QStringLiteral("data"));
+        run(page, QStringLiteral("document.getElementById('web').click()"));
+        run(page, QStringLiteral("document.getElementById('tab').click()"));
+        run(page, QStringLiteral("location.href = '%1/moved'").arg(service->baseUrl()));
+        QTest::qWait(1000);
+        QCOMPARE(page.url(), start);
+        QCOMPARE(service->requests().size(), 0);
+        QCOMPARE(run(page, QStringLiteral("window.open('about:blank') === null")), QVariant(true));
+    }
+
+    void profileIsIsolatedAndShared() {
+        QWebEngineProfile* profile = PreviewProfile::shared();
+        QCOMPARE(PreviewProfile::shared(), profile);
+        QVERIFY(profile->isOffTheRecord());
+        QWebEngineSettings* settings = profile->settings();
+        QVERIFY(settings->testAttribute(QWebEngineSettings::JavascriptEnabled));
+        QVERIFY(!settings->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows));
+        QVERIFY(!settings->testAttribute(QWebEngineSettings::JavascriptCanAccessClipboard));
+        QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
+        QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+    }
+};
+
+int main(int argc, char** argv) {
+    // The engine needs shared drawing contexts; the test machine has no GPU and no sandbox.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
+    QApplication app(argc, argv);
+    TestWebPreview test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_preview.moc"
