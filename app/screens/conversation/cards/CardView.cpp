@@ -5,6 +5,7 @@
 #include "Choices.h"
 #include "LinkCards.h"
 #include "PictureGrid.h"
+#include "SecretRequest.h"
 #include "Stats.h"
 #include "TextCards.h"
 #include "theme/KeltoThemeX.h"
@@ -164,6 +165,7 @@ QWidget* CardView::body() {
         {"summary", [&] { return cards::summaryBody(payload, this); }},
         {"email_draft", [&] { return cards::emailDraftBody(payload, this); }},
         {"event", [&] { return cards::eventBody(payload, this); }},
+        {"secret_request", [&] { return cards::secretRequest(m_state, payload, this); }},
     };
     QWidget* widget = nullptr;
     QString drawn = QStringLiteral("fallback");
