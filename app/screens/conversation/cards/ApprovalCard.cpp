@@ -353,6 +353,8 @@ void ApprovalCard::editNext(qsizetype index, QList<Json> decisions) {
     shape.title = QStringLiteral("Edit ") + pretty(action.name);
     shape.text = json::toQString(action.args.dump(2, ' ', false, Json::error_handler_t::replace));
     shape.action = QStringLiteral("Approve edited");
+    // At least as tall as the arguments, up to 14 lines.
+    shape.minLines = qMin(14, int(shape.text.count(u'\n')) + 1);
     shape.maxLines = 14;
     shape.fieldWidth = 520;
     shape.monospace = true;
@@ -378,6 +380,7 @@ void ApprovalCard::reject() {
     shape.title = QStringLiteral("Reject");
     shape.label = QStringLiteral("Tell the agent what to change (optional)");
     shape.action = QStringLiteral("Reject");
+    shape.minLines = 3;
     shape.maxLines = 3;
     ask(new ApprovalDialog(shape, this), [this](const QString& text) {
         if (!canDecide()) return;

@@ -14,7 +14,7 @@
 
 ApprovalDialog::ApprovalDialog(const Shape& shape, QWidget* parent)
     : QDialog(parent)
-    , m_field(new GrowingField(shape.maxLines, this)) {
+    , m_field(new GrowingField(shape.minLines, shape.maxLines, this)) {
     setObjectName(QStringLiteral("approvalDialog"));
     setWindowTitle(shape.title);
     const KeltoTokens& t = KeltoThemeX::tokens();
@@ -69,6 +69,8 @@ ApprovalDialog::ApprovalDialog(const Shape& shape, QWidget* parent)
     layout->addSpacing(20);
     layout->addLayout(buttons);
     setMinimumWidth(420);
+    // Sizes settle before the window exists, not when it is shown.
+    layout->activate();
     m_field->setFocus();
 }
 

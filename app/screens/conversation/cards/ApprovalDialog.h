@@ -19,6 +19,7 @@ public:
         QString label; // none when empty
         QString text;  // what the field holds at first
         QString action;
+        int minLines = 1;
         int maxLines = 3;
         int fieldWidth = 0; // 0: the dialog's own width
         bool monospace = false;

@@ -4,9 +4,10 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-GrowingField::GrowingField(int maxLines, QWidget* parent)
+GrowingField::GrowingField(int minLines, int maxLines, QWidget* parent)
     : QPlainTextEdit(parent)
-    , m_maxLines(qMax(1, maxLines)) {
+    , m_minLines(qMax(1, minLines))
+    , m_maxLines(qMax(m_minLines, maxLines)) {
     setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChanged, this, &GrowingField::fit);
     fit();
@@ -42,6 +43,6 @@ void GrowingField::fit() {
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
-    const int height = heightFor(qBound(1, lines, m_maxLines));
+    const int height = heightFor(qBound(m_minLines, lines, m_maxLines));
     if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
 }

@@ -2,12 +2,12 @@
 
 #include <QPlainTextEdit>
 
-// A multi-line text field that is one line high when empty and grows with its text up to
-// `maxLines` lines, then scrolls. Enter starts a new line; Ctrl+Enter submits.
+// A multi-line text field at least `minLines` lines high that grows with its text up to `maxLines`
+// lines, then scrolls. Enter starts a new line; Ctrl+Enter submits.
 class GrowingField : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit GrowingField(int maxLines, QWidget* parent = nullptr);
+    GrowingField(int minLines, int maxLines, QWidget* parent = nullptr);
 
     // The height of `lines` lines of text, frame and padding included.
     int heightFor(int lines) const;
@@ -23,5 +23,6 @@ protected:
 private:
     void fit();
 
+    int m_minLines;
     int m_maxLines;
 };

@@ -105,7 +105,7 @@ void InputRequestCard::rebuild() {
     auto* answerRow = new QHBoxLayout(row);
     answerRow->setContentsMargins(0, 0, 0, 0);
     answerRow->setSpacing(8);
-    m_field = new GrowingField(3, row);
+    m_field = new GrowingField(1, 3, row);
     m_field->setObjectName(QStringLiteral("inputField"));
     m_field->setFont(ui::textFont(14));
     m_field->setPlaceholderText(QStringLiteral("Your answer"));
