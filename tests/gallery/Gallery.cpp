@@ -62,6 +62,7 @@ void registerAll() {
     registerConversation();
     registerUpdates();
     registerCards();
+    registerRequestCards();
 }
 
 } // namespace gallery

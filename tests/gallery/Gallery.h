@@ -41,6 +41,7 @@ void registerSignIn();
 void registerConversation();
 void registerUpdates();
 void registerCards();
+void registerRequestCards();
 void registerAll();
 
 } // namespace gallery

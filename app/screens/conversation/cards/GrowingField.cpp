@@ -14,10 +14,10 @@ GrowingField::GrowingField(int minLines, int maxLines, QWidget* parent)
 }
 
 int GrowingField::heightFor(int lines) const {
+    // The contents margins hold the frame and the theme's padding.
     const QMargins margins = contentsMargins();
-    // The theme pads fields by 8 above and below, inside the frame.
     return lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + margins.top() +
-           margins.bottom() + 2 * frameWidth() + 16;
+           margins.bottom();
 }
 
 void GrowingField::keyPressEvent(QKeyEvent* event) {
@@ -39,10 +39,19 @@ void GrowingField::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) fit();
 }
 
+bool GrowingField::event(QEvent* event) {
+    const bool handled = QPlainTextEdit::event(event);
+    // The theme's padding arrives with the polish.
+    if (event->type() == QEvent::Polish) fit();
+    return handled;
+}
+
 void GrowingField::fit() {
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
+    // The scroll bar only once the text outgrows the field.
+    setVerticalScrollBarPolicy(lines > m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     const int height = heightFor(qBound(m_minLines, lines, m_maxLines));
     if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
 }
