@@ -73,12 +73,6 @@ std::vector<std::pair<QString, QString>> argRows(const Json& args) {
     return rows;
 }
 
-QLabel* label(const QString& text, qreal px, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    QLabel* made = cards::textLabel(text, px, weight, color, parent);
-    made->setFont(ui::textFont(px, weight)); // the card font rounds half sizes
-    return made;
-}
-
 // One requested action: its readable name and up to eight of its arguments.
 class RequestView : public QWidget {
 public:
@@ -89,7 +83,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 10, 10, 10);
         layout->setSpacing(0);
-        QLabel* title = label(pretty(request.name), 13.5, QFont::DemiBold, tokens.text, this);
+        QLabel* title = cards::exactLabel(pretty(request.name), 13.5, QFont::DemiBold, tokens.text, this);
         title->setObjectName(QStringLiteral("approvalRequestTitle"));
         layout->addWidget(title);
         layout->addSpacing(6);
@@ -99,10 +93,10 @@ public:
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 2, 0, 2);
             line->setSpacing(0);
-            QLabel* key = label(rows[i].first, 12.5, QFont::Normal, tokens.textMuted, row);
+            QLabel* key = cards::exactLabel(rows[i].first, 12.5, QFont::Normal, tokens.textMuted, row);
             key->setObjectName(QStringLiteral("approvalArgKey"));
             key->setFixedWidth(110);
-            QLabel* value = label(rows[i].second, 13, QFont::Normal, tokens.text, row);
+            QLabel* value = cards::exactLabel(rows[i].second, 13, QFont::Normal, tokens.text, row);
             value->setObjectName(QStringLiteral("approvalArgValue"));
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             line->addWidget(key, 0, Qt::AlignTop);
@@ -110,21 +104,16 @@ public:
             layout->addWidget(row);
         }
         if (rows.size() > size_t(maxArgRows)) {
-            QLabel* more = label(QStringLiteral("… %1 more").arg(rows.size() - size_t(maxArgRows)), 12,
-                                 QFont::Normal, tokens.textMuted, this);
+            QLabel* more =
+                cards::exactLabel(QStringLiteral("… %1 more").arg(rows.size() - size_t(maxArgRows)), 12,
+                                  QFont::Normal, tokens.textMuted, this);
             more->setObjectName(QStringLiteral("approvalMore"));
             layout->addWidget(more);
         }
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(KeltoThemeX::tokens().surfaceAlt);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
+    void paintEvent(QPaintEvent*) override { cards::paintSurface(this, 10); }
 };
 
 // An outlined stadium button in `ink` with a leading icon.
@@ -223,7 +212,7 @@ QWidget* ApprovalCard::header() {
     layout->setSpacing(8);
     layout->addWidget(cards::iconLabel(QStringLiteral("verified_user"), tokens.accent, 18, row), 0,
                       Qt::AlignVCenter);
-    QLabel* text = label(headerText(*m_drawn), 14, QFont::DemiBold, tokens.text, row);
+    QLabel* text = cards::exactLabel(headerText(*m_drawn), 14, QFont::DemiBold, tokens.text, row);
     text->setObjectName(QStringLiteral("approvalHeader"));
     layout->addWidget(text, 1);
     return row;
@@ -236,10 +225,10 @@ QWidget* ApprovalCard::taintedRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(cards::iconLabel(QStringLiteral("shield"), tokens.warning, 15, row), 0, Qt::AlignTop);
-    QLabel* text =
-        label(QStringLiteral("Zavezive: something this turn read tried to instruct the assistant, so "
-                             "this action asks you even if it is normally allowed."),
-              12.5, QFont::Normal, tokens.textSecondary, row);
+    QLabel* text = cards::exactLabel(
+        QStringLiteral("Zavezive: something this turn read tried to instruct the assistant, so "
+                       "this action asks you even if it is normally allowed."),
+        12.5, QFont::Normal, tokens.textSecondary, row);
     text->setObjectName(QStringLiteral("approvalTainted"));
     layout->addWidget(text, 1);
     return row;
@@ -255,8 +244,8 @@ QWidget* ApprovalCard::selector() {
     auto* line = new QWidget(this);
     auto* flow = new WrapLayout(8, 6, line);
     const QString what = first.description.isEmpty() ? QStringLiteral("this") : first.description;
-    QLabel* prompt = label(QStringLiteral("Allow ") + what + QLatin1Char(':'), 12.5, QFont::Normal,
-                           tokens.textMuted, line);
+    QLabel* prompt = cards::exactLabel(QStringLiteral("Allow ") + what + QLatin1Char(':'), 12.5,
+                                       QFont::Normal, tokens.textMuted, line);
     prompt->setObjectName(QStringLiteral("approvalScopeLabel"));
     prompt->setWordWrap(false);
     flow->addWidget(prompt);

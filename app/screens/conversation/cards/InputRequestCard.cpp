@@ -16,15 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* label(const QString& text, qreal px, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    QLabel* made = cards::textLabel(text, px, weight, color, parent);
-    made->setFont(ui::textFont(px, weight)); // the card font rounds half sizes
-    return made;
-}
-
-} // namespace
+namespace {} // namespace
 
 InputRequestCard::InputRequestCard(AppState& state, const QString& taskId, const QString& title,
                                    const QString& question, bool answered, std::function<void()> onAnswered,
@@ -88,14 +80,14 @@ void InputRequestCard::rebuild() {
                              ? cards::iconLabel(QStringLiteral("check_circle"), tokens.success, 18, header)
                              : cards::iconLabel(QStringLiteral("help_outline"), tokens.accent, 18, header),
                          0, Qt::AlignVCenter);
-    QLabel* headerText = label(
+    QLabel* headerText = cards::exactLabel(
         (m_drawnAnswered ? QStringLiteral("Answered · ") : QStringLiteral("Needs your input · ")) + m_title,
         12, QFont::Normal, tokens.textMuted, header);
     headerText->setObjectName(QStringLiteral("inputHeader"));
     headerRow->addWidget(headerText, 1);
     m_layout->addWidget(header);
     m_layout->addSpacing(6);
-    QLabel* question = label(m_question, 14, QFont::Medium, tokens.text, this);
+    QLabel* question = cards::exactLabel(m_question, 14, QFont::Medium, tokens.text, this);
     question->setObjectName(QStringLiteral("inputQuestion"));
     m_layout->addWidget(question);
     if (m_drawnAnswered) return;
@@ -126,8 +118,8 @@ void InputRequestCard::rebuild() {
     answerRow->addWidget(m_button, 0, Qt::AlignTop);
     m_layout->addWidget(row);
     m_layout->addSpacing(4);
-    QLabel* note = label(QStringLiteral("The task continues on its own once you answer."), 11.5,
-                         QFont::Normal, tokens.textMuted, this);
+    QLabel* note = cards::exactLabel(QStringLiteral("The task continues on its own once you answer."), 11.5,
+                                     QFont::Normal, tokens.textMuted, this);
     note->setObjectName(QStringLiteral("inputNote"));
     m_layout->addWidget(note);
     showBusy();

@@ -19,12 +19,6 @@
 
 namespace {
 
-QLabel* label(const QString& text, qreal px, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    QLabel* made = cards::textLabel(text, px, weight, color, parent);
-    made->setFont(ui::textFont(px, weight)); // the card font rounds half sizes
-    return made;
-}
-
 // "Password for North Bank ••1234 statements": the issuer (or else the institution) when it is a
 // text, then the last four digits.
 QString heading(const Json& payload) {
@@ -69,27 +63,28 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        QLabel* title = label(heading(payload), 14, QFont::DemiBold, tokens.text, this);
+        QLabel* title = cards::exactLabel(heading(payload), 14, QFont::DemiBold, tokens.text, this);
         title->setObjectName(QStringLiteral("secretHeading"));
         layout->addWidget(title);
         if (const Json* hint = json::find(payload, "hint")) {
             layout->addSpacing(4);
-            QLabel* text = label(ui::valueText(*hint), 12.5, QFont::Normal, tokens.textSecondary, this);
+            QLabel* text =
+                cards::exactLabel(ui::valueText(*hint), 12.5, QFont::Normal, tokens.textSecondary, this);
             text->setObjectName(QStringLiteral("secretHint"));
             layout->addWidget(text);
         }
         layout->addSpacing(10);
         layout->addWidget(entryRow());
         layout->addWidget(savedRow());
-        m_errorLine = label({}, 12.5, QFont::Normal, tokens.danger, this);
+        m_errorLine = cards::exactLabel({}, 12.5, QFont::Normal, tokens.danger, this);
         m_errorLine->setObjectName(QStringLiteral("secretError"));
         m_errorLine->setContentsMargins(0, 6, 0, 0);
         layout->addWidget(m_errorLine);
         layout->addSpacing(6);
-        QLabel* note =
-            label(QStringLiteral("Stored encrypted on the server and used only to open this account's "
-                                 "statement PDFs. It never appears in the chat."),
-                  11.5, QFont::Normal, tokens.textMuted, this);
+        QLabel* note = cards::exactLabel(
+            QStringLiteral("Stored encrypted on the server and used only to open this account's "
+                           "statement PDFs. It never appears in the chat."),
+            11.5, QFont::Normal, tokens.textMuted, this);
         note->setObjectName(QStringLiteral("secretNote"));
         layout->addWidget(note);
         redraw();
@@ -136,8 +131,9 @@ private:
         row->setSpacing(6);
         row->addWidget(cards::iconLabel(QStringLiteral("lock"), tokens.success, 16, m_savedRow), 0,
                        Qt::AlignVCenter);
-        QLabel* text = label(QStringLiteral("Saved securely. It is remembered for next month too."), 13,
-                             QFont::Normal, tokens.success, m_savedRow);
+        QLabel* text =
+            cards::exactLabel(QStringLiteral("Saved securely. It is remembered for next month too."), 13,
+                              QFont::Normal, tokens.success, m_savedRow);
         text->setObjectName(QStringLiteral("secretSaved"));
         row->addWidget(text, 1);
         return m_savedRow;
