@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTest::newRow("form icon") << "form"
                                    << "form" << true << "edit_note_outlined";
         QTest::newRow("secret request: header without icon") << "secret_request"
-                                                             << "fallback" << true << "";
+                                                             << "secret_request" << true << "";
         QTest::newRow("unknown kind") << "weather_outlook"
                                       << "fallback" << true << "";
     }

@@ -15,4 +15,6 @@ struct ActionRequest {
     std::optional<QString> target;
     QString description;
     QList<GrantScope> scopes;
+
+    bool operator==(const ActionRequest&) const = default;
 };

@@ -18,4 +18,6 @@ struct Approval {
     std::optional<QString> decision;
     // The standing-permission scope chosen with the decision.
     std::optional<QString> grant;
+
+    bool operator==(const Approval&) const = default;
 };

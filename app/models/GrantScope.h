@@ -7,4 +7,6 @@ struct GrantScope {
     QString scope;
     // The text shown; the scope itself when the service gives no label.
     QString label;
+
+    bool operator==(const GrantScope&) const = default;
 };

@@ -276,7 +276,9 @@ public:
     // Runs the prompt of an answer again; the new answer takes the old one's place.
     void regenerate(const ChatMessagePtr& answer);
     // Records the decision on an approval and resumes its run with the decisions (each approve
-    // and edit decision carrying the grant scope when one is given).
+    // and edit decision carrying the grant scope when one is given). An approval already decided
+    // is left alone. When the service refuses the resume, or it fails before any event of the
+    // run arrived, the approval of a message of the open thread becomes undecided again.
     void decide(Approval& approval, const QList<Json>& decisions, const QString& decision,
                 const std::optional<QString>& grant = std::nullopt);
     // Rates an answer; the service is told when the answer has a run id. Failures are silent.
@@ -473,6 +475,15 @@ private:
     ChatMessagePtr promptFor(const ChatMessagePtr& answer) const;
     // Changes with every change of the open conversation, so late answers can tell they are late.
     quint64 m_conversationSerial = 0;
+    // The run resumed by the last decision and the message whose approval it answers.
+    struct PendingDecision {
+        std::weak_ptr<ChatMessage> resumed;
+        std::weak_ptr<ChatMessage> asking;
+        std::optional<QString> grantBefore;
+    };
+    std::optional<PendingDecision> m_pendingDecision;
+    // Reopens the approval when its resume failed before the service took the decision.
+    void takeBackDecision(const ChatMessagePtr& resumed, const ApiException& error);
 
     // --- Preferences and profile (private) ----------------------------------------------------
     void cacheTheme();

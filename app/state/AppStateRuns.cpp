@@ -248,6 +248,7 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
             onRunEvent(event, message, backgroundAtOnce, runThread);
         },
         [this, message, reconnecting, runThread](const ApiException& error) {
+            takeBackDecision(message, error);
             onRunError(error, message, reconnecting, runThread);
         },
         [this, message, reconnecting, runThread] {

@@ -252,7 +252,16 @@ void AppState::resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAns
 
 void AppState::decide(Approval& approval, const QList<Json>& decisions, const QString& decision,
                       const std::optional<QString>& grant) {
-    if (!currentThread) return;
+    // One decision per approval: a second press while the first is on its way sends nothing.
+    if (!currentThread || approval.decision) return;
+    ChatMessagePtr asking;
+    for (const ChatMessagePtr& message : messages) {
+        if (message->approval && &*message->approval == &approval) {
+            asking = message;
+            break;
+        }
+    }
+    const std::optional<QString> grantBefore = approval.grant;
     approval.decision = decision;
     Json sent = Json::array();
     if (grant) approval.grant = grant;
@@ -268,8 +277,25 @@ void AppState::decide(Approval& approval, const QList<Json>& decisions, const QS
     }
     ChatMessagePtr fresh = ChatMessage::assistant();
     messages << fresh;
+    m_pendingDecision.reset();
+    if (asking) m_pendingDecision = PendingDecision{fresh, asking, grantBefore};
     notify(Change::conversation | Change::run);
     attachRun(api->resumeRun(currentThread->id, approval.runId, sent), fresh);
+}
+
+void AppState::takeBackDecision(const ChatMessagePtr& resumed, const ApiException& error) {
+    if (!m_pendingDecision || m_pendingDecision->resumed.lock() != resumed) return;
+    const PendingDecision pending = *std::exchange(m_pendingDecision, std::nullopt);
+    // Once the resumed run has sent an event, or its answer arrived but could not be read, the
+    // service has the decision; a refusal or a connection that never carried an event leaves the
+    // approval open, so the user can decide again.
+    if (resumed->eventCount > 0 || !(error.isHttp() || error.isNetwork())) return;
+    const ChatMessagePtr asking = pending.asking.lock();
+    if (!asking || !asking->approval || !messages.contains(asking)) return;
+    asking->approval->decision.reset();
+    asking->approval->grant = pending.grantBefore;
+    notifyMessage(asking, MessagePart::approval);
+    notify(Change::conversation);
 }
 
 void AppState::sendFeedback(const ChatMessagePtr& message, const QString& rating,

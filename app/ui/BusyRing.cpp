@@ -31,6 +31,7 @@ void BusyRing::setTone(Tone tone) {
 
 QColor BusyRing::color() const {
     const KeltoTokens& t = KeltoThemeX::tokens();
+    if (m_tone == Tone::OnFill) return Qt::white;
     return m_tone == Tone::Muted ? t.textMuted : t.accent;
 }
 
@@ -57,7 +58,12 @@ void BusyRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    p.setPen(QPen(t.border, pen));
+    QColor track = t.border;
+    if (m_tone == Tone::OnFill) {
+        track = color();
+        track.setAlphaF(0.3f);
+    }
+    p.setPen(QPen(track, pen));
     p.drawEllipse(box);
     p.setPen(QPen(color(), pen, Qt::SolidLine, Qt::RoundCap));
     const auto [start, span] = arcAt(m_clock.elapsed());

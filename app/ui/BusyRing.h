@@ -7,12 +7,13 @@
 #include <QWidget>
 
 // A spinning ring that says "working". It turns only while shown. The arc takes the accent
-// colour or the muted text colour; by default its stroke is a tenth of the size, at least 2.
+// colour, the muted text colour, or white over a filled button; by default its stroke is a tenth
+// of the size, at least 2.
 class BusyRing : public QWidget {
     Q_OBJECT
 public:
     static constexpr int turnMs = 1000;
-    enum class Tone { Accent, Muted };
+    enum class Tone { Accent, Muted, OnFill };
 
     explicit BusyRing(int size = 20, QWidget* parent = nullptr);
     BusyRing(int size, qreal stroke, Tone tone, QWidget* parent = nullptr);

@@ -65,6 +65,7 @@ void registerAll() {
     registerChat();
     registerShell();
     registerFormCards();
+    registerRequestCards();
 }
 
 } // namespace gallery

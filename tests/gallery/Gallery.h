@@ -44,6 +44,7 @@ void registerCards();
 void registerChat();
 void registerShell();
 void registerFormCards();
+void registerRequestCards();
 void registerAll();
 
 } // namespace gallery

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 
 namespace cards {
 
@@ -71,6 +72,21 @@ QLabel* textLabel(const QString& text, qreal px, QFont::Weight weight, const QCo
     label->setFont(cardFont(px, weight));
     setColor(label, color);
     return label;
+}
+
+QLabel* exactLabel(const QString& text, qreal px, QFont::Weight weight, const QColor& color,
+                   QWidget* parent) {
+    QLabel* label = textLabel(text, px, weight, color, parent);
+    label->setFont(ui::textFont(px, weight));
+    return label;
+}
+
+void paintSurface(QWidget* widget, qreal radius) {
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(KeltoThemeX::tokens().surfaceAlt);
+    painter.drawRoundedRect(QRectF(widget->rect()), radius, radius);
 }
 
 QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* parent) {

@@ -30,6 +30,11 @@ QFont cardFont(qreal px, QFont::Weight weight = QFont::Normal);
 // A wrapping label in the given size, weight and colour.
 QLabel* textLabel(const QString& text, qreal px, QFont::Weight weight, const QColor& color,
                   QWidget* parent = nullptr);
+// textLabel at a size that keeps its fraction (12.5 stays 12.5).
+QLabel* exactLabel(const QString& text, qreal px, QFont::Weight weight, const QColor& color,
+                   QWidget* parent = nullptr);
+// Fills the widget with the secondary surface in a rounded box; for paintEvent.
+void paintSurface(QWidget* widget, qreal radius);
 // A label that shows the named icon; its "iconName" property tells which.
 QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* parent = nullptr);
 

@@ -7,6 +7,7 @@
 #include "HtmlCard.h"
 #include "LinkCards.h"
 #include "PictureGrid.h"
+#include "SecretRequest.h"
 #include "Stats.h"
 #include "TextCards.h"
 #include "theme/KeltoThemeX.h"
@@ -171,6 +172,7 @@ QWidget* CardView::body() {
              return new FormCard(payload, m_card.interactive, FormCard::sendVia(m_state), m_card.id, this);
          }},
         {"html", [&] { return new HtmlCard(m_state, payload, this); }},
+        {"secret_request", [&] { return cards::secretRequest(m_state, payload, this); }},
     };
     QWidget* widget = nullptr;
     QString drawn = QStringLiteral("fallback");

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,13 +54,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(KeltoThemeX::tokens().surfaceAlt);
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
+    void paintEvent(QPaintEvent*) override { cards::paintSurface(this, 10); }
 };
 
 } // namespace

@@ -1,0 +1,79 @@
+#include "ApprovalDialog.h"
+
+#include "GrowingField.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/TextColor.h"
+#include "ui/Tint.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ApprovalDialog::ApprovalDialog(const Shape& shape, QWidget* parent)
+    : QDialog(parent)
+    , m_field(new GrowingField(shape.minLines, shape.maxLines, this)) {
+    setObjectName(QStringLiteral("approvalDialog"));
+    setWindowTitle(shape.title);
+    const KeltoTokens& t = KeltoThemeX::tokens();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 20);
+    layout->setSpacing(0);
+    auto* title = new QLabel(shape.title, this);
+    title->setObjectName(QStringLiteral("approvalDialogTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(ui::textFont(18, QFont::DemiBold));
+    title->setWordWrap(true);
+    ui::setTextColor(title, t.text);
+    layout->addWidget(title);
+    layout->addSpacing(14);
+    if (!shape.label.isEmpty()) {
+        auto* label = new QLabel(shape.label, this);
+        label->setObjectName(QStringLiteral("approvalDialogLabel"));
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(ui::textFont(12.5));
+        label->setWordWrap(true);
+        ui::setTextColor(label, t.textSecondary);
+        label->setBuddy(m_field);
+        layout->addWidget(label);
+        layout->addSpacing(6);
+    }
+
+    m_field->setObjectName(QStringLiteral("approvalDialogField"));
+    m_field->setFont(shape.monospace ? ui::monoFont(13) : ui::textFont(14));
+    if (shape.fieldWidth > 0) m_field->setFixedWidth(shape.fieldWidth);
+    m_field->setPlainText(shape.text);
+    layout->addWidget(m_field);
+
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("approvalDialogCancel"));
+    cancel->setAutoDefault(false);
+    cancel->setStyleSheet(
+        QStringLiteral("QPushButton { border-radius: 18px; padding: 0 18px; min-height: 36px;"
+                       " font-weight: 500; border: 1px solid %1; background: %2; color: %3; }")
+            .arg(t.border.name(), t.bg.name(), t.text.name()));
+    auto* action = new QPushButton(shape.action, this);
+    action->setObjectName(QStringLiteral("approvalDialogAction"));
+    action->setAutoDefault(false);
+    ui::fillButton(action, t.accent, t.bg);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(action, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(action);
+    layout->addSpacing(20);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+    // Sizes settle before the window exists, not when it is shown.
+    layout->activate();
+    m_field->setFocus();
+}
+
+QString ApprovalDialog::text() const {
+    return m_field->toPlainText();
+}
