@@ -43,6 +43,7 @@ void registerUpdates();
 void registerCards();
 void registerChat();
 void registerShell();
+void registerLeftPanel();
 void registerAll();
 
 } // namespace gallery

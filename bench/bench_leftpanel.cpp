@@ -1,0 +1,108 @@
+// Left panel figures: opening it over 2,000 threads, typing a search, folding a section, scrolling.
+#include "state/AppState.h"
+#include "support/PanelFixture.h"
+#include "widgets/LeftPanel.h"
+#include "widgets/ThreadList.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double ms(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The fixture's catalogue five times over, as a large service catalogue would be.
+QList<CategoryInfo> catalogue() {
+    QList<CategoryInfo> out;
+    for (int round = 0; round < 5; ++round)
+        for (CategoryInfo c : panelfixture::categories()) {
+            c.id += QString::number(round);
+            out.append(c);
+        }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("MORVIK_TEST_MODE", "1");
+    QApplication app(argc, argv);
+    AppState state;
+    const QDateTime now = QDateTime::currentDateTime();
+    state.threads = panelfixture::manyThreads(2000, now);
+    state.categories = catalogue();
+
+    {
+        QElapsedTimer t;
+        t.start();
+        const QList<ThreadEntry> rows = ThreadList::threadRows(state.threads, now, {}, std::nullopt);
+        std::printf("group 2000 threads into sections: %.2f ms (%lld entries)\n", ms(t),
+                    static_cast<long long>(rows.size()));
+    }
+
+    QElapsedTimer open;
+    open.start();
+    LeftPanel panel(&state, [] {});
+    panel.resize(300, 900);
+    panel.show();
+    panel.grab();
+    std::printf("open panel with 2000 threads, %lld categories: first frame %.1f ms\n",
+                static_cast<long long>(state.categories.size()), ms(open));
+
+    // Every section open: all 2,000 rows in the list.
+    QSet<QString> labels;
+    for (const ThreadEntry& e : ThreadList::threadRows(state.threads, now, {}, std::nullopt))
+        if (e.kind == ThreadEntry::Kind::header) labels.insert(e.label);
+    {
+        QElapsedTimer t;
+        t.start();
+        for (const QString& label : labels)
+            Q_EMIT panel.threadList()->headerTapped(label);
+        panel.grab();
+        std::printf("open all %lld sections (%lld rows): %.1f ms in all\n",
+                    static_cast<long long>(labels.size()),
+                    static_cast<long long>(panel.threadList()->entries().size()), ms(t));
+    }
+
+    auto* search = panel.findChild<QLineEdit*>(QStringLiteral("panelSearch"));
+    double longest = 0;
+    double total = 0;
+    const QString typed = QStringLiteral("hotel");
+    for (const QChar c : typed) {
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(search, c.toLatin1());
+        panel.grab();
+        longest = std::max(longest, ms(t));
+        total += ms(t);
+    }
+    std::printf("type \"%s\" into the search: longest keystroke %.1f ms, mean %.1f ms (frame included)\n",
+                qPrintable(typed), longest, total / typed.size());
+    {
+        QElapsedTimer t;
+        t.start();
+        search->clear();
+        panel.grab();
+        std::printf("clear the search: %.1f ms\n", ms(t));
+    }
+
+    QScrollBar* bar = panel.scrollArea()->verticalScrollBar();
+    longest = 0;
+    for (int step = 1; step <= 100; ++step) {
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(bar->maximum() * step / 100);
+        panel.grab();
+        longest = std::max(longest, ms(t));
+    }
+    std::printf("scroll 2000 rows in 100 steps: longest step %.2f ms\n", longest);
+    return 0;
+}
