@@ -167,6 +167,7 @@ private Q_SLOTS:
         QTest::newRow("September") << on(2026, 9, 30) << "30th Sept";
         QTest::newRow("last year carries its year") << on(2025, 12, 14) << "14th Dec 2025";
         QTest::newRow("an older year") << on(2024, 3, 1) << "1st Mar 2024";
+        QTest::newRow("no time counts as now") << QDateTime() << "Today";
     }
     void sectionLabels() {
         QFETCH(QDateTime, time);

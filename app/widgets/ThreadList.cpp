@@ -43,6 +43,8 @@ constexpr int sidePad = 12;
 } // namespace
 
 QString threadSectionLabel(const QDateTime& time, const QDateTime& now) {
+    // A thread made here without a time counts as updated now, as one loaded without one does.
+    if (!time.isValid()) return today;
     const QDate day = time.toLocalTime().date();
     const QDate current = now.toLocalTime().date();
     if (day >= current) return today;
@@ -64,8 +66,9 @@ QList<ThreadEntry> ThreadList::threadRows(const QList<Thread>& threads, const QD
     sorted.reserve(threads.size());
     for (const Thread& t : threads)
         sorted.append(&t);
+    auto when = [&now](const Thread* t) { return t->updatedAt.isValid() ? t->updatedAt : now; };
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Thread* a, const Thread* b) { return a->updatedAt > b->updatedAt; });
+                     [&when](const Thread* a, const Thread* b) { return when(a) > when(b); });
 
     // Labels change only at day boundaries: compute each day's label once.
     QHash<QDate, QString> labelOfDay;
