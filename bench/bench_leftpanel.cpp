@@ -48,14 +48,23 @@ int main(int argc, char** argv) {
                     static_cast<long long>(rows.size()));
     }
 
-    QElapsedTimer open;
-    open.start();
+    // The first panel of the process also loads the fonts, icons and artwork; the second one shows
+    // what opening the panel (the drawer does it every time) costs.
+    for (const char* which : {"first", "second"}) {
+        QElapsedTimer open;
+        open.start();
+        LeftPanel once(&state, [] {});
+        once.resize(300, 900);
+        once.show();
+        once.grab();
+        std::printf(
+            "open panel with 2000 threads, %lld categories (%s in the process): first frame %.1f ms\n",
+            static_cast<long long>(state.categories.size()), which, ms(open));
+    }
     LeftPanel panel(&state, [] {});
     panel.resize(300, 900);
     panel.show();
     panel.grab();
-    std::printf("open panel with 2000 threads, %lld categories: first frame %.1f ms\n",
-                static_cast<long long>(state.categories.size()), ms(open));
 
     // Every section open: all 2,000 rows in the list.
     QSet<QString> labels;
@@ -95,14 +104,16 @@ int main(int argc, char** argv) {
     }
 
     QScrollBar* bar = panel.scrollArea()->verticalScrollBar();
-    longest = 0;
+    QList<double> steps;
     for (int step = 1; step <= 100; ++step) {
         QElapsedTimer t;
         t.start();
         bar->setValue(bar->maximum() * step / 100);
         panel.grab();
-        longest = std::max(longest, ms(t));
+        steps.append(ms(t));
     }
-    std::printf("scroll 2000 rows in 100 steps: longest step %.2f ms\n", longest);
+    std::sort(steps.begin(), steps.end());
+    std::printf("scroll 2000 rows in 100 steps: median step %.2f ms, longest %.2f ms\n", steps[50],
+                steps.last());
     return 0;
 }
