@@ -66,6 +66,7 @@ void registerAll() {
     registerShell();
     registerFormCards();
     registerRequestCards();
+    registerLeftPanel();
 }
 
 } // namespace gallery

@@ -45,6 +45,7 @@ void registerChat();
 void registerShell();
 void registerFormCards();
 void registerRequestCards();
+void registerLeftPanel();
 void registerAll();
 
 } // namespace gallery

@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "widgets/LeftPanel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -118,17 +119,15 @@ Shell::Shell(AppState* state, QWidget* parent)
     row->setSpacing(0);
     column->addWidget(m_row, 1);
 
-    // The left panel's own view replaces the inside of this column.
-    m_panel = new Filled([](const KeltoTokens& t) { return t.panel; }, m_row);
-    m_panel->setObjectName(QStringLiteral("leftPanel"));
+    // Picking in the drawer closes it; the docked panel stays.
+    m_panel = new LeftPanel(
+        state,
+        [this] {
+            if (!m_wide) closeDrawer();
+        },
+        [this] { setCollapsed(true); }, m_row);
     m_panel->setFixedWidth(panelWidth);
-    auto* panelColumn = new QVBoxLayout(m_panel);
-    panelColumn->setContentsMargins(8, 8, 8, 8);
-    m_closeSidebar = iconButton(QStringLiteral("closeSidebar"), QStringLiteral("view_sidebar_outlined"),
-                                QStringLiteral("Close sidebar"), m_panel);
-    connect(m_closeSidebar, &QToolButton::clicked, this, [this] { setCollapsed(true); });
-    panelColumn->addWidget(m_closeSidebar, 0, Qt::AlignRight);
-    panelColumn->addStretch();
+    m_closeSidebar = m_panel->closeButton();
 
     // The rail's own view replaces the inside of this column.
     m_rail = new Filled([](const KeltoTokens& t) { return t.panel; }, m_row);
@@ -336,6 +335,8 @@ void Shell::showEvent(QShowEvent* event) {
 }
 
 void Shell::setCollapsed(bool collapsed) {
+    // A panel opened again starts anew.
+    if (!collapsed) m_panel->reset();
     m_collapsed = collapsed;
     relayout();
 }
@@ -373,6 +374,7 @@ void Shell::relayout() {
 
 void Shell::openDrawer() {
     if (m_wide) return;
+    m_panel->reset();
     m_scrim->show();
     m_scrim->raise();
     m_drawer->show();

@@ -12,6 +12,7 @@
 
 class AppState;
 class ChatView;
+class LeftPanel;
 class QLabel;
 class QToolButton;
 struct NavRequest;
@@ -80,7 +81,7 @@ private:
     QWidget* m_bannerLine;
     QLabel* m_bannerText;
     QWidget* m_row;
-    QWidget* m_panel;
+    LeftPanel* m_panel;
     QToolButton* m_closeSidebar;
     QWidget* m_rail;
     QWidget* m_divider;

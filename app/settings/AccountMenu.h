@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMargins>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class AppState;
+class QWidget;
+
+// Who is signed in, as the account row and the account menu show it.
+struct AccountTexts {
+    QString name;    // display name, else e-mail, else user id, else "User"
+    QString plan;    // the plan's name, else by tier: "Free", "Own key", "Plus"
+    QString initial; // first character of the name, upper case
+    std::optional<QString> avatar;
+    bool freeTier = true; // tier "free" or none
+
+    static AccountTexts read(const AppState& state);
+};
+
+// Opens the account menu (280 to 320 wide) with its top left corner at the insets' left and top
+// from the window's edges. The chosen entry runs its action; `done` runs after that action ends,
+// and not at all when the menu is dismissed or `context` is gone.
+void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets,
+                     std::function<void()> done = {});

@@ -1,0 +1,63 @@
+#include "DashboardRow.h"
+
+#include "TintChip.h"
+#include "screens/shell/GoTo.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/TextColor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+int wholeAt(const Json& map, const char* key) {
+    if (!map.contains(key) || !map[key].is_number()) return 0;
+    return int(map[key].get<double>());
+}
+
+} // namespace
+
+DashboardRow::Summary DashboardRow::Summary::read(const Json& summary) {
+    Summary out;
+    if (!summary.is_object()) return out;
+    if (summary.contains("category") && summary["category"].is_string())
+        out.category = QString::fromStdString(summary["category"].get<std::string>());
+    out.hasData = summary.contains("has_data") && summary["has_data"] == Json(true);
+    out.high = wholeAt(summary, "high");
+    out.actions = wholeAt(summary, "actions");
+    return out;
+}
+
+DashboardRow::DashboardRow(AppState* state, const Json& summary, QWidget* parent)
+    : TapRow(parent)
+    , m_summary(Summary::read(summary)) {
+    setObjectName(QStringLiteral("dashboardRow"));
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    const bool data = m_summary.hasData;
+    if (data) setFill([](const KeltoTokens& k) { return KeltoTokens::blendOver(k.accent, 0.08, k.panel); });
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(8, 6, 8, 6);
+    line->setSpacing(8);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(
+        ui::iconPixmap(QStringLiteral("analytics"), data ? t.accent : t.textMuted, 18, devicePixelRatioF()));
+    line->addWidget(icon);
+    auto* label = new QLabel(QStringLiteral("Dashboard"), this);
+    label->setFont(ui::textFont(13, QFont::DemiBold));
+    ui::setTextColor(label, data ? t.accent : t.textSecondary);
+    line->addWidget(label, 1);
+    if (data && m_summary.actions > 0) {
+        auto* badge = new TintChip(QString::number(m_summary.actions), Qt::white,
+                                   m_summary.high > 0 ? t.danger : t.accent, this, {}, QFont::Bold);
+        badge->setObjectName(QStringLiteral("dashboardBadge"));
+        line->addWidget(badge);
+    }
+    auto* chevron = new QLabel(this);
+    chevron->setPixmap(ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, devicePixelRatioF()));
+    line->addWidget(chevron);
+    const QString category = m_summary.category;
+    connect(this, &TapRow::tapped, this,
+            [this, state, category] { goTo(this, state, QStringLiteral("dashboard"), category); });
+}

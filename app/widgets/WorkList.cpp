@@ -1,0 +1,194 @@
+#include "WorkList.h"
+
+#include "TapRow.h"
+#include "TintChip.h"
+#include "base/Clock.h"
+#include "screens/shell/GoTo.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+#include "ui/ViewBinding.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+// A kind's icon on a small rounded square.
+QLabel* iconSquare(const QString& icon, const QColor& ink, const QColor& fill, QWidget* parent) {
+    const qreal dpr = parent->devicePixelRatioF();
+    QPixmap square(QSize(28, 28) * dpr);
+    square.setDevicePixelRatio(dpr);
+    square.fill(Qt::transparent);
+    QPainter p(&square);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, 28, 28), 7, 7);
+    p.fillPath(path, fill);
+    p.drawPixmap(QRect(6, 6, 16, 16), ui::iconPixmap(icon, ink, 16, dpr));
+    p.end();
+    auto* label = new QLabel(parent);
+    label->setPixmap(square);
+    label->setFixedSize(28, 28);
+    return label;
+}
+
+QString textOr(const Json& item, const char* key, const QString& fallback) {
+    if (!item.is_object() || !item.contains(key) || item[key].is_null()) return fallback;
+    const QString text = ui::valueText(item[key]);
+    return text.isEmpty() ? fallback : text;
+}
+
+Json listOf(const Json& work, const char* kind) {
+    if (!work.is_object() || !work.contains(kind) || !work[kind].is_array()) return Json::array();
+    return work[kind];
+}
+
+} // namespace
+
+QString WorkList::when(const Json& value, const QDateTime& now, const QString& prefix) {
+    if (!value.is_string()) return {};
+    const QString text = QString::fromStdString(value.get<std::string>());
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid()) return {};
+    at = at.toLocalTime();
+    const QDateTime local = now.toLocalTime();
+    QString day;
+    if (at.date() == local.date()) {
+        day = QStringLiteral("today");
+    } else {
+        const QDateTime midnight(local.date(), QTime(0, 0));
+        const qint64 days = midnight.msecsTo(at) / (24LL * 3600 * 1000);
+        day = days == 1 ? QStringLiteral("tomorrow") : ui::weekdayDayMonthText(at);
+    }
+    return prefix + day + QLatin1Char(' ') + ui::timeText(at);
+}
+
+QList<WorkList::WorkItem> WorkList::items(const Json& work, const QDateTime& now) {
+    QList<WorkItem> out;
+    for (const Json& goal : listOf(work, "goals")) {
+        const QString cadence = textOr(goal, "cadence", QString());
+        const QString prefix =
+            cadence.isEmpty() ? QStringLiteral("next ") : cadence + QStringLiteral(" · next ");
+        out.append({QStringLiteral("flag"), textOr(goal, "title", QStringLiteral("Goal")),
+                    goal.is_object() && goal.contains("next_check_at")
+                        ? when(goal["next_check_at"], now, prefix)
+                        : QString(),
+                    1, std::nullopt});
+    }
+    for (const Json& reminder : listOf(work, "reminders")) {
+        const bool chasing = textOr(reminder, "status", QString()) == QLatin1String("chasing");
+        out.append({QStringLiteral("alarm"), textOr(reminder, "text", QStringLiteral("Reminder")),
+                    reminder.is_object() && reminder.contains("at") ? when(reminder["at"], now) : QString(),
+                    3, chasing ? std::optional<QString>(QStringLiteral("chasing")) : std::nullopt});
+    }
+    for (const Json& watch : listOf(work, "watches")) {
+        const QString condition = textOr(watch, "condition", QString());
+        out.append({QStringLiteral("visibility"), textOr(watch, "target", QStringLiteral("Watch")),
+                    condition.isEmpty() ? QString() : QStringLiteral("when ") + condition, 2, std::nullopt});
+    }
+    for (const Json& task : listOf(work, "tasks"))
+        out.append({QStringLiteral("task_alt"), textOr(task, "title", QStringLiteral("Task")),
+                    textOr(task, "status", QString()), 0, std::nullopt});
+    return out;
+}
+
+WorkList::WorkList(AppState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_binding(new ViewBinding(this, [this] { refresh(); }))
+    , m_rows(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("workList"));
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(2);
+    m_binding->followChanges(state, &AppState::changed, AppState::Change::work);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &WorkList::refresh);
+    refresh();
+}
+
+void WorkList::refresh() {
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    const QList<WorkItem> all = items(m_state->work, Clock::now());
+    if (all.isEmpty()) {
+        auto* note = new QLabel(
+            QStringLiteral("Nothing scheduled yet — ask for a daily briefing, a reminder or a price watch."),
+            this);
+        note->setObjectName(QStringLiteral("workEmpty"));
+        note->setWordWrap(true);
+        note->setFont(ui::textFont(12.5));
+        ui::setTextColor(note, t.textMuted);
+        m_rows->addWidget(note);
+        return;
+    }
+    for (qsizetype i = 0; i < all.size() && i < shown; ++i) {
+        const WorkItem& item = all[i];
+        auto* row = new TapRow(this);
+        row->setObjectName(QStringLiteral("workItem%1").arg(i));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(6, 6, 6, 6);
+        line->setSpacing(8);
+        line->addWidget(
+            iconSquare(item.icon, t.success, KeltoTokens::blendOver(t.success, 0.12, t.panel), row), 0,
+            Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(6);
+        auto* title = new QLabel(item.title, row);
+        title->setObjectName(QStringLiteral("workTitle"));
+        title->setWordWrap(true);
+        title->setFont(ui::textFont(13));
+        title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
+        ui::setTextColor(title, t.text);
+        top->addWidget(title, 1);
+        if (item.chip) {
+            auto* chip =
+                new TintChip(*item.chip, t.warning, KeltoTokens::blendOver(t.warning, 0.15, t.panel), row);
+            chip->setObjectName(QStringLiteral("workChip"));
+            top->addWidget(chip, 0, Qt::AlignTop);
+        }
+        texts->addLayout(top);
+        if (!item.subtitle.isEmpty()) {
+            auto* subtitle = new QLabel(item.subtitle, row);
+            subtitle->setObjectName(QStringLiteral("workSubtitle"));
+            subtitle->setFont(ui::textFont(11.5));
+            ui::setTextColor(subtitle, t.textMuted);
+            texts->addWidget(subtitle);
+        }
+        line->addLayout(texts, 1);
+        const int tab = item.workTab;
+        connect(row, &TapRow::tapped, this,
+                [this, tab] { goTo(this, m_state, QStringLiteral("work"), QString::number(tab)); });
+        m_rows->addWidget(row);
+    }
+    auto* last = new TapRow(this);
+    last->setObjectName(QStringLiteral("workAll"));
+    auto* line = new QHBoxLayout(last);
+    line->setContentsMargins(6, 6, 6, 6);
+    line->setSpacing(8);
+    line->addWidget(iconSquare(QStringLiteral("list"), t.textSecondary, t.surfaceAlt, last));
+    auto* label = new QLabel(all.size() > shown ? QStringLiteral("All %1 scheduled items").arg(all.size())
+                                                : QStringLiteral("Manage schedule"),
+                             last);
+    label->setObjectName(QStringLiteral("workAllLabel"));
+    label->setFont(ui::textFont(13, QFont::Medium));
+    ui::setTextColor(label, t.accent);
+    line->addWidget(label, 1);
+    auto* chevron = new QLabel(last);
+    chevron->setPixmap(ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, devicePixelRatioF()));
+    line->addWidget(chevron);
+    connect(last, &TapRow::tapped, this,
+            [this] { goTo(this, m_state, QStringLiteral("work"), QStringLiteral("0")); });
+    m_rows->addWidget(last);
+}

@@ -1,0 +1,762 @@
+#include "screens/integrations/IntegrationsScreen.h"
+#include "screens/work/WorkScreen.h"
+#include "settings/AccountMenu.h"
+#include "support/FixedClock.h"
+#include "support/OffscreenWindows.h"
+#include "support/PanelFixture.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/Navigator.h"
+#include "ui/NoticeHost.h"
+#include "widgets/CategoryTile.h"
+#include "widgets/DashboardRow.h"
+#include "widgets/LeftPanel.h"
+#include "widgets/RenameDialog.h"
+#include "widgets/ShareDialog.h"
+#include "widgets/TapRow.h"
+#include "widgets/ThreadList.h"
+#include "widgets/TintChip.h"
+#include "widgets/WorkList.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QDateTime now(QDate(2026, 12, 14), QTime(15, 0));
+
+// A window like the root view's: the page stack with the panel at its bottom, and the notice host.
+struct PanelWindow {
+    QWidget window;
+    QStackedWidget* stack;
+    LeftPanel* panel;
+    NoticeHost* host;
+    int picks = 0;
+
+    explicit PanelWindow(AppState* state) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new QStackedWidget(&window);
+        stack->setObjectName(QLatin1String(Navigator::stackName));
+        layout->addWidget(stack);
+        panel = new LeftPanel(
+            state, [this] { ++picks; }, {}, stack);
+        stack->addWidget(panel);
+        host = new NoticeHost(&window);
+        host->setTimeSource([] { return qint64(0); });
+        window.resize(300, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    ThreadList* list() const { return panel->threadList(); }
+    void clickEntry(int index) const {
+        QTest::mouseClick(list(), Qt::LeftButton, {}, list()->entryRect(index).center());
+    }
+    QMenu* openMenu(int index) const {
+        QTest::mouseClick(list(), Qt::LeftButton, {},
+                          ThreadList::optionsRect(list()->entryRect(index)).center());
+        return list()->findChild<QMenu*>(QStringLiteral("threadMenu"));
+    }
+    // Ids of the tiles in order, "pin:" marking the pinned copies; open tiles end in "+".
+    QStringList tiles() const {
+        // Tiles made while the panel shows appear on the next turn; replaced ones go then.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList out;
+        for (auto* tile : panel->findChildren<CategoryTile*>()) {
+            if (!tile->isVisibleTo(panel)) continue;
+            out << tile->property("tileKey").toString() +
+                       (tile->spec().open ? QStringLiteral("+") : QString());
+        }
+        return out;
+    }
+    void tapHeader(const QString& key) const {
+        CategoryTile* tile = panel->tile(key);
+        QVERIFY(tile);
+        QTest::mouseClick(tile->findChild<TapRow*>(QStringLiteral("tileHeader")), Qt::LeftButton);
+        QTRY_VERIFY(panel->tile(key) != tile);
+    }
+};
+
+// Menus and dialogs ask the offscreen platform to raise them and grab the keyboard, which it
+// cannot; those two warnings say nothing about the panel.
+void allowOffscreenPopups() {
+    static QtMessageHandler previous = nullptr;
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg &&
+                (text == QLatin1String("This plugin does not support raise()") ||
+                 text == QLatin1String("This plugin does not support grabbing the keyboard")))
+                return;
+            if (previous) previous(type, context, text);
+        });
+}
+
+template <class T> T* shownDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+QStringList headerTexts(const QList<ThreadEntry>& entries) {
+    QStringList out;
+    for (const ThreadEntry& e : entries) {
+        if (e.kind == ThreadEntry::Kind::header)
+            out << e.label +
+                       (e.label == QLatin1String("Today") ? QString() : QStringLiteral(" %1").arg(e.count));
+        else
+            out << QStringLiteral("- ") + e.thread.id;
+    }
+    return out;
+}
+
+} // namespace
+
+class TstLeftPanel : public TestCase, public StateTestBed {
+    Q_OBJECT
+
+    std::unique_ptr<FixedClock> clock;
+
+    void initEach() override {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        clock = std::make_unique<FixedClock>(now);
+        QVERIFY(start());
+        makeState();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        allowOffscreenWindowLimits();
+        allowOffscreenPopups();
+    }
+    void cleanup() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)) delete w;
+        stop();
+        clock.reset();
+    }
+
+    void sectionLabels_data() {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("label");
+        auto on = [](int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(10, 0)); };
+        QTest::newRow("earlier today") << QDateTime(QDate(2026, 12, 14), QTime(0, 0)) << "Today";
+        QTest::newRow("next week is today too") << on(2026, 12, 21) << "Today";
+        QTest::newRow("yesterday has no word of its own")
+            << QDateTime(QDate(2026, 12, 13), QTime(23, 59)) << "13th Dec";
+        QTest::newRow("1st") << on(2026, 12, 1) << "1st Dec";
+        QTest::newRow("2nd") << on(2026, 11, 2) << "2nd Nov";
+        QTest::newRow("3rd") << on(2026, 10, 3) << "3rd Oct";
+        QTest::newRow("4th") << on(2026, 8, 4) << "4th Aug";
+        QTest::newRow("11th") << on(2026, 5, 11) << "11th May";
+        QTest::newRow("12th") << on(2026, 4, 12) << "12th Apr";
+        QTest::newRow("13th") << on(2026, 2, 13) << "13th Feb";
+        QTest::newRow("21st") << on(2026, 1, 21) << "21st Jan";
+        QTest::newRow("22nd") << on(2026, 6, 22) << "22nd June";
+        QTest::newRow("23rd") << on(2026, 7, 23) << "23rd July";
+        QTest::newRow("31st") << on(2026, 3, 31) << "31st Mar";
+        QTest::newRow("September") << on(2026, 9, 30) << "30th Sept";
+        QTest::newRow("last year carries its year") << on(2025, 12, 14) << "14th Dec 2025";
+        QTest::newRow("an older year") << on(2024, 3, 1) << "1st Mar 2024";
+        QTest::newRow("no time counts as now") << QDateTime() << "Today";
+    }
+    void sectionLabels() {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, label);
+        QCOMPARE(threadSectionLabel(time, now), label);
+        QCOMPARE(threadSectionLabel(time), label); // through the fixed clock
+    }
+
+    void sectionsFoldAndOpen() {
+        state->threads = {panelfixture::thread("old", "Old", now.addDays(-3)),
+                          panelfixture::thread("a", "A", now.addSecs(-3600)),
+                          panelfixture::thread("future", "Future", now.addDays(2)),
+                          panelfixture::thread("y1", "Y1", now.addDays(-1)),
+                          panelfixture::thread("y2", "Y2", now.addDays(-1).addSecs(-60)),
+                          panelfixture::thread("older", "Older", now.addDays(-2))};
+        state->currentThread = state->threads[1];
+        PanelWindow w(state.get());
+        QCOMPARE(headerTexts(w.list()->entries()),
+                 QStringList({"Today", "- future", "- a", "13th Dec 2", "12th Dec 1", "11th Dec 1"}));
+        QVERIFY(w.list()->entries()[2].selected);
+        QVERIFY(!w.list()->entries()[1].selected);
+        QVERIFY(!w.panel->findChild<QLabel*>(QStringLiteral("noConversations"))->isVisible());
+
+        w.clickEntry(0); // "Today" does not fold
+        w.clickEntry(3);
+        QCOMPARE(headerTexts(w.list()->entries()), QStringList({"Today", "- future", "- a", "13th Dec 2",
+                                                                "- y1", "- y2", "12th Dec 1", "11th Dec 1"}));
+        QVERIFY(w.list()->entries()[3].open);
+        QVERIFY(!w.list()->entries()[6].open);
+        w.clickEntry(3);
+        QCOMPARE(w.list()->entries().size(), 6);
+        QCOMPARE(w.panel->expanded(), QSet<QString>());
+
+        // The opened sections survive a reload; a chat row opens its chat and calls the pick action.
+        w.clickEntry(4);
+        state->threads.removeAt(0);
+        Q_EMIT state->changed(AppState::Change::threads);
+        QTRY_COMPARE(w.list()->entries().size(), 6);
+        QCOMPARE(w.panel->expanded(), QSet<QString>({QStringLiteral("12th Dec")}));
+        service->route("GET", QStringLiteral("/api/threads/*"), FakeReply::json(Json::array()));
+        w.clickEntry(1);
+        QCOMPARE(w.picks, 1);
+        QCOMPARE(state->currentThread->id, QStringLiteral("future"));
+    }
+
+    void emptyListSaysSo() {
+        PanelWindow w(state.get());
+        QVERIFY(w.panel->findChild<QLabel*>(QStringLiteral("noConversations"))->isVisible());
+        QVERIFY(w.list()->entries().isEmpty());
+        QCOMPARE(w.list()->height(), 0);
+    }
+
+    void menuOffersShareOnlyWhenAllowed_data() {
+        QTest::addColumn<int>("known"); // 0 nothing known, 1 profile without hidden features, 2 share hidden
+        QTest::addColumn<QStringList>("entries");
+        const QStringList all = {"Rename", "Share…", "Download chat (.md, debug)", "Delete"};
+        QTest::newRow("nothing known yet") << 0 << QStringList({all[0], all[2], all[3]});
+        QTest::newRow("allowed") << 1 << all;
+        QTest::newRow("hidden") << 2 << QStringList({all[0], all[2], all[3]});
+    }
+    void menuOffersShareOnlyWhenAllowed() {
+        QFETCH(int, known);
+        QFETCH(QStringList, entries);
+        if (known == 1) state->me = Json{{"display_name", "Asha"}};
+        if (known == 2) state->featuresHidden = QStringList{QStringLiteral("share")};
+        state->threads = {panelfixture::thread("t1", "One", now)};
+        PanelWindow w(state.get());
+        QMenu* menu = w.openMenu(1);
+        QVERIFY(menu);
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        QCOMPARE(texts, entries);
+    }
+
+    void renameStoresTheTrimmedName_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("save");    // false: Cancel
+        QTest::addColumn<QString>("sent"); // empty: nothing sent
+        QTest::newRow("blanks around") << "  Goa plans  " << true << "Goa plans";
+        QTest::newRow("blanks only") << "   " << true << "";
+        QTest::newRow("cancelled") << "Goa plans" << false << "";
+    }
+    void renameStoresTheTrimmedName() {
+        QFETCH(QString, typed);
+        QFETCH(bool, save);
+        QFETCH(QString, sent);
+        service->route("PATCH", QStringLiteral("/api/threads/t1"),
+                       FakeReply::json(Json{{"title", "Goa plans"}}));
+        state->threads = {panelfixture::thread("t1", "Trip", now)};
+        PanelWindow w(state.get());
+        w.openMenu(1)->findChild<QAction*>(QStringLiteral("renameChat"))->trigger();
+        auto* dialog = shownDialog<RenameDialog>();
+        QVERIFY(dialog);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("renameField"));
+        QCOMPARE(field->text(), QStringLiteral("Trip"));
+        QCOMPARE(field->maxLength(), 120);
+        field->setText(typed);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("renameCounter"))->text(),
+                 QStringLiteral("%1/120").arg(typed.size()));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(save ? "renameSave" : "renameCancel"),
+                          Qt::LeftButton);
+        if (sent.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(service->requests().size(), 0);
+            return;
+        }
+        QVERIFY(service->waitForRequest());
+        QCOMPARE(service->requests()[0].json(), Json({{"title", sent.toStdString()}}));
+        QTRY_COMPARE(w.list()->entries()[1].thread.title, std::optional<QString>(sent));
+    }
+
+    void deleteAsksFirst_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("Delete") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void deleteAsksFirst() {
+        QFETCH(bool, confirm);
+        service->route("DELETE", QStringLiteral("/api/threads/t1"), FakeReply::json(Json::object()));
+        state->threads = {panelfixture::thread("t1", QString(), now),
+                          panelfixture::thread("t2", "Two", now.addSecs(-5))};
+        state->threads[0].title.reset();
+        PanelWindow w(state.get());
+        w.openMenu(1)->findChild<QAction*>(QStringLiteral("deleteChat"))->trigger();
+        auto* dialog = shownDialog<ConfirmDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(),
+                 QStringLiteral("Delete chat?"));
+        QCOMPARE(
+            dialog->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text(),
+            QStringLiteral("Delete \"Untitled\"? It leaves your list; the agent's memory notes are kept."));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(confirm ? "confirmAction" : "confirmCancel"),
+                          Qt::LeftButton);
+        if (!confirm) {
+            QTest::qWait(50);
+            QCOMPARE(service->requests().size(), 0);
+            QCOMPARE(w.list()->entries().size(), 3);
+            return;
+        }
+        QVERIFY(service->waitForRequest());
+        QCOMPARE(service->requests()[0].path, QStringLiteral("/api/threads/t1"));
+        QTRY_COMPARE(headerTexts(w.list()->entries()), QStringList({"Today", "- t2"}));
+    }
+
+    void shareShowsTheLinkAndCopiesIt() {
+        service->route("POST", QStringLiteral("/api/threads/t1/share"),
+                       FakeReply::json(Json{{"url", "https://share.example/s/abc"}}));
+        state->me = Json::object();
+        state->threads = {panelfixture::thread("t1", "One", now)};
+        PanelWindow w(state.get());
+        w.openMenu(1)->findChild<QAction*>(QStringLiteral("shareChat"))->trigger();
+        QTRY_VERIFY(shownDialog<ShareDialog>());
+        auto* dialog = shownDialog<ShareDialog>();
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("shareLink"))->text(),
+                 QStringLiteral("https://share.example/s/abc"));
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("shareCopy")), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://share.example/s/abc"));
+        QCOMPARE(w.host->shownText(), QStringLiteral("Link copied"));
+        QVERIFY(dialog->isVisible()); // the box's button leaves it open
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("shareCopyLink")), Qt::LeftButton);
+        QVERIFY(!shownDialog<ShareDialog>());
+        QCOMPARE(w.host->waiting(), 1);
+    }
+
+    void failedShareShowsItsNotice() {
+        service->route("POST", QStringLiteral("/api/threads/t1/share"), FakeReply::json(Json::object()));
+        state->me = Json::object();
+        state->threads = {panelfixture::thread("t1", "One", now)};
+        PanelWindow w(state.get());
+        w.openMenu(1)->findChild<QAction*>(QStringLiteral("shareChat"))->trigger();
+        QTRY_COMPARE(w.host->shownText(), QStringLiteral("Could not create the link"));
+        QVERIFY(!shownDialog<ShareDialog>());
+    }
+
+    void shareAfterThePanelWentShowsNothing() {
+        service->route("POST", QStringLiteral("/api/threads/t1/share"),
+                       FakeReply::json(Json{{"url", "https://share.example/s/abc"}}));
+        auto* context = new QWidget;
+        showShareDialog(context, state.get(), panelfixture::thread("t1", "One", now));
+        delete context;
+        QVERIFY(service->waitForRequest());
+        QTest::qWait(50);
+        QVERIFY(!shownDialog<ShareDialog>());
+    }
+
+    void searchFiltersTilesNotChats_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("tiles");
+        QTest::addColumn<QString>("note"); // empty: no note
+        const QStringList catalogue = {"mail", "travel", "goals", "money", "health", "lab"};
+        QStringList allOpen;
+        for (const QString& id : catalogue)
+            allOpen << id + "+";
+        QTest::newRow("no query: pinned first, then all")
+            << "" << QStringList({"pin:mail", "pin:health"}) + catalogue << "";
+        QTest::newRow("blanks: all open, no pinned group") << "   " << allOpen << "";
+        QTest::newRow("title") << "TRAV" << QStringList({"travel+"}) << "";
+        QTest::newRow("topic prompt") << " beach " << QStringList({"travel+"}) << "";
+        QTest::newRow("connector name") << "outlook" << QStringList({"mail+"}) << "";
+        QTest::newRow("nothing") << " zzz " << QStringList()
+                                 << "Nothing matches \" zzz \". Just ask in the chat.";
+    }
+    void searchFiltersTilesNotChats() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, tiles);
+        QFETCH(QString, note);
+        state->categories = panelfixture::categories();
+        state->threads = panelfixture::manyThreads(12, now);
+        PanelWindow w(state.get());
+        const QList<ThreadEntry> before = w.list()->entries();
+        QTest::keyClicks(w.panel->findChild<QLineEdit*>(QStringLiteral("panelSearch")), query);
+        QCOMPARE(w.tiles(), tiles);
+        QCOMPARE(w.panel->findChild<QLabel*>(QStringLiteral("pinnedLabel")) != nullptr &&
+                     w.panel->findChild<QLabel*>(QStringLiteral("pinnedLabel"))->isVisibleTo(w.panel),
+                 query.isEmpty());
+        auto* nothing = w.panel->findChild<QLabel*>(QStringLiteral("nothingMatches"));
+        QCOMPARE(nothing->isVisibleTo(w.panel), !note.isEmpty());
+        if (!note.isEmpty()) QCOMPARE(nothing->text(), note);
+        QCOMPARE(w.list()->entries(), before);
+        auto* clear = w.panel->findChild<QAction*>(QStringLiteral("searchClear"));
+        QCOMPARE(clear->isVisible(), !query.isEmpty());
+        if (query.isEmpty()) return;
+        clear->trigger();
+        QCOMPARE(w.panel->query(), QString());
+        QCOMPARE(w.tiles().value(0), QStringLiteral("pin:mail"));
+    }
+
+    void topicsUnderASearch() {
+        state->categories = panelfixture::categories();
+        PanelWindow w(state.get());
+        auto topicsOf = [&](const QString& key) {
+            QStringList out;
+            for (auto* row : w.panel->tile(key)->findChildren<TapRow*>(QStringLiteral("topicRow")))
+                out << row->findChild<QLabel*>(QStringLiteral("topicLabel"))->accessibleName();
+            return out;
+        };
+        auto* search = w.panel->findChild<QLineEdit*>(QStringLiteral("panelSearch"));
+        QTest::keyClicks(search, QStringLiteral("hotel"));
+        QCOMPARE(topicsOf("travel"), QStringList({"Hotels"}));
+        search->setText(QStringLiteral("travel"));
+        QCOMPARE(topicsOf("travel"), QStringList({"Flights", "Hotels"}));
+        // Connectors are never filtered.
+        search->setText(QStringLiteral("gmail"));
+        QCOMPARE(w.panel->tile("mail")->findChildren<QWidget*>(QStringLiteral("connectorRow")).size(), 2);
+        QCOMPARE(topicsOf("mail"), QStringList());
+    }
+
+    void tilesOpenOneAtATime() {
+        state->categories = panelfixture::categories();
+        PanelWindow w(state.get());
+        w.tapHeader("pin:mail");
+        QCOMPARE(w.panel->openTileKey(), std::optional<QString>("pin:mail"));
+        QVERIFY(w.tiles().contains("pin:mail+"));
+        QVERIFY(w.tiles().contains("mail")); // the lower copy stays closed
+        w.tapHeader("travel");
+        QVERIFY(w.tiles().contains("pin:mail"));
+        QVERIFY(w.tiles().contains("travel+"));
+        w.tapHeader("travel");
+        QCOMPARE(w.panel->openTileKey(), std::nullopt);
+    }
+
+    void tileHeaders_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("badge"); // empty: none
+        QTest::addColumn<QStringList>("chips");
+        QTest::newRow("connected connectors") << "mail"
+                                              << "1 on" << QStringList();
+        QTest::newRow("goals count all work") << "goals"
+                                              << "3 active" << QStringList();
+        QTest::newRow("coming soon: no badge") << "health"
+                                               << "" << QStringList({"Coming soon"});
+        QTest::newRow("testing") << "lab"
+                                 << "" << QStringList({"Admins only"});
+        QTest::newRow("nothing to count") << "travel"
+                                          << "" << QStringList();
+    }
+    void tileHeaders() {
+        QFETCH(QString, id);
+        QFETCH(QString, badge);
+        QFETCH(QStringList, chips);
+        state->categories = panelfixture::categories();
+        state->work = Json{{"goals", Json::array({Json::object(), Json::object()})},
+                           {"reminders", Json::array({Json::object()})}};
+        PanelWindow w(state.get());
+        CategoryTile* tile = w.panel->tile(id);
+        auto* badgeChip = tile->findChild<TintChip*>(QStringLiteral("tileBadge"));
+        QCOMPARE(badgeChip ? badgeChip->text() : QString(), badge);
+        QStringList shownChips;
+        for (auto* chip : tile->findChildren<TintChip*>())
+            if (chip != badgeChip) shownChips << chip->text();
+        QCOMPARE(shownChips, chips);
+    }
+
+    void openTileBodies_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("parts"); // object names of the body's rows, in order
+        QTest::addColumn<QString>("more");
+        QTest::newRow("mail") << "mail"
+                              << QStringList({"connectorRow", "connectorRow", "topicRow", "moreApps",
+                                              "tryLabel", "promptRow"})
+                              << "More mail apps";
+        QTest::newRow("built in, more without a query")
+            << "money" << QStringList({"moreApps", "builtInNote"}) << "More · all 1,500+ apps";
+        QTest::newRow("goals: the work list, never the note")
+            << "goals" << QStringList({"topicRow", "workList"}) << "";
+        QTest::newRow("dashboard instead of the note") << "lab" << QStringList({"dashboardRow"}) << "";
+    }
+    void openTileBodies() {
+        QFETCH(QString, id);
+        QFETCH(QStringList, parts);
+        QFETCH(QString, more);
+        state->categories = panelfixture::categories();
+        state->dashboards = {Json{{"category", "lab"}, {"has_data", false}}};
+        PanelWindow w(state.get());
+        w.tapHeader(id);
+        QWidget* body = w.panel->tile(id)->findChild<QWidget*>(QStringLiteral("tileBody"));
+        QStringList names;
+        for (QObject* child : body->children())
+            if (child->isWidgetType() && !child->objectName().isEmpty()) names << child->objectName();
+        QCOMPARE(names, parts);
+        if (!more.isEmpty())
+            QCOMPARE(body->findChild<QLabel*>(QStringLiteral("moreAppsLabel"))->text(), more);
+    }
+
+    void topicsAndPromptsAsk() {
+        // The thread cannot be made: the text is kept as unsent, which shows what was sent.
+        service->route("POST", QStringLiteral("/api/threads"), FakeReply::json(Json{{"detail", "no"}}, 500));
+        state->categories = panelfixture::categories();
+        PanelWindow w(state.get());
+        w.tapHeader("travel");
+        QTest::mouseClick(w.panel->tile("travel")->findChildren<TapRow*>(QStringLiteral("topicRow"))[1],
+                          Qt::LeftButton);
+        QCOMPARE(w.picks, 1);
+        QTRY_COMPARE(state->unsentText, std::optional<QString>("Book a hotel near the beach"));
+        state->unsentText.reset();
+        QTest::mouseClick(w.panel->tile("travel")->findChild<TapRow*>(QStringLiteral("promptRow")),
+                          Qt::LeftButton);
+        QCOMPARE(w.picks, 2);
+        QTRY_COMPARE(state->unsentText, std::optional<QString>("Plan a weekend in Goa"));
+    }
+
+    void moreAppsOpensIntegrations() {
+        state->categories = panelfixture::categories();
+        service->route("GET", QStringLiteral("/api/integrations"), FakeReply::json(Json::array()));
+        PanelWindow w(state.get());
+        w.tapHeader("mail");
+        QTest::mouseClick(w.panel->tile("mail")->findChild<TapRow*>(QStringLiteral("moreApps")),
+                          Qt::LeftButton);
+        auto* page = qobject_cast<IntegrationsScreen*>(Navigator::top(w.panel));
+        QVERIFY(page);
+        QCOMPARE(page->search(), QStringLiteral("mail"));
+        QCOMPARE(page->segment(), QStringLiteral("all"));
+        QCOMPARE(w.picks, 0); // the panel stays under the page
+        QCOMPARE(state->screen, QStringLiteral("integrations"));
+    }
+
+    void followsTheConversation_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("pinned: the pinned copy") << "mail"
+                                                 << "pin:mail";
+        QTest::newRow("plain") << "travel"
+                               << "travel";
+    }
+    void followsTheConversation() {
+        QFETCH(QString, category);
+        QFETCH(QString, key);
+        state->categories = panelfixture::categories();
+        PanelWindow w(state.get());
+        state->setActiveCategory(category, QStringLiteral("Flights"));
+        QTRY_COMPARE(w.panel->openTileKey(), std::optional<QString>(key));
+        CategoryTile* tile = w.panel->tile(key);
+        QVERIFY(tile->spec().focused);
+        QVERIFY(tile->spec().open);
+        const QList<TapRow*> topics = tile->findChildren<TapRow*>(QStringLiteral("topicRow"));
+        QStringList active;
+        for (TapRow* row : topics)
+            if (row->property("active").toBool())
+                active << row->findChild<QLabel*>("topicLabel")->accessibleName();
+        QCOMPARE(active, category == "travel" ? QStringList({"Flights"}) : QStringList());
+        // The same change is followed once: closing the tile keeps it closed.
+        w.tapHeader(key);
+        Q_EMIT state->changed(AppState::Change::categories);
+        QTest::qWait(20);
+        QCOMPARE(w.panel->openTileKey(), std::nullopt);
+    }
+
+    void accountTexts_data() {
+        QTest::addColumn<QString>("me");     // JSON, empty: no profile
+        QTest::addColumn<QString>("email");  // "-": none
+        QTest::addColumn<QString>("userId"); // "-": none
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<bool>("free");
+        QTest::newRow("nothing known") << ""
+                                       << "-"
+                                       << "-"
+                                       << "User"
+                                       << "Free" << true;
+        QTest::newRow("display name, paid") << R"({"display_name": "Asha", "tier": "paid"})"
+                                            << "a@x.in"
+                                            << "u1"
+                                            << "Asha"
+                                            << "Plus" << false;
+        QTest::newRow("empty name: e-mail") << R"({"display_name": "", "tier": "byok"})"
+                                            << "a@x.in"
+                                            << "u1"
+                                            << "a@x.in"
+                                            << "Own key" << false;
+        QTest::newRow("empty e-mail: User") << "{}"
+                                            << ""
+                                            << "u1"
+                                            << "User"
+                                            << "Free" << true;
+        QTest::newRow("no e-mail: user id") << "{}"
+                                            << "-"
+                                            << "u1"
+                                            << "U1"
+                                            << "Free" << true;
+        QTest::newRow("plan name wins") << R"({"plan": {"name": "Pro"}, "tier": "free"})"
+                                        << "-"
+                                        << "-"
+                                        << "User"
+                                        << "Pro" << true;
+        QTest::newRow("unknown tier") << R"({"tier": "gold"})"
+                                      << "-"
+                                      << "-"
+                                      << "User"
+                                      << "Free" << false;
+    }
+    void accountTexts() {
+        QFETCH(QString, me);
+        QFETCH(QString, email);
+        QFETCH(QString, userId);
+        QFETCH(QString, name);
+        QFETCH(QString, plan);
+        QFETCH(bool, free);
+        if (!me.isEmpty()) state->me = Json::parse(me.toStdString());
+        if (email != "-") state->email = email;
+        if (userId != "-") state->userId = userId == "u1" ? QStringLiteral("u1") : userId;
+        const AccountTexts texts = AccountTexts::read(*state);
+        const QString expectedName = name == "U1" ? QStringLiteral("u1") : name;
+        QCOMPARE(texts.name, expectedName);
+        QCOMPARE(texts.initial, expectedName.left(1).toUpper());
+        QCOMPARE(texts.plan, plan);
+        QCOMPARE(texts.freeTier, free);
+        PanelWindow w(state.get());
+        QCOMPARE(w.panel->findChild<QLabel*>(QStringLiteral("accountName"))->text(), expectedName);
+        QCOMPARE(w.panel->findChild<QLabel*>(QStringLiteral("accountPlan"))->text(), plan);
+    }
+
+    void accountRowOpensTheMenu() {
+        state->me = Json{{"display_name", "Asha"}, {"tier", "paid"}};
+        PanelWindow w(state.get());
+        QTest::mouseClick(w.panel->findChild<TapRow*>(QStringLiteral("accountRow")), Qt::LeftButton);
+        auto* menu = w.window.findChild<QMenu*>(QStringLiteral("accountMenu"));
+        QVERIFY(menu);
+        QVERIFY(menu->width() >= 280 && menu->width() <= 320);
+        QCOMPARE(menu->findChild<QLabel*>(QStringLiteral("accountMenuName"))->text(), QStringLiteral("Asha"));
+        QCOMPARE(menu->findChild<QLabel*>(QStringLiteral("accountMenuPlan"))->text(), QStringLiteral("Plus"));
+        QStringList items;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && !a->text().isEmpty()) items << a->text();
+        QCOMPARE(items, QStringList({"Personalization", "Profile", "Settings", "Help", "Log out"}));
+        // The menu opens 420 above the row, 8 in from its left edge.
+        const QPoint row =
+            w.panel->findChild<TapRow*>(QStringLiteral("accountRow"))->mapTo(&w.window, QPoint());
+        QCOMPARE(menu->pos(), w.window.mapToGlobal(QPoint(row.x() + 8, row.y() - 420)));
+    }
+    void workTimeTexts_data() {
+        QTest::addColumn<QString>("value"); // "-": no value
+        QTest::addColumn<QString>("text");
+        auto iso = [](const QDateTime& t) { return t.toString(Qt::ISODate); };
+        QTest::newRow("none") << "-"
+                              << "";
+        QTest::newRow("unreadable") << "soon"
+                                    << "";
+        QTest::newRow("earlier today") << iso(now.addSecs(-4 * 3600)) << "today 11:00 AM";
+        QTest::newRow("tomorrow late")
+            << iso(QDateTime(now.date().addDays(1), QTime(23, 30))) << "tomorrow 11:30 PM";
+        QTest::newRow("day after tomorrow")
+            << iso(QDateTime(now.date().addDays(2), QTime(0, 10))) << "Wed 16 Dec 12:10 AM";
+        QTest::newRow("yesterday") << iso(now.addDays(-1)) << "Sun 13 Dec 3:00 PM";
+        QTest::newRow("with an offset")
+            << QDateTime(now.date(), QTime(9, 5), Qt::UTC).toString(Qt::ISODateWithMs)
+            << "today " + QDateTime(now.date(), QTime(9, 5), Qt::UTC)
+                              .toLocalTime()
+                              .toString(QStringLiteral("h:mm AP"));
+    }
+    void workTimeTexts() {
+        QFETCH(QString, value);
+        QFETCH(QString, text);
+        const Json v = value == "-" ? Json() : Json(value.toStdString());
+        QCOMPARE(WorkList::when(v, now), text);
+        if (!text.isEmpty())
+            QCOMPARE(WorkList::when(v, now, QStringLiteral("daily · next ")), "daily · next " + text);
+    }
+
+    void workItems() {
+        const QString at = QDateTime(now.date(), QTime(16, 0)).toString(Qt::ISODate);
+        const Json work = Json::parse(QStringLiteral(R"({
+            "tasks": [{"title": "Scrape prices", "status": "paused"}, {}],
+            "watches": [{"target": "Flight BLR-GOI", "condition": "below 4000"}, {}],
+            "reminders": [{"text": "Call Sam", "at": "%1", "status": "chasing"}, {"at": "never"}],
+            "goals": [{"title": "Run 5k", "cadence": "daily", "next_check_at": "%1"}, {"next_check_at": "x"}]
+        })")
+                                          .arg(at)
+                                          .toStdString());
+        QStringList shown;
+        for (const WorkList::WorkItem& item : WorkList::items(work, now))
+            shown << QStringLiteral("%1|%2|%3|%4|%5")
+                         .arg(item.icon, item.title, item.subtitle)
+                         .arg(item.workTab)
+                         .arg(item.chip.value_or(QString()));
+        QCOMPARE(shown, QStringList({"flag|Run 5k|daily · next today 4:00 PM|1|", "flag|Goal||1|",
+                                     "alarm|Call Sam|today 4:00 PM|3|chasing", "alarm|Reminder||3|",
+                                     "visibility|Flight BLR-GOI|when below 4000|2|", "visibility|Watch||2|",
+                                     "task_alt|Scrape prices|paused|0|", "task_alt|Task||0|"}));
+    }
+
+    void workListRows_data() {
+        QTest::addColumn<int>("goals");
+        QTest::addColumn<int>("reminders");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("last"); // empty: the empty note
+        QTest::newRow("seven goals, three reminders")
+            << 7 << 3 << QStringList({"G0", "G1", "G2", "G3", "G4"}) << "All 10 scheduled items";
+        QTest::newRow("exactly five")
+            << 3 << 2 << QStringList({"G0", "G1", "G2", "R0", "R1"}) << "Manage schedule";
+        QTest::newRow("none") << 0 << 0 << QStringList() << "";
+    }
+    void workListRows() {
+        QFETCH(int, goals);
+        QFETCH(int, reminders);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, last);
+        Json work = Json{{"goals", Json::array()}, {"reminders", Json::array()}};
+        for (int i = 0; i < goals; ++i)
+            work["goals"].push_back(Json{{"title", QStringLiteral("G%1").arg(i).toStdString()}});
+        for (int i = 0; i < reminders; ++i)
+            work["reminders"].push_back(Json{{"text", QStringLiteral("R%1").arg(i).toStdString()}});
+        state->work = work;
+        state->categories = panelfixture::categories();
+        service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::array()));
+        PanelWindow w(state.get());
+        w.tapHeader("goals");
+        auto* list = w.panel->findChild<WorkList*>(QStringLiteral("workList"));
+        QStringList shown;
+        for (auto* label : list->findChildren<QLabel*>(QStringLiteral("workTitle")))
+            shown << label->text();
+        QCOMPARE(shown, titles);
+        auto* empty = list->findChild<QLabel*>(QStringLiteral("workEmpty"));
+        QCOMPARE(empty != nullptr, last.isEmpty());
+        if (last.isEmpty()) return;
+        QCOMPARE(list->findChild<QLabel*>(QStringLiteral("workAllLabel"))->text(), last);
+        // A reminder row opens the work screen at the reminders tab; the last row at the first tab.
+        QTest::mouseClick(list->findChild<TapRow*>(QStringLiteral("workItem4")), Qt::LeftButton);
+        auto* page = qobject_cast<WorkScreen*>(Navigator::top(w.panel));
+        QVERIFY(page);
+        QCOMPARE(page->currentTab(), reminders == 2 ? 3 : 1);
+        QCOMPARE(state->screen, QStringLiteral("work"));
+    }
+
+    void dashboardBadges_data() {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("badge"); // empty: none
+        QTest::addColumn<bool>("danger");
+        QTest::newRow("no data hides actions") << R"({"category": "lab", "actions": 3})"
+                                               << "" << false;
+        QTest::newRow("two actions") << R"({"category": "lab", "has_data": true, "actions": 2})"
+                                     << "2" << false;
+        QTest::newRow("one high") << R"({"category": "lab", "has_data": true, "actions": 2.7, "high": 1})"
+                                  << "2" << true;
+        QTest::newRow("data, no actions") << R"({"category": "lab", "has_data": true})"
+                                          << "" << false;
+    }
+    void dashboardBadges() {
+        QFETCH(QString, summary);
+        QFETCH(QString, badge);
+        QFETCH(bool, danger);
+        DashboardRow row(state.get(), Json::parse(summary.toStdString()));
+        auto* chip = row.findChild<TintChip*>(QStringLiteral("dashboardBadge"));
+        QCOMPARE(chip ? chip->text() : QString(), badge);
+        if (chip)
+            QCOMPARE(chip->fill(), danger ? KeltoThemeX::tokens().danger : KeltoThemeX::tokens().accent);
+    }
+};
+
+QTEST_MAIN(TstLeftPanel)
+#include "tst_left_panel.moc"
