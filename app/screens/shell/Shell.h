@@ -14,6 +14,7 @@ class AppState;
 class ChatView;
 class QLabel;
 class QToolButton;
+class TopBar;
 struct NavRequest;
 
 // What the shell reads of the state.
@@ -66,6 +67,7 @@ protected:
 private:
     void relayout();
     void setCollapsed(bool collapsed);
+    void maybeGate();
     void openDrawer();
     void closeDrawer();
     void rebuildBindings(const Json& shortcuts);
@@ -74,6 +76,7 @@ private:
     AppState* m_state;
     bool m_wide = true;
     bool m_collapsed = false;
+    bool m_gateShown = false;
     std::optional<ShellViewState> m_shown;
     QList<ShellBinding> m_bindings;
 
@@ -84,8 +87,7 @@ private:
     QToolButton* m_closeSidebar;
     QWidget* m_rail;
     QWidget* m_divider;
-    QWidget* m_topBar;
-    QToolButton* m_menuButton;
+    TopBar* m_topBar;
     ChatView* m_chat;
     QWidget* m_scrim;
     QWidget* m_drawer;
