@@ -39,6 +39,7 @@ public:
 
     void setCount(int count) {
         m_text = QString::number(count);
+        setAccessibleName(m_text);
         setVisible(count > 0);
         const QFontMetrics metrics(font());
         setGeometry(TopBar::badgeRect(parentWidget()->size(),
@@ -46,7 +47,6 @@ public:
         raise();
         update();
     }
-    QString text() const { return m_text; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -151,7 +151,7 @@ const QStringList& TopBar::featureKeys() {
 
 QRect TopBar::badgeRect(const QSize& button, const QSize& text) {
     const int height = text.height() + 2;
-    const int width = qMax(height, text.width() + 10);
+    const int width = qMax(height, text.width() + 8);
     return QRect(button.width() - 8 - width, 8, width, height);
 }
 
