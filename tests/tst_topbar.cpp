@@ -595,6 +595,13 @@ private Q_SLOTS:
         if (status == 0) {
             QCOMPARE(gate->findChild<QLabel*>(QStringLiteral("gateError"))->text(), error);
             QVERIFY(gate->findChild<QLabel*>(QStringLiteral("gateError"))->isVisible());
+            QCOMPARE(
+                gate->findChild<QLabel*>(QStringLiteral("gateError"))->palette().color(QPalette::WindowText),
+                KeltoThemeX::tokens().danger);
+            QCOMPARE(gate->findChild<QPushButton*>(QStringLiteral("gateSaveCity"))
+                         ->palette()
+                         .color(QPalette::ButtonText),
+                     KeltoThemeX::tokens().accent);
             QCOMPARE(service->count("PATCH", QStringLiteral("/api/settings")), 0);
             return;
         }

@@ -43,6 +43,7 @@ void registerUpdates();
 void registerCards();
 void registerChat();
 void registerShell();
+void registerTopBar();
 void registerAll();
 
 } // namespace gallery
