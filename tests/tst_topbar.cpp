@@ -722,6 +722,18 @@ private Q_SLOTS:
         Q_UNUSED(shell);
     }
 
+    void gateGoesWithItsShell() {
+        Window w;
+        QPointer<Shell> shell = w.hold(new Shell(state.get(), nullptr));
+        loadSettings(Json::object());
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QPointer<QWidget> gate = QApplication::activeModalWidget();
+        // Signing out drops the shell: the user is not left behind a dialog that cannot close.
+        delete shell.data();
+        QVERIFY(!gate);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
     // --- Rail ---------------------------------------------------------------------------------
 
     void railInitial_data() {
