@@ -11,6 +11,7 @@ packages=(
   qtkeychain-qt6-dev nlohmann-json3-dev libsimdjson-dev libmd4c-dev libarchive-dev libsodium-dev
   libpocketsphinx-dev pocketsphinx-en-us
   fonts-material-design-icons-iconfont fonts-inter
+  fonts-lohit-deva
   libgl-dev libxkbcommon-dev qt6-qpa-plugins qt6-image-formats-plugins
   xvfb xauth x11-utils xdotool imagemagick libxcb1-dev
   dbus dbus-x11 gnome-keyring libsecret-tools

@@ -67,6 +67,7 @@ void registerAll() {
     registerFormCards();
     registerRequestCards();
     registerLeftPanel();
+    registerTopBar();
 }
 
 } // namespace gallery

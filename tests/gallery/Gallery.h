@@ -46,6 +46,7 @@ void registerShell();
 void registerFormCards();
 void registerRequestCards();
 void registerLeftPanel();
+void registerTopBar();
 void registerAll();
 
 } // namespace gallery

@@ -3,6 +3,9 @@
 #include "ChatSearch.h"
 #include "GoTo.h"
 #include "screens/conversation/ChatView.h"
+#include "screens/topbar/LocationGate.h"
+#include "screens/topbar/Rail.h"
+#include "screens/topbar/TopBar.h"
 #include "settings/SettingsWindow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
@@ -18,6 +21,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,21 +133,9 @@ Shell::Shell(AppState* state, QWidget* parent)
     m_panel->setFixedWidth(panelWidth);
     m_closeSidebar = m_panel->closeButton();
 
-    // The rail's own view replaces the inside of this column.
-    m_rail = new Filled([](const KeltoTokens& t) { return t.panel; }, m_row);
-    m_rail->setObjectName(QStringLiteral("rail"));
-    m_rail->setFixedWidth(railWidth);
-    auto* railColumn = new QVBoxLayout(m_rail);
-    railColumn->setContentsMargins(8, 8, 8, 8);
-    auto* openSidebar = iconButton(QStringLiteral("openSidebar"), QStringLiteral("view_sidebar_outlined"),
-                                   QStringLiteral("Open sidebar"), m_rail);
-    connect(openSidebar, &QToolButton::clicked, this, [this] { setCollapsed(false); });
-    auto* searchChats = iconButton(QStringLiteral("searchChats"), QStringLiteral("search"),
-                                   QStringLiteral("Search chats"), m_rail);
-    connect(searchChats, &QToolButton::clicked, this, [this] { showChatSearch(this, m_state); });
-    railColumn->addWidget(openSidebar, 0, Qt::AlignHCenter);
-    railColumn->addWidget(searchChats, 0, Qt::AlignHCenter);
-    railColumn->addStretch();
+    m_rail = new Rail(
+        state, [this] { setCollapsed(false); }, m_row);
+    // The account menu plugs in here, at Rail::accountMenuRequested.
 
     m_divider = new Filled([](const KeltoTokens& t) { return t.border; }, m_row);
     m_divider->setObjectName(QStringLiteral("panelDivider"));
@@ -153,17 +145,9 @@ Shell::Shell(AppState* state, QWidget* parent)
     auto* mainColumn = new QVBoxLayout(main);
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(0);
-    // The top bar's own view replaces the inside of this bar.
-    m_topBar = new Filled([](const KeltoTokens& t) { return t.bg; }, main, true);
-    m_topBar->setObjectName(QStringLiteral("topBar"));
-    m_topBar->setFixedHeight(52);
-    auto* barRow = new QHBoxLayout(m_topBar);
-    barRow->setContentsMargins(8, 0, 8, 1);
-    m_menuButton =
-        iconButton(QStringLiteral("menuButton"), QStringLiteral("menu"), QStringLiteral("Menu"), m_topBar);
-    connect(m_menuButton, &QToolButton::clicked, this, &Shell::openDrawer);
-    barRow->addWidget(m_menuButton);
-    barRow->addStretch();
+    m_topBar = new TopBar(state, m_wide, main);
+    connect(m_topBar, &TopBar::menuRequested, this, &Shell::openDrawer);
+    // The share dialog plugs in here, at TopBar::shareRequested.
     m_chat = new ChatView(*state, main);
     mainColumn->addWidget(m_topBar);
     mainColumn->addWidget(m_chat, 1);
@@ -192,6 +176,8 @@ Shell::Shell(AppState* state, QWidget* parent)
     connect(state, &AppState::toasts, this,
             [this](const AppToast& toast) { postNotice(toast.text, 380, 2000); });
     connect(state, &AppState::changed, this, &Shell::refresh);
+    connect(state, &AppState::changed, this, &Shell::maybeGate);
+    QTimer::singleShot(0, this, &Shell::maybeGate);
     qApp->installEventFilter(this);
     refresh();
     relayout();
@@ -367,9 +353,17 @@ void Shell::relayout() {
         m_rail->setVisible(m_collapsed);
         m_divider->show();
     }
-    m_menuButton->setVisible(!m_wide);
+    m_topBar->setWide(m_wide);
     m_scrim->setGeometry(rect());
     m_drawer->setGeometry(0, 0, drawerWidth, height());
+}
+
+void Shell::maybeGate() {
+    const std::optional<QString> token = m_state->api->accessToken();
+    if (m_gateShown || !token || token->isEmpty() || !m_state->needsLocation()) return;
+    // Offered once in the life of this shell, even when the location is turned off later.
+    m_gateShown = true;
+    QTimer::singleShot(0, this, [this] { showLocationGate(this, m_state); });
 }
 
 void Shell::openDrawer() {

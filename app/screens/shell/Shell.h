@@ -15,6 +15,7 @@ class ChatView;
 class LeftPanel;
 class QLabel;
 class QToolButton;
+class TopBar;
 struct NavRequest;
 
 // What the shell reads of the state.
@@ -67,6 +68,7 @@ protected:
 private:
     void relayout();
     void setCollapsed(bool collapsed);
+    void maybeGate();
     void openDrawer();
     void closeDrawer();
     void rebuildBindings(const Json& shortcuts);
@@ -75,6 +77,7 @@ private:
     AppState* m_state;
     bool m_wide = true;
     bool m_collapsed = false;
+    bool m_gateShown = false;
     std::optional<ShellViewState> m_shown;
     QList<ShellBinding> m_bindings;
 
@@ -85,8 +88,7 @@ private:
     QToolButton* m_closeSidebar;
     QWidget* m_rail;
     QWidget* m_divider;
-    QWidget* m_topBar;
-    QToolButton* m_menuButton;
+    TopBar* m_topBar;
     ChatView* m_chat;
     QWidget* m_scrim;
     QWidget* m_drawer;

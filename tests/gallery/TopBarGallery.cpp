@@ -1,0 +1,158 @@
+#include "Gallery.h"
+
+#include "screens/topbar/LanguagePicker.h"
+#include "screens/topbar/LocationGate.h"
+#include "screens/topbar/LocationPill.h"
+#include "screens/topbar/Rail.h"
+#include "screens/topbar/TopBar.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/NoticeHost.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The page background behind a bar or a row of pills.
+class Page : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), KeltoThemeX::tokens().bg); }
+};
+
+// A state of a signed-in account whose profile and settings are loaded, with an open chat, two
+// new ideas and three unread notifications; owned by `owner`.
+AppState* account(QObject* owner, const Json& hidden = Json::array()) {
+    qputenv("MORVIK_TEST_MODE", "1");
+    auto* state = new AppState(owner);
+    state->me = Json{{"display_name", "Asha Rao"}, {"features_hidden", hidden}};
+    state->settings =
+        Json{{"general", {{"language", "en"}}},
+             {"data_controls", {{"location", {{"enabled", true}, {"city", "Gurugram, Haryana"}}}}}};
+    state->prefsLoaded = true;
+    state->mind = QStringLiteral("smart");
+    Thread thread;
+    thread.id = QStringLiteral("t1");
+    thread.title = QStringLiteral("Packing list for a week in Goa");
+    state->currentThread = thread;
+    state->ideas = {Json{{"id", "i1"}, {"status", "new"}}, Json{{"id", "i2"}, {"status", "new"}}};
+    for (int i = 0; i < 3; ++i) {
+        AppNotification n;
+        n.id = QString::number(i);
+        state->notifications.append(n);
+    }
+    return state;
+}
+
+QWidget* topBar(bool wide, bool known) {
+    auto* page = new Page;
+    AppState* state = account(page);
+    if (!known) state->me.reset();
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new TopBar(state, wide, page));
+    return page;
+}
+
+// A picker with its menu opened below it (drawn as the menu would show).
+QWidget* openPicker(bool mind) {
+    auto* page = new Page;
+    AppState* state = account(page);
+    auto* bar = new TopBar(state, true, page);
+    auto* picker =
+        bar->findChild<QToolButton*>(mind ? QStringLiteral("mindPicker") : QStringLiteral("languagePicker"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(bar);
+    auto* shown = new QLabel(page);
+    QMenu* menu = picker->menu();
+    menu->ensurePolished();
+    menu->adjustSize();
+    shown->setPixmap(menu->grab());
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(shown, 0, Qt::AlignTop);
+    row->addSpacing(mind ? 560 : 680);
+    column->addLayout(row);
+    column->addStretch();
+    return page;
+}
+
+QWidget* rail() {
+    auto* page = new Page;
+    AppState* state = account(page);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new Rail(state, {}, page));
+    row->addStretch();
+    return page;
+}
+
+// The pill as it reads with no location, with a city, while locating and without a city name.
+QWidget* pills() {
+    auto* page = new Page;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(12, 8, 12, 8);
+    const Json stored[] = {Json{{"enabled", false}}, Json{{"enabled", true}, {"city", "Gurugram, Haryana"}},
+                           Json{{"enabled", true}, {"city", "Pune"}}, Json{{"enabled", true}}};
+    for (int i = 0; i < 4; ++i) {
+        AppState* state = account(page);
+        state->settings = Json{{"data_controls", {{"location", stored[i]}}}};
+        state->locating = i == 2;
+        row->addWidget(new LocationPill(state, page));
+    }
+    row->addStretch();
+    return page;
+}
+
+// The gate as the shell opens it; `typed` goes into the city field and is saved at once, so that a
+// one-letter city shows the gate's error.
+QWidget* gate(bool locating, const QString& typed = {}) {
+    auto holder = std::make_unique<QWidget>();
+    AppState* state = account(nullptr);
+    state->settings = Json::object();
+    state->locating = locating;
+    showLocationGate(holder.get(), state);
+    auto* dialog = holder->findChild<QDialog*>();
+    dialog->setParent(nullptr);
+    dialog->setModal(false);
+    state->setParent(dialog);
+    // Taken out of its holder, the dialog lost the colours its children were given; as after a
+    // theme switch, they take them again.
+    Q_EMIT KeltoThemeX::instance()->changed();
+    if (!typed.isEmpty()) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("gateCity"))->setText(typed);
+        dialog->findChild<QPushButton*>(QStringLiteral("gateSaveCity"))->click();
+    }
+    return dialog;
+}
+
+} // namespace
+
+namespace gallery {
+
+void registerTopBar() {
+    add(
+        QStringLiteral("topbar/wide"), [] { return topBar(true, true); }, QSize(1200, 52));
+    add(
+        QStringLiteral("topbar/narrow-before-the-profile"), [] { return topBar(false, false); },
+        QSize(700, 52));
+    add(
+        QStringLiteral("topbar/mind-menu"), [] { return openPicker(true); }, QSize(1200, 300));
+    add(
+        QStringLiteral("topbar/language-menu"), [] { return openPicker(false); }, QSize(1200, 260));
+    add(
+        QStringLiteral("topbar/rail"), [] { return rail(); }, QSize(120, 560));
+    add(QStringLiteral("topbar/location-pills"), [] { return pills(); });
+    add(QStringLiteral("topbar/location-gate"), [] { return gate(false); });
+    add(QStringLiteral("topbar/location-gate-error"), [] { return gate(false, QStringLiteral("G")); });
+    add(QStringLiteral("topbar/location-gate-locating"), [] { return gate(true); });
+}
+
+} // namespace gallery
