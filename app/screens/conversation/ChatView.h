@@ -49,6 +49,7 @@ protected:
 
 private:
     void scheduleRefresh();
+    void onFrame();
     void onScroll();
     void autoscroll();
     void placeOverlays();
@@ -64,7 +65,9 @@ private:
     QWidget* m_dropOverlay;
     QWidget* m_composer;
     QTimer m_frame;
+    // A refresh of the whole view is due; else only the rows of `m_streamed`.
     bool m_stale = true;
+    ChatMessageList m_streamed;
     bool m_showJump = false;
     bool m_dragHover = false;
     QPointer<QPropertyAnimation> m_scroll;

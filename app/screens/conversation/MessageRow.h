@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class AppState;
 class QLabel;
 
 // What a row needs besides its message; read once per refresh by the conversation view.
@@ -68,7 +69,7 @@ public:
     // Horizontal offset of the hanging avatar from the column's left edge.
     static qreal hangingOffset(bool threeD) { return -(0.55 * (threeD ? 180 : 96) + 10); }
 
-    explicit MessageRow(QWidget* parent = nullptr);
+    explicit MessageRow(AppState& state, QWidget* parent = nullptr);
 
     // Shows `message`; true when anything shown changed, so its height must be measured again.
     // Writes the cards' interactive flags into the message.
@@ -84,8 +85,11 @@ public:
 Q_SIGNALS:
     // The text selected in one of the row's texts; empty when cleared.
     void selectionChanged(const QString& text);
+    // A part changed its own height (unfolded, loaded a picture); the row needs measuring again.
+    void heightChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -102,6 +106,7 @@ private:
     int avatarSpace() const;
     void layoutParts();
 
+    AppState& m_state;
     ChatMessagePtr m_message;
     bool m_isLast = false;
     RowContext m_context;
