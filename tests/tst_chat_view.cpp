@@ -231,8 +231,10 @@ private Q_SLOTS:
         auto live = answer({}, true);
         ChatMessageList list = conversation(20);
         list << ChatMessage::user(QStringLiteral("go")) << live;
-        auto view = open(list);
+        // Every row is built, so a measure can only come from a row changing.
+        auto view = open(list, {900, 3000});
         MessageList* messages = view->list();
+        QCOMPARE(messages->builtRows(), messages->count());
         messages->takeMeasureCount();
 
         // A kind the view does not show changes nothing, even when messages changed meanwhile.

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -240,10 +241,15 @@ void ChatView::onFrame() {
         refresh();
         return;
     }
+    QElapsedTimer cost;
+    cost.start();
     const ChatMessageList streamed = std::exchange(m_streamed, {});
     for (const ChatMessagePtr& message : streamed)
         m_list->updateMessage(message);
     autoscroll();
+    // A long answer costs more to lay out with every frame; the next streamed frame waits long
+    // enough that laying it out takes at most a quarter of the time.
+    m_frame.setInterval(int(qBound(qint64(frameMs), 3 * cost.elapsed(), qint64(maxStreamFrameMs))));
 }
 
 void ChatView::showEvent(QShowEvent* event) {
@@ -259,6 +265,7 @@ void ChatView::resizeEvent(QResizeEvent* event) {
 
 void ChatView::refresh() {
     m_frame.stop();
+    m_frame.setInterval(frameMs);
     m_stale = false;
     m_streamed.clear();
     ChatViewState view = ChatViewState::read(m_state);

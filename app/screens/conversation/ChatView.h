@@ -32,6 +32,8 @@ public:
     static constexpr int followDistance = 200;
     static constexpr int scrollMs = 300;
     static constexpr int frameMs = 16;
+    // Streamed text is shown at least this often, however long the answer.
+    static constexpr int maxStreamFrameMs = 250;
 
     ChatView(AppState& state, QWidget* parent = nullptr);
 

@@ -424,6 +424,7 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
         s.spec = spec;
         if (content != s.content || s.view->property("interactive").isNull()) {
             fillPartView(s.view, spec, message, content, partInteractive(spec, m, isLast));
+            s.measuredWidth = -1;
             s.content = std::move(content);
             changed = true;
         }
@@ -437,7 +438,9 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
     if (syncAvatar(isLast, context)) changed = true;
     if (changed) {
         m_measuredWidth = -1;
-        layoutParts();
+        // A row not placed yet is laid out when it gets its width; text laid out at no width
+        // would wrap after every character.
+        if (width() > 0) layoutParts();
     }
     return changed;
 }
@@ -491,14 +494,23 @@ QRect MessageRow::columnRect(int width) const {
     return content;
 }
 
+int MessageRow::partHeight(const Slot& slot, int width) const {
+    // Measuring a text lays it out; the row's measure and its layout share one.
+    if (slot.measuredWidth != width) {
+        slot.measuredWidth = width;
+        slot.measuredHeight = slot.view->hasHeightForWidth() ? slot.view->heightForWidth(width)
+                                                             : slot.view->sizeHint().height();
+    }
+    return slot.measuredHeight;
+}
+
 int MessageRow::heightForWidth(int width) const {
     if (width == m_measuredWidth) return m_measuredHeight;
     const QRect column = columnRect(width);
     int y = 0;
     for (const Slot& s : m_slots) {
         y += s.spec.above;
-        y += s.view->hasHeightForWidth() ? s.view->heightForWidth(column.width())
-                                         : s.view->sizeHint().height();
+        y += partHeight(s, column.width());
         y += s.spec.below;
     }
     const bool assistant = m_message && m_message->role == Role::assistant;
@@ -517,6 +529,8 @@ bool MessageRow::event(QEvent* event) {
     // when its height moves, so placing the parts again does not start another round.
     if (event->type() == QEvent::LayoutRequest && m_message) {
         m_measuredWidth = -1;
+        for (const Slot& slot : std::as_const(m_slots))
+            slot.measuredWidth = -1;
         if (heightForWidth(width()) != height())
             Q_EMIT heightChanged();
         else
@@ -537,8 +551,7 @@ void MessageRow::layoutParts() {
     int y = assistant ? rowPadding : 6;
     for (const Slot& s : std::as_const(m_slots)) {
         y += s.spec.above;
-        const int h = s.view->hasHeightForWidth() ? s.view->heightForWidth(column.width())
-                                                  : s.view->sizeHint().height();
+        const int h = partHeight(s, column.width());
         s.view->setGeometry(column.left(), y, column.width(), h);
         y += h + s.spec.below;
     }

@@ -98,7 +98,10 @@ private:
         PartSpec spec;
         QWidget* view = nullptr;
         QString content; // what the slot shows, compared to skip untouched slots
+        mutable int measuredWidth = -1;
+        mutable int measuredHeight = 0;
     };
+    int partHeight(const Slot& slot, int width) const;
     static quint64 key(const PartSpec& spec) { return (quint64(spec.part) << 32) | quint32(spec.index); }
     bool syncAvatar(bool isLast, const RowContext& context);
     // The rectangles of the avatar and of the parts' column for a row `width` wide.
