@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     {
         state.messages = thread(500);
         auto live = ChatMessage::assistant();
+        live->streaming = true;
         state.messages << live;
         ChatView view(state);
         view.resize(1200, 800);
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
                 QElapsedTimer t;
                 t.start();
                 live->appendText(piece);
-                Q_EMIT state.changed();
+                // What a token event emits: only its message changed.
+                Q_EMIT state.messageChanged(live, MessagePart::text);
                 blocks << t.nsecsElapsed();
             }
             if (sent >= events) app.quit();

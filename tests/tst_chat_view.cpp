@@ -1,5 +1,6 @@
 #include "screens/conversation/ChatColumn.h"
 #include "screens/conversation/ChatView.h"
+#include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/MessageList.h"
 #include "screens/conversation/MessageRow.h"
 #include "support/OffscreenWindows.h"
@@ -210,7 +211,7 @@ private Q_SLOTS:
         update(*view);
         // The same slot takes the longer text.
         QCOMPARE(row->findChild<QWidget*>(QStringLiteral("answerText")), text);
-        QCOMPARE(text->property("text").toString(), QStringLiteral("First words and more"));
+        QCOMPARE(qobject_cast<MarkdownView*>(text)->markdown(), QStringLiteral("First words and more"));
     }
 
     void notificationsAreCoalescedIntoOneRefresh() {
@@ -224,6 +225,89 @@ private Q_SLOTS:
         QTRY_VERIFY(view->list()->rowFor(live)->findChild<QWidget*>(QStringLiteral("answerText")));
         QTest::qWait(3 * ChatView::frameMs);
         QCOMPARE(view->list()->takeMeasureCount(), 1);
+    }
+
+    void streamedEventsRefreshOnlyTheirRow() {
+        auto live = answer({}, true);
+        ChatMessageList list = conversation(20);
+        list << ChatMessage::user(QStringLiteral("go")) << live;
+        // Every row is built, so a measure can only come from a row changing.
+        auto view = open(list, {900, 3000});
+        MessageList* messages = view->list();
+        QCOMPARE(messages->builtRows(), messages->count());
+        messages->takeMeasureCount();
+
+        // A kind the view does not show changes nothing, even when messages changed meanwhile.
+        state->messages << ChatMessage::user(QStringLiteral("not yet shown"));
+        Q_EMIT state->changed(AppState::Change::notifications | AppState::Change::profile);
+        QTest::qWait(3 * ChatView::frameMs);
+        QCOMPARE(messages->count(), 22);
+        state->messages.removeLast();
+
+        // Many events of one frame give one update of the streaming row alone.
+        for (int i = 0; i < 30; ++i) {
+            live->appendText(QStringLiteral("token "));
+            Q_EMIT state->messageChanged(live, MessagePart::text);
+        }
+        auto answerView = [&] {
+            return qobject_cast<MarkdownView*>(
+                messages->rowFor(live)->findChild<QWidget*>(QStringLiteral("answerText")));
+        };
+        QTRY_VERIFY(answerView());
+        MarkdownView* text = answerView();
+        QCOMPARE(text->markdown(), live->text());
+        QCOMPARE(messages->takeMeasureCount(), 1);
+        QScrollBar* bar = messages->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+
+        // A long token run moves the end, and the list follows it.
+        const int before = messages->contentHeight();
+        live->appendText(QStringLiteral("\n\nA new paragraph of the answer.").repeated(20));
+        Q_EMIT state->messageChanged(live, MessagePart::text);
+        QTRY_VERIFY(messages->contentHeight() > before);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+    }
+
+    void partsThatGrowByThemselvesMoveTheRowsBelow() {
+        auto run = answer({}, true);
+        run->inBackground = true;
+        run->steps << StepItem(QStringLiteral("Searching"), QStringLiteral("search"))
+                   << StepItem(QStringLiteral("Reading"), QStringLiteral("read"))
+                   << StepItem(QStringLiteral("Comparing"), QStringLiteral("compare"));
+        auto after = answer(QStringLiteral("A later answer"));
+        auto view =
+            open({ChatMessage::user(QStringLiteral("q")), run, ChatMessage::user(QStringLiteral("r")), after},
+                 {900, 1400});
+        MessageRow* row = view->list()->rowFor(run);
+        MessageRow* below = view->list()->rowFor(after);
+        const int height = row->height();
+        const int belowTop = below->y();
+        auto* steps = row->findChild<QWidget*>(QStringLiteral("executionSteps"));
+        QVERIFY(steps);
+        QTest::mouseClick(steps, Qt::LeftButton, {}, QPoint(20, 10));
+        QTRY_VERIFY(row->height() > height);
+        QCOMPARE(below->y() - belowTop, row->height() - height);
+        QVERIFY(steps->geometry().bottom() <= row->height());
+    }
+
+    void partsMadeWithTheirContentAreRemadeWhenItChanges() {
+        auto m = answer(QStringLiteral("Done"));
+        m->error = QStringLiteral("First failure");
+        m->links << QStringLiteral("https://example.org");
+        auto view = open({ChatMessage::user(QStringLiteral("q")), m});
+        MessageRow* row = view->list()->rowFor(m);
+        QCOMPARE(row->findChild<QLabel*>(QStringLiteral("errorLine"))->text(),
+                 QStringLiteral("First failure"));
+        QCOMPARE(row->findChildren<QWidget*>(QStringLiteral("linkButton")).size(), 1);
+
+        m->error = QStringLiteral("Second failure");
+        m->links << QStringLiteral("https://example.com");
+        update(*view);
+        QCOMPARE(view->list()->rowFor(m), row);
+        QCOMPARE(row->findChildren<QLabel*>(QStringLiteral("errorLine")).size(), 1);
+        QCOMPARE(row->findChild<QLabel*>(QStringLiteral("errorLine"))->text(),
+                 QStringLiteral("Second failure"));
+        QCOMPARE(row->findChildren<QWidget*>(QStringLiteral("linkButton")).size(), 2);
     }
 
     void onlyTheNewestSettledCardsTakeInput() {
@@ -382,13 +466,16 @@ private Q_SLOTS:
     }
 
     void viewRecordsWindowSizeAndSelection() {
-        auto m = answer(QStringLiteral("Select these words"));
+        // The acknowledgement is a selectable text of the row (the markdown answer is drawn without
+        // a selection of its own).
+        auto m = answer({});
+        m->ackText = QStringLiteral("Select these words");
         auto view = open({ChatMessage::user(QStringLiteral("q")), m}, {901, 655});
         QCOMPARE(state->viewport(), QSizeF(901, 655));
         QVERIFY(!state->selectedText());
 
         auto* text =
-            qobject_cast<QLabel*>(view->list()->rowFor(m)->findChild<QWidget*>(QStringLiteral("answerText")));
+            qobject_cast<QLabel*>(view->list()->rowFor(m)->findChild<QWidget*>(QStringLiteral("ackText")));
         QVERIFY(text);
         text->setSelection(0, 6);
         QTest::mouseRelease(text, Qt::LeftButton, {}, QPoint(2, 2));

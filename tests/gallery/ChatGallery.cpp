@@ -12,21 +12,41 @@ AppState& galleryState() {
 }
 
 ChatMessageList sampleThread() {
-    auto first = ChatMessage::assistant();
-    first->streaming = false;
-    first->category = QStringLiteral("health");
-    first->setText(
-        QStringLiteral("Your last blood test is from March. Cholesterol was slightly above the range; "
-                       "everything else was normal."));
-    auto second = ChatMessage::assistant();
-    second->streaming = false;
-    second->category = QStringLiteral("finance");
-    second->setText(QStringLiteral("You spent 412 on groceries this month, 8% less than in May."));
-    second->actionNotes << QStringLiteral("Opened the budget dashboard");
-    second->followups << Followup{QStringLiteral("Compare with last year"),
-                                  QStringLiteral("Compare with last year")};
-    return {ChatMessage::user(QStringLiteral("When was my last blood test?")), first,
-            ChatMessage::user(QStringLiteral("And how much did I spend on groceries?")), second};
+    // A run that goes on in the background: its steps and the background notice.
+    const QDateTime now = QDateTime::currentDateTime();
+    auto working = ChatMessage::assistant();
+    working->streaming = true;
+    working->inBackground = true;
+    working->category = QStringLiteral("health");
+    working->createdAt = now.addSecs(-14);
+    StepItem search(QStringLiteral("Searching your lab results"), QStringLiteral("search_records"));
+    search.startedAt = now.addSecs(-14);
+    search.done = true;
+    search.elapsedSeconds = 3.2;
+    StepItem read(QStringLiteral("Reading the March blood test"), QStringLiteral("read_file"));
+    read.startedAt = now.addSecs(-10);
+    working->steps << search << read;
+
+    // A finished answer: markdown with code, a card and the follow-ups.
+    auto answer = ChatMessage::assistant();
+    answer->streaming = false;
+    answer->category = QStringLiteral("finance");
+    answer->setText(QStringLiteral(
+        "You spent **412** on groceries this month, *8% less* than in May.\n\n"
+        "- Supermarket: 298\n- Market stalls: 114\n\n"
+        "The sum comes from your statement export:\n\n"
+        "```python\ntotal = sum(row.amount for row in rows if row.category == \"groceries\")\n```"));
+    answer->cards << CardData{QStringLiteral("stats"),
+                              json::parse(std::string_view(
+                                  R"({"title": "Groceries", "stats": [{"label": "June", "value": 412,
+                                      "delta": "-8%"}, {"label": "May", "value": 448}]})")),
+                              QStringLiteral("c-groceries"), true};
+    answer->actionNotes << QStringLiteral("Opened the budget dashboard");
+    answer->followups << Followup{QStringLiteral("Compare with last year"),
+                                  QStringLiteral("Compare with last year")}
+                      << Followup{QStringLiteral("Set a budget"), QStringLiteral("Set a grocery budget")};
+    return {ChatMessage::user(QStringLiteral("When was my last blood test?")), working,
+            ChatMessage::user(QStringLiteral("And how much did I spend on groceries?")), answer};
 }
 
 QWidget* conversation(const ChatMessageList& messages, bool loaded) {
@@ -45,10 +65,10 @@ namespace gallery {
 void registerChat() {
     add(
         QStringLiteral("conversation/wide"), [] { return conversation(sampleThread(), true); },
-        QSize(1200, 640));
+        QSize(1200, 900));
     add(
         QStringLiteral("conversation/narrow"), [] { return conversation(sampleThread(), true); },
-        QSize(560, 720));
+        QSize(560, 1000));
     add(
         QStringLiteral("conversation/empty"), [] { return conversation({}, true); }, QSize(900, 400));
 }

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -166,7 +167,7 @@ ChatView::ChatView(AppState& state, QWidget* parent)
     areaLayout->setContentsMargins(0, 0, 0, 0);
     m_layers = new QStackedWidget(m_area);
     areaLayout->addWidget(m_layers);
-    m_list = new MessageList(m_layers);
+    m_list = new MessageList(state, m_layers);
     m_layers->addWidget(m_list);
 
     auto* empty = new QScrollArea(m_layers);
@@ -195,8 +196,20 @@ ChatView::ChatView(AppState& state, QWidget* parent)
 
     m_frame.setSingleShot(true);
     m_frame.setInterval(frameMs);
-    connect(&m_frame, &QTimer::timeout, this, &ChatView::refresh);
-    connect(&state, &AppState::changed, this, &ChatView::scheduleRefresh);
+    connect(&m_frame, &QTimer::timeout, this, &ChatView::onFrame);
+    connect(&state, &AppState::changed, this, [this](AppState::Changes what) {
+        using C = AppState::Change;
+        if (what & (C::conversation | C::run | C::preferences | C::dashboards)) {
+            m_stale = true;
+            scheduleRefresh();
+        }
+    });
+    // A streamed event changes one message: only its row is brought up to date, once per frame.
+    connect(&state, &AppState::messageChanged, this, [this](const ChatMessagePtr& message) {
+        if (!m_streamed.contains(message)) m_streamed.append(message);
+        scheduleRefresh();
+    });
+    connect(m_list, &MessageList::rowResized, this, &ChatView::autoscroll);
     connect(&state, &AppState::scrollCommands, this,
             [this](const QString& where) { scrollToEnd(where == QLatin1String("top")); });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatView::onScroll);
@@ -223,6 +236,22 @@ void ChatView::scheduleRefresh() {
     if (!m_frame.isActive()) m_frame.start();
 }
 
+void ChatView::onFrame() {
+    if (m_stale) {
+        refresh();
+        return;
+    }
+    QElapsedTimer cost;
+    cost.start();
+    const ChatMessageList streamed = std::exchange(m_streamed, {});
+    for (const ChatMessagePtr& message : streamed)
+        m_list->updateMessage(message);
+    autoscroll();
+    // A long answer costs more to lay out with every frame; the next streamed frame waits long
+    // enough that laying it out takes at most a quarter of the time.
+    m_frame.setInterval(int(qBound(qint64(frameMs), 3 * cost.elapsed(), qint64(maxStreamFrameMs))));
+}
+
 void ChatView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_stale) scheduleRefresh();
@@ -236,7 +265,9 @@ void ChatView::resizeEvent(QResizeEvent* event) {
 
 void ChatView::refresh() {
     m_frame.stop();
+    m_frame.setInterval(frameMs);
     m_stale = false;
+    m_streamed.clear();
     ChatViewState view = ChatViewState::read(m_state);
     view.rows.windowWidth = window()->width();
     m_state.setViewport(QSizeF(window()->size()));

@@ -32,6 +32,8 @@ public:
     static constexpr int followDistance = 200;
     static constexpr int scrollMs = 300;
     static constexpr int frameMs = 16;
+    // Streamed text is shown at least this often, however long the answer.
+    static constexpr int maxStreamFrameMs = 250;
 
     ChatView(AppState& state, QWidget* parent = nullptr);
 
@@ -49,6 +51,7 @@ protected:
 
 private:
     void scheduleRefresh();
+    void onFrame();
     void onScroll();
     void autoscroll();
     void placeOverlays();
@@ -64,7 +67,9 @@ private:
     QWidget* m_dropOverlay;
     QWidget* m_composer;
     QTimer m_frame;
+    // A refresh of the whole view is due; else only the rows of `m_streamed`.
     bool m_stale = true;
+    ChatMessageList m_streamed;
     bool m_showJump = false;
     bool m_dragHover = false;
     QPointer<QPropertyAnimation> m_scroll;

@@ -81,6 +81,8 @@ void MarkdownView::apply(const QString& markdown) {
             continue;
         }
         QWidget* widget = makeBlock(blocks[i]);
+        // Shown now, not when the layout gets to it, so the next measure already counts it.
+        widget->show();
         if (i < m_widgets.size()) {
             delete m_layout->replaceWidget(m_widgets[i], widget);
             m_widgets[i]->deleteLater();

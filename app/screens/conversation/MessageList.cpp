@@ -4,8 +4,9 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-MessageList::MessageList(QWidget* parent)
-    : QAbstractScrollArea(parent) {
+MessageList::MessageList(AppState& state, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_state(state) {
     setObjectName(QStringLiteral("messageList"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -66,6 +67,44 @@ void MessageList::setMessages(const ChatMessageList& messages, const RowContext&
     layoutRows();
 }
 
+int MessageList::indexOf(const ChatMessage* message) const {
+    // Streamed messages sit at the end, so the search starts there.
+    for (int i = int(m_items.size()) - 1; i >= 0; --i)
+        if (m_items[size_t(i)].message.get() == message) return i;
+    return -1;
+}
+
+bool MessageList::updateMessage(const ChatMessagePtr& message) {
+    MessageRow* row = m_rows.value(message.get());
+    const int index = row ? indexOf(message.get()) : -1;
+    if (index < 0) return false;
+    Item& item = m_items[size_t(index)];
+    if (!row->setMessage(message, index == int(m_items.size()) - 1, m_context) && item.height >= 0)
+        return false;
+    return remeasure(index, row);
+}
+
+bool MessageList::remeasure(int index, MessageRow* row) {
+    Item& item = m_items[size_t(index)];
+    const int before = itemHeight(item);
+    item.height = measure(row);
+    if (item.height == before) {
+        layoutRows();
+        return false;
+    }
+    // Only the rows below move; what is on screen stays put when a row above it changed.
+    int y = m_tops[size_t(index)];
+    const bool above = y + before <= verticalScrollBar()->value();
+    for (size_t i = size_t(index); i < m_items.size(); ++i) {
+        m_tops[i] = y;
+        y += itemHeight(m_items[i]);
+    }
+    updateRange();
+    if (above) verticalScrollBar()->setValue(verticalScrollBar()->value() + item.height - before);
+    layoutRows();
+    return true;
+}
+
 int MessageList::measure(MessageRow* row) {
     ++m_measures;
     return row->heightForWidth(viewport()->width());
@@ -88,9 +127,13 @@ void MessageList::updateRange() {
 
 MessageRow* MessageList::buildRow(int index) {
     Item& item = m_items[size_t(index)];
-    auto* row = new MessageRow(viewport());
+    auto* row = new MessageRow(m_state, viewport());
     row->setMessage(item.message, index == int(m_items.size()) - 1, m_context);
     connect(row, &MessageRow::selectionChanged, this, &MessageList::selectionChanged);
+    connect(row, &MessageRow::heightChanged, this, [this, row] {
+        const int i = indexOf(row->message().get());
+        if (i >= 0 && remeasure(i, row)) Q_EMIT rowResized();
+    });
     m_rows.insert(item.message.get(), row);
     item.height = measure(row);
     return row;

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <vector>
 
+class AppState;
+
 // The scrolling list of the open thread's messages. Only rows near the visible area exist as
 // widgets; every other row is a cached height (an estimate until it was built once). An update
 // re-checks only the rows that exist, and measures again only those whose content changed.
@@ -16,10 +18,13 @@ public:
     static constexpr int estimate = 140; // height assumed for a row never built
     static constexpr int overscan = 800; // rows this far outside the visible area stay built
 
-    explicit MessageList(QWidget* parent = nullptr);
+    explicit MessageList(AppState& state, QWidget* parent = nullptr);
 
     // Shows the messages; rows keep their widgets and cached heights by message identity.
     void setMessages(const ChatMessageList& messages, const RowContext& context);
+    // Brings the row of one message up to date (a streamed event); nothing when it has no row.
+    // True when the list's content moved.
+    bool updateMessage(const ChatMessagePtr& message);
     int count() const { return int(m_items.size()); }
     // Rows that exist as widgets, and the row of a message when it exists.
     int builtRows() const { return int(m_rows.size()); }
@@ -31,6 +36,8 @@ public:
 
 Q_SIGNALS:
     void selectionChanged(const QString& text);
+    // A row changed its height by itself; the list's end may have moved.
+    void rowResized();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -49,7 +56,11 @@ private:
     void layoutRows();
     MessageRow* buildRow(int index);
     int measure(MessageRow* row);
+    int indexOf(const ChatMessage* message) const;
+    // Measures the row at `index` again and moves the rows below; true when its height changed.
+    bool remeasure(int index, MessageRow* row);
 
+    AppState& m_state;
     std::vector<Item> m_items;
     std::vector<int> m_tops; // top of each row in content coordinates
     QHash<ChatMessage*, MessageRow*> m_rows;

@@ -1,6 +1,17 @@
 #include "MessageRow.h"
 
+#include "BackgroundNotice.h"
+#include "BrowserStrip.h"
 #include "ChatColumn.h"
+#include "ErrorLine.h"
+#include "ExecutionSteps.h"
+#include "FollowupChips.h"
+#include "LinkButtons.h"
+#include "MarkdownView.h"
+#include "NoteLines.h"
+#include "ReasoningBlock.h"
+#include "TypingIndicator.h"
+#include "cards/CardView.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -99,30 +110,53 @@ QString jsonText(const Json& map, const char* key) {
     return ui::valueText(map[key]);
 }
 
-// What a slot shows; the same content leaves the slot untouched.
+QString flag(bool on, const char* name) {
+    return on ? QString::fromLatin1(name) : QString();
+}
+
+QString timeText(const std::optional<QDateTime>& time) {
+    return time ? time->toString(Qt::ISODateWithMs) : QString();
+}
+
+// What a slot shows, as one text; the same content leaves the slot untouched, so a refresh of
+// the whole list neither redraws nor measures rows that did not change.
 QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
+    const QChar sep(0x1f);
     switch (spec.part) {
     case Part::userBubble:
     case Part::answer:
         return m.text();
     case Part::ack:
         return m.ackText.value_or(QString()) + (m.text().isEmpty() ? QStringLiteral("\x01") : QString());
-    case Part::steps:
-        return count("Steps", m.steps.size());
-    case Part::reasoning:
-        return QStringLiteral("Reasoning · ") + QString::number(m.reasoning.size());
+    case Part::steps: {
+        QString content = timeText(m.createdAt) + sep + QString::number(m.streamedChars);
+        for (const StepItem& s : m.steps)
+            content += sep + s.label + sep + s.tool + sep + s.detail + flag(s.done, "d") + flag(s.ok, "o") +
+                       (s.elapsedSeconds ? QString::number(*s.elapsedSeconds) : QString()) + sep +
+                       timeText(s.endedAt);
+        return content;
+    }
+    case Part::reasoning: {
+        const bool thinking = ReasoningBlock::thinking(m);
+        return m.reasoning + sep +
+               (thinking ? QStringLiteral("thinking") : QString::number(m.reasoningSeconds()));
+    }
     case Part::background:
-        return QStringLiteral("Working in the background");
-    case Part::browser:
-        return count("Browser", m.browserSteps.size()) +
-               (m.browserDone ? QStringLiteral(" · done") : QString()) +
-               (m.browserFailed ? QStringLiteral(" · failed") : QString());
+        return QStringLiteral("background");
+    case Part::browser: {
+        QString content = flag(m.browserDone, "done") + sep + flag(m.browserFailed, "failed") + sep +
+                          (m.takeover ? json::dump(*m.takeover) : QString());
+        for (const BrowserStep& s : m.browserSteps)
+            content += sep + QString::number(s.step) + sep + s.url.value_or(QString()) + sep + s.summary +
+                       sep + s.screenshotUrl.value_or(QString());
+        return content;
+    }
     case Part::plan:
         return count("Plan", m.todos.size());
     case Part::card: {
         const CardData& card = m.cards.at(spec.index);
-        return QStringLiteral("Card · ") + card.kind +
-               (card.interactive ? QString() : QStringLiteral(" · inert"));
+        return card.kind + sep + card.id.value_or(QString()) + sep + flag(card.interactive, "interactive") +
+               sep + json::dump(card.payload);
     }
     case Part::typing:
         return QStringLiteral("…");
@@ -137,7 +171,7 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     case Part::connect:
         return QStringLiteral("Connect · ") + QString::number(spec.index + 1);
     case Part::links:
-        return m.links.join(QLatin1Char(' '));
+        return m.links.join(sep);
     case Part::note:
         return m.actionNotes.at(spec.index);
     case Part::sentinel:
@@ -151,25 +185,100 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     case Part::actions:
         return QStringLiteral("Answer actions") + (m.rating ? QStringLiteral(" · ") + *m.rating : QString());
     case Part::followups: {
-        QStringList labels;
+        QString content;
         for (const Followup& f : m.followups)
-            labels << f.label;
-        return labels.join(QStringLiteral(" · "));
+            content += f.label + sep + f.prompt + sep;
+        return content;
     }
     }
     return {};
 }
 
-// The one place where a part's view is made; views built elsewhere replace the stand-ins here.
-QWidget* makePartView(const PartSpec& spec, QWidget* parent) {
-    auto* view = new PartLabel(spec.part, parent);
+// Views that take their content only when made; a new content makes a new view.
+bool madeWithContent(Part part) {
+    return part == Part::links || part == Part::note || part == Part::error || part == Part::followups;
+}
+
+// The one place where a part's view is made. Parts without a view of their own yet show a plain
+// summary in a label.
+QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePtr& message, QWidget* parent) {
+    const ChatMessage& m = *message;
+    QWidget* view = nullptr;
+    switch (spec.part) {
+    case Part::steps:
+        view = new ExecutionSteps(parent);
+        break;
+    case Part::reasoning:
+        view = new ReasoningBlock(message, parent);
+        break;
+    case Part::background:
+        view = new BackgroundNotice(parent);
+        break;
+    case Part::browser:
+        view = new BrowserStrip(state, parent);
+        break;
+    case Part::card:
+        view = new CardView(state, m.cards.at(spec.index), parent);
+        break;
+    case Part::answer:
+        view = new MarkdownView(state, MarkdownStyle::answer(), parent);
+        break;
+    case Part::typing:
+        view = new TypingIndicator(parent);
+        break;
+    case Part::links:
+        view = new LinkButtons(state, m.links, parent);
+        break;
+    case Part::note:
+        view = new NoteLines({m.actionNotes.at(spec.index)}, parent);
+        break;
+    case Part::error:
+        view = new ErrorLine(m.error.value_or(QString()), parent);
+        break;
+    case Part::followups:
+        view = new FollowupChips(state, m.followups, parent);
+        break;
+    default:
+        view = new PartLabel(spec.part, parent);
+        break;
+    }
     view->setObjectName(MessageRow::partName(spec.part));
     return view;
 }
 
 // Brings a part's view up to date with its content.
-void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessage& m, const QString& content,
+void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& message, const QString& content,
                   bool interactive) {
+    const ChatMessage& m = *message;
+    view->setProperty("interactive", interactive);
+    switch (spec.part) {
+    case Part::steps:
+        static_cast<ExecutionSteps*>(view)->setMessage(m);
+        return;
+    case Part::reasoning:
+        static_cast<ReasoningBlock*>(view)->refresh();
+        return;
+    case Part::browser:
+        static_cast<BrowserStrip*>(view)->setMessage(message);
+        return;
+    case Part::card:
+        static_cast<CardView*>(view)->setCard(m.cards.at(spec.index));
+        return;
+    case Part::answer:
+        // The list already takes at most one update per frame, so the text is shown at once and
+        // the row is measured with it.
+        static_cast<MarkdownView*>(view)->setMarkdown(m.text());
+        return;
+    case Part::background:
+    case Part::typing:
+    case Part::links:
+    case Part::note:
+    case Part::error:
+    case Part::followups:
+        return;
+    default:
+        break;
+    }
     auto* label = static_cast<PartLabel*>(view);
     if (spec.part == Part::ack) {
         label->restyle(m.text().isEmpty());
@@ -177,7 +286,6 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessage& m, con
     } else {
         label->setText(content);
     }
-    view->setProperty("interactive", interactive);
 }
 
 bool partInteractive(const PartSpec& spec, const ChatMessage& m, bool isLast) {
@@ -269,8 +377,9 @@ QList<PartSpec> MessageRow::partsFor(const ChatMessage& m, bool isLast) {
     return parts;
 }
 
-MessageRow::MessageRow(QWidget* parent)
-    : QWidget(parent) {
+MessageRow::MessageRow(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state) {
     setObjectName(QStringLiteral("messageRow"));
 }
 
@@ -300,17 +409,22 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
     next.reserve(specs.size());
     for (const PartSpec& spec : specs) {
         Slot s = old.take(key(spec));
+        QString content = partContent(spec, m, isLast);
+        if (s.view && content != s.content && madeWithContent(spec.part)) {
+            delete s.view;
+            s = Slot{};
+        }
         if (!s.view) {
-            s.view = makePartView(spec, this);
+            s.view = makePartView(m_state, spec, message, this);
             s.view->installEventFilter(this);
             s.view->show();
             changed = true;
         }
         if (s.spec != spec) changed = true;
         s.spec = spec;
-        QString content = partContent(spec, m, isLast);
         if (content != s.content || s.view->property("interactive").isNull()) {
-            fillPartView(s.view, spec, m, content, partInteractive(spec, m, isLast));
+            fillPartView(s.view, spec, message, content, partInteractive(spec, m, isLast));
+            s.measuredWidth = -1;
             s.content = std::move(content);
             changed = true;
         }
@@ -324,7 +438,9 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
     if (syncAvatar(isLast, context)) changed = true;
     if (changed) {
         m_measuredWidth = -1;
-        layoutParts();
+        // A row not placed yet is laid out when it gets its width; text laid out at no width
+        // would wrap after every character.
+        if (width() > 0) layoutParts();
     }
     return changed;
 }
@@ -378,14 +494,23 @@ QRect MessageRow::columnRect(int width) const {
     return content;
 }
 
+int MessageRow::partHeight(const Slot& slot, int width) const {
+    // Measuring a text lays it out; the row's measure and its layout share one.
+    if (slot.measuredWidth != width) {
+        slot.measuredWidth = width;
+        slot.measuredHeight = slot.view->hasHeightForWidth() ? slot.view->heightForWidth(width)
+                                                             : slot.view->sizeHint().height();
+    }
+    return slot.measuredHeight;
+}
+
 int MessageRow::heightForWidth(int width) const {
     if (width == m_measuredWidth) return m_measuredHeight;
     const QRect column = columnRect(width);
     int y = 0;
     for (const Slot& s : m_slots) {
         y += s.spec.above;
-        y += s.view->hasHeightForWidth() ? s.view->heightForWidth(column.width())
-                                         : s.view->sizeHint().height();
+        y += partHeight(s, column.width());
         y += s.spec.below;
     }
     const bool assistant = m_message && m_message->role == Role::assistant;
@@ -399,6 +524,22 @@ int MessageRow::heightForWidth(int width) const {
     return m_measuredHeight;
 }
 
+bool MessageRow::event(QEvent* event) {
+    // Parts ask for a new layout when their own content changes size; the row tells the list only
+    // when its height moves, so placing the parts again does not start another round.
+    if (event->type() == QEvent::LayoutRequest && m_message) {
+        m_measuredWidth = -1;
+        for (const Slot& slot : std::as_const(m_slots))
+            slot.measuredWidth = -1;
+        if (heightForWidth(width()) != height())
+            Q_EMIT heightChanged();
+        else
+            layoutParts();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void MessageRow::resizeEvent(QResizeEvent*) {
     layoutParts();
 }
@@ -410,8 +551,7 @@ void MessageRow::layoutParts() {
     int y = assistant ? rowPadding : 6;
     for (const Slot& s : std::as_const(m_slots)) {
         y += s.spec.above;
-        const int h = s.view->hasHeightForWidth() ? s.view->heightForWidth(column.width())
-                                                  : s.view->sizeHint().height();
+        const int h = partHeight(s, column.width());
         s.view->setGeometry(column.left(), y, column.width(), h);
         y += h + s.spec.below;
     }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class AppState;
 class QLabel;
 
 // What a row needs besides its message; read once per refresh by the conversation view.
@@ -68,7 +69,7 @@ public:
     // Horizontal offset of the hanging avatar from the column's left edge.
     static qreal hangingOffset(bool threeD) { return -(0.55 * (threeD ? 180 : 96) + 10); }
 
-    explicit MessageRow(QWidget* parent = nullptr);
+    explicit MessageRow(AppState& state, QWidget* parent = nullptr);
 
     // Shows `message`; true when anything shown changed, so its height must be measured again.
     // Writes the cards' interactive flags into the message.
@@ -84,8 +85,11 @@ public:
 Q_SIGNALS:
     // The text selected in one of the row's texts; empty when cleared.
     void selectionChanged(const QString& text);
+    // A part changed its own height (unfolded, loaded a picture); the row needs measuring again.
+    void heightChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -94,7 +98,10 @@ private:
         PartSpec spec;
         QWidget* view = nullptr;
         QString content; // what the slot shows, compared to skip untouched slots
+        mutable int measuredWidth = -1;
+        mutable int measuredHeight = 0;
     };
+    int partHeight(const Slot& slot, int width) const;
     static quint64 key(const PartSpec& spec) { return (quint64(spec.part) << 32) | quint32(spec.index); }
     bool syncAvatar(bool isLast, const RowContext& context);
     // The rectangles of the avatar and of the parts' column for a row `width` wide.
@@ -102,6 +109,7 @@ private:
     int avatarSpace() const;
     void layoutParts();
 
+    AppState& m_state;
     ChatMessagePtr m_message;
     bool m_isLast = false;
     RowContext m_context;

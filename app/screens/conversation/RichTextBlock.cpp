@@ -19,8 +19,9 @@ RichTextBlock::RichTextBlock(QWidget* parent)
 }
 
 void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont& font) {
-    m_doc.setDefaultFont(font);
-    m_doc.setDefaultStyleSheet(css);
+    // Each of these lays the old text out again; a streamed block sets the same ones every time.
+    if (m_doc.defaultFont() != font) m_doc.setDefaultFont(font);
+    if (m_doc.defaultStyleSheet() != css) m_doc.setDefaultStyleSheet(css);
     m_doc.setHtml(html);
     contentChanged();
 }
@@ -60,9 +61,12 @@ void RichTextBlock::setRule(int width, int indent, const QColor& color) {
 }
 
 void RichTextBlock::contentChanged() {
-    // A new text is laid out again at the next size question.
-    m_doc.setTextWidth(-1);
-    if (m_wrap && width() > 0) layoutFor(width());
+    // A wrapped text keeps its width, so a new text is laid out once, as it is set; an unwrapped
+    // one is laid out again at its natural width at the next size question.
+    if (m_wrap && width() > 0)
+        layoutFor(width());
+    else
+        m_doc.setTextWidth(-1);
     updateGeometry();
     update();
 }
@@ -95,7 +99,7 @@ void RichTextBlock::resizeEvent(QResizeEvent* event) {
     if (m_wrap) layoutFor(width());
 }
 
-void RichTextBlock::paintEvent(QPaintEvent*) {
+void RichTextBlock::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (m_ruleWidth > 0) painter.fillRect(QRect(0, 0, m_ruleWidth, height()), m_ruleColor);
     layoutFor(width());
@@ -103,7 +107,9 @@ void RichTextBlock::paintEvent(QPaintEvent*) {
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     if (m_textColor.isValid()) context.palette.setColor(QPalette::Text, m_textColor);
-    context.clip = QRectF(0, 0, width() - m_indent, height());
+    // Only the lines in the exposed part are drawn: a long text is mostly scrolled away.
+    context.clip = QRectF(event->rect().translated(-m_indent, 0))
+                       .intersected(QRectF(0, 0, width() - m_indent, height()));
     m_doc.documentLayout()->draw(&painter, context);
 }
 
