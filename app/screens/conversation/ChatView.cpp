@@ -166,7 +166,7 @@ ChatView::ChatView(AppState& state, QWidget* parent)
     areaLayout->setContentsMargins(0, 0, 0, 0);
     m_layers = new QStackedWidget(m_area);
     areaLayout->addWidget(m_layers);
-    m_list = new MessageList(m_layers);
+    m_list = new MessageList(m_state, m_layers);
     m_layers->addWidget(m_list);
 
     auto* empty = new QScrollArea(m_layers);

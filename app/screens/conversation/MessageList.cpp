@@ -4,8 +4,9 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-MessageList::MessageList(QWidget* parent)
-    : QAbstractScrollArea(parent) {
+MessageList::MessageList(AppState& state, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_state(state) {
     setObjectName(QStringLiteral("messageList"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -88,12 +89,24 @@ void MessageList::updateRange() {
 
 MessageRow* MessageList::buildRow(int index) {
     Item& item = m_items[size_t(index)];
-    auto* row = new MessageRow(viewport());
+    auto* row = new MessageRow(m_state, viewport());
     row->setMessage(item.message, index == int(m_items.size()) - 1, m_context);
     connect(row, &MessageRow::selectionChanged, this, &MessageList::selectionChanged);
+    connect(row, &MessageRow::heightChanged, this, [this, row] { rowResized(row); });
     m_rows.insert(item.message.get(), row);
     item.height = measure(row);
     return row;
+}
+
+void MessageList::rowResized(MessageRow* row) {
+    for (Item& item : m_items) {
+        if (item.message != row->message()) continue;
+        item.height = measure(row);
+        recomputeTops();
+        updateRange();
+        layoutRows();
+        return;
+    }
 }
 
 void MessageList::layoutRows() {

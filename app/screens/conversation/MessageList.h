@@ -16,7 +16,7 @@ public:
     static constexpr int estimate = 140; // height assumed for a row never built
     static constexpr int overscan = 800; // rows this far outside the visible area stay built
 
-    explicit MessageList(QWidget* parent = nullptr);
+    explicit MessageList(AppState& state, QWidget* parent = nullptr);
 
     // Shows the messages; rows keep their widgets and cached heights by message identity.
     void setMessages(const ChatMessageList& messages, const RowContext& context);
@@ -50,6 +50,10 @@ private:
     MessageRow* buildRow(int index);
     int measure(MessageRow* row);
 
+    // A built row whose height changed by itself.
+    void rowResized(MessageRow* row);
+
+    AppState& m_state;
     std::vector<Item> m_items;
     std::vector<int> m_tops; // top of each row in content coordinates
     QHash<ChatMessage*, MessageRow*> m_rows;

@@ -1,6 +1,9 @@
 #include "MessageRow.h"
 
+#include "AnswerActions.h"
 #include "ChatColumn.h"
+#include "ConnectCardView.h"
+#include "SentinelNotice.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -134,14 +137,20 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
                (r.is_object() && r.value("answered", false) == true ? QStringLiteral(" · answered")
                                                                     : QString());
     }
-    case Part::connect:
-        return QStringLiteral("Connect · ") + QString::number(spec.index + 1);
+    case Part::connect: {
+        const ConnectCard& card = m.connectCards.at(spec.index);
+        return QStringList{card.app, card.url, card.reason}.join(QChar(0x1f));
+    }
     case Part::links:
         return m.links.join(QLatin1Char(' '));
     case Part::note:
         return m.actionNotes.at(spec.index);
-    case Part::sentinel:
-        return count("Sentinel", m.sentinelFlags.size());
+    case Part::sentinel: {
+        QString flags;
+        for (const Json& flag : m.sentinelFlags)
+            flags += json::dump(flag);
+        return flags;
+    }
     case Part::approval:
         return QStringLiteral("Approval") +
                (m.approval->decision ? QStringLiteral(" · ") + *m.approval->decision : QString()) +
@@ -161,7 +170,20 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
 }
 
 // The one place where a part's view is made; views built elsewhere replace the stand-ins here.
-QWidget* makePartView(const PartSpec& spec, QWidget* parent) {
+QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePtr& m, MessageRow* parent) {
+    switch (spec.part) {
+    case Part::connect:
+        return new ConnectCardView(state, m->connectCards.at(spec.index), parent);
+    case Part::sentinel:
+        return new SentinelNotice(m->sentinelFlags, parent);
+    case Part::actions: {
+        auto* actions = new AnswerActions(state, m, parent);
+        QObject::connect(actions, &AnswerActions::heightChanged, parent, &MessageRow::partResized);
+        return actions;
+    }
+    default:
+        break;
+    }
     auto* view = new PartLabel(spec.part, parent);
     view->setObjectName(MessageRow::partName(spec.part));
     return view;
@@ -170,6 +192,22 @@ QWidget* makePartView(const PartSpec& spec, QWidget* parent) {
 // Brings a part's view up to date with its content.
 void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessage& m, const QString& content,
                   bool interactive) {
+    switch (spec.part) {
+    case Part::connect:
+        static_cast<ConnectCardView*>(view)->setCard(m.connectCards.at(spec.index));
+        view->setProperty("interactive", interactive);
+        return;
+    case Part::sentinel:
+        static_cast<SentinelNotice*>(view)->setFlags(m.sentinelFlags);
+        view->setProperty("interactive", interactive);
+        return;
+    case Part::actions:
+        static_cast<AnswerActions*>(view)->refresh();
+        view->setProperty("interactive", interactive);
+        return;
+    default:
+        break;
+    }
     auto* label = static_cast<PartLabel*>(view);
     if (spec.part == Part::ack) {
         label->restyle(m.text().isEmpty());
@@ -269,8 +307,9 @@ QList<PartSpec> MessageRow::partsFor(const ChatMessage& m, bool isLast) {
     return parts;
 }
 
-MessageRow::MessageRow(QWidget* parent)
-    : QWidget(parent) {
+MessageRow::MessageRow(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state) {
     setObjectName(QStringLiteral("messageRow"));
 }
 
@@ -301,7 +340,7 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
     for (const PartSpec& spec : specs) {
         Slot s = old.take(key(spec));
         if (!s.view) {
-            s.view = makePartView(spec, this);
+            s.view = makePartView(m_state, spec, message, this);
             s.view->installEventFilter(this);
             s.view->show();
             changed = true;
@@ -364,6 +403,12 @@ bool MessageRow::syncAvatar(bool isLast, const RowContext& context) {
     m_avatarKind = kind;
     m_avatarHeight = height;
     return true;
+}
+
+void MessageRow::partResized() {
+    m_measuredWidth = -1;
+    layoutParts();
+    Q_EMIT heightChanged();
 }
 
 int MessageRow::avatarSpace() const {

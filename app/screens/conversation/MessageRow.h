@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class AppState;
 class QLabel;
 
 // What a row needs besides its message; read once per refresh by the conversation view.
@@ -68,7 +69,7 @@ public:
     // Horizontal offset of the hanging avatar from the column's left edge.
     static qreal hangingOffset(bool threeD) { return -(0.55 * (threeD ? 180 : 96) + 10); }
 
-    explicit MessageRow(QWidget* parent = nullptr);
+    explicit MessageRow(AppState& state, QWidget* parent = nullptr);
 
     // Shows `message`; true when anything shown changed, so its height must be measured again.
     // Writes the cards' interactive flags into the message.
@@ -81,9 +82,15 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
 
+    // A part changed its height by itself (a field opened): the parts are placed again and the
+    // row's height is measured anew.
+    void partResized();
+
 Q_SIGNALS:
     // The text selected in one of the row's texts; empty when cleared.
     void selectionChanged(const QString& text);
+    // The row's height changed outside setMessage().
+    void heightChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -102,6 +109,7 @@ private:
     int avatarSpace() const;
     void layoutParts();
 
+    AppState& m_state;
     ChatMessagePtr m_message;
     bool m_isLast = false;
     RowContext m_context;
