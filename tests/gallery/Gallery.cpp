@@ -64,6 +64,7 @@ void registerAll() {
     registerCards();
     registerChat();
     registerShell();
+    registerAnswerActions();
 }
 
 } // namespace gallery

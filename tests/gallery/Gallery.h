@@ -43,6 +43,7 @@ void registerUpdates();
 void registerCards();
 void registerChat();
 void registerShell();
+void registerAnswerActions();
 void registerAll();
 
 } // namespace gallery

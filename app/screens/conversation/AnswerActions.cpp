@@ -85,7 +85,8 @@ AnswerActions::AnswerActions(AppState& state, ChatMessagePtr message, QWidget* p
     auto* close = smallButton(QStringLiteral("commentClose"), QStringLiteral("Close"), m_comment);
     comment->addWidget(close);
     m_comment->hide();
-    column->addWidget(m_comment, 0, Qt::AlignLeft);
+    // Takes the width it gets, up to its maximum, from the left.
+    column->addWidget(m_comment);
 
     connect(m_copy, &QToolButton::clicked, this, &AnswerActions::copy);
     connect(m_read, &QToolButton::clicked, this, &AnswerActions::readAloud);

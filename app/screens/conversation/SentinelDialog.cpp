@@ -80,13 +80,12 @@ SentinelDialog::SentinelDialog(const QList<Json>& flags, QWidget* parent)
     scroll->setObjectName(QStringLiteral("sentinelScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    content->adjustSize();
-    // As tall as the content, up to a height that leaves the window around it visible.
-    const int wanted = content->heightForWidth(contentWidth);
+    // As tall as the content; a long list scrolls.
+    const int wanted = column->totalHeightForWidth(contentWidth);
     scroll->setFixedWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setMinimumHeight(qMin(wanted, 420));
-    scroll->setMaximumHeight(wanted > 0 ? wanted : content->sizeHint().height());
+    scroll->setFixedHeight(qMin(wanted, maxHeight));
     layout->addWidget(scroll, 1);
 
     auto* close = new QPushButton(QStringLiteral("Close"), this);

@@ -13,6 +13,7 @@ class SentinelDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int contentWidth = 520;
+    static constexpr int maxHeight = 440;
 
     SentinelDialog(const QList<Json>& flags, QWidget* parent = nullptr);
 
