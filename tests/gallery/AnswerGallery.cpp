@@ -16,21 +16,16 @@ namespace {
 
 constexpr int answerWidth = 640;
 
-// A column `width` wide whose height follows its content at that width.
-class Column : public QWidget {
-public:
-    explicit Column(int width)
-        : m_width(width) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(8);
-    }
-    void add(QWidget* child) { static_cast<QVBoxLayout*>(layout())->addWidget(child); }
-    QSize sizeHint() const override { return {m_width, layout()->totalHeightForWidth(m_width)}; }
-
-private:
-    int m_width;
-};
+// A column of views; the gallery gives it the height it wants at the entry's width.
+QWidget* column(std::initializer_list<QWidget*> views = {}) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    for (QWidget* view : views)
+        layout->addWidget(view);
+    return page;
+}
 
 ChatMessagePtr finished(const QString& text, const std::optional<QString>& rating = std::nullopt,
                         const std::optional<QString>& status = std::nullopt) {
@@ -45,12 +40,10 @@ ChatMessagePtr finished(const QString& text, const std::optional<QString>& ratin
 
 // A finished answer with its actions under it; `comment` opens the field as a bad rating does.
 QWidget* answerWithActions(const ChatMessagePtr& message, bool comment = false) {
-    auto* page = new Column(answerWidth);
-    auto* text = new MarkdownView(gallery::state(), MarkdownStyle::answer(), page);
+    auto* text = new MarkdownView(gallery::state(), MarkdownStyle::answer());
     text->setMarkdown(message->text());
-    page->add(text);
-    auto* actions = new AnswerActions(gallery::state(), message, page);
-    page->add(actions);
+    auto* actions = new AnswerActions(gallery::state(), message);
+    QWidget* page = column({text, actions});
     // The gallery's state has no open thread, so the rating stays on the message.
     if (comment) actions->findChild<QToolButton*>(QStringLiteral("badAnswer"))->click();
     return page;
@@ -76,35 +69,43 @@ const QString summary = QStringLiteral(
 namespace gallery {
 
 void registerAnswerActions() {
-    add(QStringLiteral("answer/actions-idle"), [] { return answerWithActions(finished(summary)); });
-    add(QStringLiteral("answer/actions-rated"), [] {
-        auto* page = new Column(answerWidth);
-        page->add(answerWithActions(finished(summary, QStringLiteral("up"))));
-        page->add(answerWithActions(finished(QStringLiteral("I stopped before sending the e-mail."),
-                                             QStringLiteral("down"), QStringLiteral("cancelled"))));
-        page->add(answerWithActions(finished(QStringLiteral("The payment needs your approval."), std::nullopt,
-                                             QStringLiteral("waiting_approval"))));
-        return page;
-    });
-    add(QStringLiteral("answer/actions-comment"), [] { return answerWithActions(finished(summary), true); });
-    add(QStringLiteral("answer/sentinel-notice"), [] {
-        auto* page = new Column(answerWidth);
-        page->add(new SentinelNotice(flags(), page));
-        page->add(new SentinelNotice({json::parse(std::string_view(R"({"snippet": "do this"})"))}, page));
-        return page;
-    });
+    const QSize wide(answerWidth, 0);
+    add(
+        QStringLiteral("answer/actions-idle"), [] { return answerWithActions(finished(summary)); }, wide);
+    add(
+        QStringLiteral("answer/actions-rated"),
+        [] {
+            return column({answerWithActions(finished(summary, QStringLiteral("up"))),
+                           answerWithActions(finished(QStringLiteral("I stopped before sending the e-mail."),
+                                                      QStringLiteral("down"), QStringLiteral("cancelled"))),
+                           answerWithActions(finished(QStringLiteral("The payment needs your approval."),
+                                                      std::nullopt, QStringLiteral("waiting_approval")))});
+        },
+        wide);
+    add(
+        QStringLiteral("answer/actions-comment"), [] { return answerWithActions(finished(summary), true); },
+        wide);
+    add(
+        QStringLiteral("answer/sentinel-notice"),
+        [] {
+            return column({new SentinelNotice(flags()),
+                           new SentinelNotice(
+                               QList<Json>{json::parse(std::string_view(R"({"snippet": "do this"})"))})});
+        },
+        wide);
     add(QStringLiteral("answer/sentinel-dialog"), [] { return new SentinelDialog(flags()); });
-    add(QStringLiteral("answer/connect-card"), [] {
-        auto* page = new Column(answerWidth);
-        page->add(new ConnectCardView(
-            gallery::state(),
-            {QStringLiteral("Google Calendar"), QStringLiteral("https://auth.example.com/start"),
-             QStringLiteral("I need your calendar to find a free hour for the team meeting next week.")},
-            page));
-        page->add(
-            new ConnectCardView(gallery::state(), {QStringLiteral("notion"), QString(), QString()}, page));
-        return page;
-    });
+    add(
+        QStringLiteral("answer/connect-card"),
+        [] {
+            auto* withLink = new ConnectCardView(
+                gallery::state(),
+                {QStringLiteral("Google Calendar"), QStringLiteral("https://auth.example.com/start"),
+                 QStringLiteral("I need your calendar to find a free hour for the team meeting next week.")});
+            auto* plain =
+                new ConnectCardView(gallery::state(), {QStringLiteral("notion"), QString(), QString()});
+            return column({withLink, plain});
+        },
+        wide);
 }
 
 } // namespace gallery

@@ -98,25 +98,12 @@ AnswerActions::AnswerActions(AppState& state, ChatMessagePtr message, QWidget* p
     connect(close, &QToolButton::clicked, this, [this] { setCommentOpen(false); });
 
     // Regenerate follows whether any run is live; the thumbs and the status follow this message.
-    m_binding = new ViewBinding(this, [this] { refresh(); });
-    m_binding->followChanges(&m_state, &AppState::changed, AppState::Change::run);
-    m_binding->followMessage(&m_state, &AppState::messageChanged, m_message,
-                             MessagePart::feedback | MessagePart::status);
+    auto* binding = new ViewBinding(this, [this] { refresh(); });
+    binding->followChanges(&m_state, &AppState::changed, AppState::Change::run);
+    binding->followMessage(&m_state, &AppState::messageChanged, m_message,
+                           MessagePart::feedback | MessagePart::status);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &AnswerActions::applyTheme);
     applyTheme();
-}
-
-void AnswerActions::setMessage(ChatMessagePtr message) {
-    if (message != m_message) {
-        m_message = std::move(message);
-        // The binding follows the message it was made for; a new message needs a new one.
-        delete m_binding;
-        m_binding = new ViewBinding(this, [this] { refresh(); });
-        m_binding->followChanges(&m_state, &AppState::changed, AppState::Change::run);
-        m_binding->followMessage(&m_state, &AppState::messageChanged, m_message,
-                                 MessagePart::feedback | MessagePart::status);
-    }
-    refresh();
 }
 
 QString AnswerActions::statusText(const std::optional<QString>& status) {

@@ -8,7 +8,6 @@ class AppState;
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class ViewBinding;
 
 // The small buttons under a finished answer: copy, read aloud, regenerate, and the good and bad
 // ratings; a bad rating opens a one-line comment field whose text goes with a second "down".
@@ -21,8 +20,7 @@ public:
 
     AnswerActions(AppState& state, ChatMessagePtr message, QWidget* parent = nullptr);
 
-    // Shows another message (or the same one again); the comment field keeps its state.
-    void setMessage(ChatMessagePtr message);
+    // Shows the message as it is now; the comment field keeps its state.
     void refresh();
     bool commentOpen() const { return m_commentOpen; }
 
@@ -43,7 +41,6 @@ private:
 
     AppState& m_state;
     ChatMessagePtr m_message;
-    ViewBinding* m_binding;
     QToolButton* m_copy;
     QToolButton* m_read;
     QToolButton* m_regenerate;
