@@ -68,6 +68,7 @@ void registerAll() {
     registerRequestCards();
     registerLeftPanel();
     registerTopBar();
+    registerAnswerActions();
 }
 
 } // namespace gallery

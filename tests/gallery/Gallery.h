@@ -47,6 +47,7 @@ void registerFormCards();
 void registerRequestCards();
 void registerLeftPanel();
 void registerTopBar();
+void registerAnswerActions();
 void registerAll();
 
 } // namespace gallery

@@ -1,8 +1,10 @@
 #include "MessageRow.h"
 
+#include "AnswerActions.h"
 #include "BackgroundNotice.h"
 #include "BrowserStrip.h"
 #include "ChatColumn.h"
+#include "ConnectCardView.h"
 #include "ErrorLine.h"
 #include "ExecutionSteps.h"
 #include "FollowupChips.h"
@@ -10,6 +12,7 @@
 #include "MarkdownView.h"
 #include "NoteLines.h"
 #include "ReasoningBlock.h"
+#include "SentinelNotice.h"
 #include "TypingIndicator.h"
 #include "cards/CardView.h"
 #include "theme/KeltoThemeX.h"
@@ -168,14 +171,20 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
                (r.is_object() && r.value("answered", false) == true ? QStringLiteral(" · answered")
                                                                     : QString());
     }
-    case Part::connect:
-        return QStringLiteral("Connect · ") + QString::number(spec.index + 1);
+    case Part::connect: {
+        const ConnectCard& card = m.connectCards.at(spec.index);
+        return QStringList{card.app, card.url, card.reason}.join(QChar(0x1f));
+    }
     case Part::links:
         return m.links.join(sep);
     case Part::note:
         return m.actionNotes.at(spec.index);
-    case Part::sentinel:
-        return count("Sentinel", m.sentinelFlags.size());
+    case Part::sentinel: {
+        QString flags;
+        for (const Json& flag : m.sentinelFlags)
+            flags += json::dump(flag);
+        return flags;
+    }
     case Part::approval:
         return QStringLiteral("Approval") +
                (m.approval->decision ? QStringLiteral(" · ") + *m.approval->decision : QString()) +
@@ -201,7 +210,7 @@ bool madeWithContent(Part part) {
 
 // The one place where a part's view is made. Parts without a view of their own yet show a plain
 // summary in a label.
-QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePtr& message, QWidget* parent) {
+QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePtr& message, MessageRow* parent) {
     const ChatMessage& m = *message;
     QWidget* view = nullptr;
     switch (spec.part) {
@@ -238,6 +247,18 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
     case Part::followups:
         view = new FollowupChips(state, m.followups, parent);
         break;
+    case Part::connect:
+        view = new ConnectCardView(state, m.connectCards.at(spec.index), parent);
+        break;
+    case Part::sentinel:
+        view = new SentinelNotice(m.sentinelFlags, parent);
+        break;
+    case Part::actions: {
+        auto* actions = new AnswerActions(state, message, parent);
+        QObject::connect(actions, &AnswerActions::heightChanged, parent, &MessageRow::partResized);
+        view = actions;
+        break;
+    }
     default:
         view = new PartLabel(spec.part, parent);
         break;
@@ -268,6 +289,15 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& mes
         // The list already takes at most one update per frame, so the text is shown at once and
         // the row is measured with it.
         static_cast<MarkdownView*>(view)->setMarkdown(m.text());
+        return;
+    case Part::connect:
+        static_cast<ConnectCardView*>(view)->setCard(m.connectCards.at(spec.index));
+        return;
+    case Part::sentinel:
+        static_cast<SentinelNotice*>(view)->setFlags(m.sentinelFlags);
+        return;
+    case Part::actions:
+        static_cast<AnswerActions*>(view)->refresh();
         return;
     case Part::background:
     case Part::typing:
@@ -480,6 +510,14 @@ bool MessageRow::syncAvatar(bool isLast, const RowContext& context) {
     m_avatarKind = kind;
     m_avatarHeight = height;
     return true;
+}
+
+void MessageRow::partResized() {
+    m_measuredWidth = -1;
+    for (const Slot& slot : std::as_const(m_slots))
+        slot.measuredWidth = -1;
+    layoutParts();
+    Q_EMIT heightChanged();
 }
 
 int MessageRow::avatarSpace() const {

@@ -82,6 +82,10 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
 
+    // A part changed its height by itself (a field opened): the parts are placed again and the
+    // row's height is measured anew.
+    void partResized();
+
 Q_SIGNALS:
     // The text selected in one of the row's texts; empty when cleared.
     void selectionChanged(const QString& text);

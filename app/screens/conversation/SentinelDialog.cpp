@@ -1,0 +1,118 @@
+#include "screens/conversation/SentinelDialog.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* wrapped(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+SentinelDialog::SentinelDialog(const QList<Json>& flags, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("sentinelDialog"));
+    const QString title = QStringLiteral("Zavezive removed instructions");
+    setWindowTitle(title);
+    setModal(true);
+    const KeltoTokens& t = KeltoThemeX::tokens();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 20);
+    layout->setSpacing(0);
+    auto* titleLabel = wrapped(title, this);
+    titleLabel->setObjectName(QStringLiteral("sentinelTitle"));
+    titleLabel->setFont(ui::textFont(18, QFont::DemiBold));
+    ui::setTextColor(titleLabel, t.text);
+    layout->addWidget(titleLabel);
+    layout->addSpacing(12);
+
+    auto* content = new QWidget;
+    content->setFixedWidth(contentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* intro =
+        wrapped(QStringLiteral("These passages were addressed to the assistant, not to you. They were "
+                               "cut out before the model read the rest, and any send, payment or "
+                               "deletion in this turn asked you first."),
+                content);
+    intro->setObjectName(QStringLiteral("sentinelIntro"));
+    intro->setFont(ui::textFont(14));
+    ui::setTextColor(intro, t.textSecondary);
+    column->addWidget(intro);
+    column->addSpacing(12);
+    for (qsizetype i = 0; i < flags.size(); ++i) {
+        const Json& flag = flags.at(i);
+        if (i > 0) column->addSpacing(10);
+        auto* head = wrapped(flagTitle(flag), content);
+        head->setObjectName(QStringLiteral("sentinelFlag"));
+        head->setFont(ui::textFont(12.5, QFont::DemiBold));
+        ui::setTextColor(head, t.text);
+        column->addWidget(head);
+        const QString snippet = flagField(flag, "snippet");
+        if (snippet.isEmpty()) continue;
+        auto* text = wrapped(snippet, content);
+        text->setObjectName(QStringLiteral("sentinelSnippet"));
+        text->setFont(ui::monoFont(12));
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ui::setTextColor(text, t.textMuted);
+        column->addSpacing(4);
+        column->addWidget(text);
+    }
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sentinelScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    // As tall as the content; a long list scrolls.
+    const int wanted = column->totalHeightForWidth(contentWidth);
+    scroll->setFixedWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setFixedHeight(qMin(wanted, maxHeight));
+    layout->addWidget(scroll, 1);
+
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("sentinelClose"));
+    close->setAutoDefault(false);
+    close->setDefault(true);
+    close->setFlat(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setFont(ui::textFont(14, QFont::Medium));
+    ui::setTextColor(close, t.accent);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    layout->addSpacing(16);
+    layout->addLayout(buttons);
+}
+
+QString SentinelDialog::flagTitle(const Json& flag) {
+    QString title = flagField(flag, "pattern");
+    if (title.isEmpty()) title = QStringLiteral("suspicious text");
+    const QString tool = flagField(flag, "tool");
+    if (!tool.isEmpty()) title += QStringLiteral(" · ") + tool;
+    return title;
+}
+
+QString SentinelDialog::flagField(const Json& flag, std::string_view key) {
+    const Json* value = json::find(flag, key);
+    return value ? ui::valueText(*value) : QString();
+}
