@@ -91,9 +91,22 @@ MessageRow* MessageList::buildRow(int index) {
     auto* row = new MessageRow(viewport());
     row->setMessage(item.message, index == int(m_items.size()) - 1, m_context);
     connect(row, &MessageRow::selectionChanged, this, &MessageList::selectionChanged);
+    connect(row, &MessageRow::heightChanged, this, [this, row] { remeasure(row); });
     m_rows.insert(item.message.get(), row);
     item.height = measure(row);
     return row;
+}
+
+void MessageList::remeasure(MessageRow* row) {
+    const auto it = std::find_if(m_items.begin(), m_items.end(),
+                                 [row](const Item& item) { return item.message == row->message(); });
+    if (it == m_items.end()) return;
+    const int height = measure(row);
+    if (height == it->height) return;
+    it->height = height;
+    recomputeTops();
+    updateRange();
+    layoutRows();
 }
 
 void MessageList::layoutRows() {

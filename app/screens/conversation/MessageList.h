@@ -48,6 +48,8 @@ private:
     // Builds the rows near the visible area, drops those far from it and places them all.
     void layoutRows();
     MessageRow* buildRow(int index);
+    // Measures a row again after one of its parts changed its own height.
+    void remeasure(MessageRow* row);
     int measure(MessageRow* row);
 
     std::vector<Item> m_items;

@@ -1,6 +1,7 @@
 #include "MessageRow.h"
 
 #include "ChatColumn.h"
+#include "UserBubble.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -103,6 +104,7 @@ QString jsonText(const Json& map, const char* key) {
 QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     switch (spec.part) {
     case Part::userBubble:
+        return m.text() + (m.edited ? QStringLiteral("\x01edited") : QString());
     case Part::answer:
         return m.text();
     case Part::ack:
@@ -162,6 +164,14 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
 
 // The one place where a part's view is made; views built elsewhere replace the stand-ins here.
 QWidget* makePartView(const PartSpec& spec, QWidget* parent) {
+    const RowContext& context = static_cast<MessageRow*>(parent)->context();
+    if (spec.part == Part::userBubble && context.state) {
+        auto* bubble = new UserBubble(*context.state, parent);
+        auto* row = static_cast<MessageRow*>(parent);
+        QObject::connect(bubble, &UserBubble::selectionChanged, row, &MessageRow::selectionChanged);
+        QObject::connect(bubble, &UserBubble::heightChanged, row, &MessageRow::partResized);
+        return bubble;
+    }
     auto* view = new PartLabel(spec.part, parent);
     view->setObjectName(MessageRow::partName(spec.part));
     return view;
@@ -170,6 +180,11 @@ QWidget* makePartView(const PartSpec& spec, QWidget* parent) {
 // Brings a part's view up to date with its content.
 void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessage& m, const QString& content,
                   bool interactive) {
+    if (auto* bubble = qobject_cast<UserBubble*>(view)) {
+        bubble->setMessage(static_cast<MessageRow*>(view->parentWidget())->message());
+        view->setProperty("interactive", interactive);
+        return;
+    }
     auto* label = static_cast<PartLabel*>(view);
     if (spec.part == Part::ack) {
         label->restyle(m.text().isEmpty());
@@ -389,7 +404,7 @@ int MessageRow::heightForWidth(int width) const {
         y += s.spec.below;
     }
     const bool assistant = m_message && m_message->role == Role::assistant;
-    const int padding = assistant ? rowPadding : 6;
+    const int padding = assistant ? rowPadding : 0;
     int tallest = y;
     // The avatar is never cut: a short answer is at least as tall as its portrait.
     if (m_avatar)
@@ -397,6 +412,15 @@ int MessageRow::heightForWidth(int width) const {
     m_measuredWidth = width;
     m_measuredHeight = tallest + 2 * padding;
     return m_measuredHeight;
+}
+
+void MessageRow::partResized() {
+    if (!m_message) return;
+    const int before = m_measuredHeight;
+    m_measuredWidth = -1;
+    const int after = heightForWidth(width());
+    layoutParts();
+    if (after != before) Q_EMIT heightChanged();
 }
 
 void MessageRow::resizeEvent(QResizeEvent*) {
@@ -407,7 +431,7 @@ void MessageRow::layoutParts() {
     if (!m_message) return;
     const QRect column = columnRect(width());
     const bool assistant = m_message->role == Role::assistant;
-    int y = assistant ? rowPadding : 6;
+    int y = assistant ? rowPadding : 0;
     for (const Slot& s : std::as_const(m_slots)) {
         y += s.spec.above;
         const int h = s.view->hasHeightForWidth() ? s.view->heightForWidth(column.width())

@@ -8,10 +8,12 @@
 #include <QString>
 #include <QWidget>
 
+class AppState;
 class QLabel;
 
 // What a row needs besides its message; read once per refresh by the conversation view.
 struct RowContext {
+    AppState* state = nullptr; // for the parts that act on the state
     int windowWidth = 0;
     bool avatars = true;
     bool avatars3d = false;
@@ -74,6 +76,9 @@ public:
     // Writes the cards' interactive flags into the message.
     bool setMessage(const ChatMessagePtr& message, bool isLast, const RowContext& context);
     const ChatMessagePtr& message() const { return m_message; }
+    const RowContext& context() const { return m_context; }
+    // Measures the row again after a part changed its own height (an edit box opened).
+    void partResized();
     // The slot of a part, or none.
     QWidget* slot(Part part, int index = 0) const;
 
@@ -84,6 +89,8 @@ public:
 Q_SIGNALS:
     // The text selected in one of the row's texts; empty when cleared.
     void selectionChanged(const QString& text);
+    // The row's height changed after one of its parts resized itself.
+    void heightChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
