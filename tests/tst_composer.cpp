@@ -374,7 +374,11 @@ private Q_SLOTS:
             QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(field()->lineCount(), 14);
         const int capped = field()->height();
-        QVERIFY(qAbs((capped - 24) - 2 * (fourLines - 24)) <= 1);
+        // Past eight lines the field stops growing and scrolls.
+        QVERIFY(capped - 24 > (fourLines - 24) * 1.8);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(field()->height(), capped);
         settle();
         QVERIFY(composer->sizeHint().height() > capped);
     }

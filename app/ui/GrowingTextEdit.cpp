@@ -10,6 +10,8 @@
 GrowingTextEdit::GrowingTextEdit(QWidget* parent)
     : QTextEdit(parent) {
     setAcceptRichText(false);
+    // The field sits inside a box of its own: none of the theme's frame, fill or padding of inputs.
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -85,10 +87,10 @@ int GrowingTextEdit::lineCount() const {
 
 int GrowingTextEdit::wantedHeight() const {
     const qreal line = QFontMetricsF(font()).height() * m_lineHeight;
-    // Lay the text out at the current width before counting its lines.
-    document()->documentLayout()->documentSize();
-    const int lines = qBound(m_minLines, lineCount(), m_maxLines);
-    return int(std::ceil(lines * line)) + 2 * m_padding;
+    // The text laid out at the current width, between the heights of the fewest and most lines.
+    const qreal text = document()->documentLayout()->documentSize().height();
+    const qreal shown = qBound(m_minLines * line, text, m_maxLines * line);
+    return int(std::ceil(shown)) + 2 * m_padding;
 }
 
 void GrowingTextEdit::resizeEvent(QResizeEvent* event) {

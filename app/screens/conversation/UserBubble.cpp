@@ -79,16 +79,17 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     auto* column = new QVBoxLayout(m_bubble);
     column->setContentsMargins(padAcross, padDown, padAcross, padDown);
     column->setSpacing(0);
-    m_chips = new QWidget(m_bubble);
-    m_chips->setObjectName(QStringLiteral("bubbleChips"));
-    auto* chipsLine = new QHBoxLayout;
+    m_chipsRow = new QWidget(m_bubble);
+    auto* chipsLine = new QHBoxLayout(m_chipsRow);
     chipsLine->setContentsMargins(0, 0, 0, 6);
     chipsLine->addStretch(1);
+    m_chips = new QWidget(m_chipsRow);
+    m_chips->setObjectName(QStringLiteral("bubbleChips"));
     new WrapLayout(6, 6, m_chips);
     m_chips->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    m_chips->hide();
     chipsLine->addWidget(m_chips);
-    column->addLayout(chipsLine);
+    m_chipsRow->hide();
+    column->addWidget(m_chipsRow);
     m_text = new QLabel(m_bubble);
     m_text->setObjectName(QStringLiteral("bubbleText"));
     m_text->setTextFormat(Qt::RichText);
@@ -121,7 +122,9 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     m_cancel->setObjectName(QStringLiteral("cancelEdit"));
     m_cancel->setFlat(true);
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_save = new QPushButton(QStringLiteral("Save & send"), m_editBox);
+    // "&&" shows one ampersand; a single one would mark a mnemonic.
+    m_save = new QPushButton(QStringLiteral("Save && send"), m_editBox);
+    m_save->setAccessibleName(QStringLiteral("Save & send"));
     m_save->setObjectName(QStringLiteral("saveEdit"));
     m_save->setCursor(Qt::PointingHandCursor);
     buttons->addWidget(m_cancel);
@@ -172,7 +175,7 @@ void UserBubble::fillChips() {
         delete chip;
     for (const Json& attachment : std::as_const(m_chipsShown))
         m_chips->layout()->addWidget(new AttachmentChip(m_state, attachment, {}, m_chips));
-    m_chips->setVisible(!m_chipsShown.isEmpty());
+    m_chipsRow->setVisible(!m_chipsShown.isEmpty());
 }
 
 int UserBubble::naturalWidth() const {
@@ -184,7 +187,7 @@ int UserBubble::naturalWidth() const {
     doc.setTextWidth(limit);
     // One pixel more than the widest line, so the label never wraps what was measured to fit.
     int widest = int(std::ceil(doc.idealWidth())) + 1;
-    if (m_chips->isVisibleTo(m_bubble)) widest = qMax(widest, m_chips->sizeHint().width());
+    if (m_chipsRow->isVisibleTo(m_bubble)) widest = qMax(widest, m_chips->sizeHint().width());
     if (m_edited->isVisibleTo(m_bubble)) widest = qMax(widest, m_edited->sizeHint().width());
     return qMin(widest, limit);
 }

@@ -80,6 +80,7 @@ private:
     QGraphicsOpacityEffect* m_editOpacity;
     QPropertyAnimation* m_fade;
     RoundedPanel* m_bubble;
+    QWidget* m_chipsRow;
     QWidget* m_chips;
     QLabel* m_text;
     QLabel* m_edited;
