@@ -52,6 +52,11 @@ QWidget* bubble(const ChatMessagePtr& message, bool edit) {
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QCoreApplication::sendEvent(view, &enter);
         view->findChild<QToolButton*>(QStringLiteral("editMessage"))->click();
+        // The edit field measures its lines at its real width, over a few turns of the loop.
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(composerWidth, view->heightForWidth(composerWidth));
+        view->show();
+        settle([] { return false; }, 100);
     }
     return view;
 }
