@@ -224,6 +224,16 @@ void BrowserServices::downloadText(const QString& fileName, const QString& text,
     picker->saveFile(fileName, mime, text.toUtf8(), picker, finish);
 }
 
+void BrowserServices::openFiles(QObject* context, std::function<void(QStringList)> done) {
+    auto finish = bound<QStringList>(context, std::move(done));
+    auto* picker = service<FilePicker>(PlatformNames::filePicker);
+    if (!picker) {
+        QTimer::singleShot(0, this, [finish] { finish({}); });
+        return;
+    }
+    picker->openFiles(QString(), {}, true, picker, finish);
+}
+
 bool BrowserServices::openUrl(const QString& url) {
     QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.isRelative() || !isWebOrMail(parsed)) return false;

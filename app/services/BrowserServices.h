@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -56,6 +57,10 @@ public:
     void downloadText(const QString& fileName, const QString& text,
                       const QString& mime = QStringLiteral("application/json"), QObject* context = nullptr,
                       std::function<void(SaveOutcome)> done = {});
+
+    // The paths of the files chosen in the open dialog (several, any type); empty when the dialog
+    // was cancelled or there is no dialog. `done` runs while `context` lives.
+    void openFiles(QObject* context, std::function<void(QStringList paths)> done);
 
     // Opens a web (http, https) or mail address in the default application. False, and nothing
     // opens, for any other text.

@@ -63,6 +63,7 @@ void registerAll() {
     registerUpdates();
     registerCards();
     registerChat();
+    registerComposer();
     registerShell();
     registerFormCards();
     registerRequestCards();

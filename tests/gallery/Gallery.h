@@ -42,6 +42,7 @@ void registerConversation();
 void registerUpdates();
 void registerCards();
 void registerChat();
+void registerComposer();
 void registerShell();
 void registerFormCards();
 void registerRequestCards();

@@ -1,6 +1,7 @@
 #include "ChatView.h"
 
 #include "ChatColumn.h"
+#include "Composer.h"
 #include "MessageList.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
@@ -189,7 +190,7 @@ ChatView::ChatView(AppState& state, QWidget* parent)
     connect(m_jump, &QToolButton::clicked, this, [this] { scrollToEnd(); });
     m_dropOverlay = new DropOverlay(m_area);
 
-    m_composer = standIn(QStringLiteral("composerSlot"), QString(), 0, nullptr);
+    m_composer = new Composer(state, nullptr);
     auto* composerColumn = new Column(m_composer, this);
     layout->addWidget(m_area, 1);
     layout->addWidget(composerColumn);
@@ -270,6 +271,7 @@ void ChatView::refresh() {
     m_streamed.clear();
     ChatViewState view = ChatViewState::read(m_state);
     view.rows.windowWidth = window()->width();
+    view.rows.state = &m_state;
     m_state.setViewport(QSizeF(window()->size()));
     if (view.messages.isEmpty()) {
         showEmptyState(view);

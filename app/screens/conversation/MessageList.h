@@ -55,6 +55,7 @@ private:
     // Builds the rows near the visible area, drops those far from it and places them all.
     void layoutRows();
     MessageRow* buildRow(int index);
+    // Measures a row again after one of its parts changed its own height.
     int measure(MessageRow* row);
     int indexOf(const ChatMessage* message) const;
     // Measures the row at `index` again and moves the rows below; true when its height changed.

@@ -14,6 +14,7 @@
 #include "ReasoningBlock.h"
 #include "SentinelNotice.h"
 #include "TypingIndicator.h"
+#include "UserBubble.h"
 #include "cards/CardView.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -127,6 +128,7 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     const QChar sep(0x1f);
     switch (spec.part) {
     case Part::userBubble:
+        return m.text() + (m.edited ? QStringLiteral("\x01edited") : QString());
     case Part::answer:
         return m.text();
     case Part::ack:
@@ -247,6 +249,13 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
     case Part::followups:
         view = new FollowupChips(state, m.followups, parent);
         break;
+    case Part::userBubble: {
+        auto* bubble = new UserBubble(state, parent);
+        QObject::connect(bubble, &UserBubble::selectionChanged, parent, &MessageRow::selectionChanged);
+        QObject::connect(bubble, &UserBubble::heightChanged, parent, &MessageRow::partResized);
+        view = bubble;
+        break;
+    }
     case Part::connect:
         view = new ConnectCardView(state, m.connectCards.at(spec.index), parent);
         break;
@@ -289,6 +298,9 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& mes
         // The list already takes at most one update per frame, so the text is shown at once and
         // the row is measured with it.
         static_cast<MarkdownView*>(view)->setMarkdown(m.text());
+        return;
+    case Part::userBubble:
+        static_cast<UserBubble*>(view)->setMessage(message);
         return;
     case Part::connect:
         static_cast<ConnectCardView*>(view)->setCard(m.connectCards.at(spec.index));
@@ -552,7 +564,7 @@ int MessageRow::heightForWidth(int width) const {
         y += s.spec.below;
     }
     const bool assistant = m_message && m_message->role == Role::assistant;
-    const int padding = assistant ? rowPadding : 6;
+    const int padding = assistant ? rowPadding : 0;
     int tallest = y;
     // The avatar is never cut: a short answer is at least as tall as its portrait.
     if (m_avatar)
@@ -586,7 +598,7 @@ void MessageRow::layoutParts() {
     if (!m_message) return;
     const QRect column = columnRect(width());
     const bool assistant = m_message->role == Role::assistant;
-    int y = assistant ? rowPadding : 6;
+    int y = assistant ? rowPadding : 0;
     for (const Slot& s : std::as_const(m_slots)) {
         y += s.spec.above;
         const int h = partHeight(s, column.width());

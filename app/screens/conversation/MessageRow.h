@@ -13,6 +13,7 @@ class QLabel;
 
 // What a row needs besides its message; read once per refresh by the conversation view.
 struct RowContext {
+    AppState* state = nullptr; // for the parts that act on the state
     int windowWidth = 0;
     bool avatars = true;
     bool avatars3d = false;
@@ -75,16 +76,15 @@ public:
     // Writes the cards' interactive flags into the message.
     bool setMessage(const ChatMessagePtr& message, bool isLast, const RowContext& context);
     const ChatMessagePtr& message() const { return m_message; }
+    const RowContext& context() const { return m_context; }
+    // Measures the row again after a part changed its own height (an edit box opened).
+    void partResized();
     // The slot of a part, or none.
     QWidget* slot(Part part, int index = 0) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
-
-    // A part changed its height by itself (a field opened): the parts are placed again and the
-    // row's height is measured anew.
-    void partResized();
 
 Q_SIGNALS:
     // The text selected in one of the row's texts; empty when cleared.

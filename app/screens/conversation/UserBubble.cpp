@@ -1,0 +1,309 @@
+#include "UserBubble.h"
+
+#include "AttachmentChip.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/GrowingTextEdit.h"
+#include "ui/Icons.h"
+#include "ui/RoundedPanel.h"
+#include "ui/TextColor.h"
+#include "ui/Tint.h"
+#include "ui/ViewBinding.h"
+#include "ui/WrapLayout.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int rowGap = 10;     // above and below the row
+constexpr int padAcross = 14;  // inside the bubble, left and right
+constexpr int padDown = 10;    // inside the bubble, top and bottom
+constexpr int buttonSize = 28; // the pencil
+constexpr int buttonGap = 4;
+
+// The height a child of this view takes at `width`.
+int heightAt(const QWidget* child, int width) {
+    return child->hasHeightForWidth() ? child->heightForWidth(width) : child->sizeHint().height();
+}
+
+QFont messageFont() {
+    return ui::textFont(15);
+}
+
+// The message text with lines one and a half times the font's height; blanks and breaks kept.
+QString messageHtml(const QString& text) {
+    return QStringLiteral("<p style=\"margin:0; line-height:150%; white-space:pre-wrap;\">") +
+           text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+} // namespace
+
+int UserBubble::bubbleWidth(int content, int available) {
+    return qMax(0, std::min({content + 2 * padAcross, int(maxBubbleWidth), available}));
+}
+
+UserBubble::UserBubble(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state) {
+    setObjectName(QStringLiteral("userBubble"));
+
+    m_editButton = new QToolButton(this);
+    m_editButton->setObjectName(QStringLiteral("editMessage"));
+    m_editButton->setToolTip(QStringLiteral("Edit message"));
+    m_editButton->setAccessibleName(QStringLiteral("Edit message"));
+    m_editButton->setAutoRaise(true);
+    m_editButton->setFixedSize(buttonSize, buttonSize);
+    m_editButton->setIconSize(QSize(16, 16));
+    m_editButton->setCursor(Qt::PointingHandCursor);
+    m_editOpacity = new QGraphicsOpacityEffect(m_editButton);
+    m_editOpacity->setOpacity(0);
+    m_editButton->setGraphicsEffect(m_editOpacity);
+    m_editButton->setEnabled(false);
+    m_fade = new QPropertyAnimation(m_editOpacity, "opacity", this);
+    m_fade->setDuration(fadeMs);
+    connect(m_editButton, &QToolButton::clicked, this, &UserBubble::startEditing);
+
+    m_bubble = new RoundedPanel(18, this);
+    m_bubble->setObjectName(QStringLiteral("bubble"));
+    auto* column = new QVBoxLayout(m_bubble);
+    column->setContentsMargins(padAcross, padDown, padAcross, padDown);
+    column->setSpacing(0);
+    m_chipsRow = new QWidget(m_bubble);
+    auto* chipsLine = new QHBoxLayout(m_chipsRow);
+    chipsLine->setContentsMargins(0, 0, 0, 6);
+    chipsLine->addStretch(1);
+    m_chips = new QWidget(m_chipsRow);
+    m_chips->setObjectName(QStringLiteral("bubbleChips"));
+    new WrapLayout(6, 6, m_chips);
+    m_chips->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    chipsLine->addWidget(m_chips);
+    m_chipsRow->hide();
+    column->addWidget(m_chipsRow);
+    m_text = new QLabel(m_bubble);
+    m_text->setObjectName(QStringLiteral("bubbleText"));
+    m_text->setTextFormat(Qt::RichText);
+    m_text->setWordWrap(true);
+    m_text->setFont(messageFont());
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->installEventFilter(this);
+    column->addWidget(m_text);
+    m_edited = new QLabel(QStringLiteral("edited"), m_bubble);
+    m_edited->setObjectName(QStringLiteral("editedMark"));
+    m_edited->setFont(ui::textFont(11));
+    m_edited->hide();
+    column->addWidget(m_edited, 0, Qt::AlignRight);
+
+    m_editBox = new RoundedPanel(18, this);
+    m_editBox->setObjectName(QStringLiteral("editBox"));
+    m_editBox->hide();
+    auto* box = new QVBoxLayout(m_editBox);
+    box->setContentsMargins(14, 10, 10, 8);
+    box->setSpacing(4);
+    m_field = new GrowingTextEdit(m_editBox);
+    m_field->setObjectName(QStringLiteral("editField"));
+    m_field->setTextFont(messageFont(), 1.5);
+    m_field->setLineRange(1, 8);
+    box->addWidget(m_field);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), m_editBox);
+    m_cancel->setObjectName(QStringLiteral("cancelEdit"));
+    m_cancel->setFlat(true);
+    m_cancel->setCursor(Qt::PointingHandCursor);
+    // "&&" shows one ampersand; a single one would mark a mnemonic.
+    m_save = new QPushButton(QStringLiteral("Save && send"), m_editBox);
+    m_save->setAccessibleName(QStringLiteral("Save & send"));
+    m_save->setObjectName(QStringLiteral("saveEdit"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    box->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &UserBubble::cancelEditing);
+    connect(m_save, &QPushButton::clicked, this, &UserBubble::save);
+
+    m_binding = new ViewBinding(this, [this] { refreshLive(); });
+    m_binding->followChanges(&state, &AppState::changed,
+                             AppState::Change::run | AppState::Change::conversation);
+    m_live = state.live() != nullptr;
+    restyle();
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &UserBubble::restyle);
+}
+
+void UserBubble::restyle() {
+    const auto& t = KeltoThemeX::tokens();
+    m_editButton->setIcon(ui::icon(QStringLiteral("edit"), t.textMuted, 16));
+    m_bubble->setFill(t.accentSoft);
+    ui::setTextColor(m_text, t.text);
+    ui::setTextColor(m_edited, t.textMuted);
+    QColor frame = t.accent;
+    frame.setAlphaF(0.5);
+    m_editBox->setFill(t.accentSoft);
+    m_editBox->setBorder(frame, 1);
+    m_field->setColors(t.text, t.textMuted);
+    ui::setTextColor(m_cancel, t.accent);
+    m_cancel->setFont(ui::textFont(14, QFont::Medium));
+    ui::fillButton(m_save, t.accent, t.bg);
+}
+
+void UserBubble::setMessage(const ChatMessagePtr& message) {
+    m_message = message;
+    if (!message) return;
+    m_text->setText(messageHtml(message->text()));
+    m_edited->setVisible(message->edited);
+    fillChips();
+    if (!m_editing) m_field->setText(message->text());
+    place();
+    updateGeometry();
+}
+
+void UserBubble::fillChips() {
+    if (m_message->attachments == m_chipsShown) return;
+    m_chipsShown = m_message->attachments;
+    for (QWidget* chip : m_chips->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete chip;
+    for (const Json& attachment : std::as_const(m_chipsShown))
+        m_chips->layout()->addWidget(new AttachmentChip(m_state, attachment, {}, m_chips));
+    m_chipsRow->setVisible(!m_chipsShown.isEmpty());
+}
+
+int UserBubble::naturalWidth() const {
+    const int limit = maxBubbleWidth - 2 * padAcross;
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(m_text->font());
+    doc.setHtml(m_text->text());
+    doc.setTextWidth(limit);
+    // One pixel more than the widest line, so the label never wraps what was measured to fit.
+    int widest = int(std::ceil(doc.idealWidth())) + 1;
+    if (m_chipsRow->isVisibleTo(m_bubble)) widest = qMax(widest, m_chips->sizeHint().width());
+    if (m_edited->isVisibleTo(m_bubble)) widest = qMax(widest, m_edited->sizeHint().width());
+    return qMin(widest, limit);
+}
+
+int UserBubble::heightForWidth(int width) const {
+    if (m_editing) return 2 * rowGap + heightAt(m_editBox, width);
+    const int bubble = bubbleWidth(naturalWidth(), width - buttonSize - buttonGap);
+    return 2 * rowGap + qMax(heightAt(m_bubble, bubble), buttonSize);
+}
+
+QSize UserBubble::sizeHint() const {
+    const int width = this->width() > 0 ? this->width() : maxBubbleWidth + buttonSize + buttonGap;
+    return {width, heightForWidth(width)};
+}
+
+void UserBubble::resizeEvent(QResizeEvent*) {
+    place();
+}
+
+void UserBubble::place() {
+    if (m_editing) {
+        m_editBox->setGeometry(0, rowGap, width(), heightAt(m_editBox, width()));
+        return;
+    }
+    const int bubble = bubbleWidth(naturalWidth(), width() - buttonSize - buttonGap);
+    const int height = heightAt(m_bubble, bubble);
+    m_bubble->setGeometry(width() - bubble, rowGap, bubble, height);
+    m_editButton->move(width() - bubble - buttonGap - buttonSize, rowGap + (height - buttonSize) / 2);
+}
+
+bool UserBubble::editOffered() const {
+    return m_hover && !m_live && !m_editing;
+}
+
+void UserBubble::showEditButton() {
+    const bool offered = editOffered();
+    m_editButton->setEnabled(offered);
+    const qreal target = offered ? 1.0 : 0.0;
+    if (m_fade->endValue().toReal() == target && m_fade->state() == QAbstractAnimation::Running) return;
+    m_fade->stop();
+    m_fade->setStartValue(m_editOpacity->opacity());
+    m_fade->setEndValue(target);
+    m_fade->start();
+}
+
+void UserBubble::refreshLive() {
+    const bool live = m_state.live() != nullptr;
+    if (live == m_live) return;
+    m_live = live;
+    showEditButton();
+}
+
+void UserBubble::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    m_hover = true;
+    showEditButton();
+}
+
+void UserBubble::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    m_hover = false;
+    showEditButton();
+}
+
+void UserBubble::startEditing() {
+    if (!m_message || !editOffered()) return;
+    m_field->setText(m_message->text());
+    setEditing(true);
+    m_field->setFocus();
+}
+
+void UserBubble::cancelEditing() {
+    setEditing(false);
+    if (m_message) m_field->setText(m_message->text());
+}
+
+void UserBubble::save() {
+    const QString text = m_field->toPlainText().trimmed();
+    setEditing(false);
+    if (!m_message || text.isEmpty() || text == m_message->text()) return;
+    m_state.editAndResend(m_message, text);
+}
+
+void UserBubble::setEditing(bool editing) {
+    m_editing = editing;
+    m_editBox->setVisible(editing);
+    m_bubble->setVisible(!editing);
+    m_editButton->setVisible(!editing);
+    // The box's children get their places now, not on a later turn.
+    if (editing) m_editBox->layout()->activate();
+    showEditButton();
+    place();
+    updateGeometry();
+    reportHeight();
+}
+
+bool UserBubble::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The edit field grows through the edit box's layout, which tells this widget.
+    if (event->type() == QEvent::LayoutRequest) {
+        place();
+        reportHeight();
+    }
+    return handled;
+}
+
+void UserBubble::reportHeight() {
+    const int height = heightForWidth(width());
+    if (height == m_reportedHeight) return;
+    m_reportedHeight = height;
+    Q_EMIT heightChanged();
+}
+
+bool UserBubble::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text &&
+        (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease))
+        Q_EMIT selectionChanged(m_text->selectedText());
+    return QWidget::eventFilter(watched, event);
+}

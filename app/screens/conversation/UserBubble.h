@@ -1,0 +1,91 @@
+#pragma once
+
+#include "models/ChatMessage.h"
+
+#include <QWidget>
+
+class AppState;
+class GrowingTextEdit;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+class QToolButton;
+class RoundedPanel;
+class ViewBinding;
+
+// A message the user sent: its attachments, its text and an "edited" mark in a tinted bubble at
+// the right edge. While the pointer is over the row and no run streams in the foreground, a pencil
+// lets the user change the text in place and send it again, which reruns the answer after it.
+// Children: "editMessage", "bubble", "bubbleText", "editedMark", "editBox", "editField",
+// "cancelEdit", "saveEdit"; one "attachmentChip" per attachment.
+class UserBubble : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int maxBubbleWidth = 560;
+    static constexpr int fadeMs = 120;
+
+    explicit UserBubble(AppState& state, QWidget* parent = nullptr);
+
+    void setMessage(const ChatMessagePtr& message);
+    const ChatMessagePtr& message() const { return m_message; }
+    bool editing() const { return m_editing; }
+    bool hovered() const { return m_hover; }
+    // The edit button takes presses and is fully visible.
+    bool editOffered() const;
+
+    // The bubble's width for content of natural width `content` in `available` pixels.
+    static int bubbleWidth(int content, int available);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The text selected in the bubble; empty when cleared.
+    void selectionChanged(const QString& text);
+    // The bubble's height changed on its own (editing began or ended, the edit field grew).
+    void heightChanged();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void refreshLive();
+    void showEditButton();
+    void startEditing();
+    void cancelEditing();
+    void save();
+    void setEditing(bool editing);
+    void fillChips();
+    void restyle();
+    void place();
+    void reportHeight();
+    // The widest line of the content, without the bubble's padding.
+    int naturalWidth() const;
+
+    AppState& m_state;
+    ViewBinding* m_binding;
+    ChatMessagePtr m_message;
+    QList<Json> m_chipsShown;
+    bool m_hover = false;
+    bool m_editing = false;
+    bool m_live = false;
+    int m_reportedHeight = -1;
+    QToolButton* m_editButton;
+    QGraphicsOpacityEffect* m_editOpacity;
+    QPropertyAnimation* m_fade;
+    RoundedPanel* m_bubble;
+    QWidget* m_chipsRow;
+    QWidget* m_chips;
+    QLabel* m_text;
+    QLabel* m_edited;
+    RoundedPanel* m_editBox;
+    GrowingTextEdit* m_field; // the edit text, made with the first edit and kept with the row
+    QPushButton* m_cancel;
+    QPushButton* m_save;
+};

@@ -1,0 +1,104 @@
+#include "GrowingTextEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <cmath>
+
+GrowingTextEdit::GrowingTextEdit(QWidget* parent)
+    : QTextEdit(parent) {
+    setAcceptRichText(false);
+    // The field sits inside a box of its own: none of the theme's frame, fill or padding of inputs.
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    document()->setDocumentMargin(0);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        applyLineHeight();
+        fit();
+    });
+    fit();
+}
+
+void GrowingTextEdit::setTextFont(const QFont& font, qreal lineHeight) {
+    setFont(font);
+    document()->setDefaultFont(font);
+    m_lineHeight = lineHeight;
+    applyLineHeight();
+    fit();
+}
+
+void GrowingTextEdit::setLineRange(int minLines, int maxLines) {
+    m_minLines = qMax(1, minLines);
+    m_maxLines = qMax(m_minLines, maxLines);
+    fit();
+}
+
+void GrowingTextEdit::setPadding(int padding) {
+    m_padding = padding;
+    setViewportMargins(0, padding, 0, padding);
+    fit();
+}
+
+void GrowingTextEdit::setColors(const QColor& text, const QColor& hint) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::PlaceholderText, hint);
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+}
+
+void GrowingTextEdit::setText(const QString& text) {
+    setPlainText(text);
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+}
+
+void GrowingTextEdit::applyLineHeight() {
+    if (m_lineHeight == 1.0) return;
+    const int percent = qRound(m_lineHeight * 100);
+    // Every block carries the line height, including those that typing or pasting adds.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight &&
+            qRound(block.blockFormat().lineHeight()) == percent)
+            continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+        const bool blocked = document()->blockSignals(true);
+        cursor.setBlockFormat(format);
+        document()->blockSignals(blocked);
+    }
+}
+
+int GrowingTextEdit::lineCount() const {
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        lines += block.layout() ? qMax(1, block.layout()->lineCount()) : 1;
+    return qMax(1, lines);
+}
+
+int GrowingTextEdit::wantedHeight() const {
+    const qreal line = QFontMetricsF(font()).height() * m_lineHeight;
+    // The text laid out at the current width, between the heights of the fewest and most lines.
+    const qreal text = document()->documentLayout()->documentSize().height();
+    const qreal shown = qBound(m_minLines * line, text, m_maxLines * line);
+    return int(std::ceil(shown)) + 2 * m_padding;
+}
+
+void GrowingTextEdit::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    fit();
+}
+
+void GrowingTextEdit::fit() {
+    const int height = wantedHeight();
+    if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
+}

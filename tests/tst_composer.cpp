@@ -1,0 +1,551 @@
+#include "screens/conversation/AttachmentChip.h"
+#include "screens/conversation/Composer.h"
+#include "support/FakeFilePicker.h"
+#include "support/OffscreenWindows.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+#include "support/ViewHost.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/GrowingTextEdit.h"
+#include "ui/NoticeHost.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+const QString kThreads = QStringLiteral("/api/threads");
+const QString kStream = QStringLiteral("/api/threads/*/runs/stream");
+const QString kUpload = QStringLiteral("/api/threads/*/files");
+const QString kCancel = QStringLiteral("/api/threads/*/runs/*/cancel");
+const QString kBackgroundStart = QStringLiteral("/api/threads/*/runs");
+
+QByteArray block(const char* type, const Json& data = Json::object()) {
+    return QByteArray("event: ") + type + "\ndata: " + QByteArray::fromStdString(data.dump()) + "\n\n";
+}
+
+// A run that starts at once and ends after `endMs`; -1 keeps it going.
+FakeReply run(const char* runId, int endMs = -1) {
+    QList<FakeReply::Piece> pieces{
+        {block("metadata", Json{{"run_id", runId}}) + block("token", Json{{"content", "ok"}}), 0}};
+    if (endMs >= 0) pieces.append({block("result", Json{{"status", "done"}}) + block("end"), endMs});
+    FakeReply reply = FakeReply::sse(pieces);
+    reply.keepOpen = endMs < 0;
+    return reply;
+}
+
+QStringList streamInputs(const FakeService& service) {
+    QStringList inputs;
+    for (const FakeRequest& r : service.requestsTo("POST", kStream))
+        inputs << QString::fromStdString(r.json().value("input", std::string()));
+    return inputs;
+}
+
+} // namespace
+
+class TstComposer : public TestCase, public StateTestBed {
+    Q_OBJECT
+
+    std::unique_ptr<FakeFilePicker> picker;
+    std::unique_ptr<ViewHost> host;
+    NoticeHost* notices = nullptr;
+    Composer* composer = nullptr;
+
+    void initEach() override {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        picker = std::make_unique<FakeFilePicker>();
+        QVERIFY(start({{PlatformNames::filePicker, picker.get()}}));
+        service->route("POST", kThreads, FakeReply::json(Json{{"id", "t9"}, {"title", "New"}}));
+        service->route("POST", kUpload, FakeReply::json(Json{{"id", "f9"}, {"name", "b.txt"}, {"size", 4}}));
+        makeState();
+    }
+
+    // The composer in a window, with the window's notice area; the thread t1 open when asked.
+    void open(bool threadOpen = true) {
+        if (threadOpen) {
+            const Thread thread{QStringLiteral("t1"), QStringLiteral("Trip"), QDateTime()};
+            state->threads = {thread};
+            state->currentThread = thread;
+        }
+        host = std::make_unique<ViewHost>(QSize(820, 600));
+        notices = new NoticeHost(host.get());
+        composer = new Composer(*state);
+        QVERIFY(host->hold(composer, QSize(780, 400)));
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+    }
+
+    GrowingTextEdit* field() const { return composer->field(); }
+    QAbstractButton* sendButton() const {
+        return composer->findChild<QAbstractButton*>(QStringLiteral("sendButton"));
+    }
+
+    void type(const QString& text) {
+        field()->setFocus();
+        QTest::keyClicks(field(), text);
+    }
+
+    // Lets the composer's coalesced refresh run.
+    void settle() {
+        QCoreApplication::processEvents();
+        QTest::qWait(1);
+        QCoreApplication::processEvents();
+    }
+
+    void notify(AppState::Changes what) {
+        Q_EMIT state->changed(what);
+        settle();
+    }
+
+    QStringList queuedTexts() const {
+        QStringList texts;
+        for (QWidget* line : composer->findChildren<QWidget*>(QStringLiteral("queuedText")))
+            texts << line->accessibleName();
+        return texts;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { allowOffscreenWindowLimits(); }
+    void cleanup() {
+        host.reset();
+        composer = nullptr;
+        stop();
+        picker.reset();
+    }
+
+    // --- Sending, the live run and the queue ---------------------------------------------------
+
+    void enterSendsAndShiftEnterBreaksTheLine() {
+        service->route("POST", kStream, run("r1", 0));
+        open();
+        type(QStringLiteral("first line"));
+        QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(field(), QStringLiteral("second"));
+        QCOMPARE(field()->toPlainText(), QStringLiteral("first line\nsecond"));
+        QTest::keyClick(field(), Qt::Key_Return);
+        QVERIFY(service->waitForRequest(1));
+        QCOMPARE(streamInputs(*service), QStringList{QStringLiteral("first line\nsecond")});
+        QVERIFY(field()->toPlainText().isEmpty());
+        QVERIFY(field()->hasFocus());
+    }
+
+    void liveRunKeepsTheTextAndTheStopButtonCancels() {
+        service->route("POST", kStream, run("r1"));
+        service->route("POST", kCancel, FakeReply::json(Json::object()));
+        open();
+        type(QStringLiteral("go"));
+        QTest::keyClick(field(), Qt::Key_Return);
+        QTRY_VERIFY(state->live() && state->live()->runId);
+        settle();
+        QCOMPARE(sendButton()->toolTip(), QStringLiteral("Stop"));
+
+        type(QStringLiteral("wait for it"));
+        QTest::keyClick(field(), Qt::Key_Return);
+        settle();
+        QCOMPARE(field()->toPlainText(), QStringLiteral("wait for it"));
+        QCOMPARE(service->count("POST", kStream), 1);
+        QVERIFY(state->sendQueue.isEmpty());
+
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(service->count("POST", kCancel), 1);
+        QCOMPARE(service->requestsTo("POST", kCancel).first().path,
+                 QStringLiteral("/api/threads/t1/runs/r1/cancel"));
+        QCOMPARE(field()->toPlainText(), QStringLiteral("wait for it"));
+    }
+
+    void queuedTextsGoInOrderAfterTheRun() {
+        service->route("POST", kStream, run("r1", 600));
+        open();
+        type(QStringLiteral("go"));
+        QTest::keyClick(field(), Qt::Key_Return);
+        QTRY_VERIFY(state->live());
+        // Follow-ups and choices send through the state while the answer streams.
+        state->send(QStringLiteral("then this"));
+        state->send(QStringLiteral("and this"));
+        settle();
+        QWidget* strip = composer->findChild<QWidget*>(QStringLiteral("queueStrip"));
+        QVERIFY(strip && strip->isVisible());
+        QCOMPARE(strip->findChild<QLabel*>(QStringLiteral("queueTitle"))->text(),
+                 QStringLiteral("Queued · sends when this reply finishes"));
+        QCOMPARE(queuedTexts(), (QStringList{QStringLiteral("then this"), QStringLiteral("and this")}));
+
+        QTRY_COMPARE_WITH_TIMEOUT(service->count("POST", kStream), 3, 5000);
+        QCOMPARE(streamInputs(*service), (QStringList{QStringLiteral("go"), QStringLiteral("then this"),
+                                                      QStringLiteral("and this")}));
+        QTRY_VERIFY(!strip->isVisible());
+    }
+
+    void queueStripShowsItsState_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("waiting for the run") << false << "Queued · sends when this reply finishes"
+                                             << "schedule_send";
+        QTest::newRow("paused") << true << "Queue paused · 3 waiting"
+                                << "pause";
+    }
+
+    void queueStripShowsItsState() {
+        QFETCH(bool, paused);
+        QFETCH(QString, title);
+        QFETCH(QString, icon);
+        open();
+        state->sendQueue = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+        state->queuePaused = paused;
+        notify(AppState::Change::queue);
+        auto* strip = composer->findChild<QWidget*>(QStringLiteral("queueStrip"));
+        QVERIFY(strip->isVisible());
+        QCOMPARE(strip->findChild<QLabel*>(QStringLiteral("queueTitle"))->text(), title);
+        QCOMPARE(strip->findChild<QLabel*>(QStringLiteral("queueIcon"))->property("iconName").toString(),
+                 icon);
+        QCOMPARE(strip->findChild<QWidget*>(QStringLiteral("sendQueued"))->isVisible(), paused);
+        QCOMPARE(queuedTexts(), state->sendQueue);
+        for (auto* remove : strip->findChildren<QToolButton*>(QStringLiteral("removeQueued")))
+            QCOMPARE(remove->toolTip(), QStringLiteral("Remove"));
+    }
+
+    void removeDropsOneTextAndSendQueuedResumes() {
+        service->route("POST", kStream, run("r1", 0));
+        open();
+        state->sendQueue = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+        state->queuePaused = true;
+        notify(AppState::Change::queue);
+        auto removes = composer->findChildren<QToolButton*>(QStringLiteral("removeQueued"));
+        QCOMPARE(removes.size(), 3);
+        QTest::mouseClick(removes.at(1), Qt::LeftButton);
+        settle();
+        QCOMPARE(state->sendQueue, (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
+        QCOMPARE(queuedTexts(), state->sendQueue);
+        QVERIFY(state->queuePaused);
+
+        QTest::mouseClick(composer->findChild<QAbstractButton*>(QStringLiteral("sendQueued")),
+                          Qt::LeftButton);
+        QVERIFY(!state->queuePaused);
+        QTRY_COMPARE(streamInputs(*service).value(0), QStringLiteral("one"));
+    }
+
+    void removingTheLastPausedTextHidesTheStrip() {
+        open();
+        state->sendQueue = {QStringLiteral("only")};
+        state->queuePaused = true;
+        notify(AppState::Change::queue);
+        QTest::mouseClick(composer->findChild<QToolButton*>(QStringLiteral("removeQueued")), Qt::LeftButton);
+        settle();
+        QVERIFY(!state->queuePaused);
+        QVERIFY(!composer->findChild<QWidget*>(QStringLiteral("queueStrip"))->isVisible());
+    }
+
+    // --- Nothing typed is lost ------------------------------------------------------------------
+
+    void failedThreadCreationPutsTheTextBack_data() {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("background shortcut") << true;
+    }
+
+    void failedThreadCreationPutsTheTextBack() {
+        QFETCH(bool, background);
+        service->route("POST", kThreads, FakeReply::json(Json{{"detail", "busy"}}, 503));
+        open(false);
+        type(QStringLiteral("plan my week"));
+        if (background)
+            QTest::keyClick(field(), Qt::Key_Return, Qt::ControlModifier);
+        else
+            QTest::keyClick(field(), Qt::Key_Return);
+        QVERIFY(field()->toPlainText().isEmpty());
+        QTRY_COMPARE(field()->toPlainText(), QStringLiteral("plan my week"));
+        QCOMPARE(service->count("POST", kStream), 0);
+        QVERIFY(!state->unsentText);
+    }
+
+    void textTypedMeanwhileStaysAfterTheReturnedOne() {
+        service->route("POST", kThreads, FakeReply::json(Json{{"detail", "busy"}}, 503).held());
+        open(false);
+        type(QStringLiteral("first"));
+        QTest::keyClick(field(), Qt::Key_Return);
+        QVERIFY(service->waitForRequest(1));
+        QTest::keyClicks(field(), QStringLiteral("second"));
+        service->release();
+        QTRY_COMPARE(field()->toPlainText(), QStringLiteral("first\nsecond"));
+    }
+
+    // --- Keys and composer commands -------------------------------------------------------------
+
+    void backgroundShortcut_data() {
+        QTest::addColumn<QString>("keys"); // the stored binding; empty: none stored
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("default Meta+Enter")
+            << "" << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+        QTest::newRow("custom binding") << "Alt+B" << true << int(Qt::Key_B) << int(Qt::AltModifier) << true;
+        QTest::newRow("old binding replaced")
+            << "Alt+B" << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        QTest::newRow("unreadable binding falls back")
+            << "Meta+Nope" << true << int(Qt::Key_Return) << int(Qt::ControlModifier) << true;
+        QTest::newRow("switched off")
+            << "" << false << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+    }
+
+    void backgroundShortcut() {
+        QFETCH(QString, keys);
+        QFETCH(bool, enabled);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, sent);
+        service->route("POST", kBackgroundStart, FakeReply::json(Json{{"detail", "later"}}, 500));
+        Json entry = Json{{"enabled", enabled}};
+        if (!keys.isEmpty()) entry["keys"] = keys.toStdString();
+        state->settings = Json{{"keyboard", {{"shortcuts", {{"send_background", entry}}}}}};
+        open();
+        type(QStringLiteral("  book a table  "));
+        QTest::keyClick(field(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        settle();
+        if (!sent) {
+            QCOMPARE(service->count("POST", kBackgroundStart), 0);
+            QVERIFY(field()->toPlainText().startsWith(QStringLiteral("  book a table  ")));
+            return;
+        }
+        QCOMPARE(notices->shownText(),
+                 QStringLiteral("Working in the background; the answer lands here and in notifications."));
+        QVERIFY(service->waitForRequest(1));
+        QCOMPARE(
+            QString::fromStdString(
+                service->requestsTo("POST", kBackgroundStart).first().json().value("input", std::string())),
+            QStringLiteral("book a table"));
+    }
+
+    void blankFieldSendsNothingInTheBackground() {
+        open();
+        type(QStringLiteral("   "));
+        Q_EMIT state->composerCommands(QStringLiteral("send_background"));
+        QCOMPARE(notices->shownText(), QString());
+        QCOMPARE(field()->toPlainText(), QStringLiteral("   "));
+        QTest::qWait(50);
+        QCOMPARE(service->requests().size(), 0);
+    }
+
+    void sendShortcutOffMakesEnterBreakTheLine() {
+        service->route("POST", kStream, run("r1", 0));
+        state->settings = Json{{"keyboard", {{"shortcuts", {{"send", {{"enabled", false}}}}}}}};
+        open();
+        type(QStringLiteral("a"));
+        QTest::keyClick(field(), Qt::Key_Return);
+        QTest::keyClicks(field(), QStringLiteral("b"));
+        QCOMPARE(field()->toPlainText(), QStringLiteral("a\nb"));
+        QCOMPARE(service->count("POST", kStream), 0);
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QVERIFY(service->waitForRequest(1));
+        QCOMPARE(streamInputs(*service), QStringList{QStringLiteral("a\nb")});
+    }
+
+    void hintCountsBackgroundRuns_data() {
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("none") << 0 << "Ask anything, / for commands";
+        QTest::newRow("one") << 1 << "Ask anything — 1 task running in the background";
+        QTest::newRow("two") << 2 << "Ask anything — 2 tasks running in the background";
+    }
+
+    void hintCountsBackgroundRuns() {
+        QFETCH(int, runs);
+        QFETCH(QString, hint);
+        open();
+        for (int i = 0; i < runs; ++i)
+            state->backgroundRuns.append(
+                {QStringLiteral("r%1").arg(i), {ChatMessage::assistant(), QStringLiteral("t1")}});
+        notify(AppState::Change::run);
+        QCOMPARE(field()->placeholderText(), hint);
+    }
+
+    void fieldGrowsToEightLines() {
+        open();
+        const int oneLine = field()->height();
+        type(QStringLiteral("a"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
+        const int fourLines = field()->height();
+        QVERIFY(fourLines > oneLine);
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(field()->lineCount(), 14);
+        const int capped = field()->height();
+        // Past eight lines the field stops growing and scrolls.
+        QVERIFY(capped - 24 > (fourLines - 24) * 1.8);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(field()->height(), capped);
+        settle();
+        QVERIFY(composer->sizeHint().height() > capped);
+    }
+
+    // --- Files ----------------------------------------------------------------------------------
+
+    void mimeForFileNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mime"); // empty: none
+        QTest::newRow("upper-case extension") << "Report.PDF"
+                                              << "application/pdf";
+        QTest::newRow("last dot counts") << "scan.final.jpeg"
+                                         << "image/jpeg";
+        QTest::newRow("spreadsheet") << "Budget.xlsx"
+                                     << "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+        QTest::newRow("unknown extension") << "archive.tar.gz"
+                                           << "";
+        QTest::newRow("no dot") << "README"
+                                << "";
+        QTest::newRow("no dot, name is a key") << "JSON"
+                                               << "application/json";
+        QTest::newRow("trailing dot") << "notes."
+                                      << "";
+    }
+
+    void mimeForFileNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, mime);
+        QCOMPARE(Composer::mimeFor(name).value_or(QString()), mime);
+    }
+
+    void pickedFilesUploadOneAfterAnother() {
+        QTemporaryDir dir;
+        auto write = [&dir](const QString& name, qint64 size) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(size));
+        };
+        write(QStringLiteral("Report.PDF"), 1200);
+        write(QStringLiteral("big.png"), Composer::maxFileBytes + 1);
+        write(QStringLiteral("exact.csv"), Composer::maxFileBytes);
+        write(QStringLiteral("README"), 10);
+        picker->openAnswer = {
+            dir.filePath(QStringLiteral("Report.PDF")), dir.filePath(QStringLiteral("big.png")),
+            dir.filePath(QStringLiteral("exact.csv")), dir.filePath(QStringLiteral("README"))};
+        for (int i = 0; i < 3; ++i)
+            service->enqueue(
+                "POST", kUpload,
+                FakeReply::json(Json{{"id", "f" + std::to_string(i)}, {"name", "x"}, {"size", 1}}).held());
+        QSignalSpy noticeSpy(state.get(), &AppState::notices);
+        open();
+
+        auto* plus = composer->findChild<QToolButton*>(QStringLiteral("attachButton"));
+        // The offscreen platform cannot raise the menu or give it the keyboard.
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
+        QTest::mouseClick(plus, Qt::LeftButton);
+        auto* menu = composer->findChild<QMenu*>(QStringLiteral("attachMenu"));
+        QTRY_VERIFY(menu->isVisible());
+        QStringList entries;
+        for (QAction* action : menu->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{QStringLiteral("Take photo"), QStringLiteral("Photos"),
+                                       QStringLiteral("Upload files")}));
+        menu->actions().at(2)->trigger();
+        menu->hide();
+
+        QVERIFY(service->waitForRequest(1));
+        settle();
+        QVERIFY(composer->findChild<QWidget*>(QStringLiteral("uploadingChip")));
+        QVERIFY(!plus->isEnabled());
+        QTest::qWait(100);
+        QCOMPARE(service->count("POST", kUpload), 1); // the next waits for this one
+        service->releaseOne();
+        QVERIFY(service->waitForRequest(2));
+        QTRY_COMPARE(noticeSpy.size(), 1);
+        QCOMPARE(noticeSpy.first().first().toString(), QStringLiteral("big.png is larger than 20 MB."));
+        service->releaseOne();
+        QVERIFY(service->waitForRequest(3));
+        service->releaseOne();
+        QTRY_COMPARE(state->pendingAttachments.size(), 3);
+        QTRY_VERIFY(plus->isEnabled());
+
+        const QList<FakeRequest> uploads = service->requestsTo("POST", kUpload);
+        QCOMPARE(uploads.size(), 3);
+        QStringList sent;
+        for (const FakeRequest& r : uploads) {
+            QCOMPARE(r.path, QStringLiteral("/api/threads/t1/files"));
+            QCOMPARE(r.parts.size(), 1);
+            QCOMPARE(r.parts.first().name, QStringLiteral("file"));
+            sent << r.parts.first().filename + QLatin1Char('|') +
+                        QString::fromLatin1(r.parts.first().contentType);
+        }
+        QCOMPARE(sent.at(0), QStringLiteral("Report.PDF|application/pdf"));
+        QCOMPARE(sent.at(1), QStringLiteral("exact.csv|text/csv"));
+        QVERIFY(sent.at(2).startsWith(QStringLiteral("README|")));
+        QVERIFY(!sent.at(2).contains(QStringLiteral("text/")));
+        QCOMPARE(uploads.at(1).parts.first().data.size(), Composer::maxFileBytes);
+        QCOMPARE(noticeSpy.size(), 1);
+        QCOMPARE(host->focusWidget(), field());
+    }
+
+    void anUploadFailureThatIsNoServiceAnswerStopsThePicking_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QStringList>("uploaded");
+        QTest::newRow("service error: the next file goes") << false << QStringList{"a.txt", "b.txt"};
+        QTest::newRow("lost connection: the rest stays") << true << QStringList{"a.txt"};
+    }
+
+    void anUploadFailureThatIsNoServiceAnswerStopsThePicking() {
+        QFETCH(bool, dropped);
+        QFETCH(QStringList, uploaded);
+        QTemporaryDir dir;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("text");
+        }
+        picker->openAnswer = {dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("b.txt"))};
+        if (dropped)
+            service->route("POST", kUpload, FakeReply::dropped());
+        else
+            service->enqueue("POST", kUpload, FakeReply::json(Json{{"detail", "Too many files"}}, 422));
+        QSignalSpy noticeSpy(state.get(), &AppState::notices);
+        open();
+        Q_EMIT state->composerCommands(QStringLiteral("attach"));
+        QVERIFY(service->waitForRequest(1));
+        QTRY_VERIFY(!state->uploading);
+        QTest::qWait(150);
+        QTRY_VERIFY(!state->uploading);
+        QStringList names;
+        for (const FakeRequest& r : service->requestsTo("POST", kUpload)) {
+            const QString name = r.parts.value(0).filename;
+            if (!names.contains(name)) names << name;
+        }
+        QCOMPARE(names, uploaded);
+        QCOMPARE(state->pendingAttachments.size(), uploaded.size() - 1);
+        QCOMPARE(noticeSpy.size(), 0);
+        if (!dropped) QCOMPARE(state->banner.value_or(QString()), QStringLiteral("Too many files"));
+    }
+
+    void pendingChipsRemoveLocally() {
+        open();
+        state->pendingAttachments = {Json{{"id", "f1"},
+                                          {"name", "a.pdf"},
+                                          {"kind", "pdf"},
+                                          {"size", 2048},
+                                          {"url", "https://files.example/a.pdf"}},
+                                     Json{{"id", "f2"}, {"name", "b.png"}, {"kind", "image"}, {"size", 10}}};
+        state->uploading = true;
+        notify(AppState::Change::attachments);
+        auto chips = composer->findChildren<AttachmentChip*>();
+        QCOMPARE(chips.size(), 2);
+        // A pending file has a close button and no link, even with an address.
+        QVERIFY(chips.at(0)->link().isEmpty());
+        auto* line = composer->findChild<QWidget*>(QStringLiteral("attachmentLine"));
+        auto* uploading = composer->findChild<QWidget*>(QStringLiteral("uploadingChip"));
+        QVERIFY(uploading && uploading->isVisible());
+        QVERIFY(uploading->x() > chips.at(1)->x() || uploading->y() > chips.at(1)->y());
+        QVERIFY(line->isVisible());
+        QTest::mouseClick(chips.at(0)->findChild<QToolButton*>(QStringLiteral("chipRemove")), Qt::LeftButton);
+        settle();
+        QCOMPARE(state->pendingAttachments.size(), 1);
+        QCOMPARE(json::optAnyText(state->pendingAttachments.first(), "id"), QStringLiteral("f2"));
+        QCOMPARE(service->requests().size(), 0);
+    }
+};
+
+QTEST_MAIN(TstComposer)
+#include "tst_composer.moc"
