@@ -15,7 +15,11 @@
 #include "SentinelNotice.h"
 #include "TypingIndicator.h"
 #include "UserBubble.h"
+#include "cards/ApprovalCard.h"
 #include "cards/CardView.h"
+#include "cards/InputRequestCard.h"
+#include "cards/ScheduledCard.h"
+#include "cards/TodoList.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -105,10 +109,6 @@ private:
     bool m_bodyAck = false;
 };
 
-QString count(const char* what, qsizetype n) {
-    return QString::fromLatin1(what) + QStringLiteral(" · ") + QString::number(n);
-}
-
 QString jsonText(const Json& map, const char* key) {
     if (!map.is_object() || !map.contains(key)) return {};
     return ui::valueText(map[key]);
@@ -156,8 +156,12 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
                        sep + s.screenshotUrl.value_or(QString());
         return content;
     }
-    case Part::plan:
-        return count("Plan", m.todos.size());
+    case Part::plan: {
+        QString content;
+        for (const Json& todo : m.todos)
+            content += json::dump(todo) + sep;
+        return content;
+    }
     case Part::card: {
         const CardData& card = m.cards.at(spec.index);
         return card.kind + sep + card.id.value_or(QString()) + sep + flag(card.interactive, "interactive") +
@@ -166,7 +170,7 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     case Part::typing:
         return QStringLiteral("…");
     case Part::scheduled:
-        return QStringLiteral("Scheduled · ") + jsonText(m.workItems.at(spec.index), "type");
+        return json::dump(m.workItems.at(spec.index));
     case Part::inputRequest: {
         const Json& r = m.inputRequests.at(spec.index);
         return QStringLiteral("Input request · ") + jsonText(r, "title") +
@@ -207,12 +211,14 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
 
 // Views that take their content only when made; a new content makes a new view.
 bool madeWithContent(Part part) {
-    return part == Part::links || part == Part::note || part == Part::error || part == Part::followups;
+    return part == Part::links || part == Part::note || part == Part::error || part == Part::followups ||
+           part == Part::plan || part == Part::scheduled;
 }
 
 // The one place where a part's view is made. Parts without a view of their own yet show a plain
 // summary in a label.
-QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePtr& message, MessageRow* parent) {
+QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePtr& message,
+                      MessageRow* parent) {
     const ChatMessage& m = *message;
     QWidget* view = nullptr;
     switch (spec.part) {
@@ -256,6 +262,22 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
         view = bubble;
         break;
     }
+    case Part::plan:
+        view = new TodoList(m.todos, parent);
+        break;
+    case Part::scheduled:
+        view = new ScheduledCard(m.workItems.at(spec.index), parent);
+        break;
+    case Part::inputRequest: {
+        const Json& r = m.inputRequests.at(spec.index);
+        view =
+            new InputRequestCard(state, jsonText(r, "task_id"), jsonText(r, "title"), jsonText(r, "question"),
+                                 r.is_object() && r.value("answered", false) == true, {}, parent);
+        break;
+    }
+    case Part::approval:
+        view = new ApprovalCard(state, message, true, parent);
+        break;
     case Part::connect:
         view = new ConnectCardView(state, m.connectCards.at(spec.index), parent);
         break;
@@ -301,6 +323,18 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& mes
         return;
     case Part::userBubble:
         static_cast<UserBubble*>(view)->setMessage(message);
+        return;
+    case Part::inputRequest: {
+        const Json& r = m.inputRequests.at(spec.index);
+        static_cast<InputRequestCard*>(view)->setAnswered(r.is_object() &&
+                                                          r.value("answered", false) == true);
+        return;
+    }
+    case Part::approval:
+        static_cast<ApprovalCard*>(view)->setInteractive(interactive);
+        return;
+    case Part::plan:
+    case Part::scheduled:
         return;
     case Part::connect:
         static_cast<ConnectCardView*>(view)->setCard(m.connectCards.at(spec.index));

@@ -6,6 +6,7 @@
 #include "screens/topbar/LocationGate.h"
 #include "screens/topbar/Rail.h"
 #include "screens/topbar/TopBar.h"
+#include "settings/AccountMenu.h"
 #include "settings/SettingsWindow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
@@ -13,6 +14,7 @@
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
 #include "widgets/LeftPanel.h"
+#include "widgets/ShareDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -51,21 +53,6 @@ private:
     TokenOf m_fill;
     bool m_bottomLine;
 };
-
-QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setIconSize(QSize(20, 20));
-    auto restyle = [button, icon] {
-        button->setIcon(ui::icon(icon, KeltoThemeX::tokens().textSecondary, 20));
-    };
-    QObject::connect(KeltoThemeX::instance(), &KeltoThemeX::changed, button, restyle);
-    restyle();
-    return button;
-}
 
 QString textOf(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
@@ -133,9 +120,15 @@ Shell::Shell(AppState* state, QWidget* parent)
     m_panel->setFixedWidth(panelWidth);
     m_closeSidebar = m_panel->closeButton();
 
-    m_rail = new Rail(
+    auto* rail = new Rail(
         state, [this] { setCollapsed(false); }, m_row);
-    // The account menu plugs in here, at Rail::accountMenuRequested.
+    m_rail = rail;
+    connect(rail, &Rail::accountMenuRequested, this, [this](const QRect& anchor) {
+        const QSize window = this->window()->size();
+        showAccountMenu(this, m_state,
+                        QMargins(anchor.left(), anchor.top(), window.width() - anchor.left() - anchor.width(),
+                                 window.height() - anchor.top() - anchor.height()));
+    });
 
     m_divider = new Filled([](const KeltoTokens& t) { return t.border; }, m_row);
     m_divider->setObjectName(QStringLiteral("panelDivider"));
@@ -147,7 +140,10 @@ Shell::Shell(AppState* state, QWidget* parent)
     mainColumn->setSpacing(0);
     m_topBar = new TopBar(state, m_wide, main);
     connect(m_topBar, &TopBar::menuRequested, this, &Shell::openDrawer);
-    // The share dialog plugs in here, at TopBar::shareRequested.
+    connect(m_topBar, &TopBar::shareRequested, this, [this](const QString& threadId) {
+        const std::optional<Thread>& open = m_state->currentThread;
+        if (open && open->id == threadId) showShareDialog(this, m_state, *open);
+    });
     m_chat = new ChatView(*state, main);
     mainColumn->addWidget(m_topBar);
     mainColumn->addWidget(m_chat, 1);
