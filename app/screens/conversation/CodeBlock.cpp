@@ -41,7 +41,6 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     setSizePolicy(policy);
 
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(padding, padding, paddingRight, padding);
     m_text = new RichTextBlock(content);
@@ -59,6 +58,8 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setWidget(content);
+    // The scroll area fills its widget with the window colour; the block paints its own box.
+    content->setAutoFillBackground(false);
 
     m_buttons = new QWidget(this);
     m_buttons->setObjectName(QStringLiteral("codeButtons"));
