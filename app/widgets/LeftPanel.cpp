@@ -17,6 +17,7 @@
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
+#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
 #include <QAction>
@@ -63,11 +64,7 @@ QLabel* mutedNote(const QString& text, const char* name, QWidget* parent) {
 }
 
 QToolButton* toolButton(const char* name, const QString& icon, const QString& tip, int px, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
+    auto* button = ui::toolButton(QLatin1String(name), tip, parent);
     button->setIconSize(QSize(px, px));
     button->setIcon(ui::icon(icon, KeltoThemeX::tokens().textSecondary, px));
     return button;

@@ -7,6 +7,7 @@
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
+#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>
@@ -20,11 +21,7 @@
 namespace {
 
 QToolButton* smallButton(const QString& name, const QString& tip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
+    auto* button = ui::toolButton(name, tip, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(AnswerActions::iconPx, AnswerActions::iconPx));
     return button;

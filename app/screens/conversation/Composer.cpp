@@ -13,6 +13,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
 #include "ui/WrapLayout.h"
@@ -40,11 +41,7 @@ const QString disclaimerText =
 constexpr int buttonSize = 36;
 
 QToolButton* iconButton(const QString& name, const QString& tip, int size, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setAutoRaise(true);
+    auto* button = ui::toolButton(name, tip, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(size, size);
     return button;

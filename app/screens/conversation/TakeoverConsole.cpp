@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
 #include "ui/TextColor.h"
+#include "ui/ToolButton.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -137,11 +138,7 @@ private:
 };
 
 QToolButton* iconButton(const QString& objectName, const QString& tip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    return button;
+    return ui::toolButton(objectName, tip, parent);
 }
 
 QPushButton* textButton(const QString& objectName, const QString& text, QWidget* parent) {

@@ -10,6 +10,7 @@
 #include "ui/CardFrame.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QDateTime>
@@ -34,13 +35,9 @@ const QString pagePrefix = QStringLiteral(
     "sans-serif}</style></head><body>");
 
 QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
+    auto* button = ui::toolButton(objectName, tip, parent);
     button->setIcon(ui::icon(icon, KeltoThemeX::tokens().textMuted, 16));
     button->setIconSize(QSize(16, 16));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
     return button;
 }
 
