@@ -250,10 +250,10 @@ private Q_SLOTS:
         QCOMPARE(state->messages.size(), 2);
         QVERIFY(state->messages.last() != message);
         QCOMPARE(state->messages.last()->category, QStringLiteral("health"));
-        QVERIFY(bed.service->waitForRequest());
-        const FakeRequest run = bed.service->requests().last();
-        QCOMPARE(run.path, QStringLiteral("/api/threads/t1/runs/stream"));
-        QCOMPARE(run.json().value("regenerate", false), true);
+        // The finished run reloads the thread list, so the run is looked up by its route.
+        const QString route = QStringLiteral("/api/threads/t1/runs/stream");
+        QTRY_COMPARE(bed.service->requestsTo("POST", route).size(), 1);
+        QCOMPARE(bed.service->requestsTo("POST", route).first().json().value("regenerate", false), true);
     }
 
     void statusWordEndsTheRow_data() {

@@ -21,22 +21,14 @@ public:
     void setTextColor(const QColor& color);
     // A `width`-wide rule at the left edge in `color`, the text `indent` in from the edge.
     void setRule(int width, int indent, const QColor& color);
-    void setLinksActive(bool active) {
-        m_linksActive = active;
-    }
+    void setLinksActive(bool active) { m_linksActive = active; }
 
-    QString toPlainText() const {
-        return m_doc.toPlainText();
-    }
+    QString toPlainText() const { return m_doc.toPlainText(); }
     // The link target under `pos` (widget coordinates), or the empty text.
     QString anchorAt(const QPoint& pos) const;
-    const QTextDocument& document() const {
-        return m_doc;
-    }
+    const QTextDocument& document() const { return m_doc; }
 
-    bool hasHeightForWidth() const override {
-        return m_wrap;
-    }
+    bool hasHeightForWidth() const override { return m_wrap; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
