@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Configures and builds everything (warnings are errors) into build/.
+# Configures and builds everything (warnings are errors) into build/, or with MORVIK_SANITIZE=1
+# into build-asan/ with the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+if [ "${MORVIK_SANITIZE:-0}" = 1 ]; then
+  BUILD_DIR=build-asan
+  SANITIZE=ON
+else
+  BUILD_DIR=build
+  SANITIZE=OFF
+fi
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVIK_SANITIZE="$SANITIZE" >/dev/null
+cmake --build "$BUILD_DIR" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

@@ -31,4 +31,11 @@ trap 'kill "$XVFB_PID" "$KEYRING_PID" 2>/dev/null || true; pkill -P $$ 2>/dev/nu
 for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.1; done
 export MORVIK_X_DISPLAY=":$DISPLAY_NUM"
 
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" "$@"
+BUILD_DIR=build
+if [ "${MORVIK_SANITIZE:-0}" = 1 ]; then
+  BUILD_DIR=build-asan
+  # Qt and the system libraries keep some memory until exit on purpose; leaks are not checked.
+  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+fi
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" "$@"
