@@ -141,7 +141,7 @@ ConnectorRow::ConnectorRow(AppState* state, const ConnectorInfo& connector, QWid
     auto* name = new ElidedLabel(connector.name, 1, ui::textFont(13), t.textSecondary, this);
     name->setObjectName(QStringLiteral("connectorName"));
     name->setAccessibleName(connector.name);
-    line->addWidget(name, 1);
+    line->addWidget(name, 1, Qt::AlignVCenter);
     QWidget* control = makeControl();
     control->setObjectName(QStringLiteral("connectorState"));
     line->addWidget(control, 0, Qt::AlignVCenter);
