@@ -6,9 +6,11 @@
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
 #include "theme/KeltoThemeX.h"
+#include "widgets/CategoryTile.h"
 #include "widgets/ConnectDialog.h"
 #include "widgets/ConnectFlow.h"
 #include "widgets/ConnectorRow.h"
+#include "widgets/LeftPanel.h"
 #include "widgets/TintChip.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -554,6 +557,38 @@ private Q_SLOTS:
         // The watch has stopped: no more polls.
         QTest::qWait(120);
         QCOMPARE(bed.service->count("GET", QStringLiteral("/api/integrations/notion/status")), 2);
+    }
+
+    // Connecting reloads the catalogue, and the panel rebuilds its tiles while the flow goes on.
+    void finishDialogOutlivesThePanelRebuild() {
+        const QByteArray mail = R"({"categories":[{"id":"mail","title":"Mail","connectors":[
+            {"id":"github","name":"GitHub"}]}]})";
+        bed.service->route("GET", QStringLiteral("/api/connectors"), FakeReply::json(json::parse(mail)));
+        bed.service->route("POST", QStringLiteral("/api/connectors/github/connect"),
+                           FakeReply::json({{"authorize_url", "https://github.example/auth"}}));
+        state->loadConnectors();
+        QTRY_VERIFY(!state->categories.isEmpty());
+        QWidget window;
+        auto* panel = new LeftPanel(
+            state, [] {}, {}, &window);
+        panel->resize(300, 900);
+        window.resize(300, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Q_EMIT panel->tile(QStringLiteral("mail"))->headerTapped();
+        QTRY_VERIFY(panel->tile(QStringLiteral("mail")) && panel->tile(QStringLiteral("mail"))->spec().open);
+        QPointer<ConnectorRow> row = panel->tile(QStringLiteral("mail"))->findChild<ConnectorRow*>();
+        QVERIFY(row);
+        bed.service->clearLog();
+
+        QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("connectorState")), Qt::LeftButton);
+        QTRY_VERIFY(shownDialog());
+        QCOMPARE(shownDialog()->windowTitle(), QStringLiteral("Finish in the new tab"));
+        QTRY_VERIFY(!row);
+        QTest::mouseClick(shownDialog()->findChild<QPushButton*>(QStringLiteral("finishDone")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(bed.service->count("GET", QStringLiteral("/api/connectors")), 2);
+        QCOMPARE(opener->opened, QStringList{"https://github.example/auth"});
     }
 
     void connectCardWithoutLinkRunsTheFlow() {
