@@ -87,20 +87,6 @@ struct PanelWindow {
     }
 };
 
-// Menus and dialogs ask the offscreen platform to raise them and grab the keyboard, which it
-// cannot; those two warnings say nothing about the panel.
-void allowOffscreenPopups() {
-    static QtMessageHandler previous = nullptr;
-    previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (type == QtWarningMsg &&
-                (text == QLatin1String("This plugin does not support raise()") ||
-                 text == QLatin1String("This plugin does not support grabbing the keyboard")))
-                return;
-            if (previous) previous(type, context, text);
-        });
-}
-
 template <class T> T* shownDialog() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;

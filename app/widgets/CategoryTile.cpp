@@ -1,5 +1,6 @@
 #include "CategoryTile.h"
 
+#include "ConnectorRow.h"
 #include "DashboardRow.h"
 #include "LeftPanel.h"
 #include "TapRow.h"
@@ -215,16 +216,8 @@ QWidget* CategoryTile::makeBody() {
     const std::optional<Json> dashboard = m_state->dashboardFor(c.id);
     if (dashboard) column->addWidget(new DashboardRow(m_state, *dashboard, body));
 
-    // Plain until connecting lands in the panel.
-    for (const ConnectorInfo& connector : c.connectors) {
-        auto* row = new QWidget(body);
-        row->setObjectName(QStringLiteral("connectorRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 5, 8, 5);
-        auto* name = textLabel(connector.name, 13, QFont::Normal, t.textSecondary, row);
-        line->addWidget(name, 1);
-        column->addWidget(row);
-    }
+    for (const ConnectorInfo& connector : c.connectors)
+        column->addWidget(new ConnectorRow(m_state, connector, body));
 
     for (const TopicChip& topic : c.topics) {
         if (!show(c, topic, m_spec.query)) continue;

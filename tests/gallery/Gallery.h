@@ -47,6 +47,7 @@ void registerShell();
 void registerFormCards();
 void registerRequestCards();
 void registerLeftPanel();
+void registerConnectorRows(); // called by registerLeftPanel
 void registerTopBar();
 void registerAnswerActions();
 void registerAll();

@@ -90,6 +90,7 @@ void registerLeftPanel() {
             });
         },
         size);
+    registerConnectorRows();
 }
 
 } // namespace gallery

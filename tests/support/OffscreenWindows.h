@@ -16,3 +16,17 @@ inline void allowOffscreenWindowLimits() {
             if (previous) previous(type, context, text);
         });
 }
+
+// Menus and dialogs ask the offscreen platform to raise them and grab the keyboard, which it
+// cannot; those two warnings say nothing about the view under test. Call once from initTestCase().
+inline void allowOffscreenPopups() {
+    static QtMessageHandler previous = nullptr;
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg &&
+                (text == QLatin1String("This plugin does not support raise()") ||
+                 text == QLatin1String("This plugin does not support grabbing the keyboard")))
+                return;
+            if (previous) previous(type, context, text);
+        });
+}

@@ -7,6 +7,7 @@
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
+#include "widgets/ConnectFlow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,18 +19,14 @@ namespace {
 
 constexpr int iconPx = 22;
 
-// Stands in for the connectors panel's connect flow until that panel is built.
-void connectFlow(QWidget* context, const ConnectorInfo& connector) {
-    Q_UNUSED(context);
-    Q_UNUSED(connector);
-}
-
 } // namespace
 
 ConnectCardView::ConnectCardView(AppState& state, const ConnectCard& card, QWidget* parent)
     : CardFrame(parent, 14, 14)
     , m_state(state)
-    , m_flow(connectFlow)
+    , m_flow([this](QWidget* context, const ConnectorInfo& connector) {
+        connectFlow(context, &m_state, connector);
+    })
     , m_icon(new QLabel(this))
     , m_title(new QLabel(this))
     , m_reason(new QLabel(this))
