@@ -41,7 +41,7 @@ QString SseParser::typeText(std::string_view utf8) {
     return text;
 }
 
-bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
+void SseParser::parseBlock(std::string_view block, std::vector<SseEvent>& out) {
     bool sawEvent = false;
     QString type;
     // Most blocks have one data line: it is read where it stands, without a copy.
@@ -76,7 +76,7 @@ bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
             }
         }
     }
-    if (!sawEvent && data.empty()) return false;
+    if (!sawEvent && data.empty()) return;
 
     Json map;
     if (!data.empty()) {
@@ -89,9 +89,8 @@ bool SseParser::parseBlock(std::string_view block, SseEvent& out) {
         if (t && !t->is_string()) throw json::TypeError("event data \"type\" must be a text");
         type = t ? typeText(t->get_ref<const std::string&>()) : QStringLiteral("message");
     }
-    out.type = std::move(type);
-    out.data = std::move(map);
-    return true;
+    // Built in place: a default event would first allocate an empty map only to drop it.
+    out.push_back(SseEvent{std::move(type), std::move(map)});
 }
 
 std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
@@ -116,10 +115,7 @@ std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
     for (;;) {
         const size_t sep = m_buffer.find("\n\n", pos);
         if (sep == std::string::npos) break;
-        SseEvent event;
-        if (parseBlock(std::string_view(m_buffer).substr(blockStart, sep - blockStart), event)) {
-            events.push_back(std::move(event));
-        }
+        parseBlock(std::string_view(m_buffer).substr(blockStart, sep - blockStart), events);
         blockStart = sep + 2;
         pos = blockStart;
     }
@@ -152,16 +148,14 @@ std::vector<SseEvent> SseParser::feedPlain(std::string_view chunk) {
             m_buffer.append(chunk.data(), sep);
             from = sep + 2;
         }
-        SseEvent event;
-        if (parseBlock(m_buffer, event)) events.push_back(std::move(event));
+        parseBlock(m_buffer, events);
         m_buffer.clear();
     }
     // The rest is read where it stands; only its unfinished end is kept.
     for (;;) {
         const size_t sep = chunk.find("\n\n", from);
         if (sep == std::string_view::npos) break;
-        SseEvent event;
-        if (parseBlock(chunk.substr(from, sep - from), event)) events.push_back(std::move(event));
+        parseBlock(chunk.substr(from, sep - from), events);
         from = sep + 2;
     }
     m_buffer.assign(chunk.substr(from));

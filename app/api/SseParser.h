@@ -38,8 +38,8 @@ private:
     // feed() for a chunk without "\r" while no "\r" is held: complete blocks are parsed where
     // they stand in the chunk instead of being copied through the buffer first.
     std::vector<SseEvent> feedPlain(std::string_view chunk);
-    // One block (the text between two blank-line separators); false when it gives no event.
-    bool parseBlock(std::string_view block, SseEvent& out);
+    // One block (the text between two blank-line separators); appends its event, if it gives one.
+    void parseBlock(std::string_view block, std::vector<SseEvent>& out);
     // Throws Overflow, with the buffer freed, once it holds more than kMaxPending bytes.
     void checkPending();
     // The same few event types recur all through a stream; they share one text each.
