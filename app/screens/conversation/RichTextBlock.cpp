@@ -198,7 +198,8 @@ int RichTextBlock::heightForWidth(int width) const {
 
 QSize RichTextBlock::sizeHint() const {
     if (m_wrap) {
-        const int w = width() > 0 ? width() : 400;
+        // A block not placed yet is measured at the width its text was last laid out at.
+        const int w = laidOut() ? width() : m_doc.textWidth() > 0 ? int(m_doc.textWidth()) + m_indent : 400;
         return {w, heightForWidth(w)};
     }
     layoutFor(0);

@@ -68,7 +68,8 @@ public:
         return height;
     }
     QSize sizeHint() const override {
-        return {width(), width() > 0 ? heightForWidth(width()) : fontMetrics().height()};
+        const auto found = m_heights.constFind(width());
+        return {width(), found != m_heights.constEnd() ? *found : fontMetrics().height()};
     }
     QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
