@@ -87,6 +87,14 @@ int main(int argc, char** argv) {
         view.resize(1200, 800);
         view.show();
         view.refresh();
+        // The thread is on screen before its answer streams: the view's first frame is timed
+        // apart from the streaming.
+        QElapsedTimer settle;
+        settle.start();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        std::printf("show 500 messages before streaming: %lld ms\n",
+                    static_cast<long long>(settle.elapsed()));
         QList<qint64> blocks;
         int frames = 0;
         const QString piece = QStringLiteral("streamed words of the answer, fifty characters..\n");

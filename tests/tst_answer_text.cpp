@@ -291,6 +291,67 @@ private Q_SLOTS:
         QCOMPARE(view->relaidBlocks(), 207);
     }
 
+    void longStreamedParagraphMatchesItLaidOutWhole_data() {
+        QTest::addColumn<QStringList>("tokens");
+        QTest::addColumn<int>("narrowTo"); // a width the window takes after streaming, or 0
+        QStringList plain;
+        for (int i = 0; i < 400; ++i)
+            plain << QStringLiteral("word%1 ").arg(i) << (i % 7 == 6 ? QStringLiteral("\n") : QString());
+        QTest::newRow("plain words with soft breaks") << plain << 0;
+        QTest::newRow("window narrowed afterwards") << plain << 430;
+        // Emphasis opened at the start and closed late changes text that was already laid out.
+        QStringList late = plain;
+        late.prepend(QStringLiteral("**opened "));
+        late << QStringLiteral("closed** after");
+        QTest::newRow("emphasis closed late") << late << 0;
+        QStringList link = plain;
+        link.insert(300, QStringLiteral("[a link"));
+        link << QStringLiteral("](https://example.com) end");
+        QTest::newRow("link completed late") << link << 0;
+    }
+
+    void longStreamedParagraphMatchesItLaidOutWhole() {
+        QFETCH(QStringList, tokens);
+        QFETCH(int, narrowTo);
+        auto* layout = columnOf(window.get());
+        auto* streamed = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        auto* whole = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        layout->addWidget(streamed);
+        layout->addWidget(whole);
+        layout->addStretch();
+        window->show();
+        QString text;
+        for (const QString& token : tokens) {
+            text += token;
+            streamed->setMarkdown(text);
+            // Each frame places the view's blocks before the next text comes.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        whole->setMarkdown(text);
+        if (narrowTo > 0) window->resize(narrowTo, window->height());
+        layout->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        auto* a = streamed->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        auto* b = whole->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QVERIFY(a && b);
+        QCOMPARE(a->width(), b->width());
+        QCOMPARE(a->toPlainText(), b->toPlainText());
+        QCOMPARE(a->heightForWidth(a->width()), b->heightForWidth(b->width()));
+        // The same lines, wherever the streamed paragraph keeps its finished ones.
+        auto lines = [](const RichTextBlock* block) {
+            QStringList out;
+            for (QTextBlock p = block->document().begin(); p.isValid(); p = p.next())
+                for (int i = 0; i < p.layout()->lineCount(); ++i) {
+                    const QTextLine line = p.layout()->lineAt(i);
+                    out << p.text().mid(line.textStart(), line.textLength()) + QLatin1Char('@') +
+                               QString::number(line.y() + p.layout()->position().y());
+                }
+            return out;
+        };
+        QCOMPARE(lines(a), lines(b));
+    }
+
     void answerOfAMessageStreamsUntilTheRunEnds() {
         MarkdownView* view = showMarkdown(QString());
         ChatMessagePtr message = ChatMessage::assistant();

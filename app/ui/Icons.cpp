@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -65,6 +66,11 @@ bool hasIcon(const QString& name) {
 }
 
 QPixmap iconPixmap(const QString& name, const QColor& color, int px, qreal dpr) {
+    // Lists make the same few icons for every row they build; each is drawn once.
+    const QString key =
+        QStringLiteral("morvik-icon:%1:%2:%3:%4").arg(name).arg(color.rgba()).arg(px).arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) return cached;
     const int device = qMax(1, qRound(px * dpr));
     QPixmap pixmap(device, device);
     pixmap.fill(Qt::transparent);
@@ -83,6 +89,8 @@ QPixmap iconPixmap(const QString& name, const QColor& color, int px, qreal dpr) 
     painter.scale(1.0 / dpr, 1.0 / dpr);
     if (em > 0) painter.scale(device / em, device / em);
     painter.fillPath(path, color);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
 
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QtMath>
@@ -42,14 +43,25 @@ void SpecialistFull::setAssetRoot(const QString& root) {
 
 void SpecialistFull::load() {
     setToolTip(specialistFor(m_category).role);
+    // Every answer of a long thread shows a portrait; each is drawn from its vector art once per
+    // size.
+    static QHash<QString, QImage> cache;
+    const QString path = assetRoot() + fullAssetFor(m_category);
+    const QString key = path + QLatin1Char(':') + QString::number(m_height);
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd()) {
+        m_image = *found;
+        return;
+    }
     // Portraits are vector art read at twice the box so they stay crisp on dense screens.
-    QImageReader reader(assetRoot() + fullAssetFor(m_category));
+    QImageReader reader(path);
     const QSize source = reader.size();
     if (source.isValid()) {
         const QSizeF fitted = imageRect(source, QRectF(QPointF(), boxSize(m_height))).size();
         reader.setScaledSize((fitted * 2).toSize());
     }
     m_image = reader.read();
+    if (!m_image.isNull()) cache.insert(key, m_image);
 }
 
 QRectF SpecialistFull::imageRect(const QSizeF& image, const QRectF& box) {

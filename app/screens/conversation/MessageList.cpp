@@ -140,7 +140,8 @@ MessageRow* MessageList::buildRow(int index) {
 }
 
 void MessageList::layoutRows() {
-    if (m_laying) return;
+    // A hidden list has no width to measure its rows at yet; they are built when it shows.
+    if (m_laying || !isVisible()) return;
     m_laying = true;
     const int page = viewport()->height();
     // Building rows replaces estimates by real heights, which moves the rows below; a few rounds
@@ -207,6 +208,11 @@ void MessageList::resizeEvent(QResizeEvent* event) {
         recomputeTops();
     }
     updateRange();
+    layoutRows();
+}
+
+void MessageList::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
     layoutRows();
 }
 

@@ -6,7 +6,49 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A paragraph is split into finished and unfinished lines once it has this many characters;
+// shorter ones are laid out whole, which costs little.
+constexpr int splitFrom = 2000;
+
+std::unique_ptr<QTextDocument> sourceDocument(const QString& html, const QString& css, const QFont& font) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentMargin(0);
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(font);
+    doc->setDefaultStyleSheet(css);
+    doc->setHtml(html);
+    return doc;
+}
+
+// The first `end` characters of two paragraphs carry the same text in the same formats.
+bool samePrefix(const QTextBlock& a, const QTextBlock& b, int end) {
+    if (a.blockFormat() != b.blockFormat() || a.charFormat() != b.charFormat()) return false;
+    const QString textA = a.text();
+    const QString textB = b.text();
+    if (textA.size() < end || textB.size() < end ||
+        QStringView(textA).left(end) != QStringView(textB).left(end))
+        return false;
+    QTextBlock::iterator i = a.begin();
+    QTextBlock::iterator j = b.begin();
+    for (; !i.atEnd() && !j.atEnd(); ++i, ++j) {
+        const QTextFragment fa = i.fragment();
+        const QTextFragment fb = j.fragment();
+        const int startA = fa.position() - a.position();
+        const int startB = fb.position() - b.position();
+        if (startA >= end && startB >= end) return true;
+        if (startA != startB || fa.charFormat() != fb.charFormat()) return false;
+        if (qMin(startA + fa.length(), end) != qMin(startB + fb.length(), end)) return false;
+    }
+    return true;
+}
+
+} // namespace
 
 RichTextBlock::RichTextBlock(QWidget* parent)
     : QWidget(parent) {
@@ -19,14 +61,82 @@ RichTextBlock::RichTextBlock(QWidget* parent)
 }
 
 void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont& font) {
+    const bool sameStyle = m_doc.defaultFont() == font && m_doc.defaultStyleSheet() == css;
+    if (sameStyle && extendParagraph(html, css, font)) {
+        contentChanged();
+        return;
+    }
     // Each of these lays the old text out again; a streamed block sets the same ones every time.
     if (m_doc.defaultFont() != font) m_doc.setDefaultFont(font);
     if (m_doc.defaultStyleSheet() != css) m_doc.setDefaultStyleSheet(css);
+    m_source.reset();
+    m_splits = 0;
+    m_frozen = 0;
+    m_html = html;
     m_doc.setHtml(html);
     contentChanged();
 }
 
+QString RichTextBlock::toPlainText() const {
+    return m_splits > 0 ? m_source->toPlainText() : m_doc.toPlainText();
+}
+
+bool RichTextBlock::extendParagraph(const QString& html, const QString& css, const QFont& font) {
+    // A long paragraph that streams in grows at its end: its finished lines keep their layout.
+    if (!m_wrap || !laidOut() || html.size() < splitFrom || html == m_html) return false;
+    const qsizetype common =
+        std::mismatch(html.cbegin(), html.cend(), m_html.cbegin(), m_html.cend()).first - html.cbegin();
+    if (common < m_html.size() / 2) return false;
+    layoutFor(width());
+    if (!m_source) m_source = sourceDocument(m_html, css, font);
+    std::unique_ptr<QTextDocument> next = sourceDocument(html, css, font);
+    if (next->blockCount() != 1 || m_source->blockCount() != 1 || m_doc.blockCount() != m_splits + 1 ||
+        !samePrefix(m_source->firstBlock(), next->firstBlock(), m_frozen))
+        return false;
+    QTextCursor from(next.get());
+    from.setPosition(m_frozen);
+    from.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCursor to(&m_doc);
+    to.setPosition(m_doc.lastBlock().position());
+    to.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    if (from.hasSelection())
+        to.insertFragment(QTextDocumentFragment(from));
+    else
+        to.removeSelectedText();
+    m_source = std::move(next);
+    m_html = html;
+    freezeLines();
+    return true;
+}
+
+void RichTextBlock::freezeLines() {
+    const QTextBlock tail = m_doc.lastBlock();
+    if (tail.length() < splitFrom) return;
+    m_doc.size(); // lays the changed lines out
+    const QTextLayout* layout = tail.layout();
+    // The last two lines stay open: more text can still move their breaks.
+    if (!layout || layout->lineCount() < 3) return;
+    const int cut = layout->lineAt(layout->lineCount() - 2).textStart();
+    if (cut <= 0) return;
+    QTextCursor cursor(&m_doc);
+    cursor.setPosition(tail.position() + cut);
+    cursor.insertBlock();
+    m_frozen += cut;
+    ++m_splits;
+}
+
+void RichTextBlock::unfreeze() const {
+    if (m_splits == 0) return;
+    m_splits = 0;
+    m_frozen = 0;
+    m_doc.setHtml(m_html);
+}
+
 void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal lineHeight) {
+    m_source.reset();
+    m_splits = 0;
+    m_frozen = 0;
+    m_html.clear();
     m_doc.setDefaultFont(font);
     m_doc.setPlainText(text);
     QTextCursor cursor(&m_doc);
@@ -38,6 +148,7 @@ void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal l
 }
 
 void RichTextBlock::setWrapping(bool wrap) {
+    unfreeze();
     m_wrap = wrap;
     QTextOption option = m_doc.defaultTextOption();
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -62,10 +173,11 @@ void RichTextBlock::setRule(int width, int indent, const QColor& color) {
 
 void RichTextBlock::contentChanged() {
     // A wrapped text keeps its width, so a new text is laid out once, as it is set; an unwrapped
-    // one is laid out again at its natural width at the next size question.
-    if (m_wrap && width() > 0)
+    // one is laid out again at its natural width at the next size question. A block not placed
+    // yet waits for its width rather than laying its text out at the default one.
+    if (m_wrap && laidOut())
         layoutFor(width());
-    else
+    else if (!m_wrap)
         m_doc.setTextWidth(-1);
     updateGeometry();
     update();
@@ -73,7 +185,10 @@ void RichTextBlock::contentChanged() {
 
 void RichTextBlock::layoutFor(int width) const {
     const qreal textWidth = m_wrap ? qMax(1, width - m_indent) : -1;
-    if (m_doc.textWidth() != textWidth) m_doc.setTextWidth(textWidth);
+    if (m_doc.textWidth() == textWidth) return;
+    // Lines finished at one width are not lines at another.
+    unfreeze();
+    m_doc.setTextWidth(textWidth);
 }
 
 int RichTextBlock::heightForWidth(int width) const {
@@ -83,7 +198,8 @@ int RichTextBlock::heightForWidth(int width) const {
 
 QSize RichTextBlock::sizeHint() const {
     if (m_wrap) {
-        const int w = width() > 0 ? width() : 400;
+        // A block not placed yet is measured at the width its text was last laid out at.
+        const int w = laidOut() ? width() : m_doc.textWidth() > 0 ? int(m_doc.textWidth()) + m_indent : 400;
         return {w, heightForWidth(w)};
     }
     layoutFor(0);

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QTextDocument>
 #include <QWidget>
+#include <memory>
 
 // One laid-out rich or plain text, drawn without an editor: the block of a markdown answer, the
 // code of a code block or a reasoning text. Not selectable; links report their target when
@@ -23,7 +24,7 @@ public:
     void setRule(int width, int indent, const QColor& color);
     void setLinksActive(bool active) { m_linksActive = active; }
 
-    QString toPlainText() const { return m_doc.toPlainText(); }
+    QString toPlainText() const;
     // The link target under `pos` (widget coordinates), or the empty text.
     QString anchorAt(const QPoint& pos) const;
     const QTextDocument& document() const { return m_doc; }
@@ -46,8 +47,24 @@ protected:
 private:
     void layoutFor(int width) const;
     void contentChanged();
+    // The block has been given its place, so its width is the one it shows.
+    bool laidOut() const { return width() > 0 && testAttribute(Qt::WA_Resized); }
+    // Takes a text that continues the shown paragraph, laying out only its unfinished lines;
+    // false when the text differs before them.
+    bool extendParagraph(const QString& html, const QString& css, const QFont& font);
+    // Moves the finished lines of a long last paragraph into a block of their own.
+    void freezeLines();
+    // Back to one block per paragraph (the width changed or a new text came).
+    void unfreeze() const;
 
     mutable QTextDocument m_doc;
+    // A growing paragraph is shown as blocks of finished lines followed by its unfinished ones;
+    // `m_source` holds it unsplit, `m_frozen` characters of it are finished, `m_splits` blocks
+    // were cut off it.
+    QString m_html;
+    mutable std::unique_ptr<QTextDocument> m_source;
+    mutable int m_frozen = 0;
+    mutable int m_splits = 0;
     QColor m_textColor;
     QColor m_ruleColor;
     int m_ruleWidth = 0;

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -46,6 +47,41 @@ QString messageHtml(const QString& text) {
     return QStringLiteral("<p style=\"margin:0; line-height:150%; white-space:pre-wrap;\">") +
            text.toHtmlEscaped() + QStringLiteral("</p>");
 }
+
+// The bubble's text. Its height at a width is asked for several times per placement, and a label
+// lays its text out twice for each answer; heights are kept until the text or font changes. Its
+// hints never lay the text out: the bubble is sized by its height for a width alone.
+class BubbleText : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setMessageHtml(const QString& html) {
+        if (html == text()) return;
+        m_heights.clear();
+        setText(html);
+    }
+    int heightForWidth(int width) const override {
+        const auto found = m_heights.constFind(width);
+        if (found != m_heights.constEnd()) return *found;
+        const int height = QLabel::heightForWidth(width);
+        m_heights.insert(width, height);
+        return height;
+    }
+    QSize sizeHint() const override {
+        const auto found = m_heights.constFind(width());
+        return {width(), found != m_heights.constEnd() ? *found : fontMetrics().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QHash<int, int> m_heights;
+};
 
 } // namespace
 
@@ -90,7 +126,7 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     chipsLine->addWidget(m_chips);
     m_chipsRow->hide();
     column->addWidget(m_chipsRow);
-    m_text = new QLabel(m_bubble);
+    m_text = new BubbleText(m_bubble);
     m_text->setObjectName(QStringLiteral("bubbleText"));
     m_text->setTextFormat(Qt::RichText);
     m_text->setWordWrap(true);
@@ -160,8 +196,9 @@ void UserBubble::restyle() {
 void UserBubble::setMessage(const ChatMessagePtr& message) {
     m_message = message;
     if (!message) return;
-    m_text->setText(messageHtml(message->text()));
+    static_cast<BubbleText*>(m_text)->setMessageHtml(messageHtml(message->text()));
     m_edited->setVisible(message->edited);
+    m_natural = -1;
     fillChips();
     if (!m_editing) m_field->setText(message->text());
     place();
@@ -176,9 +213,11 @@ void UserBubble::fillChips() {
     for (const Json& attachment : std::as_const(m_chipsShown))
         m_chips->layout()->addWidget(new AttachmentChip(m_state, attachment, {}, m_chips));
     m_chipsRow->setVisible(!m_chipsShown.isEmpty());
+    m_natural = -1;
 }
 
 int UserBubble::naturalWidth() const {
+    if (m_natural >= 0) return m_natural;
     const int limit = maxBubbleWidth - 2 * padAcross;
     QTextDocument doc;
     doc.setDocumentMargin(0);
@@ -189,7 +228,8 @@ int UserBubble::naturalWidth() const {
     int widest = int(std::ceil(doc.idealWidth())) + 1;
     if (m_chipsRow->isVisibleTo(m_bubble)) widest = qMax(widest, m_chips->sizeHint().width());
     if (m_edited->isVisibleTo(m_bubble)) widest = qMax(widest, m_edited->sizeHint().width());
-    return qMin(widest, limit);
+    m_natural = qMin(widest, limit);
+    return m_natural;
 }
 
 int UserBubble::heightForWidth(int width) const {

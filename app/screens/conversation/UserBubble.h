@@ -76,6 +76,7 @@ private:
     bool m_editing = false;
     bool m_live = false;
     int m_reportedHeight = -1;
+    mutable int m_natural = -1; // naturalWidth() until the content changes
     QToolButton* m_editButton;
     QGraphicsOpacityEffect* m_editOpacity;
     QPropertyAnimation* m_fade;
