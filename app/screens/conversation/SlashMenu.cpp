@@ -6,7 +6,6 @@
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -109,11 +108,6 @@ SlashMenu::SlashMenu(QWidget* parent)
 
     m_box = new RoundedPanel(radius, this);
     m_box->setObjectName(QStringLiteral("slashBox"));
-    auto* shadow = new QGraphicsDropShadowEffect(m_box);
-    shadow->setColor(shadowColor);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 4);
-    m_box->setGraphicsEffect(shadow);
     auto* inBox = new QVBoxLayout(m_box);
     inBox->setContentsMargins(border, border, border, border);
     inBox->setSpacing(0);
@@ -126,11 +120,11 @@ SlashMenu::SlashMenu(QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget;
-    m_list->setAutoFillBackground(false);
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, listPadding, 0, listPadding);
     m_rows->setSpacing(0);
     m_scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // setWidget turned it on; the box paints the fill
     inBox->addWidget(m_scroll);
 
     m_empty = new QLabel(QStringLiteral("No commands match"), m_box);
@@ -198,6 +192,29 @@ void SlashMenu::fitHeight() {
     const int box = boxHeight(m_rows->sizeHint().height());
     m_scroll->setFixedHeight(box - 2 * border);
     m_box->setFixedHeight(box);
+}
+
+QList<QRectF> SlashMenu::shadowLayers(const QRectF& box) {
+    QList<QRectF> layers;
+    const QRectF below = box.translated(0, shadowOffset);
+    for (int i = shadowSpread; i >= 1; --i)
+        layers.append(below.adjusted(-i, -i, i, i));
+    return layers;
+}
+
+void SlashMenu::paintEvent(QPaintEvent*) {
+    // Layers growing outwards add up to the shadow's full strength under the box and fade out
+    // around it; drawn here, below the box, within this widget's margin.
+    const QList<QRectF> layers = shadowLayers(QRectF(m_box->geometry()));
+    QColor layer = shadowColor;
+    layer.setAlphaF(shadowColor.alphaF() / layers.size());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(layer);
+    for (const QRectF& rect : layers)
+        p.drawRoundedRect(rect, radius + (rect.width() - m_box->width()) / 2,
+                          radius + (rect.width() - m_box->width()) / 2);
 }
 
 int SlashMenu::boxHeight(int listHeight) {
