@@ -1,9 +1,9 @@
 #include "ComposerDictation.h"
 
 #include "services/Dictation.h"
+#include "services/Speech.h"
 #include "state/AppState.h"
 
-#include <QHash>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -63,28 +63,9 @@ void ComposerDictation::onError(const QString& text) {
 }
 
 QString ComposerDictation::localeFor(const QString& voiceLanguage) {
-    static const QHash<QString, QString> locales{
-        {QStringLiteral("auto"), QStringLiteral("en-IN")},
-        {QStringLiteral("en"), QStringLiteral("en-IN")},
-        {QStringLiteral("hi"), QStringLiteral("hi-IN")},
-        {QStringLiteral("hinglish"), QStringLiteral("hi-IN")},
-        {QStringLiteral("bn"), QStringLiteral("bn-IN")},
-        {QStringLiteral("ta"), QStringLiteral("ta-IN")},
-        {QStringLiteral("te"), QStringLiteral("te-IN")},
-        {QStringLiteral("mr"), QStringLiteral("mr-IN")},
-        {QStringLiteral("gu"), QStringLiteral("gu-IN")},
-        {QStringLiteral("kn"), QStringLiteral("kn-IN")},
-        {QStringLiteral("ml"), QStringLiteral("ml-IN")},
-        {QStringLiteral("pa"), QStringLiteral("pa-IN")},
-        {QStringLiteral("ur"), QStringLiteral("ur-IN")},
-        {QStringLiteral("es"), QStringLiteral("es-ES")},
-        {QStringLiteral("fr"), QStringLiteral("fr-FR")},
-        {QStringLiteral("de"), QStringLiteral("de-DE")},
-        {QStringLiteral("ar"), QStringLiteral("ar-SA")},
-        {QStringLiteral("ja"), QStringLiteral("ja-JP")},
-        {QStringLiteral("zh"), QStringLiteral("zh-CN")},
-    };
-    return locales.value(voiceLanguage, QStringLiteral("en-IN"));
+    // The reply language's locale, except that dictation hears Urdu as spoken in India.
+    if (voiceLanguage == QLatin1String("ur")) return QStringLiteral("ur-IN");
+    return Speech::localeFor(voiceLanguage);
 }
 
 QString ComposerDictation::merged(const QString& base, const QString& words) {
