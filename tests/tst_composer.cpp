@@ -1,6 +1,7 @@
 #include "screens/conversation/AttachmentChip.h"
 #include "screens/conversation/Composer.h"
 #include "support/FakeFilePicker.h"
+#include "support/FakeSpeechRecognizer.h"
 #include "support/OffscreenWindows.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -8,6 +9,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/NoticeHost.h"
+#include "ui/RoundedPanel.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -51,6 +53,7 @@ class TstComposer : public TestCase, public StateTestBed {
     Q_OBJECT
 
     std::unique_ptr<FakeFilePicker> picker;
+    std::unique_ptr<FakeSpeechRecognizer> recognizer;
     std::unique_ptr<ViewHost> host;
     NoticeHost* notices = nullptr;
     Composer* composer = nullptr;
@@ -58,7 +61,9 @@ class TstComposer : public TestCase, public StateTestBed {
     void initEach() override {
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
         picker = std::make_unique<FakeFilePicker>();
-        QVERIFY(start({{PlatformNames::filePicker, picker.get()}}));
+        recognizer = std::make_unique<FakeSpeechRecognizer>();
+        QVERIFY(start({{PlatformNames::filePicker, picker.get()},
+                       {PlatformNames::speechRecognition, recognizer.get()}}));
         service->route("POST", kThreads, FakeReply::json(Json{{"id", "t9"}, {"title", "New"}}));
         service->route("POST", kUpload, FakeReply::json(Json{{"id", "f9"}, {"name", "b.txt"}, {"size", 4}}));
         makeState();
@@ -100,6 +105,29 @@ class TstComposer : public TestCase, public StateTestBed {
         settle();
     }
 
+    QToolButton* micButton() const {
+        return composer->findChild<QToolButton*>(QStringLiteral("microphoneButton"));
+    }
+    RoundedPanel* inputBox() const { return composer->findChild<RoundedPanel*>(QStringLiteral("inputBox")); }
+
+    // Presses the microphone and waits until the recogniser listens.
+    bool startDictation() {
+        const int before = recognizer->listenCalls;
+        QTest::mouseClick(micButton(), Qt::LeftButton);
+        return QTest::qWaitFor([&] { return recognizer->listenCalls > before; });
+    }
+
+    // The signs of listening agree with `on`: the border, the hint and the microphone's tooltip.
+    void checkListening(bool on) {
+        const auto& t = KeltoThemeX::tokens();
+        QCOMPARE(composer->listening(), on);
+        QCOMPARE(inputBox()->borderColor(), on ? t.accent : t.border);
+        QCOMPARE(inputBox()->borderWidth(), on ? 1.5 : 1.0);
+        QCOMPARE(micButton()->toolTip(), on ? QStringLiteral("Stop dictation") : QStringLiteral("Dictate"));
+        QCOMPARE(field()->placeholderText(), on ? QStringLiteral("Listening… speak now")
+                                                : QStringLiteral("Ask anything, / for commands"));
+    }
+
     QStringList queuedTexts() const {
         QStringList texts;
         for (QWidget* line : composer->findChildren<QWidget*>(QStringLiteral("queuedText")))
@@ -114,6 +142,7 @@ private Q_SLOTS:
         composer = nullptr;
         stop();
         picker.reset();
+        recognizer.reset();
     }
 
     // --- Sending, the live run and the queue ---------------------------------------------------
@@ -544,6 +573,164 @@ private Q_SLOTS:
         QCOMPARE(state->pendingAttachments.size(), 1);
         QCOMPARE(json::optAnyText(state->pendingAttachments.first(), "id"), QStringLiteral("f2"));
         QCOMPARE(service->requests().size(), 0);
+    }
+
+    // --- Dictation -------------------------------------------------------------------------------
+
+    void dictatedWordsFollowTheStartText_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("results"); // "p:" partial or "f:" final, then the words
+        QTest::addColumn<QStringList>("fields");  // the field after each result
+        QTest::newRow("partials replace each other")
+            << "Book" << QStringList{"p:a", "p:a table", "f:a table", "p:for two"}
+            << QStringList{"Book a", "Book a table", "Book a table", "Book a table for two"};
+        QTest::newRow("empty field") << "" << QStringList{"p:hello", "f:hello there"}
+                                     << QStringList{"hello", "hello there"};
+        QTest::newRow("field ending in a blank")
+            << "Book " << QStringList{"f:a table"} << QStringList{"Book a table"};
+        QTest::newRow("two finals joined by one blank")
+            << "" << QStringList{"f:one", "f:two"} << QStringList{"one", "one two"};
+        QTest::newRow("typing meanwhile is overwritten")
+            << "Hi" << QStringList{"p:there", "x:typed", "p:there friend"}
+            << QStringList{"Hi there", "Hi theretyped", "Hi there friend"};
+    }
+    void dictatedWordsFollowTheStartText() {
+        QFETCH(QString, start);
+        QFETCH(QStringList, results);
+        QFETCH(QStringList, fields);
+        open();
+        field()->setText(start);
+        QVERIFY(startDictation());
+        checkListening(true);
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const QString kind = results.at(i).left(2);
+            const QString words = results.at(i).mid(2);
+            if (kind == QLatin1String("x:"))
+                QTest::keyClicks(field(), words);
+            else
+                recognizer->pushResult({words, QStringLiteral("other")}, kind == QLatin1String("f:"));
+            QCOMPARE(field()->toPlainText(), fields.at(i));
+            QCOMPARE(field()->textCursor().position(), fields.at(i).size());
+        }
+        checkListening(true);
+    }
+
+    void askedLocaleFollowsTheVoiceLanguage_data() {
+        QTest::addColumn<QString>("language"); // empty: unset
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("unset") << ""
+                               << "en_IN";
+        QTest::newRow("auto") << "auto"
+                              << "en_IN";
+        QTest::newRow("hinglish") << "hinglish"
+                                  << "hi_IN";
+        QTest::newRow("ur asks for India") << "ur"
+                                           << "ur_IN";
+        QTest::newRow("es") << "es"
+                            << "es_ES";
+        QTest::newRow("outside the table") << "xx"
+                                           << "en_IN";
+    }
+    void askedLocaleFollowsTheVoiceLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, locale);
+        recognizer->localeList = {"en_US", "en_IN", "hi_IN", "ur_PK", "ur_IN", "es_MX", "es_ES"};
+        if (!language.isEmpty()) state->settings = Json{{"voice", {{"language", language.toStdString()}}}};
+        open();
+        Q_EMIT state->composerCommands(QStringLiteral("dictation"));
+        QVERIFY(QTest::qWaitFor([this] { return recognizer->listenCalls == 1; }));
+        QCOMPARE(recognizer->lastOptions.value(QString::fromLatin1(SpeechRecognizer::optLocale)).toString(),
+                 locale);
+    }
+
+    void recognitionFailureEndsListeningWithANotice_data() {
+        QTest::addColumn<QString>("code"); // empty: recognition unavailable
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("unavailable")
+            << ""
+            << "Dictation is not available. Allow the microphone and speech recognition "
+               "in Settings.";
+        QTest::newRow("network") << "error_network"
+                                 << "Dictation needs a network connection.";
+        QTest::newRow("no match") << "error_no_match"
+                                  << "I did not catch that. Try again.";
+        QTest::newRow("unknown") << "error_busy"
+                                 << "Dictation stopped (error_busy).";
+    }
+    void recognitionFailureEndsListeningWithANotice() {
+        QFETCH(QString, code);
+        QFETCH(QString, notice);
+        recognizer->availableAnswer = !code.isEmpty();
+        open();
+        field()->setText(QStringLiteral("Call"));
+        QTest::mouseClick(micButton(), Qt::LeftButton);
+        if (code.isEmpty()) {
+            QTRY_COMPARE(notices->shownText(), notice);
+            QCOMPARE(recognizer->listenCalls, 0);
+        } else {
+            QVERIFY(QTest::qWaitFor([this] { return recognizer->listenCalls == 1; }));
+            recognizer->pushResult({QStringLiteral("mum")}, false);
+            recognizer->pushError(code, true);
+            QCOMPARE(notices->shownText(), notice);
+        }
+        checkListening(false);
+        // What the results wrote stays.
+        QCOMPARE(field()->toPlainText(),
+                 code.isEmpty() ? QStringLiteral("Call") : QStringLiteral("Call mum"));
+    }
+
+    void submittingWhileListeningStopsFirst_data() {
+        QTest::addColumn<bool>("button"); // the send button, else Enter
+        QTest::newRow("enter") << false;
+        QTest::newRow("send button") << true;
+    }
+    void submittingWhileListeningStopsFirst() {
+        QFETCH(bool, button);
+        service->route("POST", kStream, run("r1", 0));
+        open();
+        QVERIFY(startDictation());
+        recognizer->pushResult({QStringLiteral("hello there")}, false);
+        if (button)
+            QTest::mouseClick(sendButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(field(), Qt::Key_Return);
+        QCOMPARE(recognizer->stopCalls, 1);
+        checkListening(false);
+        QVERIFY(service->waitForRequest(1));
+        QCOMPARE(streamInputs(*service), QStringList{QStringLiteral("hello there")});
+        QVERIFY(field()->toPlainText().isEmpty());
+    }
+
+    void theMicrophoneAndTheCommandToggle() {
+        open();
+        QVERIFY(micButton()->isVisible());
+        checkListening(false);
+        QVERIFY(startDictation());
+        Q_EMIT state->composerCommands(QStringLiteral("dictation"));
+        QCOMPARE(recognizer->stopCalls, 1);
+        checkListening(false);
+        Q_EMIT state->composerCommands(QStringLiteral("dictation"));
+        QVERIFY(QTest::qWaitFor([this] { return recognizer->listenCalls == 2; }));
+        checkListening(true);
+        // A composer that goes away stops listening.
+        host.reset();
+        composer = nullptr;
+        QCOMPARE(recognizer->stopCalls, 2);
+    }
+
+    void dictationSwitchedOffHidesTheMicrophone() {
+        state->settings = Json{{"general", {{"dictation", false}}}};
+        open();
+        QVERIFY(!micButton()->isVisible());
+        Q_EMIT state->composerCommands(QStringLiteral("dictation"));
+        QCOMPARE(notices->shownText(), QStringLiteral("Dictation is turned off in Settings → General."));
+        QTest::qWait(10);
+        QCOMPARE(recognizer->initializeCalls + recognizer->listenCalls, 0);
+        checkListening(false);
+        // Switched on again in the settings, the microphone comes back.
+        state->settings = Json::object();
+        notify(AppState::Change::preferences);
+        QVERIFY(micButton()->isVisible());
     }
 };
 

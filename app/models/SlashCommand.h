@@ -12,5 +12,6 @@ struct SlashCommand {
     // The text sent for the command; the command itself when the service gives none.
     QString prompt;
 
+    bool operator==(const SlashCommand&) const = default;
     static SlashCommand fromJson(const Json& map);
 };

@@ -1,12 +1,15 @@
 #include "Gallery.h"
 
+#include "platform/PlatformRegistry.h"
 #include "screens/conversation/Composer.h"
 #include "screens/conversation/UserBubble.h"
 #include "state/AppState.h"
+#include "support/FakeSpeechRecognizer.h"
 #include "ui/GrowingTextEdit.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -34,13 +37,52 @@ Json attachment(const char* id, const char* name, const char* kind, int size) {
         {"id", id}, {"name", name}, {"kind", kind}, {"size", size}, {"url", std::string("/files/") + name}};
 }
 
-QWidget* composer(const std::function<void(AppState&)>& setUp, const QString& typed = {}) {
+QWidget* composer(const std::function<void(AppState&)>& setUp, const QString& typed = {},
+                  const std::function<void(Composer&)>& then = {}) {
     AppState& state = freshState();
     setUp(state);
     auto* view = new Composer(state);
     if (!typed.isEmpty()) view->field()->setText(typed);
+    if (then) then(*view);
     view->refresh();
     return view;
+}
+
+QList<SlashCommand> galleryCommands() {
+    return {
+        {QStringLiteral("/remind"), QStringLiteral("Set a reminder"),
+         QStringLiteral("When, and what to remind you of"), QStringLiteral("/remind ")},
+        {QStringLiteral("/research"), QStringLiteral("Research a topic"),
+         QStringLiteral("Reads several sources and writes a short report with links"),
+         QStringLiteral("/research")},
+        {QStringLiteral("/read"), QStringLiteral("Read a page aloud"), QString(), QStringLiteral("/read")},
+        {QStringLiteral("/brief"), QStringLiteral("Morning reading list"),
+         QStringLiteral("News, calendar and mail"), QStringLiteral("/brief")},
+    };
+}
+
+// The composer with the slash menu open for `typed`, the highlight moved `down` entries.
+QWidget* slashComposer(const QString& typed, int down) {
+    return composer([](AppState& s) { s.commandsCache = galleryCommands(); }, typed,
+                    [down](Composer& view) {
+                        for (int i = 0; i < down; ++i) {
+                            QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                            QCoreApplication::sendEvent(view.field(), &key);
+                        }
+                    });
+}
+
+// The composer listening, with words heard so far after the typed text.
+QWidget* listeningComposer() {
+    static auto* recognizer = new FakeSpeechRecognizer(qApp);
+    PlatformRegistry::instance().add(QString::fromLatin1(PlatformNames::speechRecognition), recognizer);
+    return composer([](AppState&) {}, QStringLiteral("Book a table"),
+                    [](Composer& view) {
+                        view.findChild<QToolButton*>(QStringLiteral("microphoneButton"))->click();
+                        const int listened = recognizer->listenCalls;
+                        settle([&] { return recognizer->listenCalls > listened; });
+                        recognizer->pushResult({QStringLiteral("for four at eight tonight")}, false);
+                    });
 }
 
 QWidget* bubble(const ChatMessagePtr& message, bool edit) {
@@ -105,6 +147,14 @@ void registerComposer() {
             });
         },
         QSize(composerWidth, 0));
+    add(
+        QStringLiteral("composer/slash-menu"),
+        [] { return slashComposer(QStringLiteral("Every Monday /re"), 1); }, QSize(composerWidth, 0));
+    add(
+        QStringLiteral("composer/slash-no-match"),
+        [] { return slashComposer(QStringLiteral("/weather"), 0); }, QSize(composerWidth, 0));
+    add(
+        QStringLiteral("composer/listening"), [] { return listeningComposer(); }, QSize(composerWidth, 0));
     add(
         QStringLiteral("composer/bubble-chips-edited"),
         [] {

@@ -1,6 +1,9 @@
 #include "Composer.h"
 
 #include "AttachmentChip.h"
+#include "ComposerDictation.h"
+#include "SlashCommands.h"
+#include "SlashMenu.h"
 #include "cards/ElidedLabel.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
@@ -26,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,6 +38,7 @@ namespace {
 
 const QString backgroundNotice =
     QStringLiteral("Working in the background; the answer lands here and in notifications.");
+const QString listeningHint = QStringLiteral("Listening… speak now");
 const QString disclaimerText =
     QStringLiteral("Sends, purchases and bookings always ask you first. Free tier: "
                    "answers may come from providers that use content to improve "
@@ -196,6 +201,7 @@ ComposerViewState ComposerViewState::read(const AppState& state) {
     view.uploading = state.uploading;
     view.backgroundCount = state.backgroundCount();
     view.live = state.live() != nullptr;
+    view.dictation = state.dictationEnabled();
     const Json shortcuts = state.shortcuts();
     const Json* send = json::find(shortcuts, "send");
     view.sendOnEnter =
@@ -259,6 +265,13 @@ Composer::Composer(AppState& state, QWidget* parent)
     m_slashSlot->setObjectName(QStringLiteral("slashMenuSlot"));
     auto* slashLayout = new QVBoxLayout(m_slashSlot);
     slashLayout->setContentsMargins(0, 0, 0, 0);
+    m_slashMenu = new SlashMenu(m_slashSlot);
+    slashLayout->addWidget(m_slashMenu);
+    connect(m_slashMenu, &SlashMenu::hovered, this, [this](int index) {
+        m_highlight = index;
+        refreshSlash();
+    });
+    connect(m_slashMenu, &SlashMenu::picked, this, &Composer::pickSlash);
     m_slashSlot->hide();
     layout->addWidget(m_slashSlot);
 
@@ -310,6 +323,9 @@ Composer::Composer(AppState& state, QWidget* parent)
     m_micSlot->setObjectName(QStringLiteral("microphoneSlot"));
     auto* micLayout = new QHBoxLayout(m_micSlot);
     micLayout->setContentsMargins(0, 0, 0, 0);
+    m_mic = iconButton(QStringLiteral("microphoneButton"), QStringLiteral("Dictate"), buttonSize, m_micSlot);
+    m_mic->setIconSize(QSize(22, 22));
+    micLayout->addWidget(m_mic);
     m_micSlot->hide();
     row->addWidget(m_micSlot, 0, Qt::AlignBottom);
     auto* send = new SendButton(m_inputBox);
@@ -331,6 +347,14 @@ Composer::Composer(AppState& state, QWidget* parent)
     m_disclaimer->setFont(ui::textFont(11));
     layout->addWidget(m_disclaimer);
 
+    m_dictation = new ComposerDictation(state, m_field, this);
+    connect(m_mic, &QToolButton::clicked, m_dictation, &ComposerDictation::toggle);
+    connect(m_dictation, &ComposerDictation::listeningChanged, this, &Composer::showListening);
+    connect(m_dictation, &ComposerDictation::notice, this, &Composer::postNotice);
+    connect(m_field, &QTextEdit::textChanged, this, &Composer::onInput);
+    connect(m_field, &QTextEdit::cursorPositionChanged, this, &Composer::onInput);
+    connect(m_field, &QTextEdit::selectionChanged, this, &Composer::onInput);
+
     m_binding = new ViewBinding(this, [this] { refresh(); });
     m_binding->followChanges(&state, &AppState::changed,
                              AppState::Change::queue | AppState::Change::attachments | AppState::Change::run |
@@ -345,10 +369,24 @@ Composer::Composer(AppState& state, QWidget* parent)
     refresh();
 }
 
+Composer::~Composer() {
+    // Ends listening quietly: nothing is written into a field that goes away.
+    m_dictation->end();
+}
+
 void Composer::restyle() {
     const auto& t = KeltoThemeX::tokens();
+    const bool listening = m_dictation->listening();
     m_inputBox->setFill(t.surfaceAlt);
-    m_inputBox->setBorder(t.border, 1);
+    if (listening)
+        m_inputBox->setBorder(t.accent, 1.5);
+    else
+        m_inputBox->setBorder(t.border, 1);
+    m_mic->setIcon(listening ? ui::icon(QStringLiteral("mic"), t.accent, 22)
+                             : ui::icon(QStringLiteral("mic_none"), t.textSecondary, 22));
+    const QString micTip = listening ? QStringLiteral("Stop dictation") : QStringLiteral("Dictate");
+    m_mic->setToolTip(micTip);
+    m_mic->setAccessibleName(micTip);
     m_plus->setIcon(ui::icon(QStringLiteral("add"), t.textSecondary, 22));
     m_field->setColors(t.text, t.textMuted);
     ui::setTextColor(m_disclaimer, t.textMuted);
@@ -373,7 +411,8 @@ void Composer::refresh() {
     if (!m_shown || m_shown->queue != view.queue || m_shown->queuePaused != view.queuePaused) fillQueue(view);
     if (!m_shown || m_shown->pending != view.pending || m_shown->uploading != view.uploading)
         fillAttachments(view);
-    m_field->setPlaceholderText(hintText(view.backgroundCount));
+    m_field->setPlaceholderText(m_dictation->listening() ? listeningHint : hintText(view.backgroundCount));
+    m_micSlot->setVisible(view.dictation);
     m_plus->setEnabled(!view.uploading);
     static_cast<SendButton*>(m_send)->setStop(view.live);
     m_shown = view;
@@ -413,6 +452,7 @@ bool Composer::eventFilter(QObject* watched, QEvent* event) {
             Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const ComposerViewState view = m_shown.value_or(ComposerViewState::read(m_state));
+        if (slashOpen() && slashKey(*key)) return true;
         if (enter && (key->modifiers() & counted) == Qt::NoModifier && view.sendOnEnter) {
             submitIntent();
             return true;
@@ -422,16 +462,36 @@ bool Composer::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // The menu's keys reach the field before any window shortcut bound to them.
+    if (watched == m_field && event->type() == QEvent::ShortcutOverride && slashOpen()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier &&
+            QList<int>{Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Up, Qt::Key_Down, Qt::Key_Return, Qt::Key_Enter}
+                .contains(key->key())) {
+            event->accept();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
 void Composer::submitIntent() {
-    // While an answer streams in the foreground, Enter leaves the text where it is.
-    if (m_state.live()) return;
+    // While an answer streams in the foreground, Enter leaves the text where it is; an open slash
+    // menu still takes it.
+    if (!slashOpen() && m_state.live()) return;
     submit();
 }
 
 void Composer::submit() {
+    if (slashOpen()) {
+        const QList<SlashCommand> hits = slashHits();
+        if (!hits.isEmpty()) {
+            pickSlash(hits.at(std::clamp(m_highlight, 0, int(hits.size()) - 1)));
+            return;
+        }
+    }
+    // Stopping may still deliver the last words, which then go out with the text.
+    m_dictation->stop();
     const QString text = m_field->toPlainText();
     m_field->clear();
     m_state.send(text);
@@ -440,7 +500,9 @@ void Composer::submit() {
 
 void Composer::onCommand(const QString& command) {
     if (!isVisible()) return;
-    if (command == QLatin1String("attach"))
+    if (command == QLatin1String("dictation"))
+        m_dictation->toggle();
+    else if (command == QLatin1String("attach"))
         pickFiles();
     else if (command == QLatin1String("send_background"))
         sendBackground();
@@ -519,4 +581,96 @@ void Composer::reportHeight() {
     updateGeometry();
     // The column that holds the composer has no layout of its own; it re-reads the height when told.
     if (QWidget* holder = parentWidget(); holder && !holder->layout()) holder->updateGeometry();
+}
+
+// --- Slash commands ---------------------------------------------------------------------------
+
+bool Composer::slashOpen() const {
+    return m_slashQuery && m_slashQuery != m_dismissedQuery && m_commands && !m_commands->isEmpty();
+}
+
+QList<SlashCommand> Composer::slashHits() const {
+    if (!slashOpen()) return {};
+    return filterCommands(*m_commands, *m_slashQuery);
+}
+
+void Composer::onInput() {
+    const QTextCursor cursor = m_field->textCursor();
+    const std::optional<QString> query =
+        cursor.hasSelection() ? std::nullopt : slashQueryAt(m_field->toPlainText(), cursor.position());
+    if (query == m_slashQuery) return;
+    m_slashQuery = query;
+    m_highlight = 0;
+    if (!(query && query == m_dismissedQuery)) m_dismissedQuery.reset();
+    if (query && !m_commands) {
+        m_state.loadCommands([self = QPointer<Composer>(this)](QList<SlashCommand> commands) {
+            if (!self) return;
+            self->m_commands = std::move(commands);
+            self->refreshSlash();
+        });
+    }
+    refreshSlash();
+}
+
+void Composer::refreshSlash() {
+    const bool open = slashOpen();
+    if (open) m_slashMenu->set(slashHits(), m_highlight);
+    if (m_slashSlot->isVisibleTo(this) != open) {
+        m_slashSlot->setVisible(open);
+        reportHeight();
+    }
+}
+
+bool Composer::slashKey(const QKeyEvent& key) {
+    if (key.modifiers() != Qt::NoModifier && key.modifiers() != Qt::KeypadModifier) return false;
+    const int count = int(slashHits().size());
+    switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        submitIntent();
+        return true;
+    case Qt::Key_Escape:
+        m_dismissedQuery = m_slashQuery;
+        refreshSlash();
+        return true;
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        if (count > 0) {
+            const int step = key.key() == Qt::Key_Down ? 1 : -1;
+            m_highlight = ((m_highlight + step) % count + count) % count;
+            refreshSlash();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Composer::pickSlash(const SlashCommand& command) {
+    const auto [caret, text] =
+        insertCommand(m_field->toPlainText(), m_field->textCursor().position(), command.prompt);
+    m_field->setPlainText(text);
+    QTextCursor cursor = m_field->textCursor();
+    cursor.setPosition(int(caret));
+    m_field->setTextCursor(cursor);
+    m_slashQuery.reset();
+    refreshSlash();
+    m_field->setFocus();
+}
+
+// --- Dictation --------------------------------------------------------------------------------
+
+bool Composer::listening() const {
+    return m_dictation->listening();
+}
+
+void Composer::showListening() {
+    restyle();
+    m_shown.reset();
+    refresh();
+}
+
+void Composer::postNotice(const QString& text) {
+    if (NoticeHost* host = NoticeHost::find(this)) host->post(Notice{text, 380, 4000});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "models/SlashCommand.h"
 #include "settings/KeyCombination.h"
 
 #include <QList>
@@ -10,11 +11,13 @@
 #include <optional>
 
 class AppState;
+class ComposerDictation;
 class GrowingTextEdit;
 class QLabel;
 class QMenu;
 class QToolButton;
 class RoundedPanel;
+class SlashMenu;
 class ViewBinding;
 
 // What the composer reads of the application state on each refresh.
@@ -27,22 +30,26 @@ struct ComposerViewState {
     bool live = false;
     bool sendOnEnter = true;                  // the "send" shortcut is on
     std::optional<KeyCombination> background; // none: the background shortcut is off
+    bool dictation = true;                    // the microphone is offered
 
     bool operator==(const ComposerViewState&) const = default;
     static ComposerViewState read(const AppState& state);
 };
 
-// Where every message starts, under the conversation: the slot of the slash menu, the strip of
-// texts queued behind a live run, the chips of pending attachments, the input box ("+" menu, the
-// growing text field, the microphone slot and the send or stop button) and the disclaimer.
-// Children: "slashMenuSlot", "queueStrip", "attachmentLine", "uploadingChip", "inputBox",
-// "attachButton", "attachMenu", "composerField", "microphoneSlot", "sendButton", "disclaimer".
+// Where every message starts, under the conversation: the slash menu while a command is typed,
+// the strip of texts queued behind a live run, the chips of pending attachments, the input box
+// ("+" menu, the growing text field, the microphone and the send or stop button) and the
+// disclaimer. The service's slash commands are loaded on the first "/" typed.
+// Children: "slashMenuSlot", "slashMenu", "queueStrip", "attachmentLine", "uploadingChip",
+// "inputBox", "attachButton", "attachMenu", "composerField", "microphoneSlot",
+// "microphoneButton", "sendButton", "disclaimer".
 class Composer : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 maxFileBytes = 20971520;
 
     explicit Composer(AppState& state, QWidget* parent = nullptr);
+    ~Composer() override;
 
     // The media type sent with a file of that name, by its extension; none for other extensions.
     static std::optional<QString> mimeFor(const QString& fileName);
@@ -52,6 +59,8 @@ public:
     static QString queueTitle(bool paused, qsizetype count);
 
     GrowingTextEdit* field() const { return m_field; }
+    bool slashOpen() const;
+    bool listening() const;
     // Re-reads the state now (changes arrive coalesced).
     void refresh();
     // The open dialog, then every chosen file uploaded one after another.
@@ -78,6 +87,15 @@ private:
     void fillAttachments(const ComposerViewState& view);
     void restyle();
     void reportHeight();
+    // Slash commands: the query follows the caret; the menu shows the matches while open.
+    void onInput();
+    QList<SlashCommand> slashHits() const;
+    void refreshSlash();
+    bool slashKey(const QKeyEvent& key);
+    void pickSlash(const SlashCommand& command);
+    // Dictation: the microphone, the hint and the border follow the listening flag.
+    void showListening();
+    void postNotice(const QString& text);
 
     AppState& m_state;
     ViewBinding* m_binding;
@@ -85,6 +103,13 @@ private:
     bool m_focusedOnce = false;
     int m_reportedHeight = -1;
     QWidget* m_slashSlot;
+    SlashMenu* m_slashMenu;
+    std::optional<QString> m_slashQuery;
+    std::optional<QString> m_dismissedQuery;
+    std::optional<QList<SlashCommand>> m_commands;
+    int m_highlight = 0;
+    ComposerDictation* m_dictation = nullptr;
+    QToolButton* m_mic;
     QWidget* m_queueLine;
     QWidget* m_queue;
     QWidget* m_attachmentLine;

@@ -1,0 +1,230 @@
+#include "SlashMenu.h"
+
+#include "cards/ElidedLabel.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/RoundedPanel.h"
+#include "ui/TextColor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int commandColumn = 110;
+constexpr int listPadding = 4;
+constexpr int border = 1;
+// The menu floats over the conversation: a soft dark shadow, the same in both themes.
+const QColor shadowColor(0, 0, 0, 20); // black at 8%
+
+// One command of the menu. Paints its own tint so that the box's rounded corners stay clean.
+class SlashRow : public QWidget {
+public:
+    SlashRow(SlashMenu* menu, int index, const SlashCommand& command, QWidget* parent)
+        : QWidget(parent)
+        , m_menu(menu)
+        , m_index(index)
+        , m_command(command) {
+        setObjectName(QStringLiteral("slashRow"));
+        setAccessibleName(command.command);
+        setCursor(Qt::PointingHandCursor);
+        const auto& t = KeltoThemeX::tokens();
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(8);
+        m_name = new QLabel(command.command, this);
+        m_name->setObjectName(QStringLiteral("slashCommand"));
+        QFont mono = ui::monoFont(13);
+        mono.setWeight(QFont::DemiBold);
+        m_name->setFont(mono);
+        m_name->setFixedWidth(commandColumn);
+        row->addWidget(m_name, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setContentsMargins(0, 0, 0, 0);
+        texts->setSpacing(2);
+        auto* label = new QLabel(command.label, this);
+        label->setObjectName(QStringLiteral("slashLabel"));
+        label->setFont(ui::textFont(13));
+        ui::setTextColor(label, t.text);
+        texts->addWidget(label);
+        if (!command.hint.isEmpty()) {
+            auto* hint = new ElidedLabel(command.hint, 1, ui::textFont(11.5), t.textMuted, this);
+            hint->setObjectName(QStringLiteral("slashHint"));
+            texts->addWidget(hint);
+        }
+        row->addLayout(texts, 1);
+    }
+
+    void setHighlighted(bool on) {
+        m_highlighted = on;
+        setProperty("highlighted", on);
+        const auto& t = KeltoThemeX::tokens();
+        ui::setTextColor(m_name, on ? t.accent : t.text);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!m_highlighted) return;
+        QWidget* box = m_menu->findChild<QWidget*>(QStringLiteral("slashBox"));
+        if (!box) return;
+        QColor tint = KeltoThemeX::tokens().accent;
+        tint.setAlphaF(0.10);
+        const QRectF boxHere(mapFrom(box, QPoint(0, 0)), QSizeF(box->size()));
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(SlashMenu::highlightShape(QRectF(rect()), boxHere), tint);
+    }
+    void enterEvent(QEnterEvent* event) override {
+        QWidget::enterEvent(event);
+        Q_EMIT m_menu->hovered(m_index);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+        Q_EMIT m_menu->picked(m_command);
+    }
+
+private:
+    SlashMenu* m_menu;
+    int m_index;
+    SlashCommand m_command;
+    QLabel* m_name;
+    bool m_highlighted = false;
+};
+
+} // namespace
+
+SlashMenu::SlashMenu(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("slashMenu"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 6);
+    outer->setSpacing(0);
+
+    m_box = new RoundedPanel(radius, this);
+    m_box->setObjectName(QStringLiteral("slashBox"));
+    auto* inBox = new QVBoxLayout(m_box);
+    inBox->setContentsMargins(border, border, border, border);
+    inBox->setSpacing(0);
+
+    m_scroll = new QScrollArea(m_box);
+    m_scroll->setObjectName(QStringLiteral("slashList"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list = new QWidget;
+    m_rows = new QVBoxLayout(m_list);
+    m_rows->setContentsMargins(0, listPadding, 0, listPadding);
+    m_rows->setSpacing(0);
+    m_scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // setWidget turned it on; the box paints the fill
+    inBox->addWidget(m_scroll);
+
+    m_empty = new QLabel(QStringLiteral("No commands match"), m_box);
+    m_empty->setObjectName(QStringLiteral("slashEmpty"));
+    m_empty->setFont(ui::textFont(13));
+    m_empty->setContentsMargins(12, 10, 12, 10);
+    inBox->addWidget(m_empty);
+
+    outer->addWidget(m_box);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+        restyle();
+        rebuild();
+    });
+    restyle();
+    rebuild();
+}
+
+void SlashMenu::restyle() {
+    const auto& t = KeltoThemeX::tokens();
+    m_box->setFill(t.bg);
+    m_box->setBorder(t.border, border);
+    ui::setTextColor(m_empty, t.textMuted);
+}
+
+void SlashMenu::set(const QList<SlashCommand>& matches, int highlight) {
+    const bool sameRows = m_built && matches == m_matches;
+    m_matches = matches;
+    m_highlight = highlight;
+    if (!sameRows) {
+        rebuild();
+        return;
+    }
+    const auto rows = m_list->findChildren<SlashRow*>(QString(), Qt::FindDirectChildrenOnly);
+    for (int i = 0; i < rows.size(); ++i)
+        rows.at(i)->setHighlighted(i == m_highlight);
+    if (m_highlight >= 0 && m_highlight < rows.size())
+        m_scroll->ensureWidgetVisible(rows.at(m_highlight), 0, 0);
+}
+
+void SlashMenu::rebuild() {
+    m_built = true;
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < m_matches.size(); ++i) {
+        auto* row = new SlashRow(this, i, m_matches.at(i), m_list);
+        row->setHighlighted(i == m_highlight);
+        m_rows->addWidget(row);
+        row->show(); // now, not on a later turn: the height below counts it
+    }
+    m_scroll->setVisible(!m_matches.isEmpty());
+    m_empty->setVisible(m_matches.isEmpty());
+    fitHeight();
+    if (m_highlight >= 0 && m_highlight < m_rows->count())
+        m_scroll->ensureWidgetVisible(m_rows->itemAt(m_highlight)->widget(), 0, 0);
+}
+
+void SlashMenu::fitHeight() {
+    if (m_matches.isEmpty()) {
+        m_box->setMinimumHeight(0);
+        m_box->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    const int box = boxHeight(m_rows->sizeHint().height());
+    m_scroll->setFixedHeight(box - 2 * border);
+    m_box->setFixedHeight(box);
+}
+
+QList<QRectF> SlashMenu::shadowLayers(const QRectF& box) {
+    QList<QRectF> layers;
+    const QRectF below = box.translated(0, shadowOffset);
+    for (int i = shadowSpread; i >= 1; --i)
+        layers.append(below.adjusted(-i, -i, i, i));
+    return layers;
+}
+
+void SlashMenu::paintEvent(QPaintEvent*) {
+    // Layers growing outwards add up to the shadow's full strength under the box and fade out
+    // around it; drawn here, below the box, within this widget's margin.
+    const QList<QRectF> layers = shadowLayers(QRectF(m_box->geometry()));
+    QColor layer = shadowColor;
+    layer.setAlphaF(shadowColor.alphaF() / layers.size());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(layer);
+    for (const QRectF& rect : layers)
+        p.drawRoundedRect(rect, radius + (rect.width() - m_box->width()) / 2,
+                          radius + (rect.width() - m_box->width()) / 2);
+}
+
+int SlashMenu::boxHeight(int listHeight) {
+    return std::min(maxHeight, listHeight + 2 * border);
+}
+
+QPainterPath SlashMenu::highlightShape(const QRectF& entry, const QRectF& box) {
+    QPainterPath rounded;
+    rounded.addRoundedRect(box, radius, radius);
+    QPainterPath row;
+    row.addRect(entry);
+    return row.intersected(rounded);
+}
