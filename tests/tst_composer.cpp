@@ -679,6 +679,26 @@ private Q_SLOTS:
                  code.isEmpty() ? QStringLiteral("Call") : QStringLiteral("Call mum"));
     }
 
+    void recognitionEndingByItselfEndsListening_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("done") << "done" << true;
+        QTest::newRow("not listening") << "notListening" << true;
+        QTest::newRow("listening") << "listening" << false;
+    }
+    void recognitionEndingByItselfEndsListening() {
+        QFETCH(QString, status);
+        QFETCH(bool, ends);
+        open();
+        field()->setText(QStringLiteral("Call"));
+        QVERIFY(startDictation());
+        recognizer->pushResult({QStringLiteral("mum")}, true);
+        recognizer->pushStatus(status);
+        checkListening(!ends);
+        QCOMPARE(field()->toPlainText(), QStringLiteral("Call mum"));
+        QCOMPARE(recognizer->stopCalls, 0);
+    }
+
     void submittingWhileListeningStopsFirst_data() {
         QTest::addColumn<bool>("button"); // the send button, else Enter
         QTest::newRow("enter") << false;

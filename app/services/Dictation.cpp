@@ -45,7 +45,11 @@ void Dictation::start(const QString& localeId, ErrorCallback onError, ResultCall
         [this](const QString& code, bool) {
             if (m_onError) m_onError(friendly(code));
         },
-        [](const QString&) {},
+        [this](const QString& status) {
+            if (status == QLatin1String(SpeechRecognizer::statusDone) ||
+                status == QLatin1String(SpeechRecognizer::statusNotListening))
+                Q_EMIT ended();
+        },
         [this, localeId, onResult = std::move(onResult), finish, unavailable](bool ok) {
             m_available = ok;
             if (!ok)

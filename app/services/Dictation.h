@@ -36,6 +36,10 @@ public:
 
     static QString unavailableText();
 
+Q_SIGNALS:
+    // The recogniser stopped listening by itself: after the pause of silence or the time limit.
+    void ended();
+
 private:
     void listen(const QString& localeId, ResultCallback onResult, std::function<void(bool)> done);
 

@@ -45,6 +45,9 @@ public:
     void pushResult(const QStringList& alternatives, bool final) {
         if (m_onResult && m_resultContext) m_onResult(alternatives, final);
     }
+    void pushStatus(const QString& status) {
+        if (m_onStatus && m_listenerContext) m_onStatus(status);
+    }
     void pushError(const QString& code, bool permanent) {
         if (m_onError && m_listenerContext) m_onError(code, permanent);
     }

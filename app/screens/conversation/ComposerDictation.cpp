@@ -11,7 +11,12 @@ ComposerDictation::ComposerDictation(AppState& state, QTextEdit* field, QObject*
     : QObject(parent)
     , m_state(state)
     , m_field(field)
-    , m_dictation(new Dictation(this)) {}
+    , m_dictation(new Dictation(this)) {
+    // Recognition that ends by itself ends listening mode too; what it heard stays in the field.
+    connect(m_dictation, &Dictation::ended, this, [this] {
+        if (!m_ended) setListening(false);
+    });
+}
 
 void ComposerDictation::toggle() {
     if (m_listening) {
