@@ -59,6 +59,8 @@ class TstComposer : public TestCase, public StateTestBed {
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
         picker = std::make_unique<FakeFilePicker>();
         QVERIFY(start({{PlatformNames::filePicker, picker.get()}}));
+        service->setStrict(true);
+        routeUnansweredLoads();
         service->route("POST", kThreads, FakeReply::json(Json{{"id", "t9"}, {"title", "New"}}));
         service->route("POST", kUpload, FakeReply::json(Json{{"id", "f9"}, {"name", "b.txt"}, {"size", 4}}));
         makeState();
