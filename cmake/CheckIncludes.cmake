@@ -1,8 +1,8 @@
 # Fails when a source includes a header of a layer it must not depend on.
 #   cmake -DAPP_DIR=<app folder> -P CheckIncludes.cmake
 # Rules: the core (base api models state services platform) never includes views or Widgets;
-# base includes nothing of the other core folders; models never include state; the view kit (ui)
-# never includes state or api.
+# base includes nothing of the other core folders; models never include state; services reach the
+# state only through their own interfaces; the view kit (ui) never includes state or api.
 cmake_minimum_required(VERSION 3.25)
 
 set(view_folders "main|theme|ui|screens|widgets|settings")
@@ -12,7 +12,7 @@ set(rules
   "api|(state|services|${view_folders})/"
   "models|(state|services|${view_folders})/"
   "state|(${view_folders})/"
-  "services|(${view_folders})/"
+  "services|(state|${view_folders})/"
   "platform|(state|services|${view_folders})/"
   "ui|(state|api|services|screens|settings)/")
 

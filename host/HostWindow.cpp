@@ -30,6 +30,7 @@ HostWindow::HostWindow(QWidget* parent)
     m_loaded = true;
 
     registerHostServices(this);
+    registerClipboard(this);
     startApp(content);
 }
 

@@ -73,6 +73,8 @@ class TstAnswerActions : public TestCase {
         tts = new FakeTextToSpeech;
         opener = new FakeLinkOpener;
         QVERIFY(bed.start({{PlatformNames::textToSpeech, tts}, {PlatformNames::linkOpener, opener}}));
+        bed.service->setStrict(true);
+        bed.routeUnansweredLoads();
         state = bed.makeState();
         state->currentThread = Thread{QStringLiteral("t1"), std::nullopt, {}};
         bed.service->route("POST", QStringLiteral("/api/threads/*/runs/*/feedback"),

@@ -1,3 +1,4 @@
+#include "api/Endpoints.h"
 #include "api/KeltoApi.h"
 #include "api/RunStream.h"
 #include "support/FakeService.h"
@@ -287,6 +288,57 @@ private Q_SLOTS:
                  QStringLiteral("/api/threads/") + evil + QStringLiteral("/share"));
         QCOMPARE(m_service->requests()[1].rawPath,
                  QByteArrayLiteral("/api/threads/t%2F..%2F..%2Fapi%2Fadmin%3Fx%23y/runs/r%201/cancel"));
+    }
+
+    // Every endpoint keeps an id inside its own path segment, and an id that normalisation would
+    // resolve away makes the path unsendable.
+    void endpointsKeepIdsInOneSegment() {
+        using Path = std::function<QString(const QString&)>;
+        const QString other = QStringLiteral("x");
+        const QList<std::pair<const char*, Path>> paths = {
+            {"thread", endpoints::thread},
+            {"threadHistory", endpoints::threadHistory},
+            {"threadExport", endpoints::threadExport},
+            {"threadShare", endpoints::threadShare},
+            {"threadFiles", endpoints::threadFiles},
+            {"threadRuns", endpoints::threadRuns},
+            {"runStream", endpoints::runStream},
+            {"run by thread", [&](const QString& id) { return endpoints::run(id, other); }},
+            {"run by run", [&](const QString& id) { return endpoints::run(other, id); }},
+            {"runEvents", [&](const QString& id) { return endpoints::runEvents(other, id, 3); }},
+            {"runResume", [&](const QString& id) { return endpoints::runResume(id, other); }},
+            {"runFeedback", [&](const QString& id) { return endpoints::runFeedback(other, id); }},
+            {"runCancel", [&](const QString& id) { return endpoints::runCancel(id, other); }},
+            {"browserScreenshot", endpoints::browserScreenshot},
+            {"browserInput", endpoints::browserInput},
+            {"connector", endpoints::connector},
+            {"connectorConnect", endpoints::connectorConnect},
+            {"integration", endpoints::integration},
+            {"integrationStatus", endpoints::integrationStatus},
+            {"integrationConnect", endpoints::integrationConnect},
+            {"bankingSourcePassword", endpoints::bankingSourcePassword},
+            {"workList", endpoints::workList},
+            {"reminder", endpoints::reminder},
+            {"reminderSnooze", endpoints::reminderSnooze},
+            {"reminderAck", endpoints::reminderAck},
+            {"taskAnswer", endpoints::taskAnswer},
+            {"dashboard", endpoints::dashboard},
+            {"ideaAccept", endpoints::ideaAccept},
+            {"ideaDismiss", endpoints::ideaDismiss},
+        };
+        const QString id = QStringLiteral("a/../b?c#d e");
+        const QString segment = QLatin1Char('/') + KeltoApi::segment(id);
+        for (const auto& [name, path] : paths) {
+            const QString sent = path(id);
+            QVERIFY2(sent.startsWith(QLatin1String("/api/")), name);
+            QVERIFY2(sent.contains(segment + QLatin1Char('/')) || sent.endsWith(segment) ||
+                         sent.contains(segment + QLatin1Char('?')),
+                     name);
+            QVERIFY2(!sent.contains(id), name);
+            QVERIFY2(KeltoApi::sendablePath(sent), name);
+            QVERIFY2(!KeltoApi::sendablePath(path(QStringLiteral(".."))), name);
+            QVERIFY2(!KeltoApi::sendablePath(path(QString())), name);
+        }
     }
 
     // Ids that URL normalisation would resolve away fail at once; nothing reaches the service.

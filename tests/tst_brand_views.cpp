@@ -130,6 +130,9 @@ private Q_SLOTS:
         QTest::newRow("climbing out of the base path") << "https://api.example.com/v1"
                                                        << "/../../x.png"
                                                        << "";
+        QTest::newRow("sibling of the base path") << "https://api.example.com/v1"
+                                                  << "/../v1evil/x.png"
+                                                  << "";
         QTest::newRow("no base") << ""
                                  << "/logos/a.svg"
                                  << "";

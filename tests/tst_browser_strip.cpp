@@ -48,6 +48,7 @@ class TestBrowserStrip : public TestCase {
 
     void initEach() override {
         QVERIFY(bed.start({{PlatformNames::linkOpener, &opener}}));
+        bed.service->setStrict(true);
         bed.makeState();
         opener.opened.clear();
     }
@@ -188,6 +189,8 @@ private Q_SLOTS:
             reply == QLatin1String("html")      ? FakeReply::text("<html>login</html>", 200, "text/html")
             : reply == QLatin1String("missing") ? FakeReply::text("gone", 404)
                                                 : FakeReply::text(png(QSize(32, 20)), 200, "image/png"));
+        // An address that is no web address becomes a path under the service, which has nothing there.
+        bed.service->route("GET", QStringLiteral("/file:///etc/hostname"), FakeReply::text("gone", 404));
         address.replace(QStringLiteral("{base}"), bed.service->baseUrl());
         auto& strip = *new BrowserStrip(*bed.state);
         strip.setInputs({step(1, QStringLiteral("Looked at the page"), std::nullopt, address)}, true, false,

@@ -50,6 +50,8 @@ protected:
     void initEach() override {
         picker = std::make_unique<FakeFilePicker>();
         QVERIFY(start({{PlatformNames::filePicker, picker.get()}}));
+        service->setStrict(true);
+        routeUnansweredLoads();
         makeState();
         state->currentThread = Thread{QStringLiteral("t1"), QStringLiteral("Chat"), QDateTime()};
     }

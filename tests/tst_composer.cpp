@@ -64,6 +64,8 @@ class TstComposer : public TestCase, public StateTestBed {
         recognizer = std::make_unique<FakeSpeechRecognizer>();
         QVERIFY(start({{PlatformNames::filePicker, picker.get()},
                        {PlatformNames::speechRecognition, recognizer.get()}}));
+        service->setStrict(true);
+        routeUnansweredLoads();
         service->route("POST", kThreads, FakeReply::json(Json{{"id", "t9"}, {"title", "New"}}));
         service->route("POST", kUpload, FakeReply::json(Json{{"id", "f9"}, {"name", "b.txt"}, {"size", 4}}));
         makeState();

@@ -68,6 +68,10 @@ private Q_SLOTS:
     }
 
     void oneShotRepliesComeFirstAndUnmatchedIsNotFound() {
+        // Strict: the unmatched request is named in a warning, which fails any test that does
+        // not expect it.
+        m_service->setStrict(true);
+        QTest::ignoreMessage(QtWarningMsg, "FakeService: no route answers GET /y");
         m_service->route("GET", QStringLiteral("/x"), FakeReply::text("default"));
         m_service->enqueue("GET", QStringLiteral("/x"), FakeReply::text("first", 500));
         QStringList bodies;

@@ -261,6 +261,8 @@ class TstFaults : public TestCase, public StateTestBed {
 protected:
     void initEach() override {
         QVERIFY(start());
+        service->setStrict(true);
+        routeUnansweredLoads();
         validAccess = QStringLiteral("a1");
         validRefresh = QStringLiteral("r1");
         issued = 1;

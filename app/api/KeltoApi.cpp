@@ -1,8 +1,10 @@
 #include "api/KeltoApi.h"
 
+#include "api/Endpoints.h"
 #include "api/HttpBody.h"
 #include "api/RunStream.h"
 #include "api/Utf8Validator.h"
+#include "base/ContextGuard.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -14,16 +16,6 @@
 namespace {
 
 const QByteArray kJsonType = QByteArrayLiteral("application/json");
-const QString kAuthPrefix = QStringLiteral("/api/auth/");
-
-// A callback that does nothing once its context is gone.
-template <typename Arg> std::function<void(Arg)> bindTo(QObject* context, std::function<void(Arg)> done) {
-    const bool bound = context != nullptr;
-    return [guard = QPointer<QObject>(context), bound, done = std::move(done)](Arg value) {
-        if ((bound && !guard) || !done) return;
-        done(std::move(value));
-    };
-}
 
 QByteArray bodyOf(const Json& value) {
     return QByteArray::fromStdString(value.dump());
@@ -131,6 +123,53 @@ QUrl KeltoApi::url(const QString& path, const std::optional<ApiQuery>& query) co
     return QUrl::fromEncoded(text, QUrl::TolerantMode);
 }
 
+QUrl KeltoApi::resolve(const QUrl& baseUrl, const QString& relativeOrAbsolute) {
+    if (relativeOrAbsolute.isEmpty()) return {};
+    if (relativeOrAbsolute.startsWith(QLatin1String("http"))) {
+        const QUrl url(relativeOrAbsolute, QUrl::StrictMode);
+        const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+        if (!url.isValid() || !web || url.host().isEmpty()) return {};
+        return url;
+    }
+    if (!baseUrl.isValid() || baseUrl.host().isEmpty()) return {};
+
+    // The address follows the base address's path directly. It is set as path and query of a
+    // copy of the base, never parsed as an address of its own, so "@host", ":port" or
+    // "//host" in it cannot reach another server.
+    QString rest = relativeOrAbsolute;
+    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
+    if (hash >= 0) rest.truncate(hash);
+    QString query;
+    const qsizetype question = rest.indexOf(QLatin1Char('?'));
+    if (question >= 0) {
+        query = rest.mid(question + 1);
+        rest.truncate(question);
+    }
+    const QString basePath = baseUrl.path(QUrl::FullyEncoded);
+    QString path = basePath + rest;
+    if (!path.startsWith(QLatin1Char('/'))) path.prepend(QLatin1Char('/'));
+
+    QUrl url = baseUrl;
+    url.setPath(path, QUrl::TolerantMode);
+    if (question >= 0) {
+        url.setQuery(query, QUrl::TolerantMode);
+    } else {
+        url.setQuery(QString());
+    }
+    url.setFragment(QString());
+    url = url.adjusted(QUrl::NormalizePathSegments);
+    // ".." segments must not climb out of the base path, nor reach a sibling that merely starts
+    // like it ("/v1" must not give "/v1evil").
+    const QString joined = url.path(QUrl::FullyEncoded);
+    const bool underBase = basePath.isEmpty() || basePath.endsWith(QLatin1Char('/'))
+                               ? joined.startsWith(basePath)
+                               : joined == basePath || joined.startsWith(basePath + QLatin1Char('/'));
+    if (!url.isValid() || !underBase || url.scheme() != baseUrl.scheme() || url.host() != baseUrl.host() ||
+        url.port() != baseUrl.port())
+        return {};
+    return url;
+}
+
 QList<QPair<QByteArray, QByteArray>> KeltoApi::headers() const {
     QList<QPair<QByteArray, QByteArray>> out;
     out.append(qMakePair(QByteArrayLiteral("Content-Type"), kJsonType));
@@ -206,10 +245,10 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
 
 void KeltoApi::json(const QByteArray& method, const QString& path, const std::optional<ApiQuery>& query,
                     const std::optional<Json>& body, QObject* context, JsonCallback done) {
-    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
+    auto deliver = whileAlive<ApiResult<Json>>(context, std::move(done));
     auto call = std::make_shared<Call>();
     call->path = path;
-    call->refreshAllowed = !path.startsWith(kAuthPrefix);
+    call->refreshAllowed = !path.startsWith(endpoints::authPrefix());
     const std::optional<QByteArray> payload = body ? std::optional(bodyOf(*body)) : std::nullopt;
     call->send = [this, method, path, query, payload] {
         const QNetworkRequest request = jsonRequest(url(path, query));
@@ -258,7 +297,7 @@ void KeltoApi::deleteWithBody(const QString& path, const Json& body, QObject* co
 }
 
 void KeltoApi::getText(const QString& path, QObject* context, Callback<QString> done) {
-    auto deliver = bindTo<ApiResult<QString>>(context, std::move(done));
+    auto deliver = whileAlive<ApiResult<QString>>(context, std::move(done));
     auto call = std::make_shared<Call>();
     call->path = path;
     call->send = [this, path] { return m_client->get(jsonRequest(url(path))); };
@@ -275,7 +314,7 @@ void KeltoApi::getText(const QString& path, QObject* context, Callback<QString> 
 
 void KeltoApi::uploadTo(const QString& path, const QString& fileName, const QByteArray& bytes,
                         const QString& contentType, QObject* context, JsonCallback done) {
-    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
+    auto deliver = whileAlive<ApiResult<Json>>(context, std::move(done));
     if (!isMediaType(contentType)) {
         // Answered on the next turn like every other outcome.
         QMetaObject::invokeMethod(
@@ -312,26 +351,26 @@ void KeltoApi::uploadTo(const QString& path, const QString& fileName, const QByt
 
 void KeltoApi::uploadFile(const QString& threadId, const QString& fileName, const QByteArray& bytes,
                           const std::optional<QString>& contentType, QObject* context, JsonCallback done) {
-    uploadTo(QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/files"), fileName, bytes,
+    uploadTo(endpoints::threadFiles(threadId), fileName, bytes,
              contentType.value_or(QStringLiteral("application/octet-stream")), context, std::move(done));
 }
 
 void KeltoApi::authMethods(QObject* context, JsonCallback done) {
-    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
-    get(QStringLiteral("/api/auth/methods"), context,
+    auto deliver = whileAlive<ApiResult<Json>>(context, std::move(done));
+    get(endpoints::authMethods(), context,
         [deliver](ApiResult<Json> r) { deliver(requireMap(std::move(r))); });
 }
 
 void KeltoApi::mfaVerify(const QString& mfaToken, const QString& code, QObject* context, JsonCallback done) {
-    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
+    auto deliver = whileAlive<ApiResult<Json>>(context, std::move(done));
     const Json body = {{"mfa_token", json::toStd(mfaToken)}, {"code", json::toStd(code)}};
-    post(QStringLiteral("/api/auth/mfa"), body, context,
+    post(endpoints::authMfa(), body, context,
          [deliver](ApiResult<Json> r) { deliver(requireMap(std::move(r))); });
 }
 
 void KeltoApi::shareThread(const QString& threadId, QObject* context, JsonCallback done) {
-    auto deliver = bindTo<ApiResult<Json>>(context, std::move(done));
-    post(QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/share"), context,
+    auto deliver = whileAlive<ApiResult<Json>>(context, std::move(done));
+    post(endpoints::threadShare(threadId), context,
          [deliver](ApiResult<Json> r) { deliver(requireMap(std::move(r))); });
 }
 
@@ -340,20 +379,16 @@ void KeltoApi::sendFeedback(const QString& threadId, const QString& runId, const
     Json body = {{"rating", json::toStd(rating)}};
     const QString trimmed = comment ? comment->trimmed() : QString();
     if (!trimmed.isEmpty()) body["comment"] = json::toStd(trimmed);
-    post(QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/") + segment(runId) +
-             QStringLiteral("/feedback"),
-         body, context, std::move(done));
+    post(endpoints::runFeedback(threadId, runId), body, context, std::move(done));
 }
 
 void KeltoApi::cancelRun(const QString& threadId, const QString& runId, QObject* context, JsonCallback done) {
-    post(QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/") + segment(runId) +
-             QStringLiteral("/cancel"),
-         context, std::move(done));
+    post(endpoints::runCancel(threadId, runId), context, std::move(done));
 }
 
 void KeltoApi::commands(QObject* context, Callback<std::vector<Json>> done) {
-    auto deliver = bindTo<ApiResult<std::vector<Json>>>(context, std::move(done));
-    get(QStringLiteral("/api/commands"), context, [deliver](ApiResult<Json> r) {
+    auto deliver = whileAlive<ApiResult<std::vector<Json>>>(context, std::move(done));
+    get(endpoints::commands(), context, [deliver](ApiResult<Json> r) {
         if (!r) return deliver(r.error());
         const Json& answer = r.value();
         const Json* list = &answer;
@@ -370,7 +405,7 @@ void KeltoApi::commands(QObject* context, Callback<std::vector<Json>> done) {
 }
 
 void KeltoApi::logout(QObject* context, std::function<void()> done) {
-    auto finished = bindTo<bool>(context, [done = std::move(done)](bool) {
+    auto finished = whileAlive<bool>(context, [done = std::move(done)](bool) {
         if (done) done();
     });
     if (!m_refreshToken) {
@@ -378,7 +413,7 @@ void KeltoApi::logout(QObject* context, std::function<void()> done) {
             this, [finished] { finished(true); }, Qt::QueuedConnection);
         return;
     }
-    QNetworkRequest request(url(kAuthPrefix + QStringLiteral("logout")));
+    QNetworkRequest request(url(endpoints::authLogout()));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setRawHeader("Content-Type", kJsonType);
     QNetworkReply* reply =
@@ -390,7 +425,7 @@ void KeltoApi::logout(QObject* context, std::function<void()> done) {
 }
 
 void KeltoApi::tryRefresh(QObject* context, std::function<void(bool)> done) {
-    auto deliver = bindTo<bool>(context, std::move(done));
+    auto deliver = whileAlive<bool>(context, std::move(done));
     if (!m_refreshToken) {
         QMetaObject::invokeMethod(
             this, [deliver] { deliver(false); }, Qt::QueuedConnection);
@@ -423,7 +458,7 @@ void KeltoApi::continueRefresh(const std::optional<QString>& access, const std::
 }
 
 void KeltoApi::postRefresh() {
-    QNetworkRequest request(url(kAuthPrefix + QStringLiteral("refresh")));
+    QNetworkRequest request(url(endpoints::authRefresh()));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setRawHeader("Content-Type", kJsonType);
     QNetworkReply* reply =
@@ -505,19 +540,14 @@ RunStream* KeltoApi::stream(const QByteArray& method, const QString& path, const
 RunStream* KeltoApi::streamRun(const QString& threadId, const QString& input, const QStringList& attachments,
                                const Json& context, const QString& mind,
                                const std::optional<QString>& timeZone, bool regenerate, bool edited) {
-    return stream("POST",
-                  QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/stream"),
+    return stream("POST", endpoints::runStream(threadId),
                   runBody(input, attachments, context, mind, timeZone, regenerate, edited));
 }
 
 RunStream* KeltoApi::replayRun(const QString& threadId, const QString& runId, qint64 after) {
-    return stream("GET", QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/") +
-                             segment(runId) + QStringLiteral("/events?after=") + QString::number(after));
+    return stream("GET", endpoints::runEvents(threadId, runId, after));
 }
 
 RunStream* KeltoApi::resumeRun(const QString& threadId, const QString& runId, const Json& decisions) {
-    return stream("POST",
-                  QStringLiteral("/api/threads/") + segment(threadId) + QStringLiteral("/runs/") +
-                      segment(runId) + QStringLiteral("/resume"),
-                  Json{{"decisions", decisions}});
+    return stream("POST", endpoints::runResume(threadId, runId), Json{{"decisions", decisions}});
 }

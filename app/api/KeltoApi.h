@@ -39,8 +39,9 @@ using ApiQuery = QList<QPair<QString, QString>>;
 // A 401 triggers one shared token refresh (see tryRefresh) and one more attempt: on JSON requests
 // outside "/api/auth/", and on every text download, upload and run stream.
 //
-// Paths are given already encoded; put ids into them with segment():
-//     api->get("/api/threads/" + KeltoApi::segment(id) + "/history", this, ...);
+// Paths are given already encoded; they come from the endpoint functions (api/Endpoints.h), which
+// put ids in through segment():
+//     api->get(endpoints::threadHistory(id), this, ...);
 class KeltoApi : public QObject {
     Q_OBJECT
 public:
@@ -91,6 +92,13 @@ public:
     // Base URL followed by the path. A given query replaces the path's own query; without one a
     // query written into the path stays.
     QUrl url(const QString& path, const std::optional<ApiQuery>& query = std::nullopt) const;
+    // An address the service handed out (a file, a logo, a picture) as a full URL. An absolute one
+    // must be http or https. A relative one only ever becomes a path (and query) under the base
+    // URL, keeping its scheme, host and port; an empty URL when it would leave the base.
+    static QUrl resolve(const QUrl& baseUrl, const QString& relativeOrAbsolute);
+    QUrl resolve(const QString& relativeOrAbsolute) const {
+        return resolve(QUrl(m_baseUrl), relativeOrAbsolute);
+    }
     // The headers of the next JSON request or stream, in order.
     QList<QPair<QByteArray, QByteArray>> headers() const;
 

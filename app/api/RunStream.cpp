@@ -21,8 +21,7 @@ RunStream::~RunStream() {
 void RunStream::follow(QObject* context, EventHandler onEvent, ErrorHandler onError, DoneHandler onDone) {
     if (m_followed || m_ended) return;
     m_followed = true;
-    m_context = context;
-    m_hasContext = context != nullptr;
+    m_context = ContextGuard(context);
     m_onEvent = std::move(onEvent);
     m_onError = std::move(onError);
     m_onDone = std::move(onDone);
@@ -110,7 +109,7 @@ void RunStream::consume(const QByteArray& bytes) {
     }
     QPointer<RunStream> self(this);
     for (const SseEvent& event : events) {
-        if (m_hasContext && !m_context) return cancel();
+        if (!m_context.alive()) return cancel();
         if (m_onEvent) {
             // The handler may end the stream; it is released only after it returned.
             m_delivering = true;
@@ -126,7 +125,7 @@ void RunStream::consume(const QByteArray& bytes) {
 void RunStream::fail(const ApiException& error) {
     if (m_ended) return;
     ErrorHandler onError = std::move(m_onError);
-    const bool deliver = !m_hasContext || m_context;
+    const bool deliver = m_context.alive();
     end();
     if (deliver && onError) onError(error);
 }
@@ -134,7 +133,7 @@ void RunStream::fail(const ApiException& error) {
 void RunStream::complete() {
     if (m_ended) return;
     DoneHandler onDone = std::move(m_onDone);
-    const bool deliver = !m_hasContext || m_context;
+    const bool deliver = m_context.alive();
     end();
     if (deliver && onDone) onDone();
 }

@@ -3,6 +3,7 @@
 #include "api/ApiException.h"
 #include "api/SseParser.h"
 #include "api/Utf8Validator.h"
+#include "base/ContextGuard.h"
 #include "base/SseEvent.h"
 
 #include <QByteArray>
@@ -66,8 +67,7 @@ private:
     QString m_path;
     std::optional<QByteArray> m_body;
 
-    QPointer<QObject> m_context;
-    bool m_hasContext = false;
+    ContextGuard m_context;
     EventHandler m_onEvent;
     ErrorHandler m_onError;
     DoneHandler m_onDone;

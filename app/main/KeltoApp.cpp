@@ -12,9 +12,11 @@
 #include "widgets/MorvikLockup.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QPalette>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -171,7 +173,10 @@ void KeltoApp::setHome(bool signedIn) {
 
 void startApp(QWidget* container) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    SystemBrightness::isDark(); // read the desktop's look before our palette replaces it
+    // The desktop's look is read before our palette replaces it.
+    const QPalette desktop = QGuiApplication::palette();
+    SystemBrightness::recordPalette(desktop.color(QPalette::Window).lightness() <
+                                    desktop.color(QPalette::WindowText).lightness());
     // The time zone and the notification permission are known before the first view.
     BrowserServices::boot(container, [container] {
         if (!container->layout()) {

@@ -23,6 +23,7 @@ inline constexpr auto speechRecognition = "speech_recognition";
 inline constexpr auto linkOpener = "url_launcher";
 inline constexpr auto webView = "web_view";
 inline constexpr auto secureStore = "secure_storage";
+inline constexpr auto clipboard = "clipboard";
 } // namespace PlatformNames
 
 class PlatformRegistry {

@@ -1,20 +1,24 @@
 #include "SystemBrightness.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include <QtGlobal>
 
 namespace SystemBrightness {
 
-bool isDark() {
-    static const bool dark = [] {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            const QPalette palette = QGuiApplication::palette();
-            if (palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness())
-                return true;
-        }
-        return qEnvironmentVariable("GTK_THEME").endsWith(QLatin1String(":dark"));
-    }();
+namespace {
+
+bool& paletteDark() {
+    static bool dark = false;
     return dark;
+}
+
+} // namespace
+
+bool isDark() {
+    return paletteDark() || qEnvironmentVariable("GTK_THEME").endsWith(QLatin1String(":dark"));
+}
+
+void recordPalette(bool dark) {
+    paletteDark() = dark;
 }
 
 } // namespace SystemBrightness

@@ -8,6 +8,7 @@
 
 #include "PrivateTempDir.h"
 #include "base/Clock.h"
+#include "base/ContextGuard.h"
 #include "platform/LinkOpener.h"
 #include "platform/LocationService.h"
 #include "platform/NotificationService.h"
@@ -32,17 +33,6 @@ Shared& shared() {
 
 template <class T> T* service(const char* name) {
     return PlatformRegistry::instance().get<T>(QString::fromLatin1(name));
-}
-
-// Wraps a callback so it runs only while its context lives (always, without a context).
-template <class... Args>
-std::function<void(Args...)> bound(QObject* context, std::function<void(Args...)> f) {
-    const bool hasContext = context != nullptr;
-    QPointer<QObject> guard(context);
-    return [hasContext, guard, f = std::move(f)](Args... args) {
-        if (!f || (hasContext && !guard)) return;
-        f(args...);
-    };
 }
 
 void readNotifyPermission(NotificationService* notifier, std::function<void(const QString&)> done) {
@@ -91,7 +81,7 @@ BrowserServices::~BrowserServices() {
 }
 
 void BrowserServices::boot(QObject* context, std::function<void()> done) {
-    auto finish = bound<>(context, std::move(done));
+    auto finish = whileAlive<>(context, std::move(done));
     auto& state = shared();
     if (state.booted) {
         finish();
@@ -145,7 +135,7 @@ QString BrowserServices::notifyPermission() {
 }
 
 void BrowserServices::askNotifyPermission(QObject* context, std::function<void(const QString&)> done) {
-    auto finish = bound<const QString&>(context, std::move(done));
+    auto finish = whileAlive<const QString&>(context, std::move(done));
     auto store = [finish](const QString& state) {
         shared().notifyPermission = state;
         finish(state);
@@ -215,7 +205,7 @@ bool BrowserServices::ringing() const {
 
 void BrowserServices::downloadText(const QString& fileName, const QString& text, const QString& mime,
                                    QObject* context, std::function<void(SaveOutcome)> done) {
-    auto finish = bound<SaveOutcome>(context, std::move(done));
+    auto finish = whileAlive<SaveOutcome>(context, std::move(done));
     auto* picker = service<FilePicker>(PlatformNames::filePicker);
     if (!picker) {
         QTimer::singleShot(0, this, [finish] { finish(SaveOutcome::Failed); });
@@ -225,7 +215,7 @@ void BrowserServices::downloadText(const QString& fileName, const QString& text,
 }
 
 void BrowserServices::openFiles(QObject* context, std::function<void(QStringList)> done) {
-    auto finish = bound<QStringList>(context, std::move(done));
+    auto finish = whileAlive<QStringList>(context, std::move(done));
     auto* picker = service<FilePicker>(PlatformNames::filePicker);
     if (!picker) {
         QTimer::singleShot(0, this, [finish] { finish({}); });
@@ -250,7 +240,7 @@ bool BrowserServices::openFile(const QString& path) {
 }
 
 void BrowserServices::currentPosition(QObject* context, std::function<void(std::optional<Position>)> done) {
-    auto finish = bound<std::optional<Position>>(context, std::move(done));
+    auto finish = whileAlive<std::optional<Position>>(context, std::move(done));
     auto* location = service<LocationService>(PlatformNames::location);
     if (!location) {
         QTimer::singleShot(0, this, [finish] { finish(std::nullopt); });

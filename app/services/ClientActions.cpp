@@ -1,7 +1,5 @@
 #include "ClientActions.h"
 
-#include "state/AppState.h"
-
 #include <QPointer>
 #include <QSet>
 
@@ -14,9 +12,9 @@ QString argument(const ClientAction& action, std::string_view key) {
 
 } // namespace
 
-ClientActions::ClientActions(AppState* state)
-    : QObject(state)
-    , m_state(state) {}
+ClientActions::ClientActions(ActionTarget* target, QObject* parent)
+    : QObject(parent)
+    , m_state(target) {}
 
 QString ClientActions::failureNote(const QString& action) {
     return QStringLiteral("Couldn't do ") + QString(action).replace(QLatin1Char('_'), QLatin1Char(' '));
@@ -88,7 +86,7 @@ void ClientActions::run(const ClientAction& action, Done done) {
         return finish(std::nullopt);
     }
     if (name == QLatin1String("read_aloud")) {
-        m_state->readAloud(argument(action, "text"));
+        m_state->readAloud(argument(action, "text"), {});
         return finish(std::nullopt);
     }
     if (name == QLatin1String("scroll_to")) {

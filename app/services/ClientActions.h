@@ -1,13 +1,12 @@
 #pragma once
 
 #include "models/ClientAction.h"
+#include "services/ActionTarget.h"
 
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
-
-class AppState;
 
 // Performs the small actions that the service asks of the client during a run (open a link,
 // navigate, change the appearance, copy or download a text, highlight a category, read aloud,
@@ -17,7 +16,8 @@ class ClientActions : public QObject {
 public:
     using Done = std::function<void(const std::optional<QString>& note)>;
 
-    explicit ClientActions(AppState* state);
+    // The target outlives this executor (it is usually the parent).
+    ClientActions(ActionTarget* target, QObject* parent);
 
     // Never fails: every failure becomes a note. `done` runs on the event loop while this lives
     // (at once for the actions that wait for nothing).
@@ -29,7 +29,7 @@ public:
     static QString failureNote(const QString& action);
 
 private:
-    AppState* m_state;
+    ActionTarget* m_state;
 };
 
 // The work screen's tab for a tab name or number, 0 to 4; none for anything else.

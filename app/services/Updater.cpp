@@ -1,5 +1,6 @@
 #include "Updater.h"
 
+#include "api/Endpoints.h"
 #include "api/KeltoApi.h"
 #include "platform/TestMode.h"
 #include "services/UpdateInstaller.h"
@@ -27,7 +28,7 @@ std::optional<QString> Updater::clientTag() {
 
 void Updater::checkForUpdate(KeltoApi* api, QObject* context, CheckDone done) {
     const ApiQuery query{{QStringLiteral("platform"), platform()}, {QStringLiteral("build"), buildNumber()}};
-    api->get(QStringLiteral("/api/public/app-update"), query, context, [done](ApiResult<Json> result) {
+    api->get(endpoints::appUpdate(), query, context, [done](ApiResult<Json> result) {
         if (!done) return;
         if (!result.ok()) return done(result.error());
         std::optional<AppUpdate> found;

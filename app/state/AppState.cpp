@@ -356,25 +356,10 @@ void AppState::startNotificationPoll() {
 
 // --- The guard ---------------------------------------------------------------------------------
 
-bool AppState::isNetworkError(const QString& errorText) {
-    // The first six are the usual transport failures; the others are how our HTTP client names
-    // socket, transport, time-out and TLS failures in an error's text.
-    static const QStringList markers = {
-        QStringLiteral("Failed host lookup"),
-        QStringLiteral("Connection refused"),
-        QStringLiteral("Connection reset"),
-        QStringLiteral("Connection closed"),
-        QStringLiteral("Network is unreachable"),
-        QStringLiteral("XMLHttpRequest error"),
-        QStringLiteral("Socket error"),
-        QStringLiteral("Network error"),
-        QStringLiteral("Timed out"),
-        QStringLiteral("SSL handshake failed"),
-    };
-    for (const QString& marker : markers) {
-        if (errorText.contains(marker)) return true;
-    }
-    return false;
+bool AppState::isNetworkError(const ApiException& error) {
+    // Told by the failure's kind (the connection failed: refused, reset, closed, unreachable,
+    // timed out, TLS), never by its message.
+    return error.isNetwork();
 }
 
 void AppState::guardSucceeded() {
@@ -389,7 +374,7 @@ void AppState::guardFailed(const ApiException& error, std::function<void()> then
     if (error.isHttp()) {
         banner = error.detail();
     } else {
-        banner = isNetworkError(error.text()) ? offlineText : error.text();
+        banner = isNetworkError(error) ? offlineText : error.text();
     }
     notify(Change::banner);
     if (then) then();

@@ -11,6 +11,7 @@
 #include "models/PhoneInfo.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
+#include "services/ActionTarget.h"
 #include "state/CategoryFocus.h"
 
 #include <QObject>
@@ -42,7 +43,7 @@ class QTimer;
 //
 // Asynchronous operations take an optional `done` callback; it runs on the event loop while this
 // state lives.
-class AppState : public QObject {
+class AppState : public QObject, public ActionTarget {
     Q_OBJECT
 public:
     // What a notification changed.
@@ -183,7 +184,8 @@ public:
     void refreshAll(std::function<void()> done = {});
     void clearBanner();
     void dispose();
-    static bool isNetworkError(const QString& errorText);
+    // True for a failed connection (as opposed to a service answer or an unreadable one).
+    static bool isNetworkError(const ApiException& error);
 
     // Wraps a service callback in the guard: a 401 signs out locally, a service error shows its
     // detail in the banner, a network failure the offline text; `then` gets none after a failure.
@@ -244,15 +246,15 @@ public:
     qsizetype backgroundCount() const { return backgroundRuns.size(); }
 
     // Small operations of the client actions.
-    void navigate(const QString& to, const std::optional<QString>& id = std::nullopt);
-    void showToast(const QString& text);
-    void scrollTo(const QString& target);
+    void navigate(const QString& to, const std::optional<QString>& id = std::nullopt) override;
+    void showToast(const QString& text) override;
+    void scrollTo(const QString& target) override;
     // `done` gets true once the system clipboard holds the text.
-    void copyText(const QString& text, std::function<void(bool copied)> done = {});
+    void copyText(const QString& text, std::function<void(bool copied)> done = {}) override;
     // Offers the text in the save dialog; `done` gets the dialog's outcome.
     void downloadText(const QString& fileName, const QString& text, const QString& mime,
-                      std::function<void(bool saved)> done = {});
-    void highlightCategory(const QString& id);
+                      std::function<void(bool saved)> done = {}) override;
+    void highlightCategory(const QString& id) override;
 
     // --- Thread operations --------------------------------------------------------------------
     // Lets the followed run go and starts an empty conversation; the queue and the pending
@@ -315,7 +317,7 @@ public:
     void savePrefs(const Json& fragment, std::function<void(bool)> done = {});
     // Signed out: only the cached appearance changes, for this run of the program. `done` gets
     // whether the appearance was taken.
-    void setAppearance(const QString& value, std::function<void(bool ok)> done = {});
+    void setAppearance(const QString& value, std::function<void(bool ok)> done = {}) override;
     QString appearance() const;
     QString accent() const;
     QString contrast() const;
@@ -338,7 +340,7 @@ public:
     void toggleAutoRead(std::function<void()> done = {});
     QString voiceLanguage() const;
     QString voiceId() const;
-    void readAloud(const QString& text, std::function<void()> done = {});
+    void readAloud(const QString& text, std::function<void()> done = {}) override;
     bool thinking() const;
     void toggleThinking();
     void setMind(const QString& value);

@@ -3,13 +3,13 @@
 #include "services/BrowserServices.h"
 #include "services/ClientActions.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include "platform/Clipboard.h"
+#include "platform/PlatformRegistry.h"
 
 // The client actions of a run and the small operations they use.
 
 ClientActions* AppState::makeClientActions() {
-    return new ClientActions(this);
+    return new ClientActions(this, this);
 }
 
 void AppState::runClientAction(const ChatMessagePtr& message, const ClientAction& action,
@@ -36,14 +36,9 @@ void AppState::scrollTo(const QString& target) {
 }
 
 void AppState::copyText(const QString& text, std::function<void(bool)> done) {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    QClipboard* clipboard = app ? QGuiApplication::clipboard() : nullptr;
-    bool copied = false;
-    if (clipboard) {
-        clipboard->setText(text, QClipboard::Clipboard);
-        // A platform without a clipboard takes the text and keeps nothing.
-        copied = clipboard->text(QClipboard::Clipboard) == text;
-    }
+    auto* clipboard =
+        PlatformRegistry::instance().get<Clipboard>(QString::fromLatin1(PlatformNames::clipboard));
+    const bool copied = clipboard && clipboard->setText(text);
     if (done) done(copied);
 }
 

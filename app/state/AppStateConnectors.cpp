@@ -1,5 +1,7 @@
 #include "AppState.h"
 
+#include "api/Endpoints.h"
+
 #include <QTimer>
 #include <memory>
 
@@ -30,8 +32,7 @@ struct AppState::ConnectionWatch {
 
 void AppState::loadConnectors(std::function<void()> done) {
     const auto user = userId;
-    api->get(QStringLiteral("/api/connectors"), this,
-             guarded<Json>([this, user, done](std::optional<Json> answer) {
+    api->get(endpoints::connectors(), this, guarded<Json>([this, user, done](std::optional<Json> answer) {
                  const Json* list = answer ? json::find(*answer, "categories") : nullptr;
                  if (!list || !list->is_array() || !sameSession(user)) return finish(done);
                  QList<CategoryInfo> loaded;
@@ -88,8 +89,8 @@ void AppState::pollConnection(const std::shared_ptr<ConnectionWatch>& watch) {
     if (watch->over) return;
     if (m_disposed || !api->accessToken()) return endWatch(watch);
     api->get(
-        QStringLiteral("/api/integrations/") + KeltoApi::segment(watch->slug) + QStringLiteral("/status"),
-        this, guarded<Json>([this, watch](std::optional<Json> status) {
+        endpoints::integrationStatus(watch->slug), this,
+        guarded<Json>([this, watch](std::optional<Json> status) {
             if (watch->over) return;
             bool grew = false;
             if (status && json::onlyTrue(*status, "connected")) {
@@ -133,8 +134,7 @@ void AppState::endWatch(const std::shared_ptr<ConnectionWatch>& watch) {
 
 void AppState::connectConnector(const QString& connectorId, const std::optional<QString>& token,
                                 std::function<void(std::optional<Json>)> done) {
-    const QString path =
-        QStringLiteral("/api/connectors/") + KeltoApi::segment(connectorId) + QStringLiteral("/connect");
+    const QString path = endpoints::connectorConnect(connectorId);
     auto then = guarded<Json>([this, done](std::optional<Json> answer) {
         if (!answer || !answer->is_object()) {
             if (done) done(std::nullopt);
@@ -149,8 +149,7 @@ void AppState::connectConnector(const QString& connectorId, const std::optional<
 }
 
 void AppState::startIntegration(const QString& slug, std::function<void(std::optional<QString>)> done) {
-    api->post(QStringLiteral("/api/integrations/") + KeltoApi::segment(slug) + QStringLiteral("/connect"),
-              this, guarded<Json>([done](std::optional<Json> answer) {
+    api->post(endpoints::integrationConnect(slug), this, guarded<Json>([done](std::optional<Json> answer) {
                   std::optional<QString> url;
                   if (answer) {
                       const Json* value = json::find(*answer, "redirect_url");
@@ -164,14 +163,13 @@ void AppState::disconnectConnector(const QString& connectorId, const std::option
                                    std::function<void()> done) {
     QString path;
     if (connectorId.startsWith(composioPrefix)) {
-        path =
-            QStringLiteral("/api/integrations/") + KeltoApi::segment(connectorId.mid(composioPrefix.size()));
+        path = endpoints::integration(connectorId.mid(composioPrefix.size()));
         if (accountId) {
             path += QLatin1Char('?') +
                     QString::fromLatin1(KeltoApi::encodeQuery({{QStringLiteral("account_id"), *accountId}}));
         }
     } else {
-        path = QStringLiteral("/api/connectors/") + KeltoApi::segment(connectorId);
+        path = endpoints::connector(connectorId);
     }
     api->del(path, this, guarded<Json>([this, done](std::optional<Json>) { loadConnectors(done); }));
 }

@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "api/Endpoints.h"
 #include "services/BrowserServices.h"
 
 #include <QFile>
@@ -58,7 +59,7 @@ bool AppState::sameSession(const std::optional<QString>& user) const {
 
 void AppState::loadNotifications(std::function<void()> done) {
     const auto user = userId;
-    api->get(QStringLiteral("/api/notifications"), {{QStringLiteral("limit"), QStringLiteral("50")}}, this,
+    api->get(endpoints::notifications(), {{QStringLiteral("limit"), QStringLiteral("50")}}, this,
              guarded<Json>([this, user, done](std::optional<Json> answer) {
                  if (!answer || !answer->is_array() || !sameSession(user)) return finish(done);
                  QList<AppNotification> loaded;
@@ -119,7 +120,7 @@ void AppState::ring(const AppNotification& reminder) {
 }
 
 void AppState::markAllRead(std::function<void()> done) {
-    api->post(QStringLiteral("/api/notifications/read"), Json::object(), this,
+    api->post(endpoints::notificationsRead(), Json::object(), this,
               guarded<Json>([this, done](std::optional<Json>) { loadNotifications(done); }));
 }
 
@@ -147,7 +148,7 @@ void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optiona
         tasks ? ApiQuery{} : ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}};
     // One after the other: the next list is asked for once this one has answered.
     api->get(
-        QStringLiteral("/api/") + QLatin1String(kind), query, this,
+        endpoints::workList(QLatin1String(kind)), query, this,
         guarded<Json>([this, index, kind, tasks, lists, user, session, done](std::optional<Json> answer) {
             Json list = Json::array();
             if (answer && answer->is_array()) {
@@ -179,19 +180,18 @@ auto afterReminder(AppState* state, std::function<void(std::optional<Json>)> don
 } // namespace
 
 void AppState::snoozeReminder(const QString& id, int minutes, std::function<void(std::optional<Json>)> done) {
-    api->post(QStringLiteral("/api/reminders/") + KeltoApi::segment(id) + QStringLiteral("/snooze"),
-              Json{{"minutes", minutes}}, this, guarded<Json>(afterReminder(this, std::move(done))));
+    api->post(endpoints::reminderSnooze(id), Json{{"minutes", minutes}}, this,
+              guarded<Json>(afterReminder(this, std::move(done))));
 }
 
 void AppState::ackReminder(const QString& id, std::function<void(std::optional<Json>)> done) {
-    api->post(QStringLiteral("/api/reminders/") + KeltoApi::segment(id) + QStringLiteral("/ack"), this,
-              guarded<Json>(afterReminder(this, std::move(done))));
+    api->post(endpoints::reminderAck(id), this, guarded<Json>(afterReminder(this, std::move(done))));
 }
 
 void AppState::setReminderChase(const QString& id, const QString& level,
                                 std::function<void(std::optional<Json>)> done) {
-    api->patch(QStringLiteral("/api/reminders/") + KeltoApi::segment(id), Json{{"chase", json::toStd(level)}},
-               this, guarded<Json>(afterReminder(this, std::move(done))));
+    api->patch(endpoints::reminder(id), Json{{"chase", json::toStd(level)}}, this,
+               guarded<Json>(afterReminder(this, std::move(done))));
 }
 
 int AppState::workCount() const {
@@ -208,7 +208,7 @@ void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> d
     const auto finishWith = [done](std::optional<ApiException> failure) {
         if (done) done(std::move(failure));
     };
-    api->get(QStringLiteral("/api/dashboards"), {{QStringLiteral("all"), QStringLiteral("true")}}, this,
+    api->get(endpoints::dashboards(), {{QStringLiteral("all"), QStringLiteral("true")}}, this,
              [this, user, finishWith](ApiResult<Json> result) {
                  std::optional<Json> answer;
                  if (result.ok()) {
@@ -251,7 +251,7 @@ void AppState::askFromDashboard(const QString& question) {
 
 void AppState::loadIdeas(std::function<void()> done) {
     const auto user = userId;
-    api->get(QStringLiteral("/api/ideas"), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
+    api->get(endpoints::ideas(), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
              [this, user, done](ApiResult<Json> result) {
                  if (result.ok() && sameSession(user)) {
                      if (result.value().is_array()) ideas = maps(result.value());
@@ -262,8 +262,7 @@ void AppState::loadIdeas(std::function<void()> done) {
 }
 
 void AppState::acceptIdea(const QString& id, std::function<void(QString)> done) {
-    api->post(QStringLiteral("/api/ideas/") + KeltoApi::segment(id) + QStringLiteral("/accept"), this,
-              guarded<Json>([this, id, done](std::optional<Json> answer) {
+    api->post(endpoints::ideaAccept(id), this, guarded<Json>([this, id, done](std::optional<Json> answer) {
                   removeById(ideas, id);
                   notify(Change::ideas);
                   QString outcome = QStringLiteral("Could not accept");
@@ -281,8 +280,7 @@ void AppState::acceptIdea(const QString& id, std::function<void(QString)> done) 
 }
 
 void AppState::dismissIdea(const QString& id, std::function<void()> done) {
-    api->post(QStringLiteral("/api/ideas/") + KeltoApi::segment(id) + QStringLiteral("/dismiss"), this,
-              guarded<Json>([this, id, done](std::optional<Json>) {
+    api->post(endpoints::ideaDismiss(id), this, guarded<Json>([this, id, done](std::optional<Json>) {
                   removeById(ideas, id);
                   notify(Change::ideas);
                   finish(done);
@@ -299,8 +297,8 @@ int AppState::newIdeas() const {
 
 void AppState::loadWaitingTasks(std::function<void()> done) {
     const auto user = userId;
-    api->get(QStringLiteral("/api/tasks"), {{QStringLiteral("status"), QStringLiteral("waiting_input")}},
-             this, [this, user, done](ApiResult<Json> result) {
+    api->get(endpoints::tasks(), {{QStringLiteral("status"), QStringLiteral("waiting_input")}}, this,
+             [this, user, done](ApiResult<Json> result) {
                  if (result.ok() && sameSession(user)) {
                      if (result.value().is_array()) waitingTasks = maps(result.value());
                      notify(Change::work);
@@ -310,8 +308,7 @@ void AppState::loadWaitingTasks(std::function<void()> done) {
 }
 
 void AppState::answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done) {
-    api->post(QStringLiteral("/api/tasks/") + KeltoApi::segment(taskId) + QStringLiteral("/answer"),
-              Json{{"answer", json::toStd(answer.trimmed())}}, this,
+    api->post(endpoints::taskAnswer(taskId), Json{{"answer", json::toStd(answer.trimmed())}}, this,
               guarded<Json>([this, taskId, done](std::optional<Json> reply) {
                   if (!reply || !reply->is_object()) {
                       if (done) done(false);
@@ -330,7 +327,7 @@ void AppState::answerTask(const QString& taskId, const QString& answer, std::fun
 // --- Announcement ----------------------------------------------------------------------------------
 
 void AppState::loadAnnouncement(std::function<void()> done) {
-    api->get(QStringLiteral("/api/me/announcements"), this, [this, done](ApiResult<Json> result) {
+    api->get(endpoints::meAnnouncements(), this, [this, done](ApiResult<Json> result) {
         if (!result.ok() || !result.value().is_array() || result.value().empty()) return finish(done);
         const Json& first = result.value().front();
         if (!first.is_object()) return finish(done);
@@ -352,7 +349,7 @@ void AppState::loadAnnouncement(std::function<void()> done) {
 // --- Mail sync -------------------------------------------------------------------------------------
 
 void AppState::maybeFirstMailSync() {
-    api->get(QStringLiteral("/api/mail/status"), this, [this](ApiResult<Json> result) {
+    api->get(endpoints::mailStatus(), this, [this](ApiResult<Json> result) {
         if (!result.ok() || !result.value().is_object()) return;
         const Json& status = result.value();
         if (json::onlyTrue(status, "gmail_connected") && json::absent(status, "last_synced_at"))
@@ -368,7 +365,7 @@ void AppState::startMailSync(std::function<void()> done) {
         mailSyncing = false;
         finish(done);
     };
-    api->post(QStringLiteral("/api/mail/sync"), this, [this, end](ApiResult<Json> result) {
+    api->post(endpoints::mailSync(), this, [this, end](ApiResult<Json> result) {
         if (!result.ok()) return end();
         qint64 added = 0;
         if (const Json* n = json::find(result.value(), "new"); n && n->is_number())

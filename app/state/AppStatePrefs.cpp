@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "api/Endpoints.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SystemBrightness.h"
 #include "services/BrowserServices.h"
@@ -60,8 +61,7 @@ Json AppState::section(const QString& name) const {
 
 void AppState::loadPrefs(std::function<void()> done) {
     const auto user = userId;
-    api->get(QStringLiteral("/api/settings"), this,
-             guarded<Json>([this, done, user](std::optional<Json> answer) {
+    api->get(endpoints::settings(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
                  if (answer && answer->is_object() && sameSession(user)) {
                      settings = objectOrEmpty(*answer, "settings");
                      catalogue = objectOrEmpty(*answer, "catalogue");
@@ -76,7 +76,7 @@ void AppState::loadPrefs(std::function<void()> done) {
 
 void AppState::savePrefs(const Json& fragment, std::function<void(bool)> done) {
     const auto user = userId;
-    api->patch(QStringLiteral("/api/settings"), fragment, this,
+    api->patch(endpoints::settings(), fragment, this,
                guarded<Json>([this, done, user](std::optional<Json> answer) {
                    if (!answer || !answer->is_object() || !sameSession(user)) {
                        if (done) done(false);
@@ -284,7 +284,7 @@ std::optional<QString> AppState::deviceTz() {
 
 void AppState::loadMe(std::function<void()> done) {
     const auto user = userId;
-    api->get(QStringLiteral("/api/me"), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
+    api->get(endpoints::me(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
                  if (!answer || !answer->is_object() || !sameSession(user)) {
                      if (done) done();
                      return;
@@ -307,7 +307,7 @@ void AppState::syncTimeZone(std::function<void()> done) {
         return;
     }
     const auto user = userId;
-    api->patch(QStringLiteral("/api/me/profile"), Json{{"tz", json::toStd(*tz)}}, this,
+    api->patch(endpoints::meProfile(), Json{{"tz", json::toStd(*tz)}}, this,
                [this, done, user](ApiResult<Json> result) {
                    if (result.ok() && result.value().is_object() && sameSession(user)) {
                        me = result.value();
@@ -329,7 +329,7 @@ void AppState::loadPhone(bool force, std::function<void()> done) {
     phoneLoading.push_back(done ? std::move(done) : [] {});
     if (inFlight) return;
     const auto user = userId;
-    api->get(QStringLiteral("/api/me/phone"), this, [this, user](ApiResult<Json> result) {
+    api->get(endpoints::mePhone(), this, [this, user](ApiResult<Json> result) {
         // The phone of a session that ended meanwhile is not the next session's phone.
         if (sameSession(user)) {
             if (result.ok() && result.value().is_object()) {
@@ -350,7 +350,7 @@ void AppState::loadPhone(bool force, std::function<void()> done) {
 }
 
 void AppState::sendPhoneCode(const QString& number, std::function<void(ApiResult<Json>)> done) {
-    api->post(QStringLiteral("/api/me/phone"), Json{{"phone", json::toStd(number)}}, this,
+    api->post(endpoints::mePhone(), Json{{"phone", json::toStd(number)}}, this,
               [done](ApiResult<Json> result) {
                   if (!done) return;
                   if (result.ok() && !result.value().is_object())
@@ -360,7 +360,7 @@ void AppState::sendPhoneCode(const QString& number, std::function<void(ApiResult
 }
 
 void AppState::verifyPhone(const QString& code, std::function<void(std::optional<ApiException>)> done) {
-    api->post(QStringLiteral("/api/me/phone/verify"), Json{{"code", json::toStd(code)}}, this,
+    api->post(endpoints::mePhoneVerify(), Json{{"code", json::toStd(code)}}, this,
               [this, done](ApiResult<Json> result) {
                   if (!result.ok()) {
                       if (done) done(result.error());
@@ -373,7 +373,7 @@ void AppState::verifyPhone(const QString& code, std::function<void(std::optional
 }
 
 void AppState::removePhone(std::function<void(std::optional<ApiException>)> done) {
-    api->del(QStringLiteral("/api/me/phone"), this, [this, done](ApiResult<Json> result) {
+    api->del(endpoints::mePhone(), this, [this, done](ApiResult<Json> result) {
         if (!result.ok()) {
             if (done) done(result.error());
             return;
@@ -400,16 +400,14 @@ void AppState::useCurrentLocation(std::function<void(bool)> done) {
         const double lon = position->lon;
         const ApiQuery query{{QStringLiteral("lat"), json::anyText(Json(lat))},
                              {QStringLiteral("lon"), json::anyText(Json(lon))}};
-        api->get(QStringLiteral("/api/map/reverse"), query, this,
-                 [this, finish, lat, lon](ApiResult<Json> result) {
-                     Json city; // null unless the lookup named one
-                     if (result.ok()) {
-                         if (const Json* c = json::find(result.value(), "city"))
-                             city = json::toStd(json::anyText(*c));
-                     }
-                     const Json location{{"enabled", true}, {"lat", lat}, {"lon", lon}, {"city", city}};
-                     savePrefs(Json{{"data_controls", {{"location", location}}}}, finish);
-                 });
+        api->get(endpoints::mapReverse(), query, this, [this, finish, lat, lon](ApiResult<Json> result) {
+            Json city; // null unless the lookup named one
+            if (result.ok()) {
+                if (const Json* c = json::find(result.value(), "city")) city = json::toStd(json::anyText(*c));
+            }
+            const Json location{{"enabled", true}, {"lat", lat}, {"lon", lon}, {"city", city}};
+            savePrefs(Json{{"data_controls", {{"location", location}}}}, finish);
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "api/Endpoints.h"
 #include "api/RunStream.h"
 #include "base/Clock.h"
 #include "services/BrowserServices.h"
@@ -19,11 +20,6 @@ const QString backgroundEnding =
 // A thread is titled after the first 60 UTF-16 units of its first text.
 QString titleFor(const QString& text) {
     return text.size() > 60 ? text.left(60) : text;
-}
-
-QString runPath(const QString& threadId, const QString& runId) {
-    return QStringLiteral("/api/threads/") + KeltoApi::segment(threadId) + QStringLiteral("/runs/") +
-           KeltoApi::segment(runId);
 }
 
 bool stillRunning(const QString& status) {
@@ -87,7 +83,7 @@ void AppState::sendText(const QString& text, bool fromQueue) {
 void AppState::createThread(const std::optional<QString>& title, std::function<void(bool)> then) {
     Json body = Json::object();
     body["title"] = title ? Json(json::toStd(*title)) : Json(nullptr);
-    api->post(QStringLiteral("/api/threads"), body, this,
+    api->post(endpoints::threads(), body, this,
               guarded<Json>([this, then = std::move(then)](std::optional<Json> answer) {
                   // Signed out meanwhile: the thread belongs to a session that is gone.
                   if (!answer || !api->accessToken()) return then(false);
@@ -157,8 +153,8 @@ void AppState::sendBackground(const QString& text, std::function<void()> done) {
 
     auto start = [this, trimmed, finish](const QString& threadId) {
         const Json body = KeltoApi::runBody(trimmed, {}, clientContext(), mind, BrowserServices::timeZone());
-        api->post(QStringLiteral("/api/threads/") + KeltoApi::segment(threadId) + QStringLiteral("/runs"),
-                  body, this, guarded<Json>([this, trimmed, threadId, finish](std::optional<Json> answer) {
+        api->post(endpoints::threadRuns(threadId), body, this,
+                  guarded<Json>([this, trimmed, threadId, finish](std::optional<Json> answer) {
                       if (!answer) {
                           keepUnsent(trimmed, false);
                           return finish();
@@ -339,7 +335,7 @@ void AppState::onRunError(const ApiException& error, const ChatMessagePtr& messa
     // the run is replayed, and the queue must not advance in between.
     const QString runId = *message->runId;
     const QString thread = *threadId;
-    api->get(runPath(thread, runId), this,
+    api->get(endpoints::run(thread, runId), this,
              guarded<Json>([this, message, runId, thread, errorText](std::optional<Json> answer) {
                  if (message->inBackground) return; // moved meanwhile: the poll watches it now
                  if (!message->streaming) return onRunEnd(message);
@@ -468,7 +464,7 @@ void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>
     auto next = [this, snapshot, index] { pollNext(snapshot, index + 1); };
     if (!stillInBackground(runId, run.message)) return next();
 
-    api->get(runPath(run.threadId, runId), this, [this, runId, run, next](ApiResult<Json> result) {
+    api->get(endpoints::run(run.threadId, runId), this, [this, runId, run, next](ApiResult<Json> result) {
         // Signed out, or finished by another way, while the request was out.
         if (!stillInBackground(runId, run.message)) return next();
         if (!result.ok()) {

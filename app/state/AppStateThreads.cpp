@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "api/Endpoints.h"
 #include "api/RunStream.h"
 #include "services/BrowserServices.h"
 
@@ -13,14 +14,6 @@ const QString chatNotSavedNotice = QStringLiteral("The chat could not be saved")
 const QString takeoverTaskAnswer = QStringLiteral("done \u2014 I cleared the browser check, continue");
 const QString takeoverMessage =
     QStringLiteral("I cleared the check in the browser. Run the same browser task again.");
-
-QString threadPath(const QString& id) {
-    return QStringLiteral("/api/threads/") + KeltoApi::segment(id);
-}
-
-QString browserSessionPath(const QString& sessionId, const char* tail) {
-    return QStringLiteral("/api/browser/sessions/") + KeltoApi::segment(sessionId) + QLatin1String(tail);
-}
 
 // Every run of characters other than A-Z, a-z, 0-9, ".", "_" and "-" becomes one "-". Works on
 // UTF-16 units, so half of a cut surrogate pair is replaced like any other character.
@@ -65,7 +58,7 @@ void AppState::newThread() {
 
 void AppState::loadThreads(std::function<void()> done) {
     const auto user = userId;
-    api->get(QStringLiteral("/api/threads"), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
+    api->get(endpoints::threads(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
              guarded<Json>([this, done, user](std::optional<Json> answer) {
                  if (answer && answer->is_array() && sameSession(user)) {
                      QList<Thread> loaded;
@@ -95,7 +88,7 @@ void AppState::openThread(const Thread& thread, std::function<void()> done) {
 
     const QString threadId = thread.id;
     const auto user = userId;
-    api->get(threadPath(threadId) + QStringLiteral("/history"), this,
+    api->get(endpoints::threadHistory(threadId), this,
              guarded<Json>([this, done, serial, threadId, user](std::optional<Json> answer) {
                  const auto finish = [done] {
                      if (done) done();
@@ -130,7 +123,7 @@ void AppState::openThread(const Thread& thread, std::function<void()> done) {
 
 void AppState::deleteThread(const Thread& thread, std::function<void()> done) {
     const QString threadId = thread.id;
-    api->del(threadPath(threadId), this, guarded<Json>([this, done, threadId](std::optional<Json>) {
+    api->del(endpoints::thread(threadId), this, guarded<Json>([this, done, threadId](std::optional<Json>) {
                  // Gone from the list whatever the service said, until the next load.
                  threads.removeIf([&threadId](const Thread& t) { return t.id == threadId; });
                  if (currentThread && currentThread->id == threadId) newThread();
@@ -141,7 +134,7 @@ void AppState::deleteThread(const Thread& thread, std::function<void()> done) {
 
 void AppState::renameThread(const Thread& thread, const QString& title, std::function<void()> done) {
     const QString threadId = thread.id;
-    api->patch(threadPath(threadId), Json{{"title", json::toStd(title)}}, this,
+    api->patch(endpoints::thread(threadId), Json{{"title", json::toStd(title)}}, this,
                guarded<Json>([this, done, threadId](std::optional<Json> answer) {
                    if (answer && answer->is_object()) {
                        const Json* given = json::find(*answer, "title");
@@ -186,27 +179,26 @@ QString AppState::chatFileName(const Thread& thread) {
 
 void AppState::downloadChat(const Thread& thread, std::function<void()> done) {
     const QString fileName = chatFileName(thread);
-    api->getText(threadPath(thread.id) + QStringLiteral("/export.md"), this,
-                 [this, done, fileName](ApiResult<QString> result) {
-                     if (!result.ok()) {
-                         if (result.error().isHttp()) {
-                             banner = result.error().detail();
-                             notify(Change::banner);
-                         }
-                         if (done) done();
-                         return;
-                     }
-                     // The notice follows the file: a cancelled dialog says nothing, a failed
-                     // write says so.
-                     services->downloadText(fileName, result.value(), QStringLiteral("text/markdown"), this,
-                                            [this, done](BrowserServices::SaveOutcome outcome) {
-                                                if (outcome == BrowserServices::SaveOutcome::Saved)
-                                                    Q_EMIT notices(chatDownloadedNotice);
-                                                else if (outcome == BrowserServices::SaveOutcome::Failed)
-                                                    Q_EMIT notices(chatNotSavedNotice);
-                                                if (done) done();
-                                            });
-                 });
+    api->getText(endpoints::threadExport(thread.id), this, [this, done, fileName](ApiResult<QString> result) {
+        if (!result.ok()) {
+            if (result.error().isHttp()) {
+                banner = result.error().detail();
+                notify(Change::banner);
+            }
+            if (done) done();
+            return;
+        }
+        // The notice follows the file: a cancelled dialog says nothing, a failed
+        // write says so.
+        services->downloadText(fileName, result.value(), QStringLiteral("text/markdown"), this,
+                               [this, done](BrowserServices::SaveOutcome outcome) {
+                                   if (outcome == BrowserServices::SaveOutcome::Saved)
+                                       Q_EMIT notices(chatDownloadedNotice);
+                                   else if (outcome == BrowserServices::SaveOutcome::Failed)
+                                       Q_EMIT notices(chatNotSavedNotice);
+                                   if (done) done();
+                               });
+    });
 }
 
 // --- Running an answer again -------------------------------------------------------------------
@@ -317,7 +309,7 @@ void AppState::ensureThread(std::function<void()> done) {
     if (currentThread) return finish();
     const quint64 serial = m_conversationSerial;
     const auto user = userId;
-    api->post(QStringLiteral("/api/threads"), Json::object(), this,
+    api->post(endpoints::threads(), Json::object(), this,
               guarded<Json>([this, finish, serial, user](std::optional<Json> answer) {
                   if (!answer || !answer->is_object()) return finish();
                   std::optional<Thread> thread;
@@ -387,7 +379,7 @@ void AppState::takeoverDone(Json& takeover, std::function<void()> done) {
 }
 
 void AppState::takeoverScreenshot(const QString& sessionId, std::function<void(std::optional<Json>)> done) {
-    api->get(browserSessionPath(sessionId, "/screenshot"), this, [done](ApiResult<Json> result) {
+    api->get(endpoints::browserScreenshot(sessionId), this, [done](ApiResult<Json> result) {
         if (!done) return;
         if (result.ok() && result.value().is_object()) return done(result.value());
         done(std::nullopt);
@@ -395,7 +387,7 @@ void AppState::takeoverScreenshot(const QString& sessionId, std::function<void(s
 }
 
 void AppState::takeoverInput(const QString& sessionId, const Json& input, std::function<void(bool)> done) {
-    api->post(browserSessionPath(sessionId, "/input"), input, this, [done](ApiResult<Json> result) {
+    api->post(endpoints::browserInput(sessionId), input, this, [done](ApiResult<Json> result) {
         if (done) done(result.ok() && json::onlyTrue(result.value(), "ok"));
     });
 }

@@ -1,5 +1,6 @@
 #include "AuthFlow.h"
 
+#include "api/Endpoints.h"
 #include "base/Clock.h"
 #include "state/AppState.h"
 
@@ -168,7 +169,7 @@ void AuthFlow::post(const QString& path, const Json& body, const Finish& finish,
 void AuthFlow::continueSignIn() {
     run([this](Finish finish) {
         const Json body = {{"identifier", json::toStd(m_identifierText.trimmed())}};
-        post(QStringLiteral("/api/auth/start"), body, finish, [this, finish](const Json& reply) {
+        post(endpoints::authStart(), body, finish, [this, finish](const Json& reply) {
             m_identifier = json::optAnyText(reply, "identifier").value_or(QString());
             m_masked = json::optAnyText(reply, "masked").value_or(m_identifier);
             if (json::optAnyText(reply, "method") == QStringLiteral("password")) {
@@ -188,7 +189,7 @@ void AuthFlow::login() {
     run([this](Finish finish) {
         const Json body = {{"identifier", json::toStd(m_identifier)},
                            {"password", json::toStd(m_passwordText)}};
-        post(QStringLiteral("/api/auth/login"), body, finish,
+        post(endpoints::authLogin(), body, finish,
              [this, finish](const Json& reply) { signedIn(reply, finish); });
     });
 }
@@ -196,7 +197,7 @@ void AuthFlow::login() {
 void AuthFlow::sendCode(bool forLogin) {
     run([this, forLogin](Finish finish) {
         const Json body = {{"identifier", json::toStd(m_identifier)}};
-        post(QStringLiteral("/api/auth/code"), body, finish, [this, forLogin, finish](const Json& reply) {
+        post(endpoints::authCode(), body, finish, [this, forLogin, finish](const Json& reply) {
             codeSent(reply);
             m_codeForLogin = forLogin;
             m_notice = QStringLiteral("We sent a new code.");
@@ -228,7 +229,7 @@ void AuthFlow::verify() {
     run([this](Finish finish) {
         const Json body = {{"identifier", json::toStd(m_identifier)},
                            {"code", json::toStd(m_codeText.trimmed())}};
-        post(QStringLiteral("/api/auth/verify"), body, finish, [this, finish](const Json& reply) {
+        post(endpoints::authVerify(), body, finish, [this, finish](const Json& reply) {
             if (!json::onlyTrue(reply, "new")) return signedIn(reply, finish);
             m_signupToken = json::optAnyText(reply, "signup_token").value_or(QString());
             m_gate = json::optAnyText(reply, "gate").value_or(QStringLiteral("open"));
@@ -282,14 +283,13 @@ void AuthFlow::checkInvite() {
 
 void AuthFlow::sendInviteCheck(const QString& code) {
     const Json body = {{"code", json::toStd(code)}};
-    m_state->api->post(QStringLiteral("/api/auth/invite-code"), body, this,
-                       [this, code](ApiResult<Json> result) {
-                           // A failed check, or one for a code no longer typed, changes nothing.
-                           if (!result.ok() || m_inviteText.trimmed() != code) return;
-                           m_inviteValid = json::onlyTrue(result.value(), "valid");
-                           m_inviteMessage = json::optAnyText(result.value(), "message").value_or(QString());
-                           Q_EMIT changed();
-                       });
+    m_state->api->post(endpoints::authInviteCode(), body, this, [this, code](ApiResult<Json> result) {
+        // A failed check, or one for a code no longer typed, changes nothing.
+        if (!result.ok() || m_inviteText.trimmed() != code) return;
+        m_inviteValid = json::onlyTrue(result.value(), "valid");
+        m_inviteMessage = json::optAnyText(result.value(), "message").value_or(QString());
+        Q_EMIT changed();
+    });
 }
 
 Json AuthFlow::profileBody() const {
@@ -307,7 +307,7 @@ void AuthFlow::signup() {
         Json body = profileBody();
         const QString invite = m_inviteText.trimmed();
         if (!invite.isEmpty()) body["invite_code"] = json::toStd(invite);
-        post(QStringLiteral("/api/auth/signup"), body, finish, [this, finish](const Json& reply) {
+        post(endpoints::authSignup(), body, finish, [this, finish](const Json& reply) {
             const Json* created = json::find(reply, "created");
             if (!created || !(created->is_boolean() && !created->get<bool>())) return signedIn(reply, finish);
             m_gate = json::optAnyText(reply, "gate").value_or(QString());
@@ -319,7 +319,7 @@ void AuthFlow::signup() {
 
 void AuthFlow::joinWaitlist() {
     run([this](Finish finish) {
-        m_state->api->post(QStringLiteral("/api/auth/waitlist"), profileBody(), this,
+        m_state->api->post(endpoints::authWaitlist(), profileBody(), this,
                            [this, finish](ApiResult<Json> result) {
                                if (!result.ok()) return finish(result.error());
                                go(Step::joined);

@@ -1,5 +1,6 @@
 #include "BrandLogo.h"
 
+#include "api/KeltoApi.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QCache>
@@ -60,44 +61,8 @@ BrandLogo::~BrandLogo() {
 }
 
 std::optional<QUrl> BrandLogo::logoUrl(const QUrl& baseUrl, const QString& logo) {
-    if (logo.isEmpty()) return std::nullopt;
-    if (logo.startsWith(QLatin1String("http"))) {
-        const QUrl url(logo, QUrl::StrictMode);
-        const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-        if (!url.isValid() || !web || url.host().isEmpty()) return std::nullopt;
-        return url;
-    }
-    if (!baseUrl.isValid() || baseUrl.host().isEmpty()) return std::nullopt;
-
-    // The logo text follows the base address's path directly. It is set as path and query of a
-    // copy of the base, never parsed as an address of its own, so "@host", ":port" or
-    // "//host" in it cannot reach another server.
-    QString rest = logo;
-    const qsizetype hash = rest.indexOf(QLatin1Char('#'));
-    if (hash >= 0) rest.truncate(hash);
-    QString query;
-    const qsizetype question = rest.indexOf(QLatin1Char('?'));
-    if (question >= 0) {
-        query = rest.mid(question + 1);
-        rest.truncate(question);
-    }
-    const QString basePath = baseUrl.path(QUrl::FullyEncoded);
-    QString path = basePath + rest;
-    if (!path.startsWith(QLatin1Char('/'))) path.prepend(QLatin1Char('/'));
-
-    QUrl url = baseUrl;
-    url.setPath(path, QUrl::TolerantMode);
-    if (question >= 0) {
-        url.setQuery(query, QUrl::TolerantMode);
-    } else {
-        url.setQuery(QString());
-    }
-    url.setFragment(QString());
-    url = url.adjusted(QUrl::NormalizePathSegments);
-    // ".." segments must not climb out of the base path.
-    if (!url.isValid() || !url.path(QUrl::FullyEncoded).startsWith(basePath) ||
-        url.scheme() != baseUrl.scheme() || url.host() != baseUrl.host() || url.port() != baseUrl.port())
-        return std::nullopt;
+    const QUrl url = KeltoApi::resolve(baseUrl, logo);
+    if (url.isEmpty()) return std::nullopt;
     return url;
 }
 

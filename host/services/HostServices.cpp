@@ -9,6 +9,7 @@
 #include "QtLocationService.h"
 #include "QtTextToSpeechEngine.h"
 #include "SettingsPreferenceStore.h"
+#include "SystemClipboard.h"
 #include "SystemTimeZoneService.h"
 #include "platform/PlatformRegistry.h"
 
@@ -29,4 +30,9 @@ void registerHostServices(QObject* owner) {
     add(PlatformNames::linkOpener, new DesktopLinkOpener(owner));
     // Beside the fixed list: the keyring that holds the session tokens.
     add(PlatformNames::secureStore, new KeychainSecureStore(QStringLiteral("Morvik"), owner));
+}
+
+void registerClipboard(QObject* owner) {
+    PlatformRegistry::instance().add(QString::fromLatin1(PlatformNames::clipboard),
+                                     new SystemClipboard(owner));
 }

@@ -421,6 +421,9 @@ FakeReply FakeService::replyFor(const FakeRequest& request) {
         if (!r.once.isEmpty()) return r.once.takeFirst();
         if (r.fallback) return *r.fallback;
     }
+    if (m_strict)
+        qWarning("FakeService: no route answers %s %s", request.method.constData(),
+                 request.rawPath.constData());
     return FakeReply::json(Json{{"detail", "Not Found"}}, 404);
 }
 

@@ -80,6 +80,10 @@ struct FakeRequest {
 // A loopback-only HTTP/1.1 server for tests. Routes are "METHOD path" with `*` standing for one
 // path segment; a route has a default reply (served every time) and a queue of one-shot replies
 // served first. Anything unmatched gets 404 {"detail":"Not Found"}. Every request is logged.
+//
+// Strict (setStrict): a request that no route answers also raises a warning naming it, which
+// fails the running test (TestCase fails a test on any warning), so a wrong path cannot pass
+// unnoticed. A strict test that means to send an unanswered request routes the 404 it expects.
 class FakeService : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +94,9 @@ public:
     bool listen(quint16 port = 0);
     quint16 port() const;
     QString baseUrl() const; // "http://127.0.0.1:<port>"
+
+    void setStrict(bool strict) { m_strict = strict; }
+    bool strict() const { return m_strict; }
 
     void route(const QByteArray& method, const QString& pattern, const FakeReply& reply);
     // A reply computed from the request itself (for instance from its query or its token); it is
@@ -153,4 +160,5 @@ private:
     QHash<QTcpSocket*, Connection*> m_connections;
     QList<QPointer<QTcpSocket>> m_held; // oldest first
     int m_nextConnection = 1;
+    bool m_strict = false;
 };

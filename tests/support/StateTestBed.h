@@ -2,6 +2,7 @@
 
 #include "platform/PlatformRegistry.h"
 #include "services/BrowserServices.h"
+#include "services/SystemClipboard.h"
 #include "state/AppState.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
@@ -11,12 +12,14 @@
 #include <memory>
 #include <utility>
 
-// What a state test stands on: the fake service, an in-memory device store, the given fakes
-// registered as the platform's services (and nothing else), and a state pointed at the service.
+// What a state test stands on: the fake service, an in-memory device store, the desktop's
+// clipboard, the given fakes registered as the platform's services (and nothing else), and a
+// state pointed at the service.
 class StateTestBed {
 public:
     std::unique_ptr<FakeService> service;
     std::unique_ptr<FakePreferenceStore> prefs;
+    std::unique_ptr<SystemClipboard> clipboard;
     std::unique_ptr<AppState> state;
 
     // Test mode on, the service listening, the registrations made, the adapter's process-wide
@@ -28,6 +31,8 @@ public:
         auto& registry = PlatformRegistry::instance();
         registry.clear();
         registry.add(QString::fromLatin1(PlatformNames::preferences), prefs.get());
+        if (!clipboard) clipboard = std::make_unique<SystemClipboard>();
+        registry.add(QString::fromLatin1(PlatformNames::clipboard), clipboard.get());
         for (const auto& [name, fake] : fakes)
             registry.add(QString::fromLatin1(name), fake);
         BrowserServices::resetProcessState();
@@ -40,6 +45,15 @@ public:
         state->api->setBaseUrl(service->baseUrl());
         if (signedIn) state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
         return state.get();
+    }
+
+    // The loads a signed-in state starts on its own (after a run, a new conversation, a change
+    // of settings) answered with 404, for tests that look at something else: the state keeps
+    // what it holds and shows the failure in the banner.
+    void routeUnansweredLoads() {
+        for (const char* path : {"/api/threads", "/api/notifications", "/api/dashboards"})
+            service->route("GET", QString::fromLatin1(path),
+                           FakeReply::json(Json{{"detail", "Not Found"}}, 404));
     }
 
     // The state goes first (it may still talk to the service), then the service and the fakes.

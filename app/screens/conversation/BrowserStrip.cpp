@@ -9,7 +9,6 @@
 #include "ui/Icons.h"
 #include "ui/PictureDialog.h"
 #include "ui/TextColor.h"
-#include "widgets/BrandLogo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -457,8 +456,8 @@ void BrowserStrip::refreshEarlier() {
 
 void BrowserStrip::loadPicture(const std::optional<QString>& address) {
     auto* area = static_cast<ScreenshotArea*>(m_screenshot);
-    const std::optional<QUrl> url =
-        address ? BrandLogo::logoUrl(QUrl(m_state.api->baseUrl()), *address) : std::optional<QUrl>();
+    const QUrl resolved = address ? m_state.api->resolve(*address) : QUrl();
+    const std::optional<QUrl> url = resolved.isEmpty() ? std::nullopt : std::optional<QUrl>(resolved);
     m_screenshot->setVisible(address.has_value() && !address->isEmpty());
     if (url == m_pictureUrl && m_picture != Picture::none) return;
     if (m_reply) m_reply->abort();

@@ -3,6 +3,7 @@
 #include "CardParts.h"
 #include "ElidedLabel.h"
 #include "LinkArea.h"
+#include "api/Endpoints.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
@@ -272,8 +273,8 @@ QUrl mapPictureUrl(const QString& serviceBase, const Json& payload, const MapPla
     if (const Json* image = json::find(payload, "image"); image && image->is_string()) {
         if (const QString own = json::toQString(image->get<std::string>()); !own.isEmpty()) return QUrl(own);
     }
-    return QUrl(serviceBase + QStringLiteral("/api/map/static?lat=") + place.lat + QStringLiteral("&lon=") +
-                place.lon + QStringLiteral("&zoom=") + QString::number(place.zoom));
+    return QUrl(serviceBase + endpoints::mapStatic() + QStringLiteral("?lat=") + place.lat +
+                QStringLiteral("&lon=") + place.lon + QStringLiteral("&zoom=") + QString::number(place.zoom));
 }
 
 QUrl searchMapUrl(const MapPlace& place) {

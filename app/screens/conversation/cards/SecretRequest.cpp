@@ -1,6 +1,7 @@
 #include "SecretRequest.h"
 
 #include "CardParts.h"
+#include "api/Endpoints.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -168,9 +169,7 @@ private:
         // The answer is bound to the state, not to this card: once the service holds the password
         // the agent is asked to sync even when the card has left the screen meanwhile.
         AppState* state = &m_state;
-        state->api->put(QStringLiteral("/api/banking/sources/") + KeltoApi::segment(*source) +
-                            QStringLiteral("/password"),
-                        body, state,
+        state->api->put(endpoints::bankingSourcePassword(*source), body, state,
                         [self = QPointer<SecretRequest>(this), state, followUp](ApiResult<Json> result) {
                             if (result.ok()) {
                                 if (self) {

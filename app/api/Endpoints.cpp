@@ -1,0 +1,211 @@
+#include "api/Endpoints.h"
+
+#include "api/KeltoApi.h"
+
+namespace endpoints {
+
+namespace {
+
+QString api(const char* rest) {
+    return QStringLiteral("/api/") + QLatin1String(rest);
+}
+
+// "/api/<head>/<id>" followed by `tail`.
+QString under(const char* head, const QString& id, const char* tail = "") {
+    return api(head) + QLatin1Char('/') + KeltoApi::segment(id) + QLatin1String(tail);
+}
+
+QString underRun(const QString& threadId, const QString& runId, const char* tail = "") {
+    return under("threads", threadId, "/runs/") + KeltoApi::segment(runId) + QLatin1String(tail);
+}
+
+} // namespace
+
+QString authPrefix() {
+    return api("auth/");
+}
+QString authMethods() {
+    return api("auth/methods");
+}
+QString authMfa() {
+    return api("auth/mfa");
+}
+QString authStart() {
+    return api("auth/start");
+}
+QString authLogin() {
+    return api("auth/login");
+}
+QString authCode() {
+    return api("auth/code");
+}
+QString authVerify() {
+    return api("auth/verify");
+}
+QString authInviteCode() {
+    return api("auth/invite-code");
+}
+QString authSignup() {
+    return api("auth/signup");
+}
+QString authWaitlist() {
+    return api("auth/waitlist");
+}
+QString authRefresh() {
+    return api("auth/refresh");
+}
+QString authLogout() {
+    return api("auth/logout");
+}
+
+QString threads() {
+    return api("threads");
+}
+QString thread(const QString& threadId) {
+    return under("threads", threadId);
+}
+QString threadHistory(const QString& threadId) {
+    return under("threads", threadId, "/history");
+}
+QString threadExport(const QString& threadId) {
+    return under("threads", threadId, "/export.md");
+}
+QString threadShare(const QString& threadId) {
+    return under("threads", threadId, "/share");
+}
+QString threadFiles(const QString& threadId) {
+    return under("threads", threadId, "/files");
+}
+QString threadRuns(const QString& threadId) {
+    return under("threads", threadId, "/runs");
+}
+QString runStream(const QString& threadId) {
+    return under("threads", threadId, "/runs/stream");
+}
+QString run(const QString& threadId, const QString& runId) {
+    return underRun(threadId, runId);
+}
+QString runEvents(const QString& threadId, const QString& runId, qint64 after) {
+    return underRun(threadId, runId, "/events?after=") + QString::number(after);
+}
+QString runResume(const QString& threadId, const QString& runId) {
+    return underRun(threadId, runId, "/resume");
+}
+QString runFeedback(const QString& threadId, const QString& runId) {
+    return underRun(threadId, runId, "/feedback");
+}
+QString runCancel(const QString& threadId, const QString& runId) {
+    return underRun(threadId, runId, "/cancel");
+}
+QString commands() {
+    return api("commands");
+}
+
+QString browserScreenshot(const QString& sessionId) {
+    return under("browser/sessions", sessionId, "/screenshot");
+}
+QString browserInput(const QString& sessionId) {
+    return under("browser/sessions", sessionId, "/input");
+}
+
+QString settings() {
+    return api("settings");
+}
+QString me() {
+    return api("me");
+}
+QString meProfile() {
+    return api("me/profile");
+}
+QString mePhone() {
+    return api("me/phone");
+}
+QString mePhoneVerify() {
+    return api("me/phone/verify");
+}
+QString meAnnouncements() {
+    return api("me/announcements");
+}
+QString mapReverse() {
+    return api("map/reverse");
+}
+QString mapStatic() {
+    return api("map/static");
+}
+
+QString connectors() {
+    return api("connectors");
+}
+QString connector(const QString& connectorId) {
+    return under("connectors", connectorId);
+}
+QString connectorConnect(const QString& connectorId) {
+    return under("connectors", connectorId, "/connect");
+}
+QString integrations() {
+    return api("integrations");
+}
+QString integration(const QString& slug) {
+    return under("integrations", slug);
+}
+QString integrationStatus(const QString& slug) {
+    return under("integrations", slug, "/status");
+}
+QString integrationConnect(const QString& slug) {
+    return under("integrations", slug, "/connect");
+}
+QString bankingSourcePassword(const QString& sourceId) {
+    return under("banking/sources", sourceId, "/password");
+}
+
+QString notifications() {
+    return api("notifications");
+}
+QString notificationsRead() {
+    return api("notifications/read");
+}
+QString workList(const QString& kind) {
+    return api("") + KeltoApi::segment(kind);
+}
+QString reminder(const QString& id) {
+    return under("reminders", id);
+}
+QString reminderSnooze(const QString& id) {
+    return under("reminders", id, "/snooze");
+}
+QString reminderAck(const QString& id) {
+    return under("reminders", id, "/ack");
+}
+QString taskAnswer(const QString& taskId) {
+    return under("tasks", taskId, "/answer");
+}
+QString dashboards() {
+    return api("dashboards");
+}
+QString dashboard(const QString& categoryId) {
+    return under("dashboards", categoryId);
+}
+QString ideas() {
+    return api("ideas");
+}
+QString ideaAccept(const QString& id) {
+    return under("ideas", id, "/accept");
+}
+QString ideaDismiss(const QString& id) {
+    return under("ideas", id, "/dismiss");
+}
+QString tasks() {
+    return api("tasks");
+}
+QString mailStatus() {
+    return api("mail/status");
+}
+QString mailSync() {
+    return api("mail/sync");
+}
+
+QString appUpdate() {
+    return api("public/app-update");
+}
+
+} // namespace endpoints

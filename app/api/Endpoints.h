@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+
+// The request paths of the service, in one place. Every id, slug or name goes in through
+// KeltoApi::segment, so it stays one path segment; a path holding an empty, "." or ".." segment is
+// refused by the client without being sent.
+namespace endpoints {
+
+// Sign-in and session. Everything below authPrefix() is never retried after a token refresh.
+QString authPrefix();
+QString authMethods();
+QString authMfa();
+QString authStart();
+QString authLogin();
+QString authCode();
+QString authVerify();
+QString authInviteCode();
+QString authSignup();
+QString authWaitlist();
+QString authRefresh();
+QString authLogout();
+
+// Threads and runs.
+QString threads();
+QString thread(const QString& threadId);
+QString threadHistory(const QString& threadId);
+QString threadExport(const QString& threadId);
+QString threadShare(const QString& threadId);
+QString threadFiles(const QString& threadId);
+QString threadRuns(const QString& threadId);
+QString runStream(const QString& threadId);
+QString run(const QString& threadId, const QString& runId);
+QString runEvents(const QString& threadId, const QString& runId, qint64 after);
+QString runResume(const QString& threadId, const QString& runId);
+QString runFeedback(const QString& threadId, const QString& runId);
+QString runCancel(const QString& threadId, const QString& runId);
+QString commands();
+
+// Remote browser sessions.
+QString browserScreenshot(const QString& sessionId);
+QString browserInput(const QString& sessionId);
+
+// Profile, settings and device.
+QString settings();
+QString me();
+QString meProfile();
+QString mePhone();
+QString mePhoneVerify();
+QString meAnnouncements();
+QString mapReverse();
+QString mapStatic();
+
+// Connectors and integrations.
+QString connectors();
+QString connector(const QString& connectorId);
+QString connectorConnect(const QString& connectorId);
+QString integrations();
+QString integration(const QString& slug);
+QString integrationStatus(const QString& slug);
+QString integrationConnect(const QString& slug);
+QString bankingSourcePassword(const QString& sourceId);
+
+// Workspace.
+QString notifications();
+QString notificationsRead();
+// One of the work lists: "tasks", "goals", "watches" or "reminders".
+QString workList(const QString& kind);
+QString reminder(const QString& id);
+QString reminderSnooze(const QString& id);
+QString reminderAck(const QString& id);
+QString taskAnswer(const QString& taskId);
+QString dashboards();
+QString dashboard(const QString& categoryId);
+QString ideas();
+QString ideaAccept(const QString& id);
+QString ideaDismiss(const QString& id);
+QString tasks();
+QString mailStatus();
+QString mailSync();
+
+// Updates.
+QString appUpdate();
+
+} // namespace endpoints
