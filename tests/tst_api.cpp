@@ -549,6 +549,44 @@ private Q_SLOTS:
                  QByteArrayLiteral("Bearer a2"));
     }
 
+    // A request made while the tokens are renewed waits for the renewal instead of going out with
+    // the token being replaced.
+    void requestDuringARefreshWaitsForIt_data() {
+        QTest::addColumn<bool>("renewed");
+        QTest::newRow("renewed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void requestDuringARefreshWaitsForIt() {
+        QFETCH(bool, renewed);
+        m_service->enqueue("GET", kItems, FakeReply::json(Json{{"detail", "expired"}}, 401));
+        m_service->route("GET", kItems, FakeReply::json(Json{{"ok", true}}));
+        m_service->enqueue("POST", kRefresh,
+                           (renewed ? FakeReply::json(Json{{"access_token", "a2"}, {"refresh_token", "r2"}})
+                                    : FakeReply::json(Json{{"detail", "revoked"}}, 401))
+                               .held());
+        m_api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        Answer first;
+        m_api->get(QStringLiteral("/api/items/1"), nullptr, first.callback());
+        QVERIFY(m_service->waitForRequest(2));
+        QVERIFY(m_api->refreshing());
+        Answer during;
+        m_api->get(QStringLiteral("/api/items/2"), nullptr, during.callback());
+        QTest::qWait(100);
+        QCOMPARE(m_service->count("GET", kItems), 1);
+        m_service->release();
+        QVERIFY(first.wait());
+        QVERIFY(during.wait());
+        QCOMPARE(bool(*during.result), renewed);
+        if (renewed) {
+            QCOMPARE(m_service->requestsTo("GET", kItems).size(), 3);
+            QCOMPARE(m_service->requestsTo("GET", kItems).last().header("Authorization"),
+                     QByteArrayLiteral("Bearer a2"));
+        } else {
+            QCOMPARE(during.result->error().status(), 401);
+            QCOMPARE(m_service->count("GET", kItems), 1);
+        }
+    }
+
     void refusedRefreshSignsOutOnceAndFailsEveryone() {
         m_service->route("GET", kItems, FakeReply::json(Json{{"detail", "expired"}}, 401));
         m_service->enqueue("POST", kRefresh, FakeReply::json(Json{{"detail", "revoked"}}, 401).held());

@@ -201,6 +201,17 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
             Qt::QueuedConnection);
         return;
     }
+    // Sent during a renewal of the tokens, the request would carry the token being replaced: it
+    // waits, then goes out with the new one, or fails as unauthorised when the renewal is refused.
+    if (m_refreshing && call->refreshAllowed) {
+        m_refreshWaiters.push_back([this, call](bool renewed) {
+            if (renewed) return start(call);
+            Response refused;
+            refused.status = 401;
+            call->finish(refused);
+        });
+        return;
+    }
     const std::optional<QString> sentToken = m_accessToken;
     QNetworkReply* reply = call->send();
     auto tooLarge = std::make_shared<bool>(false);
