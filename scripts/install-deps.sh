@@ -9,6 +9,7 @@ packages=(
   qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-positioning-dev qt6-webengine-dev
   qtkeychain-qt6-dev nlohmann-json3-dev libsimdjson-dev libmd4c-dev libarchive-dev libsodium-dev
+  libmimalloc-dev
   libpocketsphinx-dev pocketsphinx-en-us
   fonts-material-design-icons-iconfont fonts-inter
   fonts-lohit-deva

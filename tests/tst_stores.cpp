@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <memory>
 
 class TstStores : public TestCase {
     Q_OBJECT
@@ -138,6 +139,21 @@ private Q_SLOTS:
         delete context;
         QTest::qWait(300);
         QVERIFY(!called);
+    }
+
+    // Closing a store (or replacing it) while the keyring still works on its calls must not
+    // cut them off: the keyring answers into each call's own state, which has to stay alive.
+    void callsOutliveTheirStore() {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private D-Bus session with a keyring that scripts/test.sh starts");
+        auto store = std::make_unique<KeychainSecureStore>(QStringLiteral("MorvikTest"));
+        int answered = 0;
+        store->write(QStringLiteral("kelto.token"), QStringLiteral("secret-2"), this,
+                     [&](bool) { ++answered; });
+        store->remove(QStringLiteral("kelto.token"), this, [&](bool) { ++answered; });
+        store->read(QStringLiteral("kelto.refresh"), this, [&](std::optional<QString>) { ++answered; });
+        store.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(answered, 3, 10000);
     }
 };
 

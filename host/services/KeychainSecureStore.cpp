@@ -20,8 +20,11 @@ bool KeychainSecureStore::available() const {
     return activatable.isValid() && activatable.value().contains(secretService);
 }
 
+// Jobs have no parent: the keyring answers through a callback that holds the job, so a job
+// freed in flight (with a store that goes away first) would be called after it was freed.
+// Each job deletes itself once finished; the caller's context guards the answer.
 void KeychainSecureStore::read(const QString& key, QObject* context, ReadDone done) {
-    auto* job = new QKeychain::ReadPasswordJob(m_service, this);
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setInsecureFallback(false);
     job->setKey(key);
     connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* j) {
@@ -33,7 +36,7 @@ void KeychainSecureStore::read(const QString& key, QObject* context, ReadDone do
 }
 
 void KeychainSecureStore::write(const QString& key, const QString& value, QObject* context, Done done) {
-    auto* job = new QKeychain::WritePasswordJob(m_service, this);
+    auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setInsecureFallback(false);
     job->setKey(key);
     job->setTextData(value);
@@ -43,7 +46,7 @@ void KeychainSecureStore::write(const QString& key, const QString& value, QObjec
 }
 
 void KeychainSecureStore::remove(const QString& key, QObject* context, Done done) {
-    auto* job = new QKeychain::DeletePasswordJob(m_service, this);
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setInsecureFallback(false);
     job->setKey(key);
     connect(job, &QKeychain::Job::finished, context, [done = std::move(done)](QKeychain::Job* j) {
