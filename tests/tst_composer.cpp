@@ -484,7 +484,8 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(service->count("POST", kUpload), 1); // the next waits for this one
         service->releaseOne();
-        QVERIFY(service->waitForRequest(2));
+        // The next upload carries the whole 20 MB file, slow in an instrumented build.
+        QVERIFY(service->waitForRequest(2, 30000));
         QTRY_COMPARE(noticeSpy.size(), 1);
         QCOMPARE(noticeSpy.first().first().toString(), QStringLiteral("big.png is larger than 20 MB."));
         service->releaseOne();
