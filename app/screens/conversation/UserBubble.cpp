@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -48,9 +49,10 @@ QString messageHtml(const QString& text) {
            text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-// The bubble's text. Its height at a width is asked for several times per placement, and a label
-// lays its text out twice for each answer; heights are kept until the text or font changes. Its
-// hints never lay the text out: the bubble is sized by its height for a width alone.
+// The bubble's text. A label measures its rich text by laying it out at the asked width and again
+// at its own, each time shaping the whole text anew; the bubble measures it in a document of its
+// own instead, laid out as the label lays it out, and keeps the heights until the text or font
+// changes. Its hints never lay the text out: the bubble is sized by its height for a width alone.
 class BubbleText : public QLabel {
 public:
     using QLabel::QLabel;
@@ -58,12 +60,13 @@ public:
     void setMessageHtml(const QString& html) {
         if (html == text()) return;
         m_heights.clear();
+        m_measure.reset();
         setText(html);
     }
     int heightForWidth(int width) const override {
         const auto found = m_heights.constFind(width);
         if (found != m_heights.constEnd()) return *found;
-        const int height = QLabel::heightForWidth(width);
+        const int height = measure(width);
         m_heights.insert(width, height);
         return height;
     }
@@ -75,12 +78,36 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_heights.clear();
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            m_heights.clear();
+            m_measure.reset();
+        }
         QLabel::changeEvent(event);
     }
 
 private:
+    // What the label reports for `width`: its document's height at the width inside its margins.
+    int measure(int width) const {
+        if (!m_measure) {
+            m_measure = std::make_unique<QTextDocument>();
+            m_measure->setUndoRedoEnabled(false);
+            m_measure->setDocumentMargin(0);
+            m_measure->setDefaultFont(font());
+            QTextOption option = m_measure->defaultTextOption();
+            option.setWrapMode(QTextOption::WordWrap);
+            m_measure->setDefaultTextOption(option);
+            m_measure->setHtml(text());
+        }
+        const QMargins margins = contentsMargins();
+        const int extra = 2 * margin();
+        m_measure->setTextWidth(qMax(width - extra - margins.left() - margins.right(), 0));
+        const int height =
+            int(std::ceil(m_measure->size().height())) + extra + margins.top() + margins.bottom();
+        return qMax(height, minimumHeight());
+    }
+
     mutable QHash<int, int> m_heights;
+    mutable std::unique_ptr<QTextDocument> m_measure;
 };
 
 } // namespace
@@ -140,6 +167,18 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     m_edited->hide();
     column->addWidget(m_edited, 0, Qt::AlignRight);
 
+    m_binding = new ViewBinding(this, [this] { refreshLive(); });
+    m_binding->followChanges(&state, &AppState::changed,
+                             AppState::Change::run | AppState::Change::conversation);
+    m_live = state.live() != nullptr;
+    restyle();
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &UserBubble::restyle);
+}
+
+void UserBubble::ensureEditBox() {
+    // Made with the first edit: most bubbles are never edited, and the edit field's own text
+    // layout would cost every row that is built.
+    if (m_editBox) return;
     m_editBox = new RoundedPanel(18, this);
     m_editBox->setObjectName(QStringLiteral("editBox"));
     m_editBox->hide();
@@ -168,13 +207,7 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     box->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &UserBubble::cancelEditing);
     connect(m_save, &QPushButton::clicked, this, &UserBubble::save);
-
-    m_binding = new ViewBinding(this, [this] { refreshLive(); });
-    m_binding->followChanges(&state, &AppState::changed,
-                             AppState::Change::run | AppState::Change::conversation);
-    m_live = state.live() != nullptr;
-    restyle();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &UserBubble::restyle);
+    styleEditBox();
 }
 
 void UserBubble::restyle() {
@@ -183,6 +216,12 @@ void UserBubble::restyle() {
     m_bubble->setFill(t.accentSoft);
     ui::setTextColor(m_text, t.text);
     ui::setTextColor(m_edited, t.textMuted);
+    styleEditBox();
+}
+
+void UserBubble::styleEditBox() {
+    if (!m_editBox) return;
+    const auto& t = KeltoThemeX::tokens();
     QColor frame = t.accent;
     frame.setAlphaF(0.5);
     m_editBox->setFill(t.accentSoft);
@@ -200,7 +239,7 @@ void UserBubble::setMessage(const ChatMessagePtr& message) {
     m_edited->setVisible(message->edited);
     m_natural = -1;
     fillChips();
-    if (!m_editing) m_field->setText(message->text());
+    if (!m_editing && m_field) m_field->setText(message->text());
     place();
     updateGeometry();
 }
@@ -294,6 +333,7 @@ void UserBubble::leaveEvent(QEvent* event) {
 
 void UserBubble::startEditing() {
     if (!m_message || !editOffered()) return;
+    ensureEditBox();
     m_field->setText(m_message->text());
     setEditing(true);
     m_field->setFocus();
@@ -301,7 +341,7 @@ void UserBubble::startEditing() {
 
 void UserBubble::cancelEditing() {
     setEditing(false);
-    if (m_message) m_field->setText(m_message->text());
+    if (m_message && m_field) m_field->setText(m_message->text());
 }
 
 void UserBubble::save() {
@@ -313,7 +353,7 @@ void UserBubble::save() {
 
 void UserBubble::setEditing(bool editing) {
     m_editing = editing;
-    m_editBox->setVisible(editing);
+    if (m_editBox) m_editBox->setVisible(editing);
     m_bubble->setVisible(!editing);
     m_editButton->setVisible(!editing);
     // The box's children get their places now, not on a later turn.
