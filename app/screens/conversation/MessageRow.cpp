@@ -514,9 +514,9 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
     if (syncAvatar(isLast, context)) changed = true;
     if (changed) {
         m_measuredWidth = -1;
-        // A row not placed yet is laid out when it gets its width; text laid out at no width
-        // would wrap after every character.
-        if (width() > 0) layoutParts();
+        // A row not placed yet is laid out when it gets its width; text laid out at the default
+        // width would be laid out again, and at no width would wrap after every character.
+        if (testAttribute(Qt::WA_Resized)) layoutParts();
     }
     return changed;
 }

@@ -12,11 +12,13 @@
 #include "ui/ViewBinding.h"
 #include "ui/WrapLayout.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTextDocument>
@@ -49,24 +51,42 @@ QString messageHtml(const QString& text) {
            text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-// The bubble's text. A label measures its rich text by laying it out at the asked width and again
-// at its own, each time shaping the whole text anew; the bubble measures it in a document of its
-// own instead, laid out as the label lays it out, and keeps the heights until the text or font
-// changes. Its hints never lay the text out: the bubble is sized by its height for a width alone.
+// The bubble's text. A label lays its rich text out again for every width it is asked about and
+// once more to paint, each time shaping the whole text anew. The bubble's text lives in one
+// document of its own instead, laid out as the label lays it out: the bubble's width, its height
+// and the painting share its layout. The label's own layout serves only a selection. Its hints
+// never lay the text out: the bubble is sized by its height for a width alone.
 class BubbleText : public QLabel {
 public:
     using QLabel::QLabel;
 
     void setMessageHtml(const QString& html) {
         if (html == text()) return;
-        m_heights.clear();
-        m_measure.reset();
+        forget();
         setText(html);
+    }
+    // The widest line of the text laid out `limit` wide.
+    int naturalWidth(int limit) const {
+        QTextDocument& doc = document();
+        doc.setTextWidth(limit);
+        if (doc.idealWidth() <= limit) return int(std::ceil(doc.idealWidth()));
+        // A word longer than a line: the bubble's width comes from the text broken inside it.
+        QTextDocument broken;
+        broken.setDocumentMargin(0);
+        broken.setDefaultFont(font());
+        broken.setHtml(text());
+        broken.setTextWidth(limit);
+        return int(std::ceil(broken.idealWidth()));
     }
     int heightForWidth(int width) const override {
         const auto found = m_heights.constFind(width);
         if (found != m_heights.constEnd()) return *found;
-        const int height = measure(width);
+        const QMargins margins = contentsMargins();
+        const int extra = 2 * margin();
+        QTextDocument& doc = document();
+        doc.setTextWidth(qMax(width - extra - margins.left() - margins.right(), 0));
+        const int height = qMax(
+            int(std::ceil(doc.size().height())) + extra + margins.top() + margins.bottom(), minimumHeight());
         m_heights.insert(width, height);
         return height;
     }
@@ -78,36 +98,48 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-            m_heights.clear();
-            m_measure.reset();
-        }
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) forget();
         QLabel::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        if (hasSelectedText() || margin() != 0 || frameWidth() != 0) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QTextDocument& doc = document();
+        const QRect area = contentsRect();
+        doc.setTextWidth(area.width());
+        QPainter painter(this);
+        painter.translate(area.topLeft());
+        painter.setClipRect(QRect(QPoint(0, 0), area.size()));
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        if (foregroundRole() != QPalette::Text && isEnabled())
+            context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+        doc.documentLayout()->draw(&painter, context);
     }
 
 private:
-    // What the label reports for `width`: its document's height at the width inside its margins.
-    int measure(int width) const {
-        if (!m_measure) {
-            m_measure = std::make_unique<QTextDocument>();
-            m_measure->setUndoRedoEnabled(false);
-            m_measure->setDocumentMargin(0);
-            m_measure->setDefaultFont(font());
-            QTextOption option = m_measure->defaultTextOption();
+    QTextDocument& document() const {
+        if (!m_doc) {
+            m_doc = std::make_unique<QTextDocument>();
+            m_doc->setUndoRedoEnabled(false);
+            m_doc->setDocumentMargin(0);
+            m_doc->setDefaultFont(font());
+            QTextOption option = m_doc->defaultTextOption();
             option.setWrapMode(QTextOption::WordWrap);
-            m_measure->setDefaultTextOption(option);
-            m_measure->setHtml(text());
+            m_doc->setDefaultTextOption(option);
+            m_doc->setHtml(text());
         }
-        const QMargins margins = contentsMargins();
-        const int extra = 2 * margin();
-        m_measure->setTextWidth(qMax(width - extra - margins.left() - margins.right(), 0));
-        const int height =
-            int(std::ceil(m_measure->size().height())) + extra + margins.top() + margins.bottom();
-        return qMax(height, minimumHeight());
+        return *m_doc;
+    }
+    void forget() {
+        m_heights.clear();
+        m_doc.reset();
     }
 
     mutable QHash<int, int> m_heights;
-    mutable std::unique_ptr<QTextDocument> m_measure;
+    mutable std::unique_ptr<QTextDocument> m_doc;
 };
 
 } // namespace
@@ -240,7 +272,9 @@ void UserBubble::setMessage(const ChatMessagePtr& message) {
     m_natural = -1;
     fillChips();
     if (!m_editing && m_field) m_field->setText(message->text());
-    place();
+    // A bubble not given its width yet is placed when it gets it: text laid out at the default
+    // width would be laid out again.
+    if (testAttribute(Qt::WA_Resized)) place();
     updateGeometry();
 }
 
@@ -258,13 +292,8 @@ void UserBubble::fillChips() {
 int UserBubble::naturalWidth() const {
     if (m_natural >= 0) return m_natural;
     const int limit = maxBubbleWidth - 2 * padAcross;
-    QTextDocument doc;
-    doc.setDocumentMargin(0);
-    doc.setDefaultFont(m_text->font());
-    doc.setHtml(m_text->text());
-    doc.setTextWidth(limit);
     // One pixel more than the widest line, so the label never wraps what was measured to fit.
-    int widest = int(std::ceil(doc.idealWidth())) + 1;
+    int widest = static_cast<const BubbleText*>(m_text)->naturalWidth(limit) + 1;
     if (m_chipsRow->isVisibleTo(m_bubble)) widest = qMax(widest, m_chips->sizeHint().width());
     if (m_edited->isVisibleTo(m_bubble)) widest = qMax(widest, m_edited->sizeHint().width());
     m_natural = qMin(widest, limit);
