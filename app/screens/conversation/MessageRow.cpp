@@ -493,7 +493,12 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
         if (!s.view) {
             s.view = makePartView(m_state, spec, message, this);
             s.view->installEventFilter(this);
-            s.view->show();
+            // A row not placed yet shows its new parts once they have their place: shown now,
+            // they would be sized and laid out at a made-up width first.
+            if (testAttribute(Qt::WA_Resized))
+                s.view->show();
+            else
+                s.view->ensurePolished();
             changed = true;
         }
         if (s.spec != spec) changed = true;
@@ -637,6 +642,7 @@ void MessageRow::layoutParts() {
         y += s.spec.above;
         const int h = partHeight(s, column.width());
         s.view->setGeometry(column.left(), y, column.width(), h);
+        if (!s.view->testAttribute(Qt::WA_WState_ExplicitShowHide)) s.view->show();
         y += h + s.spec.below;
     }
     if (m_avatar) {

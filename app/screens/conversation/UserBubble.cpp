@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
+#include "ui/KeptGlyphs.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -67,16 +69,9 @@ public:
     }
     // The widest line of the text laid out `limit` wide.
     int naturalWidth(int limit) const {
-        QTextDocument& doc = document();
-        doc.setTextWidth(limit);
-        if (doc.idealWidth() <= limit) return int(std::ceil(doc.idealWidth()));
-        // A word longer than a line: the bubble's width comes from the text broken inside it.
-        QTextDocument broken;
-        broken.setDocumentMargin(0);
-        broken.setDefaultFont(font());
-        broken.setHtml(text());
-        broken.setTextWidth(limit);
-        return int(std::ceil(broken.idealWidth()));
+        if (m_natural.first == limit) return m_natural.second;
+        m_natural = {limit, measureNatural(limit)};
+        return m_natural.second;
     }
     int heightForWidth(int width) const override {
         const auto found = m_heights.constFind(width);
@@ -84,7 +79,7 @@ public:
         const QMargins margins = contentsMargins();
         const int extra = 2 * margin();
         QTextDocument& doc = document();
-        doc.setTextWidth(qMax(width - extra - margins.left() - margins.right(), 0));
+        layOut(doc, qMax(width - extra - margins.left() - margins.right(), 0));
         const int height = qMax(
             int(std::ceil(doc.size().height())) + extra + margins.top() + margins.bottom(), minimumHeight());
         m_heights.insert(width, height);
@@ -98,7 +93,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) forget();
+        // Showing the bubble announces its style; its text is laid out again only for a new font.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            m_heights.clear();
+            if (m_doc && m_doc->defaultFont() != font()) forget();
+        }
         QLabel::changeEvent(event);
     }
     void paintEvent(QPaintEvent* event) override {
@@ -108,7 +107,7 @@ protected:
         }
         QTextDocument& doc = document();
         const QRect area = contentsRect();
-        doc.setTextWidth(area.width());
+        layOut(doc, area.width());
         QPainter painter(this);
         painter.translate(area.topLeft());
         painter.setClipRect(QRect(QPoint(0, 0), area.size()));
@@ -120,6 +119,23 @@ protected:
     }
 
 private:
+    int measureNatural(int limit) const {
+        QTextDocument& doc = document();
+        layOut(doc, limit);
+        const qreal ideal = doc.idealWidth();
+        if (ideal <= limit) return int(std::ceil(ideal));
+        // A word longer than a line: the bubble's width comes from the text broken inside it.
+        QTextDocument broken;
+        broken.setDocumentMargin(0);
+        broken.setDefaultFont(font());
+        broken.setHtml(text());
+        broken.setTextWidth(limit);
+        return int(std::ceil(broken.idealWidth()));
+    }
+    // A document lays its text out again whenever it is given a width, even the one it has.
+    static void layOut(QTextDocument& doc, int width) {
+        if (doc.textWidth() != width) doc.setTextWidth(width);
+    }
     QTextDocument& document() const {
         if (!m_doc) {
             m_doc = std::make_unique<QTextDocument>();
@@ -130,15 +146,18 @@ private:
             option.setWrapMode(QTextOption::WordWrap);
             m_doc->setDefaultTextOption(option);
             m_doc->setHtml(text());
+            ui::keepGlyphs(*m_doc);
         }
         return *m_doc;
     }
     void forget() {
         m_heights.clear();
+        m_natural = {-1, 0};
         m_doc.reset();
     }
 
     mutable QHash<int, int> m_heights;
+    mutable std::pair<int, int> m_natural{-1, 0}; // limit and natural width at it
     mutable std::unique_ptr<QTextDocument> m_doc;
 };
 
