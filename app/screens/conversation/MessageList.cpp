@@ -14,7 +14,7 @@ MessageList::MessageList(AppState& state, QWidget* parent)
     verticalScrollBar()->setSingleStep(40);
     m_prefetch.setSingleShot(true);
     m_prefetch.setInterval(0);
-    connect(&m_prefetch, &QTimer::timeout, this, [this] { layoutRows(overscan); });
+    connect(&m_prefetch, &QTimer::timeout, this, [this] { layoutRows(true); });
 }
 
 int MessageList::contentHeight() const {
@@ -142,7 +142,7 @@ MessageRow* MessageList::buildRow(int index) {
     return row;
 }
 
-void MessageList::layoutRows(int margin) {
+void MessageList::layoutRows(bool all) {
     // A hidden list has no width to measure its rows at yet; they are built when it shows.
     if (m_laying || !isVisible()) return;
     m_laying = true;
@@ -150,8 +150,8 @@ void MessageList::layoutRows(int margin) {
     // Building rows replaces estimates by real heights, which moves the rows below; a few rounds
     // settle it.
     for (int round = 0; round < 4; ++round) {
-        const int top = verticalScrollBar()->value() - margin;
-        const int bottom = verticalScrollBar()->value() + page + margin;
+        const int top = verticalScrollBar()->value() - (all ? overscan : 0);
+        const int bottom = verticalScrollBar()->value() + page + (all ? overscan : nearby);
         bool measured = false;
         int shiftAbove = 0; // height change of rows above the visible area
         const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), top);
