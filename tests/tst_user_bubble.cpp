@@ -243,7 +243,8 @@ private Q_SLOTS:
             widget->render(&image, {}, {}, QWidget::DrawChildren);
             return image;
         };
-        for (const int width : {120, 300, 532}) {
+        // Widest first: a narrower width its lines fit in keeps the wider layout.
+        for (const int width : {532, 300, 120}) {
             const int height = label.heightForWidth(width);
             QCOMPARE(shown->heightForWidth(width), height);
             label.resize(width, height);

@@ -132,9 +132,13 @@ private:
         broken.setTextWidth(limit);
         return int(std::ceil(broken.idealWidth()));
     }
-    // A document lays its text out again whenever it is given a width, even the one it has.
+    // A document lays its text out again whenever it is given a width, even the one it has. Text
+    // laid out wider whose lines all fit in `width` breaks at the same places at `width`: its
+    // lines, height and left-aligned drawing stay as they are.
     static void layOut(QTextDocument& doc, int width) {
-        if (doc.textWidth() != width) doc.setTextWidth(width);
+        if (doc.textWidth() == width) return;
+        if (doc.textWidth() > width && doc.idealWidth() <= width) return;
+        doc.setTextWidth(width);
     }
     QTextDocument& document() const {
         if (!m_doc) {
