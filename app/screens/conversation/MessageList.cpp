@@ -151,7 +151,12 @@ void MessageList::layoutRows(bool all) {
     // settle it.
     for (int round = 0; round < 4; ++round) {
         const int top = verticalScrollBar()->value() - (all ? overscan : 0);
-        const int bottom = verticalScrollBar()->value() + page + (all ? overscan : nearby);
+        int bottom = verticalScrollBar()->value() + page + (all ? overscan : 0);
+        // Enough rows after those in view put the end further than `nearby` whatever their
+        // heights; with fewer, the rows near the end are built so that its distance is exact.
+        const auto below =
+            std::upper_bound(m_tops.begin(), m_tops.end(), verticalScrollBar()->value() + page);
+        if (!all && (m_tops.end() - below) * MessageRow::minimumHeight < nearby) bottom += nearby;
         bool measured = false;
         int shiftAbove = 0; // height change of rows above the visible area
         const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), top);

@@ -609,7 +609,7 @@ int MessageRow::heightForWidth(int width) const {
     if (m_avatar)
         tallest = qMax(tallest, m_avatar->height() + (m_avatarKind == QLatin1String("badge") ? badgeTop : 0));
     m_measuredWidth = width;
-    m_measuredHeight = tallest + 2 * padding;
+    m_measuredHeight = qMax(int(minimumHeight), tallest + 2 * padding);
     return m_measuredHeight;
 }
 
