@@ -14,7 +14,9 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
+#include <cmath>
 
 namespace {
 
@@ -209,6 +211,58 @@ private Q_SLOTS:
         auto* frame = bubble->findChild<QWidget*>(QStringLiteral("bubble"));
         QVERIFY(frame->width() <= UserBubble::maxBubbleWidth);
         QCOMPARE(frame->geometry().right(), bubble->width() - 1);
+    }
+
+    // The bubble's text is measured and drawn from a document of its own: it must come out as the
+    // label itself would lay it out and draw it.
+    void bubbleTextMeasuresAndDrawsAsTheLabel_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << "Plan a trip";
+        QTest::newRow("wrapping") << QStringLiteral("Find me a quiet hotel near the old town, ").repeated(6);
+        QTest::newRow("lines and blanks") << "First line\n\n  indented <b>not bold</b> & more\nlast";
+        QTest::newRow("word longer than a line")
+            << QStringLiteral("x").repeated(120) + QStringLiteral(" tail");
+    }
+
+    void bubbleTextMeasuresAndDrawsAsTheLabel() {
+        QFETCH(QString, text);
+        question->setText(text);
+        show(question);
+        auto* shown = bubble->findChild<QLabel*>(QStringLiteral("bubbleText"));
+        QVERIFY(shown);
+        QLabel label;
+        label.setTextFormat(Qt::RichText);
+        label.setWordWrap(true);
+        label.setFont(shown->font());
+        label.setPalette(shown->palette());
+        label.setText(shown->text());
+        // The text alone, without any background.
+        auto draw = [](QWidget* widget) {
+            QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            widget->render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        // Widest first: a narrower width its lines fit in keeps the wider layout.
+        for (const int width : {532, 300, 120}) {
+            const int height = label.heightForWidth(width);
+            QCOMPARE(shown->heightForWidth(width), height);
+            label.resize(width, height);
+            const QImage expected = draw(&label);
+            const QSize before = shown->size();
+            shown->resize(width, height);
+            QCOMPARE(draw(shown), expected);
+            shown->resize(before);
+        }
+        // The bubble hugs the text's widest line as laid out at the widest bubble.
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setDefaultFont(shown->font());
+        doc.setHtml(shown->text());
+        doc.setTextWidth(UserBubble::maxBubbleWidth - 28);
+        const int natural = qMin(int(std::ceil(doc.idealWidth())) + 1, UserBubble::maxBubbleWidth - 28);
+        QCOMPARE(bubble->findChild<QWidget*>(QStringLiteral("bubble"))->width(),
+                 UserBubble::bubbleWidth(natural, bubble->width() - 32));
     }
 
     void bubbleWidthFollowsItsContent_data() {

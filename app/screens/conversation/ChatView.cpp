@@ -345,6 +345,10 @@ void ChatView::scrollToEnd(bool top) {
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->setStartValue(bar->value());
     animation->setEndValue(top ? 0 : bar->maximum());
+    // Rows built on the way measure themselves and move the end; the animation ends where the end is.
+    if (!top)
+        connect(bar, &QScrollBar::rangeChanged, animation,
+                [animation](int, int end) { animation->setEndValue(end); });
     m_scroll = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

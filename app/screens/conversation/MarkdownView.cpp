@@ -41,6 +41,23 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     });
 }
 
+bool MarkdownView::hasHeightForWidth() const {
+    // The layout's own answer, without the size hints it would gather for it.
+    for (int i = 0; i < m_layout->count(); ++i)
+        if (m_layout->itemAt(i)->hasHeightForWidth()) return true;
+    return false;
+}
+
+int MarkdownView::heightForWidth(int width) const {
+    // Text blocks never laid out are laid out at the width they get here before the layout asks
+    // for their size hints, which would lay them out at a made-up width first.
+    const int inner = width - m_layout->contentsMargins().left() - m_layout->contentsMargins().right();
+    for (QWidget* widget : m_widgets)
+        if (auto* text = qobject_cast<RichTextBlock*>(widget); text && text->document().textWidth() < 0)
+            text->heightForWidth(inner);
+    return QWidget::heightForWidth(width);
+}
+
 void MarkdownView::setMarkdown(const QString& markdown) {
     m_frame.stop();
     m_hasPending = false;

@@ -49,6 +49,9 @@ public:
     qint64 frames() const { return m_frames; }
     bool framePending() const { return m_hasPending; }
 
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
 private:
     void apply(const QString& markdown);
     QWidget* makeBlock(const MarkdownBlock& block);

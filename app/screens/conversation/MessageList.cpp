@@ -12,6 +12,9 @@ MessageList::MessageList(AppState& state, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
+    m_prefetch.setSingleShot(true);
+    m_prefetch.setInterval(0);
+    connect(&m_prefetch, &QTimer::timeout, this, [this] { layoutRows(true); });
 }
 
 int MessageList::contentHeight() const {
@@ -139,7 +142,7 @@ MessageRow* MessageList::buildRow(int index) {
     return row;
 }
 
-void MessageList::layoutRows() {
+void MessageList::layoutRows(bool all) {
     // A hidden list has no width to measure its rows at yet; they are built when it shows.
     if (m_laying || !isVisible()) return;
     m_laying = true;
@@ -147,8 +150,13 @@ void MessageList::layoutRows() {
     // Building rows replaces estimates by real heights, which moves the rows below; a few rounds
     // settle it.
     for (int round = 0; round < 4; ++round) {
-        const int top = verticalScrollBar()->value() - overscan;
-        const int bottom = verticalScrollBar()->value() + page + overscan;
+        const int top = verticalScrollBar()->value() - (all ? overscan : 0);
+        int bottom = verticalScrollBar()->value() + page + (all ? overscan : 0);
+        // Enough rows after those in view put the end further than `nearby` whatever their
+        // heights; with fewer, the rows near the end are built so that its distance is exact.
+        const auto below =
+            std::upper_bound(m_tops.begin(), m_tops.end(), verticalScrollBar()->value() + page);
+        if (!all && (m_tops.end() - below) * MessageRow::minimumHeight < nearby) bottom += nearby;
         bool measured = false;
         int shiftAbove = 0; // height change of rows above the visible area
         const auto first = std::upper_bound(m_tops.begin(), m_tops.end(), top);
@@ -173,12 +181,16 @@ void MessageList::layoutRows() {
     const int top = offset - overscan;
     const int bottom = offset + page + overscan;
     QSet<ChatMessage*> keep;
+    bool missing = false;
     for (size_t i = 0; i < m_items.size(); ++i) {
         const int y = m_tops[i];
         const int h = itemHeight(m_items[i]);
         if (y + h < top || y > bottom) continue;
         MessageRow* row = m_rows.value(m_items[i].message.get());
-        if (!row) continue;
+        if (!row) {
+            missing = true;
+            continue;
+        }
         keep.insert(m_items[i].message.get());
         row->setGeometry(0, y - offset, viewport()->width(), h);
         if (!row->isVisible()) row->show();
@@ -192,6 +204,7 @@ void MessageList::layoutRows() {
         it = m_rows.erase(it);
     }
     m_laying = false;
+    if (missing) m_prefetch.start();
 }
 
 void MessageList::resizeEvent(QResizeEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QTimer>
 #include <vector>
 
 class AppState;
@@ -17,6 +18,11 @@ public:
     static constexpr int edge = 16;      // space above the first and below the last row
     static constexpr int estimate = 140; // height assumed for a row never built
     static constexpr int overscan = 800; // rows this far outside the visible area stay built
+    // Near the end, rows this far below the visible area are built before the frame is painted;
+    // the rest of the overscan, above and below, is built right after it. More than the distance
+    // within which the view follows the end, so that distance is exact whenever it decides on
+    // following.
+    static constexpr int nearby = 240;
 
     explicit MessageList(AppState& state, QWidget* parent = nullptr);
 
@@ -53,8 +59,9 @@ private:
     int itemHeight(const Item& item) const { return item.height < 0 ? estimate : item.height; }
     void recomputeTops();
     void updateRange();
-    // Builds the rows near the visible area, drops those far from it and places them all.
-    void layoutRows();
+    // Builds the rows in view and near the end (all of the overscan when `all`), drops those
+    // far from it and places them all; rows of the overscan still missing are built after the frame.
+    void layoutRows(bool all = false);
     MessageRow* buildRow(int index);
     // Measures a row again after one of its parts changed its own height.
     int measure(MessageRow* row);
@@ -70,4 +77,5 @@ private:
     int m_width = -1;
     int m_measures = 0;
     bool m_laying = false;
+    QTimer m_prefetch;
 };

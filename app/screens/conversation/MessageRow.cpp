@@ -493,7 +493,12 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
         if (!s.view) {
             s.view = makePartView(m_state, spec, message, this);
             s.view->installEventFilter(this);
-            s.view->show();
+            // A row not placed yet shows its new parts once they have their place: shown now,
+            // they would be sized and laid out at a made-up width first.
+            if (testAttribute(Qt::WA_Resized))
+                s.view->show();
+            else
+                s.view->ensurePolished();
             changed = true;
         }
         if (s.spec != spec) changed = true;
@@ -514,9 +519,9 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
     if (syncAvatar(isLast, context)) changed = true;
     if (changed) {
         m_measuredWidth = -1;
-        // A row not placed yet is laid out when it gets its width; text laid out at no width
-        // would wrap after every character.
-        if (width() > 0) layoutParts();
+        // A row not placed yet is laid out when it gets its width; text laid out at the default
+        // width would be laid out again, and at no width would wrap after every character.
+        if (testAttribute(Qt::WA_Resized)) layoutParts();
     }
     return changed;
 }
@@ -604,7 +609,7 @@ int MessageRow::heightForWidth(int width) const {
     if (m_avatar)
         tallest = qMax(tallest, m_avatar->height() + (m_avatarKind == QLatin1String("badge") ? badgeTop : 0));
     m_measuredWidth = width;
-    m_measuredHeight = tallest + 2 * padding;
+    m_measuredHeight = qMax(int(minimumHeight), tallest + 2 * padding);
     return m_measuredHeight;
 }
 
@@ -637,6 +642,7 @@ void MessageRow::layoutParts() {
         y += s.spec.above;
         const int h = partHeight(s, column.width());
         s.view->setGeometry(column.left(), y, column.width(), h);
+        if (!s.view->testAttribute(Qt::WA_WState_ExplicitShowHide)) s.view->show();
         y += h + s.spec.below;
     }
     if (m_avatar) {

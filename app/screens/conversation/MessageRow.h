@@ -60,6 +60,9 @@ public:
     static constexpr int avatarGap = 12;
     static constexpr int badgeSize = 28;
     static constexpr int badgeTop = 2;
+    // No row is shorter (a bubble's gaps and its pencil, an answer's padding and avatar); the list
+    // counts on it to know the end is far without building the rows before it.
+    static constexpr int minimumHeight = 48;
 
     // The parts of a message, in the order they are shown, each only when its condition holds.
     static QList<PartSpec> partsFor(const ChatMessage& message, bool isLast);

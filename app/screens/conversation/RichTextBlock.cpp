@@ -1,4 +1,5 @@
 #include "screens/conversation/RichTextBlock.h"
+#include "ui/KeptGlyphs.h"
 #include "ui/TextColor.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -130,6 +131,7 @@ void RichTextBlock::unfreeze() const {
     m_splits = 0;
     m_frozen = 0;
     m_doc.setHtml(m_html);
+    ui::keepGlyphs(m_doc);
 }
 
 void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal lineHeight) {
@@ -172,6 +174,7 @@ void RichTextBlock::setRule(int width, int indent, const QColor& color) {
 }
 
 void RichTextBlock::contentChanged() {
+    ui::keepGlyphs(m_doc);
     // A wrapped text keeps its width, so a new text is laid out once, as it is set; an unwrapped
     // one is laid out again at its natural width at the next size question. A block not placed
     // yet waits for its width rather than laying its text out at the default one.

@@ -6,17 +6,20 @@
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
+#include "ui/KeptGlyphs.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 #include "ui/WrapLayout.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTextDocument>
@@ -24,6 +27,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -48,22 +53,35 @@ QString messageHtml(const QString& text) {
            text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-// The bubble's text. Its height at a width is asked for several times per placement, and a label
-// lays its text out twice for each answer; heights are kept until the text or font changes. Its
-// hints never lay the text out: the bubble is sized by its height for a width alone.
+// The bubble's text. A label lays its rich text out again for every width it is asked about and
+// once more to paint, each time shaping the whole text anew. The bubble's text lives in one
+// document of its own instead, laid out as the label lays it out: the bubble's width, its height
+// and the painting share its layout. The label's own layout serves only a selection. Its hints
+// never lay the text out: the bubble is sized by its height for a width alone.
 class BubbleText : public QLabel {
 public:
     using QLabel::QLabel;
 
     void setMessageHtml(const QString& html) {
         if (html == text()) return;
-        m_heights.clear();
+        forget();
         setText(html);
+    }
+    // The widest line of the text laid out `limit` wide.
+    int naturalWidth(int limit) const {
+        if (m_natural.first == limit) return m_natural.second;
+        m_natural = {limit, measureNatural(limit)};
+        return m_natural.second;
     }
     int heightForWidth(int width) const override {
         const auto found = m_heights.constFind(width);
         if (found != m_heights.constEnd()) return *found;
-        const int height = QLabel::heightForWidth(width);
+        const QMargins margins = contentsMargins();
+        const int extra = 2 * margin();
+        QTextDocument& doc = document();
+        layOut(doc, qMax(width - extra - margins.left() - margins.right(), 0));
+        const int height = qMax(
+            int(std::ceil(doc.size().height())) + extra + margins.top() + margins.bottom(), minimumHeight());
         m_heights.insert(width, height);
         return height;
     }
@@ -75,12 +93,76 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_heights.clear();
+        // Showing the bubble announces its style; its text is laid out again only for a new font.
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            m_heights.clear();
+            if (m_doc && m_doc->defaultFont() != font()) forget();
+        }
         QLabel::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        if (hasSelectedText() || margin() != 0 || frameWidth() != 0) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QTextDocument& doc = document();
+        const QRect area = contentsRect();
+        layOut(doc, area.width());
+        QPainter painter(this);
+        painter.translate(area.topLeft());
+        painter.setClipRect(QRect(QPoint(0, 0), area.size()));
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        if (foregroundRole() != QPalette::Text && isEnabled())
+            context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+        doc.documentLayout()->draw(&painter, context);
     }
 
 private:
+    int measureNatural(int limit) const {
+        QTextDocument& doc = document();
+        layOut(doc, limit);
+        const qreal ideal = doc.idealWidth();
+        if (ideal <= limit) return int(std::ceil(ideal));
+        // A word longer than a line: the bubble's width comes from the text broken inside it.
+        QTextDocument broken;
+        broken.setDocumentMargin(0);
+        broken.setDefaultFont(font());
+        broken.setHtml(text());
+        broken.setTextWidth(limit);
+        return int(std::ceil(broken.idealWidth()));
+    }
+    // A document lays its text out again whenever it is given a width, even the one it has. Text
+    // laid out wider whose lines all fit in `width` breaks at the same places at `width`: its
+    // lines, height and left-aligned drawing stay as they are.
+    static void layOut(QTextDocument& doc, int width) {
+        if (doc.textWidth() == width) return;
+        if (doc.textWidth() > width && doc.idealWidth() <= width) return;
+        doc.setTextWidth(width);
+    }
+    QTextDocument& document() const {
+        if (!m_doc) {
+            m_doc = std::make_unique<QTextDocument>();
+            m_doc->setUndoRedoEnabled(false);
+            m_doc->setDocumentMargin(0);
+            m_doc->setDefaultFont(font());
+            QTextOption option = m_doc->defaultTextOption();
+            option.setWrapMode(QTextOption::WordWrap);
+            m_doc->setDefaultTextOption(option);
+            m_doc->setHtml(text());
+            ui::keepGlyphs(*m_doc);
+        }
+        return *m_doc;
+    }
+    void forget() {
+        m_heights.clear();
+        m_natural = {-1, 0};
+        m_doc.reset();
+    }
+
     mutable QHash<int, int> m_heights;
+    mutable std::pair<int, int> m_natural{-1, 0}; // limit and natural width at it
+    mutable std::unique_ptr<QTextDocument> m_doc;
 };
 
 } // namespace
@@ -140,6 +222,18 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     m_edited->hide();
     column->addWidget(m_edited, 0, Qt::AlignRight);
 
+    m_binding = new ViewBinding(this, [this] { refreshLive(); });
+    m_binding->followChanges(&state, &AppState::changed,
+                             AppState::Change::run | AppState::Change::conversation);
+    m_live = state.live() != nullptr;
+    restyle();
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &UserBubble::restyle);
+}
+
+void UserBubble::ensureEditBox() {
+    // Made with the first edit: most bubbles are never edited, and the edit field's own text
+    // layout would cost every row that is built.
+    if (m_editBox) return;
     m_editBox = new RoundedPanel(18, this);
     m_editBox->setObjectName(QStringLiteral("editBox"));
     m_editBox->hide();
@@ -168,13 +262,7 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     box->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &UserBubble::cancelEditing);
     connect(m_save, &QPushButton::clicked, this, &UserBubble::save);
-
-    m_binding = new ViewBinding(this, [this] { refreshLive(); });
-    m_binding->followChanges(&state, &AppState::changed,
-                             AppState::Change::run | AppState::Change::conversation);
-    m_live = state.live() != nullptr;
-    restyle();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &UserBubble::restyle);
+    styleEditBox();
 }
 
 void UserBubble::restyle() {
@@ -183,6 +271,12 @@ void UserBubble::restyle() {
     m_bubble->setFill(t.accentSoft);
     ui::setTextColor(m_text, t.text);
     ui::setTextColor(m_edited, t.textMuted);
+    styleEditBox();
+}
+
+void UserBubble::styleEditBox() {
+    if (!m_editBox) return;
+    const auto& t = KeltoThemeX::tokens();
     QColor frame = t.accent;
     frame.setAlphaF(0.5);
     m_editBox->setFill(t.accentSoft);
@@ -200,8 +294,10 @@ void UserBubble::setMessage(const ChatMessagePtr& message) {
     m_edited->setVisible(message->edited);
     m_natural = -1;
     fillChips();
-    if (!m_editing) m_field->setText(message->text());
-    place();
+    if (!m_editing && m_field) m_field->setText(message->text());
+    // A bubble not given its width yet is placed when it gets it: text laid out at the default
+    // width would be laid out again.
+    if (testAttribute(Qt::WA_Resized)) place();
     updateGeometry();
 }
 
@@ -219,13 +315,8 @@ void UserBubble::fillChips() {
 int UserBubble::naturalWidth() const {
     if (m_natural >= 0) return m_natural;
     const int limit = maxBubbleWidth - 2 * padAcross;
-    QTextDocument doc;
-    doc.setDocumentMargin(0);
-    doc.setDefaultFont(m_text->font());
-    doc.setHtml(m_text->text());
-    doc.setTextWidth(limit);
     // One pixel more than the widest line, so the label never wraps what was measured to fit.
-    int widest = int(std::ceil(doc.idealWidth())) + 1;
+    int widest = static_cast<const BubbleText*>(m_text)->naturalWidth(limit) + 1;
     if (m_chipsRow->isVisibleTo(m_bubble)) widest = qMax(widest, m_chips->sizeHint().width());
     if (m_edited->isVisibleTo(m_bubble)) widest = qMax(widest, m_edited->sizeHint().width());
     m_natural = qMin(widest, limit);
@@ -294,6 +385,7 @@ void UserBubble::leaveEvent(QEvent* event) {
 
 void UserBubble::startEditing() {
     if (!m_message || !editOffered()) return;
+    ensureEditBox();
     m_field->setText(m_message->text());
     setEditing(true);
     m_field->setFocus();
@@ -301,7 +393,7 @@ void UserBubble::startEditing() {
 
 void UserBubble::cancelEditing() {
     setEditing(false);
-    if (m_message) m_field->setText(m_message->text());
+    if (m_message && m_field) m_field->setText(m_message->text());
 }
 
 void UserBubble::save() {
@@ -313,7 +405,7 @@ void UserBubble::save() {
 
 void UserBubble::setEditing(bool editing) {
     m_editing = editing;
-    m_editBox->setVisible(editing);
+    if (m_editBox) m_editBox->setVisible(editing);
     m_bubble->setVisible(!editing);
     m_editButton->setVisible(!editing);
     // The box's children get their places now, not on a later turn.

@@ -63,6 +63,8 @@ private:
     void setEditing(bool editing);
     void fillChips();
     void restyle();
+    void ensureEditBox();
+    void styleEditBox();
     void place();
     void reportHeight();
     // The widest line of the content, without the bubble's padding.
@@ -85,8 +87,9 @@ private:
     QWidget* m_chips;
     QLabel* m_text;
     QLabel* m_edited;
-    RoundedPanel* m_editBox;
-    GrowingTextEdit* m_field; // the edit text, made with the first edit and kept with the row
-    QPushButton* m_cancel;
-    QPushButton* m_save;
+    // The edit box and its children, made with the first edit and kept with the row.
+    RoundedPanel* m_editBox = nullptr;
+    GrowingTextEdit* m_field = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
 };
