@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -64,14 +65,19 @@ int main(int argc, char** argv) {
                     static_cast<long long>(clock.elapsed()), residentMb() - before, view.list()->builtRows());
 
         // (c) Scroll from the top to the bottom in 100 steps.
+        // Each step paints into one image kept for the run, as a window paints into its kept
+        // backing store; a fresh 4 MB image per step would time the system handing out pages.
         QScrollBar* bar = view.list()->verticalScrollBar();
         bar->setValue(0);
+        QImage frame(view.size() * view.devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(view.devicePixelRatio());
+        frame.fill(0);
         qint64 longest = 0;
         for (int step = 1; step <= 100; ++step) {
             QElapsedTimer t;
             t.start();
             bar->setValue(bar->maximum() * step / 100);
-            view.grab();
+            view.render(&frame);
             longest = std::max(longest, t.nsecsElapsed());
         }
         std::printf("scroll 5000 messages in 100 steps: longest step %.2f ms\n", double(longest) / 1e6);
