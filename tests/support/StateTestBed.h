@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/StateSetup.h"
 
 #include <QString>
 #include <initializer_list>
@@ -42,8 +43,8 @@ public:
     // A new state talking to the fake service, holding a token pair when `signedIn`.
     AppState* makeState(bool signedIn = true) {
         state = std::make_unique<AppState>();
-        state->api->setBaseUrl(service->baseUrl());
-        if (signedIn) state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        state->api()->setBaseUrl(service->baseUrl());
+        if (signedIn) state->api()->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
         return state.get();
     }
 
