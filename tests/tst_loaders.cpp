@@ -71,6 +71,7 @@ protected:
         QVERIFY(start({{PlatformNames::secureStore, secure.get()},
                        {PlatformNames::notifications, notifier.get()},
                        {PlatformNames::audioPlayer, player.get()}}));
+        routeRefreshLoads();
         service->route("POST", QStringLiteral("/api/auth/logout"), FakeReply::json(Json::object()));
         bool booted = false;
         BrowserServices::boot(nullptr, [&] { booted = true; });
@@ -771,7 +772,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         {
             // Sending belongs to the conversation runs; until it reaches the service there is
-            // nothing here to observe.
+            // nothing here to observe. The probe's thread is refused.
+            service->route("POST", QStringLiteral("/api/threads"),
+                           FakeReply::json({{"detail", "Not Found"}}, 404));
             state->send(QStringLiteral("probe"));
             const bool sends =
                 QTest::qWaitFor([&] { return sentToConversation(QStringLiteral("probe")); }, 500);

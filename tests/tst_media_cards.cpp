@@ -337,6 +337,8 @@ private Q_SLOTS:
         std::string text = payload.dump();
         for (std::size_t at; (at = text.find("BASE")) != std::string::npos;)
             text.replace(at, 4, base);
+        bed.service->route("GET", path.section(u'?', 0, 0),
+                           FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         CardView view(*state, cardOf(kind.constData(), json::parse(text)));
         QVERIFY(bed.service->waitForRequest(1));
         const FakeRequest& request = bed.service->requests().first();

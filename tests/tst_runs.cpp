@@ -101,6 +101,7 @@ protected:
     void initEach() override {
         zone = std::make_unique<FakeTimeZoneService>();
         QVERIFY(start({{PlatformNames::timeZone, zone.get()}}));
+        routeRefreshLoads();
         service->route("POST", kThreads, FakeReply::json(Json{{"id", "t9"}, {"title", "New"}}));
     }
 

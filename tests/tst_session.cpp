@@ -7,6 +7,7 @@
 #include "support/FakeSecureStore.h"
 #include "support/FakeService.h"
 #include "support/StateSetup.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
 #include <QFile>
@@ -83,6 +84,7 @@ protected:
         qputenv("MORVIK_TEST_MODE", "1");
         service = std::make_unique<FakeService>();
         QVERIFY(service->listen());
+        StateTestBed::routeRefreshLoads(*service);
         service->route("POST", QStringLiteral("/api/auth/logout"), FakeReply::json(Json::object()));
         prefs = std::make_unique<FakePreferenceStore>();
         prefs->setText(QStringLiteral("kelto.baseUrl"), service->baseUrl());

@@ -318,6 +318,8 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(int, tab);
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
+        service->route("GET", QStringLiteral("/api/dashboards/*"),
+                       FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         ShellWindow w(state.get(), 1200);
         const std::optional<QString> given =
             id == QLatin1String("-") ? std::nullopt : std::optional<QString>(id);

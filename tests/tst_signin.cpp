@@ -48,6 +48,7 @@ class TstSignIn : public TestCase {
     void initEach() override {
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
         QVERIFY(bed.start());
+        bed.routeRefreshLoads();
         bed.makeState(false);
         bed.service->route("GET", QStringLiteral("/api/auth/methods"),
                            FakeReply::json({{"whatsapp", false}}));

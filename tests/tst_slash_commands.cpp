@@ -55,6 +55,7 @@ class TstSlashCommands : public TestCase, public StateTestBed {
     void initEach() override {
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
         QVERIFY(start());
+        routeRefreshLoads();
         makeState();
     }
 

@@ -168,13 +168,13 @@ class TstUpdates : public TestCase, public StateTestBed {
         return s;
     }
 
-    // Serves the archive and its signature under /dl/.
+    // Serves the archive and its signature under /dl/ (no signature: 404).
     QString serve(const QByteArray& archive, const std::optional<QByteArray>& signature) {
         service->route("GET", QStringLiteral("/dl/morvik-linux.zip"),
                        FakeReply::text(archive, 200, "application/zip"));
-        if (signature)
-            service->route("GET", QStringLiteral("/dl/morvik-linux.zip.sig"),
-                           FakeReply::text(*signature, 200, "application/octet-stream"));
+        service->route("GET", QStringLiteral("/dl/morvik-linux.zip.sig"),
+                       signature ? FakeReply::text(*signature, 200, "application/octet-stream")
+                                 : FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         return service->baseUrl() + QStringLiteral("/dl/morvik-linux.zip");
     }
 
@@ -268,6 +268,7 @@ private Q_SLOTS:
             service->route("GET", path, FakeReply::text({}, 301).header("Location", to));
         } else if (kind == QLatin1String("404")) {
             path = QStringLiteral("/missing.zip");
+            service->route("GET", path, FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         } else if (kind == QLatin1String("chunked")) {
             service->route("GET", archive, FakeReply::sse({{body.left(1000), 0}, {body.mid(1000), 20}}));
         }

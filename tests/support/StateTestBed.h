@@ -57,6 +57,18 @@ public:
                            FakeReply::json(Json{{"detail", "Not Found"}}, 404));
     }
 
+    // Every load that signing in or restoring a session starts, answered with 404 when the test
+    // routes nothing else for it: for tests of the session that look at other things.
+    static void routeRefreshLoads(FakeService& service) {
+        for (const char* path :
+             {"/api/threads", "/api/notifications", "/api/dashboards", "/api/goals", "/api/reminders",
+              "/api/watches", "/api/tasks", "/api/settings", "/api/me", "/api/me/phone",
+              "/api/me/announcements", "/api/connectors", "/api/mail/status", "/api/ideas"})
+            service.routeFallback("GET", QString::fromLatin1(path),
+                                  FakeReply::json(Json{{"detail", "Not Found"}}, 404));
+    }
+    void routeRefreshLoads() { routeRefreshLoads(*service); }
+
     // The state goes first (it may still talk to the service), then the service and the fakes.
     void stop() {
         state.reset();
