@@ -334,9 +334,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, answer);
         QFETCH(QString, outcome);
-        StateSetup::ideas(*state) = {Json{{"id", "i 1"}, {"status", "new"}},
-                                     Json{{"id", "i2"}, {"status", "new"}},
-                                     Json{{"id", "i 1"}, {"status", "seen"}}};
+        StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i 1"}, {"status", "new"}}),
+                                     Idea::fromJson(Json{{"id", "i2"}, {"status", "new"}}),
+                                     Idea::fromJson(Json{{"id", "i 1"}, {"status", "seen"}})};
         QCOMPARE(state->newIdeas(), 2);
         service->route(
             "POST", QStringLiteral("/api/ideas/*/accept"),
@@ -356,7 +356,7 @@ private Q_SLOTS:
     }
 
     void dismissIdeaRemovesItWhateverTheOutcome() {
-        StateSetup::ideas(*state) = {Json{{"id", 7}, {"status", "new"}}};
+        StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", 7}, {"status", "new"}})};
         service->route("POST", QStringLiteral("/api/ideas/7/dismiss"),
                        FakeReply::json({{"detail", "gone"}}, 410));
         QVERIFY(await([&](auto done) { state->dismissIdea(QStringLiteral("7"), done); }));
@@ -410,7 +410,7 @@ private Q_SLOTS:
     }
 
     void unguardedLoadsKeepTheirValueOnFailure() {
-        StateSetup::ideas(*state) = {Json{{"id", "i1"}}};
+        StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}})};
         StateSetup::waitingTasks(*state) = {Json{{"id", "t1"}}};
         service->route("GET", QStringLiteral("/api/ideas"), FakeReply::json({{"detail", "x"}}, 500));
         service->route("GET", QStringLiteral("/api/tasks"), FakeReply::dropped());
@@ -787,6 +787,9 @@ private Q_SLOTS:
         }
         // A text is shown in the conversation once its thread exists.
         service->route("POST", QStringLiteral("/api/threads"), FakeReply::json({{"id", "t1"}}));
+        // The run that follows may start before the test ends; it is refused.
+        service->route("POST", QStringLiteral("/api/threads/*/runs/stream"),
+                       FakeReply::json({{"detail", "Not Found"}}, 404));
         service->route("POST", QStringLiteral("/api/ideas/*/accept"),
                        FakeReply::json({{"send", json::toStd(text)}}));
         service->route("GET", QStringLiteral("/api/integrations/*/status"),

@@ -7,6 +7,7 @@
 #include "models/AppUpdate.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
+#include "models/Idea.h"
 #include "models/NavRequest.h"
 #include "models/PhoneInfo.h"
 #include "models/SlashCommand.h"
@@ -145,7 +146,7 @@ public:
     bool prefsLoaded() const { return m_prefsLoaded; }
     const QStringList& sendQueue() const { return m_sendQueue; }
     bool queuePaused() const { return m_queuePaused; }
-    const QList<Json>& ideas() const { return m_ideas; }
+    const QList<Idea>& ideas() const { return m_ideas; }
     const QList<Json>& waitingTasks() const { return m_waitingTasks; }
     const QSet<QString>& watchedConnections() const { return m_watchedConnections; }
 
@@ -569,7 +570,7 @@ private:
     bool m_prefsLoaded = false;
     QStringList m_sendQueue;
     bool m_queuePaused = false;
-    QList<Json> m_ideas;
+    QList<Idea> m_ideas;
     QList<Json> m_waitingTasks;
     QSet<QString> m_watchedConnections;
     std::optional<QString> m_unsentText;

@@ -254,7 +254,11 @@ void AppState::loadIdeas(std::function<void()> done) {
     m_api->get(endpoints::ideas(), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
                [this, user, done](ApiResult<Json> result) {
                    if (result.ok() && sameSession(user)) {
-                       if (result.value().is_array()) m_ideas = maps(result.value());
+                       if (result.value().is_array()) {
+                           m_ideas.clear();
+                           for (const Json& map : maps(result.value()))
+                               m_ideas.append(Idea::fromJson(map));
+                       }
                        notify(Change::ideas);
                    }
                    finish(done);
@@ -263,7 +267,7 @@ void AppState::loadIdeas(std::function<void()> done) {
 
 void AppState::acceptIdea(const QString& id, std::function<void(QString)> done) {
     m_api->post(endpoints::ideaAccept(id), this, guarded<Json>([this, id, done](std::optional<Json> answer) {
-                    removeById(m_ideas, id);
+                    m_ideas.removeIf([&id](const Idea& idea) { return idea.id == id; });
                     notify(Change::ideas);
                     QString outcome = QStringLiteral("Could not accept");
                     if (answer && answer->is_object()) {
@@ -281,15 +285,15 @@ void AppState::acceptIdea(const QString& id, std::function<void(QString)> done) 
 
 void AppState::dismissIdea(const QString& id, std::function<void()> done) {
     m_api->post(endpoints::ideaDismiss(id), this, guarded<Json>([this, id, done](std::optional<Json>) {
-                    removeById(m_ideas, id);
+                    m_ideas.removeIf([&id](const Idea& idea) { return idea.id == id; });
                     notify(Change::ideas);
                     finish(done);
                 }));
 }
 
 int AppState::newIdeas() const {
-    return static_cast<int>(std::count_if(m_ideas.cbegin(), m_ideas.cend(), [](const Json& idea) {
-        return hasText(idea, "status", QStringLiteral("new"));
+    return static_cast<int>(std::count_if(m_ideas.cbegin(), m_ideas.cend(), [](const Idea& idea) {
+        return idea.status == QStringLiteral("new");
     }));
 }
 

@@ -42,8 +42,8 @@ AppState* account(QObject* owner, const Json& hidden = Json::array()) {
     thread.id = QStringLiteral("t1");
     thread.title = QStringLiteral("Packing list for a week in Goa");
     StateSetup::currentThread(*state) = thread;
-    StateSetup::ideas(*state) = {Json{{"id", "i1"}, {"status", "new"}},
-                                 Json{{"id", "i2"}, {"status", "new"}}};
+    StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}, {"status", "new"}}),
+                                 Idea::fromJson(Json{{"id", "i2"}, {"status", "new"}})};
     for (int i = 0; i < 3; ++i) {
         AppNotification n;
         n.id = QString::number(i);
