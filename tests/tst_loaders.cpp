@@ -411,7 +411,7 @@ private Q_SLOTS:
 
     void unguardedLoadsKeepTheirValueOnFailure() {
         StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}})};
-        StateSetup::waitingTasks(*state) = {Json{{"id", "t1"}}};
+        StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "t1"}})};
         service->route("GET", QStringLiteral("/api/ideas"), FakeReply::json({{"detail", "x"}}, 500));
         service->route("GET", QStringLiteral("/api/tasks"), FakeReply::dropped());
         QVERIFY(await([&](auto done) { state->loadIdeas(done); }));
@@ -442,7 +442,8 @@ private Q_SLOTS:
     void answerTaskMarksEveryRequest() {
         QFETCH(QByteArray, reply);
         QFETCH(bool, taken);
-        StateSetup::waitingTasks(*state) = {Json{{"id", "t1"}}, Json{{"id", "t2"}}};
+        StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "t1"}}),
+                                            WaitingTask::fromJson(Json{{"id", "t2"}})};
         auto first = ChatMessage::assistant();
         first->inputRequests = {Json{{"task_id", "t1"}, {"answered", false}},
                                 Json{{"task_id", "t2"}, {"answered", false}}};

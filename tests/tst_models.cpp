@@ -6,6 +6,7 @@
 #include "models/Reminder.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
+#include "models/WaitingTask.h"
 #include "support/FixedClock.h"
 #include "support/TestCase.h"
 
@@ -266,9 +267,9 @@ private Q_SLOTS:
         QCOMPARE(SlashCommand::fromJson(Json::object()).prompt, QString());
     }
 
-    // An idea is read once: missing keys take their defaults, ids of any plain kind become
-    // texts, values of the wrong shape count as missing.
-    void ideaRecords() {
+    // Ideas and waiting tasks are read once: missing keys take their defaults, ids of any plain
+    // kind become texts, values of the wrong shape count as missing.
+    void ideaAndWaitingTaskRecords() {
         const Idea bare = Idea::fromJson(Json::object());
         QVERIFY(!bare.id && !bare.why && !bare.category && !bare.status);
         QCOMPARE(bare.title, QString());
@@ -293,6 +294,13 @@ private Q_SLOTS:
         QCOMPARE(odd.title, QString());
         QCOMPARE(odd.kind, QStringLiteral("task"));
         QVERIFY(odd.evidence.isEmpty());
+
+        QCOMPARE(WaitingTask::fromJson(Json::object()),
+                 (WaitingTask{std::nullopt, QStringLiteral("Task"), QString()}));
+        QCOMPARE(WaitingTask::fromJson(J(R"({"id":12,"title":"Book","question":"Which day?"})")),
+                 (WaitingTask{QStringLiteral("12"), QStringLiteral("Book"), QStringLiteral("Which day?")}));
+        QCOMPARE(WaitingTask::fromJson(J(R"({"id":[1],"title":{"a":1},"question":null})")),
+                 (WaitingTask{std::nullopt, QStringLiteral("Task"), QString()}));
     }
 };
 

@@ -399,7 +399,7 @@ private Q_SLOTS:
         StateSetup::work(*state)["tasks"].push_back(Json{{"id", "t1"}});
         StateSetup::dashboards(*state) = {Json{{"category", "money"}}};
         StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}})};
-        StateSetup::waitingTasks(*state) = {Json{{"id", "w1"}}};
+        StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "w1"}})};
         StateSetup::mfaToken(*state) = QStringLiteral("m");
         StateSetup::lastAnnouncementId(*state) = QStringLiteral("ann");
         StateSetup::commandsCache(*state) = QList<SlashCommand>{};

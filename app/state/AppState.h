@@ -12,6 +12,7 @@
 #include "models/PhoneInfo.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
+#include "models/WaitingTask.h"
 #include "services/ActionTarget.h"
 #include "state/CategoryFocus.h"
 
@@ -147,7 +148,7 @@ public:
     const QStringList& sendQueue() const { return m_sendQueue; }
     bool queuePaused() const { return m_queuePaused; }
     const QList<Idea>& ideas() const { return m_ideas; }
-    const QList<Json>& waitingTasks() const { return m_waitingTasks; }
+    const QList<WaitingTask>& waitingTasks() const { return m_waitingTasks; }
     const QSet<QString>& watchedConnections() const { return m_watchedConnections; }
 
     const std::optional<QString>& activeCategory() const { return m_focus.activeCategory; }
@@ -571,7 +572,7 @@ private:
     QStringList m_sendQueue;
     bool m_queuePaused = false;
     QList<Idea> m_ideas;
-    QList<Json> m_waitingTasks;
+    QList<WaitingTask> m_waitingTasks;
     QSet<QString> m_watchedConnections;
     std::optional<QString> m_unsentText;
 

@@ -28,19 +28,8 @@ QList<Json> maps(const Json& list) {
     return out;
 }
 
-// The text form of a map's value (ids may come as numbers); none when missing or null.
-std::optional<QString> textOf(const Json& map, std::string_view key) {
-    const Json* value = json::find(map, key);
-    if (!value || value->is_object() || value->is_array()) return std::nullopt;
-    return json::anyText(*value);
-}
-
 bool hasText(const Json& map, std::string_view key, const QString& expected) {
-    return textOf(map, key) == expected;
-}
-
-void removeById(QList<Json>& list, const QString& id) {
-    list.removeIf([&](const Json& item) { return hasText(item, "id", id); });
+    return json::optPlainText(map, key) == expected;
 }
 
 std::optional<Json> mapOrNone(const std::optional<Json>& answer) {
@@ -94,7 +83,7 @@ void AppState::loadNotifications(std::function<void()> done) {
                            continue;
                        }
                        // A run followed in the background announces its own end.
-                       if (const auto runId = textOf(data, "run_id")) {
+                       if (const auto runId = json::optPlainText(data, "run_id")) {
                            const bool followed =
                                std::any_of(m_backgroundRuns.cbegin(), m_backgroundRuns.cend(),
                                            [&](const auto& entry) { return entry.first == *runId; });
@@ -155,7 +144,7 @@ void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optiona
                 for (const Json& item : *answer) {
                     if (!item.is_object()) continue;
                     if (tasks) {
-                        const auto status = textOf(item, "status").value_or(QString());
+                        const auto status = json::optPlainText(item, "status").value_or(QString());
                         if (status != QLatin1String("running") && status != QLatin1String("paused") &&
                             status != QLatin1String("scheduled"))
                             continue;
@@ -304,7 +293,11 @@ void AppState::loadWaitingTasks(std::function<void()> done) {
     m_api->get(endpoints::tasks(), {{QStringLiteral("status"), QStringLiteral("waiting_input")}}, this,
                [this, user, done](ApiResult<Json> result) {
                    if (result.ok() && sameSession(user)) {
-                       if (result.value().is_array()) m_waitingTasks = maps(result.value());
+                       if (result.value().is_array()) {
+                           m_waitingTasks.clear();
+                           for (const Json& map : maps(result.value()))
+                               m_waitingTasks.append(WaitingTask::fromJson(map));
+                       }
                        notify(Change::work);
                    }
                    finish(done);
@@ -318,7 +311,7 @@ void AppState::answerTask(const QString& taskId, const QString& answer, std::fun
                         if (done) done(false);
                         return;
                     }
-                    removeById(m_waitingTasks, taskId);
+                    m_waitingTasks.removeIf([&taskId](const WaitingTask& task) { return task.id == taskId; });
                     for (const auto& message : m_messages) {
                         for (Json& request : message->inputRequests)
                             if (hasText(request, "task_id", taskId)) request["answered"] = true;
@@ -336,13 +329,13 @@ void AppState::loadAnnouncement(std::function<void()> done) {
         const Json& first = result.value().front();
         if (!first.is_object()) return finish(done);
         // Shown once per process; one without an id is never shown.
-        const auto id = textOf(first, "id");
+        const auto id = json::optPlainText(first, "id");
         if (!id || id == m_lastAnnouncementId) return finish(done);
         m_lastAnnouncementId = id;
         const bool warning = hasText(first, "level", QStringLiteral("warning"));
         QString text = (warning ? QStringLiteral("\u26A0\uFE0F") : QStringLiteral("\U0001F4E3")) +
-                       QLatin1Char(' ') + textOf(first, "title").value_or(QString());
-        const QString body = textOf(first, "body").value_or(QString()).trimmed();
+                       QLatin1Char(' ') + json::optPlainText(first, "title").value_or(QString());
+        const QString body = json::optPlainText(first, "body").value_or(QString()).trimmed();
         if (!body.isEmpty()) text += QStringLiteral(" \u2014 ") + body;
         m_banner = text;
         notify(Change::banner);
