@@ -32,6 +32,14 @@ bool hasText(const Json& map, std::string_view key, const QString& expected) {
     return json::optPlainText(map, key) == expected;
 }
 
+// The maps of a list, each read into its record.
+template <typename Record> QList<Record> recordsOf(const Json& list) {
+    QList<Record> out;
+    for (const Json& map : maps(list))
+        out.append(Record::fromJson(map));
+    return out;
+}
+
 std::optional<Json> mapOrNone(const std::optional<Json>& answer) {
     if (answer && answer->is_object()) return answer;
     return std::nullopt;
@@ -243,11 +251,7 @@ void AppState::loadIdeas(std::function<void()> done) {
     m_api->get(endpoints::ideas(), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
                [this, user, done](ApiResult<Json> result) {
                    if (result.ok() && sameSession(user)) {
-                       if (result.value().is_array()) {
-                           m_ideas.clear();
-                           for (const Json& map : maps(result.value()))
-                               m_ideas.append(Idea::fromJson(map));
-                       }
+                       if (result.value().is_array()) m_ideas = recordsOf<Idea>(result.value());
                        notify(Change::ideas);
                    }
                    finish(done);
@@ -293,11 +297,7 @@ void AppState::loadWaitingTasks(std::function<void()> done) {
     m_api->get(endpoints::tasks(), {{QStringLiteral("status"), QStringLiteral("waiting_input")}}, this,
                [this, user, done](ApiResult<Json> result) {
                    if (result.ok() && sameSession(user)) {
-                       if (result.value().is_array()) {
-                           m_waitingTasks.clear();
-                           for (const Json& map : maps(result.value()))
-                               m_waitingTasks.append(WaitingTask::fromJson(map));
-                       }
+                       if (result.value().is_array()) m_waitingTasks = recordsOf<WaitingTask>(result.value());
                        notify(Change::work);
                    }
                    finish(done);
