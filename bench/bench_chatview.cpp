@@ -2,6 +2,7 @@
 #include "screens/conversation/ChatView.h"
 #include "screens/conversation/MessageList.h"
 #include "state/AppState.h"
+#include "support/StateSetup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
     // (a) Open a 5,000-message thread.
     {
         const double before = residentMb();
-        state.messages = thread(5000);
+        StateSetup::messages(state) = thread(5000);
         QElapsedTimer clock;
         clock.start();
         ChatView view(state);
@@ -85,10 +86,10 @@ int main(int argc, char** argv) {
 
     // (b) Stream a 100 KB answer at 2,000 events per second after 500 messages.
     {
-        state.messages = thread(500);
+        StateSetup::messages(state) = thread(500);
         auto live = ChatMessage::assistant();
         live->streaming = true;
-        state.messages << live;
+        StateSetup::messages(state) << live;
         ChatView view(state);
         view.resize(1200, 800);
         view.show();

@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
     double seconds = 0;
     {
         AppState state;
-        state.api->setBaseUrl(service->baseUrl());
-        state.api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        state.api()->setBaseUrl(service->baseUrl());
+        state.api()->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
         auto open = [&state](const QString& id) {
             QEventLoop loop;
             state.openThread(Thread{id, QStringLiteral("Long thread"), QDateTime()},
@@ -117,8 +117,8 @@ int main(int argc, char** argv) {
         timer.start();
         open(QStringLiteral("long"));
         seconds = timer.nsecsElapsed() / 1e9;
-        opened = state.messages.size();
-        for (const ChatMessagePtr& m : std::as_const(state.messages))
+        opened = state.messages().size();
+        for (const ChatMessagePtr& m : std::as_const(state.messages()))
             textUnits += m->text().size();
         after = residentKiB();
         heapAfter = mallinfo2().uordblks + mallinfo2().hblkhd;

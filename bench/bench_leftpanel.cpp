@@ -1,6 +1,7 @@
 // Left panel figures: opening it over 2,000 threads, typing a search, folding a section, scrolling.
 #include "state/AppState.h"
 #include "support/PanelFixture.h"
+#include "support/StateSetup.h"
 #include "widgets/LeftPanel.h"
 #include "widgets/ThreadList.h"
 
@@ -37,13 +38,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     AppState state;
     const QDateTime now = QDateTime::currentDateTime();
-    state.threads = panelfixture::manyThreads(2000, now);
-    state.categories = catalogue();
+    StateSetup::threads(state) = panelfixture::manyThreads(2000, now);
+    StateSetup::categories(state) = catalogue();
 
     {
         QElapsedTimer t;
         t.start();
-        const QList<ThreadEntry> rows = ThreadList::threadRows(state.threads, now, {}, std::nullopt);
+        const QList<ThreadEntry> rows = ThreadList::threadRows(state.threads(), now, {}, std::nullopt);
         std::printf("group 2000 threads into sections: %.2f ms (%lld entries)\n", ms(t),
                     static_cast<long long>(rows.size()));
     }
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
         once.grab();
         std::printf(
             "open panel with 2000 threads, %lld categories (%s in the process): first frame %.1f ms\n",
-            static_cast<long long>(state.categories.size()), which, ms(open));
+            static_cast<long long>(state.categories().size()), which, ms(open));
     }
     LeftPanel panel(&state, [] {});
     panel.resize(300, 900);
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
 
     // Every section open: all 2,000 rows in the list.
     QSet<QString> labels;
-    for (const ThreadEntry& e : ThreadList::threadRows(state.threads, now, {}, std::nullopt))
+    for (const ThreadEntry& e : ThreadList::threadRows(state.threads(), now, {}, std::nullopt))
         if (e.kind == ThreadEntry::Kind::header) labels.insert(e.label);
     {
         QElapsedTimer t;

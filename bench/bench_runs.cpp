@@ -12,6 +12,7 @@
 #include "state/AppState.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/StateSetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -49,11 +50,11 @@ Figures throughTheState(const QByteArray& stream) {
 
     {
         AppState state;
-        state.api->setBaseUrl(service->baseUrl());
-        state.api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
-        state.durations.stall = 3600 * 1000;
-        state.currentThread = Thread{QStringLiteral("t1"), QStringLiteral("Bench"), QDateTime()};
-        state.threads = {*state.currentThread};
+        state.api()->setBaseUrl(service->baseUrl());
+        state.api()->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        StateSetup::durations(state).stall = 3600 * 1000;
+        StateSetup::currentThread(state) = Thread{QStringLiteral("t1"), QStringLiteral("Bench"), QDateTime()};
+        StateSetup::threads(state) = {*state.currentThread()};
 
         QElapsedTimer timer;
         qint64 firstEvent = -1;
@@ -74,7 +75,7 @@ Figures throughTheState(const QByteArray& stream) {
         QObject::connect(&state, &AppState::messageChanged, &loop, onChange);
         timer.start();
         state.send(QStringLiteral("Write the long report"));
-        answer = state.messages.last();
+        answer = state.messages().last();
         QTimer::singleShot(10 * 60 * 1000, &loop, &QEventLoop::quit);
         loop.exec();
         if (firstEvent >= 0 && ended >= 0) {

@@ -10,6 +10,7 @@
 #include "support/FakeLinkOpener.h"
 #include "support/FakeTextToSpeech.h"
 #include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
@@ -76,7 +77,7 @@ class TstAnswerActions : public TestCase {
         bed.service->setStrict(true);
         bed.routeUnansweredLoads();
         state = bed.makeState();
-        state->currentThread = Thread{QStringLiteral("t1"), std::nullopt, {}};
+        StateSetup::currentThread(*state) = Thread{QStringLiteral("t1"), std::nullopt, {}};
         bed.service->route("POST", QStringLiteral("/api/threads/*/runs/*/feedback"),
                            FakeReply::json(Json::object()));
         host = std::make_unique<ViewHost>(QSize(700, 400));
@@ -84,7 +85,7 @@ class TstAnswerActions : public TestCase {
     }
 
     AnswerActions* showActions(const ChatMessagePtr& message) {
-        state->messages << message;
+        StateSetup::messages(*state) << message;
         auto* view = new AnswerActions(*state, message);
         if (!host->hold(view, QSize(600, 120))) return nullptr;
         return view;
@@ -194,7 +195,7 @@ private Q_SLOTS:
         if (live) {
             auto streaming = ChatMessage::assistant();
             streaming->streaming = true;
-            state->messages << ChatMessage::user(QStringLiteral("next")) << streaming;
+            StateSetup::messages(*state) << ChatMessage::user(QStringLiteral("next")) << streaming;
             Q_EMIT state->changed(AppState::Change::run);
         }
         auto button = [&](const char* name) { return view->findChild<QToolButton*>(QLatin1String(name)); };
@@ -219,11 +220,11 @@ private Q_SLOTS:
         QTest::mouseClick(read, Qt::LeftButton);
         QCOMPARE(tts->spoken, QStringList{QStringLiteral("Pack your desk by Thursday.")});
         Q_EMIT tts->started();
-        QVERIFY(state->speech->speaking());
+        QVERIFY(state->speech()->speaking());
         // Pressed while speaking, the same button stops.
         QTest::mouseClick(read, Qt::LeftButton);
         QCOMPARE(tts->stops, 1);
-        QVERIFY(!state->speech->speaking());
+        QVERIFY(!state->speech()->speaking());
         QCOMPARE(tts->spoken.size(), 1);
         // Once stopped, or once the engine has finished, it reads again.
         QTest::mouseClick(read, Qt::LeftButton);
@@ -236,7 +237,7 @@ private Q_SLOTS:
 
     void copyAndRegenerate() {
         const ChatMessagePtr prompt = ChatMessage::user(QStringLiteral("Plan my week"));
-        state->messages << prompt;
+        StateSetup::messages(*state) << prompt;
         const ChatMessagePtr message = finishedAnswer(QStringLiteral("Monday: gym"));
         message->category = QStringLiteral("health");
         AnswerActions* view = showActions(message);
@@ -249,9 +250,9 @@ private Q_SLOTS:
                            FakeReply::sse({{"event: done\ndata: {}\n\n", 0}}));
         QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("regenerate")), Qt::LeftButton);
         // The answer gives way to a new one of the same specialist, and the prompt runs again.
-        QCOMPARE(state->messages.size(), 2);
-        QVERIFY(state->messages.last() != message);
-        QCOMPARE(state->messages.last()->category, QStringLiteral("health"));
+        QCOMPARE(state->messages().size(), 2);
+        QVERIFY(state->messages().last() != message);
+        QCOMPARE(state->messages().last()->category, QStringLiteral("health"));
         // The finished run reloads the thread list, so the run is looked up by its route.
         const QString route = QStringLiteral("/api/threads/t1/runs/stream");
         QTRY_COMPARE(bed.service->requestsTo("POST", route).size(), 1);
@@ -362,8 +363,8 @@ private Q_SLOTS:
         work.connectors = {connector(QStringLiteral("composio:notion"), QStringLiteral("Notion"),
                                      QStringLiteral("notion-docs")),
                            connector(QStringLiteral("slack"), QStringLiteral("Slack"), QString())};
-        state->categories = {work};
-        state->durations.connectionWatch = 10;
+        StateSetup::categories(*state) = {work};
+        StateSetup::durations(*state).connectionWatch = 10;
         bed.service->route("GET", QStringLiteral("/api/integrations/*/status"),
                            FakeReply::json({{"connected", false}}));
         QSignalSpy said(state, &AppState::notices);
@@ -404,7 +405,7 @@ private Q_SLOTS:
         category.connectors = {
             connector(QStringLiteral("github"), QStringLiteral("GitHub"), QString()),
             connector(QStringLiteral("composio:gmail"), QStringLiteral("Gmail"), QStringLiteral("gmail"))};
-        state->categories = {category};
+        StateSetup::categories(*state) = {category};
         QSignalSpy said(state, &AppState::notices);
         auto* card = new ConnectCardView(*state, {app, QString(), QString()});
         QList<QPair<QWidget*, QString>> flows;
@@ -435,7 +436,7 @@ private Q_SLOTS:
     }
     void cardRefusesAddressesThatAreNotWeb() {
         QFETCH(QString, link);
-        state->durations.connectionWatch = 10;
+        StateSetup::durations(*state).connectionWatch = 10;
         QSignalSpy said(state, &AppState::notices);
         auto* card = new ConnectCardView(*state, {QStringLiteral("Notion"), link, QString()});
         QVERIFY(host->hold(card, QSize(600, 80)));
@@ -445,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(said.first().first().toString(), QStringLiteral("Could not start the Notion connection"));
         QTest::qWait(60);
         QVERIFY(bed.service->requests().isEmpty());
-        QVERIFY(state->watchedConnections.isEmpty());
+        QVERIFY(state->watchedConnections().isEmpty());
     }
 
     // --- In the conversation ----------------------------------------------------------------------
@@ -454,7 +455,7 @@ private Q_SLOTS:
         const ChatMessagePtr message = finishedAnswer(QStringLiteral("Here is the summary."));
         message->sentinelFlags = parseList(R"([{"tool":"web_fetch"}])");
         message->connectCards = {{QStringLiteral("notion"), QString(), QStringLiteral("To read your pages")}};
-        state->messages = {ChatMessage::user(QStringLiteral("Summarise")), message};
+        StateSetup::messages(*state) = {ChatMessage::user(QStringLiteral("Summarise")), message};
         ChatView view(*state);
         view.resize(900, 700);
         view.show();

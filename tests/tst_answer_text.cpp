@@ -541,7 +541,7 @@ private Q_SLOTS:
         // A live run makes the send wait in the queue, where it can be read.
         ChatMessagePtr live = ChatMessage::assistant();
         live->streaming = true;
-        state->messages << live;
+        StateSetup::messages(*state) << live;
         auto* chips = new FollowupChips(*state,
                                         {{QStringLiteral("Shorter"), QStringLiteral("Make it shorter")},
                                          {QStringLiteral("In French"), QStringLiteral("Say it in French")}},
@@ -551,7 +551,7 @@ private Q_SLOTS:
         QCOMPARE(all.size(), 2);
         QCOMPARE(all[1]->text(), QStringLiteral("In French"));
         QTest::mouseClick(all[1], Qt::LeftButton);
-        QCOMPARE(state->sendQueue, QStringList{QStringLiteral("Say it in French")});
+        QCOMPARE(state->sendQueue(), QStringList{QStringLiteral("Say it in French")});
     }
 };
 

@@ -4,6 +4,7 @@
 #include "screens/conversation/cards/Report.h"
 #include "screens/conversation/cards/Stats.h"
 #include "screens/conversation/cards/TextCards.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -471,7 +472,7 @@ private Q_SLOTS:
         bed.service->route("POST", kStream, open);
         Thread thread;
         thread.id = QStringLiteral("t1");
-        state->currentThread = thread;
+        StateSetup::currentThread(*state) = thread;
         // A window without a layout, so that the card's new size hints stay inside it.
         QWidget window;
         window.resize(500, 300);

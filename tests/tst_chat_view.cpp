@@ -4,6 +4,7 @@
 #include "screens/conversation/MessageList.h"
 #include "screens/conversation/MessageRow.h"
 #include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -73,7 +74,7 @@ class TstChatView : public TestCase {
 
     // Shows the messages in a view of the given size and waits for its refresh.
     std::unique_ptr<ChatView> open(const ChatMessageList& messages, QSize size = {900, 700}) {
-        state->messages = messages;
+        StateSetup::messages(*state) = messages;
         auto view = std::make_unique<ChatView>(*state);
         view->resize(size);
         view->show();
@@ -238,11 +239,11 @@ private Q_SLOTS:
         messages->takeMeasureCount();
 
         // A kind the view does not show changes nothing, even when messages changed meanwhile.
-        state->messages << ChatMessage::user(QStringLiteral("not yet shown"));
+        StateSetup::messages(*state) << ChatMessage::user(QStringLiteral("not yet shown"));
         Q_EMIT state->changed(AppState::Change::notifications | AppState::Change::profile);
         QTest::qWait(3 * ChatView::frameMs);
         QCOMPARE(messages->count(), 22);
-        state->messages.removeLast();
+        StateSetup::messages(*state).removeLast();
 
         // Many events of one frame give one update of the streaming row alone.
         for (int i = 0; i < 30; ++i) {
@@ -427,7 +428,7 @@ private Q_SLOTS:
         }
 
         const ChatMessageList second = conversation(5, QStringLiteral("b"));
-        state->messages = second;
+        StateSetup::messages(*state) = second;
         update(*view);
         QCOMPARE(list->count(), 5);
         QCOMPARE(list->viewport()->findChildren<MessageRow*>().size(), 5);
@@ -449,8 +450,8 @@ private Q_SLOTS:
         QFETCH(bool, loaded);
         QFETCH(bool, dashboards);
         QFETCH(QString, shown);
-        state->dashboardsLoaded = loaded;
-        if (dashboards) state->dashboards << Json{{"category", "health"}};
+        StateSetup::dashboardsLoaded(*state) = loaded;
+        if (dashboards) StateSetup::dashboards(*state) << Json{{"category", "health"}};
         auto view = open({});
         QWidget* empty = view->findChild<QWidget*>(QStringLiteral("chatEmptyState"));
         QVERIFY(empty && empty->isVisible());
@@ -459,7 +460,7 @@ private Q_SLOTS:
         if (shown == QLatin1String("dashboardsBlank"))
             QCOMPARE(empty->findChild<QWidget*>(shown)->height(), 240);
 
-        state->messages = {ChatMessage::user(QStringLiteral("hi"))};
+        StateSetup::messages(*state) = {ChatMessage::user(QStringLiteral("hi"))};
         update(*view);
         QVERIFY(empty->isHidden());
         QVERIFY(view->list()->isVisible());
@@ -503,7 +504,7 @@ private Q_SLOTS:
         QFETCH(QString, avatar);
         QFETCH(int, height);
         QFETCH(int, offset);
-        if (!portraits) state->settings = Json{{"general", {{"avatars", false}}}};
+        if (!portraits) StateSetup::settings(*state) = Json{{"general", {{"avatars", false}}}};
         auto m = answer(QStringLiteral("Answer"));
         m->category = QStringLiteral("health");
         auto view = open({ChatMessage::user(QStringLiteral("q")), m}, {windowWidth, 700});

@@ -4,6 +4,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
@@ -39,9 +40,9 @@ class TstClientActions : public TestCase, public StateTestBed {
         service->route("POST", kStream,
                        FakeReply::sse({{blocks + block("result", Json{{"status", "done"}}), 0}}));
         state->send(QStringLiteral("go"));
-        const ChatMessagePtr answer = state->messages.last();
+        const ChatMessagePtr answer = state->messages().last();
         // An action that leaves the conversation ("navigate" to the dashboards) lets its run go.
-        if (!QTest::qWaitFor([&] { return !answer->streaming || !state->messages.contains(answer); }, 5000))
+        if (!QTest::qWaitFor([&] { return !answer->streaming || !state->messages().contains(answer); }, 5000))
             return nullptr;
         return answer;
     }
@@ -53,7 +54,7 @@ protected:
         service->setStrict(true);
         routeUnansweredLoads();
         makeState();
-        state->currentThread = Thread{QStringLiteral("t1"), QStringLiteral("Chat"), QDateTime()};
+        StateSetup::currentThread(*state) = Thread{QStringLiteral("t1"), QStringLiteral("Chat"), QDateTime()};
     }
 
 private Q_SLOTS:

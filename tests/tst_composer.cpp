@@ -3,6 +3,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/FakeSpeechRecognizer.h"
 #include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
@@ -75,8 +76,8 @@ class TstComposer : public TestCase, public StateTestBed {
     void open(bool threadOpen = true) {
         if (threadOpen) {
             const Thread thread{QStringLiteral("t1"), QStringLiteral("Trip"), QDateTime()};
-            state->threads = {thread};
-            state->currentThread = thread;
+            StateSetup::threads(*state) = {thread};
+            StateSetup::currentThread(*state) = thread;
         }
         host = std::make_unique<ViewHost>(QSize(820, 600));
         notices = new NoticeHost(host.get());
@@ -178,7 +179,7 @@ private Q_SLOTS:
         settle();
         QCOMPARE(field()->toPlainText(), QStringLiteral("wait for it"));
         QCOMPARE(service->count("POST", kStream), 1);
-        QVERIFY(state->sendQueue.isEmpty());
+        QVERIFY(state->sendQueue().isEmpty());
 
         QTest::mouseClick(sendButton(), Qt::LeftButton);
         QTRY_COMPARE(service->count("POST", kCancel), 1);
@@ -224,8 +225,9 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, icon);
         open();
-        state->sendQueue = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
-        state->queuePaused = paused;
+        StateSetup::sendQueue(*state) = {QStringLiteral("one"), QStringLiteral("two"),
+                                         QStringLiteral("three")};
+        StateSetup::queuePaused(*state) = paused;
         notify(AppState::Change::queue);
         auto* strip = composer->findChild<QWidget*>(QStringLiteral("queueStrip"));
         QVERIFY(strip->isVisible());
@@ -233,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(strip->findChild<QLabel*>(QStringLiteral("queueIcon"))->property("iconName").toString(),
                  icon);
         QCOMPARE(strip->findChild<QWidget*>(QStringLiteral("sendQueued"))->isVisible(), paused);
-        QCOMPARE(queuedTexts(), state->sendQueue);
+        QCOMPARE(queuedTexts(), state->sendQueue());
         for (auto* remove : strip->findChildren<QToolButton*>(QStringLiteral("removeQueued")))
             QCOMPARE(remove->toolTip(), QStringLiteral("Remove"));
     }
@@ -241,31 +243,32 @@ private Q_SLOTS:
     void removeDropsOneTextAndSendQueuedResumes() {
         service->route("POST", kStream, run("r1", 0));
         open();
-        state->sendQueue = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
-        state->queuePaused = true;
+        StateSetup::sendQueue(*state) = {QStringLiteral("one"), QStringLiteral("two"),
+                                         QStringLiteral("three")};
+        StateSetup::queuePaused(*state) = true;
         notify(AppState::Change::queue);
         auto removes = composer->findChildren<QToolButton*>(QStringLiteral("removeQueued"));
         QCOMPARE(removes.size(), 3);
         QTest::mouseClick(removes.at(1), Qt::LeftButton);
         settle();
-        QCOMPARE(state->sendQueue, (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
-        QCOMPARE(queuedTexts(), state->sendQueue);
-        QVERIFY(state->queuePaused);
+        QCOMPARE(state->sendQueue(), (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
+        QCOMPARE(queuedTexts(), state->sendQueue());
+        QVERIFY(state->queuePaused());
 
         QTest::mouseClick(composer->findChild<QAbstractButton*>(QStringLiteral("sendQueued")),
                           Qt::LeftButton);
-        QVERIFY(!state->queuePaused);
+        QVERIFY(!state->queuePaused());
         QTRY_COMPARE(streamInputs(*service).value(0), QStringLiteral("one"));
     }
 
     void removingTheLastPausedTextHidesTheStrip() {
         open();
-        state->sendQueue = {QStringLiteral("only")};
-        state->queuePaused = true;
+        StateSetup::sendQueue(*state) = {QStringLiteral("only")};
+        StateSetup::queuePaused(*state) = true;
         notify(AppState::Change::queue);
         QTest::mouseClick(composer->findChild<QToolButton*>(QStringLiteral("removeQueued")), Qt::LeftButton);
         settle();
-        QVERIFY(!state->queuePaused);
+        QVERIFY(!state->queuePaused());
         QVERIFY(!composer->findChild<QWidget*>(QStringLiteral("queueStrip"))->isVisible());
     }
 
@@ -289,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(field()->toPlainText().isEmpty());
         QTRY_COMPARE(field()->toPlainText(), QStringLiteral("plan my week"));
         QCOMPARE(service->count("POST", kStream), 0);
-        QVERIFY(!state->unsentText);
+        QVERIFY(!state->unsentText());
     }
 
     void textTypedMeanwhileStaysAfterTheReturnedOne() {
@@ -331,7 +334,7 @@ private Q_SLOTS:
         service->route("POST", kBackgroundStart, FakeReply::json(Json{{"detail", "later"}}, 500));
         Json entry = Json{{"enabled", enabled}};
         if (!keys.isEmpty()) entry["keys"] = keys.toStdString();
-        state->settings = Json{{"keyboard", {{"shortcuts", {{"send_background", entry}}}}}};
+        StateSetup::settings(*state) = Json{{"keyboard", {{"shortcuts", {{"send_background", entry}}}}}};
         open();
         type(QStringLiteral("  book a table  "));
         QTest::keyClick(field(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -362,7 +365,7 @@ private Q_SLOTS:
 
     void sendShortcutOffMakesEnterBreakTheLine() {
         service->route("POST", kStream, run("r1", 0));
-        state->settings = Json{{"keyboard", {{"shortcuts", {{"send", {{"enabled", false}}}}}}}};
+        StateSetup::settings(*state) = Json{{"keyboard", {{"shortcuts", {{"send", {{"enabled", false}}}}}}}};
         open();
         type(QStringLiteral("a"));
         QTest::keyClick(field(), Qt::Key_Return);
@@ -387,7 +390,7 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         open();
         for (int i = 0; i < runs; ++i)
-            state->backgroundRuns.append(
+            StateSetup::backgroundRuns(*state).append(
                 {QStringLiteral("r%1").arg(i), {ChatMessage::assistant(), QStringLiteral("t1")}});
         notify(AppState::Change::run);
         QCOMPARE(field()->placeholderText(), hint);
@@ -491,7 +494,7 @@ private Q_SLOTS:
         service->releaseOne();
         QVERIFY(service->waitForRequest(3));
         service->releaseOne();
-        QTRY_COMPARE(state->pendingAttachments.size(), 3);
+        QTRY_COMPARE(state->pendingAttachments().size(), 3);
         QTRY_VERIFY(plus->isEnabled());
 
         const QList<FakeRequest> uploads = service->requestsTo("POST", kUpload);
@@ -538,29 +541,30 @@ private Q_SLOTS:
         open();
         Q_EMIT state->composerCommands(QStringLiteral("attach"));
         QVERIFY(service->waitForRequest(1));
-        QTRY_VERIFY(!state->uploading);
+        QTRY_VERIFY(!state->uploading());
         QTest::qWait(150);
-        QTRY_VERIFY(!state->uploading);
+        QTRY_VERIFY(!state->uploading());
         QStringList names;
         for (const FakeRequest& r : service->requestsTo("POST", kUpload)) {
             const QString name = r.parts.value(0).filename;
             if (!names.contains(name)) names << name;
         }
         QCOMPARE(names, uploaded);
-        QCOMPARE(state->pendingAttachments.size(), uploaded.size() - 1);
+        QCOMPARE(state->pendingAttachments().size(), uploaded.size() - 1);
         QCOMPARE(noticeSpy.size(), 0);
-        if (!dropped) QCOMPARE(state->banner.value_or(QString()), QStringLiteral("Too many files"));
+        if (!dropped) QCOMPARE(state->banner().value_or(QString()), QStringLiteral("Too many files"));
     }
 
     void pendingChipsRemoveLocally() {
         open();
-        state->pendingAttachments = {Json{{"id", "f1"},
-                                          {"name", "a.pdf"},
-                                          {"kind", "pdf"},
-                                          {"size", 2048},
-                                          {"url", "https://files.example/a.pdf"}},
-                                     Json{{"id", "f2"}, {"name", "b.png"}, {"kind", "image"}, {"size", 10}}};
-        state->uploading = true;
+        StateSetup::pendingAttachments(*state) = {
+            Json{{"id", "f1"},
+                 {"name", "a.pdf"},
+                 {"kind", "pdf"},
+                 {"size", 2048},
+                 {"url", "https://files.example/a.pdf"}},
+            Json{{"id", "f2"}, {"name", "b.png"}, {"kind", "image"}, {"size", 10}}};
+        StateSetup::uploading(*state) = true;
         notify(AppState::Change::attachments);
         auto chips = composer->findChildren<AttachmentChip*>();
         QCOMPARE(chips.size(), 2);
@@ -573,8 +577,8 @@ private Q_SLOTS:
         QVERIFY(line->isVisible());
         QTest::mouseClick(chips.at(0)->findChild<QToolButton*>(QStringLiteral("chipRemove")), Qt::LeftButton);
         settle();
-        QCOMPARE(state->pendingAttachments.size(), 1);
-        QCOMPARE(json::optAnyText(state->pendingAttachments.first(), "id"), QStringLiteral("f2"));
+        QCOMPARE(state->pendingAttachments().size(), 1);
+        QCOMPARE(json::optAnyText(state->pendingAttachments().first(), "id"), QStringLiteral("f2"));
         QCOMPARE(service->requests().size(), 0);
     }
 
@@ -638,7 +642,8 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, locale);
         recognizer->localeList = {"en_US", "en_IN", "hi_IN", "ur_PK", "ur_IN", "es_MX", "es_ES"};
-        if (!language.isEmpty()) state->settings = Json{{"voice", {{"language", language.toStdString()}}}};
+        if (!language.isEmpty())
+            StateSetup::settings(*state) = Json{{"voice", {{"language", language.toStdString()}}}};
         open();
         Q_EMIT state->composerCommands(QStringLiteral("dictation"));
         QVERIFY(QTest::qWaitFor([this] { return recognizer->listenCalls == 1; }));
@@ -742,7 +747,7 @@ private Q_SLOTS:
     }
 
     void dictationSwitchedOffHidesTheMicrophone() {
-        state->settings = Json{{"general", {{"dictation", false}}}};
+        StateSetup::settings(*state) = Json{{"general", {{"dictation", false}}}};
         open();
         QVERIFY(!micButton()->isVisible());
         Q_EMIT state->composerCommands(QStringLiteral("dictation"));
@@ -751,7 +756,7 @@ private Q_SLOTS:
         QCOMPARE(recognizer->initializeCalls + recognizer->listenCalls, 0);
         checkListening(false);
         // Switched on again in the settings, the microphone comes back.
-        state->settings = Json::object();
+        StateSetup::settings(*state) = Json::object();
         notify(AppState::Change::preferences);
         QVERIFY(micButton()->isVisible());
     }

@@ -2,6 +2,7 @@
 #include "screens/conversation/ConnectCardView.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
@@ -85,8 +86,8 @@ class TstConnectorRows : public TestCase {
         opener = new FakeLinkOpener;
         QVERIFY(bed.start({{PlatformNames::linkOpener, opener}}));
         state = bed.makeState();
-        state->durations.connectionWatch = 20;
-        state->durations.connectionWatchTicks = 1000;
+        StateSetup::durations(*state).connectionWatch = 20;
+        StateSetup::durations(*state).connectionWatchTicks = 1000;
         bed.service->route("GET", QStringLiteral("/api/connectors"), FakeReply::json(json::parse(catalogue)));
         host = std::make_unique<ViewHost>(QSize(400, 200));
     }
@@ -527,7 +528,7 @@ private Q_SLOTS:
             {"id":"composio:notion","name":"Notion","auth":"composio","slug":"notion"}]}]})";
         bed.service->route("GET", QStringLiteral("/api/connectors"), FakeReply::json(json::parse(before)));
         state->loadConnectors();
-        QTRY_VERIFY(!state->categories.isEmpty());
+        QTRY_VERIFY(!state->categories().isEmpty());
         bed.service->route("POST", QStringLiteral("/api/integrations/notion/connect"),
                            FakeReply::json({{"redirect_url", "https://signin.example/g"}}));
         bed.service->enqueue("GET", QStringLiteral("/api/integrations/notion/status"),
@@ -537,15 +538,15 @@ private Q_SLOTS:
         // A run streams, so the new connection is not announced into the conversation.
         auto live = ChatMessage::assistant();
         live->streaming = true;
-        state->messages = {live};
+        StateSetup::messages(*state) = {live};
         bed.service->clearLog();
         QSignalSpy said(state, &AppState::notices);
 
-        ConnectorRow* row = showRow(state->categories.first().connectors.first());
+        ConnectorRow* row = showRow(state->categories().first().connectors.first());
         QVERIFY(row);
         QTest::mouseClick(row->findChild<QWidget*>(QStringLiteral("connectorState")), Qt::LeftButton);
         QTRY_VERIFY(texts(said).contains(QStringLiteral("Notion connected")));
-        QVERIFY(state->watchedConnections.isEmpty());
+        QVERIFY(state->watchedConnections().isEmpty());
         QCOMPARE(describe(bed.service->requests()).mid(0, 4),
                  (QStringList{"POST /api/integrations/notion/connect", "GET /api/integrations/notion/status",
                               "GET /api/integrations/notion/status", "GET /api/connectors"}));
@@ -567,7 +568,7 @@ private Q_SLOTS:
         bed.service->route("POST", QStringLiteral("/api/connectors/github/connect"),
                            FakeReply::json({{"authorize_url", "https://github.example/auth"}}));
         state->loadConnectors();
-        QTRY_VERIFY(!state->categories.isEmpty());
+        QTRY_VERIFY(!state->categories().isEmpty());
         QWidget window;
         auto* panel = new LeftPanel(
             state, [] {}, {}, &window);
@@ -594,7 +595,7 @@ private Q_SLOTS:
     void connectCardWithoutLinkRunsTheFlow() {
         CategoryInfo category;
         category.connectors = {connectorFrom(R"({"id":"acme","name":"Acme","auth":"token"})")};
-        state->categories = {category};
+        StateSetup::categories(*state) = {category};
         auto* card = new ConnectCardView(*state, {QStringLiteral("acme"), QString(), QString()});
         QVERIFY(host->hold(card, QSize(380, 80)));
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("connectButton")), Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "state/AppState.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
@@ -269,12 +270,12 @@ protected:
         runs.clear();
         serve();
         makeState(false);
-        state->api->setTokens(validAccess, validRefresh);
-        state->durations.stall = 250;
-        state->durations.backgroundPoll = 30;
+        state->api()->setTokens(validAccess, validRefresh);
+        StateSetup::durations(*state).stall = 250;
+        StateSetup::durations(*state).backgroundPoll = 30;
         const Thread thread{QStringLiteral("t1"), QStringLiteral("Trip plans"), QDateTime()};
-        state->threads = {thread};
-        state->currentThread = thread;
+        StateSetup::threads(*state) = {thread};
+        StateSetup::currentThread(*state) = thread;
     }
 
 private Q_SLOTS:
@@ -312,15 +313,15 @@ private Q_SLOTS:
             // Only the stall fault may reach the stall time: on a slow or busy machine the other
             // runs' recovery can take longer than a short stall time, and would then take the
             // background road instead of the one under test.
-            state->durations.stall = fault == Fault::stall ? 250 : 30000;
+            StateSetup::durations(*state).stall = fault == Fault::stall ? 250 : 30000;
 
             const int refreshesBefore = service->count("POST", kRefresh);
             const int noticesBefore = int(notices.size());
             state->send(QStringLiteral("question %1").arg(i));
-            const ChatMessagePtr answer = state->messages.last();
+            const ChatMessagePtr answer = state->messages().last();
             if (queued) {
                 state->send(QStringLiteral("and then %1").arg(i));
-                QCOMPARE(state->sendQueue.size(), 1);
+                QCOMPARE(state->sendQueue().size(), 1);
             }
             const QByteArray where = QByteArray("run ") + QByteArray::number(i) + " (" + faultName(fault) +
                                      ", seed " + QByteArray::number(seed) + ")";
@@ -334,27 +335,28 @@ private Q_SLOTS:
                                        " runid=" + answer->runId.value_or("-").toUtf8())
                                           .constData(),
                                       5000);
-            QTRY_VERIFY2_WITH_TIMEOUT(state->backgroundCount() == 0 && !state->backgroundPollTimer,
+            QTRY_VERIFY2_WITH_TIMEOUT(state->backgroundCount() == 0 &&
+                                          !StateSetup::backgroundPollTimer(*state),
                                       where.constData(), 5000);
             if (queued) {
                 // The queued text goes once the run is over; after a failed run, once resumed.
                 if (answer->status == QStringLiteral("error")) {
-                    QVERIFY2(state->queuePaused, where.constData());
+                    QVERIFY2(state->queuePaused(), where.constData());
                     state->resumeQueue();
                 }
-                const qsizetype at = state->messages.indexOf(answer) + 2;
-                QTRY_VERIFY2_WITH_TIMEOUT(state->messages.size() > at && !state->messages[at]->streaming,
+                const qsizetype at = state->messages().indexOf(answer) + 2;
+                QTRY_VERIFY2_WITH_TIMEOUT(state->messages().size() > at && !state->messages()[at]->streaming,
                                           where.constData(), 5000);
-                QVERIFY2(state->messages[at]->text() == queued->answer,
-                         (where + ": queued answer " + state->messages[at]->text().toUtf8() + " | " +
+                QVERIFY2(state->messages()[at]->text() == queued->answer,
+                         (where + ": queued answer " + state->messages()[at]->text().toUtf8() + " | " +
                           queued->answer.toUtf8() + " | " +
-                          state->messages[at]->status.value_or("none").toUtf8() + " " +
-                          state->messages[at]->error.value_or("-").toUtf8() + " bg " +
-                          QByteArray::number(state->messages[at]->inBackground) + " replays " +
+                          state->messages()[at]->status.value_or("none").toUtf8() + " " +
+                          state->messages()[at]->error.value_or("-").toUtf8() + " bg " +
+                          QByteArray::number(state->messages()[at]->inBackground) + " replays " +
                           QByteArray::number(runs[queued->id].replayAfter.size()))
                              .constData());
-                QVERIFY2(state->messages[at]->status == QStringLiteral("done"), where.constData());
-                QVERIFY2(state->sendQueue.isEmpty() && !state->queuePaused, where.constData());
+                QVERIFY2(state->messages()[at]->status == QStringLiteral("done"), where.constData());
+                QVERIFY2(state->sendQueue().isEmpty() && !state->queuePaused(), where.constData());
                 if (fault == Fault::stall || fault == Fault::background) {
                     // The run left the composer when it moved to the background: the queued
                     // text went then, not only once the run had ended.
@@ -375,7 +377,7 @@ private Q_SLOTS:
             const ScriptedRun& kept = runs[run.id];
 
             // Nothing of any run is left streaming, and nothing holds the composer.
-            for (const ChatMessagePtr& m : std::as_const(state->messages))
+            for (const ChatMessagePtr& m : std::as_const(state->messages()))
                 QVERIFY2(!m->streaming, where.constData());
             QVERIFY2(!state->live(), where.constData());
 
@@ -440,14 +442,14 @@ private Q_SLOTS:
             const bool expiring = fault == Fault::expiredAtStart || (fault == Fault::expiredMidRun && asked);
             QVERIFY2(refreshes == (expiring ? 1 : 0), where.constData());
             // A token that ran out unnoticed is the next run's 401.
-            if (fault == Fault::expiredMidRun && !asked) validAccess = state->api->accessToken().value();
-            QVERIFY2(state->api->accessToken() == validAccess, where.constData());
+            if (fault == Fault::expiredMidRun && !asked) validAccess = state->api()->accessToken().value();
+            QVERIFY2(state->api()->accessToken() == validAccess, where.constData());
         }
         // Every kind of fault was met.
         QCOMPARE(seen.size(), 7);
         // Texts waited behind runs that moved to the background.
         QVERIFY(seenWithQueue.contains(int(Fault::stall)) && seenWithQueue.contains(int(Fault::background)));
-        QVERIFY(!state->banner || !state->banner->contains(QStringLiteral("expired")));
+        QVERIFY(!state->banner() || !state->banner()->contains(QStringLiteral("expired")));
     }
 
     // Calls and streams that all meet an expired token share one refresh, and each is then sent
@@ -479,14 +481,15 @@ private Q_SLOTS:
         constexpr int calls = 10;
         int succeeded = 0;
         for (int i = 0; i < calls; ++i) {
-            state->api->get(QStringLiteral("/api/items/%1").arg(i), state.get(), [&](ApiResult<Json> result) {
-                if (result.ok() && result.value().value("ok", false)) ++succeeded;
-            });
+            state->api()->get(QStringLiteral("/api/items/%1").arg(i), state.get(),
+                              [&](ApiResult<Json> result) {
+                                  if (result.ok() && result.value().value("ok", false)) ++succeeded;
+                              });
         }
         QStringList streamed;
         int streamsDone = 0;
         for (int i = 0; i < 2; ++i) {
-            RunStream* stream = state->api->replayRun(QStringLiteral("t1"), run.id, 0);
+            RunStream* stream = state->api()->replayRun(QStringLiteral("t1"), run.id, 0);
             stream->follow(
                 state.get(), [&](const SseEvent& e) { streamed << e.type; }, [&](const ApiException&) {},
                 [&] { ++streamsDone; });
@@ -502,8 +505,8 @@ private Q_SLOTS:
         QCOMPARE(streamed, (QStringList{"token", "end", "token", "end"}));
         QCOMPARE(service->count("POST", kRefresh), 1);
         QCOMPARE(service->count("GET", kItems), 2 * calls);
-        QCOMPARE(state->api->accessToken(), QStringLiteral("a2"));
-        QVERIFY(state->api->refreshToken());
+        QCOMPARE(state->api()->accessToken(), QStringLiteral("a2"));
+        QVERIFY(state->api()->refreshToken());
     }
 };
 

@@ -3,6 +3,7 @@
 #include "screens/conversation/cards/FormAnswer.h"
 #include "screens/conversation/cards/FormCard.h"
 #include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
@@ -606,7 +607,7 @@ private Q_SLOTS:
         bed.service->route("POST", kStream, open);
         Thread thread;
         thread.id = QStringLiteral("t1");
-        state->currentThread = thread;
+        StateSetup::currentThread(*state) = thread;
         const QString key = uniqueKey();
         const CardData card = formCard(key, parsed(R"([{"name": "city", "label": "City", "required": true},
                                                        {"name": "veg", "label": "Veg", "type": "toggle"}])"));
@@ -618,7 +619,7 @@ private Q_SLOTS:
         QTRY_COMPARE(bed.service->count("POST", kStream), 1);
         QCOMPARE(bed.service->requestsTo("POST", kStream).first().json()["input"],
                  Json("Trip\n- City: Goa\n- Veg: No"));
-        QCOMPARE(state->messages.first()->text(), QStringLiteral("Trip\n- City: Goa\n- Veg: No"));
+        QCOMPARE(state->messages().first()->text(), QStringLiteral("Trip\n- City: Goa\n- Veg: No"));
         QTRY_VERIFY(answered(*view));
         QCOMPARE(answeredRows(*view), (QList<QPair<QString, QString>>{{"City", "Goa"}, {"Veg", "No"}}));
 

@@ -4,6 +4,7 @@
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
 #include "support/PanelFixture.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -163,13 +164,13 @@ private Q_SLOTS:
     }
 
     void sectionsFoldAndOpen() {
-        state->threads = {panelfixture::thread("old", "Old", now.addDays(-3)),
-                          panelfixture::thread("a", "A", now.addSecs(-3600)),
-                          panelfixture::thread("future", "Future", now.addDays(2)),
-                          panelfixture::thread("y1", "Y1", now.addDays(-1)),
-                          panelfixture::thread("y2", "Y2", now.addDays(-1).addSecs(-60)),
-                          panelfixture::thread("older", "Older", now.addDays(-2))};
-        state->currentThread = state->threads[1];
+        StateSetup::threads(*state) = {panelfixture::thread("old", "Old", now.addDays(-3)),
+                                       panelfixture::thread("a", "A", now.addSecs(-3600)),
+                                       panelfixture::thread("future", "Future", now.addDays(2)),
+                                       panelfixture::thread("y1", "Y1", now.addDays(-1)),
+                                       panelfixture::thread("y2", "Y2", now.addDays(-1).addSecs(-60)),
+                                       panelfixture::thread("older", "Older", now.addDays(-2))};
+        StateSetup::currentThread(*state) = state->threads()[1];
         PanelWindow w(state.get());
         QCOMPARE(headerTexts(w.list()->entries()),
                  QStringList({"Today", "- future", "- a", "13th Dec 2", "12th Dec 1", "11th Dec 1"}));
@@ -189,14 +190,14 @@ private Q_SLOTS:
 
         // The opened sections survive a reload; a chat row opens its chat and calls the pick action.
         w.clickEntry(4);
-        state->threads.removeAt(0);
+        StateSetup::threads(*state).removeAt(0);
         Q_EMIT state->changed(AppState::Change::threads);
         QTRY_COMPARE(w.list()->entries().size(), 6);
         QCOMPARE(w.panel->expanded(), QSet<QString>({QStringLiteral("12th Dec")}));
         service->route("GET", QStringLiteral("/api/threads/*"), FakeReply::json(Json::array()));
         w.clickEntry(1);
         QCOMPARE(w.picks, 1);
-        QCOMPARE(state->currentThread->id, QStringLiteral("future"));
+        QCOMPARE(state->currentThread()->id, QStringLiteral("future"));
     }
 
     void emptyListSaysSo() {
@@ -217,9 +218,9 @@ private Q_SLOTS:
     void menuOffersShareOnlyWhenAllowed() {
         QFETCH(int, known);
         QFETCH(QStringList, entries);
-        if (known == 1) state->me = Json{{"display_name", "Asha"}};
-        if (known == 2) state->featuresHidden = QStringList{QStringLiteral("share")};
-        state->threads = {panelfixture::thread("t1", "One", now)};
+        if (known == 1) StateSetup::me(*state) = Json{{"display_name", "Asha"}};
+        if (known == 2) StateSetup::featuresHidden(*state) = QStringList{QStringLiteral("share")};
+        StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
         PanelWindow w(state.get());
         QMenu* menu = w.openMenu(1);
         QVERIFY(menu);
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, sent);
         service->route("PATCH", QStringLiteral("/api/threads/t1"),
                        FakeReply::json(Json{{"title", "Goa plans"}}));
-        state->threads = {panelfixture::thread("t1", "Trip", now)};
+        StateSetup::threads(*state) = {panelfixture::thread("t1", "Trip", now)};
         PanelWindow w(state.get());
         w.openMenu(1)->findChild<QAction*>(QStringLiteral("renameChat"))->trigger();
         auto* dialog = shownDialog<RenameDialog>();
@@ -274,9 +275,9 @@ private Q_SLOTS:
     void deleteAsksFirst() {
         QFETCH(bool, confirm);
         service->route("DELETE", QStringLiteral("/api/threads/t1"), FakeReply::json(Json::object()));
-        state->threads = {panelfixture::thread("t1", QString(), now),
-                          panelfixture::thread("t2", "Two", now.addSecs(-5))};
-        state->threads[0].title.reset();
+        StateSetup::threads(*state) = {panelfixture::thread("t1", QString(), now),
+                                       panelfixture::thread("t2", "Two", now.addSecs(-5))};
+        StateSetup::threads(*state)[0].title.reset();
         PanelWindow w(state.get());
         w.openMenu(1)->findChild<QAction*>(QStringLiteral("deleteChat"))->trigger();
         auto* dialog = shownDialog<ConfirmDialog>();
@@ -302,8 +303,8 @@ private Q_SLOTS:
     void shareShowsTheLinkAndCopiesIt() {
         service->route("POST", QStringLiteral("/api/threads/t1/share"),
                        FakeReply::json(Json{{"url", "https://share.example/s/abc"}}));
-        state->me = Json::object();
-        state->threads = {panelfixture::thread("t1", "One", now)};
+        StateSetup::me(*state) = Json::object();
+        StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
         PanelWindow w(state.get());
         w.openMenu(1)->findChild<QAction*>(QStringLiteral("shareChat"))->trigger();
         QTRY_VERIFY(shownDialog<ShareDialog>());
@@ -322,8 +323,8 @@ private Q_SLOTS:
 
     void failedShareShowsItsNotice() {
         service->route("POST", QStringLiteral("/api/threads/t1/share"), FakeReply::json(Json::object()));
-        state->me = Json::object();
-        state->threads = {panelfixture::thread("t1", "One", now)};
+        StateSetup::me(*state) = Json::object();
+        StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
         PanelWindow w(state.get());
         w.openMenu(1)->findChild<QAction*>(QStringLiteral("shareChat"))->trigger();
         QTRY_COMPARE(w.host->shownText(), QStringLiteral("Could not create the link"));
@@ -362,8 +363,8 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QStringList, tiles);
         QFETCH(QString, note);
-        state->categories = panelfixture::categories();
-        state->threads = panelfixture::manyThreads(12, now);
+        StateSetup::categories(*state) = panelfixture::categories();
+        StateSetup::threads(*state) = panelfixture::manyThreads(12, now);
         PanelWindow w(state.get());
         const QList<ThreadEntry> before = w.list()->entries();
         QTest::keyClicks(w.panel->findChild<QLineEdit*>(QStringLiteral("panelSearch")), query);
@@ -384,7 +385,7 @@ private Q_SLOTS:
     }
 
     void topicsUnderASearch() {
-        state->categories = panelfixture::categories();
+        StateSetup::categories(*state) = panelfixture::categories();
         PanelWindow w(state.get());
         auto topicsOf = [&](const QString& key) {
             QStringList out;
@@ -404,7 +405,7 @@ private Q_SLOTS:
     }
 
     void tilesOpenOneAtATime() {
-        state->categories = panelfixture::categories();
+        StateSetup::categories(*state) = panelfixture::categories();
         PanelWindow w(state.get());
         w.tapHeader("pin:mail");
         QCOMPARE(w.panel->openTileKey(), std::optional<QString>("pin:mail"));
@@ -436,9 +437,9 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QString, badge);
         QFETCH(QStringList, chips);
-        state->categories = panelfixture::categories();
-        state->work = Json{{"goals", Json::array({Json::object(), Json::object()})},
-                           {"reminders", Json::array({Json::object()})}};
+        StateSetup::categories(*state) = panelfixture::categories();
+        StateSetup::work(*state) = Json{{"goals", Json::array({Json::object(), Json::object()})},
+                                        {"reminders", Json::array({Json::object()})}};
         PanelWindow w(state.get());
         CategoryTile* tile = w.panel->tile(id);
         auto* badgeChip = tile->findChild<TintChip*>(QStringLiteral("tileBadge"));
@@ -467,8 +468,8 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QStringList, parts);
         QFETCH(QString, more);
-        state->categories = panelfixture::categories();
-        state->dashboards = {Json{{"category", "lab"}, {"has_data", false}}};
+        StateSetup::categories(*state) = panelfixture::categories();
+        StateSetup::dashboards(*state) = {Json{{"category", "lab"}, {"has_data", false}}};
         PanelWindow w(state.get());
         w.tapHeader(id);
         QWidget* body = w.panel->tile(id)->findChild<QWidget*>(QStringLiteral("tileBody"));
@@ -483,22 +484,22 @@ private Q_SLOTS:
     void topicsAndPromptsAsk() {
         // The thread cannot be made: the text is kept as unsent, which shows what was sent.
         service->route("POST", QStringLiteral("/api/threads"), FakeReply::json(Json{{"detail", "no"}}, 500));
-        state->categories = panelfixture::categories();
+        StateSetup::categories(*state) = panelfixture::categories();
         PanelWindow w(state.get());
         w.tapHeader("travel");
         QTest::mouseClick(w.panel->tile("travel")->findChildren<TapRow*>(QStringLiteral("topicRow"))[1],
                           Qt::LeftButton);
         QCOMPARE(w.picks, 1);
-        QTRY_COMPARE(state->unsentText, std::optional<QString>("Book a hotel near the beach"));
-        state->unsentText.reset();
+        QTRY_COMPARE(state->unsentText(), std::optional<QString>("Book a hotel near the beach"));
+        StateSetup::unsentText(*state).reset();
         QTest::mouseClick(w.panel->tile("travel")->findChild<TapRow*>(QStringLiteral("promptRow")),
                           Qt::LeftButton);
         QCOMPARE(w.picks, 2);
-        QTRY_COMPARE(state->unsentText, std::optional<QString>("Plan a weekend in Goa"));
+        QTRY_COMPARE(state->unsentText(), std::optional<QString>("Plan a weekend in Goa"));
     }
 
     void moreAppsOpensIntegrations() {
-        state->categories = panelfixture::categories();
+        StateSetup::categories(*state) = panelfixture::categories();
         service->route("GET", QStringLiteral("/api/integrations"), FakeReply::json(Json::array()));
         PanelWindow w(state.get());
         w.tapHeader("mail");
@@ -509,7 +510,7 @@ private Q_SLOTS:
         QCOMPARE(page->search(), QStringLiteral("mail"));
         QCOMPARE(page->segment(), QStringLiteral("all"));
         QCOMPARE(w.picks, 0); // the panel stays under the page
-        QCOMPARE(state->screen, QStringLiteral("integrations"));
+        QCOMPARE(state->screen(), QStringLiteral("integrations"));
     }
 
     void followsTheConversation_data() {
@@ -523,7 +524,7 @@ private Q_SLOTS:
     void followsTheConversation() {
         QFETCH(QString, category);
         QFETCH(QString, key);
-        state->categories = panelfixture::categories();
+        StateSetup::categories(*state) = panelfixture::categories();
         PanelWindow w(state.get());
         state->setActiveCategory(category, QStringLiteral("Flights"));
         QTRY_COMPARE(w.panel->openTileKey(), std::optional<QString>(key));
@@ -593,9 +594,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, plan);
         QFETCH(bool, free);
-        if (!me.isEmpty()) state->me = Json::parse(me.toStdString());
-        if (email != "-") state->email = email;
-        if (userId != "-") state->userId = userId == "u1" ? QStringLiteral("u1") : userId;
+        if (!me.isEmpty()) StateSetup::me(*state) = Json::parse(me.toStdString());
+        if (email != "-") StateSetup::email(*state) = email;
+        if (userId != "-") StateSetup::userId(*state) = userId == "u1" ? QStringLiteral("u1") : userId;
         const AccountTexts texts = AccountTexts::read(*state);
         const QString expectedName = name == "U1" ? QStringLiteral("u1") : name;
         QCOMPARE(texts.name, expectedName);
@@ -608,7 +609,7 @@ private Q_SLOTS:
     }
 
     void accountRowOpensTheMenu() {
-        state->me = Json{{"display_name", "Asha"}, {"tier", "paid"}};
+        StateSetup::me(*state) = Json{{"display_name", "Asha"}, {"tier", "paid"}};
         PanelWindow w(state.get());
         QTest::mouseClick(w.panel->findChild<TapRow*>(QStringLiteral("accountRow")), Qt::LeftButton);
         auto* menu = w.window.findChild<QMenu*>(QStringLiteral("accountMenu"));
@@ -697,8 +698,8 @@ private Q_SLOTS:
             work["goals"].push_back(Json{{"title", QStringLiteral("G%1").arg(i).toStdString()}});
         for (int i = 0; i < reminders; ++i)
             work["reminders"].push_back(Json{{"text", QStringLiteral("R%1").arg(i).toStdString()}});
-        state->work = work;
-        state->categories = panelfixture::categories();
+        StateSetup::work(*state) = work;
+        StateSetup::categories(*state) = panelfixture::categories();
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::array()));
         PanelWindow w(state.get());
         w.tapHeader("goals");
@@ -716,7 +717,7 @@ private Q_SLOTS:
         auto* page = qobject_cast<WorkScreen*>(Navigator::top(w.panel));
         QVERIFY(page);
         QCOMPARE(page->currentTab(), reminders == 2 ? 3 : 1);
-        QCOMPARE(state->screen, QStringLiteral("work"));
+        QCOMPARE(state->screen(), QStringLiteral("work"));
     }
 
     void dashboardBadges_data() {

@@ -7,6 +7,7 @@
 #include "support/FakeSecureStore.h"
 #include "support/FakeService.h"
 #include "support/FakeSoundPlayer.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
@@ -43,7 +44,7 @@ class TstLoaders : public TestCase, public StateTestBed {
     std::unique_ptr<FakeNotificationService> notifier;
     std::unique_ptr<FakeSoundPlayer> player;
 
-    void signIn() { state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1")); }
+    void signIn() { state->api()->setTokens(QStringLiteral("a1"), QStringLiteral("r1")); }
 
     // Runs one asynchronous operation to its end.
     template <typename Start> bool await(Start start) {
@@ -55,7 +56,7 @@ class TstLoaders : public TestCase, public StateTestBed {
     // The texts the state put into the conversation (a user message, or the input of a run
     // request sent to the service).
     bool sentToConversation(const QString& text) {
-        for (const auto& m : state->messages)
+        for (const auto& m : state->messages())
             if (m->role == Role::user && m->text() == text) return true;
         for (const auto& r : service->requests())
             if (r.body.contains(json::toStd(text).c_str())) return true;
@@ -70,14 +71,15 @@ protected:
         QVERIFY(start({{PlatformNames::secureStore, secure.get()},
                        {PlatformNames::notifications, notifier.get()},
                        {PlatformNames::audioPlayer, player.get()}}));
+        routeRefreshLoads();
         service->route("POST", QStringLiteral("/api/auth/logout"), FakeReply::json(Json::object()));
         bool booted = false;
         BrowserServices::boot(nullptr, [&] { booted = true; });
         QTRY_VERIFY(booted);
 
         makeState(false);
-        state->durations.connectionWatch = 20;
-        state->durations.connectionWatchTicks = 4;
+        StateSetup::durations(*state).connectionWatch = 20;
+        StateSetup::durations(*state).connectionWatchTicks = 4;
         signIn();
     }
 
@@ -117,7 +119,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, item);
         QFETCH(QString, notice);
         QFETCH(bool, rings);
-        state->backgroundRuns.append(
+        StateSetup::backgroundRuns(*state).append(
             {QStringLiteral("run-bg"), {ChatMessage::assistant(), QStringLiteral("t1")}});
         QSignalSpy notices(state.get(), &AppState::notices);
         QSignalSpy alarms(state.get(), &AppState::alarmRings);
@@ -127,8 +129,8 @@ private Q_SLOTS:
                                       {{"data", {{"channel", "alarm"}}}});
         service->route("GET", QStringLiteral("/api/notifications"), FakeReply::json(Json::array({old})));
         QVERIFY(await([&](auto done) { state->loadNotifications(done); }));
-        QCOMPARE(state->notifications.size(), 1);
-        QVERIFY(state->seenNotificationIds && state->seenNotificationIds->contains(QStringLiteral("n0")));
+        QCOMPARE(state->notifications().size(), 1);
+        QVERIFY(state->seenNotificationIds() && state->seenNotificationIds()->contains(QStringLiteral("n0")));
 
         const Json fresh = json::parse(std::string_view(item.constData(), item.size()));
         service->route("GET", QStringLiteral("/api/notifications"),
@@ -144,9 +146,9 @@ private Q_SLOTS:
             QCOMPARE(notifier->shown.first().title, QStringLiteral("⏰ Call"));
             QCOMPARE(notifier->shown.first().body, QStringLiteral("now"));
             QVERIFY(player->looping);
-            QVERIFY(state->alarmSound && !state->alarmSound->isEmpty());
+            QVERIFY(state->alarmSound() && !state->alarmSound()->isEmpty());
         }
-        QCOMPARE(state->notifications.size(), 2);
+        QCOMPARE(state->notifications().size(), 2);
         QCOMPARE(service->requestsTo("GET", QStringLiteral("/api/notifications"))
                      .first()
                      .queryValue(QStringLiteral("limit")),
@@ -159,18 +161,18 @@ private Q_SLOTS:
             FakeReply::json(Json::array({notification(QStringLiteral("n1"), QStringLiteral("info"),
                                                       QStringLiteral("Theirs"))}))
                 .held());
-        state->userId = QStringLiteral("u1");
+        StateSetup::userId(*state) = QStringLiteral("u1");
         bool done = false;
         state->loadNotifications([&] { done = true; });
         QTRY_COMPARE(service->heldCount(), 1);
         state->logout(false);
-        state->userId = QStringLiteral("u2"); // the next account signs in
+        StateSetup::userId(*state) = QStringLiteral("u2"); // the next account signs in
         signIn();
         service->release();
         QTRY_VERIFY(done);
         // Neither the list nor the seen set of the earlier session reaches this one.
-        QVERIFY(state->notifications.isEmpty());
-        QVERIFY(!state->seenNotificationIds);
+        QVERIFY(state->notifications().isEmpty());
+        QVERIFY(!state->seenNotificationIds());
     }
 
     void markAllReadReloads_data() {
@@ -194,7 +196,7 @@ private Q_SLOTS:
 
     void workListsLoadOneAfterAnother() {
         // Old goals that a failed load must not keep.
-        state->work["goals"] = Json::array({{{"id", "g-old"}}});
+        StateSetup::work(*state)["goals"] = Json::array({{{"id", "g-old"}}});
         service->enqueue("GET", QStringLiteral("/api/goals"),
                          FakeReply::json({{"detail", "goals are down"}}, 500).held());
         service->route("GET", QStringLiteral("/api/reminders"),
@@ -217,15 +219,15 @@ private Q_SLOTS:
             order << r.path + QLatin1Char('?') + QString::fromUtf8(r.rawQuery);
         QCOMPARE(order, (QStringList{"/api/goals?status=active", "/api/reminders?status=active",
                                      "/api/watches?status=active", "/api/tasks?"}));
-        QCOMPARE(state->work["goals"], Json::array());
-        QCOMPARE(state->work["reminders"].size(), 2u);
-        QCOMPARE(state->work["watches"], Json::array());
+        QCOMPARE(state->work()["goals"], Json::array());
+        QCOMPARE(state->work()["reminders"].size(), 2u);
+        QCOMPARE(state->work()["watches"], Json::array());
         QStringList taskIds;
-        for (const Json& task : state->work["tasks"])
+        for (const Json& task : state->work()["tasks"])
             taskIds << json::text(task, "id");
         QCOMPARE(taskIds, (QStringList{"t1", "t3", "t5"}));
         QCOMPARE(state->workCount(), 5);
-        QCOMPARE(state->banner, std::optional<QString>(QStringLiteral("goals are down")));
+        QCOMPARE(state->banner(), std::optional<QString>(QStringLiteral("goals are down")));
         // The guard's banner and the one replacement of the lists.
         QCOMPARE(changed.count(), 2);
     }
@@ -287,7 +289,7 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, banner);
         QFETCH(bool, fails);
-        state->dashboards = {Json{{"category", "old"}}};
+        StateSetup::dashboards(*state) = {Json{{"category", "old"}}};
         const Json list =
             parse(R"([{"category":"money","has_data":true},{"category":"health","has_data":false},
             {"category":"money","has_data":true,"second":true}])");
@@ -305,9 +307,9 @@ private Q_SLOTS:
         QCOMPARE(failure.has_value(), fails);
         QCOMPARE(service->requests().first().queryValue(QStringLiteral("all")),
                  std::optional<QString>(QStringLiteral("true")));
-        QCOMPARE(state->banner.value_or(QString()), banner);
-        QCOMPARE(state->dashboardsLoaded, count >= 0);
-        QCOMPARE(state->dashboards.size(), count >= 0 ? count : 1);
+        QCOMPARE(state->banner().value_or(QString()), banner);
+        QCOMPARE(state->dashboardsLoaded(), count >= 0);
+        QCOMPARE(state->dashboards().size(), count >= 0 ? count : 1);
         if (count == 3) {
             QCOMPARE(state->dashboardsWithData().size(), 2);
             QVERIFY(!json::onlyTrue(*state->dashboardFor(QStringLiteral("money")), "second"));
@@ -332,8 +334,9 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, answer);
         QFETCH(QString, outcome);
-        state->ideas = {Json{{"id", "i 1"}, {"status", "new"}}, Json{{"id", "i2"}, {"status", "new"}},
-                        Json{{"id", "i 1"}, {"status", "seen"}}};
+        StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i 1"}, {"status", "new"}}),
+                                     Idea::fromJson(Json{{"id", "i2"}, {"status", "new"}}),
+                                     Idea::fromJson(Json{{"id", "i 1"}, {"status", "seen"}})};
         QCOMPARE(state->newIdeas(), 2);
         service->route(
             "POST", QStringLiteral("/api/ideas/*/accept"),
@@ -348,17 +351,17 @@ private Q_SLOTS:
         QCOMPARE(result, outcome);
         QCOMPARE(QString::fromLatin1(service->requests().first().rawPath),
                  QStringLiteral("/api/ideas/i%201/accept"));
-        QCOMPARE(state->ideas.size(), 1);
+        QCOMPARE(state->ideas().size(), 1);
         QCOMPARE(state->newIdeas(), 1);
     }
 
     void dismissIdeaRemovesItWhateverTheOutcome() {
-        state->ideas = {Json{{"id", 7}, {"status", "new"}}};
+        StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", 7}, {"status", "new"}})};
         service->route("POST", QStringLiteral("/api/ideas/7/dismiss"),
                        FakeReply::json({{"detail", "gone"}}, 410));
         QVERIFY(await([&](auto done) { state->dismissIdea(QStringLiteral("7"), done); }));
-        QVERIFY(state->ideas.isEmpty());
-        QCOMPARE(state->banner, std::optional<QString>(QStringLiteral("gone")));
+        QVERIFY(state->ideas().isEmpty());
+        QCOMPARE(state->banner(), std::optional<QString>(QStringLiteral("gone")));
     }
 
     void failedGuardedLoadsKeepTheirValue_data() {
@@ -402,28 +405,28 @@ private Q_SLOTS:
         };
         QVERIFY(load());
         QVERIFY(load());
-        QCOMPARE(catalogue ? state->categories.size() : state->notifications.size(), 1);
-        QCOMPARE(state->banner.value_or(QString()), banner);
+        QCOMPARE(catalogue ? state->categories().size() : state->notifications().size(), 1);
+        QCOMPARE(state->banner().value_or(QString()), banner);
     }
 
     void unguardedLoadsKeepTheirValueOnFailure() {
-        state->ideas = {Json{{"id", "i1"}}};
-        state->waitingTasks = {Json{{"id", "t1"}}};
+        StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}})};
+        StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "t1"}})};
         service->route("GET", QStringLiteral("/api/ideas"), FakeReply::json({{"detail", "x"}}, 500));
         service->route("GET", QStringLiteral("/api/tasks"), FakeReply::dropped());
         QVERIFY(await([&](auto done) { state->loadIdeas(done); }));
         QVERIFY(await([&](auto done) { state->loadWaitingTasks(done); }));
-        QCOMPARE(state->ideas.size(), 1);
-        QCOMPARE(state->waitingTasks.size(), 1);
-        QVERIFY(!state->banner); // not reported
+        QCOMPARE(state->ideas().size(), 1);
+        QCOMPARE(state->waitingTasks().size(), 1);
+        QVERIFY(!state->banner()); // not reported
 
         service->route("GET", QStringLiteral("/api/ideas"),
                        FakeReply::json(parse(R"([{"id":"a"},{"id":"b"}])")));
         service->route("GET", QStringLiteral("/api/tasks"), FakeReply::json(Json::array()));
         QVERIFY(await([&](auto done) { state->loadIdeas(done); }));
         QVERIFY(await([&](auto done) { state->loadWaitingTasks(done); }));
-        QCOMPARE(state->ideas.size(), 2);
-        QVERIFY(state->waitingTasks.isEmpty());
+        QCOMPARE(state->ideas().size(), 2);
+        QVERIFY(state->waitingTasks().isEmpty());
         QCOMPARE(service->requestsTo("GET", QStringLiteral("/api/tasks"))
                      .last()
                      .queryValue(QStringLiteral("status")),
@@ -439,13 +442,14 @@ private Q_SLOTS:
     void answerTaskMarksEveryRequest() {
         QFETCH(QByteArray, reply);
         QFETCH(bool, taken);
-        state->waitingTasks = {Json{{"id", "t1"}}, Json{{"id", "t2"}}};
+        StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "t1"}}),
+                                            WaitingTask::fromJson(Json{{"id", "t2"}})};
         auto first = ChatMessage::assistant();
         first->inputRequests = {Json{{"task_id", "t1"}, {"answered", false}},
                                 Json{{"task_id", "t2"}, {"answered", false}}};
         auto second = ChatMessage::assistant();
         second->inputRequests = {Json{{"task_id", "t1"}, {"answered", false}}};
-        state->messages = {first, second};
+        StateSetup::messages(*state) = {first, second};
         service->route("POST", QStringLiteral("/api/tasks/t1/answer"),
                        FakeReply::json(json::parse(std::string_view(reply.constData(), reply.size()))));
         bool result = !taken;
@@ -458,7 +462,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(result, taken);
         QCOMPARE(service->requests().first().json(), (Json{{"answer", "yes, go on"}}));
-        QCOMPARE(state->waitingTasks.size(), taken ? 1 : 2);
+        QCOMPARE(state->waitingTasks().size(), taken ? 1 : 2);
         QCOMPARE(json::onlyTrue(first->inputRequests[0], "answered"), taken);
         QCOMPARE(json::onlyTrue(second->inputRequests[0], "answered"), taken);
         QVERIFY(!json::onlyTrue(first->inputRequests[1], "answered"));
@@ -482,13 +486,13 @@ private Q_SLOTS:
     void announcement() {
         QFETCH(QByteArray, answer);
         QFETCH(QString, banner);
-        state->lastAnnouncementId = QStringLiteral("a0");
+        StateSetup::lastAnnouncementId(*state) = QStringLiteral("a0");
         service->route("GET", QStringLiteral("/api/me/announcements"),
                        FakeReply::json(json::parse(std::string_view(answer.constData(), answer.size()))));
         QVERIFY(await([&](auto done) { state->loadAnnouncement(done); }));
-        QCOMPARE(state->banner.value_or(QString()), banner);
+        QCOMPARE(state->banner().value_or(QString()), banner);
         if (banner.isEmpty())
-            QCOMPARE(state->lastAnnouncementId, std::optional<QString>(QStringLiteral("a0")));
+            QCOMPARE(state->lastAnnouncementId(), std::optional<QString>(QStringLiteral("a0")));
     }
 
     void mailSync_data() {
@@ -520,16 +524,16 @@ private Q_SLOTS:
         QSignalSpy spy(state.get(), &AppState::notices);
         state->maybeFirstMailSync();
         QTRY_COMPARE(service->heldCount(), 1);
-        QVERIFY(state->mailSyncing);
+        QVERIFY(state->mailSyncing());
         bool second = false;
         state->startMailSync([&] { second = true; }); // one sync at a time
         QVERIFY(second);
         service->release();
-        QTRY_VERIFY(!state->mailSyncing);
+        QTRY_VERIFY(!state->mailSyncing());
         QCOMPARE(texts(spy), notices);
         QCOMPARE(service->count("POST", QStringLiteral("/api/mail/sync")), 1);
         QCOMPARE(service->count("GET", QStringLiteral("/api/dashboards")), status == 200 ? 1 : 0);
-        QVERIFY(!state->banner);
+        QVERIFY(!state->banner());
     }
 
     void noMailSyncAfterAnEarlierOne() {
@@ -609,7 +613,7 @@ private Q_SLOTS:
         if (op == QLatin1String("connect")) QCOMPARE(answer, std::optional<Json>(Json{{"status", "ok"}}));
         // The catalogue is reloaded afterwards, also after the failed integration call.
         QCOMPARE(service->count("GET", QStringLiteral("/api/connectors")), 1);
-        QCOMPARE(state->categories.size(), 1);
+        QCOMPARE(state->categories().size(), 1);
     }
 
     void startIntegrationGivesTheSignInAddress() {
@@ -649,7 +653,7 @@ private Q_SLOTS:
         // A run streams: the connection is not announced into the conversation.
         auto live = ChatMessage::assistant();
         live->streaming = true;
-        state->messages = {live};
+        StateSetup::messages(*state) = {live};
 
         bool ended = false;
         state->watchConnection(QStringLiteral("gmail"), QStringLiteral("Gmail"), [&] { ended = true; });
@@ -659,8 +663,8 @@ private Q_SLOTS:
         QTRY_VERIFY(ended);
         QCOMPARE(service->count("GET", QStringLiteral("/api/integrations/gmail/status")), 3);
         QCOMPARE(service->count("GET", QStringLiteral("/api/connectors")), 1);
-        QVERIFY(state->watchedConnections.isEmpty());
-        QTRY_VERIFY(!state->mailSyncing && service->count("POST", QStringLiteral("/api/mail/sync")) == 1);
+        QVERIFY(state->watchedConnections().isEmpty());
+        QTRY_VERIFY(!state->mailSyncing() && service->count("POST", QStringLiteral("/api/mail/sync")) == 1);
         QVERIFY(texts(notices).contains(QStringLiteral("Gmail connected")));
         QVERIFY(!sentToConversation(
             QStringLiteral("My Gmail account is connected now. Take a quick first look and "
@@ -679,11 +683,11 @@ private Q_SLOTS:
         }));
         QCOMPARE(service->count("GET", QStringLiteral("/api/integrations/notion/status")), 4);
         QCOMPARE(texts(notices), QStringList{"Notion: still waiting for the sign-in to finish"});
-        QVERIFY(state->watchedConnections.isEmpty());
+        QVERIFY(state->watchedConnections().isEmpty());
     }
 
     void connectionWatchStopsAtSignOut() {
-        state->durations.connectionWatchTicks = 1000;
+        StateSetup::durations(*state).connectionWatchTicks = 1000;
         service->route("GET", QStringLiteral("/api/integrations/*/status"),
                        FakeReply::json({{"connected", false}}));
         bool ended = false;
@@ -693,14 +697,14 @@ private Q_SLOTS:
         QVERIFY(ended); // at once, not at the next poll
         signIn();
         // A watch of the next session stands alone: one poll per interval, not two.
-        state->durations.connectionWatch = 100;
+        StateSetup::durations(*state).connectionWatch = 100;
         bool secondEnded = false;
         state->watchConnection(QStringLiteral("slack"), QStringLiteral("Slack"), [&] { secondEnded = true; });
         service->clearLog();
         QTest::qWait(450);
         QVERIFY(service->count("GET", QStringLiteral("/api/integrations/slack/status")) <= 5);
         QVERIFY(!secondEnded);
-        QVERIFY(state->watchedConnections.contains(QStringLiteral("slack")));
+        QVERIFY(state->watchedConnections().contains(QStringLiteral("slack")));
     }
 
     // --- Slash commands --------------------------------------------------------------------------
@@ -723,7 +727,7 @@ private Q_SLOTS:
             QCOMPARE(list[0].command, QStringLiteral("/plan"));
             QCOMPARE(list[1].prompt, QStringLiteral("Read my mail"));
         }
-        QVERIFY(state->commandsLoading.empty());
+        QVERIFY(StateSetup::commandsLoading(*state).empty());
         state->loadCommands([&](QList<SlashCommand> c) { results << c; });
         QCOMPARE(results.size(), 3); // from the cache, without a request
         QCOMPARE(service->count("GET", QStringLiteral("/api/commands")), 1);
@@ -746,8 +750,8 @@ private Q_SLOTS:
         state->loadCommands([&](QList<SlashCommand> c) { result = c; });
         QTRY_VERIFY(result);
         QVERIFY(result->isEmpty());
-        QVERIFY(state->commandsCache && state->commandsCache->isEmpty());
-        QVERIFY(!state->banner);
+        QVERIFY(state->commandsCache() && state->commandsCache()->isEmpty());
+        QVERIFY(!state->banner());
     }
 
     // --- Texts handed to the conversation ----------------------------------------------------------
@@ -769,19 +773,24 @@ private Q_SLOTS:
         QFETCH(QString, text);
         {
             // Sending belongs to the conversation runs; until it reaches the service there is
-            // nothing here to observe.
+            // nothing here to observe. The probe's thread is refused.
+            service->route("POST", QStringLiteral("/api/threads"),
+                           FakeReply::json({{"detail", "Not Found"}}, 404));
             state->send(QStringLiteral("probe"));
             const bool sends =
                 QTest::qWaitFor([&] { return sentToConversation(QStringLiteral("probe")); }, 500);
             state = std::make_unique<AppState>();
-            state->api->setBaseUrl(service->baseUrl());
-            state->durations.connectionWatch = 20;
+            state->api()->setBaseUrl(service->baseUrl());
+            StateSetup::durations(*state).connectionWatch = 20;
             signIn();
             service->clearLog();
             if (!sends) QSKIP("sending into the conversation is not in this build");
         }
         // A text is shown in the conversation once its thread exists.
         service->route("POST", QStringLiteral("/api/threads"), FakeReply::json({{"id", "t1"}}));
+        // The run that follows may start before the test ends; it is refused.
+        service->route("POST", QStringLiteral("/api/threads/*/runs/stream"),
+                       FakeReply::json({{"detail", "Not Found"}}, 404));
         service->route("POST", QStringLiteral("/api/ideas/*/accept"),
                        FakeReply::json({{"send", json::toStd(text)}}));
         service->route("GET", QStringLiteral("/api/integrations/*/status"),

@@ -281,8 +281,8 @@ private Q_SLOTS:
         QFETCH(QString, open);
         const auto place = cards::mapPlace(payload);
         QVERIFY(place);
-        picture.replace(u'~', state->api->baseUrl());
-        QCOMPARE(cards::mapPictureUrl(state->api->baseUrl(), payload, *place).toString(), picture);
+        picture.replace(u'~', state->api()->baseUrl());
+        QCOMPARE(cards::mapPictureUrl(state->api()->baseUrl(), payload, *place).toString(), picture);
 
         CardView view(*state, cardOf("map", payload));
         view.findChild<QToolButton*>(QStringLiteral("mapSearch"))->click();
@@ -333,10 +333,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, kind);
         QFETCH(Json, payload);
         QFETCH(QString, path);
-        const std::string base = state->api->baseUrl().toStdString();
+        const std::string base = state->api()->baseUrl().toStdString();
         std::string text = payload.dump();
         for (std::size_t at; (at = text.find("BASE")) != std::string::npos;)
             text.replace(at, 4, base);
+        bed.service->route("GET", path.section(u'?', 0, 0),
+                           FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         CardView view(*state, cardOf(kind.constData(), json::parse(text)));
         QVERIFY(bed.service->waitForRequest(1));
         const FakeRequest& request = bed.service->requests().first();
@@ -439,7 +441,7 @@ private Q_SLOTS:
         QFETCH(QString, meta);
         QFETCH(QString, link);
         QFETCH(bool, upload);
-        link.replace(u'~', state->api->baseUrl());
+        link.replace(u'~', state->api()->baseUrl());
         CardView view(*state, cardOf("file", entry));
         view.resize(480, 120);
         QCOMPARE(cards::fileMeta(entry), meta);

@@ -1,10 +1,12 @@
 #include "models/AppNotification.h"
 #include "models/CategoryInfo.h"
 #include "models/ClientAction.h"
+#include "models/Idea.h"
 #include "models/PhoneInfo.h"
 #include "models/Reminder.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
+#include "models/WaitingTask.h"
 #include "support/FixedClock.h"
 #include "support/TestCase.h"
 
@@ -263,6 +265,42 @@ private Q_SLOTS:
             SlashCommand::fromJson(J(R"({"command":"/p","prompt":"Plan my day"})"));
         QCOMPARE(withPrompt.prompt, QStringLiteral("Plan my day"));
         QCOMPARE(SlashCommand::fromJson(Json::object()).prompt, QString());
+    }
+
+    // Ideas and waiting tasks are read once: missing keys take their defaults, ids of any plain
+    // kind become texts, values of the wrong shape count as missing.
+    void ideaAndWaitingTaskRecords() {
+        const Idea bare = Idea::fromJson(Json::object());
+        QVERIFY(!bare.id && !bare.why && !bare.category && !bare.status);
+        QCOMPARE(bare.title, QString());
+        QCOMPARE(bare.kind, QStringLiteral("task"));
+        QCOMPARE(bare.severity, QStringLiteral("medium"));
+        QVERIFY(bare.evidence.isEmpty());
+
+        const Idea full =
+            Idea::fromJson(J(R"({"id":7,"title":"Pay the bill","why":"due Friday","kind":"prompt",
+            "severity":"high","category":"Money","status":"new",
+            "evidence":[{"source":"Mail","label":"Invoice"},{"label":"only a label"},"not a map"]})"));
+        QCOMPARE(full.id, std::optional<QString>(QStringLiteral("7")));
+        QCOMPARE(full.kind, QStringLiteral("prompt"));
+        QCOMPARE(full.severity, QStringLiteral("high"));
+        QCOMPARE(full.status, std::optional<QString>(QStringLiteral("new")));
+        QCOMPARE(full.evidence, (QList<Idea::Evidence>{{QStringLiteral("Mail"), QStringLiteral("Invoice")},
+                                                       {QString(), QStringLiteral("only a label")}}));
+
+        const Idea odd =
+            Idea::fromJson(J(R"({"id":{"x":1},"title":["t"],"kind":null,"evidence":{"source":"x"}})"));
+        QVERIFY(!odd.id);
+        QCOMPARE(odd.title, QString());
+        QCOMPARE(odd.kind, QStringLiteral("task"));
+        QVERIFY(odd.evidence.isEmpty());
+
+        QCOMPARE(WaitingTask::fromJson(Json::object()),
+                 (WaitingTask{std::nullopt, QStringLiteral("Task"), QString()}));
+        QCOMPARE(WaitingTask::fromJson(J(R"({"id":12,"title":"Book","question":"Which day?"})")),
+                 (WaitingTask{QStringLiteral("12"), QStringLiteral("Book"), QStringLiteral("Which day?")}));
+        QCOMPARE(WaitingTask::fromJson(J(R"({"id":[1],"title":{"a":1},"question":null})")),
+                 (WaitingTask{std::nullopt, QStringLiteral("Task"), QString()}));
     }
 };
 

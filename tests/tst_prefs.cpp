@@ -7,6 +7,7 @@
 #include "support/FakeService.h"
 #include "support/FakeTextToSpeech.h"
 #include "support/FakeTimeZoneService.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, settings);
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        state->settings = json::parse(settings);
+        StateSetup::settings(*state) = json::parse(settings);
         const auto value = state->pref(path);
         QCOMPARE(value ? text(*value) : QStringLiteral("-"), expected);
         // A section is only ever a map.
@@ -113,15 +114,15 @@ private Q_SLOTS:
     }
 
     void loadAdoptsSettingsAndCachesTheme() {
-        state->cachedAccent = QStringLiteral("violet"); // as restored from the device
+        StateSetup::cachedAccent(*state) = QStringLiteral("violet"); // as restored from the device
         QCOMPARE(state->accent(), QStringLiteral("violet"));
         QVERIFY(!state->needsLocation()); // nothing known yet
 
         setSettings(parse(R"({"settings":{"general":{"appearance":"dark","contrast":"high"}},
                               "catalogue":{"shortcuts":[]},"locked":true})"));
-        QVERIFY(state->prefsLoaded);
-        QVERIFY(state->settingsLocked);
-        QCOMPARE(text(state->catalogue), QStringLiteral(R"({"shortcuts":[]})"));
+        QVERIFY(state->prefsLoaded());
+        QVERIFY(state->settingsLocked());
+        QCOMPARE(text(state->catalogue()), QStringLiteral(R"({"shortcuts":[]})"));
         QCOMPARE(state->resolvedAppearance(), QStringLiteral("dark"));
         QVERIFY(state->themeMode() == AppState::ThemeMode::dark);
         QVERIFY(state->highContrast());
@@ -149,10 +150,10 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(text(sent.first().json()), text(fragment));
         // Nothing of the old map survives: the answer is the whole settings map.
-        QCOMPARE(text(state->settings), QStringLiteral(R"({"general":{"appearance":"dark"}})"));
+        QCOMPARE(text(state->settings()), QStringLiteral(R"({"general":{"appearance":"dark"}})"));
         QVERIFY(!state->autoRead());
-        QVERIFY(state->settingsLocked);
-        QCOMPARE(text(state->catalogue), QStringLiteral(R"({"x":1})"));
+        QVERIFY(state->settingsLocked());
+        QCOMPARE(text(state->catalogue()), QStringLiteral(R"({"x":1})"));
         QCOMPARE(state->accent(), QStringLiteral("blue")); // from the cache
         QCOMPARE(prefs->text(QStringLiteral("kelto.theme")), std::optional<QString>(QStringLiteral("dark")));
         QCOMPARE(changed.count(), 1);
@@ -179,12 +180,12 @@ private Q_SLOTS:
         QCOMPARE(state->appearance(), QStringLiteral("light"));
         QCOMPARE(prefs->text(QStringLiteral("kelto.theme")), std::optional<QString>(QStringLiteral("light")));
         if (banner == QLatin1String("*"))
-            QVERIFY(state->banner);
+            QVERIFY(state->banner());
         else
-            QCOMPARE(state->banner.value_or(QStringLiteral("-")), banner);
+            QCOMPARE(state->banner().value_or(QStringLiteral("-")), banner);
 
         QCOMPARE(await([&](auto d) { state->setLocationByName(QStringLiteral("Pune"), d); }), no);
-        QVERIFY(state->api->accessToken());
+        QVERIFY(state->api()->accessToken());
     }
 
     void answersOfEndedSessionAreDropped() {
@@ -204,21 +205,21 @@ private Q_SLOTS:
 
         // Signed out, and the next account signed in, before the answers arrive.
         awaitDone([&](auto d) { state->logout(false, d); });
-        state->userId = QStringLiteral("u2");
-        state->api->setTokens(QStringLiteral("a2"), QStringLiteral("r2"));
+        StateSetup::userId(*state) = QStringLiteral("u2");
+        state->api()->setTokens(QStringLiteral("a2"), QStringLiteral("r2"));
         service->release();
         QTRY_COMPARE(finished, 4);
-        QCOMPARE(text(state->settings), QStringLiteral("{}"));
-        QVERIFY(!state->prefsLoaded);
-        QVERIFY(!state->me);
-        QVERIFY(!state->phone);
-        QVERIFY(!state->phoneLoaded);
-        QVERIFY(state->threads.isEmpty());
+        QCOMPARE(text(state->settings()), QStringLiteral("{}"));
+        QVERIFY(!state->prefsLoaded());
+        QVERIFY(!state->me());
+        QVERIFY(!state->phone());
+        QVERIFY(!state->phoneLoaded());
+        QVERIFY(state->threads().isEmpty());
         QVERIFY(!prefs->contains(QStringLiteral("kelto.theme")));
     }
 
     void appearanceWhileSignedOut() {
-        state->api->clearTokens();
+        state->api()->clearTokens();
         const int writes = prefs->writeCount();
         QSignalSpy changed(state.get(), &AppState::changed);
         QCOMPARE(await([&](auto done) { state->setAppearance(QStringLiteral("dark"), done); }), yes);
@@ -248,8 +249,8 @@ private Q_SLOTS:
         QFETCH(QStringList, cached);
         QFETCH(bool, ideas);
         QFETCH(bool, network);
-        if (!profile.isEmpty()) state->me = json::parse(profile);
-        if (cached != QStringList{QStringLiteral("-")}) state->featuresHidden = cached;
+        if (!profile.isEmpty()) StateSetup::me(*state) = json::parse(profile);
+        if (cached != QStringList{QStringLiteral("-")}) StateSetup::featuresHidden(*state) = cached;
         QCOMPARE(state->feature(QStringLiteral("ideas")), ideas);
         QCOMPARE(state->feature(QStringLiteral("network")), network);
     }
@@ -279,15 +280,15 @@ private Q_SLOTS:
         QCOMPARE(patches.size(), patched ? 1 : 0);
         if (patched) {
             QCOMPARE(text(patches.first().json()), QStringLiteral(R"({"tz":"Asia/Kolkata"})"));
-            QCOMPARE(json::text(*state->me, "name"), QStringLiteral("Asha"));
+            QCOMPARE(json::text(*state->me(), "name"), QStringLiteral("Asha"));
         } else {
-            QCOMPARE(text(*state->me), text(answer));
+            QCOMPARE(text(*state->me()), text(answer));
         }
         QStringList expectedHidden;
         if (const Json* hidden = json::find(answer, "features_hidden"))
             for (const Json& h : *hidden)
                 expectedHidden << json::anyText(h);
-        QCOMPARE(state->featuresHidden, std::optional<QStringList>(expectedHidden));
+        QCOMPARE(state->featuresHidden(), std::optional<QStringList>(expectedHidden));
         QCOMPARE(prefs->textList(QStringLiteral("kelto.featuresHidden")),
                  std::optional<QStringList>(expectedHidden));
         QCOMPARE(prefs->text(QStringLiteral("kelto.languages")).has_value(),
@@ -300,18 +301,18 @@ private Q_SLOTS:
         service->enqueue("PATCH", QStringLiteral("/api/me/profile"),
                          FakeReply::json({{"detail", "bad"}}, 422));
         awaitDone([&](auto done) { state->loadMe(done); });
-        QCOMPARE(json::text(*state->me, "tz"), QStringLiteral("UTC"));
-        QVERIFY(!state->banner);
+        QCOMPARE(json::text(*state->me(), "tz"), QStringLiteral("UTC"));
+        QVERIFY(!state->banner());
     }
 
     void shortcutMerge() {
-        state->catalogue = parse(R"({"shortcuts":[
+        StateSetup::catalogue(*state) = parse(R"({"shortcuts":[
             {"id":"send","title":"Send","group":"chat","default_keys":"Enter"},
             {"id":"search","title":"Search","group":"app","default_keys":"Meta+K"},
             {"id":"new","title":"New chat","group":"app","default_keys":"Meta+N"},
             {"id":"send","title":"Send message","group":"chat","default_keys":"Meta+Enter"},
             {"title":"no id"}]})");
-        state->settings = parse(R"({"keyboard":{"shortcuts":{
+        StateSetup::settings(*state) = parse(R"({"keyboard":{"shortcuts":{
             "search":{"keys":""},
             "new":{"enabled":false,"keys":"Meta+Shift+N"},
             "dictate":{"keys":"Alt+D"},
@@ -337,9 +338,10 @@ private Q_SLOTS:
         };
         QCOMPARE(ids(), (QStringList{"push", "email", "whatsapp", "call"}));
         QVERIFY(json::onlyTrue(state->notificationChannels().at(2), "needs_phone"));
-        state->catalogue = parse(R"({"notification_channels":[]})");
+        StateSetup::catalogue(*state) = parse(R"({"notification_channels":[]})");
         QCOMPARE(ids().size(), 4);
-        state->catalogue = parse(R"({"notification_channels":[{"id":"sms","title":"SMS"},"junk"]})");
+        StateSetup::catalogue(*state) =
+            parse(R"({"notification_channels":[{"id":"sms","title":"SMS"},"junk"]})");
         QCOMPARE(ids(), QStringList{"sms"});
     }
 
@@ -356,9 +358,9 @@ private Q_SLOTS:
         service->release();
         QTRY_COMPARE(finished, 2);
         QCOMPARE(service->count("GET", QStringLiteral("/api/me/phone")), 1);
-        QVERIFY(state->phoneLoaded);
-        QCOMPARE(state->phone->phone, std::optional<QString>(QStringLiteral("+911234")));
-        QVERIFY(state->phone->verified);
+        QVERIFY(state->phoneLoaded());
+        QCOMPARE(state->phone()->phone, std::optional<QString>(QStringLiteral("+911234")));
+        QVERIFY(state->phone()->verified);
 
         // Loaded: a plain call completes at once; a forced one asks again and a failure keeps
         // the phone.
@@ -368,8 +370,8 @@ private Q_SLOTS:
         service->enqueue("GET", QStringLiteral("/api/me/phone"), FakeReply::json({{"detail", "down"}}, 503));
         awaitDone([&](auto done) { state->loadPhone(true, done); });
         QCOMPARE(service->count("GET", QStringLiteral("/api/me/phone")), 2);
-        QVERIFY(state->phone->verified);
-        QVERIFY(!state->banner); // the phone load is not guarded
+        QVERIFY(state->phone()->verified);
+        QVERIFY(!state->banner()); // the phone load is not guarded
     }
 
     void phoneCallsReportFailures() {
@@ -381,7 +383,7 @@ private Q_SLOTS:
         QCOMPARE(outcome->value().detail(), QStringLiteral("Wrong code"));
         QCOMPARE(text(service->requests().last().json()), QStringLiteral(R"({"code":"1234"})"));
         QCOMPARE(service->count("GET", QStringLiteral("/api/me/phone")), 0);
-        QVERIFY(!state->banner);
+        QVERIFY(!state->banner());
 
         service->enqueue("POST", QStringLiteral("/api/me/phone/verify"), FakeReply::json({{"ok", true}}));
         service->enqueue("GET", QStringLiteral("/api/me/phone"), FakeReply::json({{"verified", true}}));
@@ -389,7 +391,7 @@ private Q_SLOTS:
         state->verifyPhone(QStringLiteral("1234"), [&](std::optional<ApiException> e) { outcome = e; });
         QTRY_VERIFY(outcome);
         QVERIFY(!outcome->has_value());
-        QVERIFY(state->phone && state->phone->verified);
+        QVERIFY(state->phone() && state->phone()->verified);
 
         service->enqueue("POST", QStringLiteral("/api/me/phone"), FakeReply::json(Json::array()));
         std::optional<bool> ok;
@@ -421,10 +423,10 @@ private Q_SLOTS:
             FakeReply::json(parse(R"({"settings":{"data_controls":{"location":{"enabled":true}}}})")));
         QList<bool> locatingSeen;
         QObject watcher;
-        connect(state.get(), &AppState::changed, &watcher, [&] { locatingSeen << state->locating; });
+        connect(state.get(), &AppState::changed, &watcher, [&] { locatingSeen << state->locating(); });
 
         QCOMPARE(await([&](auto done) { state->useCurrentLocation(done); }), std::optional<bool>(fix));
-        QVERIFY(!state->locating);
+        QVERIFY(!state->locating());
         QCOMPARE(locatingSeen.first(), true);
         QCOMPARE(locatingSeen.last(), false);
         const auto saves = service->requestsTo("PATCH", QStringLiteral("/api/settings"));
@@ -436,7 +438,7 @@ private Q_SLOTS:
         const Json place{
             {"enabled", true}, {"lat", 12.97}, {"lon", 77.59}, {"city", json::parse(city.toUtf8())}};
         QCOMPARE(text(saves.first().json()), text(Json{{"data_controls", {{"location", place}}}}));
-        QVERIFY(!state->banner); // a failed reverse lookup is not reported
+        QVERIFY(!state->banner()); // a failed reverse lookup is not reported
     }
 
     void locationByName() {
@@ -450,7 +452,7 @@ private Q_SLOTS:
             text(service->requests().last().json()),
             QStringLiteral(
                 R"({"data_controls":{"location":{"enabled":true,"lat":null,"lon":null,"city":"Goa"}}})"));
-        state->prefsLoaded = true;
+        StateSetup::prefsLoaded(*state) = true;
         QVERIFY(!state->needsLocation());
     }
 
@@ -482,12 +484,12 @@ private Q_SLOTS:
     void mind() {
         QVERIFY(!state->thinking());
         state->toggleThinking();
-        QCOMPARE(state->mind, QStringLiteral("deep"));
+        QCOMPARE(state->mind(), QStringLiteral("deep"));
         state->setMind(QStringLiteral("fast"));
         state->toggleThinking();
-        QCOMPARE(state->mind, QStringLiteral("deep"));
+        QCOMPARE(state->mind(), QStringLiteral("deep"));
         state->toggleThinking();
-        QCOMPARE(state->mind, QStringLiteral("auto"));
+        QCOMPARE(state->mind(), QStringLiteral("auto"));
     }
 
     void updateCheck() {
@@ -499,9 +501,9 @@ private Q_SLOTS:
         QCOMPARE(asked.queryValue(QStringLiteral("platform")),
                  std::optional<QString>(QStringLiteral("linux")));
         QCOMPARE(asked.queryValue(QStringLiteral("build")), std::optional<QString>(QStringLiteral("0")));
-        QVERIFY(state->availableUpdate);
-        QCOMPARE(state->availableUpdate->build, 57);
-        QCOMPARE(state->availableUpdate->version, QStringLiteral("1.4.2"));
+        QVERIFY(state->availableUpdate());
+        QCOMPARE(state->availableUpdate()->build, 57);
+        QCOMPARE(state->availableUpdate()->version, QStringLiteral("1.4.2"));
         state->dismissUpdate();
 
         // The same offer again keeps the banner dismissed; a failure or an unreadable answer
@@ -516,21 +518,21 @@ private Q_SLOTS:
         badBuild["build"] = "58";
         service->enqueue("GET", QStringLiteral("/api/public/app-update"), FakeReply::json(badBuild));
         awaitDone([&](auto d) { state->checkForUpdate(d); });
-        QVERIFY(state->updateDismissed);
+        QVERIFY(state->updateDismissed());
         QCOMPARE(changed.count(), 0);
-        QVERIFY(!state->banner);
+        QVERIFY(!state->banner());
 
         Json newer = offer;
         newer["build"] = 58;
         service->enqueue("GET", QStringLiteral("/api/public/app-update"), FakeReply::json(newer));
         awaitDone([&](auto d) { state->checkForUpdate(d); });
-        QVERIFY(!state->updateDismissed);
-        QCOMPARE(state->availableUpdate->build, 58);
+        QVERIFY(!state->updateDismissed());
+        QCOMPARE(state->availableUpdate()->build, 58);
 
         service->enqueue("GET", QStringLiteral("/api/public/app-update"),
                          FakeReply::json({{"update", "true"}}));
         awaitDone([&](auto d) { state->checkForUpdate(d); });
-        QVERIFY(!state->availableUpdate);
+        QVERIFY(!state->availableUpdate());
     }
 
     void announcementReading_data() {
@@ -560,19 +562,20 @@ private Q_SLOTS:
         bool done = false;
         state->installUpdate([&] { done = true; });
         QVERIFY(done); // nothing to install
-        QVERIFY(!state->installProgress);
+        QVERIFY(!state->installProgress());
 
-        state->availableUpdate = AppUpdate{QStringLiteral("2.0"), 2, QStringLiteral("https://x"), {}, true};
-        state->installError = QStringLiteral("old");
+        StateSetup::availableUpdate(*state) =
+            AppUpdate{QStringLiteral("2.0"), 2, QStringLiteral("https://x"), {}, true};
+        StateSetup::installError(*state) = QStringLiteral("old");
         int finished = 0;
         state->installUpdate([&] { ++finished; });
-        QCOMPARE(state->installProgress, std::optional<double>(0.0));
-        QVERIFY(!state->installError);
+        QCOMPARE(state->installProgress(), std::optional<double>(0.0));
+        QVERIFY(!state->installError());
         state->installUpdate([&] { ++finished; }); // ignored while one runs
         QCOMPARE(finished, 1);
         QTRY_COMPARE(finished, 2);
-        QVERIFY(!state->installProgress);
-        QVERIFY(state->installError && !state->installError->isEmpty());
+        QVERIFY(!state->installProgress());
+        QVERIFY(state->installError() && !state->installError()->isEmpty());
     }
 };
 

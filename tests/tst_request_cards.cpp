@@ -2,6 +2,7 @@
 #include "screens/conversation/cards/ApprovalDialog.h"
 #include "screens/conversation/cards/CardView.h"
 #include "screens/conversation/cards/InputRequestCard.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
@@ -79,7 +80,7 @@ class TestRequestCards : public TestCase {
         QVERIFY(bed.start());
         state = bed.makeState();
         bed.service->route("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
-        state->currentThread = Thread{QStringLiteral("t1"), QStringLiteral("Trip"), {}};
+        StateSetup::currentThread(*state) = Thread{QStringLiteral("t1"), QStringLiteral("Trip"), {}};
         window = std::make_unique<ViewHost>(QSize(700, 900));
         notices = new NoticeHost(window.get());
     }
@@ -91,7 +92,7 @@ class TestRequestCards : public TestCase {
         message->runId = QStringLiteral("r/1");
         message->approval = approval;
         message->approval->runId = QStringLiteral("r/1");
-        state->messages << ChatMessage::user(QStringLiteral("Add Priya")) << message;
+        StateSetup::messages(*state) << ChatMessage::user(QStringLiteral("Add Priya")) << message;
         return message;
     }
 
@@ -352,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(json::dump(resumes.first().json()), json::dump(Json{{"decisions", sent}}));
         QTRY_COMPARE(headerOf(*card), header);
         QVERIFY(shownButtons(*card).isEmpty());
-        QTRY_COMPARE(state->messages.last()->text(), QStringLiteral("Done."));
+        QTRY_COMPARE(state->messages().last()->text(), QStringLiteral("Done."));
         QCOMPARE(headerOf(*card), header);
     }
 
@@ -462,7 +463,7 @@ private Q_SLOTS:
         QCOMPARE(bed.service->count("POST", resumeRoute), 1);
 
         bed.service->release();
-        QTRY_VERIFY(!state->messages.last()->streaming);
+        QTRY_VERIFY(!state->messages().last()->streaming);
         if (!reopened) {
             QTest::qWait(50);
             QCOMPARE(headerOf(*card), QStringLiteral("You approved this · allowed Always"));
@@ -475,12 +476,12 @@ private Q_SLOTS:
         QCOMPARE(shownButtons(*card), (QStringList{"approvalApprove", "approvalReject"}));
         QCOMPARE(card->scope(), QStringLiteral("always")); // the choice survives
         // The failed turn shows its error where runs show theirs.
-        QVERIFY(state->messages.last()->error);
+        QVERIFY(state->messages().last()->error);
 
         bed.service->route("POST", resumeRoute, finishedRun());
         const int tries = bed.service->count("POST", resumeRoute);
         click(*card, "approvalApprove");
-        QTRY_COMPARE(state->messages.last()->text(), QStringLiteral("Done."));
+        QTRY_COMPARE(state->messages().last()->text(), QStringLiteral("Done."));
         QCOMPARE(bed.service->count("POST", resumeRoute), tries + 1);
         QCOMPARE(json::dump(bed.service->requestsTo("POST", resumeRoute).last().json()),
                  QStringLiteral(R"({"decisions":[{"type":"approve","grant":"always"}]})"));
@@ -512,7 +513,7 @@ private Q_SLOTS:
         message->streaming = false;
         message->inputRequests = {Json{{"task_id", "t-7"}, {"title", "Trip"}, {"question", "Which day?"}},
                                   Json{{"task_id", "t-8"}, {"title", "Other"}, {"question", "?"}}};
-        state->messages << message;
+        StateSetup::messages(*state) << message;
         int answeredSteps = 0;
         auto* card = new InputRequestCard(*state, QStringLiteral("t-7"), QStringLiteral("Trip"),
                                           QStringLiteral("Which day?"), false, [&] { ++answeredSteps; });
@@ -573,7 +574,7 @@ private Q_SLOTS:
         field->setPlainText(QStringLiteral("Friday"));
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("inputAnswer")), Qt::LeftButton);
         QTRY_VERIFY(!card->busy());
-        QCOMPARE(state->banner, std::optional<QString>(QStringLiteral("Task is not waiting")));
+        QCOMPARE(state->banner(), std::optional<QString>(QStringLiteral("Task is not waiting")));
         QVERIFY(!card->isAnswered());
         QCOMPARE(answeredSteps, 0);
         QCOMPARE(field->toPlainText(), QStringLiteral("Friday"));
@@ -596,7 +597,7 @@ private Q_SLOTS:
         bed.service->enqueue("POST", answerRoute, FakeReply::json({{"ok", true}}).held());
         ChatMessagePtr message = ChatMessage::assistant();
         message->inputRequests = {Json{{"task_id", "t-7"}, {"title", "Trip"}, {"question", "Which day?"}}};
-        state->messages << message;
+        StateSetup::messages(*state) << message;
         int answeredSteps = 0;
         QPointer<InputRequestCard> card =
             new InputRequestCard(*state, QStringLiteral("t-7"), QStringLiteral("Trip"), QString(), false,
@@ -680,7 +681,7 @@ private Q_SLOTS:
         if (runLive) {
             ChatMessagePtr live = ChatMessage::assistant();
             live->streaming = true;
-            state->messages << live;
+            StateSetup::messages(*state) << live;
         }
         auto* view =
             new CardView(*state, CardData{QStringLiteral("secret_request"), payload, std::nullopt, true});
@@ -714,16 +715,16 @@ private Q_SLOTS:
         if (followUp.isEmpty()) {
             QTest::qWait(50);
             QCOMPARE(bed.service->count("POST", streamRoute), 0);
-            QCOMPARE(state->sendQueue, QStringList{}); // not queued for later either
+            QCOMPARE(state->sendQueue(), QStringList{}); // not queued for later either
         } else {
             QTRY_COMPARE(bed.service->count("POST", streamRoute), 1);
             QCOMPARE(json::text(bed.service->requestsTo("POST", streamRoute).first().json(), "input"),
                      followUp);
         }
         // The password is in no message, notice or banner.
-        for (const ChatMessagePtr& message : state->messages)
+        for (const ChatMessagePtr& message : state->messages())
             QVERIFY(!message->text().contains(QStringLiteral("pa ss")));
-        QVERIFY(!state->banner);
+        QVERIFY(!state->banner());
         QCOMPARE(notices->shownText(), QString());
     }
 

@@ -5,6 +5,7 @@
 #include "support/FakePreferenceStore.h"
 #include "support/FakeSecureStore.h"
 #include "support/FakeService.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Notices.h"
@@ -154,6 +155,9 @@ private Q_SLOTS:
         qputenv("MORVIK_TEST_MODE", "1");
         FakeService service;
         QVERIFY(service.listen());
+        StateTestBed::routeRefreshLoads(service);
+        service.route("POST", QStringLiteral("/api/auth/logout"),
+                      FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         FakePreferenceStore prefs;
         prefs.setText(QStringLiteral("kelto.baseUrl"), service.baseUrl());
         prefs.setText(QStringLiteral("kelto.userId"), userId);

@@ -6,6 +6,7 @@
 #include "support/FakeService.h"
 #include "support/FakeTimeZoneService.h"
 #include "support/FixedClock.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
@@ -70,11 +71,11 @@ class TstRuns : public TestCase, public StateTestBed {
     // A signed-in state with short intervals; `openThread` opens thread t1 "Trip plans".
     void makeRunState(bool openThread = true) {
         makeState();
-        state->durations.stall = 300;
-        state->durations.backgroundPoll = 40;
+        StateSetup::durations(*state).stall = 300;
+        StateSetup::durations(*state).backgroundPoll = 40;
         const Thread thread{QStringLiteral("t1"), QStringLiteral("Trip plans"), QDateTime()};
-        state->threads = {thread};
-        if (openThread) state->currentThread = thread;
+        StateSetup::threads(*state) = {thread};
+        if (openThread) StateSetup::currentThread(*state) = thread;
         notices = std::make_unique<QSignalSpy>(state.get(), &AppState::notices);
     }
 
@@ -86,7 +87,7 @@ class TstRuns : public TestCase, public StateTestBed {
     }
 
     ChatMessagePtr lastMessage() const {
-        return state->messages.isEmpty() ? nullptr : state->messages.last();
+        return state->messages().isEmpty() ? nullptr : state->messages().last();
     }
 
     QStringList streamInputs() const {
@@ -100,6 +101,7 @@ protected:
     void initEach() override {
         zone = std::make_unique<FakeTimeZoneService>();
         QVERIFY(start({{PlatformNames::timeZone, zone.get()}}));
+        routeRefreshLoads();
         service->route("POST", kThreads, FakeReply::json(Json{{"id", "t9"}, {"title", "New"}}));
     }
 
@@ -148,7 +150,8 @@ private Q_SLOTS:
         QStringList ids;
         for (int i = 0; i < files; ++i) {
             const std::string id = "f" + std::to_string(i + 1);
-            state->pendingAttachments << Json{{"id", id}, {"name", i == 0 ? "report.pdf" : "more.txt"}};
+            StateSetup::pendingAttachments(*state)
+                << Json{{"id", id}, {"name", i == 0 ? "report.pdf" : "more.txt"}};
             ids << QString::fromStdString(id);
         }
         state->setViewport(QSizeF(812.5, 640.4));
@@ -164,8 +167,8 @@ private Q_SLOTS:
                 QVERIFY(title.is_null());
             else
                 QCOMPARE(QString::fromStdString(title.get<std::string>()), createdTitle.toString());
-            QCOMPARE(state->currentThread->id, QStringLiteral("t9"));
-            QCOMPARE(state->threads.first().id, QStringLiteral("t9"));
+            QCOMPARE(state->currentThread()->id, QStringLiteral("t9"));
+            QCOMPARE(state->threads().first().id, QStringLiteral("t9"));
         } else {
             QCOMPARE(service->count("POST", kThreads), 0);
         }
@@ -194,12 +197,12 @@ private Q_SLOTS:
         QCOMPARE(context["reply_language"], Json("en"));
         QCOMPARE(context["selected_text"], Json("picked"));
 
-        QCOMPARE(state->messages.size(), 2);
-        QCOMPARE(state->messages[0]->role, Role::user);
-        QCOMPARE(state->messages[0]->text(), shown);
-        QCOMPARE(state->messages[0]->attachments.size(), files);
-        QVERIFY(state->pendingAttachments.isEmpty());
-        QCOMPARE(state->live(), state->messages[1]);
+        QCOMPARE(state->messages().size(), 2);
+        QCOMPARE(state->messages()[0]->role, Role::user);
+        QCOMPARE(state->messages()[0]->text(), shown);
+        QCOMPARE(state->messages()[0]->attachments.size(), files);
+        QVERIFY(state->pendingAttachments().isEmpty());
+        QCOMPARE(state->live(), state->messages()[1]);
     }
 
     void selectionInTheContext_data() {
@@ -256,7 +259,7 @@ private Q_SLOTS:
         QTRY_COMPARE(service->heldCount(), 1);
         state->send(QStringLiteral("two"));
         state->send(QStringLiteral("three"));
-        QCOMPARE(state->sendQueue, (QStringList{"two", "three"}));
+        QCOMPARE(state->sendQueue(), (QStringList{"two", "three"}));
         QVERIFY(state->streaming());
         QCOMPARE(service->count("POST", kStream), 1);
 
@@ -264,33 +267,33 @@ private Q_SLOTS:
         service->release();
         QTRY_COMPARE(service->count("POST", kStream), 2);
         QCOMPARE(streamInputs(), (QStringList{"one", "two"}));
-        QCOMPARE(state->sendQueue, QStringList{"three"});
+        QCOMPARE(state->sendQueue(), QStringList{"three"});
 
         // The second ends in an error: the queue stops.
         QTRY_VERIFY(!state->streaming());
         QCOMPARE(lastMessage()->status, QStringLiteral("error"));
-        QVERIFY(state->queuePaused);
+        QVERIFY(state->queuePaused());
         QTest::qWait(50);
         QCOMPARE(service->count("POST", kStream), 2);
 
         state->resumeQueue();
         QTRY_COMPARE(service->count("POST", kStream), 3);
         QCOMPARE(streamInputs().last(), QStringLiteral("three"));
-        QVERIFY(!state->queuePaused);
+        QVERIFY(!state->queuePaused());
         QTRY_COMPARE(lastMessage()->text(), QStringLiteral("three"));
-        QVERIFY(state->sendQueue.isEmpty());
-        QCOMPARE(state->messages.size(), 6);
+        QVERIFY(state->sendQueue().isEmpty());
+        QCOMPARE(state->messages().size(), 6);
     }
 
     void failedRunRequestPausesTheQueue() {
         makeRunState();
         service->route("POST", kStream, FakeReply::json(Json{{"detail", "Run refused"}}, 503));
-        state->sendQueue = {QStringLiteral("later")};
+        StateSetup::sendQueue(*state) = {QStringLiteral("later")};
         state->send(QStringLiteral("now"));
         QTRY_COMPARE(lastMessage()->status, QStringLiteral("error"));
         QCOMPARE(lastMessage()->error, QStringLiteral("Run refused"));
         QVERIFY(!lastMessage()->streaming);
-        QVERIFY(state->queuePaused);
+        QVERIFY(state->queuePaused());
         QCOMPARE(service->count("POST", kStream), 1);
     }
 
@@ -309,17 +312,17 @@ private Q_SLOTS:
         QFETCH(QStringList, left);
         QFETCH(bool, paused);
         makeRunState();
-        state->sendQueue = {QStringLiteral("a"), QStringLiteral("b")};
-        state->queuePaused = true;
+        StateSetup::sendQueue(*state) = {QStringLiteral("a"), QStringLiteral("b")};
+        StateSetup::queuePaused(*state) = true;
         QSignalSpy changed(state.get(), &AppState::changed);
         state->removeQueued(index);
-        QCOMPARE(state->sendQueue, left);
-        QCOMPARE(state->queuePaused, paused);
+        QCOMPARE(state->sendQueue(), left);
+        QCOMPARE(state->queuePaused(), paused);
         QCOMPARE(changed.count(), 1);
         // Emptying the queue unpauses it.
-        while (!state->sendQueue.isEmpty())
+        while (!state->sendQueue().isEmpty())
             state->removeQueued(0);
-        QVERIFY(!state->queuePaused);
+        QVERIFY(!state->queuePaused());
     }
 
     void cancelPausesTheQueue_data() {
@@ -341,13 +344,13 @@ private Q_SLOTS:
         state->send(QStringLiteral("waiting"));
         bool done = false;
         state->cancel([&] { done = true; });
-        QVERIFY(state->queuePaused);
+        QVERIFY(state->queuePaused());
         QTRY_VERIFY(done);
         QCOMPARE(service->count("POST", kCancel), withRunId ? 1 : 0);
         if (withRunId)
             QCOMPARE(service->requestsTo("POST", kCancel).first().path, "/api/threads/t1/runs/r1/cancel");
-        QVERIFY(state->queuePaused);
-        QCOMPARE(state->sendQueue, QStringList{"waiting"});
+        QVERIFY(state->queuePaused());
+        QCOMPARE(state->sendQueue(), QStringList{"waiting"});
     }
 
     // --- Thread creation failures keep the text ---------------------------------------------
@@ -362,28 +365,28 @@ private Q_SLOTS:
         QFETCH(bool, fromQueue);
         service->route("POST", kThreads, FakeReply::json(Json{{"detail", "Threads are down"}}, 500));
         makeRunState(false);
-        state->pendingAttachments << Json{{"id", "f1"}, {"name", "a.txt"}};
+        StateSetup::pendingAttachments(*state) << Json{{"id", "f1"}, {"name", "a.txt"}};
         if (fromQueue) {
-            state->sendQueue = {QStringLiteral("queued one"), QStringLiteral("queued two")};
+            StateSetup::sendQueue(*state) = {QStringLiteral("queued one"), QStringLiteral("queued two")};
             state->resumeQueue();
         } else {
             state->send(QStringLiteral("typed"));
             // A second text while the thread is being made waits instead of making a second thread.
             state->send(QStringLiteral("second"));
         }
-        QTRY_COMPARE(state->banner, QStringLiteral("Threads are down"));
+        QTRY_COMPARE(state->banner(), QStringLiteral("Threads are down"));
         QCOMPARE(service->count("POST", kThreads), 1);
-        QVERIFY(state->messages.isEmpty());
-        QCOMPARE(state->pendingAttachments.size(), 1);
+        QVERIFY(state->messages().isEmpty());
+        QCOMPARE(state->pendingAttachments().size(), 1);
         if (fromQueue) {
-            QCOMPARE(state->sendQueue, (QStringList{"queued one", "queued two"}));
-            QVERIFY(!state->unsentText);
+            QCOMPARE(state->sendQueue(), (QStringList{"queued one", "queued two"}));
+            QVERIFY(!state->unsentText());
         } else {
             QCOMPARE(state->takeUnsentText(), QStringLiteral("typed"));
-            QVERIFY(!state->unsentText);
-            QCOMPARE(state->sendQueue, QStringList{"second"});
+            QVERIFY(!state->unsentText());
+            QCOMPARE(state->sendQueue(), QStringList{"second"});
         }
-        QVERIFY(state->queuePaused);
+        QVERIFY(state->queuePaused());
     }
 
     // --- Background runs ---------------------------------------------------------------------
@@ -394,7 +397,7 @@ private Q_SLOTS:
         service->enqueue("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "done"}}));
         service->route("GET", kReplay, FakeReply::sse({{token("Read it all.") + finished(), 0}}));
-        state->pendingAttachments << Json{{"id", "f1"}, {"name", "report.pdf"}};
+        StateSetup::pendingAttachments(*state) << Json{{"id", "f1"}, {"name", "report.pdf"}};
 
         state->send(QString());
         QTRY_COMPARE(state->backgroundCount(), 1);
@@ -418,13 +421,13 @@ private Q_SLOTS:
         QCOMPARE(answer->status, QStringLiteral("done"));
         QCOMPARE(noticeTexts(), (QStringList{kReadingFiles, "Done: Trip plans"}));
         QCOMPARE(state->backgroundCount(), 0);
-        QVERIFY(!state->backgroundPollTimer);
+        QVERIFY(!StateSetup::backgroundPollTimer(*state));
     }
 
     void metadataWithoutRunIdKeepsAFileRunStreaming() {
         makeRunState();
         service->route("POST", kStream, openStream(block("metadata") + token("Hi")));
-        state->pendingAttachments << Json{{"id", "f1"}, {"name", "report.pdf"}};
+        StateSetup::pendingAttachments(*state) << Json{{"id", "f1"}, {"name", "report.pdf"}};
         state->send(QStringLiteral("read"));
         QTRY_COMPARE(lastMessage()->eventCount, 2);
         QCOMPARE(lastMessage()->text(), QStringLiteral("Hi"));
@@ -455,7 +458,7 @@ private Q_SLOTS:
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
         state->send(QStringLiteral("slow one"));
         const ChatMessagePtr answer = lastMessage();
-        QTest::qWait(state->durations.stall * 2);
+        QTest::qWait(state->durations().stall * 2);
         QCOMPARE(answer->inBackground, moved);
         QCOMPARE(state->streaming(), !moved);
         QCOMPARE(noticeTexts(), notes);
@@ -510,10 +513,11 @@ private Q_SLOTS:
         QTRY_COMPARE(state->backgroundCount(), 1);
         const ChatMessagePtr answer = lastMessage();
         if (!threadOpen) {
-            state->currentThread = Thread{QStringLiteral("t2"), QStringLiteral("Other"), QDateTime()};
-            state->messages.clear();
+            StateSetup::currentThread(*state) =
+                Thread{QStringLiteral("t2"), QStringLiteral("Other"), QDateTime()};
+            StateSetup::messages(*state).clear();
         }
-        if (!threadListed) state->threads.clear();
+        if (!threadListed) StateSetup::threads(*state).clear();
 
         QTRY_VERIFY(!answer->streaming);
         QCOMPARE(answer->status, finalStatus);
@@ -521,9 +525,9 @@ private Q_SLOTS:
         QCOMPARE(service->count("GET", kReplay), 0);
         if (statusCode != 200) QCOMPARE(answer->error, QStringLiteral("Unknown run"));
         QCOMPARE(state->backgroundCount(), 0);
-        QVERIFY(!state->backgroundPollTimer);
+        QVERIFY(!StateSetup::backgroundPollTimer(*state));
         // A run the service forgot is not a failure of the connection.
-        QVERIFY(state->banner != QStringLiteral("Unknown run"));
+        QVERIFY(state->banner() != QStringLiteral("Unknown run"));
     }
 
     void slowStatusAnswersDoNotOverlap() {
@@ -535,14 +539,14 @@ private Q_SLOTS:
         service->route("GET", kReplay, FakeReply::sse({{token("All set.") + finished(), 0}}));
         state->send(QStringLiteral("go"));
         QTRY_COMPARE(service->heldCount(), 1);
-        QTest::qWait(state->durations.backgroundPoll * 5); // several ticks while the answer waits
+        QTest::qWait(state->durations().backgroundPoll * 5); // several ticks while the answer waits
         QCOMPARE(service->count("GET", kRunRecord), 1);
         service->release();
         QTRY_COMPARE(lastMessage()->text(), QStringLiteral("All set."));
-        QTest::qWait(state->durations.backgroundPoll * 3);
+        QTest::qWait(state->durations().backgroundPoll * 3);
         QCOMPARE(service->count("GET", kReplay), 1);
         QCOMPARE(noticeTexts().count(QStringLiteral("Done: Trip plans")), 1);
-        QVERIFY(!state->backgroundPollTimer);
+        QVERIFY(!StateSetup::backgroundPollTimer(*state));
     }
 
     void twoRunsEndingTogetherAreBothReplayed() {
@@ -556,8 +560,8 @@ private Q_SLOTS:
         QTRY_COMPARE(state->backgroundCount(), 1);
         state->send(QStringLiteral("b"));
         QTRY_COMPARE(state->backgroundCount(), 2);
-        const ChatMessagePtr first = state->messages[1];
-        const ChatMessagePtr second = state->messages[3];
+        const ChatMessagePtr first = state->messages()[1];
+        const ChatMessagePtr second = state->messages()[3];
 
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "done"}}));
         QTRY_VERIFY(!first->streaming && !second->streaming);
@@ -565,7 +569,7 @@ private Q_SLOTS:
         QCOMPARE(second->text(), QStringLiteral("Ready."));
         QCOMPARE(noticeTexts().count(QStringLiteral("Done: Trip plans")), 2);
         QCOMPARE(service->count("GET", kReplay), 2);
-        QTRY_VERIFY(!state->backgroundPollTimer);
+        QTRY_VERIFY(!StateSetup::backgroundPollTimer(*state));
     }
 
     // --- Reconnection ------------------------------------------------------------------------
@@ -608,7 +612,7 @@ private Q_SLOTS:
         FakeReply replay = FakeReply::sse({{token(" wor"), 0}, {token("ld") + finished(), 30}});
         if (replayDrops) replay.dropAfterPieces = 1;
         service->route("GET", kReplay, replay);
-        state->sendQueue = {QStringLiteral("next")};
+        StateSetup::sendQueue(*state) = {QStringLiteral("next")};
 
         state->send(QStringLiteral("greet"));
         const ChatMessagePtr answer = lastMessage();
@@ -622,10 +626,10 @@ private Q_SLOTS:
                      QStringLiteral("3"));
         if (finalStatus == QLatin1String("error")) {
             QVERIFY(answer->error);
-            QVERIFY(state->queuePaused);
+            QVERIFY(state->queuePaused());
             QTest::qWait(50);
             QCOMPARE(service->count("POST", kStream), 1);
-            QCOMPARE(state->messages.size(), 2);
+            QCOMPARE(state->messages().size(), 2);
         } else {
             // The queued text waits for the replayed run to end, not for the dropped stream.
             QTRY_COMPARE(service->count("POST", kStream), 2);
@@ -641,7 +645,7 @@ private Q_SLOTS:
             };
             QVERIFY(at("GET", kReplay, 0) < at("POST", kStream, 1));
             QCOMPARE(streamInputs(), (QStringList{"greet", "next"}));
-            QCOMPARE(state->messages[1], answer);
+            QCOMPARE(state->messages()[1], answer);
         }
     }
 
@@ -719,8 +723,8 @@ private Q_SLOTS:
         QCOMPARE(body["input"], Json("dig deeper"));
         QVERIFY(first->inBackground);
         QVERIFY(notices->isEmpty());
-        QCOMPARE(state->messages.size(), 4);
-        QCOMPARE(state->messages[2]->text(), QStringLiteral("dig deeper"));
+        QCOMPARE(state->messages().size(), 4);
+        QCOMPARE(state->messages()[2]->text(), QStringLiteral("dig deeper"));
         QCOMPARE(lastMessage()->runId, QStringLiteral("r2"));
         QTRY_COMPARE(lastMessage()->text(), QStringLiteral("Working"));
         QCOMPARE(service->requestsTo("GET", kReplay).first().path,
@@ -735,8 +739,8 @@ private Q_SLOTS:
         bool done = false;
         state->sendBackground(QStringLiteral("dig"), [&] { done = true; });
         QTRY_VERIFY(done);
-        QVERIFY(state->messages.isEmpty());
-        QVERIFY(state->banner);
+        QVERIFY(state->messages().isEmpty());
+        QVERIFY(state->banner());
         QCOMPARE(state->takeUnsentText(), QStringLiteral("dig"));
         QCOMPARE(service->count("GET", kReplay), 0);
     }

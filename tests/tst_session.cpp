@@ -6,6 +6,8 @@
 #include "support/FakePreferenceStore.h"
 #include "support/FakeSecureStore.h"
 #include "support/FakeService.h"
+#include "support/StateSetup.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
 #include <QFile>
@@ -67,7 +69,7 @@ class TstSession : public TestCase {
 
     std::unique_ptr<AppState> makeState() {
         auto state = std::make_unique<AppState>();
-        state->api->setBaseUrl(service->baseUrl());
+        state->api()->setBaseUrl(service->baseUrl());
         return state;
     }
 
@@ -82,6 +84,7 @@ protected:
         qputenv("MORVIK_TEST_MODE", "1");
         service = std::make_unique<FakeService>();
         QVERIFY(service->listen());
+        StateTestBed::routeRefreshLoads(*service);
         service->route("POST", QStringLiteral("/api/auth/logout"), FakeReply::json(Json::object()));
         prefs = std::make_unique<FakePreferenceStore>();
         prefs->setText(QStringLiteral("kelto.baseUrl"), service->baseUrl());
@@ -143,7 +146,7 @@ private Q_SLOTS:
         QSignalSpy changed(state.get(), &AppState::changed);
         restoreAndWait(*state);
 
-        QCOMPARE(state->api->accessToken().has_value(), signedIn);
+        QCOMPARE(state->api()->accessToken().has_value(), signedIn);
         QVERIFY(changed.count() >= 1);
         QTRY_COMPARE(service->count("POST", QStringLiteral("/api/auth/logout")), remoteLogouts);
         QVERIFY(!prefs->contains(QStringLiteral("kelto.token")));
@@ -179,8 +182,8 @@ private Q_SLOTS:
         {
             auto state = makeState();
             restoreAndWait(*state);
-            QCOMPARE(state->api->accessToken(), std::optional<QString>(QStringLiteral("a1")));
-            QCOMPARE(state->api->refreshToken(), std::optional<QString>(QStringLiteral("r1")));
+            QCOMPARE(state->api()->accessToken(), std::optional<QString>(QStringLiteral("a1")));
+            QCOMPARE(state->api()->refreshToken(), std::optional<QString>(QStringLiteral("r1")));
             QCOMPARE(prefs->text(QStringLiteral("kelto.token")),
                      std::optional<QString>(QStringLiteral("a1")));
             QCOMPARE(prefs->text(QStringLiteral("kelto.refresh")),
@@ -200,7 +203,7 @@ private Q_SLOTS:
         keyring.failWrites = false;
         auto later = makeState();
         restoreAndWait(*later);
-        QCOMPARE(later->api->accessToken(), std::optional<QString>(QStringLiteral("a1")));
+        QCOMPARE(later->api()->accessToken(), std::optional<QString>(QStringLiteral("a1")));
         QVERIFY(!prefs->contains(QStringLiteral("kelto.token")));
         QVERIFY(!prefs->contains(QStringLiteral("kelto.refresh")));
         QCOMPARE(keyring.entries.value(QStringLiteral("kelto.token")), QStringLiteral("a1"));
@@ -228,7 +231,7 @@ private Q_SLOTS:
 
         auto state = makeState();
         restoreAndWait(*state);
-        QTRY_VERIFY_WITH_TIMEOUT(!state->api->accessToken(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->api()->accessToken(), 10000);
         QTest::qWait(300);
 
         const QList<FakeRequest>& log = service->requests();
@@ -240,9 +243,9 @@ private Q_SLOTS:
         for (qsizetype i = refreshAt + 1; i < log.size(); ++i)
             after << QString::fromLatin1(log[i].method) + QLatin1Char(' ') + log[i].path;
         QCOMPARE(after, QStringList());
-        QVERIFY(!state->api->refreshToken());
-        QVERIFY(!state->userId);
-        QVERIFY(state->threads.isEmpty());
+        QVERIFY(!state->api()->refreshToken());
+        QVERIFY(!state->userId());
+        QVERIFY(state->threads().isEmpty());
     }
 
     void deviceValuesRestored() {
@@ -254,13 +257,13 @@ private Q_SLOTS:
         restoreAndWait(*state);
         QCOMPARE(state->categoryUse().entries().size(), 1);
         QCOMPARE(state->categoryUse().count(QStringLiteral("money")), 3);
-        QVERIFY(!state->languages);
-        QCOMPARE(state->cachedAppearance, QStringLiteral("dark"));
-        QCOMPARE(state->cachedAccent, QStringLiteral("default"));
+        QVERIFY(!state->languages());
+        QCOMPARE(state->cachedAppearance(), QStringLiteral("dark"));
+        QCOMPARE(state->cachedAccent(), QStringLiteral("default"));
 
         prefs->setText(QStringLiteral("kelto.languages"), QStringLiteral("[\"en\",\"hi\"]"));
         restoreAndWait(*state);
-        QCOMPARE(json::dump(*state->languages), QStringLiteral("[\"en\",\"hi\"]"));
+        QCOMPARE(json::dump(*state->languages()), QStringLiteral("[\"en\",\"hi\"]"));
     }
 
     void adoptSignIn() {
@@ -274,8 +277,8 @@ private Q_SLOTS:
         });
         QTRY_VERIFY(done);
         QVERIFY(!result);
-        QCOMPARE(state->mfaToken, std::optional<QString>(QStringLiteral("m1")));
-        QVERIFY(!state->api->accessToken());
+        QCOMPARE(state->mfaToken(), std::optional<QString>(QStringLiteral("m1")));
+        QVERIFY(!state->api()->accessToken());
 
         // A wrong code keeps the pending second factor.
         service->enqueue("POST", QStringLiteral("/api/auth/mfa"),
@@ -289,7 +292,7 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
         QCOMPARE(error, QStringLiteral("Wrong code"));
         QCOMPARE(service->requestsTo("POST", QStringLiteral("/api/auth/mfa")).last().json()["code"], "123");
-        QVERIFY(state->mfaToken);
+        QVERIFY(state->mfaToken());
 
         service->enqueue(
             "POST", QStringLiteral("/api/auth/mfa"),
@@ -301,8 +304,8 @@ private Q_SLOTS:
         });
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY(result);
-        QVERIFY(!state->mfaToken);
-        QCOMPARE(state->userId, std::optional<QString>(QStringLiteral("u2")));
+        QVERIFY(!state->mfaToken());
+        QCOMPARE(state->userId(), std::optional<QString>(QStringLiteral("u2")));
         QCOMPARE(readSecure(*secure, QStringLiteral("kelto.refresh")),
                  std::optional<QString>(QStringLiteral("r2")));
     }
@@ -313,8 +316,8 @@ private Q_SLOTS:
         state->adoptAuthResponse({{"access_token", 5}}, QStringLiteral("a@b.c"),
                                  [&](ApiResult<bool> r) { failed = !r.ok(); });
         QTRY_VERIFY(failed);
-        QVERIFY(!state->api->accessToken());
-        QVERIFY(!state->email);
+        QVERIFY(!state->api()->accessToken());
+        QVERIFY(!state->email());
     }
 
     void typedAddressStoredWhenAnswerHasNone() {
@@ -343,38 +346,38 @@ private Q_SLOTS:
         QFETCH(bool, signedOut);
 
         auto state = makeState();
-        state->api->setTokens(QStringLiteral("a1"), std::nullopt);
-        if (status == 0) state->api->setBaseUrl(QStringLiteral("http://127.0.0.1:1"));
+        state->api()->setTokens(QStringLiteral("a1"), std::nullopt);
+        if (status == 0) state->api()->setBaseUrl(QStringLiteral("http://127.0.0.1:1"));
         service->route("GET", QStringLiteral("/api/thing"),
                        FakeReply::json({{"detail", "Not allowed here"}}, status));
 
         std::optional<Json> got = Json("unset");
         bool done = false;
-        state->api->get(QStringLiteral("/api/thing"), state.get(),
-                        state->guarded<Json>([&](std::optional<Json> v) {
-                            got = v;
-                            done = true;
-                        }));
+        state->api()->get(QStringLiteral("/api/thing"), state.get(),
+                          state->guarded<Json>([&](std::optional<Json> v) {
+                              got = v;
+                              done = true;
+                          }));
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY(!got);
-        QCOMPARE(state->banner.value_or(QStringLiteral("-")), banner);
-        QCOMPARE(!state->api->accessToken().has_value(), signedOut);
+        QCOMPARE(state->banner().value_or(QStringLiteral("-")), banner);
+        QCOMPARE(!state->api()->accessToken().has_value(), signedOut);
         QCOMPARE(service->count("POST", QStringLiteral("/api/auth/logout")), 0);
 
         // The next successful call clears only the offline text.
-        state->api->setBaseUrl(service->baseUrl());
-        state->api->setTokens(QStringLiteral("a1"), std::nullopt);
+        state->api()->setBaseUrl(service->baseUrl());
+        state->api()->setTokens(QStringLiteral("a1"), std::nullopt);
         service->route("GET", QStringLiteral("/api/ok"), FakeReply::json({{"fine", true}}));
         done = false;
-        state->api->get(QStringLiteral("/api/ok"), state.get(),
-                        state->guarded<Json>([&](std::optional<Json> v) {
-                            got = v;
-                            done = true;
-                        }));
+        state->api()->get(QStringLiteral("/api/ok"), state.get(),
+                          state->guarded<Json>([&](std::optional<Json> v) {
+                              got = v;
+                              done = true;
+                          }));
         QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
         QVERIFY(got);
         const QString after = status == 0 ? QStringLiteral("-") : banner;
-        QCOMPARE(state->banner.value_or(QStringLiteral("-")), after);
+        QCOMPARE(state->banner().value_or(QStringLiteral("-")), after);
     }
 
     void signOutKeysAndMemory() {
@@ -390,16 +393,16 @@ private Q_SLOTS:
         prefs->setText(QStringLiteral("kelto.languages"), QStringLiteral("[]"));
         prefs->setTextList(QStringLiteral("kelto.categoryUse"), {QStringLiteral("money=1")});
         // Per-account items that must not survive into the next account's session.
-        state->sendQueue = {QStringLiteral("queued for account one")};
-        state->queuePaused = true;
-        state->pendingAttachments = {Json{{"id", "f1"}, {"name", "one.pdf"}}};
-        state->work["tasks"].push_back(Json{{"id", "t1"}});
-        state->dashboards = {Json{{"category", "money"}}};
-        state->ideas = {Json{{"id", "i1"}}};
-        state->waitingTasks = {Json{{"id", "w1"}}};
-        state->mfaToken = QStringLiteral("m");
-        state->lastAnnouncementId = QStringLiteral("ann");
-        state->commandsCache = QList<SlashCommand>{};
+        StateSetup::sendQueue(*state) = {QStringLiteral("queued for account one")};
+        StateSetup::queuePaused(*state) = true;
+        StateSetup::pendingAttachments(*state) = {Json{{"id", "f1"}, {"name", "one.pdf"}}};
+        StateSetup::work(*state)["tasks"].push_back(Json{{"id", "t1"}});
+        StateSetup::dashboards(*state) = {Json{{"category", "money"}}};
+        StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}})};
+        StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "w1"}})};
+        StateSetup::mfaToken(*state) = QStringLiteral("m");
+        StateSetup::lastAnnouncementId(*state) = QStringLiteral("ann");
+        StateSetup::commandsCache(*state) = QList<SlashCommand>{};
 
         done = false;
         state->logout(true, [&] { done = true; });
@@ -417,38 +420,38 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!readSecure(*secure, QStringLiteral("kelto.token")), 5000);
         QVERIFY(!readSecure(*secure, QStringLiteral("kelto.refresh")));
 
-        QVERIFY(!state->api->accessToken() && !state->api->refreshToken());
-        QVERIFY(!state->userId && !state->email);
-        QVERIFY(state->sendQueue.isEmpty() && !state->queuePaused);
-        QVERIFY(state->pendingAttachments.isEmpty());
-        QVERIFY(state->work["tasks"].empty());
-        QVERIFY(state->dashboards.isEmpty() && state->ideas.isEmpty() && state->waitingTasks.isEmpty());
-        QVERIFY(!state->mfaToken && !state->lastAnnouncementId && !state->commandsCache);
+        QVERIFY(!state->api()->accessToken() && !state->api()->refreshToken());
+        QVERIFY(!state->userId() && !state->email());
+        QVERIFY(state->sendQueue().isEmpty() && !state->queuePaused());
+        QVERIFY(state->pendingAttachments().isEmpty());
+        QVERIFY(state->work()["tasks"].empty());
+        QVERIFY(state->dashboards().isEmpty() && state->ideas().isEmpty() && state->waitingTasks().isEmpty());
+        QVERIFY(!state->mfaToken() && !state->lastAnnouncementId() && !state->commandsCache());
     }
 
     void notificationPollStartsOnce() {
         qunsetenv("MORVIK_TEST_MODE");
         auto state = makeState();
-        state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        state->api()->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
         bool done = false;
         state->refreshAll([&] { done = true; });
         QTRY_VERIFY(done);
-        QPointer<QTimer> first = state->notificationPollTimer;
+        QPointer<QTimer> first = StateSetup::notificationPollTimer(*state);
         QVERIFY(first);
         done = false;
         state->refreshAll([&] { done = true; });
         QTRY_VERIFY(done);
-        QCOMPARE(state->notificationPollTimer, first.data());
+        QCOMPARE(StateSetup::notificationPollTimer(*state), first.data());
         state->logout(false);
-        QVERIFY(!state->notificationPollTimer);
+        QVERIFY(!StateSetup::notificationPollTimer(*state));
 
         qputenv("MORVIK_TEST_MODE", "1");
         auto quiet = makeState();
-        QVERIFY(!quiet->updateTimer);
+        QVERIFY(!StateSetup::updateTimer(*quiet));
         done = false;
         quiet->refreshAll([&] { done = true; });
         QTRY_VERIFY(done);
-        QVERIFY(!quiet->notificationPollTimer);
+        QVERIFY(!StateSetup::notificationPollTimer(*quiet));
     }
 
     void noTokenInTheSettingsFile() {
@@ -477,7 +480,7 @@ private Q_SLOTS:
         state->adoptAuthResponse({{"access_token", "a1"}, {"refresh_token", "r1"}}, std::nullopt,
                                  [&](ApiResult<bool>) { done = true; });
         QTRY_VERIFY(done);
-        QCOMPARE(state->api->accessToken(), std::optional<QString>(QStringLiteral("a1")));
+        QCOMPARE(state->api()->accessToken(), std::optional<QString>(QStringLiteral("a1")));
         QCOMPARE(fake->writes, 0);
         QVERIFY(!prefs->contains(QStringLiteral("kelto.token")));
     }

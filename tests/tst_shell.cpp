@@ -9,6 +9,7 @@
 #include "support/FakeNotificationService.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
         service->route("POST", QStringLiteral("/api/auth/logout"), FakeReply::json(Json::object()));
         ShellWindow w(state.get(), 1200);
         QVERIFY(!w.find("bannerLine")->isVisible());
-        state->banner = QStringLiteral("Service unavailable");
+        StateSetup::banner(*state) = QStringLiteral("Service unavailable");
         Q_EMIT state->changed(AppState::everything);
         QVERIFY(w.find("bannerLine")->isVisible());
         QCOMPARE(w.find<QLabel>("bannerText")->text(), QStringLiteral("Service unavailable"));
@@ -195,7 +196,7 @@ private Q_SLOTS:
         Q_EMIT state->navRequests(NavRequest{QStringLiteral("work"), std::nullopt});
         QCOMPARE(host->shownText(), QString());
         QCOMPARE(w->stack->count(), 0);
-        QCOMPARE(state->screen, QStringLiteral("chat"));
+        QCOMPARE(state->screen(), QStringLiteral("chat"));
     }
 
     void alarmNotice_data() {
@@ -231,7 +232,7 @@ private Q_SLOTS:
         n.title = QStringLiteral("Flight");
         n.body = body;
         if (!reminderId.isEmpty()) n.data = Json{{"reminder_id", reminderId.toStdString()}};
-        QVERIFY(state->services->ring(QByteArray(64, 'x')));
+        QVERIFY(state->services()->ring(QByteArray(64, 'x')));
         const int stopsBefore = player->stops;
         Q_EMIT state->alarmRings(n);
         QCOMPARE(w.host->shownText(), text);
@@ -252,7 +253,7 @@ private Q_SLOTS:
         AppNotification n;
         n.title = QStringLiteral("Call Sam");
         n.data = Json{{"reminder_id", "r 1"}};
-        QVERIFY(state->services->ring(QByteArray(64, 'x')));
+        QVERIFY(state->services()->ring(QByteArray(64, 'x')));
         QVERIFY(player->playing);
         Q_EMIT state->alarmRings(n);
         Q_EMIT state->toasts(AppToast{QStringLiteral("behind")});
@@ -317,6 +318,8 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(int, tab);
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
+        service->route("GET", QStringLiteral("/api/dashboards/*"),
+                       FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         ShellWindow w(state.get(), 1200);
         const std::optional<QString> given =
             id == QLatin1String("-") ? std::nullopt : std::optional<QString>(id);
@@ -325,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(w.stack->count(), 2);
         QWidget* top = w.stack->currentWidget();
         QCOMPARE(top->objectName(), page);
-        QCOMPARE(state->screen, target);
+        QCOMPARE(state->screen(), target);
         if (auto* tabbed = qobject_cast<TabbedPage*>(top)) QCOMPARE(tabbed->currentTab(), tab);
         if (auto* integrations = qobject_cast<IntegrationsScreen*>(top)) {
             QCOMPARE(integrations->segment(), QStringLiteral("all"));
@@ -335,7 +338,7 @@ private Q_SLOTS:
             QCOMPARE(request.queryValue(QStringLiteral("limit")), QStringLiteral("120"));
         }
         if (target == QLatin1String("dashboard")) {
-            QCOMPARE(state->screenDashboard, given);
+            QCOMPARE(state->screenDashboard(), given);
             // The id is one path segment.
             QTRY_COMPARE(service->count("GET", QStringLiteral("/api/dashboards/*")), 1);
             QCOMPARE(service->requestsTo("GET", QStringLiteral("/api/dashboards/*")).first().rawPath,
@@ -346,7 +349,7 @@ private Q_SLOTS:
         // The page's back button pops it; the screen is "chat" again.
         QTest::mouseClick(top->findChild<QToolButton*>(), Qt::LeftButton);
         QVERIFY(done);
-        QCOMPARE(state->screen, QStringLiteral("chat"));
+        QCOMPARE(state->screen(), QStringLiteral("chat"));
         settle();
         QCOMPARE(w.stack->count(), 1);
         QCOMPARE(w.stack->currentWidget(), w.shell);
@@ -365,13 +368,13 @@ private Q_SLOTS:
         settle();
         QCOMPARE(w.stack->count(), 2);
         QCOMPARE(w.stack->currentWidget()->objectName(), QStringLiteral("networkScreen"));
-        QCOMPARE(state->screen, QStringLiteral("network"));
+        QCOMPARE(state->screen(), QStringLiteral("network"));
 
         // "dashboard" without an id behaves as "dashboards": back to the shell.
         goTo(w.shell, state.get(), QStringLiteral("dashboard"));
         settle();
         QCOMPARE(w.stack->count(), 1);
-        QCOMPARE(state->screen, QStringLiteral("chat"));
+        QCOMPARE(state->screen(), QStringLiteral("chat"));
     }
 
     void settingsOpenOverWhatIsShown() {
@@ -384,20 +387,21 @@ private Q_SLOTS:
         auto* settings = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
         QVERIFY(settings);
         QCOMPARE(settings->section(), QStringLiteral("voice"));
-        QCOMPARE(state->screen, QStringLiteral("settings"));
-        QCOMPARE(state->screenSettingsSection, QStringLiteral("voice"));
+        QCOMPARE(state->screen(), QStringLiteral("settings"));
+        QCOMPARE(state->screenSettingsSection(), QStringLiteral("voice"));
         QCOMPARE(w.stack->count(), 2); // the work page stays below
         settings->reject();
         QVERIFY(closed);
-        QCOMPARE(state->screen, QStringLiteral("chat"));
+        QCOMPARE(state->screen(), QStringLiteral("chat"));
     }
 
     void keyBindings() {
-        state->catalogue =
+        StateSetup::catalogue(*state) =
             Json{{"shortcuts", Json::array({shortcut("attach", "Meta+U"), shortcut("dictation", "Meta+D"),
                                             shortcut("send", "Meta+Enter"), shortcut("new_chat", "Meta+N"),
                                             shortcut("broken", "Meta+Shift"), shortcut("twin", "Meta+U")})}};
-        state->settings = Json{{"keyboard", {{"shortcuts", {{"dictation", {{"enabled", false}}}}}}}};
+        StateSetup::settings(*state) =
+            Json{{"keyboard", {{"shortcuts", {{"dictation", {{"enabled", false}}}}}}}};
         ShellWindow w(state.get(), 1200);
         QStringList ids;
         for (const ShellBinding& b : w.shell->bindings())
@@ -432,11 +436,11 @@ private Q_SLOTS:
     }
 
     void thinkingAndVoiceKeysSnack() {
-        state->catalogue = Json{{"shortcuts", Json::array({shortcut("thinking", "Meta+T")})}};
+        StateSetup::catalogue(*state) = Json{{"shortcuts", Json::array({shortcut("thinking", "Meta+T")})}};
         ShellWindow w(state.get(), 1200);
         w.shell->setFocus();
         QTest::keyClick(w.shell, Qt::Key_T, Qt::ControlModifier);
-        QCOMPARE(state->mind, QStringLiteral("deep"));
+        QCOMPARE(state->mind(), QStringLiteral("deep"));
         QCOMPARE(w.host->shownText(), QStringLiteral("Thinking on (Deep)"));
         QCOMPARE(w.host->width(), 260);
         w.pass(1000);
@@ -476,8 +480,9 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
         QTest::ignoreMessage(QtWarningMsg, "This plugin does not support grabbing the keyboard");
         for (int i = 1; i <= 8; ++i)
-            state->threads.append(makeThread(QStringLiteral("t%1").arg(i), QStringLiteral("Plan %1").arg(i)));
-        state->threads.append(makeThread(QStringLiteral("t/7"), QStringLiteral("Holiday")));
+            StateSetup::threads(*state).append(
+                makeThread(QStringLiteral("t%1").arg(i), QStringLiteral("Plan %1").arg(i)));
+        StateSetup::threads(*state).append(makeThread(QStringLiteral("t/7"), QStringLiteral("Holiday")));
         ShellWindow w(state.get(), 1200);
         bool done = false;
         showChatSearch(w.shell, state.get(), [&] { done = true; });
@@ -500,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(list->count(), 1);
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_VERIFY(done);
-        QCOMPARE(state->currentThread->id, QStringLiteral("t/7"));
+        QCOMPARE(state->currentThread()->id, QStringLiteral("t/7"));
         QCOMPARE(service->requestsTo("GET", QStringLiteral("/api/threads/*/history")).first().rawPath,
                  QByteArray("/api/threads/t%2F7/history"));
     }

@@ -48,6 +48,7 @@ class TstSignIn : public TestCase {
     void initEach() override {
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
         QVERIFY(bed.start());
+        bed.routeRefreshLoads();
         bed.makeState(false);
         bed.service->route("GET", QStringLiteral("/api/auth/methods"),
                            FakeReply::json({{"whatsapp", false}}));
@@ -197,12 +198,12 @@ private Q_SLOTS:
         type("passwordField", QStringLiteral(" pa ss "));
         QVERIFY(screen->findChild<QToolButton*>(QStringLiteral("backButton"))->isVisible());
         click(primary());
-        QTRY_VERIFY(bed.state->api->accessToken().has_value());
+        QTRY_VERIFY(bed.state->api()->accessToken().has_value());
         QCOMPARE(lastBody("/api/auth/login"),
                  Json({{"identifier", "asha@example.com"}, {"password", " pa ss "}}));
-        QCOMPARE(*bed.state->api->accessToken(), QStringLiteral("a9"));
+        QCOMPARE(*bed.state->api()->accessToken(), QStringLiteral("a9"));
         // The typed address is the account's address when the answer names none.
-        QCOMPARE(bed.state->email.value_or(QString()), QStringLiteral("asha@example.com"));
+        QCOMPARE(bed.state->email().value_or(QString()), QStringLiteral("asha@example.com"));
     }
 
     void forgottenPasswordAsksForACode() {
@@ -276,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(!primary()->isEnabled());
         QCOMPARE(bed.service->count("POST", QStringLiteral("/api/auth/verify")), 0);
         typeCode(QStringLiteral("6"));
-        QTRY_VERIFY(bed.state->api->accessToken().has_value());
+        QTRY_VERIFY(bed.state->api()->accessToken().has_value());
         QCOMPARE(bed.service->count("POST", QStringLiteral("/api/auth/verify")), 1);
         QCOMPARE(lastBody("/api/auth/verify"),
                  Json({{"identifier", "asha@example.com"}, {"code", "123456"}}));
@@ -309,7 +310,7 @@ private Q_SLOTS:
         QTRY_COMPARE(flow()->step(), Step::mfa);
         QCOMPARE(flow()->codeText(), QString());
         QCOMPARE(flow()->passwordText(), QString());
-        QCOMPARE(bed.state->mfaToken.value_or(QString()), QStringLiteral("m1"));
+        QCOMPARE(bed.state->mfaToken().value_or(QString()), QStringLiteral("m1"));
         QCOMPARE(child<QLabel>("title")->text(), QStringLiteral("Two-step verification"));
 
         // A wrong code shows the service's detail and may be tried again.
@@ -319,14 +320,14 @@ private Q_SLOTS:
         typeCode(QStringLiteral("111111"));
         QTRY_COMPARE(errorLine(), QStringLiteral("That code has expired"));
         QCOMPARE(flow()->step(), Step::mfa);
-        QVERIFY(!bed.state->api->accessToken());
+        QVERIFY(!bed.state->api()->accessToken());
         for (int i = 0; i < 6; ++i)
             QTest::keyClick(child<QLineEdit>("codeInput"), Qt::Key_Backspace);
         QVERIFY(!primary()->isEnabled());
         typeCode(QStringLiteral("222222"));
-        QTRY_VERIFY(bed.state->api->accessToken().has_value());
+        QTRY_VERIFY(bed.state->api()->accessToken().has_value());
         QCOMPARE(lastBody("/api/auth/mfa"), Json({{"mfa_token", "m1"}, {"code", "222222"}}));
-        QVERIFY(!bed.state->mfaToken);
+        QVERIFY(!bed.state->mfaToken());
     }
 
     void secondFactorWithoutPendingTokenIsRefused() {
@@ -341,7 +342,7 @@ private Q_SLOTS:
         click(primary());
         QTRY_COMPARE(flow()->step(), Step::mfa);
         // A token that is not a text is no token.
-        QVERIFY(!bed.state->mfaToken);
+        QVERIFY(!bed.state->mfaToken());
         typeCode(QStringLiteral("123456"));
         QTRY_COMPARE(errorLine(), QStringLiteral("That code isn't right."));
         QCOMPARE(bed.service->count("POST", QStringLiteral("/api/auth/mfa")), 0);
@@ -504,7 +505,7 @@ private Q_SLOTS:
         typeCode(QStringLiteral("123456"));
         QTRY_COMPARE(errorLine(), AuthFlow::genericError);
         QCOMPARE(flow()->step(), Step::code);
-        QVERIFY(!bed.state->api->accessToken());
+        QVERIFY(!bed.state->api()->accessToken());
         // The notice gives way to the error line.
         QVERIFY(!child<QLabel>("notice")->isVisible());
     }

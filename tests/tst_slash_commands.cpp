@@ -2,6 +2,7 @@
 #include "screens/conversation/SlashCommands.h"
 #include "screens/conversation/SlashMenu.h"
 #include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
@@ -54,13 +55,14 @@ class TstSlashCommands : public TestCase, public StateTestBed {
     void initEach() override {
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
         QVERIFY(start());
+        routeRefreshLoads();
         makeState();
     }
 
     void open() {
         const Thread thread{QStringLiteral("t1"), QStringLiteral("Trip"), QDateTime()};
-        state->threads = {thread};
-        state->currentThread = thread;
+        StateSetup::threads(*state) = {thread};
+        StateSetup::currentThread(*state) = thread;
         host = std::make_unique<ViewHost>(QSize(820, 700));
         composer = new Composer(*state);
         QVERIFY(host->hold(composer, QSize(780, 600)));
@@ -302,7 +304,7 @@ private Q_SLOTS:
         open();
         type(QStringLiteral("/re"));
         QVERIFY(service->waitForRequest(1));
-        QVERIFY(QTest::qWaitFor([this] { return state->commandsCache.has_value(); }));
+        QVERIFY(QTest::qWaitFor([this] { return state->commandsCache().has_value(); }));
         QTest::qWait(10);
         QVERIFY(!menuShown());
         QTest::keyClick(field(), Qt::Key_Return);

@@ -6,6 +6,7 @@
 #include "support/FakeLinkOpener.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
@@ -65,7 +66,7 @@ class TstThreads : public TestCase, public StateTestBed {
 
     // An open thread t1 with the conversation u1, a1, u2, a2.
     void openConversation() {
-        state->currentThread = makeThread(QStringLiteral("t1"), QStringLiteral("Trip"));
+        StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), QStringLiteral("Trip"));
         for (const char* t : {"u1", "a1", "u2", "a2"}) {
             ChatMessagePtr m =
                 t[0] == 'u' ? ChatMessage::user(QString::fromLatin1(t)) : ChatMessage::assistant();
@@ -75,7 +76,7 @@ class TstThreads : public TestCase, public StateTestBed {
                 m->status = QStringLiteral("done");
                 m->category = QStringLiteral("travel");
             }
-            state->messages << m;
+            StateSetup::messages(*state) << m;
         }
     }
 
@@ -103,8 +104,8 @@ private Q_SLOTS:
         awaitDone([&](auto d) { state->loadThreads(d); });
         QCOMPARE(lastTo("GET", QStringLiteral("/api/threads")).queryValue(QStringLiteral("limit")),
                  std::optional<QString>(QStringLiteral("100")));
-        QCOMPARE(state->threads.size(), 2);
-        QCOMPARE(state->threads.first().title, std::optional<QString>(QStringLiteral("Two")));
+        QCOMPARE(state->threads().size(), 2);
+        QCOMPARE(state->threads().first().title, std::optional<QString>(QStringLiteral("Two")));
 
         // A failure, or an unreadable list, keeps the list.
         service->enqueue("GET", QStringLiteral("/api/threads"), FakeReply::json({{"detail", "busy"}}, 503));
@@ -112,8 +113,8 @@ private Q_SLOTS:
         service->enqueue("GET", QStringLiteral("/api/threads"),
                          FakeReply::json(Json::array({{{"title", "x"}}})));
         awaitDone([&](auto d) { state->loadThreads(d); });
-        QCOMPARE(state->threads.size(), 2);
-        QCOMPARE(state->banner, std::optional<QString>(QStringLiteral("busy")));
+        QCOMPARE(state->threads().size(), 2);
+        QCOMPARE(state->banner(), std::optional<QString>(QStringLiteral("busy")));
     }
 
     void openReplaysActiveRunFromFirstEvent() {
@@ -124,13 +125,13 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/threads/t1/runs/r9/events"),
                        events({token("Trains "), token("at 6"), Json{{"type", "end"}}}, 20));
         state->openThread(makeThread(QStringLiteral("t1")));
-        QCOMPARE(state->currentThread->id, QStringLiteral("t1"));
-        QVERIFY(state->messages.isEmpty());
+        QCOMPARE(state->currentThread()->id, QStringLiteral("t1"));
+        QVERIFY(state->messages().isEmpty());
 
-        QTRY_COMPARE(state->messages.size(), 3);
-        QCOMPARE(state->messages.last()->runId, std::optional<QString>(QStringLiteral("r9")));
-        QTRY_VERIFY(!state->messages.last()->streaming);
-        QCOMPARE(texts(state->messages),
+        QTRY_COMPARE(state->messages().size(), 3);
+        QCOMPARE(state->messages().last()->runId, std::optional<QString>(QStringLiteral("r9")));
+        QTRY_VERIFY(!state->messages().last()->streaming);
+        QCOMPARE(texts(state->messages()),
                  (QStringList{"u:Plan Goa", "a:Looking\n\nat trains", "a:Trains at 6"}));
         const auto replay = lastTo("GET", QStringLiteral("/api/threads/t1/runs/r9/events"));
         QCOMPARE(replay.rawQuery, QByteArray("after=0"));
@@ -146,12 +147,12 @@ private Q_SLOTS:
         state->openThread(makeThread(QStringLiteral("t1")), [&] { firstDone = true; });
         QVERIFY(service->waitForRequest(1));
         awaitDone([&](auto d) { state->openThread(makeThread(QStringLiteral("t2")), d); });
-        QCOMPARE(texts(state->messages), (QStringList{"u:new", "a:fresh"}));
+        QCOMPARE(texts(state->messages()), (QStringList{"u:new", "a:fresh"}));
 
         service->release();
         QTRY_VERIFY(firstDone);
-        QCOMPARE(texts(state->messages), (QStringList{"u:new", "a:fresh"}));
-        QCOMPARE(state->currentThread->id, QStringLiteral("t2"));
+        QCOMPARE(texts(state->messages()), (QStringList{"u:new", "a:fresh"}));
+        QCOMPARE(state->currentThread()->id, QStringLiteral("t2"));
 
         // The same thread opened again: only the newest answer counts.
         service->enqueue("GET", QStringLiteral("/api/threads/t2/history"),
@@ -162,7 +163,7 @@ private Q_SLOTS:
         awaitDone([&](auto d) { state->openThread(makeThread(QStringLiteral("t2")), d); });
         service->release();
         QTRY_VERIFY(firstDone);
-        QCOMPARE(texts(state->messages), (QStringList{"u:new", "a:fresh"}));
+        QCOMPARE(texts(state->messages()), (QStringList{"u:new", "a:fresh"}));
     }
 
     void replayOfLeftThreadStaysOffScreen() {
@@ -175,12 +176,12 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/threads/t2/history"),
                        FakeReply::json({{"messages", Json::array({storedUser("other")})}}));
         state->openThread(makeThread(QStringLiteral("t1")));
-        QTRY_COMPARE(state->messages.size(), 2);
-        const ChatMessagePtr replayed = state->messages.last();
+        QTRY_COMPARE(state->messages().size(), 2);
+        const ChatMessagePtr replayed = state->messages().last();
         QTRY_COMPARE(replayed->text(), QStringLiteral("half"));
 
         awaitDone([&](auto d) { state->openThread(makeThread(QStringLiteral("t2")), d); });
-        QCOMPARE(texts(state->messages), QStringList{"u:other"});
+        QCOMPARE(texts(state->messages()), QStringList{"u:other"});
         QVERIFY(replayed->inBackground); // watched by the background poll, not drawn here
         QCOMPARE(state->backgroundCount(), 1);
         QVERIFY(!state->live());
@@ -190,27 +191,27 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/threads/*/history"), FakeReply::json(Json::object()));
         awaitDone([&](auto d) { state->openThread(makeThread(QStringLiteral("a/b?c#d")), d); });
         QCOMPARE(service->requests().last().rawPath, QByteArray("/api/threads/a%2Fb%3Fc%23d/history"));
-        QVERIFY(state->messages.isEmpty());
+        QVERIFY(state->messages().isEmpty());
     }
 
     void editAndResendReplacesAnswerInPlace() {
         openConversation();
         service->route("POST", QStringLiteral("/api/threads/t1/runs/stream"),
                        events({token("New "), token("answer"), Json{{"type", "end"}}}, 20));
-        const ChatMessagePtr first = state->messages.at(0);
-        const ChatMessagePtr laterAnswer = state->messages.at(3);
+        const ChatMessagePtr first = state->messages().at(0);
+        const ChatMessagePtr laterAnswer = state->messages().at(3);
         state->editAndResend(first, QStringLiteral("  u1 edited "));
 
-        QCOMPARE(state->messages.size(), 4);
-        const ChatMessagePtr fresh = state->messages.at(1);
+        QCOMPARE(state->messages().size(), 4);
+        const ChatMessagePtr fresh = state->messages().at(1);
         QVERIFY(fresh->streaming);
         QCOMPARE(fresh->category, std::optional<QString>(QStringLiteral("travel")));
         QCOMPARE(first->text(), QStringLiteral("u1 edited"));
         QVERIFY(first->edited);
-        QCOMPARE(state->messages.at(3), laterAnswer);
+        QCOMPARE(state->messages().at(3), laterAnswer);
 
         QTRY_VERIFY(!fresh->streaming);
-        QCOMPARE(texts(state->messages), (QStringList{"u:u1 edited", "a:New answer", "u:u2", "a:a2"}));
+        QCOMPARE(texts(state->messages()), (QStringList{"u:u1 edited", "a:New answer", "u:u2", "a:a2"}));
         const Json body = lastTo("POST", QStringLiteral("/api/threads/t1/runs/stream")).json();
         QCOMPARE(json::text(body, "input"), QStringLiteral("u1 edited"));
         QVERIFY(json::onlyTrue(body, "regenerate"));
@@ -219,20 +220,20 @@ private Q_SLOTS:
     }
 
     void regenerateAttachmentsOnlyMessage() {
-        state->currentThread = makeThread(QStringLiteral("t1"));
+        StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"));
         ChatMessagePtr prompt = ChatMessage::user(QStringLiteral("Attached report.pdf"));
         prompt->attachments << Json{{"id", "f1"}, {"name", "report.pdf"}};
         ChatMessagePtr answer = ChatMessage::assistant();
         answer->streaming = false;
         answer->category = QStringLiteral("money");
-        state->messages << prompt << answer;
+        StateSetup::messages(*state) << prompt << answer;
         service->route("POST", QStringLiteral("/api/threads/t1/runs/stream"),
                        events({token("Summary"), Json{{"type", "end"}}}));
         state->regenerate(answer);
-        QCOMPARE(state->messages.size(), 2);
-        QVERIFY(!state->messages.contains(answer));
-        QCOMPARE(state->messages.last()->category, std::optional<QString>(QStringLiteral("money")));
-        QTRY_COMPARE(state->messages.last()->text(), QStringLiteral("Summary"));
+        QCOMPARE(state->messages().size(), 2);
+        QVERIFY(!state->messages().contains(answer));
+        QCOMPARE(state->messages().last()->category, std::optional<QString>(QStringLiteral("money")));
+        QTRY_COMPARE(state->messages().last()->text(), QStringLiteral("Summary"));
         const Json body = lastTo("POST", QStringLiteral("/api/threads/t1/runs/stream")).json();
         QCOMPARE(json::text(body, "input"), QStringLiteral("Attached report.pdf"));
         QCOMPARE(json::dump(body["attachments"]), QStringLiteral(R"(["f1"])"));
@@ -251,13 +252,13 @@ private Q_SLOTS:
     void resendRefusals() {
         QFETCH(int, kind);
         openConversation();
-        const ChatMessagePtr first = state->messages.at(0);
-        if (kind == 1) state->currentThread.reset();
-        if (kind == 2) state->messages.last()->streaming = true;
+        const ChatMessagePtr first = state->messages().at(0);
+        if (kind == 1) StateSetup::currentThread(*state).reset();
+        if (kind == 2) state->messages().last()->streaming = true;
         QSignalSpy changed(state.get(), &AppState::changed);
         if (kind == 4) {
-            state->messages.removeFirst();
-            state->regenerate(state->messages.first());
+            StateSetup::messages(*state).removeFirst();
+            state->regenerate(state->messages().first());
         } else {
             const ChatMessagePtr target = kind == 3 ? ChatMessage::user(QStringLiteral("x")) : first;
             state->editAndResend(target, kind == 0 ? QStringLiteral("   ") : QStringLiteral("changed"));
@@ -277,7 +278,7 @@ private Q_SLOTS:
     void decideAddsGrant() {
         QFETCH(QString, grant);
         openConversation();
-        ChatMessagePtr asking = state->messages.last();
+        ChatMessagePtr asking = state->messages().last();
         asking->approval = Approval{};
         asking->approval->runId = QStringLiteral("r/1");
         service->route("POST", QStringLiteral("/api/threads/t1/runs/*/resume"),
@@ -291,8 +292,8 @@ private Q_SLOTS:
 
         QCOMPARE(asking->approval->decision, std::optional<QString>(QStringLiteral("approved")));
         QCOMPARE(asking->approval->grant, scope);
-        QCOMPARE(state->messages.size(), 5);
-        QTRY_COMPARE(state->messages.last()->text(), QStringLiteral("Sent."));
+        QCOMPARE(state->messages().size(), 5);
+        QTRY_COMPARE(state->messages().last()->text(), QStringLiteral("Sent."));
         const auto resume = lastTo("POST", QStringLiteral("/api/threads/t1/runs/*/resume"));
         QCOMPARE(resume.rawPath, QByteArray("/api/threads/t1/runs/r%2F1/resume"));
         const Json sent = resume.json()["decisions"];
@@ -308,12 +309,12 @@ private Q_SLOTS:
         Approval approval;
         state->decide(approval, {Json{{"type", "approve"}}}, QStringLiteral("approved"));
         QVERIFY(!approval.decision);
-        QVERIFY(state->messages.isEmpty());
+        QVERIFY(state->messages().isEmpty());
     }
 
     void feedback() {
         openConversation();
-        ChatMessagePtr answer = state->messages.at(1);
+        ChatMessagePtr answer = state->messages().at(1);
         answer->runId = QStringLiteral("r1");
         answer->comment = QStringLiteral("earlier note");
         service->route("POST", QStringLiteral("/api/threads/t1/runs/r1/feedback"),
@@ -324,12 +325,12 @@ private Q_SLOTS:
         const Json body = service->requests().last().json();
         QCOMPARE(json::text(body, "comment"), QStringLiteral("earlier note"));
         QTest::qWait(30);
-        QVERIFY(!state->banner); // failures are silent
+        QVERIFY(!state->banner()); // failures are silent
         QCOMPARE(answer->rating, std::optional<QString>(QStringLiteral("down")));
 
         // Without a run id nothing is sent.
-        state->sendFeedback(state->messages.at(3), QStringLiteral("up"), QStringLiteral("great"));
-        QCOMPARE(state->messages.at(3)->comment, std::optional<QString>(QStringLiteral("great")));
+        state->sendFeedback(state->messages().at(3), QStringLiteral("up"), QStringLiteral("great"));
+        QCOMPARE(state->messages().at(3)->comment, std::optional<QString>(QStringLiteral("great")));
         QTest::qWait(30);
         QCOMPARE(service->requests().size(), 1);
     }
@@ -345,29 +346,29 @@ private Q_SLOTS:
         QFETCH(bool, deleteOpen);
         QFETCH(int, status);
         openConversation();
-        state->threads = {makeThread(QStringLiteral("t1")), makeThread(QStringLiteral("t2"))};
+        StateSetup::threads(*state) = {makeThread(QStringLiteral("t1")), makeThread(QStringLiteral("t2"))};
         service->route("DELETE", QStringLiteral("/api/threads/*"), FakeReply::json(Json::object(), status));
         const Thread target = makeThread(deleteOpen ? QStringLiteral("t1") : QStringLiteral("t2"));
         awaitDone([&](auto d) { state->deleteThread(target, d); });
-        QCOMPARE(state->threads.size(), 1);
-        QVERIFY(state->threads.first().id != target.id);
-        QCOMPARE(state->currentThread.has_value(), !deleteOpen);
-        QCOMPARE(state->messages.size(), deleteOpen ? 0 : 4);
+        QCOMPARE(state->threads().size(), 1);
+        QVERIFY(state->threads().first().id != target.id);
+        QCOMPARE(state->currentThread().has_value(), !deleteOpen);
+        QCOMPARE(state->messages().size(), deleteOpen ? 0 : 4);
     }
 
     void rename() {
-        state->threads = {makeThread(QStringLiteral("t1"), QStringLiteral("Old"))};
-        state->currentThread = state->threads.first();
+        StateSetup::threads(*state) = {makeThread(QStringLiteral("t1"), QStringLiteral("Old"))};
+        StateSetup::currentThread(*state) = state->threads().first();
         service->enqueue("PATCH", QStringLiteral("/api/threads/t1"), FakeReply::json({{"title", "New"}}));
-        awaitDone([&](auto d) { state->renameThread(state->threads.first(), QStringLiteral("New"), d); });
+        awaitDone([&](auto d) { state->renameThread(state->threads().first(), QStringLiteral("New"), d); });
         QCOMPARE(json::text(service->requests().last().json(), "title"), QStringLiteral("New"));
-        QCOMPARE(state->threads.first().title, std::optional<QString>(QStringLiteral("New")));
-        QCOMPARE(state->currentThread->title, std::optional<QString>(QStringLiteral("New")));
+        QCOMPARE(state->threads().first().title, std::optional<QString>(QStringLiteral("New")));
+        QCOMPARE(state->currentThread()->title, std::optional<QString>(QStringLiteral("New")));
 
         service->enqueue("PATCH", QStringLiteral("/api/threads/t1"),
                          FakeReply::json({{"detail", "no"}}, 400));
-        awaitDone([&](auto d) { state->renameThread(state->threads.first(), QStringLiteral("Newer"), d); });
-        QCOMPARE(state->threads.first().title, std::optional<QString>(QStringLiteral("New")));
+        awaitDone([&](auto d) { state->renameThread(state->threads().first(), QStringLiteral("Newer"), d); });
+        QCOMPARE(state->threads().first().title, std::optional<QString>(QStringLiteral("New")));
     }
 
     void share_data() {
@@ -454,7 +455,7 @@ private Q_SLOTS:
         QCOMPARE(notices.size(), notice == QLatin1String("-") ? 0 : 1);
         QCOMPARE(picker->saves, outcome < 0 ? 0 : 1);
         if (outcome < 0) {
-            QCOMPARE(state->banner, std::optional<QString>(QStringLiteral("Export is off")));
+            QCOMPARE(state->banner(), std::optional<QString>(QStringLiteral("Export is off")));
             return;
         }
         QCOMPARE(picker->suggestedName, QStringLiteral("Trip-t1.md"));
@@ -469,22 +470,22 @@ private Q_SLOTS:
         std::optional<std::optional<ApiException>> result;
         QList<bool> uploadingSeen;
         QObject watcher;
-        connect(state.get(), &AppState::changed, &watcher, [&] { uploadingSeen << state->uploading; });
+        connect(state.get(), &AppState::changed, &watcher, [&] { uploadingSeen << state->uploading(); });
         state->attach(QStringLiteral("a.txt"), "hello", QStringLiteral("text/plain"),
                       [&](std::optional<ApiException> e) { result = e; });
         QTRY_VERIFY(result);
         QVERIFY(!result->has_value());
-        QCOMPARE(state->currentThread->id, QStringLiteral("t9"));
-        QCOMPARE(state->threads.first().id, QStringLiteral("t9"));
+        QCOMPARE(state->currentThread()->id, QStringLiteral("t9"));
+        QCOMPARE(state->threads().first().id, QStringLiteral("t9"));
         QCOMPARE(json::dump(service->requestsTo("POST", QStringLiteral("/api/threads")).first().json()),
                  QStringLiteral("{}"));
         const auto upload = lastTo("POST", QStringLiteral("/api/threads/t9/files"));
         QCOMPARE(upload.parts.size(), 1);
         QCOMPARE(upload.parts.first().filename, QStringLiteral("a.txt"));
         QCOMPARE(upload.parts.first().data, QByteArray("hello"));
-        QCOMPARE(state->pendingAttachments.size(), 1);
+        QCOMPARE(state->pendingAttachments().size(), 1);
         QVERIFY(uploadingSeen.contains(true));
-        QVERIFY(!state->uploading);
+        QVERIFY(!state->uploading());
 
         // A second file goes to the same thread; a refused one shows in the banner.
         service->enqueue("POST", QStringLiteral("/api/threads/t9/files"),
@@ -494,28 +495,28 @@ private Q_SLOTS:
                       [&](std::optional<ApiException> e) { result = e; });
         QTRY_VERIFY(result);
         QVERIFY(!result->has_value());
-        QCOMPARE(state->banner, std::optional<QString>(QStringLiteral("Too large")));
+        QCOMPARE(state->banner(), std::optional<QString>(QStringLiteral("Too large")));
         QCOMPARE(service->count("POST", QStringLiteral("/api/threads")), 1);
-        QCOMPARE(state->pendingAttachments.size(), 1);
+        QCOMPARE(state->pendingAttachments().size(), 1);
 
         QSignalSpy changed(state.get(), &AppState::changed);
         state->removePending(QStringLiteral("nope"));
-        QCOMPARE(state->pendingAttachments.size(), 1);
+        QCOMPARE(state->pendingAttachments().size(), 1);
         state->removePending(QStringLiteral("f1"));
-        QVERIFY(state->pendingAttachments.isEmpty());
+        QVERIFY(state->pendingAttachments().isEmpty());
         QCOMPARE(changed.count(), 2);
     }
 
     void attachPassesOnNetworkFailure() {
-        state->currentThread = makeThread(QStringLiteral("t1"));
+        StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"));
         service->route("POST", QStringLiteral("/api/threads/t1/files"), FakeReply::dropped());
         std::optional<std::optional<ApiException>> result;
         state->attach(QStringLiteral("a.txt"), "x", std::nullopt,
                       [&](std::optional<ApiException> e) { result = e; });
         QTRY_VERIFY_WITH_TIMEOUT(result, 10000);
         QVERIFY(result->has_value());
-        QVERIFY(!state->uploading);
-        QVERIFY(state->pendingAttachments.isEmpty());
+        QVERIFY(!state->uploading());
+        QVERIFY(state->pendingAttachments().isEmpty());
     }
 
     void takeoverDone_data() {
@@ -530,7 +531,7 @@ private Q_SLOTS:
     void takeoverDone() {
         QFETCH(QByteArray, takeover);
         QFETCH(bool, toTask);
-        state->currentThread = makeThread(QStringLiteral("t1"));
+        StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"));
         service->route("POST", QStringLiteral("/api/tasks/*/answer"), FakeReply::json({{"ok", true}}));
         service->route("POST", QStringLiteral("/api/threads/t1/runs/stream"),
                        events({Json{{"type", "end"}}}));
@@ -573,19 +574,19 @@ private Q_SLOTS:
         }
         QCOMPARE(took, (QList<bool>{true, false, false}));
         QCOMPARE(json::dump(service->requests().last().json()), json::dump(click));
-        QVERIFY(!state->banner);
+        QVERIFY(!state->banner());
     }
 
     void screenAndLinks() {
         QSignalSpy changed(state.get(), &AppState::changed);
         state->setScreen(QStringLiteral("dashboard"), QStringLiteral("money"), QStringLiteral("voice"));
-        QCOMPARE(state->screenDashboard, std::optional<QString>(QStringLiteral("money")));
-        QVERIFY(!state->screenSettingsSection);
+        QCOMPARE(state->screenDashboard(), std::optional<QString>(QStringLiteral("money")));
+        QVERIFY(!state->screenSettingsSection());
         state->setScreen(QStringLiteral("work"), QStringLiteral("money"));
-        QCOMPARE(state->screen, QStringLiteral("work"));
-        QVERIFY(!state->screenDashboard);
+        QCOMPARE(state->screen(), QStringLiteral("work"));
+        QVERIFY(!state->screenDashboard());
         state->setScreen(QStringLiteral("settings"), std::nullopt, QStringLiteral("voice"));
-        QCOMPARE(state->screenSettingsSection, std::optional<QString>(QStringLiteral("voice")));
+        QCOMPARE(state->screenSettingsSection(), std::optional<QString>(QStringLiteral("voice")));
         QCOMPARE(changed.count(), 0);
 
         QVERIFY(!state->openUrl(QStringLiteral("not a uri at all")));
@@ -597,13 +598,13 @@ private Q_SLOTS:
 
     void newThreadKeepsQueueAndAttachments() {
         openConversation();
-        state->sendQueue << QStringLiteral("later");
-        state->pendingAttachments << Json{{"id", "f1"}};
+        StateSetup::sendQueue(*state) << QStringLiteral("later");
+        StateSetup::pendingAttachments(*state) << Json{{"id", "f1"}};
         state->newThread();
-        QVERIFY(!state->currentThread);
-        QVERIFY(state->messages.isEmpty());
-        QCOMPARE(state->sendQueue.size(), 1);
-        QCOMPARE(state->pendingAttachments.size(), 1);
+        QVERIFY(!state->currentThread());
+        QVERIFY(state->messages().isEmpty());
+        QCOMPARE(state->sendQueue().size(), 1);
+        QCOMPARE(state->pendingAttachments().size(), 1);
     }
 };
 

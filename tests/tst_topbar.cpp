@@ -10,6 +10,7 @@
 #include "settings/UserAvatar.h"
 #include "support/FakeLocationService.h"
 #include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -179,9 +180,10 @@ private Q_SLOTS:
         Json list = Json::array();
         for (const QString& key : hidden)
             list.push_back(key.toStdString());
-        if (known == QLatin1String("cache")) state->featuresHidden = hidden;
-        if (known == QLatin1String("profile")) state->me = Json{{"features_hidden", list}};
-        if (threadOpen) state->currentThread = makeThread(QStringLiteral("t1"), QStringLiteral("Goa"));
+        if (known == QLatin1String("cache")) StateSetup::featuresHidden(*state) = hidden;
+        if (known == QLatin1String("profile")) StateSetup::me(*state) = Json{{"features_hidden", list}};
+        if (threadOpen)
+            StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), QStringLiteral("Goa"));
         Window w;
         w.hold(new TopBar(state.get(), true, nullptr));
         QCOMPARE(w.shownControls(), shown);
@@ -200,11 +202,11 @@ private Q_SLOTS:
         QVERIFY(!w.find("networkButton")->isVisible());
         QVERIFY(w.find("tasksButton")->isVisible());
         // The list is kept on the device for the next start.
-        QCOMPARE(state->featuresHidden, QStringList{"network"});
+        QCOMPARE(state->featuresHidden(), QStringList{"network"});
     }
 
     void badgesCountAndVanish() {
-        state->featuresHidden = QStringList{};
+        StateSetup::featuresHidden(*state) = QStringList{};
         service->enqueue("GET", QStringLiteral("/api/ideas"),
                          FakeReply::json({{{"id", "i1"}, {"status", "new"}},
                                           {{"id", "i2"}, {"status", "done"}},
@@ -285,7 +287,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(QString, screen);
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::array()));
-        state->featuresHidden = QStringList{};
+        StateSetup::featuresHidden(*state) = QStringList{};
         Window w;
         w.hold(new TopBar(state.get(), true, nullptr));
         QTest::mouseClick(w.window.findChild<QToolButton*>(control), Qt::LeftButton);
@@ -294,12 +296,12 @@ private Q_SLOTS:
         QVERIFY(opened);
         QCOMPARE(opened->objectName(), page);
         if (tab >= 0) QCOMPARE(qobject_cast<TabbedPage*>(opened)->currentTab(), tab);
-        QCOMPARE(state->screen, screen);
+        QCOMPARE(state->screen(), screen);
     }
 
     void shareAsksForTheOpenThread() {
-        state->featuresHidden = QStringList{};
-        state->currentThread = makeThread(QStringLiteral("t 9"), std::nullopt);
+        StateSetup::featuresHidden(*state) = QStringList{};
+        StateSetup::currentThread(*state) = makeThread(QStringLiteral("t 9"), std::nullopt);
         Window w;
         auto* bar = w.hold(new TopBar(state.get(), true, nullptr));
         QCOMPARE(w.find<QLabel>("topBarTitle")->text(), QStringLiteral("New chat"));
@@ -310,7 +312,7 @@ private Q_SLOTS:
     }
 
     void longTitleIsCut() {
-        state->currentThread = makeThread(QStringLiteral("t1"), QString(200, QLatin1Char('w')));
+        StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), QString(200, QLatin1Char('w')));
         Window w(400);
         w.hold(new TopBar(state.get(), false, nullptr));
         auto* title = w.find<QLabel>("topBarTitle");
@@ -356,8 +358,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, profile);
         QFETCH(QByteArray, cached);
         QFETCH(QStringList, options);
-        if (!profile.isEmpty()) state->me = json::parse(profile);
-        if (!cached.isEmpty()) state->languages = json::parse(cached);
+        if (!profile.isEmpty()) StateSetup::me(*state) = json::parse(profile);
+        if (!cached.isEmpty()) StateSetup::languages(*state) = json::parse(cached);
         QStringList got;
         for (const auto& [code, label] : optionsOf(*state))
             got << code + QLatin1Char('=') + label;
@@ -377,7 +379,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, notice);
         QFETCH(QString, label);
-        state->me = json::parse(std::string_view(
+        StateSetup::me(*state) = json::parse(std::string_view(
             R"({"languages":[{"code":"en","label":"English"},{"code":"ta","label":"Tamil"}]})"));
         loadSettings({{"general", {{"language", "en"}}}});
         service->route("PATCH", QStringLiteral("/api/settings"),
@@ -415,7 +417,7 @@ private Q_SLOTS:
     void languageOutsideTheOptions() {
         QFETCH(QByteArray, cached);
         QFETCH(QStringList, entries);
-        if (!cached.isEmpty()) state->languages = json::parse(cached);
+        if (!cached.isEmpty()) StateSetup::languages(*state) = json::parse(cached);
         loadSettings({{"general", {{"language", "fr"}}}});
         Window w;
         auto* picker = w.hold(new LanguagePicker(state.get()));
@@ -441,8 +443,8 @@ private Q_SLOTS:
         QFETCH(QString, mind);
         QFETCH(QString, label);
         QFETCH(QStringList, entries);
-        state->featuresHidden = QStringList{};
-        state->mind = mind;
+        StateSetup::featuresHidden(*state) = QStringList{};
+        StateSetup::mind(*state) = mind;
         Window w;
         w.hold(new TopBar(state.get(), true, nullptr));
         auto* picker = w.find<MenuButton>("mindPicker");
@@ -451,7 +453,7 @@ private Q_SLOTS:
         QStringList seen;
         chooseFromMenu(picker, QStringLiteral("Fast"), &seen);
         QCOMPARE(seen, entries);
-        QCOMPARE(state->mind, QStringLiteral("fast"));
+        QCOMPARE(state->mind(), QStringLiteral("fast"));
         QTRY_COMPARE(picker->label(), QStringLiteral("Fast"));
     }
 
@@ -484,8 +486,9 @@ private Q_SLOTS:
         QFETCH(bool, locating);
         QFETCH(QString, label);
         QFETCH(QString, tooltip);
-        if (!stored.isEmpty()) state->settings = Json{{"data_controls", {{"location", json::parse(stored)}}}};
-        state->locating = locating;
+        if (!stored.isEmpty())
+            StateSetup::settings(*state) = Json{{"data_controls", {{"location", json::parse(stored)}}}};
+        StateSetup::locating(*state) = locating;
         const LocationPillState read = LocationPillState::read(*state);
         QCOMPARE(read.label(), label);
         QCOMPARE(read.tooltip(), tooltip);
@@ -693,7 +696,7 @@ private Q_SLOTS:
     }
     void shellOffersTheGateOnce() {
         QFETCH(bool, signedIn);
-        if (!signedIn) state->api->clearTokens();
+        if (!signedIn) state->api()->clearTokens();
         service->route("PATCH", QStringLiteral("/api/settings"),
                        FakeReply::json(settingsAnswer(
                            {{"data_controls", {{"location", {{"enabled", true}, {"city", "Goa"}}}}}})));
@@ -762,16 +765,18 @@ private Q_SLOTS:
         QFETCH(QString, email);
         QFETCH(QString, userId);
         QFETCH(QString, initial);
-        if (!profile.isEmpty()) state->me = json::parse(profile);
-        state->email = email == QLatin1String("-") ? std::nullopt : std::optional<QString>(email);
-        state->userId = userId == QLatin1String("-") ? std::nullopt : std::optional<QString>(userId);
+        if (!profile.isEmpty()) StateSetup::me(*state) = json::parse(profile);
+        StateSetup::email(*state) =
+            email == QLatin1String("-") ? std::nullopt : std::optional<QString>(email);
+        StateSetup::userId(*state) =
+            userId == QLatin1String("-") ? std::nullopt : std::optional<QString>(userId);
         QCOMPARE(Rail::initialOf(*state), initial);
     }
 
     void railActions() {
         service->route("POST", QStringLiteral("/api/auth/*"), FakeReply::json(Json::object()));
-        state->me = Json{{"display_name", "Asha"}};
-        state->currentThread = makeThread(QStringLiteral("t1"), QStringLiteral("Old"));
+        StateSetup::me(*state) = Json{{"display_name", "Asha"}};
+        StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), QStringLiteral("Old"));
         bool expanded = false;
         Window w;
         w.window.resize(1200, 800);
@@ -782,7 +787,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.find<QToolButton>("openSidebar"), Qt::LeftButton);
         QVERIFY(expanded);
         QTest::mouseClick(w.find<QToolButton>("newChat"), Qt::LeftButton);
-        QVERIFY(!state->currentThread);
+        QVERIFY(!state->currentThread());
         QSignalSpy asked(rail, &Rail::accountMenuRequested);
         QTest::mouseClick(w.find<QToolButton>("railAccount"), Qt::LeftButton);
         QCOMPARE(asked.size(), 1);
@@ -790,7 +795,7 @@ private Q_SLOTS:
         QCOMPARE(anchor, QRect(QPoint(8, 800 - 440), QPoint(320, 800 - 20)).adjusted(0, 0, -1, -1));
 
         // The avatar follows the profile.
-        state->me = Json{{"display_name", "Bela"}};
+        StateSetup::me(*state) = Json{{"display_name", "Bela"}};
         Q_EMIT state->changed(AppState::Change::profile);
         QTRY_COMPARE(w.find<UserAvatar>("userAvatar")->letter(), QStringLiteral("B"));
     }

@@ -286,6 +286,8 @@ private Q_SLOTS:
                       FakeReply::text(solidPng(Qt::magenta), 200, "image/png"));
         service.route("GET", QStringLiteral("/img/broken.png"),
                       FakeReply::text("not a picture", 200, "image/png"));
+        service.route("GET", QStringLiteral("/img/none.png"),
+                      FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         const QUrl a(service.baseUrl() + QStringLiteral("/img/a.png"));
 
         NetworkImage first;

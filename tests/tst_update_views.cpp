@@ -1,6 +1,7 @@
 #include "main/KeltoApp.h"
 #include "screens/updates/UpdateBanner.h"
 #include "screens/updates/UpdateGate.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -141,13 +142,13 @@ private Q_SLOTS:
     }
 
     void laterHidesTheStripThroughTheState() {
-        state->availableUpdate =
+        StateSetup::availableUpdate(*state) =
             AppUpdate{QStringLiteral("2"), 2, QStringLiteral("https://x/y.zip"), {}, false};
         Host host({600, 80});
         UpdateBanner& banner = *host.make<UpdateBanner>(state.get());
         QVERIFY(banner.isVisible());
         QTest::mouseClick(child<QPushButton>(banner, "updateLater"), Qt::LeftButton);
-        QVERIFY(state->updateDismissed);
+        QVERIFY(state->updateDismissed());
         QTRY_VERIFY(!banner.isVisible());
     }
 
@@ -239,7 +240,7 @@ private Q_SLOTS:
         Host host({900, 700});
         KeltoApp& root = *host.make<KeltoApp>();
         AppState* rootState = root.createState();
-        rootState->availableUpdate =
+        StateSetup::availableUpdate(*rootState) =
             AppUpdate{QStringLiteral("2"), 2, QStringLiteral("https://x/y.zip"), {}, true};
         rootState->dismissUpdate(); // any change notification
         QTRY_VERIFY(root.gate()->layer()->isVisible());

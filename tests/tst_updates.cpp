@@ -1,6 +1,7 @@
 #include "services/UpdateDownload.h"
 #include "services/UpdateInstaller.h"
 #include "services/Updater.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
@@ -167,13 +168,13 @@ class TstUpdates : public TestCase, public StateTestBed {
         return s;
     }
 
-    // Serves the archive and its signature under /dl/.
+    // Serves the archive and its signature under /dl/ (no signature: 404).
     QString serve(const QByteArray& archive, const std::optional<QByteArray>& signature) {
         service->route("GET", QStringLiteral("/dl/morvik-linux.zip"),
                        FakeReply::text(archive, 200, "application/zip"));
-        if (signature)
-            service->route("GET", QStringLiteral("/dl/morvik-linux.zip.sig"),
-                           FakeReply::text(*signature, 200, "application/octet-stream"));
+        service->route("GET", QStringLiteral("/dl/morvik-linux.zip.sig"),
+                       signature ? FakeReply::text(*signature, 200, "application/octet-stream")
+                                 : FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         return service->baseUrl() + QStringLiteral("/dl/morvik-linux.zip");
     }
 
@@ -208,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(Updater::tagFor(version, build), tag);
         // Test mode (on for every test here) sends no tag at all.
         QCOMPARE(Updater::clientTag(), std::nullopt);
-        QCOMPARE(state->api->clientTag(), std::nullopt);
+        QCOMPARE(state->api()->clientTag(), std::nullopt);
     }
 
     void onlyHttpsArchivesAreOffers_data() {
@@ -224,15 +225,15 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, offered);
         // Something is held first, so "no offer" must replace it.
-        state->availableUpdate =
+        StateSetup::availableUpdate(*state) =
             AppUpdate{QStringLiteral("1"), 1, QStringLiteral("https://x/y.zip"), {}, false};
         service->enqueue("GET", QStringLiteral("/api/public/app-update"),
                          FakeReply::json({{"update", true}, {"url", url.toStdString()}, {"build", 9}}));
         bool done = false;
         state->checkForUpdate([&] { done = true; });
         QTRY_VERIFY(done);
-        QCOMPARE(state->availableUpdate.has_value(), offered);
-        if (offered) QCOMPARE(state->availableUpdate->url, url);
+        QCOMPARE(state->availableUpdate().has_value(), offered);
+        if (offered) QCOMPARE(state->availableUpdate()->url, url);
     }
 
     void download_data() {
@@ -267,6 +268,7 @@ private Q_SLOTS:
             service->route("GET", path, FakeReply::text({}, 301).header("Location", to));
         } else if (kind == QLatin1String("404")) {
             path = QStringLiteral("/missing.zip");
+            service->route("GET", path, FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         } else if (kind == QLatin1String("chunked")) {
             service->route("GET", archive, FakeReply::sse({{body.left(1000), 0}, {body.mid(1000), 20}}));
         }
@@ -345,14 +347,14 @@ private Q_SLOTS:
 
         // Through the state, so its progress is what the views show.
         UpdateInstaller::overrideSetup(setup(installed + QStringLiteral("/bin/morvik")));
-        state->availableUpdate = AppUpdate{QStringLiteral("2.0"), 2, url, {}, true};
+        StateSetup::availableUpdate(*state) = AppUpdate{QStringLiteral("2.0"), 2, url, {}, true};
         QList<double> progress;
         connect(state.get(), &AppState::changed, this, [&] {
-            if (state->installProgress) progress << *state->installProgress;
+            if (state->installProgress()) progress << *state->installProgress();
         });
         state->installUpdate();
         QTRY_COMPARE(exits, QList<int>{0});
-        QVERIFY(!state->installError);
+        QVERIFY(!state->installError());
         QCOMPARE(progress.first(), 0.0);
         QCOMPARE(progress.last(), 1.0);
         QCOMPARE(leftoverTempFolders().size(), 1); // T lives on for the script

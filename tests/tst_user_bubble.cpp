@@ -5,6 +5,7 @@
 #include "screens/conversation/UserBubble.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
@@ -56,12 +57,12 @@ class TstUserBubble : public TestCase, public StateTestBed {
         service->route("POST", kStream, openRun());
         makeState();
         const Thread thread{QStringLiteral("t1"), QStringLiteral("Trip"), QDateTime()};
-        state->currentThread = thread;
+        StateSetup::currentThread(*state) = thread;
         question = ChatMessage::user(QStringLiteral("Plan a trip"));
         answer = ChatMessage::assistant();
         answer->setText(QStringLiteral("Where to?"));
         answer->streaming = false;
-        state->messages = {question, answer};
+        StateSetup::messages(*state) = {question, answer};
     }
 
     void show(const ChatMessagePtr& message) {
@@ -180,8 +181,8 @@ private Q_SLOTS:
         QCOMPARE(body.value("edited", false), true);
         QCOMPARE(question->text(), sent);
         QVERIFY(question->edited);
-        QCOMPARE(state->messages.size(), 2);
-        QVERIFY(state->messages.at(1) != answer);
+        QCOMPARE(state->messages().size(), 2);
+        QVERIFY(state->messages().at(1) != answer);
     }
 
     void cancelPutsTheStoredTextBack() {

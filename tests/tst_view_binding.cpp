@@ -53,7 +53,7 @@ private Q_SLOTS:
         QSignalSpy changes(state.get(), &AppState::changed);
         QSignalSpy messageChanges(state.get(), &AppState::messageChanged);
         state->send(QStringLiteral("go"));
-        const ChatMessagePtr answer = state->messages.last();
+        const ChatMessagePtr answer = state->messages().last();
         rowBinding->followMessage(state.get(), &AppState::messageChanged, answer, MessagePart::text);
 
         QTRY_COMPARE(answer->eventCount, 101);

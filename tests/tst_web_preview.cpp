@@ -111,6 +111,7 @@ private Q_SLOTS:
     // preview profile means the requests were stopped.
     void remoteResourcesAreNotFetched() {
         const QString html = remotePage(service->baseUrl());
+        service->route("GET", QStringLiteral("/*"), FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         {
             QWebEngineProfile plain;
             QWebEnginePage page(&plain);

@@ -244,6 +244,12 @@ QString anyText(const Json& value) {
     }
 }
 
+std::optional<QString> optPlainText(const Json& map, std::string_view key) {
+    const Json* value = find(map, key);
+    if (!value || value->is_object() || value->is_array()) return std::nullopt;
+    return anyText(*value);
+}
+
 std::optional<QString> optAnyText(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) return std::nullopt;

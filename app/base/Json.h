@@ -64,6 +64,9 @@ QString text(const Json& map, std::string_view key, const QString& fallback = {}
 QString anyText(const Json& value);
 // Any value as text; none when missing or null.
 std::optional<QString> optAnyText(const Json& map, std::string_view key);
+// A plain value (not a map or a list) as text, as ids that may come as numbers are read; none
+// when missing or null.
+std::optional<QString> optPlainText(const Json& map, std::string_view key);
 QString requiredAnyText(const Json& map, std::string_view key);
 
 // Only the JSON boolean true counts as true; anything else (the text "true" included) is false.

@@ -115,7 +115,7 @@ AppState* KeltoApp::createState() {
 
 RootViewState KeltoApp::readState(const AppState& state) {
     RootViewState out;
-    out.signedIn = state.api->accessToken().has_value();
+    out.signedIn = state.api()->accessToken().has_value();
     out.appearance = state.appearance();
     out.accent = state.accent();
     out.contrast = state.contrast();

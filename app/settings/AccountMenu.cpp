@@ -82,14 +82,14 @@ private:
 
 AccountTexts AccountTexts::read(const AppState& state) {
     AccountTexts out;
-    const Json me = state.me.value_or(Json::object());
+    const Json me = state.me().value_or(Json::object());
     const std::optional<QString> display = textAt(me, "display_name");
     if (display && !display->isEmpty()) {
         out.name = *display;
-    } else if (state.email) {
-        out.name = state.email->isEmpty() ? QStringLiteral("User") : *state.email;
+    } else if (state.email()) {
+        out.name = state.email()->isEmpty() ? QStringLiteral("User") : *state.email();
     } else {
-        out.name = state.userId && !state.userId->isEmpty() ? *state.userId : QStringLiteral("User");
+        out.name = state.userId() && !state.userId()->isEmpty() ? *state.userId() : QStringLiteral("User");
     }
     const std::optional<QString> tier = textAt(me, "tier");
     const std::optional<QString> planName =

@@ -62,22 +62,24 @@ AppState::AppState(QObject* parent)
     if (!m_prefs) m_prefs = new MemoryPreferenceStore(this);
     m_secure = registry.get<SecureStore>(QString::fromLatin1(PlatformNames::secureStore));
 
-    speech = new Speech(this);
-    services = new BrowserServices(this);
+    m_speech = new Speech(this);
+    m_services = new BrowserServices(this);
 
-    api = new KeltoApi(this);
-    api->onTokens = [this](const QString& access, const QString& refresh) { persistTokens(access, refresh); };
-    api->onLoggedOut = [this] { logout(false); };
-    api->readStoredTokens = [this](KeltoApi::StoredTokens give) {
+    m_api = new KeltoApi(this);
+    m_api->onTokens = [this](const QString& access, const QString& refresh) {
+        persistTokens(access, refresh);
+    };
+    m_api->onLoggedOut = [this] { logout(false); };
+    m_api->readStoredTokens = [this](KeltoApi::StoredTokens give) {
         readStoredTokens([give = std::move(give)](auto access, auto refresh) { give(access, refresh); });
     };
 
-    api->setClientTag(Updater::clientTag());
+    m_api->setClientTag(Updater::clientTag());
     if (!testMode()) {
         checkForUpdate();
-        updateTimer = new QTimer(this);
-        connect(updateTimer, &QTimer::timeout, this, [this] { checkForUpdate(); });
-        updateTimer->start(durations.updateCheck);
+        m_updateTimer = new QTimer(this);
+        connect(m_updateTimer, &QTimer::timeout, this, [this] { checkForUpdate(); });
+        m_updateTimer->start(m_durations.updateCheck);
     }
 }
 
@@ -138,26 +140,26 @@ void AppState::moveLegacyTokens(std::function<void(std::optional<QString>, std::
 }
 
 void AppState::restoreDeviceValues() {
-    userId = m_prefs->text(DeviceKeys::userId);
-    email = m_prefs->text(DeviceKeys::email);
-    cachedAppearance = m_prefs->text(DeviceKeys::theme).value_or(QStringLiteral("system"));
-    cachedAccent = m_prefs->text(DeviceKeys::accent).value_or(QStringLiteral("default"));
-    cachedContrast = m_prefs->text(DeviceKeys::contrast).value_or(QStringLiteral("system"));
-    featuresHidden = m_prefs->textList(DeviceKeys::featuresHidden);
-    languages.reset();
+    m_userId = m_prefs->text(DeviceKeys::userId);
+    m_email = m_prefs->text(DeviceKeys::email);
+    m_cachedAppearance = m_prefs->text(DeviceKeys::theme).value_or(QStringLiteral("system"));
+    m_cachedAccent = m_prefs->text(DeviceKeys::accent).value_or(QStringLiteral("default"));
+    m_cachedContrast = m_prefs->text(DeviceKeys::contrast).value_or(QStringLiteral("system"));
+    m_featuresHidden = m_prefs->textList(DeviceKeys::featuresHidden);
+    m_languages.reset();
     if (const auto stored = m_prefs->text(DeviceKeys::languages)) {
         const Json parsed = json::tryParse(json::toStd(*stored));
-        if (!parsed.is_discarded() && parsed.is_array()) languages = parsed;
+        if (!parsed.is_discarded() && parsed.is_array()) m_languages = parsed;
     }
-    focus.use = CategoryUse::restore(*m_prefs);
+    m_focus.use = CategoryUse::restore(*m_prefs);
 }
 
 void AppState::restore(std::function<void()> done) {
     m_prefs->reload();
-    if (const auto base = m_prefs->text(DeviceKeys::baseUrl)) api->setBaseUrl(*base);
+    if (const auto base = m_prefs->text(DeviceKeys::baseUrl)) m_api->setBaseUrl(*base);
     moveLegacyTokens(
         [this, done = std::move(done)](std::optional<QString> access, std::optional<QString> refresh) {
-            api->setTokens(access, refresh);
+            m_api->setTokens(access, refresh);
             restoreDeviceValues();
             decideAfterRestore(done);
         });
@@ -168,11 +170,11 @@ void AppState::decideAfterRestore(std::function<void()> done) {
         if (done) done();
     };
     // A user id that looks like an address or a domain was stored by an old sign-in scheme.
-    if (userId && (userId->contains(QLatin1Char('@')) || userId->contains(QLatin1Char('.')))) {
+    if (m_userId && (m_userId->contains(QLatin1Char('@')) || m_userId->contains(QLatin1Char('.')))) {
         return logout(true, finish);
     }
-    const bool hasAccess = api->accessToken().has_value();
-    if (!hasAccess || api->refreshToken()) {
+    const bool hasAccess = m_api->accessToken().has_value();
+    if (!hasAccess || m_api->refreshToken()) {
         notify(Change::session);
         if (hasAccess) return refreshAll(finish);
         return finish();
@@ -186,7 +188,8 @@ void AppState::adoptAuthResponse(const Json& answer, const std::optional<QString
                                  std::function<void(ApiResult<bool>)> done) {
     if (json::onlyTrue(answer, "mfa_required")) {
         const Json* token = json::find(answer, "mfa_token");
-        mfaToken = token && token->is_string() ? std::optional<QString>(json::anyText(*token)) : std::nullopt;
+        m_mfaToken =
+            token && token->is_string() ? std::optional<QString>(json::anyText(*token)) : std::nullopt;
         notify(Change::session);
         if (done) done(false);
         return;
@@ -195,18 +198,19 @@ void AppState::adoptAuthResponse(const Json& answer, const std::optional<QString
 }
 
 void AppState::mfaLogin(const QString& code, std::function<void(ApiResult<bool>)> done) {
-    if (!mfaToken) {
+    if (!m_mfaToken) {
         if (done) done(false);
         return;
     }
-    api->mfaVerify(*mfaToken, code.trimmed(), this, [this, done = std::move(done)](ApiResult<Json> result) {
-        if (!result.ok()) {
-            if (done) done(result.error());
-            return;
-        }
-        mfaToken.reset();
-        adoptSession(result.value(), std::nullopt, done);
-    });
+    m_api->mfaVerify(*m_mfaToken, code.trimmed(), this,
+                     [this, done = std::move(done)](ApiResult<Json> result) {
+                         if (!result.ok()) {
+                             if (done) done(result.error());
+                             return;
+                         }
+                         m_mfaToken.reset();
+                         adoptSession(result.value(), std::nullopt, done);
+                     });
 }
 
 void AppState::adoptSession(const Json& answer, const std::optional<QString>& fallbackEmail,
@@ -221,17 +225,17 @@ void AppState::adoptSession(const Json& answer, const std::optional<QString>& fa
     const std::optional<QString> refreshToken = refreshValue && refreshValue->is_string()
                                                     ? std::optional<QString>(json::anyText(*refreshValue))
                                                     : std::nullopt;
-    api->setTokens(accessToken, refreshToken);
-    if (const Json* id = json::find(answer, "user_id"); id && id->is_string()) userId = json::anyText(*id);
+    m_api->setTokens(accessToken, refreshToken);
+    if (const Json* id = json::find(answer, "user_id"); id && id->is_string()) m_userId = json::anyText(*id);
     if (const Json* mail = json::find(answer, "email")) {
-        email = json::anyText(*mail);
+        m_email = json::anyText(*mail);
     } else if (fallbackEmail && !fallbackEmail->isEmpty()) {
-        email = fallbackEmail;
+        m_email = fallbackEmail;
     }
 
-    m_prefs->setText(DeviceKeys::baseUrl, api->baseUrl());
-    if (userId) m_prefs->setText(DeviceKeys::userId, *userId);
-    if (email) m_prefs->setText(DeviceKeys::email, *email);
+    m_prefs->setText(DeviceKeys::baseUrl, m_api->baseUrl());
+    if (m_userId) m_prefs->setText(DeviceKeys::userId, *m_userId);
+    if (m_email) m_prefs->setText(DeviceKeys::email, *m_email);
     persistTokens(accessToken, refreshToken, [this, done = std::move(done)] {
         notify(Change::session);
         refreshAll([done] {
@@ -243,62 +247,62 @@ void AppState::adoptSession(const Json& answer, const std::optional<QString>& fa
 // --- Sign-out ----------------------------------------------------------------------------------
 
 void AppState::stopTimers() {
-    for (QTimer** timer : {&stallTimer, &backgroundPollTimer, &notificationPollTimer}) {
+    for (QTimer** timer : {&m_stallTimer, &m_backgroundPollTimer, &m_notificationPollTimer}) {
         if (*timer) {
             (*timer)->stop();
             (*timer)->deleteLater();
             *timer = nullptr;
         }
     }
-    backgroundRuns.clear();
-    seenNotificationIds.reset();
+    m_backgroundRuns.clear();
+    m_seenNotificationIds.reset();
 }
 
 bool AppState::sessionLasts(quint64 serial) const {
-    return serial == m_sessionSerial && api->accessToken().has_value();
+    return serial == m_sessionSerial && m_api->accessToken().has_value();
 }
 
 void AppState::clearSession() {
     ++m_sessionSerial;
-    api->clearTokens();
-    userId.reset();
-    email.reset();
-    threads.clear();
-    messages.clear();
-    currentThread.reset();
-    categories.clear();
-    notifications.clear();
-    me.reset();
-    dashboardsLoaded = false;
-    featuresHidden.reset();
-    languages.reset();
-    settings = Json::object();
-    phone.reset();
-    phoneLoaded = false;
-    settingsLocked = false;
+    m_api->clearTokens();
+    m_userId.reset();
+    m_email.reset();
+    m_threads.clear();
+    m_messages.clear();
+    m_currentThread.reset();
+    m_categories.clear();
+    m_notifications.clear();
+    m_me.reset();
+    m_dashboardsLoaded = false;
+    m_featuresHidden.reset();
+    m_languages.reset();
+    m_settings = Json::object();
+    m_phone.reset();
+    m_phoneLoaded = false;
+    m_settingsLocked = false;
     // Nothing of one account may reach the next one's session: its queued texts and attachments
     // would otherwise be sent there.
-    sendQueue.clear();
-    queuePaused = false;
-    pendingAttachments.clear();
-    work = emptyWork();
-    dashboards.clear();
-    ideas.clear();
-    waitingTasks.clear();
-    mfaToken.reset();
-    lastAnnouncementId.reset();
-    commandsCache.reset();
-    unsentText.reset();
-    watchedConnections.clear();
+    m_sendQueue.clear();
+    m_queuePaused = false;
+    m_pendingAttachments.clear();
+    m_work = emptyWork();
+    m_dashboards.clear();
+    m_ideas.clear();
+    m_waitingTasks.clear();
+    m_mfaToken.reset();
+    m_lastAnnouncementId.reset();
+    m_commandsCache.reset();
+    m_unsentText.reset();
+    m_watchedConnections.clear();
 }
 
 void AppState::logout(bool remote, std::function<void()> done) {
-    if (runSubscription) runSubscription->cancel();
-    runSubscription = nullptr;
+    if (m_runSubscription) m_runSubscription->cancel();
+    m_runSubscription = nullptr;
     stopTimers();
     auto finish = [this, done = std::move(done)] {
         clearSession();
-        if (speech) speech->stop();
+        if (m_speech) m_speech->stop();
         // The stored user id stays: it is not a secret and identifies the device's last user.
         if (m_secure && m_secure->available()) {
             m_secure->remove(DeviceKeys::token, this, [](bool) {});
@@ -312,7 +316,7 @@ void AppState::logout(bool remote, std::function<void()> done) {
         Q_EMIT signedOut();
         if (done) done();
     };
-    if (remote) return api->logout(this, std::move(finish));
+    if (remote) return m_api->logout(this, std::move(finish));
     finish();
 }
 
@@ -346,12 +350,12 @@ void AppState::refreshAll(std::function<void()> done) {
 }
 
 void AppState::startNotificationPoll() {
-    if (!BrowserServices::pollsNotifications() || notificationPollTimer) return;
-    notificationPollTimer = new QTimer(this);
-    connect(notificationPollTimer, &QTimer::timeout, this, [this] {
-        if (api->accessToken()) loadNotifications();
+    if (!BrowserServices::pollsNotifications() || m_notificationPollTimer) return;
+    m_notificationPollTimer = new QTimer(this);
+    connect(m_notificationPollTimer, &QTimer::timeout, this, [this] {
+        if (m_api->accessToken()) loadNotifications();
     });
-    notificationPollTimer->start(durations.notificationPoll);
+    m_notificationPollTimer->start(m_durations.notificationPoll);
 }
 
 // --- The guard ---------------------------------------------------------------------------------
@@ -363,8 +367,8 @@ bool AppState::isNetworkError(const ApiException& error) {
 }
 
 void AppState::guardSucceeded() {
-    if (banner == offlineText) {
-        banner.reset();
+    if (m_banner == offlineText) {
+        m_banner.reset();
         notify(Change::banner);
     }
 }
@@ -372,25 +376,25 @@ void AppState::guardSucceeded() {
 void AppState::guardFailed(const ApiException& error, std::function<void()> then) {
     if (error.isHttp() && error.status() == 401) return logout(false, std::move(then));
     if (error.isHttp()) {
-        banner = error.detail();
+        m_banner = error.detail();
     } else {
-        banner = isNetworkError(error) ? offlineText : error.text();
+        m_banner = isNetworkError(error) ? offlineText : error.text();
     }
     notify(Change::banner);
     if (then) then();
 }
 
 void AppState::clearBanner() {
-    banner.reset();
+    m_banner.reset();
     notify(Change::banner);
 }
 
 void AppState::dispose() {
     if (m_disposed) return;
     m_disposed = true;
-    if (runSubscription) runSubscription->cancel();
-    runSubscription = nullptr;
+    if (m_runSubscription) m_runSubscription->cancel();
+    m_runSubscription = nullptr;
     stopTimers();
-    if (updateTimer) updateTimer->stop();
+    if (m_updateTimer) m_updateTimer->stop();
     disconnect(this, nullptr, nullptr, nullptr);
 }

@@ -7,10 +7,12 @@
 #include "models/AppUpdate.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
+#include "models/Idea.h"
 #include "models/NavRequest.h"
 #include "models/PhoneInfo.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
+#include "models/WaitingTask.h"
 #include "services/ActionTarget.h"
 #include "state/CategoryFocus.h"
 
@@ -95,71 +97,64 @@ public:
     explicit AppState(QObject* parent = nullptr);
     ~AppState() override;
 
-    Durations durations;
+    const Durations& durations() const { return m_durations; }
 
-    // --- Members, in the order of the state's table ---------------------------------------
-    std::optional<AppUpdate> availableUpdate;
-    bool updateDismissed = false;
-    std::optional<double> installProgress;
-    std::optional<QString> installError;
-    QTimer* updateTimer = nullptr;
-    QString screen = QStringLiteral("chat");
-    std::optional<QString> screenDashboard;
-    std::optional<QString> screenSettingsSection;
-    std::optional<QList<SlashCommand>> commandsCache;
-    std::vector<std::function<void(QList<SlashCommand>)>> commandsLoading;
-    KeltoApi* api = nullptr;
-    std::optional<QString> userId;
-    std::optional<QString> email;
-    QList<Thread> threads;
-    std::optional<Thread> currentThread;
-    ChatMessageList messages;
-    QString mind = QStringLiteral("auto");
-    QPointer<RunStream> runSubscription;
-    QTimer* stallTimer = nullptr;
-    QList<std::pair<QString, BackgroundRun>> backgroundRuns; // by run id, in insertion order
-    QTimer* backgroundPollTimer = nullptr;
-    QTimer* notificationPollTimer = nullptr;
-    std::optional<QSet<QString>> seenNotificationIds;
-    QList<Json> pendingAttachments;
-    bool uploading = false;
-    QList<CategoryInfo> categories;
-    QList<AppNotification> notifications;
-    std::optional<Json> me;
-    std::optional<QStringList> featuresHidden;
-    std::optional<Json> languages; // a JSON list
-    std::optional<QString> banner;
-    Json settings = Json::object();
-    Json catalogue = Json::object();
-    bool settingsLocked = false;
-    QString cachedAppearance = QStringLiteral("system");
-    QString cachedAccent = QStringLiteral("default");
-    QString cachedContrast = QStringLiteral("system");
-    CategoryFocus focus; // active category and topic, change count, use counts
-    Speech* speech = nullptr;
-    BrowserServices* services = nullptr;
-    bool locating = false;
-    std::optional<QString> mfaToken;
-    std::optional<QString> lastAnnouncementId;
-    bool mailSyncing = false;
-    QList<Json> dashboards;
-    bool dashboardsLoaded = false;
-    Json work = emptyWork();
-    std::optional<QByteArray> alarmSound;
-    std::optional<PhoneInfo> phone;
-    bool phoneLoaded = false;
-    std::vector<std::function<void()>> phoneLoading;
-    bool prefsLoaded = false;
-    QStringList sendQueue;
-    bool queuePaused = false;
-    QList<Json> ideas;
-    QList<Json> waitingTasks;
-    QSet<QString> watchedConnections;
+    // --- Members, in the order of the state's table (read-only) -----------------------------
+    const std::optional<AppUpdate>& availableUpdate() const { return m_availableUpdate; }
+    bool updateDismissed() const { return m_updateDismissed; }
+    const std::optional<double>& installProgress() const { return m_installProgress; }
+    const std::optional<QString>& installError() const { return m_installError; }
+    const QString& screen() const { return m_screen; }
+    const std::optional<QString>& screenDashboard() const { return m_screenDashboard; }
+    const std::optional<QString>& screenSettingsSection() const { return m_screenSettingsSection; }
+    const std::optional<QList<SlashCommand>>& commandsCache() const { return m_commandsCache; }
+    KeltoApi* api() const { return m_api; }
+    const std::optional<QString>& userId() const { return m_userId; }
+    const std::optional<QString>& email() const { return m_email; }
+    const QList<Thread>& threads() const { return m_threads; }
+    const std::optional<Thread>& currentThread() const { return m_currentThread; }
+    const ChatMessageList& messages() const { return m_messages; }
+    const QString& mind() const { return m_mind; }
+    const QList<std::pair<QString, BackgroundRun>>& backgroundRuns() const { return m_backgroundRuns; }
+    const std::optional<QSet<QString>>& seenNotificationIds() const { return m_seenNotificationIds; }
+    const QList<Json>& pendingAttachments() const { return m_pendingAttachments; }
+    bool uploading() const { return m_uploading; }
+    const QList<CategoryInfo>& categories() const { return m_categories; }
+    const QList<AppNotification>& notifications() const { return m_notifications; }
+    const std::optional<Json>& me() const { return m_me; }
+    const std::optional<QStringList>& featuresHidden() const { return m_featuresHidden; }
+    const std::optional<Json>& languages() const { return m_languages; }
+    const std::optional<QString>& banner() const { return m_banner; }
+    const Json& settings() const { return m_settings; }
+    const Json& catalogue() const { return m_catalogue; }
+    bool settingsLocked() const { return m_settingsLocked; }
+    const QString& cachedAppearance() const { return m_cachedAppearance; }
+    const QString& cachedAccent() const { return m_cachedAccent; }
+    const QString& cachedContrast() const { return m_cachedContrast; }
+    const CategoryFocus& focus() const { return m_focus; }
+    Speech* speech() const { return m_speech; }
+    BrowserServices* services() const { return m_services; }
+    bool locating() const { return m_locating; }
+    const std::optional<QString>& mfaToken() const { return m_mfaToken; }
+    const std::optional<QString>& lastAnnouncementId() const { return m_lastAnnouncementId; }
+    bool mailSyncing() const { return m_mailSyncing; }
+    const QList<Json>& dashboards() const { return m_dashboards; }
+    bool dashboardsLoaded() const { return m_dashboardsLoaded; }
+    const Json& work() const { return m_work; }
+    const std::optional<QByteArray>& alarmSound() const { return m_alarmSound; }
+    const std::optional<PhoneInfo>& phone() const { return m_phone; }
+    bool phoneLoaded() const { return m_phoneLoaded; }
+    bool prefsLoaded() const { return m_prefsLoaded; }
+    const QStringList& sendQueue() const { return m_sendQueue; }
+    bool queuePaused() const { return m_queuePaused; }
+    const QList<Idea>& ideas() const { return m_ideas; }
+    const QList<WaitingTask>& waitingTasks() const { return m_waitingTasks; }
+    const QSet<QString>& watchedConnections() const { return m_watchedConnections; }
 
-    const std::optional<QString>& activeCategory() const { return focus.activeCategory; }
-    const std::optional<QString>& activeTopic() const { return focus.activeTopic; }
-    qint64 categoryChangeCount() const { return focus.changeCount; }
-    const CategoryUse& categoryUse() const { return focus.use; }
+    const std::optional<QString>& activeCategory() const { return m_focus.activeCategory; }
+    const std::optional<QString>& activeTopic() const { return m_focus.activeTopic; }
+    qint64 categoryChangeCount() const { return m_focus.changeCount; }
+    const CategoryUse& categoryUse() const { return m_focus.use; }
 
     PreferenceStore* preferences() const { return m_prefs; }
     SecureStore* secureStore() const { return m_secure; }
@@ -221,11 +216,11 @@ public:
 
     // --- Conversation runs and client actions ----------------------------------------------------
     // The executor of the service's client actions; made once with this state.
-    ClientActions* const clientActions = makeClientActions();
+    ClientActions* clientActions() const { return m_clientActions; }
     // A typed text that could not be sent (its thread or run could not be started); the composer
     // takes it back with takeUnsentText().
-    std::optional<QString> unsentText;
-    std::optional<QString> takeUnsentText() { return std::exchange(unsentText, std::nullopt); }
+    const std::optional<QString>& unsentText() const { return m_unsentText; }
+    std::optional<QString> takeUnsentText() { return std::exchange(m_unsentText, std::nullopt); }
 
     // Sends a text as the next run of the open thread (creating the thread when none is open), or
     // queues it while a run is live.
@@ -243,7 +238,7 @@ public:
     // The last assistant message of the open thread that streams outside the background.
     ChatMessagePtr live() const;
     bool streaming() const { return live() != nullptr; }
-    qsizetype backgroundCount() const { return backgroundRuns.size(); }
+    qsizetype backgroundCount() const { return m_backgroundRuns.size(); }
 
     // Small operations of the client actions.
     void navigate(const QString& to, const std::optional<QString>& id = std::nullopt) override;
@@ -527,11 +522,77 @@ private:
     QHash<QString, std::shared_ptr<ConnectionWatch>> m_connectionWatches;
     // --- end of workspace loaders ------------------------------------------------------------
 
+    // What the getters read; changed only by the operations above.
+    Durations m_durations;
+    std::optional<AppUpdate> m_availableUpdate;
+    bool m_updateDismissed = false;
+    std::optional<double> m_installProgress;
+    std::optional<QString> m_installError;
+    QString m_screen = QStringLiteral("chat");
+    std::optional<QString> m_screenDashboard;
+    std::optional<QString> m_screenSettingsSection;
+    std::optional<QList<SlashCommand>> m_commandsCache;
+    KeltoApi* m_api = nullptr;
+    std::optional<QString> m_userId;
+    std::optional<QString> m_email;
+    QList<Thread> m_threads;
+    std::optional<Thread> m_currentThread;
+    ChatMessageList m_messages;
+    QString m_mind = QStringLiteral("auto");
+    QList<std::pair<QString, BackgroundRun>> m_backgroundRuns; // by run id, in insertion order
+    std::optional<QSet<QString>> m_seenNotificationIds;
+    QList<Json> m_pendingAttachments;
+    bool m_uploading = false;
+    QList<CategoryInfo> m_categories;
+    QList<AppNotification> m_notifications;
+    std::optional<Json> m_me;
+    std::optional<QStringList> m_featuresHidden;
+    std::optional<Json> m_languages; // a JSON list
+    std::optional<QString> m_banner;
+    Json m_settings = Json::object();
+    Json m_catalogue = Json::object();
+    bool m_settingsLocked = false;
+    QString m_cachedAppearance = QStringLiteral("system");
+    QString m_cachedAccent = QStringLiteral("default");
+    QString m_cachedContrast = QStringLiteral("system");
+    CategoryFocus m_focus; // active category and topic, change count, use counts
+    Speech* m_speech = nullptr;
+    BrowserServices* m_services = nullptr;
+    bool m_locating = false;
+    std::optional<QString> m_mfaToken;
+    std::optional<QString> m_lastAnnouncementId;
+    bool m_mailSyncing = false;
+    QList<Json> m_dashboards;
+    bool m_dashboardsLoaded = false;
+    Json m_work = emptyWork();
+    std::optional<QByteArray> m_alarmSound;
+    std::optional<PhoneInfo> m_phone;
+    bool m_phoneLoaded = false;
+    bool m_prefsLoaded = false;
+    QStringList m_sendQueue;
+    bool m_queuePaused = false;
+    QList<Idea> m_ideas;
+    QList<WaitingTask> m_waitingTasks;
+    QSet<QString> m_watchedConnections;
+    std::optional<QString> m_unsentText;
+
+    // Timers, the followed stream and the callers waiting for a load: the state's own business.
+    friend class StateSetup; // the tests' state set-up
+    QTimer* m_updateTimer = nullptr;
+    std::vector<std::function<void(QList<SlashCommand>)>> m_commandsLoading;
+    QPointer<RunStream> m_runSubscription;
+    QTimer* m_stallTimer = nullptr;
+    QTimer* m_backgroundPollTimer = nullptr;
+    QTimer* m_notificationPollTimer = nullptr;
+    std::vector<std::function<void()>> m_phoneLoading;
+
     QSizeF m_viewport;
     std::optional<QString> m_selectedText;
     PreferenceStore* m_prefs = nullptr;
     SecureStore* m_secure = nullptr;
     bool m_disposed = false;
+    // Made last: the executor reads the state through its interface.
+    ClientActions* const m_clientActions = makeClientActions();
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AppState::Changes)

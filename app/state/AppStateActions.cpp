@@ -14,7 +14,7 @@ ClientActions* AppState::makeClientActions() {
 
 void AppState::runClientAction(const ChatMessagePtr& message, const ClientAction& action,
                                std::optional<qsizetype> noteIndex) {
-    clientActions->run(action, [this, message, noteIndex](const std::optional<QString>& note) {
+    m_clientActions->run(action, [this, message, noteIndex](const std::optional<QString>& note) {
         // The result belongs to the note this action left, whichever note is last by now.
         if (!note || !noteIndex || *noteIndex >= message->actionNotes.size()) return;
         message->actionNotes[*noteIndex] = *note;
@@ -44,10 +44,10 @@ void AppState::copyText(const QString& text, std::function<void(bool)> done) {
 
 void AppState::downloadText(const QString& fileName, const QString& text, const QString& mime,
                             std::function<void(bool)> done) {
-    services->downloadText(fileName, text, mime, this,
-                           [done = std::move(done)](BrowserServices::SaveOutcome outcome) {
-                               if (done) done(outcome == BrowserServices::SaveOutcome::Saved);
-                           });
+    m_services->downloadText(fileName, text, mime, this,
+                             [done = std::move(done)](BrowserServices::SaveOutcome outcome) {
+                                 if (done) done(outcome == BrowserServices::SaveOutcome::Saved);
+                             });
 }
 
 void AppState::highlightCategory(const QString& id) {

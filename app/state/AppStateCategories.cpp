@@ -2,5 +2,5 @@
 
 void AppState::setActiveCategory(const std::optional<QString>& id, const std::optional<QString>& topic,
                                  bool force) {
-    if (focus.activate(id, force, topic, m_prefs)) notify(Change::categories);
+    if (m_focus.activate(id, force, topic, m_prefs)) notify(Change::categories);
 }

@@ -31,26 +31,26 @@ struct AppState::ConnectionWatch {
 // --- Catalogue -------------------------------------------------------------------------------------
 
 void AppState::loadConnectors(std::function<void()> done) {
-    const auto user = userId;
-    api->get(endpoints::connectors(), this, guarded<Json>([this, user, done](std::optional<Json> answer) {
-                 const Json* list = answer ? json::find(*answer, "categories") : nullptr;
-                 if (!list || !list->is_array() || !sameSession(user)) return finish(done);
-                 QList<CategoryInfo> loaded;
-                 try {
-                     for (const Json& item : *list)
-                         loaded.append(CategoryInfo::fromJson(item));
-                 } catch (const std::exception&) {
-                     // A malformed category fails the whole load; the old catalogue stays.
-                     return finish(done);
-                 }
-                 categories = std::move(loaded);
-                 notify(Change::categories);
-                 finish(done);
-             }));
+    const auto user = m_userId;
+    m_api->get(endpoints::connectors(), this, guarded<Json>([this, user, done](std::optional<Json> answer) {
+                   const Json* list = answer ? json::find(*answer, "categories") : nullptr;
+                   if (!list || !list->is_array() || !sameSession(user)) return finish(done);
+                   QList<CategoryInfo> loaded;
+                   try {
+                       for (const Json& item : *list)
+                           loaded.append(CategoryInfo::fromJson(item));
+                   } catch (const std::exception&) {
+                       // A malformed category fails the whole load; the old catalogue stays.
+                       return finish(done);
+                   }
+                   m_categories = std::move(loaded);
+                   notify(Change::categories);
+                   finish(done);
+               }));
 }
 
 int AppState::activeCount(const QString& slug) const {
-    for (const auto& category : categories)
+    for (const auto& category : m_categories)
         for (const auto& connector : category.connectors)
             if (connector.slug == slug) return static_cast<int>(connector.accounts.size());
     return 0;
@@ -59,8 +59,8 @@ int AppState::activeCount(const QString& slug) const {
 // --- Connection watch ------------------------------------------------------------------------------
 
 void AppState::watchConnection(const QString& slug, const QString& name, std::function<void()> done) {
-    if (watchedConnections.contains(slug)) return finish(done);
-    watchedConnections.insert(slug);
+    if (m_watchedConnections.contains(slug)) return finish(done);
+    m_watchedConnections.insert(slug);
 
     auto watch = std::make_shared<ConnectionWatch>();
     watch->slug = slug;
@@ -78,17 +78,17 @@ void AppState::watchConnection(const QString& slug, const QString& name, std::fu
 
 void AppState::scheduleWatchPoll(const std::shared_ptr<ConnectionWatch>& watch) {
     if (watch->over) return;
-    if (watch->misses >= durations.connectionWatchTicks) {
+    if (watch->misses >= m_durations.connectionWatchTicks) {
         Q_EMIT notices(watch->name + QStringLiteral(": still waiting for the sign-in to finish"));
         return endWatch(watch);
     }
-    watch->timer->start(durations.connectionWatch);
+    watch->timer->start(m_durations.connectionWatch);
 }
 
 void AppState::pollConnection(const std::shared_ptr<ConnectionWatch>& watch) {
     if (watch->over) return;
-    if (m_disposed || !api->accessToken()) return endWatch(watch);
-    api->get(
+    if (m_disposed || !m_api->accessToken()) return endWatch(watch);
+    m_api->get(
         endpoints::integrationStatus(watch->slug), this,
         guarded<Json>([this, watch](std::optional<Json> status) {
             if (watch->over) return;
@@ -125,7 +125,7 @@ void AppState::endWatch(const std::shared_ptr<ConnectionWatch>& watch) {
     // Only the watch that owns the slug frees it.
     if (m_connectionWatches.value(watch->slug) == watch) {
         m_connectionWatches.remove(watch->slug);
-        watchedConnections.remove(watch->slug);
+        m_watchedConnections.remove(watch->slug);
     }
     if (watch->done) watch->done();
 }
@@ -144,19 +144,19 @@ void AppState::connectConnector(const QString& connectorId, const std::optional<
             if (done) done(answer);
         });
     });
-    if (token) return api->post(path, Json{{"token", json::toStd(*token)}}, this, std::move(then));
-    api->post(path, this, std::move(then));
+    if (token) return m_api->post(path, Json{{"token", json::toStd(*token)}}, this, std::move(then));
+    m_api->post(path, this, std::move(then));
 }
 
 void AppState::startIntegration(const QString& slug, std::function<void(std::optional<QString>)> done) {
-    api->post(endpoints::integrationConnect(slug), this, guarded<Json>([done](std::optional<Json> answer) {
-                  std::optional<QString> url;
-                  if (answer) {
-                      const Json* value = json::find(*answer, "redirect_url");
-                      if (value && value->is_string()) url = json::anyText(*value);
-                  }
-                  if (done) done(url);
-              }));
+    m_api->post(endpoints::integrationConnect(slug), this, guarded<Json>([done](std::optional<Json> answer) {
+                    std::optional<QString> url;
+                    if (answer) {
+                        const Json* value = json::find(*answer, "redirect_url");
+                        if (value && value->is_string()) url = json::anyText(*value);
+                    }
+                    if (done) done(url);
+                }));
 }
 
 void AppState::disconnectConnector(const QString& connectorId, const std::optional<QString>& accountId,
@@ -171,22 +171,22 @@ void AppState::disconnectConnector(const QString& connectorId, const std::option
     } else {
         path = endpoints::connector(connectorId);
     }
-    api->del(path, this, guarded<Json>([this, done](std::optional<Json>) { loadConnectors(done); }));
+    m_api->del(path, this, guarded<Json>([this, done](std::optional<Json>) { loadConnectors(done); }));
 }
 
 // --- Slash commands --------------------------------------------------------------------------------
 
 void AppState::loadCommands(std::function<void(QList<SlashCommand>)> done) {
-    if (commandsCache) {
-        if (done) done(*commandsCache);
+    if (m_commandsCache) {
+        if (done) done(*m_commandsCache);
         return;
     }
     // A waiter stands for the load in flight, so there is always one while it runs.
-    const bool inFlight = !commandsLoading.empty();
-    commandsLoading.push_back(done ? std::move(done) : [](QList<SlashCommand>) {});
+    const bool inFlight = !m_commandsLoading.empty();
+    m_commandsLoading.push_back(done ? std::move(done) : [](QList<SlashCommand>) {});
     if (inFlight) return;
 
-    api->commands(this, [this](ApiResult<std::vector<Json>> result) {
+    m_api->commands(this, [this](ApiResult<std::vector<Json>> result) {
         QList<SlashCommand> loaded;
         if (result.ok()) {
             try {
@@ -198,9 +198,9 @@ void AppState::loadCommands(std::function<void(QList<SlashCommand>)> done) {
                 loaded.clear();
             }
         }
-        commandsCache = loaded;
-        auto waiters = std::move(commandsLoading);
-        commandsLoading.clear();
+        m_commandsCache = loaded;
+        auto waiters = std::move(m_commandsLoading);
+        m_commandsLoading.clear();
         for (auto& waiter : waiters)
             waiter(loaded);
     });

@@ -28,19 +28,16 @@ QList<Json> maps(const Json& list) {
     return out;
 }
 
-// The text form of a map's value (ids may come as numbers); none when missing or null.
-std::optional<QString> textOf(const Json& map, std::string_view key) {
-    const Json* value = json::find(map, key);
-    if (!value || value->is_object() || value->is_array()) return std::nullopt;
-    return json::anyText(*value);
-}
-
 bool hasText(const Json& map, std::string_view key, const QString& expected) {
-    return textOf(map, key) == expected;
+    return json::optPlainText(map, key) == expected;
 }
 
-void removeById(QList<Json>& list, const QString& id) {
-    list.removeIf([&](const Json& item) { return hasText(item, "id", id); });
+// The maps of a list, each read into its record.
+template <typename Record> QList<Record> recordsOf(const Json& list) {
+    QList<Record> out;
+    for (const Json& map : maps(list))
+        out.append(Record::fromJson(map));
+    return out;
 }
 
 std::optional<Json> mapOrNone(const std::optional<Json>& answer) {
@@ -52,82 +49,82 @@ std::optional<Json> mapOrNone(const std::optional<Json>& answer) {
 
 bool AppState::sameSession(const std::optional<QString>& user) const {
     // An answer to a request of a session that has since ended must not reach the next one.
-    return api->accessToken().has_value() && userId == user;
+    return m_api->accessToken().has_value() && m_userId == user;
 }
 
 // --- Notifications -------------------------------------------------------------------------------
 
 void AppState::loadNotifications(std::function<void()> done) {
-    const auto user = userId;
-    api->get(endpoints::notifications(), {{QStringLiteral("limit"), QStringLiteral("50")}}, this,
-             guarded<Json>([this, user, done](std::optional<Json> answer) {
-                 if (!answer || !answer->is_array() || !sameSession(user)) return finish(done);
-                 QList<AppNotification> loaded;
-                 try {
-                     for (const Json& item : *answer)
-                         loaded.append(AppNotification::fromJson(item));
-                 } catch (const std::exception&) {
-                     // A malformed entry fails the whole load; the old list stays.
-                     return finish(done);
-                 }
-                 notifications = loaded;
+    const auto user = m_userId;
+    m_api->get(endpoints::notifications(), {{QStringLiteral("limit"), QStringLiteral("50")}}, this,
+               guarded<Json>([this, user, done](std::optional<Json> answer) {
+                   if (!answer || !answer->is_array() || !sameSession(user)) return finish(done);
+                   QList<AppNotification> loaded;
+                   try {
+                       for (const Json& item : *answer)
+                           loaded.append(AppNotification::fromJson(item));
+                   } catch (const std::exception&) {
+                       // A malformed entry fails the whole load; the old list stays.
+                       return finish(done);
+                   }
+                   m_notifications = loaded;
 
-                 if (!seenNotificationIds) {
-                     // The first load only learns what is there; nothing old is announced.
-                     QSet<QString> seen;
-                     for (const auto& n : notifications)
-                         seen.insert(n.id);
-                     seenNotificationIds = std::move(seen);
-                     notify(Change::notifications);
-                     return finish(done);
-                 }
+                   if (!m_seenNotificationIds) {
+                       // The first load only learns what is there; nothing old is announced.
+                       QSet<QString> seen;
+                       for (const auto& n : m_notifications)
+                           seen.insert(n.id);
+                       m_seenNotificationIds = std::move(seen);
+                       notify(Change::notifications);
+                       return finish(done);
+                   }
 
-                 for (const auto& n : loaded) {
-                     // The walk may ring or announce; re-check in case a listener signed out.
-                     if (!seenNotificationIds) break;
-                     if (n.readAt || seenNotificationIds->contains(n.id)) continue;
-                     seenNotificationIds->insert(n.id);
-                     const Json data = n.data.value_or(Json::object());
-                     if (n.kind == QLatin1String("reminder") &&
-                         hasText(data, "channel", QStringLiteral("alarm"))) {
-                         ring(n);
-                         continue;
-                     }
-                     // A run followed in the background announces its own end.
-                     if (const auto runId = textOf(data, "run_id")) {
-                         const bool followed =
-                             std::any_of(backgroundRuns.cbegin(), backgroundRuns.cend(),
-                                         [&](const auto& entry) { return entry.first == *runId; });
-                         if (followed) continue;
-                     }
-                     const QString body = n.body.value_or(QString());
-                     Q_EMIT notices(body.isEmpty() ? n.title : n.title + QStringLiteral(" \u2014 ") + body);
-                 }
-                 notify(Change::notifications);
-                 finish(done);
-             }));
+                   for (const auto& n : loaded) {
+                       // The walk may ring or announce; re-check in case a listener signed out.
+                       if (!m_seenNotificationIds) break;
+                       if (n.readAt || m_seenNotificationIds->contains(n.id)) continue;
+                       m_seenNotificationIds->insert(n.id);
+                       const Json data = n.data.value_or(Json::object());
+                       if (n.kind == QLatin1String("reminder") &&
+                           hasText(data, "channel", QStringLiteral("alarm"))) {
+                           ring(n);
+                           continue;
+                       }
+                       // A run followed in the background announces its own end.
+                       if (const auto runId = json::optPlainText(data, "run_id")) {
+                           const bool followed =
+                               std::any_of(m_backgroundRuns.cbegin(), m_backgroundRuns.cend(),
+                                           [&](const auto& entry) { return entry.first == *runId; });
+                           if (followed) continue;
+                       }
+                       const QString body = n.body.value_or(QString());
+                       Q_EMIT notices(body.isEmpty() ? n.title : n.title + QStringLiteral(" \u2014 ") + body);
+                   }
+                   notify(Change::notifications);
+                   finish(done);
+               }));
 }
 
 void AppState::ring(const AppNotification& reminder) {
     Q_EMIT alarmRings(reminder);
-    services->notify(QStringLiteral("\u23F0 ") + reminder.title, reminder.body.value_or(QString()));
-    if (!alarmSound) {
+    m_services->notify(QStringLiteral("\u23F0 ") + reminder.title, reminder.body.value_or(QString()));
+    if (!m_alarmSound) {
         QFile asset(alarmAsset);
-        if (asset.open(QIODevice::ReadOnly)) alarmSound = asset.readAll();
+        if (asset.open(QIODevice::ReadOnly)) m_alarmSound = asset.readAll();
     }
     // A missing sound or player leaves the notice and the desktop notification on their own.
-    if (alarmSound) services->ring(*alarmSound);
+    if (m_alarmSound) m_services->ring(*m_alarmSound);
 }
 
 void AppState::markAllRead(std::function<void()> done) {
-    api->post(endpoints::notificationsRead(), Json::object(), this,
-              guarded<Json>([this, done](std::optional<Json>) { loadNotifications(done); }));
+    m_api->post(endpoints::notificationsRead(), Json::object(), this,
+                guarded<Json>([this, done](std::optional<Json>) { loadNotifications(done); }));
 }
 
 // --- Work lists and reminders ----------------------------------------------------------------------
 
 void AppState::loadWork(std::function<void()> done) {
-    loadWorkKind(0, std::make_shared<Json>(emptyWork()), userId, m_sessionSerial, std::move(done));
+    loadWorkKind(0, std::make_shared<Json>(emptyWork()), m_userId, m_sessionSerial, std::move(done));
 }
 
 void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optional<QString> user,
@@ -137,7 +134,7 @@ void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optiona
     if (index > 0 && !sessionLasts(session)) return finish(done);
     if (index == 4) {
         if (sameSession(user)) {
-            work = std::move(*lists);
+            m_work = std::move(*lists);
             notify(Change::work);
         }
         return finish(done);
@@ -147,7 +144,7 @@ void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optiona
     const ApiQuery query =
         tasks ? ApiQuery{} : ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}};
     // One after the other: the next list is asked for once this one has answered.
-    api->get(
+    m_api->get(
         endpoints::workList(QLatin1String(kind)), query, this,
         guarded<Json>([this, index, kind, tasks, lists, user, session, done](std::optional<Json> answer) {
             Json list = Json::array();
@@ -155,7 +152,7 @@ void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optiona
                 for (const Json& item : *answer) {
                     if (!item.is_object()) continue;
                     if (tasks) {
-                        const auto status = textOf(item, "status").value_or(QString());
+                        const auto status = json::optPlainText(item, "status").value_or(QString());
                         if (status != QLatin1String("running") && status != QLatin1String("paused") &&
                             status != QLatin1String("scheduled"))
                             continue;
@@ -180,23 +177,23 @@ auto afterReminder(AppState* state, std::function<void(std::optional<Json>)> don
 } // namespace
 
 void AppState::snoozeReminder(const QString& id, int minutes, std::function<void(std::optional<Json>)> done) {
-    api->post(endpoints::reminderSnooze(id), Json{{"minutes", minutes}}, this,
-              guarded<Json>(afterReminder(this, std::move(done))));
+    m_api->post(endpoints::reminderSnooze(id), Json{{"minutes", minutes}}, this,
+                guarded<Json>(afterReminder(this, std::move(done))));
 }
 
 void AppState::ackReminder(const QString& id, std::function<void(std::optional<Json>)> done) {
-    api->post(endpoints::reminderAck(id), this, guarded<Json>(afterReminder(this, std::move(done))));
+    m_api->post(endpoints::reminderAck(id), this, guarded<Json>(afterReminder(this, std::move(done))));
 }
 
 void AppState::setReminderChase(const QString& id, const QString& level,
                                 std::function<void(std::optional<Json>)> done) {
-    api->patch(endpoints::reminder(id), Json{{"chase", json::toStd(level)}}, this,
-               guarded<Json>(afterReminder(this, std::move(done))));
+    m_api->patch(endpoints::reminder(id), Json{{"chase", json::toStd(level)}}, this,
+                 guarded<Json>(afterReminder(this, std::move(done))));
 }
 
 int AppState::workCount() const {
     int count = 0;
-    for (const auto& [kind, list] : work.items())
+    for (const auto& [kind, list] : m_work.items())
         if (list.is_array()) count += static_cast<int>(list.size());
     return count;
 }
@@ -204,40 +201,40 @@ int AppState::workCount() const {
 // --- Dashboards ------------------------------------------------------------------------------------
 
 void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> done) {
-    const auto user = userId;
+    const auto user = m_userId;
     const auto finishWith = [done](std::optional<ApiException> failure) {
         if (done) done(std::move(failure));
     };
-    api->get(endpoints::dashboards(), {{QStringLiteral("all"), QStringLiteral("true")}}, this,
-             [this, user, finishWith](ApiResult<Json> result) {
-                 std::optional<Json> answer;
-                 if (result.ok()) {
-                     answer = std::move(result).value();
-                 } else if (result.error().isHttp() && result.error().status() == 404) {
-                     answer = Json::array(); // no dashboards yet
-                 } else if (result.error().isHttp()) {
-                     return guardFailed(result.error(), [finishWith] { finishWith(std::nullopt); });
-                 } else {
-                     return finishWith(result.error());
-                 }
-                 if (answer->is_array() && sameSession(user)) {
-                     dashboards = maps(*answer);
-                     dashboardsLoaded = true;
-                     notify(Change::dashboards);
-                 }
-                 finishWith(std::nullopt);
-             });
+    m_api->get(endpoints::dashboards(), {{QStringLiteral("all"), QStringLiteral("true")}}, this,
+               [this, user, finishWith](ApiResult<Json> result) {
+                   std::optional<Json> answer;
+                   if (result.ok()) {
+                       answer = std::move(result).value();
+                   } else if (result.error().isHttp() && result.error().status() == 404) {
+                       answer = Json::array(); // no dashboards yet
+                   } else if (result.error().isHttp()) {
+                       return guardFailed(result.error(), [finishWith] { finishWith(std::nullopt); });
+                   } else {
+                       return finishWith(result.error());
+                   }
+                   if (answer->is_array() && sameSession(user)) {
+                       m_dashboards = maps(*answer);
+                       m_dashboardsLoaded = true;
+                       notify(Change::dashboards);
+                   }
+                   finishWith(std::nullopt);
+               });
 }
 
 QList<Json> AppState::dashboardsWithData() const {
     QList<Json> out;
-    for (const Json& summary : dashboards)
+    for (const Json& summary : m_dashboards)
         if (json::onlyTrue(summary, "has_data")) out.append(summary);
     return out;
 }
 
 std::optional<Json> AppState::dashboardFor(const QString& categoryId) const {
-    for (const Json& summary : dashboards)
+    for (const Json& summary : m_dashboards)
         if (hasText(summary, "category", categoryId)) return summary;
     return std::nullopt;
 }
@@ -250,97 +247,97 @@ void AppState::askFromDashboard(const QString& question) {
 // --- Ideas -----------------------------------------------------------------------------------------
 
 void AppState::loadIdeas(std::function<void()> done) {
-    const auto user = userId;
-    api->get(endpoints::ideas(), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
-             [this, user, done](ApiResult<Json> result) {
-                 if (result.ok() && sameSession(user)) {
-                     if (result.value().is_array()) ideas = maps(result.value());
-                     notify(Change::ideas);
-                 }
-                 finish(done);
-             });
+    const auto user = m_userId;
+    m_api->get(endpoints::ideas(), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
+               [this, user, done](ApiResult<Json> result) {
+                   if (result.ok() && sameSession(user)) {
+                       if (result.value().is_array()) m_ideas = recordsOf<Idea>(result.value());
+                       notify(Change::ideas);
+                   }
+                   finish(done);
+               });
 }
 
 void AppState::acceptIdea(const QString& id, std::function<void(QString)> done) {
-    api->post(endpoints::ideaAccept(id), this, guarded<Json>([this, id, done](std::optional<Json> answer) {
-                  removeById(ideas, id);
-                  notify(Change::ideas);
-                  QString outcome = QStringLiteral("Could not accept");
-                  if (answer && answer->is_object()) {
-                      const Json* text = json::find(*answer, "send");
-                      if (text && text->is_string()) {
-                          send(json::anyText(*text));
-                          outcome = QStringLiteral("Sent to the chat");
-                      } else {
-                          outcome = QStringLiteral("Task started \u2014 it runs in the background");
-                      }
-                  }
-                  if (done) done(outcome);
-              }));
+    m_api->post(endpoints::ideaAccept(id), this, guarded<Json>([this, id, done](std::optional<Json> answer) {
+                    m_ideas.removeIf([&id](const Idea& idea) { return idea.id == id; });
+                    notify(Change::ideas);
+                    QString outcome = QStringLiteral("Could not accept");
+                    if (answer && answer->is_object()) {
+                        const Json* text = json::find(*answer, "send");
+                        if (text && text->is_string()) {
+                            send(json::anyText(*text));
+                            outcome = QStringLiteral("Sent to the chat");
+                        } else {
+                            outcome = QStringLiteral("Task started \u2014 it runs in the background");
+                        }
+                    }
+                    if (done) done(outcome);
+                }));
 }
 
 void AppState::dismissIdea(const QString& id, std::function<void()> done) {
-    api->post(endpoints::ideaDismiss(id), this, guarded<Json>([this, id, done](std::optional<Json>) {
-                  removeById(ideas, id);
-                  notify(Change::ideas);
-                  finish(done);
-              }));
+    m_api->post(endpoints::ideaDismiss(id), this, guarded<Json>([this, id, done](std::optional<Json>) {
+                    m_ideas.removeIf([&id](const Idea& idea) { return idea.id == id; });
+                    notify(Change::ideas);
+                    finish(done);
+                }));
 }
 
 int AppState::newIdeas() const {
-    return static_cast<int>(std::count_if(ideas.cbegin(), ideas.cend(), [](const Json& idea) {
-        return hasText(idea, "status", QStringLiteral("new"));
+    return static_cast<int>(std::count_if(m_ideas.cbegin(), m_ideas.cend(), [](const Idea& idea) {
+        return idea.status == QStringLiteral("new");
     }));
 }
 
 // --- Tasks waiting for an answer -------------------------------------------------------------------
 
 void AppState::loadWaitingTasks(std::function<void()> done) {
-    const auto user = userId;
-    api->get(endpoints::tasks(), {{QStringLiteral("status"), QStringLiteral("waiting_input")}}, this,
-             [this, user, done](ApiResult<Json> result) {
-                 if (result.ok() && sameSession(user)) {
-                     if (result.value().is_array()) waitingTasks = maps(result.value());
-                     notify(Change::work);
-                 }
-                 finish(done);
-             });
+    const auto user = m_userId;
+    m_api->get(endpoints::tasks(), {{QStringLiteral("status"), QStringLiteral("waiting_input")}}, this,
+               [this, user, done](ApiResult<Json> result) {
+                   if (result.ok() && sameSession(user)) {
+                       if (result.value().is_array()) m_waitingTasks = recordsOf<WaitingTask>(result.value());
+                       notify(Change::work);
+                   }
+                   finish(done);
+               });
 }
 
 void AppState::answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done) {
-    api->post(endpoints::taskAnswer(taskId), Json{{"answer", json::toStd(answer.trimmed())}}, this,
-              guarded<Json>([this, taskId, done](std::optional<Json> reply) {
-                  if (!reply || !reply->is_object()) {
-                      if (done) done(false);
-                      return;
-                  }
-                  removeById(waitingTasks, taskId);
-                  for (const auto& message : messages) {
-                      for (Json& request : message->inputRequests)
-                          if (hasText(request, "task_id", taskId)) request["answered"] = true;
-                  }
-                  notify(Change::work | Change::conversation);
-                  if (done) done(true);
-              }));
+    m_api->post(endpoints::taskAnswer(taskId), Json{{"answer", json::toStd(answer.trimmed())}}, this,
+                guarded<Json>([this, taskId, done](std::optional<Json> reply) {
+                    if (!reply || !reply->is_object()) {
+                        if (done) done(false);
+                        return;
+                    }
+                    m_waitingTasks.removeIf([&taskId](const WaitingTask& task) { return task.id == taskId; });
+                    for (const auto& message : m_messages) {
+                        for (Json& request : message->inputRequests)
+                            if (hasText(request, "task_id", taskId)) request["answered"] = true;
+                    }
+                    notify(Change::work | Change::conversation);
+                    if (done) done(true);
+                }));
 }
 
 // --- Announcement ----------------------------------------------------------------------------------
 
 void AppState::loadAnnouncement(std::function<void()> done) {
-    api->get(endpoints::meAnnouncements(), this, [this, done](ApiResult<Json> result) {
+    m_api->get(endpoints::meAnnouncements(), this, [this, done](ApiResult<Json> result) {
         if (!result.ok() || !result.value().is_array() || result.value().empty()) return finish(done);
         const Json& first = result.value().front();
         if (!first.is_object()) return finish(done);
         // Shown once per process; one without an id is never shown.
-        const auto id = textOf(first, "id");
-        if (!id || id == lastAnnouncementId) return finish(done);
-        lastAnnouncementId = id;
+        const auto id = json::optPlainText(first, "id");
+        if (!id || id == m_lastAnnouncementId) return finish(done);
+        m_lastAnnouncementId = id;
         const bool warning = hasText(first, "level", QStringLiteral("warning"));
         QString text = (warning ? QStringLiteral("\u26A0\uFE0F") : QStringLiteral("\U0001F4E3")) +
-                       QLatin1Char(' ') + textOf(first, "title").value_or(QString());
-        const QString body = textOf(first, "body").value_or(QString()).trimmed();
+                       QLatin1Char(' ') + json::optPlainText(first, "title").value_or(QString());
+        const QString body = json::optPlainText(first, "body").value_or(QString()).trimmed();
         if (!body.isEmpty()) text += QStringLiteral(" \u2014 ") + body;
-        banner = text;
+        m_banner = text;
         notify(Change::banner);
         finish(done);
     });
@@ -349,7 +346,7 @@ void AppState::loadAnnouncement(std::function<void()> done) {
 // --- Mail sync -------------------------------------------------------------------------------------
 
 void AppState::maybeFirstMailSync() {
-    api->get(endpoints::mailStatus(), this, [this](ApiResult<Json> result) {
+    m_api->get(endpoints::mailStatus(), this, [this](ApiResult<Json> result) {
         if (!result.ok() || !result.value().is_object()) return;
         const Json& status = result.value();
         if (json::onlyTrue(status, "gmail_connected") && json::absent(status, "last_synced_at"))
@@ -358,14 +355,14 @@ void AppState::maybeFirstMailSync() {
 }
 
 void AppState::startMailSync(std::function<void()> done) {
-    if (mailSyncing || !api->accessToken()) return finish(done);
-    mailSyncing = true;
+    if (m_mailSyncing || !m_api->accessToken()) return finish(done);
+    m_mailSyncing = true;
     Q_EMIT notices(QStringLiteral("Reading your inbox for orders, bills and bookings\u2026"));
     const auto end = [this, done] {
-        mailSyncing = false;
+        m_mailSyncing = false;
         finish(done);
     };
-    api->post(endpoints::mailSync(), this, [this, end](ApiResult<Json> result) {
+    m_api->post(endpoints::mailSync(), this, [this, end](ApiResult<Json> result) {
         if (!result.ok()) return end();
         qint64 added = 0;
         if (const Json* n = json::find(result.value(), "new"); n && n->is_number())

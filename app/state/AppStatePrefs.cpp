@@ -41,7 +41,7 @@ QStringList textsOf(const Json* list) {
 // --- Reading the settings ------------------------------------------------------------------------
 
 std::optional<Json> AppState::pref(const QString& path) const {
-    const Json* node = &settings;
+    const Json* node = &m_settings;
     for (const QString& part : path.split(QLatin1Char('.'))) {
         if (!node->is_object()) return std::nullopt;
         const auto it = node->find(json::toStd(part));
@@ -53,56 +53,56 @@ std::optional<Json> AppState::pref(const QString& path) const {
 }
 
 Json AppState::section(const QString& name) const {
-    const auto it = settings.find(json::toStd(name));
-    return it != settings.end() && it->is_object() ? *it : Json::object();
+    const auto it = m_settings.find(json::toStd(name));
+    return it != m_settings.end() && it->is_object() ? *it : Json::object();
 }
 
 // --- Loading and saving ----------------------------------------------------------------------------
 
 void AppState::loadPrefs(std::function<void()> done) {
-    const auto user = userId;
-    api->get(endpoints::settings(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
-                 if (answer && answer->is_object() && sameSession(user)) {
-                     settings = objectOrEmpty(*answer, "settings");
-                     catalogue = objectOrEmpty(*answer, "catalogue");
-                     settingsLocked = json::onlyTrue(*answer, "locked");
-                     prefsLoaded = true;
-                     cacheTheme();
-                     notify(Change::preferences);
-                 }
-                 if (done) done();
-             }));
+    const auto user = m_userId;
+    m_api->get(endpoints::settings(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
+                   if (answer && answer->is_object() && sameSession(user)) {
+                       m_settings = objectOrEmpty(*answer, "settings");
+                       m_catalogue = objectOrEmpty(*answer, "catalogue");
+                       m_settingsLocked = json::onlyTrue(*answer, "locked");
+                       m_prefsLoaded = true;
+                       cacheTheme();
+                       notify(Change::preferences);
+                   }
+                   if (done) done();
+               }));
 }
 
 void AppState::savePrefs(const Json& fragment, std::function<void(bool)> done) {
-    const auto user = userId;
-    api->patch(endpoints::settings(), fragment, this,
-               guarded<Json>([this, done, user](std::optional<Json> answer) {
-                   if (!answer || !answer->is_object() || !sameSession(user)) {
-                       if (done) done(false);
-                       return;
-                   }
-                   // The answer is the whole settings map: nothing of the fragment is merged here.
-                   settings = objectOrEmpty(*answer, "settings");
-                   settingsLocked = json::onlyTrue(*answer, "locked");
-                   cacheTheme();
-                   notify(Change::preferences);
-                   if (done) done(true);
-               }));
+    const auto user = m_userId;
+    m_api->patch(endpoints::settings(), fragment, this,
+                 guarded<Json>([this, done, user](std::optional<Json> answer) {
+                     if (!answer || !answer->is_object() || !sameSession(user)) {
+                         if (done) done(false);
+                         return;
+                     }
+                     // The answer is the whole settings map: nothing of the fragment is merged here.
+                     m_settings = objectOrEmpty(*answer, "settings");
+                     m_settingsLocked = json::onlyTrue(*answer, "locked");
+                     cacheTheme();
+                     notify(Change::preferences);
+                     if (done) done(true);
+                 }));
 }
 
 // --- Theme -------------------------------------------------------------------------------------------
 
 QString AppState::appearance() const {
-    return textAt(pref(QStringLiteral("general.appearance"))).value_or(cachedAppearance);
+    return textAt(pref(QStringLiteral("general.appearance"))).value_or(m_cachedAppearance);
 }
 
 QString AppState::accent() const {
-    return textAt(pref(QStringLiteral("general.accent"))).value_or(cachedAccent);
+    return textAt(pref(QStringLiteral("general.accent"))).value_or(m_cachedAccent);
 }
 
 QString AppState::contrast() const {
-    return textAt(pref(QStringLiteral("general.contrast"))).value_or(cachedContrast);
+    return textAt(pref(QStringLiteral("general.contrast"))).value_or(m_cachedContrast);
 }
 
 QString AppState::resolvedAppearance() const {
@@ -125,17 +125,17 @@ bool AppState::highContrast() const {
 void AppState::cacheTheme() {
     // The getters fall back to the cached values, so a value missing from the settings keeps the
     // last known one.
-    cachedAppearance = appearance();
-    cachedAccent = accent();
-    cachedContrast = contrast();
-    m_prefs->setText(DeviceKeys::theme, cachedAppearance);
-    m_prefs->setText(DeviceKeys::accent, cachedAccent);
-    m_prefs->setText(DeviceKeys::contrast, cachedContrast);
+    m_cachedAppearance = appearance();
+    m_cachedAccent = accent();
+    m_cachedContrast = contrast();
+    m_prefs->setText(DeviceKeys::theme, m_cachedAppearance);
+    m_prefs->setText(DeviceKeys::accent, m_cachedAccent);
+    m_prefs->setText(DeviceKeys::contrast, m_cachedContrast);
 }
 
 void AppState::setAppearance(const QString& value, std::function<void(bool)> done) {
-    if (!api->accessToken()) {
-        cachedAppearance = value;
+    if (!m_api->accessToken()) {
+        m_cachedAppearance = value;
         notify(Change::preferences);
         if (done) done(true);
         return;
@@ -147,7 +147,7 @@ void AppState::setAppearance(const QString& value, std::function<void(bool)> don
 
 Json AppState::shortcuts() const {
     Json table = Json::object();
-    if (const auto it = catalogue.find("shortcuts"); it != catalogue.end() && it->is_array()) {
+    if (const auto it = m_catalogue.find("shortcuts"); it != m_catalogue.end() && it->is_array()) {
         for (const Json& entry : *it) {
             if (!entry.is_object()) continue;
             const Json* id = json::find(entry, "id");
@@ -185,8 +185,8 @@ Json AppState::shortcuts() const {
 }
 
 QList<Json> AppState::notificationChannels() const {
-    if (const auto it = catalogue.find("notification_channels");
-        it != catalogue.end() && it->is_array() && !it->empty()) {
+    if (const auto it = m_catalogue.find("notification_channels");
+        it != m_catalogue.end() && it->is_array() && !it->empty()) {
         QList<Json> channels;
         for (const Json& channel : *it) {
             if (channel.is_object()) channels << channel;
@@ -203,17 +203,17 @@ QList<Json> AppState::notificationChannels() const {
 
 QSet<QString> AppState::hiddenFeatures() const {
     QStringList hidden;
-    if (me) {
-        hidden = textsOf(json::find(*me, "features_hidden"));
-    } else if (featuresHidden) {
-        hidden = *featuresHidden;
+    if (m_me) {
+        hidden = textsOf(json::find(*m_me, "features_hidden"));
+    } else if (m_featuresHidden) {
+        hidden = *m_featuresHidden;
     }
     return QSet<QString>(hidden.begin(), hidden.end());
 }
 
 bool AppState::feature(const QString& id) const {
     // Before anything is known every gated control stays hidden.
-    if (!me && !featuresHidden) return false;
+    if (!m_me && !m_featuresHidden) return false;
     return !hiddenFeatures().contains(id);
 }
 
@@ -245,26 +245,26 @@ QString AppState::voiceId() const {
 
 int AppState::unread() const {
     int count = 0;
-    for (const auto& n : notifications)
+    for (const auto& n : m_notifications)
         count += n.readAt ? 0 : 1;
     return count;
 }
 
 void AppState::toggleAutoRead(std::function<void()> done) {
     const bool next = !autoRead();
-    if (!next && speech) speech->stop();
+    if (!next && m_speech) m_speech->stop();
     savePrefs(Json{{"voice", {{"auto_read", next}}}}, [done](bool) {
         if (done) done();
     });
 }
 
 void AppState::readAloud(const QString& text, std::function<void()> done) {
-    if (speech) speech->speak(text, voiceLanguage(), voiceId());
+    if (m_speech) m_speech->speak(text, voiceLanguage(), voiceId());
     if (done) done();
 }
 
 bool AppState::thinking() const {
-    return mind == QLatin1String("deep");
+    return m_mind == QLatin1String("deep");
 }
 
 void AppState::toggleThinking() {
@@ -272,7 +272,7 @@ void AppState::toggleThinking() {
 }
 
 void AppState::setMind(const QString& value) {
-    mind = value;
+    m_mind = value;
     notify(Change::preferences);
 }
 
@@ -283,66 +283,66 @@ std::optional<QString> AppState::deviceTz() {
 }
 
 void AppState::loadMe(std::function<void()> done) {
-    const auto user = userId;
-    api->get(endpoints::me(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
-                 if (!answer || !answer->is_object() || !sameSession(user)) {
-                     if (done) done();
-                     return;
-                 }
-                 me = *answer;
-                 notify(Change::profile);
-                 featuresHidden = textsOf(json::find(*me, "features_hidden"));
-                 m_prefs->setTextList(DeviceKeys::featuresHidden, *featuresHidden);
-                 if (const Json* langs = json::find(*me, "languages"); langs && langs->is_array())
-                     m_prefs->setText(DeviceKeys::languages, json::dump(*langs));
-                 syncTimeZone(done);
-             }));
+    const auto user = m_userId;
+    m_api->get(endpoints::me(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
+                   if (!answer || !answer->is_object() || !sameSession(user)) {
+                       if (done) done();
+                       return;
+                   }
+                   m_me = *answer;
+                   notify(Change::profile);
+                   m_featuresHidden = textsOf(json::find(*m_me, "features_hidden"));
+                   m_prefs->setTextList(DeviceKeys::featuresHidden, *m_featuresHidden);
+                   if (const Json* langs = json::find(*m_me, "languages"); langs && langs->is_array())
+                       m_prefs->setText(DeviceKeys::languages, json::dump(*langs));
+                   syncTimeZone(done);
+               }));
 }
 
 void AppState::syncTimeZone(std::function<void()> done) {
     const auto tz = deviceTz();
-    const std::optional<QString> profileTz = me ? json::optAnyText(*me, "tz") : std::nullopt;
-    if (!tz || (me && profileTz == tz)) {
+    const std::optional<QString> profileTz = m_me ? json::optAnyText(*m_me, "tz") : std::nullopt;
+    if (!tz || (m_me && profileTz == tz)) {
         if (done) done();
         return;
     }
-    const auto user = userId;
-    api->patch(endpoints::meProfile(), Json{{"tz", json::toStd(*tz)}}, this,
-               [this, done, user](ApiResult<Json> result) {
-                   if (result.ok() && result.value().is_object() && sameSession(user)) {
-                       me = result.value();
-                       notify(Change::profile);
-                   }
-                   if (done) done();
-               });
+    const auto user = m_userId;
+    m_api->patch(endpoints::meProfile(), Json{{"tz", json::toStd(*tz)}}, this,
+                 [this, done, user](ApiResult<Json> result) {
+                     if (result.ok() && result.value().is_object() && sameSession(user)) {
+                         m_me = result.value();
+                         notify(Change::profile);
+                     }
+                     if (done) done();
+                 });
 }
 
 // --- Phone -------------------------------------------------------------------------------------------
 
 void AppState::loadPhone(bool force, std::function<void()> done) {
-    if (phoneLoaded && !force) {
+    if (m_phoneLoaded && !force) {
         if (done) done();
         return;
     }
     // A load in flight is shared, also by a forced call.
-    const bool inFlight = !phoneLoading.empty();
-    phoneLoading.push_back(done ? std::move(done) : [] {});
+    const bool inFlight = !m_phoneLoading.empty();
+    m_phoneLoading.push_back(done ? std::move(done) : [] {});
     if (inFlight) return;
-    const auto user = userId;
-    api->get(endpoints::mePhone(), this, [this, user](ApiResult<Json> result) {
+    const auto user = m_userId;
+    m_api->get(endpoints::mePhone(), this, [this, user](ApiResult<Json> result) {
         // The phone of a session that ended meanwhile is not the next session's phone.
         if (sameSession(user)) {
             if (result.ok() && result.value().is_object()) {
                 try {
-                    phone = PhoneInfo::fromJson(result.value());
+                    m_phone = PhoneInfo::fromJson(result.value());
                 } catch (const json::TypeError&) {
                     // An unreadable answer leaves the phone as it was.
                 }
             }
-            phoneLoaded = true;
+            m_phoneLoaded = true;
         }
-        const auto waiters = std::move(phoneLoading);
-        phoneLoading.clear();
+        const auto waiters = std::move(m_phoneLoading);
+        m_phoneLoading.clear();
         notify(Change::phone);
         for (const auto& waiter : waiters)
             waiter();
@@ -350,30 +350,30 @@ void AppState::loadPhone(bool force, std::function<void()> done) {
 }
 
 void AppState::sendPhoneCode(const QString& number, std::function<void(ApiResult<Json>)> done) {
-    api->post(endpoints::mePhone(), Json{{"phone", json::toStd(number)}}, this,
-              [done](ApiResult<Json> result) {
-                  if (!done) return;
-                  if (result.ok() && !result.value().is_object())
-                      return done(ApiException::format(QStringLiteral("The answer is not a map.")));
-                  done(std::move(result));
-              });
+    m_api->post(endpoints::mePhone(), Json{{"phone", json::toStd(number)}}, this,
+                [done](ApiResult<Json> result) {
+                    if (!done) return;
+                    if (result.ok() && !result.value().is_object())
+                        return done(ApiException::format(QStringLiteral("The answer is not a map.")));
+                    done(std::move(result));
+                });
 }
 
 void AppState::verifyPhone(const QString& code, std::function<void(std::optional<ApiException>)> done) {
-    api->post(endpoints::mePhoneVerify(), Json{{"code", json::toStd(code)}}, this,
-              [this, done](ApiResult<Json> result) {
-                  if (!result.ok()) {
-                      if (done) done(result.error());
-                      return;
-                  }
-                  loadPhone(true, [done] {
-                      if (done) done(std::nullopt);
-                  });
-              });
+    m_api->post(endpoints::mePhoneVerify(), Json{{"code", json::toStd(code)}}, this,
+                [this, done](ApiResult<Json> result) {
+                    if (!result.ok()) {
+                        if (done) done(result.error());
+                        return;
+                    }
+                    loadPhone(true, [done] {
+                        if (done) done(std::nullopt);
+                    });
+                });
 }
 
 void AppState::removePhone(std::function<void(std::optional<ApiException>)> done) {
-    api->del(endpoints::mePhone(), this, [this, done](ApiResult<Json> result) {
+    m_api->del(endpoints::mePhone(), this, [this, done](ApiResult<Json> result) {
         if (!result.ok()) {
             if (done) done(result.error());
             return;
@@ -387,20 +387,20 @@ void AppState::removePhone(std::function<void(std::optional<ApiException>)> done
 // --- Location ----------------------------------------------------------------------------------------
 
 void AppState::useCurrentLocation(std::function<void(bool)> done) {
-    locating = true;
+    m_locating = true;
     notify(Change::preferences);
     const auto finish = [this, done](bool saved) {
-        locating = false;
+        m_locating = false;
         notify(Change::preferences);
         if (done) done(saved);
     };
-    services->currentPosition(this, [this, finish](std::optional<BrowserServices::Position> position) {
+    m_services->currentPosition(this, [this, finish](std::optional<BrowserServices::Position> position) {
         if (!position) return finish(false);
         const double lat = position->lat;
         const double lon = position->lon;
         const ApiQuery query{{QStringLiteral("lat"), json::anyText(Json(lat))},
                              {QStringLiteral("lon"), json::anyText(Json(lon))}};
-        api->get(endpoints::mapReverse(), query, this, [this, finish, lat, lon](ApiResult<Json> result) {
+        m_api->get(endpoints::mapReverse(), query, this, [this, finish, lat, lon](ApiResult<Json> result) {
             Json city; // null unless the lookup named one
             if (result.ok()) {
                 if (const Json* c = json::find(result.value(), "city")) city = json::toStd(json::anyText(*c));
@@ -422,7 +422,7 @@ void AppState::setLocationByName(const QString& city, std::function<void(bool)> 
 }
 
 bool AppState::needsLocation() const {
-    if (!prefsLoaded) return false;
+    if (!m_prefsLoaded) return false;
     const auto location = pref(QStringLiteral("data_controls.location"));
     return !(location && location->is_object() && json::onlyTrue(*location, "enabled"));
 }
@@ -440,20 +440,20 @@ void AppState::enableDesktopAlerts(std::function<void(const QString&)> done) {
 }
 
 void AppState::stopRinging() {
-    if (services) services->stopRinging();
+    if (m_services) m_services->stopRinging();
 }
 
 // --- Updates -----------------------------------------------------------------------------------------
 
 void AppState::checkForUpdate(std::function<void()> done) {
-    Updater::checkForUpdate(api, this, [this, done](ApiResult<std::optional<AppUpdate>> result) {
+    Updater::checkForUpdate(m_api, this, [this, done](ApiResult<std::optional<AppUpdate>> result) {
         if (result.ok()) {
             const std::optional<AppUpdate>& found = result.value();
-            const bool same = found.has_value() == availableUpdate.has_value() &&
-                              (!found || found->sameAs(*availableUpdate));
+            const bool same = found.has_value() == m_availableUpdate.has_value() &&
+                              (!found || found->sameAs(*m_availableUpdate));
             if (!same) {
-                availableUpdate = found;
-                updateDismissed = false;
+                m_availableUpdate = found;
+                m_updateDismissed = false;
                 notify(Change::update);
             }
         }
@@ -462,28 +462,28 @@ void AppState::checkForUpdate(std::function<void()> done) {
 }
 
 void AppState::dismissUpdate() {
-    updateDismissed = true;
+    m_updateDismissed = true;
     notify(Change::update);
 }
 
 void AppState::installUpdate(std::function<void()> done) {
-    if (!availableUpdate || installProgress) {
+    if (!m_availableUpdate || m_installProgress) {
         if (done) done();
         return;
     }
-    installError.reset();
-    installProgress = 0.0;
+    m_installError.reset();
+    m_installProgress = 0.0;
     notify(Change::update);
     Updater::installUpdate(
-        *availableUpdate,
+        *m_availableUpdate,
         [this](double fraction) {
-            installProgress = fraction;
+            m_installProgress = fraction;
             notify(Change::update);
         },
         this,
         [this, done](const QString& error) {
-            installError = error;
-            installProgress.reset();
+            m_installError = error;
+            m_installProgress.reset();
             notify(Change::update);
             if (done) done();
         });

@@ -39,7 +39,7 @@ QString pad(qint64 value, int width) {
 // --- Derived values ----------------------------------------------------------------------------
 
 ChatMessagePtr AppState::live() const {
-    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
+    for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
         const ChatMessage& m = **it;
         if (m.role == Role::assistant && m.streaming && !m.inBackground) return *it;
     }
@@ -54,22 +54,22 @@ void AppState::send(const QString& text) {
 
 void AppState::sendText(const QString& text, bool fromQueue) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() && pendingAttachments.isEmpty()) return;
+    if (trimmed.isEmpty() && m_pendingAttachments.isEmpty()) return;
     // While a thread is being created for a send, that send's run is as good as live: a second
     // text would otherwise create a second thread.
     if (live() || m_creatingThread) {
         if (!trimmed.isEmpty()) {
             if (fromQueue)
-                sendQueue.prepend(trimmed);
+                m_sendQueue.prepend(trimmed);
             else
-                sendQueue.append(trimmed);
+                m_sendQueue.append(trimmed);
         }
         notify(Change::queue);
         return;
     }
-    if (const auto guess = CategoryInference::guessCategoryAndTopic(trimmed, categories))
+    if (const auto guess = CategoryInference::guessCategoryAndTopic(trimmed, m_categories))
         setActiveCategory(guess->category, guess->topic);
-    if (currentThread) return sendInThread(trimmed);
+    if (m_currentThread) return sendInThread(trimmed);
 
     m_creatingThread = true;
     createThread(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(titleFor(trimmed)),
@@ -83,45 +83,46 @@ void AppState::sendText(const QString& text, bool fromQueue) {
 void AppState::createThread(const std::optional<QString>& title, std::function<void(bool)> then) {
     Json body = Json::object();
     body["title"] = title ? Json(json::toStd(*title)) : Json(nullptr);
-    api->post(endpoints::threads(), body, this,
-              guarded<Json>([this, then = std::move(then)](std::optional<Json> answer) {
-                  // Signed out meanwhile: the thread belongs to a session that is gone.
-                  if (!answer || !api->accessToken()) return then(false);
-                  std::optional<Thread> thread;
-                  try {
-                      if (answer->is_object()) thread = Thread::fromJson(*answer);
-                  } catch (const std::exception&) {
-                  }
-                  if (!thread) {
-                      guardFailed(
-                          ApiException::format(QStringLiteral("The new conversation could not be read")), {});
-                      return then(false);
-                  }
-                  currentThread = *thread;
-                  threads.prepend(*thread);
-                  then(true);
-              }));
+    m_api->post(endpoints::threads(), body, this,
+                guarded<Json>([this, then = std::move(then)](std::optional<Json> answer) {
+                    // Signed out meanwhile: the thread belongs to a session that is gone.
+                    if (!answer || !m_api->accessToken()) return then(false);
+                    std::optional<Thread> thread;
+                    try {
+                        if (answer->is_object()) thread = Thread::fromJson(*answer);
+                    } catch (const std::exception&) {
+                    }
+                    if (!thread) {
+                        guardFailed(
+                            ApiException::format(QStringLiteral("The new conversation could not be read")),
+                            {});
+                        return then(false);
+                    }
+                    m_currentThread = *thread;
+                    m_threads.prepend(*thread);
+                    then(true);
+                }));
 }
 
 void AppState::keepUnsent(const QString& text, bool fromQueue) {
     // The failure is already in the banner; the text goes back where it came from. Nothing of a
     // session that ended meanwhile is kept for the next one.
-    if (!api->accessToken()) return;
+    if (!m_api->accessToken()) return;
     if (!text.isEmpty()) {
         if (fromQueue)
-            sendQueue.prepend(text);
+            m_sendQueue.prepend(text);
         else
-            unsentText = text;
+            m_unsentText = text;
     }
     // Texts queued behind it must not overtake it.
-    if (!sendQueue.isEmpty()) queuePaused = true;
+    if (!m_sendQueue.isEmpty()) m_queuePaused = true;
     notify(Change::queue);
 }
 
 void AppState::sendInThread(const QString& text) {
     // The attachments are read only now: they may have changed while the thread was made.
-    if (text.isEmpty() && pendingAttachments.isEmpty()) return;
-    const QList<Json> attachments = std::exchange(pendingAttachments, {});
+    if (text.isEmpty() && m_pendingAttachments.isEmpty()) return;
+    const QList<Json> attachments = std::exchange(m_pendingAttachments, {});
     QString shown = text;
     if (shown.isEmpty()) {
         shown = attachments.size() == 1
@@ -132,15 +133,15 @@ void AppState::sendInThread(const QString& text) {
     ChatMessagePtr question = ChatMessage::user(shown);
     question->attachments = attachments;
     ChatMessagePtr answer = ChatMessage::assistant();
-    messages << question << answer;
+    m_messages << question << answer;
     notify(Change::conversation | Change::run);
 
     QStringList ids;
     for (const Json& attachment : attachments) {
         if (auto id = json::optAnyText(attachment, "id")) ids << *id;
     }
-    RunStream* stream =
-        api->streamRun(currentThread->id, text, ids, clientContext(), mind, BrowserServices::timeZone());
+    RunStream* stream = m_api->streamRun(m_currentThread->id, text, ids, clientContext(), m_mind,
+                                         BrowserServices::timeZone());
     attachRun(stream, answer, !attachments.isEmpty());
 }
 
@@ -152,44 +153,46 @@ void AppState::sendBackground(const QString& text, std::function<void()> done) {
     if (trimmed.isEmpty()) return finish();
 
     auto start = [this, trimmed, finish](const QString& threadId) {
-        const Json body = KeltoApi::runBody(trimmed, {}, clientContext(), mind, BrowserServices::timeZone());
-        api->post(endpoints::threadRuns(threadId), body, this,
-                  guarded<Json>([this, trimmed, threadId, finish](std::optional<Json> answer) {
-                      if (!answer) {
-                          keepUnsent(trimmed, false);
-                          return finish();
-                      }
-                      const std::optional<QString> runId = json::optAnyText(*answer, "run_id");
-                      if (!runId || runId->isEmpty()) {
-                          // Without a run id the run can neither be followed nor asked about.
-                          guardFailed(ApiException::format(QStringLiteral("The service started no run")), {});
-                          keepUnsent(trimmed, false);
-                          return finish();
-                      }
-                      ChatMessagePtr answerMessage = ChatMessage::assistant();
-                      answerMessage->runId = runId;
-                      if (!currentThread || currentThread->id != threadId) {
-                          // Another conversation was opened meanwhile: watch the run from afar so
-                          // its end is still announced.
-                          answerMessage->inBackground = true;
-                          backgroundRuns.append({*runId, BackgroundRun{answerMessage, threadId}});
-                          notify(Change::run);
-                          startPolling();
-                          return finish();
-                      }
-                      messages << ChatMessage::user(trimmed) << answerMessage;
-                      notify(Change::conversation | Change::run);
-                      attachRun(api->replayRun(threadId, *runId, 0), answerMessage);
-                      finish();
-                  }));
+        const Json body =
+            KeltoApi::runBody(trimmed, {}, clientContext(), m_mind, BrowserServices::timeZone());
+        m_api->post(endpoints::threadRuns(threadId), body, this,
+                    guarded<Json>([this, trimmed, threadId, finish](std::optional<Json> answer) {
+                        if (!answer) {
+                            keepUnsent(trimmed, false);
+                            return finish();
+                        }
+                        const std::optional<QString> runId = json::optAnyText(*answer, "run_id");
+                        if (!runId || runId->isEmpty()) {
+                            // Without a run id the run can neither be followed nor asked about.
+                            guardFailed(ApiException::format(QStringLiteral("The service started no run")),
+                                        {});
+                            keepUnsent(trimmed, false);
+                            return finish();
+                        }
+                        ChatMessagePtr answerMessage = ChatMessage::assistant();
+                        answerMessage->runId = runId;
+                        if (!m_currentThread || m_currentThread->id != threadId) {
+                            // Another conversation was opened meanwhile: watch the run from afar so
+                            // its end is still announced.
+                            answerMessage->inBackground = true;
+                            m_backgroundRuns.append({*runId, BackgroundRun{answerMessage, threadId}});
+                            notify(Change::run);
+                            startPolling();
+                            return finish();
+                        }
+                        m_messages << ChatMessage::user(trimmed) << answerMessage;
+                        notify(Change::conversation | Change::run);
+                        attachRun(m_api->replayRun(threadId, *runId, 0), answerMessage);
+                        finish();
+                    }));
     };
-    if (currentThread) return start(currentThread->id);
+    if (m_currentThread) return start(m_currentThread->id);
     createThread(titleFor(trimmed), [this, trimmed, start, finish](bool created) {
         if (!created) {
             keepUnsent(trimmed, false);
             return finish();
         }
-        start(currentThread->id);
+        start(m_currentThread->id);
     });
 }
 
@@ -202,7 +205,7 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
     // the background): the poll takes it over, or, when it cannot be asked about (no run id yet),
     // it stops here.
     if (ChatMessagePtr previous = m_followed.lock();
-        previous && previous != message && previous->streaming && messages.contains(previous)) {
+        previous && previous != message && previous->streaming && m_messages.contains(previous)) {
         if (!previous->runId || !m_followedThread) {
             previous->streaming = false;
             notifyMessage(previous, MessagePart::status);
@@ -211,33 +214,33 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
             toBackground(previous, *m_followedThread);
         } else if (!stillInBackground(*previous->runId, previous)) {
             // A finished background run being replayed: the next poll replays the rest.
-            backgroundRuns.append({*previous->runId, BackgroundRun{previous, *m_followedThread}});
+            m_backgroundRuns.append({*previous->runId, BackgroundRun{previous, *m_followedThread}});
             startPolling();
         }
     }
-    if (runSubscription) runSubscription->cancel();
-    runSubscription = nullptr;
+    if (m_runSubscription) m_runSubscription->cancel();
+    m_runSubscription = nullptr;
     stopStallTimer();
 
-    const std::optional<QString> runThread = threadId        ? threadId
-                                             : currentThread ? std::optional<QString>(currentThread->id)
-                                                             : std::nullopt;
+    const std::optional<QString> runThread = threadId          ? threadId
+                                             : m_currentThread ? std::optional<QString>(m_currentThread->id)
+                                                               : std::nullopt;
 
     if (!message->inBackground) {
         // Measured from the start of following, not from the last event.
-        stallTimer = new QTimer(this);
-        stallTimer->setSingleShot(true);
-        connect(stallTimer, &QTimer::timeout, this, [this, message, runThread] {
+        m_stallTimer = new QTimer(this);
+        m_stallTimer->setSingleShot(true);
+        connect(m_stallTimer, &QTimer::timeout, this, [this, message, runThread] {
             stopStallTimer();
             if (message->streaming && !message->inBackground && runThread && message->textBlank())
                 toBackground(message, *runThread, true);
         });
-        stallTimer->start(durations.stall);
+        m_stallTimer->start(m_durations.stall);
     }
 
     m_followed = message;
     m_followedThread = runThread;
-    runSubscription = stream;
+    m_runSubscription = stream;
     stream->follow(
         this,
         [this, message, backgroundAtOnce, runThread](const SseEvent& event) {
@@ -335,18 +338,18 @@ void AppState::onRunError(const ApiException& error, const ChatMessagePtr& messa
     // the run is replayed, and the queue must not advance in between.
     const QString runId = *message->runId;
     const QString thread = *threadId;
-    api->get(endpoints::run(thread, runId), this,
-             guarded<Json>([this, message, runId, thread, errorText](std::optional<Json> answer) {
-                 if (message->inBackground) return; // moved meanwhile: the poll watches it now
-                 if (!message->streaming) return onRunEnd(message);
-                 // The rest of the run is replayed whenever the service knows it: also when it
-                 // ended while the stream was down, or its final answer would be lost.
-                 if (answer && answer->is_object() && !statusOf(*answer).isEmpty()) {
-                     return attachRun(api->replayRun(thread, runId, message->eventCount), message, false,
-                                      true, thread);
-                 }
-                 failRun(message, errorText);
-             }));
+    m_api->get(endpoints::run(thread, runId), this,
+               guarded<Json>([this, message, runId, thread, errorText](std::optional<Json> answer) {
+                   if (message->inBackground) return; // moved meanwhile: the poll watches it now
+                   if (!message->streaming) return onRunEnd(message);
+                   // The rest of the run is replayed whenever the service knows it: also when it
+                   // ended while the stream was down, or its final answer would be lost.
+                   if (answer && answer->is_object() && !statusOf(*answer).isEmpty()) {
+                       return attachRun(m_api->replayRun(thread, runId, message->eventCount), message, false,
+                                        true, thread);
+                   }
+                   failRun(message, errorText);
+               }));
 }
 
 void AppState::failRun(const ChatMessagePtr& message, const QString& errorText) {
@@ -362,32 +365,32 @@ void AppState::onRunEnd(const ChatMessagePtr& message) {
     message->streaming = false;
     notifyMessage(message, MessagePart::status);
     notify(Change::run);
-    if (api->accessToken()) loadThreads();
-    if (message->status == QLatin1String("error")) queuePaused = !sendQueue.isEmpty();
+    if (m_api->accessToken()) loadThreads();
+    if (message->status == QLatin1String("error")) m_queuePaused = !m_sendQueue.isEmpty();
     flushQueue();
 }
 
 void AppState::stopStallTimer() {
-    if (!stallTimer) return;
-    stallTimer->stop();
-    stallTimer->deleteLater();
-    stallTimer = nullptr;
+    if (!m_stallTimer) return;
+    m_stallTimer->stop();
+    m_stallTimer->deleteLater();
+    m_stallTimer = nullptr;
 }
 
 void AppState::flushQueue() {
-    if (queuePaused || m_creatingThread || sendQueue.isEmpty() || live()) return;
-    const QString next = sendQueue.takeFirst();
+    if (m_queuePaused || m_creatingThread || m_sendQueue.isEmpty() || live()) return;
+    const QString next = m_sendQueue.takeFirst();
     notify(Change::queue);
     sendText(next, true);
 }
 
 void AppState::letGo() {
     ChatMessagePtr target = live();
-    if (!target && !messages.isEmpty()) target = messages.last();
-    if (target && target->streaming && !target->inBackground && target->runId && currentThread)
-        return toBackground(target, currentThread->id);
-    if (runSubscription) runSubscription->cancel();
-    runSubscription = nullptr;
+    if (!target && !m_messages.isEmpty()) target = m_messages.last();
+    if (target && target->streaming && !target->inBackground && target->runId && m_currentThread)
+        return toBackground(target, m_currentThread->id);
+    if (m_runSubscription) m_runSubscription->cancel();
+    m_runSubscription = nullptr;
     stopStallTimer();
 }
 
@@ -397,18 +400,18 @@ void AppState::toBackground(const ChatMessagePtr& message, const QString& thread
                             const std::optional<QString>& reason) {
     if (!message->runId || message->inBackground) return;
     stopStallTimer();
-    if (runSubscription) runSubscription->cancel();
-    runSubscription = nullptr;
+    if (m_runSubscription) m_runSubscription->cancel();
+    m_runSubscription = nullptr;
 
     message->inBackground = true;
     const QString runId = *message->runId;
     BackgroundRun run{message, threadId};
-    auto it = std::find_if(backgroundRuns.begin(), backgroundRuns.end(),
+    auto it = std::find_if(m_backgroundRuns.begin(), m_backgroundRuns.end(),
                            [&runId](const auto& entry) { return entry.first == runId; });
-    if (it != backgroundRuns.end())
+    if (it != m_backgroundRuns.end())
         it->second = run;
     else
-        backgroundRuns.append({runId, run});
+        m_backgroundRuns.append({runId, run});
 
     if (announce) {
         if (reason)
@@ -428,23 +431,23 @@ void AppState::toBackground(const ChatMessagePtr& message, const QString& thread
 }
 
 void AppState::startPolling() {
-    if (backgroundPollTimer) return;
-    backgroundPollTimer = new QTimer(this);
-    connect(backgroundPollTimer, &QTimer::timeout, this, [this] { pollBackground(); });
-    backgroundPollTimer->start(durations.backgroundPoll);
+    if (m_backgroundPollTimer) return;
+    m_backgroundPollTimer = new QTimer(this);
+    connect(m_backgroundPollTimer, &QTimer::timeout, this, [this] { pollBackground(); });
+    m_backgroundPollTimer->start(m_durations.backgroundPoll);
 }
 
 void AppState::pollBackground() {
-    if (!api->accessToken()) return;
+    if (!m_api->accessToken()) return;
     // A tick while the previous poll still waits for the service is skipped: two polls would
     // both see a finished run and announce and replay it twice.
     if (m_polling) return;
     m_polling = true;
-    pollNext(std::make_shared<QList<std::pair<QString, BackgroundRun>>>(backgroundRuns), 0);
+    pollNext(std::make_shared<QList<std::pair<QString, BackgroundRun>>>(m_backgroundRuns), 0);
 }
 
 bool AppState::stillInBackground(const QString& runId, const ChatMessagePtr& message) const {
-    return std::any_of(backgroundRuns.cbegin(), backgroundRuns.cend(), [&](const auto& entry) {
+    return std::any_of(m_backgroundRuns.cbegin(), m_backgroundRuns.cend(), [&](const auto& entry) {
         return entry.first == runId && entry.second.message == message;
     });
 }
@@ -452,10 +455,10 @@ bool AppState::stillInBackground(const QString& runId, const ChatMessagePtr& mes
 void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>> snapshot, qsizetype index) {
     if (index >= snapshot->size()) {
         m_polling = false;
-        if (backgroundRuns.isEmpty() && backgroundPollTimer) {
-            backgroundPollTimer->stop();
-            backgroundPollTimer->deleteLater();
-            backgroundPollTimer = nullptr;
+        if (m_backgroundRuns.isEmpty() && m_backgroundPollTimer) {
+            m_backgroundPollTimer->stop();
+            m_backgroundPollTimer->deleteLater();
+            m_backgroundPollTimer = nullptr;
         }
         return;
     }
@@ -464,7 +467,7 @@ void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>
     auto next = [this, snapshot, index] { pollNext(snapshot, index + 1); };
     if (!stillInBackground(runId, run.message)) return next();
 
-    api->get(endpoints::run(run.threadId, runId), this, [this, runId, run, next](ApiResult<Json> result) {
+    m_api->get(endpoints::run(run.threadId, runId), this, [this, runId, run, next](ApiResult<Json> result) {
         // Signed out, or finished by another way, while the request was out.
         if (!stillInBackground(runId, run.message)) return next();
         if (!result.ok()) {
@@ -483,10 +486,10 @@ void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>
         // One replay at a time: a second one would end the stream of the first. The next tick
         // takes this run.
         const ChatMessagePtr followed = m_followed.lock();
-        const bool replaying = followed && followed->inBackground && followed->streaming && runSubscription;
+        const bool replaying = followed && followed->inBackground && followed->streaming && m_runSubscription;
         // Nor while a run of that thread is live: following the replay would take the live
         // run's stream away from it. The tick after that run ends takes this one.
-        if ((replaying || live()) && currentThread && currentThread->id == run.threadId) return next();
+        if ((replaying || live()) && m_currentThread && m_currentThread->id == run.threadId) return next();
         finishBackgroundRun(runId, run, status, std::nullopt);
         next();
     });
@@ -494,11 +497,12 @@ void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>
 
 void AppState::finishBackgroundRun(const QString& runId, const BackgroundRun& run, const QString& status,
                                    const std::optional<QString>& errorText) {
-    backgroundRuns.removeIf([&runId](const auto& entry) { return entry.first == runId; });
+    m_backgroundRuns.removeIf([&runId](const auto& entry) { return entry.first == runId; });
     const ChatMessagePtr& message = run.message;
-    const bool onScreen = currentThread && currentThread->id == run.threadId && messages.contains(message);
+    const bool onScreen =
+        m_currentThread && m_currentThread->id == run.threadId && m_messages.contains(message);
     if (onScreen && !errorText) {
-        attachRun(api->replayRun(run.threadId, runId, message->eventCount), message, false, true,
+        attachRun(m_api->replayRun(run.threadId, runId, message->eventCount), message, false, true,
                   run.threadId);
     } else {
         message->streaming = false;
@@ -518,7 +522,7 @@ void AppState::finishBackgroundRun(const QString& runId, const BackgroundRun& ru
 }
 
 QString AppState::threadTitle(const QString& threadId) const {
-    for (const Thread& thread : threads) {
+    for (const Thread& thread : m_threads) {
         if (thread.id == threadId) {
             if (thread.title && !thread.title->isEmpty()) return *thread.title;
             break;
@@ -531,30 +535,30 @@ QString AppState::threadTitle(const QString& threadId) const {
 
 void AppState::cancel(std::function<void()> done) {
     ChatMessagePtr target = live();
-    if (!target && !messages.isEmpty()) target = messages.last();
-    if (!sendQueue.isEmpty()) {
-        queuePaused = true;
+    if (!target && !m_messages.isEmpty()) target = m_messages.last();
+    if (!m_sendQueue.isEmpty()) {
+        m_queuePaused = true;
         notify(Change::queue);
     }
-    if (!currentThread || !target || !target->runId) {
+    if (!m_currentThread || !target || !target->runId) {
         if (done) done();
         return;
     }
     // The stream stays: the run's end arrives through its own events.
-    api->cancelRun(currentThread->id, *target->runId, this, guarded<Json>([done = std::move(done)](auto) {
-                       if (done) done();
-                   }));
+    m_api->cancelRun(m_currentThread->id, *target->runId, this, guarded<Json>([done = std::move(done)](auto) {
+                         if (done) done();
+                     }));
 }
 
 void AppState::resumeQueue() {
-    queuePaused = false;
+    m_queuePaused = false;
     notify(Change::queue);
     flushQueue();
 }
 
 void AppState::removeQueued(qsizetype index) {
-    if (index >= 0 && index < sendQueue.size()) sendQueue.removeAt(index);
-    if (sendQueue.isEmpty()) queuePaused = false;
+    if (index >= 0 && index < m_sendQueue.size()) m_sendQueue.removeAt(index);
+    if (m_sendQueue.isEmpty()) m_queuePaused = false;
     notify(Change::queue);
 }
 
@@ -575,9 +579,9 @@ Json AppState::clientContext() const {
 
     Json context = Json::object();
     context["app"] = "web";
-    context["screen"] = json::toStd(screen);
-    context["dashboard"] = textOrNull(screenDashboard);
-    context["settings_section"] = textOrNull(screenSettingsSection);
+    context["screen"] = json::toStd(m_screen);
+    context["dashboard"] = textOrNull(m_screenDashboard);
+    context["settings_section"] = textOrNull(m_screenSettingsSection);
     Json size = Json::object();
     size["w"] = std::lround(m_viewport.width());
     size["h"] = std::lround(m_viewport.height());

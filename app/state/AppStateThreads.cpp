@@ -51,122 +51,123 @@ QStringList attachmentIds(const QList<Json>& attachments) {
 void AppState::newThread() {
     letGo();
     ++m_conversationSerial;
-    currentThread.reset();
-    messages.clear();
+    m_currentThread.reset();
+    m_messages.clear();
     notify(Change::conversation | Change::run);
 }
 
 void AppState::loadThreads(std::function<void()> done) {
-    const auto user = userId;
-    api->get(endpoints::threads(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
-             guarded<Json>([this, done, user](std::optional<Json> answer) {
-                 if (answer && answer->is_array() && sameSession(user)) {
-                     QList<Thread> loaded;
-                     bool readable = true;
-                     try {
-                         for (const Json& item : *answer) {
-                             if (item.is_object()) loaded << Thread::fromJson(item);
-                         }
-                     } catch (const json::TypeError&) {
-                         readable = false;
-                     }
-                     if (readable) {
-                         threads = loaded;
-                         notify(Change::threads);
-                     }
-                 }
-                 if (done) done();
-             }));
-}
-
-void AppState::openThread(const Thread& thread, std::function<void()> done) {
-    letGo();
-    const quint64 serial = ++m_conversationSerial;
-    currentThread = thread;
-    messages.clear();
-    notify(Change::conversation | Change::run);
-
-    const QString threadId = thread.id;
-    const auto user = userId;
-    api->get(endpoints::threadHistory(threadId), this,
-             guarded<Json>([this, done, serial, threadId, user](std::optional<Json> answer) {
-                 const auto finish = [done] {
-                     if (done) done();
-                 };
-                 // Another conversation was opened meanwhile: this history is no longer on screen.
-                 if (serial != m_conversationSerial || !currentThread || currentThread->id != threadId ||
-                     !sameSession(user))
-                     return finish();
-                 if (!answer || !answer->is_object()) return finish();
-
-                 ChatMessageList opened;
-                 try {
-                     if (const Json* stored = json::find(*answer, "messages"))
-                         ChatMessage::appendHistory(opened, *stored);
-                 } catch (const json::TypeError&) {
-                     // What was read before the bad message stays.
-                 }
-                 messages << opened;
-
-                 const Json* activeRun = json::find(*answer, "active_run_id");
-                 if (activeRun && activeRun->is_string() &&
-                     !activeRun->get_ref<const std::string&>().empty()) {
-                     ChatMessagePtr answerMessage = ChatMessage::assistant();
-                     answerMessage->runId = json::anyText(*activeRun);
-                     messages << answerMessage;
-                     attachRun(api->replayRun(threadId, *answerMessage->runId, 0), answerMessage);
-                 }
-                 notify(Change::conversation | Change::run);
-                 finish();
-             }));
-}
-
-void AppState::deleteThread(const Thread& thread, std::function<void()> done) {
-    const QString threadId = thread.id;
-    api->del(endpoints::thread(threadId), this, guarded<Json>([this, done, threadId](std::optional<Json>) {
-                 // Gone from the list whatever the service said, until the next load.
-                 threads.removeIf([&threadId](const Thread& t) { return t.id == threadId; });
-                 if (currentThread && currentThread->id == threadId) newThread();
-                 notify(Change::threads);
-                 if (done) done();
-             }));
-}
-
-void AppState::renameThread(const Thread& thread, const QString& title, std::function<void()> done) {
-    const QString threadId = thread.id;
-    api->patch(endpoints::thread(threadId), Json{{"title", json::toStd(title)}}, this,
-               guarded<Json>([this, done, threadId](std::optional<Json> answer) {
-                   if (answer && answer->is_object()) {
-                       const Json* given = json::find(*answer, "title");
-                       const std::optional<QString> newTitle =
-                           given ? std::optional<QString>(json::anyText(*given)) : std::nullopt;
-                       for (Thread& t : threads) {
-                           if (t.id == threadId) t.title = newTitle;
+    const auto user = m_userId;
+    m_api->get(endpoints::threads(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
+               guarded<Json>([this, done, user](std::optional<Json> answer) {
+                   if (answer && answer->is_array() && sameSession(user)) {
+                       QList<Thread> loaded;
+                       bool readable = true;
+                       try {
+                           for (const Json& item : *answer) {
+                               if (item.is_object()) loaded << Thread::fromJson(item);
+                           }
+                       } catch (const json::TypeError&) {
+                           readable = false;
                        }
-                       if (currentThread && currentThread->id == threadId) currentThread->title = newTitle;
-                       notify(Change::threads | Change::conversation);
+                       if (readable) {
+                           m_threads = loaded;
+                           notify(Change::threads);
+                       }
                    }
                    if (done) done();
                }));
 }
 
+void AppState::openThread(const Thread& thread, std::function<void()> done) {
+    letGo();
+    const quint64 serial = ++m_conversationSerial;
+    m_currentThread = thread;
+    m_messages.clear();
+    notify(Change::conversation | Change::run);
+
+    const QString threadId = thread.id;
+    const auto user = m_userId;
+    m_api->get(endpoints::threadHistory(threadId), this,
+               guarded<Json>([this, done, serial, threadId, user](std::optional<Json> answer) {
+                   const auto finish = [done] {
+                       if (done) done();
+                   };
+                   // Another conversation was opened meanwhile: this history is no longer on screen.
+                   if (serial != m_conversationSerial || !m_currentThread ||
+                       m_currentThread->id != threadId || !sameSession(user))
+                       return finish();
+                   if (!answer || !answer->is_object()) return finish();
+
+                   ChatMessageList opened;
+                   try {
+                       if (const Json* stored = json::find(*answer, "messages"))
+                           ChatMessage::appendHistory(opened, *stored);
+                   } catch (const json::TypeError&) {
+                       // What was read before the bad message stays.
+                   }
+                   m_messages << opened;
+
+                   const Json* activeRun = json::find(*answer, "active_run_id");
+                   if (activeRun && activeRun->is_string() &&
+                       !activeRun->get_ref<const std::string&>().empty()) {
+                       ChatMessagePtr answerMessage = ChatMessage::assistant();
+                       answerMessage->runId = json::anyText(*activeRun);
+                       m_messages << answerMessage;
+                       attachRun(m_api->replayRun(threadId, *answerMessage->runId, 0), answerMessage);
+                   }
+                   notify(Change::conversation | Change::run);
+                   finish();
+               }));
+}
+
+void AppState::deleteThread(const Thread& thread, std::function<void()> done) {
+    const QString threadId = thread.id;
+    m_api->del(endpoints::thread(threadId), this, guarded<Json>([this, done, threadId](std::optional<Json>) {
+                   // Gone from the list whatever the service said, until the next load.
+                   m_threads.removeIf([&threadId](const Thread& t) { return t.id == threadId; });
+                   if (m_currentThread && m_currentThread->id == threadId) newThread();
+                   notify(Change::threads);
+                   if (done) done();
+               }));
+}
+
+void AppState::renameThread(const Thread& thread, const QString& title, std::function<void()> done) {
+    const QString threadId = thread.id;
+    m_api->patch(endpoints::thread(threadId), Json{{"title", json::toStd(title)}}, this,
+                 guarded<Json>([this, done, threadId](std::optional<Json> answer) {
+                     if (answer && answer->is_object()) {
+                         const Json* given = json::find(*answer, "title");
+                         const std::optional<QString> newTitle =
+                             given ? std::optional<QString>(json::anyText(*given)) : std::nullopt;
+                         for (Thread& t : m_threads) {
+                             if (t.id == threadId) t.title = newTitle;
+                         }
+                         if (m_currentThread && m_currentThread->id == threadId)
+                             m_currentThread->title = newTitle;
+                         notify(Change::threads | Change::conversation);
+                     }
+                     if (done) done();
+                 }));
+}
+
 void AppState::shareThread(const Thread& thread, std::function<void(std::optional<QString>)> done) {
-    api->shareThread(
-        thread.id, this, guarded<Json>([this, done](std::optional<Json> answer) {
-            if (!done) return;
-            if (!answer) return done(std::nullopt);
-            if (const Json* url = json::find(*answer, "url"); url && url->is_string()) {
-                const QString link = json::anyText(*url);
-                if (!link.isEmpty()) return done(link);
-            }
-            // A bare token becomes a link on the service's own address; without one
-            // there is nothing to share.
-            const Json* token = json::find(*answer, "token");
-            const QString shareToken = token ? json::anyText(*token) : QString();
-            if (shareToken.isEmpty()) return done(std::nullopt);
-            const QUrl link = api->url(QStringLiteral("/"), ApiQuery{{QStringLiteral("share"), shareToken}});
-            done(link.toString(QUrl::FullyEncoded));
-        }));
+    m_api->shareThread(thread.id, this, guarded<Json>([this, done](std::optional<Json> answer) {
+                           if (!done) return;
+                           if (!answer) return done(std::nullopt);
+                           if (const Json* url = json::find(*answer, "url"); url && url->is_string()) {
+                               const QString link = json::anyText(*url);
+                               if (!link.isEmpty()) return done(link);
+                           }
+                           // A bare token becomes a link on the service's own address; without one
+                           // there is nothing to share.
+                           const Json* token = json::find(*answer, "token");
+                           const QString shareToken = token ? json::anyText(*token) : QString();
+                           if (shareToken.isEmpty()) return done(std::nullopt);
+                           const QUrl link = m_api->url(QStringLiteral("/"),
+                                                        ApiQuery{{QStringLiteral("share"), shareToken}});
+                           done(link.toString(QUrl::FullyEncoded));
+                       }));
 }
 
 QString AppState::chatFileName(const Thread& thread) {
@@ -179,75 +180,77 @@ QString AppState::chatFileName(const Thread& thread) {
 
 void AppState::downloadChat(const Thread& thread, std::function<void()> done) {
     const QString fileName = chatFileName(thread);
-    api->getText(endpoints::threadExport(thread.id), this, [this, done, fileName](ApiResult<QString> result) {
-        if (!result.ok()) {
-            if (result.error().isHttp()) {
-                banner = result.error().detail();
-                notify(Change::banner);
-            }
-            if (done) done();
-            return;
-        }
-        // The notice follows the file: a cancelled dialog says nothing, a failed
-        // write says so.
-        services->downloadText(fileName, result.value(), QStringLiteral("text/markdown"), this,
-                               [this, done](BrowserServices::SaveOutcome outcome) {
-                                   if (outcome == BrowserServices::SaveOutcome::Saved)
-                                       Q_EMIT notices(chatDownloadedNotice);
-                                   else if (outcome == BrowserServices::SaveOutcome::Failed)
-                                       Q_EMIT notices(chatNotSavedNotice);
-                                   if (done) done();
-                               });
-    });
+    m_api->getText(endpoints::threadExport(thread.id), this,
+                   [this, done, fileName](ApiResult<QString> result) {
+                       if (!result.ok()) {
+                           if (result.error().isHttp()) {
+                               m_banner = result.error().detail();
+                               notify(Change::banner);
+                           }
+                           if (done) done();
+                           return;
+                       }
+                       // The notice follows the file: a cancelled dialog says nothing, a failed
+                       // write says so.
+                       m_services->downloadText(fileName, result.value(), QStringLiteral("text/markdown"),
+                                                this, [this, done](BrowserServices::SaveOutcome outcome) {
+                                                    if (outcome == BrowserServices::SaveOutcome::Saved)
+                                                        Q_EMIT notices(chatDownloadedNotice);
+                                                    else if (outcome == BrowserServices::SaveOutcome::Failed)
+                                                        Q_EMIT notices(chatNotSavedNotice);
+                                                    if (done) done();
+                                                });
+                   });
 }
 
 // --- Running an answer again -------------------------------------------------------------------
 
 void AppState::editAndResend(const ChatMessagePtr& message, const QString& text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !currentThread || live() || !message) return;
-    const qsizetype index = messages.indexOf(message);
+    if (trimmed.isEmpty() || !m_currentThread || live() || !message) return;
+    const qsizetype index = m_messages.indexOf(message);
     if (index < 0) return;
     message->setText(trimmed);
     message->edited = true;
     ChatMessagePtr oldAnswer;
-    if (index + 1 < messages.size() && messages.at(index + 1)->role == Role::assistant)
-        oldAnswer = messages.at(index + 1);
+    if (index + 1 < m_messages.size() && m_messages.at(index + 1)->role == Role::assistant)
+        oldAnswer = m_messages.at(index + 1);
     resend(message, oldAnswer, true);
 }
 
 ChatMessagePtr AppState::promptFor(const ChatMessagePtr& answer) const {
-    const qsizetype index = messages.indexOf(answer);
+    const qsizetype index = m_messages.indexOf(answer);
     for (qsizetype i = index - 1; i >= 0; --i) {
-        if (messages.at(i)->role == Role::user) return messages.at(i);
+        if (m_messages.at(i)->role == Role::user) return m_messages.at(i);
     }
     return nullptr;
 }
 
 void AppState::regenerate(const ChatMessagePtr& answer) {
     const ChatMessagePtr prompt = promptFor(answer);
-    if (!prompt || !currentThread || live()) return;
+    if (!prompt || !m_currentThread || live()) return;
     resend(prompt, answer, false);
 }
 
 void AppState::resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAnswer, bool edited) {
-    if (!messages.contains(prompt) || !currentThread) return;
-    if (oldAnswer) messages.removeAll(oldAnswer);
+    if (!m_messages.contains(prompt) || !m_currentThread) return;
+    if (oldAnswer) m_messages.removeAll(oldAnswer);
     ChatMessagePtr fresh = ChatMessage::assistant();
     if (oldAnswer) fresh->category = oldAnswer->category;
-    messages.insert(messages.indexOf(prompt) + 1, fresh);
+    m_messages.insert(m_messages.indexOf(prompt) + 1, fresh);
     notify(Change::conversation | Change::run);
-    RunStream* stream = api->streamRun(currentThread->id, prompt->text(), attachmentIds(prompt->attachments),
-                                       clientContext(), mind, deviceTz(), true, edited);
+    RunStream* stream =
+        m_api->streamRun(m_currentThread->id, prompt->text(), attachmentIds(prompt->attachments),
+                         clientContext(), m_mind, deviceTz(), true, edited);
     attachRun(stream, fresh);
 }
 
 void AppState::decide(Approval& approval, const QList<Json>& decisions, const QString& decision,
                       const std::optional<QString>& grant) {
     // One decision per approval: a second press while the first is on its way sends nothing.
-    if (!currentThread || approval.decision) return;
+    if (!m_currentThread || approval.decision) return;
     ChatMessagePtr asking;
-    for (const ChatMessagePtr& message : messages) {
+    for (const ChatMessagePtr& message : m_messages) {
         if (message->approval && &*message->approval == &approval) {
             asking = message;
             break;
@@ -268,11 +271,11 @@ void AppState::decide(Approval& approval, const QList<Json>& decisions, const QS
         }
     }
     ChatMessagePtr fresh = ChatMessage::assistant();
-    messages << fresh;
+    m_messages << fresh;
     m_pendingDecision.reset();
     if (asking) m_pendingDecision = PendingDecision{fresh, asking, grantBefore};
     notify(Change::conversation | Change::run);
-    attachRun(api->resumeRun(currentThread->id, approval.runId, sent), fresh);
+    attachRun(m_api->resumeRun(m_currentThread->id, approval.runId, sent), fresh);
 }
 
 void AppState::takeBackDecision(const ChatMessagePtr& resumed, const ApiException& error) {
@@ -283,7 +286,7 @@ void AppState::takeBackDecision(const ChatMessagePtr& resumed, const ApiExceptio
     // approval open, so the user can decide again.
     if (resumed->eventCount > 0 || !(error.isHttp() || error.isNetwork())) return;
     const ChatMessagePtr asking = pending.asking.lock();
-    if (!asking || !asking->approval || !messages.contains(asking)) return;
+    if (!asking || !asking->approval || !m_messages.contains(asking)) return;
     asking->approval->decision.reset();
     asking->approval->grant = pending.grantBefore;
     notifyMessage(asking, MessagePart::approval);
@@ -295,9 +298,9 @@ void AppState::sendFeedback(const ChatMessagePtr& message, const QString& rating
     message->rating = rating;
     if (comment) message->comment = comment;
     notifyMessage(message, MessagePart::feedback);
-    if (!currentThread || !message->runId) return;
-    api->sendFeedback(currentThread->id, *message->runId, rating, comment ? comment : message->comment, this,
-                      [](ApiResult<Json>) {});
+    if (!m_currentThread || !message->runId) return;
+    m_api->sendFeedback(m_currentThread->id, *message->runId, rating, comment ? comment : message->comment,
+                        this, [](ApiResult<Json>) {});
 }
 
 // --- Attachments --------------------------------------------------------------------------------
@@ -306,58 +309,59 @@ void AppState::ensureThread(std::function<void()> done) {
     const auto finish = [done] {
         if (done) done();
     };
-    if (currentThread) return finish();
+    if (m_currentThread) return finish();
     const quint64 serial = m_conversationSerial;
-    const auto user = userId;
-    api->post(endpoints::threads(), Json::object(), this,
-              guarded<Json>([this, finish, serial, user](std::optional<Json> answer) {
-                  if (!answer || !answer->is_object()) return finish();
-                  std::optional<Thread> thread;
-                  try {
-                      thread = Thread::fromJson(*answer);
-                  } catch (const json::TypeError&) {
-                      return finish();
-                  }
-                  // A conversation opened meanwhile keeps its place.
-                  if (currentThread || serial != m_conversationSerial || !sameSession(user)) return finish();
-                  currentThread = *thread;
-                  threads.prepend(*thread);
-                  notify(Change::threads | Change::conversation);
-                  finish();
-              }));
+    const auto user = m_userId;
+    m_api->post(endpoints::threads(), Json::object(), this,
+                guarded<Json>([this, finish, serial, user](std::optional<Json> answer) {
+                    if (!answer || !answer->is_object()) return finish();
+                    std::optional<Thread> thread;
+                    try {
+                        thread = Thread::fromJson(*answer);
+                    } catch (const json::TypeError&) {
+                        return finish();
+                    }
+                    // A conversation opened meanwhile keeps its place.
+                    if (m_currentThread || serial != m_conversationSerial || !sameSession(user))
+                        return finish();
+                    m_currentThread = *thread;
+                    m_threads.prepend(*thread);
+                    notify(Change::threads | Change::conversation);
+                    finish();
+                }));
 }
 
 void AppState::attach(const QString& fileName, const QByteArray& bytes,
                       const std::optional<QString>& contentType,
                       std::function<void(std::optional<ApiException>)> done) {
     ensureThread([this, fileName, bytes, contentType, done] {
-        if (!currentThread) {
+        if (!m_currentThread) {
             if (done) done(std::nullopt);
             return;
         }
-        uploading = true;
+        m_uploading = true;
         notify(Change::attachments);
-        api->uploadFile(currentThread->id, fileName, bytes, contentType, this,
-                        [this, done](ApiResult<Json> result) {
-                            std::optional<ApiException> passOn;
-                            if (result.ok()) {
-                                // An upload of a session that ended meanwhile must not reach the next one.
-                                if (result.value().is_object() && api->accessToken())
-                                    pendingAttachments << result.value();
-                            } else if (result.error().isHttp()) {
-                                banner = result.error().detail();
-                            } else {
-                                passOn = result.error();
-                            }
-                            uploading = false;
-                            notify(Change::attachments | Change::banner);
-                            if (done) done(passOn);
-                        });
+        m_api->uploadFile(m_currentThread->id, fileName, bytes, contentType, this,
+                          [this, done](ApiResult<Json> result) {
+                              std::optional<ApiException> passOn;
+                              if (result.ok()) {
+                                  // An upload of a session that ended meanwhile must not reach the next one.
+                                  if (result.value().is_object() && m_api->accessToken())
+                                      m_pendingAttachments << result.value();
+                              } else if (result.error().isHttp()) {
+                                  m_banner = result.error().detail();
+                              } else {
+                                  passOn = result.error();
+                              }
+                              m_uploading = false;
+                              notify(Change::attachments | Change::banner);
+                              if (done) done(passOn);
+                          });
     });
 }
 
 void AppState::removePending(const QString& id) {
-    pendingAttachments.removeIf([&id](const Json& a) { return json::optAnyText(a, "id") == id; });
+    m_pendingAttachments.removeIf([&id](const Json& a) { return json::optAnyText(a, "id") == id; });
     notify(Change::attachments);
 }
 
@@ -379,7 +383,7 @@ void AppState::takeoverDone(Json& takeover, std::function<void()> done) {
 }
 
 void AppState::takeoverScreenshot(const QString& sessionId, std::function<void(std::optional<Json>)> done) {
-    api->get(endpoints::browserScreenshot(sessionId), this, [done](ApiResult<Json> result) {
+    m_api->get(endpoints::browserScreenshot(sessionId), this, [done](ApiResult<Json> result) {
         if (!done) return;
         if (result.ok() && result.value().is_object()) return done(result.value());
         done(std::nullopt);
@@ -387,7 +391,7 @@ void AppState::takeoverScreenshot(const QString& sessionId, std::function<void(s
 }
 
 void AppState::takeoverInput(const QString& sessionId, const Json& input, std::function<void(bool)> done) {
-    api->post(endpoints::browserInput(sessionId), input, this, [done](ApiResult<Json> result) {
+    m_api->post(endpoints::browserInput(sessionId), input, this, [done](ApiResult<Json> result) {
         if (done) done(result.ok() && json::onlyTrue(result.value(), "ok"));
     });
 }
@@ -396,11 +400,11 @@ void AppState::takeoverInput(const QString& sessionId, const Json& input, std::f
 
 void AppState::setScreen(const QString& name, const std::optional<QString>& dashboard,
                          const std::optional<QString>& settingsSection) {
-    screen = name;
-    screenDashboard = name == QLatin1String("dashboard") ? dashboard : std::nullopt;
-    screenSettingsSection = name == QLatin1String("settings") ? settingsSection : std::nullopt;
+    m_screen = name;
+    m_screenDashboard = name == QLatin1String("dashboard") ? dashboard : std::nullopt;
+    m_screenSettingsSection = name == QLatin1String("settings") ? settingsSection : std::nullopt;
 }
 
 bool AppState::openUrl(const QString& url) {
-    return services->openUrl(url);
+    return m_services->openUrl(url);
 }

@@ -31,7 +31,7 @@ AuthFlow::~AuthFlow() = default;
 void AuthFlow::start() {
     if (m_started) return;
     m_started = true;
-    m_state->api->authMethods(this, [this](ApiResult<Json> result) {
+    m_state->api()->authMethods(this, [this](ApiResult<Json> result) {
         // A failed probe leaves the flow offering e-mail only.
         if (!result.ok()) return;
         const bool offered = json::onlyTrue(result.value(), "whatsapp");
@@ -158,7 +158,7 @@ void AuthFlow::run(std::function<void(Finish)> action) {
 
 void AuthFlow::post(const QString& path, const Json& body, const Finish& finish,
                     std::function<void(const Json&)> onReply) {
-    m_state->api->post(path, body, this, [finish, onReply = std::move(onReply)](ApiResult<Json> result) {
+    m_state->api()->post(path, body, this, [finish, onReply = std::move(onReply)](ApiResult<Json> result) {
         if (!result.ok()) return finish(result.error());
         if (!result.value().is_object())
             return finish(ApiException::format(QStringLiteral("The answer is not a map.")));
@@ -283,7 +283,7 @@ void AuthFlow::checkInvite() {
 
 void AuthFlow::sendInviteCheck(const QString& code) {
     const Json body = {{"code", json::toStd(code)}};
-    m_state->api->post(endpoints::authInviteCode(), body, this, [this, code](ApiResult<Json> result) {
+    m_state->api()->post(endpoints::authInviteCode(), body, this, [this, code](ApiResult<Json> result) {
         // A failed check, or one for a code no longer typed, changes nothing.
         if (!result.ok() || m_inviteText.trimmed() != code) return;
         m_inviteValid = json::onlyTrue(result.value(), "valid");
@@ -319,12 +319,12 @@ void AuthFlow::signup() {
 
 void AuthFlow::joinWaitlist() {
     run([this](Finish finish) {
-        m_state->api->post(endpoints::authWaitlist(), profileBody(), this,
-                           [this, finish](ApiResult<Json> result) {
-                               if (!result.ok()) return finish(result.error());
-                               go(Step::joined);
-                               finish(std::nullopt);
-                           });
+        m_state->api()->post(endpoints::authWaitlist(), profileBody(), this,
+                             [this, finish](ApiResult<Json> result) {
+                                 if (!result.ok()) return finish(result.error());
+                                 go(Step::joined);
+                                 finish(std::nullopt);
+                             });
     });
 }
 

@@ -135,7 +135,7 @@ ConnectorRow::ConnectorRow(AppState* state, const ConnectorInfo& connector, QWid
     line->setSpacing(8);
     auto* logo = new BrandLogo(connector.name, connector.logo, logoPx, 6,
                                connector.builtin() ? QStringLiteral("auto_awesome") : QString(),
-                               QUrl(state->api->baseUrl()), nullptr, this);
+                               QUrl(state->api()->baseUrl()), nullptr, this);
     logo->setObjectName(QStringLiteral("connectorLogo"));
     line->addWidget(logo);
     auto* name = new ElidedLabel(connector.name, 1, ui::textFont(13), t.textSecondary, this);

@@ -298,7 +298,7 @@ void LeftPanel::followConversation() {
     m_followed = count;
     QString key = *active;
     for (const CategoryInfo& c :
-         CategoryInference::pinnedCategories(m_state->categories, m_state->categoryUse()))
+         CategoryInference::pinnedCategories(m_state->categories(), m_state->categoryUse()))
         if (c.id == *active) key = QStringLiteral("pin:") + *active;
     // After this frame: open the tile, then scroll to it once it is laid out.
     QTimer::singleShot(0, this, [this, key] {
@@ -340,7 +340,7 @@ void LeftPanel::rebuildTiles() {
         m_tiles.insert(key, tile);
     };
     if (searching) {
-        const QList<CategoryInfo> shown = filtered(m_state->categories, m_query);
+        const QList<CategoryInfo> shown = filtered(m_state->categories(), m_query);
         for (const CategoryInfo& c : shown)
             addTile(c, c.id);
         m_nothing->setText(QStringLiteral("Nothing matches \"") + m_query +
@@ -350,7 +350,7 @@ void LeftPanel::rebuildTiles() {
     }
     m_nothing->hide();
     const QList<CategoryInfo> pinned =
-        CategoryInference::pinnedCategories(m_state->categories, m_state->categoryUse());
+        CategoryInference::pinnedCategories(m_state->categories(), m_state->categoryUse());
     if (!pinned.isEmpty()) {
         QLabel* label = panelLabel(QStringLiteral("PINNED"), m_tileList);
         label->setObjectName(QStringLiteral("pinnedLabel"));
@@ -360,17 +360,17 @@ void LeftPanel::rebuildTiles() {
             addTile(c, QStringLiteral("pin:") + c.id);
         m_tileColumn->addSpacing(8);
     }
-    for (const CategoryInfo& c : m_state->categories)
+    for (const CategoryInfo& c : m_state->categories())
         addTile(c, c.id);
 }
 
 void LeftPanel::refreshThreads() {
     m_threadsStale = false;
     std::optional<QString> current;
-    if (m_state->currentThread) current = m_state->currentThread->id;
+    if (m_state->currentThread()) current = m_state->currentThread()->id;
     m_threads->setShareOffered(m_state->feature(QStringLiteral("share")));
-    m_threads->setEntries(ThreadList::threadRows(m_state->threads, Clock::now(), m_expanded, current));
-    m_noChats->setVisible(m_state->threads.isEmpty());
+    m_threads->setEntries(ThreadList::threadRows(m_state->threads(), Clock::now(), m_expanded, current));
+    m_noChats->setVisible(m_state->threads().isEmpty());
 }
 
 void LeftPanel::refreshAccount() {

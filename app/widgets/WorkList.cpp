@@ -119,7 +119,7 @@ void WorkList::refresh() {
         delete item;
     }
     const KeltoTokens& t = KeltoThemeX::tokens();
-    const QList<WorkItem> all = items(m_state->work, Clock::now());
+    const QList<WorkItem> all = items(m_state->work(), Clock::now());
     if (all.isEmpty()) {
         auto* note = new QLabel(
             QStringLiteral("Nothing scheduled yet — ask for a daily briefing, a reminder or a price watch."),

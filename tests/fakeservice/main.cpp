@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     FakeService service;
+    // A demo answers what its routes do not know with a quiet 404.
+    service.setStrict(false);
     if (parser.isSet(routesOption)) {
         QFile file(parser.value(routesOption));
         if (!file.open(QIODevice::ReadOnly)) {

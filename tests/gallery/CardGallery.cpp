@@ -12,7 +12,7 @@ namespace {
 AppState& galleryState() {
     static AppState* state = [] {
         auto* made = new AppState;
-        made->api->setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+        made->api()->setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
         return made;
     }();
     return *state;

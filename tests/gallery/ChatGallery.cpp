@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "support/StateSetup.h"
 
 #include "screens/conversation/ChatView.h"
 #include "state/AppState.h"
@@ -51,8 +52,8 @@ ChatMessageList sampleThread() {
 
 QWidget* conversation(const ChatMessageList& messages, bool loaded) {
     AppState& state = galleryState();
-    state.messages = messages;
-    state.dashboardsLoaded = loaded;
+    StateSetup::messages(state) = messages;
+    StateSetup::dashboardsLoaded(state) = loaded;
     auto* view = new ChatView(state);
     view->refresh();
     return view;

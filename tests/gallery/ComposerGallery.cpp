@@ -5,6 +5,7 @@
 #include "screens/conversation/UserBubble.h"
 #include "state/AppState.h"
 #include "support/FakeSpeechRecognizer.h"
+#include "support/StateSetup.h"
 #include "ui/GrowingTextEdit.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ constexpr int composerWidth = 780;
 // Each entry has a state of its own, so one entry's queue or uploads never show in another.
 AppState& freshState() {
     auto* made = new AppState(qApp);
-    made->api->setBaseUrl(QStringLiteral("https://api.example"));
+    made->api()->setBaseUrl(QStringLiteral("https://api.example"));
     return *made;
 }
 
@@ -63,7 +64,7 @@ QList<SlashCommand> galleryCommands() {
 
 // The composer with the slash menu open for `typed`, the highlight moved `down` entries.
 QWidget* slashComposer(const QString& typed, int down) {
-    return composer([](AppState& s) { s.commandsCache = galleryCommands(); }, typed,
+    return composer([](AppState& s) { StateSetup::commandsCache(s) = galleryCommands(); }, typed,
                     [down](Composer& view) {
                         for (int i = 0; i < down; ++i) {
                             QKeyEvent key(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
@@ -87,7 +88,7 @@ QWidget* listeningComposer() {
 
 QWidget* bubble(const ChatMessagePtr& message, bool edit) {
     AppState& state = freshState();
-    state.messages = {message};
+    StateSetup::messages(state) = {message};
     auto* view = new UserBubble(state);
     view->setMessage(message);
     if (edit) {
@@ -121,13 +122,15 @@ void registerComposer() {
         [] {
             return composer(
                 [](AppState& s) {
-                    s.messages = {ChatMessage::user(QStringLiteral("Summarise my statements")), liveAnswer()};
-                    s.sendQueue = {
+                    StateSetup::messages(s) = {ChatMessage::user(QStringLiteral("Summarise my statements")),
+                                               liveAnswer()};
+                    StateSetup::sendQueue(s) = {
                         QStringLiteral("Then draft a reply to the bank"),
                         QStringLiteral("And remind me on Friday to check the transfer went through, "
                                        "with a long text that has to be cut at the end of the line")};
-                    s.pendingAttachments = {attachment("f1", "statement-march.pdf", "pdf", 482133),
-                                            attachment("f2", "budget.xlsx", "sheet", 20480)};
+                    StateSetup::pendingAttachments(s) = {
+                        attachment("f1", "statement-march.pdf", "pdf", 482133),
+                        attachment("f2", "budget.xlsx", "sheet", 20480)};
                 },
                 QStringLiteral("Also check"));
         },
@@ -136,13 +139,14 @@ void registerComposer() {
         QStringLiteral("composer/queue-paused-uploading"),
         [] {
             return composer([](AppState& s) {
-                s.sendQueue = {QStringLiteral("Book the table for four"), QStringLiteral("Send the invite")};
-                s.queuePaused = true;
-                s.pendingAttachments = {attachment("f3", "receipt.jpg", "image", 1843200)};
-                s.uploading = true;
-                s.backgroundRuns.append(
+                StateSetup::sendQueue(s) = {QStringLiteral("Book the table for four"),
+                                            QStringLiteral("Send the invite")};
+                StateSetup::queuePaused(s) = true;
+                StateSetup::pendingAttachments(s) = {attachment("f3", "receipt.jpg", "image", 1843200)};
+                StateSetup::uploading(s) = true;
+                StateSetup::backgroundRuns(s).append(
                     {QStringLiteral("r1"), {ChatMessage::assistant(), QStringLiteral("t1")}});
-                s.backgroundRuns.append(
+                StateSetup::backgroundRuns(s).append(
                     {QStringLiteral("r2"), {ChatMessage::assistant(), QStringLiteral("t1")}});
             });
         },

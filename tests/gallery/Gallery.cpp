@@ -39,7 +39,7 @@ FakeService& service() {
 AppState& state() {
     static AppState* const made = [] {
         auto* s = new AppState;
-        s->api->setBaseUrl(service().baseUrl());
+        s->api()->setBaseUrl(service().baseUrl());
         return s;
     }();
     return *made;

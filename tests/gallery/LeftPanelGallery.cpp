@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "support/PanelFixture.h"
+#include "support/StateSetup.h"
 #include "widgets/CategoryTile.h"
 #include "widgets/LeftPanel.h"
 #include "widgets/ThreadList.h"
@@ -15,16 +16,17 @@ QWidget* panel(int threads, bool catalogue, const std::function<void(AppState&, 
     qputenv("MORVIK_TEST_MODE", "1");
     auto* state = new AppState;
     const QDateTime now = QDateTime::currentDateTime();
-    state->threads = panelfixture::manyThreads(threads, now);
-    if (threads > 0) state->currentThread = state->threads.first();
-    if (catalogue) state->categories = panelfixture::categories();
-    state->me = Json{{"display_name", "Asha Rao"}, {"tier", "free"}};
-    state->work = Json::parse(R"({
+    StateSetup::threads(*state) = panelfixture::manyThreads(threads, now);
+    if (threads > 0) StateSetup::currentThread(*state) = state->threads().first();
+    if (catalogue) StateSetup::categories(*state) = panelfixture::categories();
+    StateSetup::me(*state) = Json{{"display_name", "Asha Rao"}, {"tier", "free"}};
+    StateSetup::work(*state) = Json::parse(R"({
         "goals": [{"title": "Run 5k three times a week", "cadence": "daily", "next_check_at": "2026-03-15T07:00:00"}],
         "reminders": [{"text": "Call Sam about the lease", "at": "2026-03-14T18:30:00", "status": "chasing"}],
         "watches": [{"target": "Flight BLR-GOI", "condition": "price below 4000"}],
         "tasks": [{"title": "Scrape weekly grocery prices", "status": "paused"}]})");
-    state->dashboards = {Json{{"category", "mail"}, {"has_data", true}, {"actions", 3}, {"high", 1}}};
+    StateSetup::dashboards(*state) = {
+        Json{{"category", "mail"}, {"has_data", true}, {"actions", 3}, {"high", 1}}};
     auto* view = new LeftPanel(state, [] {});
     state->setParent(view);
     if (arrange) arrange(*state, *view);

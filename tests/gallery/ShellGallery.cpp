@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "support/StateSetup.h"
 
 #include "screens/shell/Shell.h"
 #include "state/AppState.h"
@@ -21,13 +22,14 @@ QWidget* shellWindow(bool folded) {
         Thread thread;
         thread.id = QString::fromLatin1(title).toLower();
         thread.title = QString::fromLatin1(title);
-        state->threads.append(thread);
+        StateSetup::threads(*state).append(thread);
     }
-    state->messages.append(ChatMessage::user(QStringLiteral("What should I pack for Goa in January?")));
+    StateSetup::messages(*state).append(
+        ChatMessage::user(QStringLiteral("What should I pack for Goa in January?")));
     auto answer = ChatMessage::assistant();
     answer->setText(QStringLiteral("Light cotton clothes, sunscreen and a light jacket for the evenings."));
-    state->messages.append(answer);
-    state->banner = QStringLiteral("Could not reach the service. Retrying…");
+    StateSetup::messages(*state).append(answer);
+    StateSetup::banner(*state) = QStringLiteral("Could not reach the service. Retrying…");
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* stack = new QStackedWidget(window);

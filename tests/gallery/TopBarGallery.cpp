@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "support/StateSetup.h"
 
 #include "screens/topbar/LanguagePicker.h"
 #include "screens/topbar/LocationGate.h"
@@ -31,21 +32,22 @@ protected:
 AppState* account(QObject* owner, const Json& hidden = Json::array()) {
     qputenv("MORVIK_TEST_MODE", "1");
     auto* state = new AppState(owner);
-    state->me = Json{{"display_name", "Asha Rao"}, {"features_hidden", hidden}};
-    state->settings =
+    StateSetup::me(*state) = Json{{"display_name", "Asha Rao"}, {"features_hidden", hidden}};
+    StateSetup::settings(*state) =
         Json{{"general", {{"language", "en"}}},
              {"data_controls", {{"location", {{"enabled", true}, {"city", "Gurugram, Haryana"}}}}}};
-    state->prefsLoaded = true;
-    state->mind = QStringLiteral("smart");
+    StateSetup::prefsLoaded(*state) = true;
+    StateSetup::mind(*state) = QStringLiteral("smart");
     Thread thread;
     thread.id = QStringLiteral("t1");
     thread.title = QStringLiteral("Packing list for a week in Goa");
-    state->currentThread = thread;
-    state->ideas = {Json{{"id", "i1"}, {"status", "new"}}, Json{{"id", "i2"}, {"status", "new"}}};
+    StateSetup::currentThread(*state) = thread;
+    StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}, {"status", "new"}}),
+                                 Idea::fromJson(Json{{"id", "i2"}, {"status", "new"}})};
     for (int i = 0; i < 3; ++i) {
         AppNotification n;
         n.id = QString::number(i);
-        state->notifications.append(n);
+        StateSetup::notifications(*state).append(n);
     }
     return state;
 }
@@ -53,7 +55,7 @@ AppState* account(QObject* owner, const Json& hidden = Json::array()) {
 QWidget* topBar(bool wide, bool known) {
     auto* page = new Page;
     AppState* state = account(page);
-    if (!known) state->me.reset();
+    if (!known) StateSetup::me(*state).reset();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new TopBar(state, wide, page));
@@ -103,8 +105,8 @@ QWidget* pills() {
                            Json{{"enabled", true}, {"city", "Pune"}}, Json{{"enabled", true}}};
     for (int i = 0; i < 4; ++i) {
         AppState* state = account(page);
-        state->settings = Json{{"data_controls", {{"location", stored[i]}}}};
-        state->locating = i == 2;
+        StateSetup::settings(*state) = Json{{"data_controls", {{"location", stored[i]}}}};
+        StateSetup::locating(*state) = i == 2;
         row->addWidget(new LocationPill(state, page));
     }
     row->addStretch();
@@ -116,8 +118,8 @@ QWidget* pills() {
 QWidget* gate(bool locating, const QString& typed = {}) {
     auto holder = std::make_unique<QWidget>();
     AppState* state = account(nullptr);
-    state->settings = Json::object();
-    state->locating = locating;
+    StateSetup::settings(*state) = Json::object();
+    StateSetup::locating(*state) = locating;
     showLocationGate(holder.get(), state);
     auto* dialog = holder->findChild<QDialog*>();
     dialog->setParent(nullptr);

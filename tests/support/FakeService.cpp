@@ -215,6 +215,10 @@ void FakeService::route(const QByteArray& method, const QString& pattern, const 
     routeFor(method, pattern).fallback = reply;
 }
 
+void FakeService::routeFallback(const QByteArray& method, const QString& pattern, const FakeReply& reply) {
+    m_fallbacks.append(Route{method, pattern, reply, {}, {}});
+}
+
 void FakeService::respond(const QByteArray& method, const QString& pattern, Responder responder) {
     routeFor(method, pattern).responder = std::move(responder);
 }
@@ -225,6 +229,7 @@ void FakeService::enqueue(const QByteArray& method, const QString& pattern, cons
 
 void FakeService::clearRoutes() {
     m_routes.clear();
+    m_fallbacks.clear();
 }
 
 bool FakeService::loadRoutes(const QByteArray& jsonText, QString* error) {
@@ -421,6 +426,8 @@ FakeReply FakeService::replyFor(const FakeRequest& request) {
         if (!r.once.isEmpty()) return r.once.takeFirst();
         if (r.fallback) return *r.fallback;
     }
+    for (const Route& r : std::as_const(m_fallbacks))
+        if (r.method == request.method && matches(r.pattern, request.rawPath)) return *r.fallback;
     if (m_strict)
         qWarning("FakeService: no route answers %s %s", request.method.constData(),
                  request.rawPath.constData());

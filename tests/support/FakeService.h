@@ -81,9 +81,10 @@ struct FakeRequest {
 // path segment; a route has a default reply (served every time) and a queue of one-shot replies
 // served first. Anything unmatched gets 404 {"detail":"Not Found"}. Every request is logged.
 //
-// Strict (setStrict): a request that no route answers also raises a warning naming it, which
-// fails the running test (TestCase fails a test on any warning), so a wrong path cannot pass
-// unnoticed. A strict test that means to send an unanswered request routes the 404 it expects.
+// Strict (the default; setStrict(false) turns it off): a request that no route answers also raises
+// a warning naming it, which fails the running test (TestCase fails a test on any warning), so a
+// wrong path cannot pass unnoticed. A test that means to send an unanswered request routes the
+// 404 it expects, with route() or, for requests it does not look at, with routeFallback().
 class FakeService : public QObject {
     Q_OBJECT
 public:
@@ -99,6 +100,8 @@ public:
     bool strict() const { return m_strict; }
 
     void route(const QByteArray& method, const QString& pattern, const FakeReply& reply);
+    // A reply served only when no route() answers the request, whatever the order of the calls.
+    void routeFallback(const QByteArray& method, const QString& pattern, const FakeReply& reply);
     // A reply computed from the request itself (for instance from its query or its token); it is
     // asked before the scripted replies of its route.
     using Responder = std::function<FakeReply(const FakeRequest&)>;
@@ -155,10 +158,11 @@ private:
 
     QTcpServer* m_server;
     QList<Route> m_routes;
+    QList<Route> m_fallbacks;
     QList<FakeRequest> m_requests;
     QList<int> m_aborted;
     QHash<QTcpSocket*, Connection*> m_connections;
     QList<QPointer<QTcpSocket>> m_held; // oldest first
     int m_nextConnection = 1;
-    bool m_strict = false;
+    bool m_strict = true;
 };

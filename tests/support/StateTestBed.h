@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/StateSetup.h"
 
 #include <QString>
 #include <initializer_list>
@@ -42,8 +43,8 @@ public:
     // A new state talking to the fake service, holding a token pair when `signedIn`.
     AppState* makeState(bool signedIn = true) {
         state = std::make_unique<AppState>();
-        state->api->setBaseUrl(service->baseUrl());
-        if (signedIn) state->api->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
+        state->api()->setBaseUrl(service->baseUrl());
+        if (signedIn) state->api()->setTokens(QStringLiteral("a1"), QStringLiteral("r1"));
         return state.get();
     }
 
@@ -55,6 +56,18 @@ public:
             service->route("GET", QString::fromLatin1(path),
                            FakeReply::json(Json{{"detail", "Not Found"}}, 404));
     }
+
+    // Every load that signing in or restoring a session starts, answered with 404 when the test
+    // routes nothing else for it: for tests of the session that look at other things.
+    static void routeRefreshLoads(FakeService& service) {
+        for (const char* path :
+             {"/api/threads", "/api/notifications", "/api/dashboards", "/api/goals", "/api/reminders",
+              "/api/watches", "/api/tasks", "/api/settings", "/api/me", "/api/me/phone",
+              "/api/me/announcements", "/api/connectors", "/api/mail/status", "/api/ideas"})
+            service.routeFallback("GET", QString::fromLatin1(path),
+                                  FakeReply::json(Json{{"detail", "Not Found"}}, 404));
+    }
+    void routeRefreshLoads() { routeRefreshLoads(*service); }
 
     // The state goes first (it may still talk to the service), then the service and the fakes.
     void stop() {

@@ -151,8 +151,8 @@ void AnswerActions::copy() {
 }
 
 void AnswerActions::readAloud() {
-    if (m_state.speech && m_state.speech->speaking())
-        m_state.speech->stop();
+    if (m_state.speech() && m_state.speech()->speaking())
+        m_state.speech()->stop();
     else
         m_state.readAloud(m_message->text());
 }

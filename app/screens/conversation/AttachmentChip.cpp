@@ -40,7 +40,7 @@ AttachmentChip::AttachmentChip(AppState& state, const Json& attachment, std::fun
     m_iconName = iconFor(kind ? ui::valueText(*kind) : QStringLiteral("other"));
     if (!remove) {
         if (const Json* url = json::find(attachment, "url"))
-            m_link = ui::resolveFileUrl(*url, QUrl(state.api->baseUrl()));
+            m_link = ui::resolveFileUrl(*url, QUrl(state.api()->baseUrl()));
     }
     const Json* nameValue = json::find(attachment, "name");
     const QString name =

@@ -456,7 +456,7 @@ void BrowserStrip::refreshEarlier() {
 
 void BrowserStrip::loadPicture(const std::optional<QString>& address) {
     auto* area = static_cast<ScreenshotArea*>(m_screenshot);
-    const QUrl resolved = address ? m_state.api->resolve(*address) : QUrl();
+    const QUrl resolved = address ? m_state.api()->resolve(*address) : QUrl();
     const std::optional<QUrl> url = resolved.isEmpty() ? std::nullopt : std::optional<QUrl>(resolved);
     m_screenshot->setVisible(address.has_value() && !address->isEmpty());
     if (url == m_pictureUrl && m_picture != Picture::none) return;

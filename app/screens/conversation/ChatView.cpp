@@ -145,9 +145,9 @@ private:
 
 ChatViewState ChatViewState::read(const AppState& state) {
     ChatViewState view;
-    view.messages = state.messages;
-    view.dashboardsLoaded = state.dashboardsLoaded;
-    view.hasDashboards = !state.dashboards.isEmpty();
+    view.messages = state.messages();
+    view.dashboardsLoaded = state.dashboardsLoaded();
+    view.hasDashboards = !state.dashboards().isEmpty();
     view.rows.avatars = state.avatarsEnabled();
     view.rows.avatars3d = state.avatars3dEnabled();
     return view;

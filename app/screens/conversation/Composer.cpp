@@ -195,10 +195,10 @@ QString shortcutKeys(const Json& entry) {
 
 ComposerViewState ComposerViewState::read(const AppState& state) {
     ComposerViewState view;
-    view.queue = state.sendQueue;
-    view.queuePaused = state.queuePaused;
-    view.pending = state.pendingAttachments;
-    view.uploading = state.uploading;
+    view.queue = state.sendQueue();
+    view.queuePaused = state.queuePaused();
+    view.pending = state.pendingAttachments();
+    view.uploading = state.uploading();
     view.backgroundCount = state.backgroundCount();
     view.live = state.live() != nullptr;
     view.dictation = state.dictationEnabled();
@@ -403,7 +403,7 @@ void Composer::restyle() {
 
 void Composer::refresh() {
     // A text that could not be sent comes back, so nothing typed is lost.
-    if (m_state.unsentText) {
+    if (m_state.unsentText()) {
         if (const auto unsent = m_state.takeUnsentText()) restoreUnsent(*unsent);
     }
     const ComposerViewState view = ComposerViewState::read(m_state);
@@ -517,7 +517,7 @@ void Composer::sendBackground() {
 }
 
 void Composer::pickFiles() {
-    m_state.services->openFiles(this, [this](const QStringList& paths) {
+    m_state.services()->openFiles(this, [this](const QStringList& paths) {
         if (paths.isEmpty()) return;
         uploadFrom(std::make_shared<const QStringList>(paths), 0);
     });

@@ -74,7 +74,7 @@ void ConnectCardView::setCard(const ConnectCard& card) {
 }
 
 void ConnectCardView::refresh() {
-    const auto connector = findConnector(m_state.categories, m_card.app);
+    const auto connector = findConnector(m_state.categories(), m_card.app);
     m_title->setText(QStringLiteral("Connect ") + displayName(m_card, connector));
     m_reason->setText(m_card.reason);
     m_reason->setVisible(!m_card.reason.isEmpty());
@@ -111,7 +111,7 @@ QString ConnectCardView::displayName(const ConnectCard& card, const std::optiona
 }
 
 void ConnectCardView::connectApp() {
-    const auto connector = findConnector(m_state.categories, m_card.app);
+    const auto connector = findConnector(m_state.categories(), m_card.app);
     const QString name = displayName(m_card, connector);
     if (!m_card.url.isEmpty()) {
         // Only a web address opens; telling the user to finish in a tab that never opened, and

@@ -39,7 +39,7 @@ void IntegrationsScreen::load() {
     const ApiQuery query{{QStringLiteral("q"), m_search->text().trimmed()},
                          {QStringLiteral("category"), m_category},
                          {QStringLiteral("limit"), QStringLiteral("120")}};
-    m_state->api->get(endpoints::integrations(), query, this, [this](ApiResult<Json> result) {
+    m_state->api()->get(endpoints::integrations(), query, this, [this](ApiResult<Json> result) {
         if (!result.ok()) {
             ui::toast(this, result.error().text());
             return;

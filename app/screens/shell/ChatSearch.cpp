@@ -101,7 +101,7 @@ void ChatSearchDialog::showEvent(QShowEvent* event) {
 }
 
 void showChatSearch(QWidget* context, AppState* state, std::function<void()> done) {
-    auto* dialog = new ChatSearchDialog(state->threads, context->window());
+    auto* dialog = new ChatSearchDialog(state->threads(), context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AppState> guard(state);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, guard, done = std::move(done)] {

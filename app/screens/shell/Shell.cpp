@@ -70,7 +70,7 @@ std::optional<QString> reminderIdOf(const AppNotification& n) {
 
 ShellViewState ShellViewState::read(const AppState& state) {
     ShellViewState out;
-    out.banner = state.banner;
+    out.banner = state.banner();
     out.shortcuts = state.shortcuts();
     return out;
 }
@@ -141,7 +141,7 @@ Shell::Shell(AppState* state, QWidget* parent)
     m_topBar = new TopBar(state, m_wide, main);
     connect(m_topBar, &TopBar::menuRequested, this, &Shell::openDrawer);
     connect(m_topBar, &TopBar::shareRequested, this, [this](const QString& threadId) {
-        const std::optional<Thread>& open = m_state->currentThread;
+        const std::optional<Thread>& open = m_state->currentThread();
         if (open && open->id == threadId) showShareDialog(this, m_state, *open);
     });
     m_chat = new ChatView(*state, main);
@@ -267,8 +267,8 @@ void Shell::rebuildBindings(const Json& shortcuts) {
         } else if (id == QLatin1String("thinking")) {
             action = [this] {
                 m_state->toggleThinking();
-                snack(m_state->mind == QLatin1String("deep") ? QStringLiteral("Thinking on (Deep)")
-                                                             : QStringLiteral("Thinking off (Auto)"));
+                snack(m_state->mind() == QLatin1String("deep") ? QStringLiteral("Thinking on (Deep)")
+                                                               : QStringLiteral("Thinking off (Auto)"));
             };
         } else if (id == QLatin1String("voice")) {
             action = [this] {
@@ -355,7 +355,7 @@ void Shell::relayout() {
 }
 
 void Shell::maybeGate() {
-    const std::optional<QString> token = m_state->api->accessToken();
+    const std::optional<QString> token = m_state->api()->accessToken();
     if (m_gateShown || !token || token->isEmpty() || !m_state->needsLocation()) return;
     // Offered once in the life of this shell, even when the location is turned off later.
     m_gateShown = true;

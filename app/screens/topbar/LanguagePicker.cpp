@@ -9,10 +9,10 @@
 
 LanguageOptions optionsOf(const AppState& state) {
     const Json* list = nullptr;
-    if (state.me && state.me->is_object() && state.me->contains("languages"))
-        list = &(*state.me)["languages"];
-    else if (state.languages)
-        list = &*state.languages;
+    if (state.me() && state.me()->is_object() && state.me()->contains("languages"))
+        list = &(*state.me())["languages"];
+    else if (state.languages())
+        list = &*state.languages();
     if (!list || !list->is_array() || list->empty()) {
         return {{QStringLiteral("en"), QStringLiteral("English")},
                 {QStringLiteral("hi"), QStringLiteral("हिन्दी")},

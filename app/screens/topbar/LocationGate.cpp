@@ -201,7 +201,7 @@ private:
     // The device button waits for any lookup, also one the location pill started; the field and
     // "Save city" wait only for this dialog's own request.
     void refresh() {
-        const bool waiting = m_busy || m_state->locating;
+        const bool waiting = m_busy || m_state->locating();
         m_device->setEnabled(!waiting);
         m_deviceMark->setVisible(!waiting);
         m_ring->setVisible(waiting);

@@ -9,7 +9,7 @@
 
 LocationPillState LocationPillState::read(const AppState& state) {
     LocationPillState out;
-    out.locating = state.locating;
+    out.locating = state.locating();
     const auto location = state.pref(QStringLiteral("data_controls.location"));
     if (location && location->is_object()) {
         out.enabled = json::onlyTrue(*location, "enabled");

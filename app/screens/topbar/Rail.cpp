@@ -45,13 +45,13 @@ QString firstCharacterUpper(const QString& text) {
 } // namespace
 
 QString Rail::initialOf(const AppState& state) {
-    if (state.me) {
-        if (const Json* name = json::find(*state.me, "display_name"); name && name->is_string()) {
+    if (state.me()) {
+        if (const Json* name = json::find(*state.me(), "display_name"); name && name->is_string()) {
             const QString text = json::anyText(*name);
             if (!text.isEmpty()) return firstCharacterUpper(text);
         }
     }
-    const std::optional<QString> fallback = state.email ? state.email : state.userId;
+    const std::optional<QString> fallback = state.email() ? state.email() : state.userId();
     if (fallback && !fallback->isEmpty()) return firstCharacterUpper(*fallback);
     return QStringLiteral("U");
 }
@@ -62,8 +62,8 @@ QRect Rail::accountMenuAnchor(int windowHeight) {
 
 RailState RailState::read(const AppState& state) {
     RailState out;
-    if (state.me)
-        if (const Json* avatar = json::find(*state.me, "avatar"); avatar && avatar->is_string())
+    if (state.me())
+        if (const Json* avatar = json::find(*state.me(), "avatar"); avatar && avatar->is_string())
             out.avatar = json::anyText(*avatar);
     out.initial = Rail::initialOf(state);
     return out;

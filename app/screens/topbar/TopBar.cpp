@@ -120,7 +120,7 @@ private:
     }
 
     void refresh() {
-        const QString mind = m_state->mind;
+        const QString mind = m_state->mind();
         if (m_shown == mind) return;
         m_shown = mind;
         QString label = QStringLiteral("Auto"); // a mind outside the table
@@ -157,9 +157,9 @@ QRect TopBar::badgeRect(const QSize& button, const QSize& text) {
 
 TopBarState TopBarState::read(const AppState& state) {
     TopBarState out;
-    out.threadOpen = state.currentThread.has_value();
-    out.title = state.currentThread && state.currentThread->title ? *state.currentThread->title
-                                                                  : QStringLiteral("New chat");
+    out.threadOpen = state.currentThread().has_value();
+    out.title = state.currentThread() && state.currentThread()->title ? *state.currentThread()->title
+                                                                      : QStringLiteral("New chat");
     for (const QString& key : TopBar::featureKeys())
         if (state.feature(key)) out.enabled << key;
     out.newIdeas = state.newIdeas();
@@ -222,7 +222,7 @@ TopBar::TopBar(AppState* state, bool wide, QWidget* parent)
     gate(QStringLiteral("dashboards"), dashboards);
     m_share = button(QStringLiteral("share"), QStringLiteral("shareButton"), QStringLiteral("ios_share"),
                      QStringLiteral("Share chat"), [this] {
-                         if (m_state->currentThread) Q_EMIT shareRequested(m_state->currentThread->id);
+                         if (m_state->currentThread()) Q_EMIT shareRequested(m_state->currentThread()->id);
                      });
     button(QStringLiteral("tasks"), QStringLiteral("tasksButton"), QStringLiteral("checklist"),
            QStringLiteral("Tasks & goals"), [this] { goTo(this, m_state, QStringLiteral("work")); });

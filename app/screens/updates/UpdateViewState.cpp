@@ -7,10 +7,10 @@
 
 UpdateViewState UpdateViewState::read(const AppState& state) {
     UpdateViewState out;
-    out.update = state.availableUpdate;
-    out.dismissed = state.updateDismissed;
-    out.progress = state.installProgress;
-    out.error = state.installError;
+    out.update = state.availableUpdate();
+    out.dismissed = state.updateDismissed();
+    out.progress = state.installProgress();
+    out.error = state.installError();
     return out;
 }
 

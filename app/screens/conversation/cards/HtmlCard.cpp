@@ -74,7 +74,7 @@ QString writePreviewFile(const QString& folder, const QString& document, qint64 
 void openHtmlInNewTab(AppState& state, const QString& document) {
     const QString path =
         writePreviewFile(PrivateTempDir::path(), document, QDateTime::currentMSecsSinceEpoch());
-    if (!path.isEmpty() && state.services) state.services->openFile(path);
+    if (!path.isEmpty() && state.services()) state.services()->openFile(path);
 }
 
 HtmlCard::HtmlCard(AppState& state, const Json& payload, QWidget* parent)

@@ -310,7 +310,7 @@ QWidget* mapCard(AppState& state, const Json& payload, QWidget* parent) {
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QUrl address = mapPictureUrl(state.api->baseUrl(), payload, *place);
+    const QUrl address = mapPictureUrl(state.api()->baseUrl(), payload, *place);
     NetworkImage* image = picture(QString(), 10, QStringLiteral("map_outlined"), 40, body);
     image->setObjectName(QStringLiteral("mapPicture"));
     image->setUrl(address);
@@ -365,7 +365,7 @@ QWidget* fileTile(AppState& state, const Json& entry, QWidget* parent) {
     QUrl link;
     if (!missing) {
         const Json* url = json::find(entry, "url");
-        link = ui::resolveFileUrl(url ? *url : Json(), QUrl(state.api->baseUrl()));
+        link = ui::resolveFileUrl(url ? *url : Json(), QUrl(state.api()->baseUrl()));
     }
     const QString kind = nonEmpty(entry, "kind");
     const QColor color = missing ? tokens.textMuted : tokens.accent;

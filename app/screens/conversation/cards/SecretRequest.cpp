@@ -169,22 +169,22 @@ private:
         // The answer is bound to the state, not to this card: once the service holds the password
         // the agent is asked to sync even when the card has left the screen meanwhile.
         AppState* state = &m_state;
-        state->api->put(endpoints::bankingSourcePassword(*source), body, state,
-                        [self = QPointer<SecretRequest>(this), state, followUp](ApiResult<Json> result) {
-                            if (result.ok()) {
-                                if (self) {
-                                    // setText, unlike clear(), also drops the field's undo history.
-                                    self->m_field->setText(QString());
-                                    self->m_saved = true;
-                                }
-                                if (!state->live()) state->send(followUp);
-                            } else if (self) {
-                                self->m_error = ui::stripHttpPrefix(result.error().text());
-                            }
-                            if (!self) return;
-                            self->m_busy = false;
-                            self->redraw();
-                        });
+        state->api()->put(endpoints::bankingSourcePassword(*source), body, state,
+                          [self = QPointer<SecretRequest>(this), state, followUp](ApiResult<Json> result) {
+                              if (result.ok()) {
+                                  if (self) {
+                                      // setText, unlike clear(), also drops the field's undo history.
+                                      self->m_field->setText(QString());
+                                      self->m_saved = true;
+                                  }
+                                  if (!state->live()) state->send(followUp);
+                              } else if (self) {
+                                  self->m_error = ui::stripHttpPrefix(result.error().text());
+                              }
+                              if (!self) return;
+                              self->m_busy = false;
+                              self->redraw();
+                          });
     }
 
     AppState& m_state;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "api/RunStream.h"
+#include "state/AppState.h"
+
+// How tests put an AppState into the situation they test, and what they look at inside it beyond
+// what views may read (its timers, the followed stream, the callers waiting for a load). Each
+// member is reached by its name; the state does not notify about changes made here.
+class StateSetup {
+public:
+    static auto& availableUpdate(AppState& state) { return state.m_availableUpdate; }
+    static auto& updateDismissed(AppState& state) { return state.m_updateDismissed; }
+    static auto& installProgress(AppState& state) { return state.m_installProgress; }
+    static auto& installError(AppState& state) { return state.m_installError; }
+    static auto& screen(AppState& state) { return state.m_screen; }
+    static auto& screenDashboard(AppState& state) { return state.m_screenDashboard; }
+    static auto& screenSettingsSection(AppState& state) { return state.m_screenSettingsSection; }
+    static auto& commandsCache(AppState& state) { return state.m_commandsCache; }
+    static auto& userId(AppState& state) { return state.m_userId; }
+    static auto& email(AppState& state) { return state.m_email; }
+    static auto& threads(AppState& state) { return state.m_threads; }
+    static auto& currentThread(AppState& state) { return state.m_currentThread; }
+    static auto& messages(AppState& state) { return state.m_messages; }
+    static auto& mind(AppState& state) { return state.m_mind; }
+    static auto& backgroundRuns(AppState& state) { return state.m_backgroundRuns; }
+    static auto& seenNotificationIds(AppState& state) { return state.m_seenNotificationIds; }
+    static auto& pendingAttachments(AppState& state) { return state.m_pendingAttachments; }
+    static auto& uploading(AppState& state) { return state.m_uploading; }
+    static auto& categories(AppState& state) { return state.m_categories; }
+    static auto& notifications(AppState& state) { return state.m_notifications; }
+    static auto& me(AppState& state) { return state.m_me; }
+    static auto& featuresHidden(AppState& state) { return state.m_featuresHidden; }
+    static auto& languages(AppState& state) { return state.m_languages; }
+    static auto& banner(AppState& state) { return state.m_banner; }
+    static auto& settings(AppState& state) { return state.m_settings; }
+    static auto& catalogue(AppState& state) { return state.m_catalogue; }
+    static auto& settingsLocked(AppState& state) { return state.m_settingsLocked; }
+    static auto& cachedAppearance(AppState& state) { return state.m_cachedAppearance; }
+    static auto& cachedAccent(AppState& state) { return state.m_cachedAccent; }
+    static auto& cachedContrast(AppState& state) { return state.m_cachedContrast; }
+    static auto& focus(AppState& state) { return state.m_focus; }
+    static auto& locating(AppState& state) { return state.m_locating; }
+    static auto& mfaToken(AppState& state) { return state.m_mfaToken; }
+    static auto& lastAnnouncementId(AppState& state) { return state.m_lastAnnouncementId; }
+    static auto& mailSyncing(AppState& state) { return state.m_mailSyncing; }
+    static auto& dashboards(AppState& state) { return state.m_dashboards; }
+    static auto& dashboardsLoaded(AppState& state) { return state.m_dashboardsLoaded; }
+    static auto& work(AppState& state) { return state.m_work; }
+    static auto& alarmSound(AppState& state) { return state.m_alarmSound; }
+    static auto& phone(AppState& state) { return state.m_phone; }
+    static auto& phoneLoaded(AppState& state) { return state.m_phoneLoaded; }
+    static auto& prefsLoaded(AppState& state) { return state.m_prefsLoaded; }
+    static auto& sendQueue(AppState& state) { return state.m_sendQueue; }
+    static auto& queuePaused(AppState& state) { return state.m_queuePaused; }
+    static auto& ideas(AppState& state) { return state.m_ideas; }
+    static auto& waitingTasks(AppState& state) { return state.m_waitingTasks; }
+    static auto& watchedConnections(AppState& state) { return state.m_watchedConnections; }
+    static auto& durations(AppState& state) { return state.m_durations; }
+    static auto& unsentText(AppState& state) { return state.m_unsentText; }
+
+    static QTimer* updateTimer(const AppState& state) { return state.m_updateTimer; }
+    static QTimer* stallTimer(const AppState& state) { return state.m_stallTimer; }
+    static QTimer* backgroundPollTimer(const AppState& state) { return state.m_backgroundPollTimer; }
+    static QTimer* notificationPollTimer(const AppState& state) { return state.m_notificationPollTimer; }
+    static RunStream* runSubscription(const AppState& state) { return state.m_runSubscription; }
+    static const auto& commandsLoading(const AppState& state) { return state.m_commandsLoading; }
+    static const auto& phoneLoading(const AppState& state) { return state.m_phoneLoading; }
+};
