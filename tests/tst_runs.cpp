@@ -508,7 +508,9 @@ private Q_SLOTS:
         service->route("POST", kStream, openStream(metadata("r1") + block("background")));
         Json record = status.isEmpty() ? Json::object() : Json{{"status", json::toStd(status)}};
         if (statusCode != 200) record = Json{{"detail", "Unknown run"}};
-        service->route("GET", kRunRecord, FakeReply::json(record, statusCode));
+        // The run's record waits until the run was seen in the background and the scene is set; a
+        // quick answer could end the run before either.
+        service->route("GET", kRunRecord, FakeReply::json(record, statusCode).held());
         state->send(QStringLiteral("go"));
         QTRY_COMPARE(state->backgroundCount(), 1);
         const ChatMessagePtr answer = lastMessage();
@@ -518,6 +520,8 @@ private Q_SLOTS:
             StateSetup::messages(*state).clear();
         }
         if (!threadListed) StateSetup::threads(*state).clear();
+        QTRY_VERIFY(service->heldCount() > 0);
+        service->release();
 
         QTRY_VERIFY(!answer->streaming);
         QCOMPARE(answer->status, finalStatus);
