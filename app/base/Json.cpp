@@ -44,10 +44,11 @@ Json convert(simdjson::dom::element element, bool escapes, int depth = 1) {
         map.reserve(fields.size());
         // Keys are looked up only for small maps; a large one remembers what it has seen, so a
         // map with many keys does not cost quadratic time.
-        std::unordered_set<std::string_view> seen;
         const bool large = fields.size() > 32;
+        std::optional<std::unordered_set<std::string_view>> seen;
+        if (large) seen.emplace();
         for (const auto field : fields) {
-            const bool repeated = large ? !seen.insert(field.key).second : map.find(field.key) != map.end();
+            const bool repeated = large ? !seen->insert(field.key).second : map.find(field.key) != map.end();
             Json value = convert(field.value, escapes, depth + 1);
             // A repeated key keeps its first place and takes the last value, as in the full parser.
             if (repeated)
@@ -70,7 +71,7 @@ Json convert(simdjson::dom::element element, bool escapes, int depth = 1) {
         const std::string_view text = element.get_string().value_unsafe();
         // An escaped lone surrogate would come out as malformed UTF-8; the full parser refuses it.
         if (escapes && !simdjson::validate_utf8(text.data(), text.size())) throw Decline();
-        return Json(std::string(text));
+        return Json(text);
     }
     case element_type::INT64: {
         const std::int64_t v = element.get_int64().value_unsafe();
