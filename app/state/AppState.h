@@ -276,7 +276,8 @@ public:
     // and edit decision carrying the grant scope when one is given). An approval already decided
     // is left alone. When the service refuses the resume, or it fails before any event of the
     // run arrived, the approval of a message of the open thread becomes undecided again.
-    void decide(Approval& approval, const QList<Json>& decisions, const QString& decision,
+    // The message asking is named by its handle; one without an approval is left alone.
+    void decide(const ChatMessagePtr& asking, const QList<Json>& decisions, const QString& decision,
                 const std::optional<QString>& grant = std::nullopt);
     // Rates an answer; the service is told when the answer has a run id. Failures are silent.
     void sendFeedback(const ChatMessagePtr& message, const QString& rating,
@@ -288,8 +289,9 @@ public:
     void attach(const QString& fileName, const QByteArray& bytes, const std::optional<QString>& contentType,
                 std::function<void(std::optional<ApiException>)> done = {});
     void removePending(const QString& id);
-    // Marks the takeover cleared and tells the agent (the task, or the conversation) to go on.
-    void takeoverDone(Json& takeover, std::function<void()> done = {});
+    // Marks the message's takeover cleared and tells the agent (the task, or the conversation) to
+    // go on. A message without a takeover, or with a cleared one, is left alone.
+    void takeoverDone(const ChatMessagePtr& message, std::function<void()> done = {});
     // The screenshot map ("png_base64", "width", "height"), or none.
     void takeoverScreenshot(const QString& sessionId, std::function<void(std::optional<Json>)> done);
     // True when the browser took the input.
