@@ -603,7 +603,7 @@ private Q_SLOTS:
     void newThreadKeepsQueueAndAttachments() {
         openConversation();
         StateSetup::sendQueue(*state) << QStringLiteral("later");
-        StateSetup::pendingAttachments(*state) << Json{{"id", "f1"}};
+        StateSetup::pendingAttachments(*state) << Attachment::fromJson(Json{{"id", "f1"}});
         state->newThread();
         QVERIFY(!state->currentThread());
         QVERIFY(state->messages().isEmpty());

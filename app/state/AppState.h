@@ -5,6 +5,7 @@
 #include "models/AppNotification.h"
 #include "models/AppToast.h"
 #include "models/AppUpdate.h"
+#include "models/Attachment.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
 #include "models/Idea.h"
@@ -117,7 +118,7 @@ public:
     const QString& mind() const { return m_mind; }
     const QList<std::pair<QString, BackgroundRun>>& backgroundRuns() const { return m_backgroundRuns; }
     const std::optional<QSet<QString>>& seenNotificationIds() const { return m_seenNotificationIds; }
-    const QList<Json>& pendingAttachments() const { return m_pendingAttachments; }
+    const QList<Attachment>& pendingAttachments() const { return m_pendingAttachments; }
     bool uploading() const { return m_uploading; }
     const QList<CategoryInfo>& categories() const { return m_categories; }
     const QList<AppNotification>& notifications() const { return m_notifications; }
@@ -543,7 +544,7 @@ private:
     QString m_mind = QStringLiteral("auto");
     QList<std::pair<QString, BackgroundRun>> m_backgroundRuns; // by run id, in insertion order
     std::optional<QSet<QString>> m_seenNotificationIds;
-    QList<Json> m_pendingAttachments;
+    QList<Attachment> m_pendingAttachments;
     bool m_uploading = false;
     QList<CategoryInfo> m_categories;
     QList<AppNotification> m_notifications;

@@ -342,7 +342,7 @@ void AppState::attach(const QString& fileName, const QByteArray& bytes,
                               if (result.ok()) {
                                   // An upload of a session that ended meanwhile must not reach the next one.
                                   if (result.value().is_object() && m_api->accessToken())
-                                      m_pendingAttachments << result.value();
+                                      m_pendingAttachments << Attachment::fromJson(result.value());
                               } else if (result.error().isHttp()) {
                                   m_banner = result.error().detail();
                               } else {
@@ -356,7 +356,7 @@ void AppState::attach(const QString& fileName, const QByteArray& bytes,
 }
 
 void AppState::removePending(const QString& id) {
-    m_pendingAttachments.removeIf([&id](const Json& a) { return json::optAnyText(a, "id") == id; });
+    m_pendingAttachments.removeIf([&id](const Attachment& a) { return a.id == id; });
     notify(Change::attachments);
 }
 
