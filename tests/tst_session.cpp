@@ -398,7 +398,7 @@ private Q_SLOTS:
         StateSetup::pendingAttachments(*state) = {
             Attachment::fromJson(Json{{"id", "f1"}, {"name", "one.pdf"}})};
         StateSetup::work(*state)["tasks"].push_back(Json{{"id", "t1"}});
-        StateSetup::dashboards(*state) = {Json{{"category", "money"}}};
+        StateSetup::dashboards(*state) = {DashboardSummary::fromJson(Json{{"category", "money"}})};
         StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}})};
         StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "w1"}})};
         StateSetup::mfaToken(*state) = QStringLiteral("m");

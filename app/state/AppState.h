@@ -8,6 +8,7 @@
 #include "models/Attachment.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
+#include "models/DashboardSummary.h"
 #include "models/Idea.h"
 #include "models/NavRequest.h"
 #include "models/PhoneInfo.h"
@@ -139,7 +140,7 @@ public:
     const std::optional<QString>& mfaToken() const { return m_mfaToken; }
     const std::optional<QString>& lastAnnouncementId() const { return m_lastAnnouncementId; }
     bool mailSyncing() const { return m_mailSyncing; }
-    const QList<Json>& dashboards() const { return m_dashboards; }
+    const QList<DashboardSummary>& dashboards() const { return m_dashboards; }
     bool dashboardsLoaded() const { return m_dashboardsLoaded; }
     const Json& work() const { return m_work; }
     const std::optional<QByteArray>& alarmSound() const { return m_alarmSound; }
@@ -382,9 +383,9 @@ public:
     void setReminderChase(const QString& id, const QString& level,
                           std::function<void(std::optional<Json>)> done = {});
     // Dashboard summaries with data, in list order.
-    QList<Json> dashboardsWithData() const;
+    QList<DashboardSummary> dashboardsWithData() const;
     // The first summary of a category, or none.
-    std::optional<Json> dashboardFor(const QString& categoryId) const;
+    std::optional<DashboardSummary> dashboardFor(const QString& categoryId) const;
     // All work items of the four lists.
     int workCount() const;
     // Starts a new conversation with the question.
@@ -565,7 +566,7 @@ private:
     std::optional<QString> m_mfaToken;
     std::optional<QString> m_lastAnnouncementId;
     bool m_mailSyncing = false;
-    QList<Json> m_dashboards;
+    QList<DashboardSummary> m_dashboards;
     bool m_dashboardsLoaded = false;
     Json m_work = emptyWork();
     std::optional<QByteArray> m_alarmSound;
