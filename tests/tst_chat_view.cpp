@@ -451,7 +451,8 @@ private Q_SLOTS:
         QFETCH(bool, dashboards);
         QFETCH(QString, shown);
         StateSetup::dashboardsLoaded(*state) = loaded;
-        if (dashboards) StateSetup::dashboards(*state) << Json{{"category", "health"}};
+        if (dashboards)
+            StateSetup::dashboards(*state) << DashboardSummary::fromJson(Json{{"category", "health"}});
         auto view = open({});
         QWidget* empty = view->findChild<QWidget*>(QStringLiteral("chatEmptyState"));
         QVERIFY(empty && empty->isVisible());

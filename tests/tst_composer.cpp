@@ -558,12 +558,12 @@ private Q_SLOTS:
     void pendingChipsRemoveLocally() {
         open();
         StateSetup::pendingAttachments(*state) = {
-            Json{{"id", "f1"},
-                 {"name", "a.pdf"},
-                 {"kind", "pdf"},
-                 {"size", 2048},
-                 {"url", "https://files.example/a.pdf"}},
-            Json{{"id", "f2"}, {"name", "b.png"}, {"kind", "image"}, {"size", 10}}};
+            Attachment::fromJson(Json{{"id", "f1"},
+                                      {"name", "a.pdf"},
+                                      {"kind", "pdf"},
+                                      {"size", 2048},
+                                      {"url", "https://files.example/a.pdf"}}),
+            Attachment::fromJson(Json{{"id", "f2"}, {"name", "b.png"}, {"kind", "image"}, {"size", 10}})};
         StateSetup::uploading(*state) = true;
         notify(AppState::Change::attachments);
         auto chips = composer->findChildren<AttachmentChip*>();
@@ -578,7 +578,7 @@ private Q_SLOTS:
         QTest::mouseClick(chips.at(0)->findChild<QToolButton*>(QStringLiteral("chipRemove")), Qt::LeftButton);
         settle();
         QCOMPARE(state->pendingAttachments().size(), 1);
-        QCOMPARE(json::optAnyText(state->pendingAttachments().first(), "id"), QStringLiteral("f2"));
+        QCOMPARE(state->pendingAttachments().first().id, std::optional<QString>(QStringLiteral("f2")));
         QCOMPARE(service->requests().size(), 0);
     }
 

@@ -469,7 +469,8 @@ private Q_SLOTS:
         QFETCH(QStringList, parts);
         QFETCH(QString, more);
         StateSetup::categories(*state) = panelfixture::categories();
-        StateSetup::dashboards(*state) = {Json{{"category", "lab"}, {"has_data", false}}};
+        StateSetup::dashboards(*state) = {
+            DashboardSummary::fromJson(Json{{"category", "lab"}, {"has_data", false}})};
         PanelWindow w(state.get());
         w.tapHeader(id);
         QWidget* body = w.panel->tile(id)->findChild<QWidget*>(QStringLiteral("tileBody"));
@@ -737,7 +738,7 @@ private Q_SLOTS:
         QFETCH(QString, summary);
         QFETCH(QString, badge);
         QFETCH(bool, danger);
-        DashboardRow row(state.get(), Json::parse(summary.toStdString()));
+        DashboardRow row(state.get(), DashboardSummary::fromJson(Json::parse(summary.toStdString())));
         auto* chip = row.findChild<TintChip*>(QStringLiteral("dashboardBadge"));
         QCOMPARE(chip ? chip->text() : QString(), badge);
         if (chip)

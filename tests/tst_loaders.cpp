@@ -289,10 +289,10 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, banner);
         QFETCH(bool, fails);
-        StateSetup::dashboards(*state) = {Json{{"category", "old"}}};
+        StateSetup::dashboards(*state) = {DashboardSummary::fromJson(Json{{"category", "old"}})};
         const Json list =
             parse(R"([{"category":"money","has_data":true},{"category":"health","has_data":false},
-            {"category":"money","has_data":true,"second":true}])");
+            {"category":"money","has_data":true,"title":"second"}])");
         service->route("GET", QStringLiteral("/api/dashboards"),
                        dropped         ? FakeReply::dropped()
                        : status == 200 ? FakeReply::json(list)
@@ -312,7 +312,7 @@ private Q_SLOTS:
         QCOMPARE(state->dashboards().size(), count >= 0 ? count : 1);
         if (count == 3) {
             QCOMPARE(state->dashboardsWithData().size(), 2);
-            QVERIFY(!json::onlyTrue(*state->dashboardFor(QStringLiteral("money")), "second"));
+            QVERIFY(state->dashboardFor(QStringLiteral("money"))->title != QLatin1String("second"));
             QVERIFY(!state->dashboardFor(QStringLiteral("travel")));
         }
     }

@@ -1,4 +1,5 @@
 #include "models/AppNotification.h"
+#include "models/Attachment.h"
 #include "models/CategoryInfo.h"
 #include "models/ClientAction.h"
 #include "models/Idea.h"
@@ -301,6 +302,21 @@ private Q_SLOTS:
                  (WaitingTask{QStringLiteral("12"), QStringLiteral("Book"), QStringLiteral("Which day?")}));
         QCOMPARE(WaitingTask::fromJson(J(R"({"id":[1],"title":{"a":1},"question":null})")),
                  (WaitingTask{std::nullopt, QStringLiteral("Task"), QString()}));
+    }
+
+    // An upload's answer: wrong-typed keys count as missing, sizes truncate, and the map a sent
+    // message keeps has only the keys that were read.
+    void attachmentRecord() {
+        const Attachment full =
+            Attachment::fromJson(J(R"({"id":9,"name":"a.pdf","kind":"pdf","size":2048.7,"url":"/f/a"})"));
+        QCOMPARE(full, (Attachment{QStringLiteral("9"), QStringLiteral("a.pdf"), QStringLiteral("pdf"), 2048,
+                                   QStringLiteral("/f/a")}));
+        QCOMPARE(json::dump(full.toJson()),
+                 QStringLiteral(R"({"id":"9","name":"a.pdf","kind":"pdf","size":2048,"url":"/f/a"})"));
+        const Attachment odd =
+            Attachment::fromJson(J(R"({"id":{"x":1},"name":["n"],"size":"12","url":null})"));
+        QCOMPARE(odd, Attachment{});
+        QCOMPARE(json::dump(odd.toJson()), QStringLiteral("{}"));
     }
 };
 

@@ -151,7 +151,7 @@ private Q_SLOTS:
         for (int i = 0; i < files; ++i) {
             const std::string id = "f" + std::to_string(i + 1);
             StateSetup::pendingAttachments(*state)
-                << Json{{"id", id}, {"name", i == 0 ? "report.pdf" : "more.txt"}};
+                << Attachment::fromJson(Json{{"id", id}, {"name", i == 0 ? "report.pdf" : "more.txt"}});
             ids << QString::fromStdString(id);
         }
         state->setViewport(QSizeF(812.5, 640.4));
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QFETCH(bool, fromQueue);
         service->route("POST", kThreads, FakeReply::json(Json{{"detail", "Threads are down"}}, 500));
         makeRunState(false);
-        StateSetup::pendingAttachments(*state) << Json{{"id", "f1"}, {"name", "a.txt"}};
+        StateSetup::pendingAttachments(*state) << Attachment::fromJson(Json{{"id", "f1"}, {"name", "a.txt"}});
         if (fromQueue) {
             StateSetup::sendQueue(*state) = {QStringLiteral("queued one"), QStringLiteral("queued two")};
             state->resumeQueue();
@@ -397,7 +397,8 @@ private Q_SLOTS:
         service->enqueue("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "done"}}));
         service->route("GET", kReplay, FakeReply::sse({{token("Read it all.") + finished(), 0}}));
-        StateSetup::pendingAttachments(*state) << Json{{"id", "f1"}, {"name", "report.pdf"}};
+        StateSetup::pendingAttachments(*state)
+            << Attachment::fromJson(Json{{"id", "f1"}, {"name", "report.pdf"}});
 
         state->send(QString());
         QTRY_COMPARE(state->backgroundCount(), 1);
@@ -427,7 +428,8 @@ private Q_SLOTS:
     void metadataWithoutRunIdKeepsAFileRunStreaming() {
         makeRunState();
         service->route("POST", kStream, openStream(block("metadata") + token("Hi")));
-        StateSetup::pendingAttachments(*state) << Json{{"id", "f1"}, {"name", "report.pdf"}};
+        StateSetup::pendingAttachments(*state)
+            << Attachment::fromJson(Json{{"id", "f1"}, {"name", "report.pdf"}});
         state->send(QStringLiteral("read"));
         QTRY_COMPARE(lastMessage()->eventCount, 2);
         QCOMPARE(lastMessage()->text(), QStringLiteral("Hi"));

@@ -395,9 +395,10 @@ private Q_SLOTS:
         // Per-account items that must not survive into the next account's session.
         StateSetup::sendQueue(*state) = {QStringLiteral("queued for account one")};
         StateSetup::queuePaused(*state) = true;
-        StateSetup::pendingAttachments(*state) = {Json{{"id", "f1"}, {"name", "one.pdf"}}};
+        StateSetup::pendingAttachments(*state) = {
+            Attachment::fromJson(Json{{"id", "f1"}, {"name", "one.pdf"}})};
         StateSetup::work(*state)["tasks"].push_back(Json{{"id", "t1"}});
-        StateSetup::dashboards(*state) = {Json{{"category", "money"}}};
+        StateSetup::dashboards(*state) = {DashboardSummary::fromJson(Json{{"category", "money"}})};
         StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}})};
         StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "w1"}})};
         StateSetup::mfaToken(*state) = QStringLiteral("m");

@@ -288,7 +288,7 @@ private Q_SLOTS:
             Json{{"type", "edit"}, {"edited_action", {{"name", "send"}, {"args", {{"to", "a@b.c"}}}}}},
             Json{{"type", "reject"}, {"message", "not this one"}}};
         const std::optional<QString> scope = grant.isEmpty() ? std::nullopt : std::optional<QString>(grant);
-        state->decide(*asking->approval, decisions, QStringLiteral("approved"), scope);
+        state->decide(asking, decisions, QStringLiteral("approved"), scope);
 
         QCOMPARE(asking->approval->decision, std::optional<QString>(QStringLiteral("approved")));
         QCOMPARE(asking->approval->grant, scope);
@@ -306,8 +306,10 @@ private Q_SLOTS:
     }
 
     void decideWithoutThreadDoesNothing() {
-        Approval approval;
-        state->decide(approval, {Json{{"type", "approve"}}}, QStringLiteral("approved"));
+        ChatMessagePtr asking = ChatMessage::assistant();
+        asking->approval = Approval{};
+        const Approval& approval = *asking->approval;
+        state->decide(asking, {Json{{"type", "approve"}}}, QStringLiteral("approved"));
         QVERIFY(!approval.decision);
         QVERIFY(state->messages().isEmpty());
     }
@@ -535,8 +537,10 @@ private Q_SLOTS:
         service->route("POST", QStringLiteral("/api/tasks/*/answer"), FakeReply::json({{"ok", true}}));
         service->route("POST", QStringLiteral("/api/threads/t1/runs/stream"),
                        events({Json{{"type", "end"}}}));
-        Json map = json::parse(takeover);
-        awaitDone([&](auto d) { state->takeoverDone(map, d); });
+        ChatMessagePtr message = ChatMessage::assistant();
+        message->takeover = json::parse(takeover);
+        const Json& map = *message->takeover;
+        awaitDone([&](auto d) { state->takeoverDone(message, d); });
         QVERIFY(json::onlyTrue(map, "cleared"));
         QVERIFY(service->waitForRequest(1));
         if (toTask) {
@@ -599,7 +603,7 @@ private Q_SLOTS:
     void newThreadKeepsQueueAndAttachments() {
         openConversation();
         StateSetup::sendQueue(*state) << QStringLiteral("later");
-        StateSetup::pendingAttachments(*state) << Json{{"id", "f1"}};
+        StateSetup::pendingAttachments(*state) << Attachment::fromJson(Json{{"id", "f1"}});
         state->newThread();
         QVERIFY(!state->currentThread());
         QVERIFY(state->messages().isEmpty());

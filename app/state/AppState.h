@@ -5,8 +5,10 @@
 #include "models/AppNotification.h"
 #include "models/AppToast.h"
 #include "models/AppUpdate.h"
+#include "models/Attachment.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
+#include "models/DashboardSummary.h"
 #include "models/Idea.h"
 #include "models/NavRequest.h"
 #include "models/PhoneInfo.h"
@@ -117,7 +119,7 @@ public:
     const QString& mind() const { return m_mind; }
     const QList<std::pair<QString, BackgroundRun>>& backgroundRuns() const { return m_backgroundRuns; }
     const std::optional<QSet<QString>>& seenNotificationIds() const { return m_seenNotificationIds; }
-    const QList<Json>& pendingAttachments() const { return m_pendingAttachments; }
+    const QList<Attachment>& pendingAttachments() const { return m_pendingAttachments; }
     bool uploading() const { return m_uploading; }
     const QList<CategoryInfo>& categories() const { return m_categories; }
     const QList<AppNotification>& notifications() const { return m_notifications; }
@@ -138,7 +140,7 @@ public:
     const std::optional<QString>& mfaToken() const { return m_mfaToken; }
     const std::optional<QString>& lastAnnouncementId() const { return m_lastAnnouncementId; }
     bool mailSyncing() const { return m_mailSyncing; }
-    const QList<Json>& dashboards() const { return m_dashboards; }
+    const QList<DashboardSummary>& dashboards() const { return m_dashboards; }
     bool dashboardsLoaded() const { return m_dashboardsLoaded; }
     const Json& work() const { return m_work; }
     const std::optional<QByteArray>& alarmSound() const { return m_alarmSound; }
@@ -276,7 +278,8 @@ public:
     // and edit decision carrying the grant scope when one is given). An approval already decided
     // is left alone. When the service refuses the resume, or it fails before any event of the
     // run arrived, the approval of a message of the open thread becomes undecided again.
-    void decide(Approval& approval, const QList<Json>& decisions, const QString& decision,
+    // The message asking is named by its handle; one without an approval is left alone.
+    void decide(const ChatMessagePtr& asking, const QList<Json>& decisions, const QString& decision,
                 const std::optional<QString>& grant = std::nullopt);
     // Rates an answer; the service is told when the answer has a run id. Failures are silent.
     void sendFeedback(const ChatMessagePtr& message, const QString& rating,
@@ -288,8 +291,9 @@ public:
     void attach(const QString& fileName, const QByteArray& bytes, const std::optional<QString>& contentType,
                 std::function<void(std::optional<ApiException>)> done = {});
     void removePending(const QString& id);
-    // Marks the takeover cleared and tells the agent (the task, or the conversation) to go on.
-    void takeoverDone(Json& takeover, std::function<void()> done = {});
+    // Marks the message's takeover cleared and tells the agent (the task, or the conversation) to
+    // go on. A message without a takeover, or with a cleared one, is left alone.
+    void takeoverDone(const ChatMessagePtr& message, std::function<void()> done = {});
     // The screenshot map ("png_base64", "width", "height"), or none.
     void takeoverScreenshot(const QString& sessionId, std::function<void(std::optional<Json>)> done);
     // True when the browser took the input.
@@ -379,9 +383,9 @@ public:
     void setReminderChase(const QString& id, const QString& level,
                           std::function<void(std::optional<Json>)> done = {});
     // Dashboard summaries with data, in list order.
-    QList<Json> dashboardsWithData() const;
+    QList<DashboardSummary> dashboardsWithData() const;
     // The first summary of a category, or none.
-    std::optional<Json> dashboardFor(const QString& categoryId) const;
+    std::optional<DashboardSummary> dashboardFor(const QString& categoryId) const;
     // All work items of the four lists.
     int workCount() const;
     // Starts a new conversation with the question.
@@ -541,7 +545,7 @@ private:
     QString m_mind = QStringLiteral("auto");
     QList<std::pair<QString, BackgroundRun>> m_backgroundRuns; // by run id, in insertion order
     std::optional<QSet<QString>> m_seenNotificationIds;
-    QList<Json> m_pendingAttachments;
+    QList<Attachment> m_pendingAttachments;
     bool m_uploading = false;
     QList<CategoryInfo> m_categories;
     QList<AppNotification> m_notifications;
@@ -562,7 +566,7 @@ private:
     std::optional<QString> m_mfaToken;
     std::optional<QString> m_lastAnnouncementId;
     bool m_mailSyncing = false;
-    QList<Json> m_dashboards;
+    QList<DashboardSummary> m_dashboards;
     bool m_dashboardsLoaded = false;
     Json m_work = emptyWork();
     std::optional<QByteArray> m_alarmSound;

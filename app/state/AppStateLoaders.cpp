@@ -218,7 +218,7 @@ void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> d
                        return finishWith(result.error());
                    }
                    if (answer->is_array() && sameSession(user)) {
-                       m_dashboards = maps(*answer);
+                       m_dashboards = recordsOf<DashboardSummary>(*answer);
                        m_dashboardsLoaded = true;
                        notify(Change::dashboards);
                    }
@@ -226,16 +226,16 @@ void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> d
                });
 }
 
-QList<Json> AppState::dashboardsWithData() const {
-    QList<Json> out;
-    for (const Json& summary : m_dashboards)
-        if (json::onlyTrue(summary, "has_data")) out.append(summary);
+QList<DashboardSummary> AppState::dashboardsWithData() const {
+    QList<DashboardSummary> out;
+    for (const DashboardSummary& summary : m_dashboards)
+        if (summary.hasData) out.append(summary);
     return out;
 }
 
-std::optional<Json> AppState::dashboardFor(const QString& categoryId) const {
-    for (const Json& summary : m_dashboards)
-        if (hasText(summary, "category", categoryId)) return summary;
+std::optional<DashboardSummary> AppState::dashboardFor(const QString& categoryId) const {
+    for (const DashboardSummary& summary : m_dashboards)
+        if (summary.category == categoryId) return summary;
     return std::nullopt;
 }
 

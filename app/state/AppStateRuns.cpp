@@ -122,23 +122,23 @@ void AppState::keepUnsent(const QString& text, bool fromQueue) {
 void AppState::sendInThread(const QString& text) {
     // The attachments are read only now: they may have changed while the thread was made.
     if (text.isEmpty() && m_pendingAttachments.isEmpty()) return;
-    const QList<Json> attachments = std::exchange(m_pendingAttachments, {});
+    const QList<Attachment> attachments = std::exchange(m_pendingAttachments, {});
     QString shown = text;
     if (shown.isEmpty()) {
         shown = attachments.size() == 1
-                    ? QStringLiteral("Attached ") +
-                          json::optAnyText(attachments.first(), "name").value_or(QString())
+                    ? QStringLiteral("Attached ") + attachments.first().name.value_or(QString())
                     : QStringLiteral("Attached %1 files").arg(attachments.size());
     }
     ChatMessagePtr question = ChatMessage::user(shown);
-    question->attachments = attachments;
+    for (const Attachment& attachment : attachments)
+        question->attachments << attachment.toJson();
     ChatMessagePtr answer = ChatMessage::assistant();
     m_messages << question << answer;
     notify(Change::conversation | Change::run);
 
     QStringList ids;
-    for (const Json& attachment : attachments) {
-        if (auto id = json::optAnyText(attachment, "id")) ids << *id;
+    for (const Attachment& attachment : attachments) {
+        if (attachment.id) ids << *attachment.id;
     }
     RunStream* stream = m_api->streamRun(m_currentThread->id, text, ids, clientContext(), m_mind,
                                          BrowserServices::timeZone());

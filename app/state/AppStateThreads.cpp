@@ -245,17 +245,11 @@ void AppState::resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAns
     attachRun(stream, fresh);
 }
 
-void AppState::decide(Approval& approval, const QList<Json>& decisions, const QString& decision,
+void AppState::decide(const ChatMessagePtr& asking, const QList<Json>& decisions, const QString& decision,
                       const std::optional<QString>& grant) {
     // One decision per approval: a second press while the first is on its way sends nothing.
-    if (!m_currentThread || approval.decision) return;
-    ChatMessagePtr asking;
-    for (const ChatMessagePtr& message : m_messages) {
-        if (message->approval && &*message->approval == &approval) {
-            asking = message;
-            break;
-        }
-    }
+    if (!m_currentThread || !asking || !asking->approval || asking->approval->decision) return;
+    Approval& approval = *asking->approval;
     const std::optional<QString> grantBefore = approval.grant;
     approval.decision = decision;
     Json sent = Json::array();
@@ -273,7 +267,8 @@ void AppState::decide(Approval& approval, const QList<Json>& decisions, const QS
     ChatMessagePtr fresh = ChatMessage::assistant();
     m_messages << fresh;
     m_pendingDecision.reset();
-    if (asking) m_pendingDecision = PendingDecision{fresh, asking, grantBefore};
+    // Only an approval of the open conversation can be taken back.
+    if (m_messages.contains(asking)) m_pendingDecision = PendingDecision{fresh, asking, grantBefore};
     notify(Change::conversation | Change::run);
     attachRun(m_api->resumeRun(m_currentThread->id, approval.runId, sent), fresh);
 }
@@ -347,7 +342,7 @@ void AppState::attach(const QString& fileName, const QByteArray& bytes,
                               if (result.ok()) {
                                   // An upload of a session that ended meanwhile must not reach the next one.
                                   if (result.value().is_object() && m_api->accessToken())
-                                      m_pendingAttachments << result.value();
+                                      m_pendingAttachments << Attachment::fromJson(result.value());
                               } else if (result.error().isHttp()) {
                                   m_banner = result.error().detail();
                               } else {
@@ -361,14 +356,20 @@ void AppState::attach(const QString& fileName, const QByteArray& bytes,
 }
 
 void AppState::removePending(const QString& id) {
-    m_pendingAttachments.removeIf([&id](const Json& a) { return json::optAnyText(a, "id") == id; });
+    m_pendingAttachments.removeIf([&id](const Attachment& a) { return a.id == id; });
     notify(Change::attachments);
 }
 
 // --- Browser takeover ------------------------------------------------------------------------------
 
-void AppState::takeoverDone(Json& takeover, std::function<void()> done) {
+void AppState::takeoverDone(const ChatMessagePtr& message, std::function<void()> done) {
+    if (!message || !message->takeover || json::onlyTrue(*message->takeover, "cleared")) {
+        if (done) done();
+        return;
+    }
+    Json& takeover = *message->takeover;
     takeover["cleared"] = true;
+    notifyMessage(message, MessagePart::browser);
     notify(Change::conversation);
     const Json* task = json::find(takeover, "task_id");
     const QString taskId = task ? json::anyText(*task) : QString();

@@ -213,7 +213,7 @@ QWidget* CategoryTile::makeBody() {
         };
     };
 
-    const std::optional<Json> dashboard = m_state->dashboardFor(c.id);
+    const std::optional<DashboardSummary> dashboard = m_state->dashboardFor(c.id);
     if (dashboard) column->addWidget(new DashboardRow(m_state, *dashboard, body));
 
     for (const ConnectorInfo& connector : c.connectors)

@@ -10,29 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace {
-
-int wholeAt(const Json& map, const char* key) {
-    if (!map.contains(key) || !map[key].is_number()) return 0;
-    return int(map[key].get<double>());
-}
-
-} // namespace
-
-DashboardRow::Summary DashboardRow::Summary::read(const Json& summary) {
-    Summary out;
-    if (!summary.is_object()) return out;
-    if (summary.contains("category") && summary["category"].is_string())
-        out.category = QString::fromStdString(summary["category"].get<std::string>());
-    out.hasData = summary.contains("has_data") && summary["has_data"] == Json(true);
-    out.high = wholeAt(summary, "high");
-    out.actions = wholeAt(summary, "actions");
-    return out;
-}
-
-DashboardRow::DashboardRow(AppState* state, const Json& summary, QWidget* parent)
+DashboardRow::DashboardRow(AppState* state, const DashboardSummary& summary, QWidget* parent)
     : TapRow(parent)
-    , m_summary(Summary::read(summary)) {
+    , m_summary(summary) {
     setObjectName(QStringLiteral("dashboardRow"));
     const KeltoTokens& t = KeltoThemeX::tokens();
     const bool data = m_summary.hasData;

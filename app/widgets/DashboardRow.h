@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TapRow.h"
-#include "base/Json.h"
+#include "models/DashboardSummary.h"
 
 class AppState;
 
@@ -11,19 +11,10 @@ class AppState;
 class DashboardRow : public TapRow {
     Q_OBJECT
 public:
-    struct Summary {
-        QString category;
-        bool hasData = false;
-        int high = 0;
-        int actions = 0;
+    DashboardRow(AppState* state, const DashboardSummary& summary, QWidget* parent = nullptr);
 
-        static Summary read(const Json& summary);
-    };
-
-    DashboardRow(AppState* state, const Json& summary, QWidget* parent = nullptr);
-
-    const Summary& summary() const { return m_summary; }
+    const DashboardSummary& summary() const { return m_summary; }
 
 private:
-    Summary m_summary;
+    DashboardSummary m_summary;
 };

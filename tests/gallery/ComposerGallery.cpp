@@ -33,9 +33,9 @@ ChatMessagePtr liveAnswer() {
     return answer;
 }
 
-Json attachment(const char* id, const char* name, const char* kind, int size) {
-    return Json{
-        {"id", id}, {"name", name}, {"kind", kind}, {"size", size}, {"url", std::string("/files/") + name}};
+Attachment attachment(const char* id, const char* name, const char* kind, int size) {
+    return Attachment::fromJson(Json{
+        {"id", id}, {"name", name}, {"kind", kind}, {"size", size}, {"url", std::string("/files/") + name}});
 }
 
 QWidget* composer(const std::function<void(AppState&)>& setUp, const QString& typed = {},
@@ -164,9 +164,9 @@ void registerComposer() {
         [] {
             auto message = ChatMessage::user(QStringLiteral("Here are my March statements — what changed "
                                                             "against February?"));
-            message->attachments = {attachment("f1", "statement-march.pdf", "pdf", 482133),
-                                    attachment("f2", "statement-february.pdf", "pdf", 455001),
-                                    attachment("f4", "notes.txt", "text", 812)};
+            message->attachments = {attachment("f1", "statement-march.pdf", "pdf", 482133).toJson(),
+                                    attachment("f2", "statement-february.pdf", "pdf", 455001).toJson(),
+                                    attachment("f4", "notes.txt", "text", 812).toJson()};
             message->edited = true;
             return bubble(message, false);
         },

@@ -25,8 +25,8 @@ QWidget* panel(int threads, bool catalogue, const std::function<void(AppState&, 
         "reminders": [{"text": "Call Sam about the lease", "at": "2026-03-14T18:30:00", "status": "chasing"}],
         "watches": [{"target": "Flight BLR-GOI", "condition": "price below 4000"}],
         "tasks": [{"title": "Scrape weekly grocery prices", "status": "paused"}]})");
-    StateSetup::dashboards(*state) = {
-        Json{{"category", "mail"}, {"has_data", true}, {"actions", 3}, {"high", 1}}};
+    StateSetup::dashboards(*state) = {DashboardSummary::fromJson(
+        Json{{"category", "mail"}, {"has_data", true}, {"actions", 3}, {"high", 1}})};
     auto* view = new LeftPanel(state, [] {});
     state->setParent(view);
     if (arrange) arrange(*state, *view);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "models/Attachment.h"
 #include "models/SlashCommand.h"
 #include "settings/KeyCombination.h"
 
@@ -24,7 +25,7 @@ class ViewBinding;
 struct ComposerViewState {
     QStringList queue;
     bool queuePaused = false;
-    QList<Json> pending;
+    QList<Attachment> pending;
     bool uploading = false;
     qsizetype backgroundCount = 0;
     bool live = false;

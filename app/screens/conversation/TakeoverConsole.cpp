@@ -417,7 +417,7 @@ void TakeoverConsole::submitAddress() {
 void TakeoverConsole::handBack() {
     if (m_busy || !m_message->takeover || json::onlyTrue(*m_message->takeover, "cleared")) return;
     QPointer<TakeoverConsole> self(this);
-    m_state.takeoverDone(*m_message->takeover, [self] {
+    m_state.takeoverDone(m_message, [self] {
         if (self && !self->m_closed) Q_EMIT self->closeRequested();
     });
     showState();

@@ -8,20 +8,11 @@
 
 #include <QMenu>
 
-namespace {
-
-QString text(const Json& map, const char* key) {
-    if (!map.is_object() || !map.contains(key) || !map[key].is_string()) return {};
-    return QString::fromStdString(map[key].get<std::string>());
-}
-
-} // namespace
-
 DashboardsMenuState DashboardsMenuState::read(const AppState& state) {
     DashboardsMenuState out;
-    for (const Json& summary : state.dashboardsWithData()) {
-        const QString category = text(summary, "category");
-        QString title = text(summary, "title");
+    for (const DashboardSummary& summary : state.dashboardsWithData()) {
+        const QString category = summary.category;
+        QString title = summary.title;
         if (title.isEmpty()) title = category;
         out.dashboards.append({category, title});
     }

@@ -322,7 +322,7 @@ void ApprovalCard::approve() {
     QList<Json> decisions;
     for (qsizetype i = 0; i < m_message->approval->actions.size(); ++i)
         decisions << Json{{"type", "approve"}};
-    m_state.decide(*m_message->approval, decisions, QStringLiteral("approved"), chosenGrant());
+    m_state.decide(m_message, decisions, QStringLiteral("approved"), chosenGrant());
 }
 
 void ApprovalCard::edit() {
@@ -334,7 +334,7 @@ void ApprovalCard::editNext(qsizetype index, QList<Json> decisions) {
     if (!canDecide()) return;
     const Approval& approval = *m_message->approval;
     if (index >= approval.actions.size()) {
-        m_state.decide(*m_message->approval, decisions, QStringLiteral("edited"), chosenGrant());
+        m_state.decide(m_message, decisions, QStringLiteral("edited"), chosenGrant());
         return;
     }
     const ActionRequest& action = approval.actions.at(index);
@@ -379,7 +379,7 @@ void ApprovalCard::reject() {
         QList<Json> decisions;
         for (qsizetype i = 0; i < m_message->approval->actions.size(); ++i)
             decisions << Json{{"type", "reject"}, {"message", json::toStd(message)}};
-        m_state.decide(*m_message->approval, decisions, QStringLiteral("rejected"));
+        m_state.decide(m_message, decisions, QStringLiteral("rejected"));
     });
 }
 

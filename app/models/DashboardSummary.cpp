@@ -1,0 +1,24 @@
+#include "DashboardSummary.h"
+
+#include <climits>
+
+namespace {
+
+int wholeAt(const Json& map, const char* key) {
+    if (!map.contains(key) || !map[key].is_number()) return 0;
+    // Counts past the range of int are clamped rather than converted out of range.
+    return int(qBound(double(INT_MIN), map[key].get<double>(), double(INT_MAX)));
+}
+
+} // namespace
+
+DashboardSummary DashboardSummary::fromJson(const Json& map) {
+    DashboardSummary out;
+    if (!map.is_object()) return out;
+    out.category = json::optPlainText(map, "category").value_or(QString());
+    out.title = json::optPlainText(map, "title").value_or(QString());
+    out.hasData = map.contains("has_data") && map["has_data"] == Json(true);
+    out.high = wholeAt(map, "high");
+    out.actions = wholeAt(map, "actions");
+    return out;
+}
