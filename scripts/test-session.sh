@@ -20,15 +20,15 @@ wait_for_keyring
 printf 'morvik-test' | gnome-keyring-daemon --unlock --replace --components=secrets >/dev/null 2>&1 || true
 wait_for_keyring
 
-# A virtual display for the tests that start the real program.
-DISPLAY_NUM=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then DISPLAY_NUM=$n; break; fi
-done
-Xvfb ":$DISPLAY_NUM" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# A virtual display for the tests that start the real program. Xvfb picks a free display number
+# itself (taking its lock atomically), so sessions started side by side never share one; it
+# writes the number once it accepts connections.
+DISPLAY_FILE=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
 XVFB_PID=$!
-trap 'kill "$XVFB_PID" "$KEYRING_PID" 2>/dev/null || true; pkill -P $$ 2>/dev/null || true' EXIT
-for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] && break; sleep 0.1; done
+trap 'kill "$XVFB_PID" "$KEYRING_PID" 2>/dev/null || true; pkill -P $$ 2>/dev/null || true; rm -f "$DISPLAY_FILE"' EXIT
+for _ in $(seq 1 100); do [ -s "$DISPLAY_FILE" ] && break; sleep 0.1; done
+DISPLAY_NUM=$(tr -dc '0-9' <"$DISPLAY_FILE")
 export MORVIK_X_DISPLAY=":$DISPLAY_NUM"
 
 BUILD_DIR=build
