@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -41,56 +42,62 @@ QString SseParser::typeText(std::string_view utf8) {
     return text;
 }
 
-void SseParser::parseBlock(std::string_view block, std::vector<SseEvent>& out) {
-    bool sawEvent = false;
-    QString type;
-    // Most blocks have one data line: it is read where it stands, without a copy.
-    std::string_view data;
-    std::string joined;
-    size_t start = 0;
-    while (start <= block.size()) {
-        size_t end = block.find('\n', start);
-        if (end == std::string_view::npos) end = block.size();
-        std::string_view line = block.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == ':') continue;
-        if (startsWith(line, "event:")) {
-            std::string_view name = line.substr(6);
-            while (!name.empty() && isAsciiSpace(name.front()))
-                name.remove_prefix(1);
-            while (!name.empty() && isAsciiSpace(name.back()))
-                name.remove_suffix(1);
-            const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
-            type = ascii ? typeText(name) : QString::fromUtf8(name.data(), qsizetype(name.size())).trimmed();
-            sawEvent = true;
-        } else if (startsWith(line, "data:")) {
-            const std::string_view value = trimLeft(line.substr(5));
-            if (data.empty()) {
-                data = value;
-            } else {
-                if (joined.empty()) joined.assign(data);
-                joined.push_back('\n');
-                joined.append(value);
-                data = joined;
-            }
+void SseParser::readLine(std::string_view line, Fields& fields) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == ':') return;
+    if (startsWith(line, "event:")) {
+        std::string_view name = line.substr(6);
+        while (!name.empty() && isAsciiSpace(name.front()))
+            name.remove_prefix(1);
+        while (!name.empty() && isAsciiSpace(name.back()))
+            name.remove_suffix(1);
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; });
+        fields.type =
+            ascii ? typeText(name) : QString::fromUtf8(name.data(), qsizetype(name.size())).trimmed();
+        fields.sawEvent = true;
+    } else if (startsWith(line, "data:")) {
+        const std::string_view value = trimLeft(line.substr(5));
+        if (fields.data.empty()) {
+            fields.data = value;
+        } else {
+            if (fields.joined.empty()) fields.joined.assign(fields.data);
+            fields.joined.push_back('\n');
+            fields.joined.append(value);
+            fields.data = fields.joined;
         }
     }
-    if (!sawEvent && data.empty()) return;
+}
 
+void SseParser::finishBlock(Fields& fields, std::vector<SseEvent>& out, const char* readableEnd) {
+    if (!fields.sawEvent && fields.data.empty()) return;
     Json map;
-    if (!data.empty()) {
-        map = json::tryParse(data);
+    if (const std::string_view data = fields.data; !data.empty()) {
+        const bool inPlace = readableEnd && data.data() != fields.joined.data() &&
+                             readableEnd - (data.data() + data.size()) >= std::ptrdiff_t(json::kReadAhead);
+        map = inPlace ? json::tryParseInPlace(data) : json::tryParse(data);
         if (map.is_discarded()) map = Json{{"raw", std::string(data)}};
     }
     if (!map.is_object()) map = Json::object();
-    if (!sawEvent) {
+    QString type = std::move(fields.type);
+    if (!fields.sawEvent) {
         const Json* t = json::find(map, "type");
         if (t && !t->is_string()) throw json::TypeError("event data \"type\" must be a text");
         type = t ? typeText(t->get_ref<const std::string&>()) : QStringLiteral("message");
     }
     // Built in place: a default event would first allocate an empty map only to drop it.
     out.push_back(SseEvent{std::move(type), std::move(map)});
+}
+
+void SseParser::parseBlock(std::string_view block, std::vector<SseEvent>& out) {
+    Fields fields;
+    size_t start = 0;
+    while (start <= block.size()) {
+        size_t end = block.find('\n', start);
+        if (end == std::string_view::npos) end = block.size();
+        readLine(block.substr(start, end - start), fields);
+        start = end + 1;
+    }
+    finishBlock(fields, out);
 }
 
 std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
@@ -151,12 +158,22 @@ std::vector<SseEvent> SseParser::feedPlain(std::string_view chunk) {
         parseBlock(m_buffer, events);
         m_buffer.clear();
     }
-    // The rest is read where it stands; only its unfinished end is kept.
-    for (;;) {
-        const size_t sep = chunk.find("\n\n", from);
-        if (sep == std::string_view::npos) break;
-        parseBlock(chunk.substr(from, sep - from), events);
-        from = sep + 2;
+    // The rest is read where it stands, line by line in one pass: a blank line ends a block. Only
+    // the unfinished end is kept.
+    const char* const end = chunk.data() + chunk.size();
+    Fields fields;
+    for (size_t pos = from;;) {
+        const void* found = std::memchr(chunk.data() + pos, '\n', chunk.size() - pos);
+        if (!found) break;
+        const size_t at = size_t(static_cast<const char*>(found) - chunk.data());
+        if (at == pos) {
+            finishBlock(fields, events, end);
+            fields = Fields{};
+            from = at + 1;
+        } else {
+            readLine(chunk.substr(pos, at - pos), fields);
+        }
+        pos = at + 1;
     }
     m_buffer.assign(chunk.substr(from));
     m_scanFrom = m_buffer.empty() ? 0 : m_buffer.size() - 1;

@@ -38,6 +38,18 @@ private:
     // feed() for a chunk without "\r" while no "\r" is held: complete blocks are parsed where
     // they stand in the chunk instead of being copied through the buffer first.
     std::vector<SseEvent> feedPlain(std::string_view chunk);
+    // The fields of one block, gathered line by line.
+    struct Fields {
+        bool sawEvent = false;
+        QString type;
+        // Most blocks have one data line: it is read where it stands, without a copy.
+        std::string_view data;
+        std::string joined;
+    };
+    void readLine(std::string_view line, Fields& fields);
+    // Appends the block's event, if it gives one. When the data text lies in a buffer that goes
+    // on for at least json::kReadAhead bytes before `readableEnd`, it is parsed where it stands.
+    void finishBlock(Fields& fields, std::vector<SseEvent>& out, const char* readableEnd = nullptr);
     // One block (the text between two blank-line separators); appends its event, if it gives one.
     void parseBlock(std::string_view block, std::vector<SseEvent>& out);
     // Throws Overflow, with the buffer freed, once it holds more than kMaxPending bytes.

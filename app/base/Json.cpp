@@ -111,17 +111,22 @@ bool mayHoldNegativeZero(std::string_view s) {
 // The fast path: simdjson checks the text (UTF-8 and nesting included) and the value is built
 // from its tree. Numbers it cannot hold (beyond 64 bits, out of range), negative zeros and the
 // rare shapes above are declined and go to the full parser.
-FastRead readFast(std::string_view utf8, Json& out) {
+FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
     static simdjson::dom::parser parser;
     // One level above the limit: simdjson counts the document as a level and lets an empty list
     // or map one deeper through, so the conversion applies the exact limit.
     static const bool ready = parser.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
     if (!ready || mayHoldNegativeZero(utf8)) return FastRead::Declined;
-    static std::string padded;
-    padded.assign(utf8.data(), utf8.size());
-    padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
+    static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
+    const char* text = utf8.data();
+    if (!readAhead) {
+        static std::string padded;
+        padded.assign(utf8.data(), utf8.size());
+        padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
+        text = padded.data();
+    }
     simdjson::dom::element root;
-    const simdjson::error_code error = parser.parse(padded.data(), utf8.size(), false).get(root);
+    const simdjson::error_code error = parser.parse(text, utf8.size(), false).get(root);
     if (error == simdjson::DEPTH_ERROR) return FastRead::TooDeep;
     if (error) return FastRead::Declined;
     try {
@@ -133,6 +138,20 @@ FastRead readFast(std::string_view utf8, Json& out) {
     }
     return FastRead::Done;
 }
+
+Json parseOrDiscard(std::string_view utf8, bool readAhead) {
+    switch (Json value; readFast(utf8, readAhead, value)) {
+    case FastRead::Done:
+        return value;
+    case FastRead::TooDeep:
+        return Json(Json::value_t::discarded);
+    case FastRead::Declined:
+        break;
+    }
+    if (!nestedWithin(utf8, kMaxDepth)) return Json(Json::value_t::discarded);
+    return Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+}
+
 } // namespace
 
 Json parse(std::string_view utf8) {
@@ -147,16 +166,20 @@ Json parse(const QByteArray& utf8) {
 }
 
 Json tryParse(std::string_view utf8) {
-    switch (Json value; readFast(utf8, value)) {
-    case FastRead::Done:
-        return value;
-    case FastRead::TooDeep:
-        return Json(Json::value_t::discarded);
-    case FastRead::Declined:
-        break;
+    return parseOrDiscard(utf8, false);
+}
+
+Json tryParseInPlace(std::string_view utf8) {
+    return parseOrDiscard(utf8, true);
+}
+
+void clearFlat(Json& value) noexcept {
+    if (!value.is_object()) return;
+    auto& map = value.get_ref<Json::object_t&>();
+    for (const auto& field : map) {
+        if (field.second.is_structured()) return;
     }
-    if (!nestedWithin(utf8, kMaxDepth)) return Json(Json::value_t::discarded);
-    return Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+    map.clear();
 }
 
 bool nestedWithin(std::string_view utf8, int limit) {

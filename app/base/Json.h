@@ -39,6 +39,11 @@ Json parse(std::string_view utf8);
 Json parse(const QByteArray& utf8);
 // Parses, giving a discarded value (is_discarded()) instead of throwing.
 Json tryParse(std::string_view utf8);
+// Bytes past the end of a text that tryParse may read (never write) when told they are there.
+inline constexpr size_t kReadAhead = 64;
+// tryParse of a text followed by at least kReadAhead readable bytes of the same buffer: it is read
+// where it stands instead of being copied first.
+Json tryParseInPlace(std::string_view utf8);
 // True when no list or map in the text opens more than `limit` levels deep (texts skipped).
 bool nestedWithin(std::string_view utf8, int limit);
 // Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
@@ -97,6 +102,11 @@ void readNotKept(const Json& map, std::string_view key, Json::value_t kind);
 std::optional<QDateTime> parseIsoDate(const QString& text);
 // The date-time under key (its text form); none when missing, null or unreadable.
 std::optional<QDateTime> optDate(const Json& map, std::string_view key);
+
+// Empties a map whose values are all plain (no lists or maps) in one pass, so freeing it costs no
+// more than its values; the JSON type's own destructor first moves every value of a map onto a
+// separate stack, which takes an allocation of its own. Other values are left as they are.
+void clearFlat(Json& value) noexcept;
 
 // Conversions to and from Qt's variant types, for values that cross into views or platform calls.
 QVariant toVariant(const Json& value);

@@ -8,4 +8,15 @@
 struct SseEvent {
     QString type;
     Json data = Json::object();
+
+    SseEvent() = default;
+    SseEvent(QString type, Json data)
+        : type(std::move(type))
+        , data(std::move(data)) {}
+    SseEvent(const SseEvent&) = default;
+    SseEvent(SseEvent&&) noexcept = default;
+    SseEvent& operator=(const SseEvent&) = default;
+    SseEvent& operator=(SseEvent&&) noexcept = default;
+    // Most events are flat maps, freed here in one pass (see json::clearFlat).
+    ~SseEvent() { json::clearFlat(data); }
 };
