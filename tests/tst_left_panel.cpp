@@ -218,7 +218,7 @@ private Q_SLOTS:
     void menuOffersShareOnlyWhenAllowed() {
         QFETCH(int, known);
         QFETCH(QStringList, entries);
-        if (known == 1) StateSetup::me(*state) = Json{{"display_name", "Asha"}};
+        if (known == 1) StateSetup::me(*state) = Profile::fromJson(Json{{"display_name", "Asha"}});
         if (known == 2) StateSetup::featuresHidden(*state) = QStringList{QStringLiteral("share")};
         StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
         PanelWindow w(state.get());
@@ -303,7 +303,7 @@ private Q_SLOTS:
     void shareShowsTheLinkAndCopiesIt() {
         service->route("POST", QStringLiteral("/api/threads/t1/share"),
                        FakeReply::json(Json{{"url", "https://share.example/s/abc"}}));
-        StateSetup::me(*state) = Json::object();
+        StateSetup::me(*state) = Profile();
         StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
         PanelWindow w(state.get());
         w.openMenu(1)->findChild<QAction*>(QStringLiteral("shareChat"))->trigger();
@@ -323,7 +323,7 @@ private Q_SLOTS:
 
     void failedShareShowsItsNotice() {
         service->route("POST", QStringLiteral("/api/threads/t1/share"), FakeReply::json(Json::object()));
-        StateSetup::me(*state) = Json::object();
+        StateSetup::me(*state) = Profile();
         StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
         PanelWindow w(state.get());
         w.openMenu(1)->findChild<QAction*>(QStringLiteral("shareChat"))->trigger();
@@ -595,7 +595,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, plan);
         QFETCH(bool, free);
-        if (!me.isEmpty()) StateSetup::me(*state) = Json::parse(me.toStdString());
+        if (!me.isEmpty()) StateSetup::me(*state) = Profile::fromJson(Json::parse(me.toStdString()));
         if (email != "-") StateSetup::email(*state) = email;
         if (userId != "-") StateSetup::userId(*state) = userId == "u1" ? QStringLiteral("u1") : userId;
         const AccountTexts texts = AccountTexts::read(*state);
@@ -610,7 +610,7 @@ private Q_SLOTS:
     }
 
     void accountRowOpensTheMenu() {
-        StateSetup::me(*state) = Json{{"display_name", "Asha"}, {"tier", "paid"}};
+        StateSetup::me(*state) = Profile::fromJson(Json{{"display_name", "Asha"}, {"tier", "paid"}});
         PanelWindow w(state.get());
         QTest::mouseClick(w.panel->findChild<TapRow*>(QStringLiteral("accountRow")), Qt::LeftButton);
         auto* menu = w.window.findChild<QMenu*>(QStringLiteral("accountMenu"));

@@ -4,6 +4,7 @@
 #include "models/ClientAction.h"
 #include "models/Idea.h"
 #include "models/PhoneInfo.h"
+#include "models/Profile.h"
 #include "models/Reminder.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
@@ -23,7 +24,16 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
 }
 
+// A record with its defaults, then changed by `set`.
+template <typename Record, typename Set> Record made(Set set) {
+    Record record;
+    set(record);
+    return record;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Profile)
 
 class TstModels : public TestCase {
     Q_OBJECT
@@ -317,6 +327,64 @@ private Q_SLOTS:
             Attachment::fromJson(J(R"({"id":{"x":1},"name":["n"],"size":"12","url":null})"));
         QCOMPARE(odd, Attachment{});
         QCOMPARE(json::dump(odd.toJson()), QStringLiteral("{}"));
+    }
+
+    // The profile is read once: wrong kinds count as missing, ids and the texts that may be any
+    // value take their text form, the hidden features and languages stay as the device keeps them.
+    void profileRecord_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<Profile>("expected");
+        QTest::newRow("empty: defaults") << QByteArray("{}") << Profile{};
+        QTest::newRow("every key")
+            << QByteArray(R"({"id":"u1","username":"asha","email":"a@x.in","display_name":"Asha",
+                "avatar":"data:image/png;base64,AA==","created_at":"2026-03-01T10:00:00Z","tier":"byok",
+                "plan":{"id":"pro","name":"Pro","tagline":"More"},"byok_providers":["openai","google"],
+                "has_password":true,"totp_enabled":true,"zapier_connected":true,"features_hidden":["share"],
+                "languages":[{"code":"en","label":"English"}],"tz":"Asia/Kolkata","name":"not kept"})")
+            << made<Profile>([](Profile& p) {
+                   p.id = QStringLiteral("u1");
+                   p.username = QStringLiteral("asha");
+                   p.email = QStringLiteral("a@x.in");
+                   p.displayName = QStringLiteral("Asha");
+                   p.avatar = QStringLiteral("data:image/png;base64,AA==");
+                   p.createdAt = utc(2026, 3, 1, 10, 0);
+                   p.tier = QStringLiteral("byok");
+                   p.plan =
+                       Profile::Plan{QStringLiteral("pro"), QStringLiteral("Pro"), QStringLiteral("More")};
+                   p.byokProviders = {QStringLiteral("openai"), QStringLiteral("google")};
+                   p.hasPassword = p.totpEnabled = p.zapierConnected = true;
+                   p.featuresHidden = {QStringLiteral("share")};
+                   p.languages = J(R"([{"code":"en","label":"English"}])");
+                   p.tz = QStringLiteral("Asia/Kolkata");
+               });
+        QTest::newRow("numeric ids and any-value texts")
+            << QByteArray(R"({"id":42,"username":7,"email":1.5,"tz":3,"plan":{"id":2}})")
+            << made<Profile>([](Profile& p) {
+                   p.id = QStringLiteral("42");
+                   p.username = QStringLiteral("7");
+                   p.email = QStringLiteral("1.5");
+                   p.plan = Profile::Plan{QStringLiteral("2"), std::nullopt, std::nullopt};
+                   p.tz = QStringLiteral("3");
+               });
+        QTest::newRow("wrong kinds count as missing")
+            << QByteArray(R"({"id":{"a":1},"display_name":5,"avatar":[],"tier":1,"plan":"pro",
+                "created_at":20260301,"byok_providers":"openai","has_password":"true","totp_enabled":1,
+                "zapier_connected":null,"features_hidden":"share","languages":{"en":"English"},"tz":["UTC"]})")
+            << Profile{};
+        QTest::newRow("list elements")
+            << QByteArray(R"({"byok_providers":["openai",3,null,"google"],"features_hidden":["share",7,null],
+                "languages":["en","hi"],"plan":{"name":5},"created_at":"soon"})")
+            << made<Profile>([](Profile& p) {
+                   p.plan = Profile::Plan{};
+                   p.byokProviders = {QStringLiteral("openai"), QStringLiteral("google")};
+                   p.featuresHidden = {QStringLiteral("share"), QStringLiteral("7"), QStringLiteral("null")};
+                   p.languages = J(R"(["en","hi"])");
+               });
+    }
+    void profileRecord() {
+        QFETCH(QByteArray, input);
+        QFETCH(Profile, expected);
+        QCOMPARE(Profile::fromJson(J(input)), expected);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "models/Idea.h"
 #include "models/NavRequest.h"
 #include "models/PhoneInfo.h"
+#include "models/Profile.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
 #include "models/WaitingTask.h"
@@ -123,7 +124,7 @@ public:
     bool uploading() const { return m_uploading; }
     const QList<CategoryInfo>& categories() const { return m_categories; }
     const QList<AppNotification>& notifications() const { return m_notifications; }
-    const std::optional<Json>& me() const { return m_me; }
+    const std::optional<Profile>& me() const { return m_me; }
     const std::optional<QStringList>& featuresHidden() const { return m_featuresHidden; }
     const std::optional<Json>& languages() const { return m_languages; }
     const std::optional<QString>& banner() const { return m_banner; }
@@ -549,7 +550,7 @@ private:
     bool m_uploading = false;
     QList<CategoryInfo> m_categories;
     QList<AppNotification> m_notifications;
-    std::optional<Json> m_me;
+    std::optional<Profile> m_me;
     std::optional<QStringList> m_featuresHidden;
     std::optional<Json> m_languages; // a JSON list
     std::optional<QString> m_banner;
