@@ -438,8 +438,7 @@ private Q_SLOTS:
         QFETCH(QString, badge);
         QFETCH(QStringList, chips);
         StateSetup::categories(*state) = panelfixture::categories();
-        StateSetup::work(*state) = Json{{"goals", Json::array({Json::object(), Json::object()})},
-                                        {"reminders", Json::array({Json::object()})}};
+        StateSetup::work(*state) = WorkLists{{Goal(), Goal()}, {Reminder()}, {}, {}};
         PanelWindow w(state.get());
         CategoryTile* tile = w.panel->tile(id);
         auto* badgeChip = tile->findChild<TintChip*>(QStringLiteral("tileBadge"));
@@ -650,7 +649,7 @@ private Q_SLOTS:
     void workTimeTexts() {
         QFETCH(QString, value);
         QFETCH(QString, text);
-        const Json v = value == "-" ? Json() : Json(value.toStdString());
+        const std::optional<QDateTime> v = value == "-" ? std::nullopt : json::parseIsoDate(value);
         QCOMPARE(WorkList::when(v, now), text);
         if (!text.isEmpty())
             QCOMPARE(WorkList::when(v, now, QStringLiteral("daily · next ")), "daily · next " + text);
@@ -658,14 +657,14 @@ private Q_SLOTS:
 
     void workItems() {
         const QString at = QDateTime(now.date(), QTime(16, 0)).toString(Qt::ISODate);
-        const Json work = Json::parse(QStringLiteral(R"({
+        const WorkLists work = StateSetup::workFrom(Json::parse(QStringLiteral(R"({
             "tasks": [{"title": "Scrape prices", "status": "paused"}, {}],
             "watches": [{"target": "Flight BLR-GOI", "condition": "below 4000"}, {}],
             "reminders": [{"text": "Call Sam", "at": "%1", "status": "chasing"}, {"at": "never"}],
             "goals": [{"title": "Run 5k", "cadence": "daily", "next_check_at": "%1"}, {"next_check_at": "x"}]
         })")
-                                          .arg(at)
-                                          .toStdString());
+                                                                    .arg(at)
+                                                                    .toStdString()));
         QStringList shown;
         for (const WorkList::WorkItem& item : WorkList::items(work, now))
             shown << QStringLiteral("%1|%2|%3|%4|%5")
@@ -694,11 +693,12 @@ private Q_SLOTS:
         QFETCH(int, reminders);
         QFETCH(QStringList, titles);
         QFETCH(QString, last);
-        Json work = Json{{"goals", Json::array()}, {"reminders", Json::array()}};
+        WorkLists work;
         for (int i = 0; i < goals; ++i)
-            work["goals"].push_back(Json{{"title", QStringLiteral("G%1").arg(i).toStdString()}});
+            work.goals << Goal::fromJson(Json{{"title", QStringLiteral("G%1").arg(i).toStdString()}});
         for (int i = 0; i < reminders; ++i)
-            work["reminders"].push_back(Json{{"text", QStringLiteral("R%1").arg(i).toStdString()}});
+            work.reminders << Reminder::fromWorkList(
+                Json{{"text", QStringLiteral("R%1").arg(i).toStdString()}});
         StateSetup::work(*state) = work;
         StateSetup::categories(*state) = panelfixture::categories();
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::array()));

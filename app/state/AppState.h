@@ -16,6 +16,7 @@
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
 #include "models/WaitingTask.h"
+#include "models/WorkLists.h"
 #include "services/ActionTarget.h"
 #include "state/CategoryFocus.h"
 
@@ -143,7 +144,7 @@ public:
     bool mailSyncing() const { return m_mailSyncing; }
     const QList<DashboardSummary>& dashboards() const { return m_dashboards; }
     bool dashboardsLoaded() const { return m_dashboardsLoaded; }
-    const Json& work() const { return m_work; }
+    const WorkLists& work() const { return m_work; }
     const std::optional<QByteArray>& alarmSound() const { return m_alarmSound; }
     const std::optional<PhoneInfo>& phone() const { return m_phone; }
     bool phoneLoaded() const { return m_phoneLoaded; }
@@ -491,7 +492,6 @@ private:
     void cacheTheme();
     void syncTimeZone(std::function<void()> done);
 
-    static Json emptyWork();
     void notify(Changes what) { Q_EMIT changed(what); }
     void notifyMessage(const ChatMessagePtr& message, MessageParts parts) {
         Q_EMIT messageChanged(message, parts);
@@ -522,8 +522,8 @@ private:
     bool sessionLasts(quint64 serial) const;
     // Changes at every sign-out: nothing started by an ended session goes on.
     quint64 m_sessionSerial = 0;
-    void loadWorkKind(int index, std::shared_ptr<Json> lists, std::optional<QString> user, quint64 session,
-                      std::function<void()> done);
+    void loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::optional<QString> user,
+                      quint64 session, std::function<void()> done);
     QHash<QString, std::shared_ptr<ConnectionWatch>> m_connectionWatches;
     // --- end of workspace loaders ------------------------------------------------------------
 
@@ -569,7 +569,7 @@ private:
     bool m_mailSyncing = false;
     QList<DashboardSummary> m_dashboards;
     bool m_dashboardsLoaded = false;
-    Json m_work = emptyWork();
+    WorkLists m_work;
     std::optional<QByteArray> m_alarmSound;
     std::optional<PhoneInfo> m_phone;
     bool m_phoneLoaded = false;
