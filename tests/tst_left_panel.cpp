@@ -218,7 +218,7 @@ private Q_SLOTS:
     void menuOffersShareOnlyWhenAllowed() {
         QFETCH(int, known);
         QFETCH(QStringList, entries);
-        if (known == 1) StateSetup::me(*state) = Json{{"display_name", "Asha"}};
+        if (known == 1) StateSetup::me(*state) = Profile::fromJson(Json{{"display_name", "Asha"}});
         if (known == 2) StateSetup::featuresHidden(*state) = QStringList{QStringLiteral("share")};
         StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
         PanelWindow w(state.get());
@@ -303,7 +303,7 @@ private Q_SLOTS:
     void shareShowsTheLinkAndCopiesIt() {
         service->route("POST", QStringLiteral("/api/threads/t1/share"),
                        FakeReply::json(Json{{"url", "https://share.example/s/abc"}}));
-        StateSetup::me(*state) = Json::object();
+        StateSetup::me(*state) = Profile();
         StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
         PanelWindow w(state.get());
         w.openMenu(1)->findChild<QAction*>(QStringLiteral("shareChat"))->trigger();
@@ -323,7 +323,7 @@ private Q_SLOTS:
 
     void failedShareShowsItsNotice() {
         service->route("POST", QStringLiteral("/api/threads/t1/share"), FakeReply::json(Json::object()));
-        StateSetup::me(*state) = Json::object();
+        StateSetup::me(*state) = Profile();
         StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
         PanelWindow w(state.get());
         w.openMenu(1)->findChild<QAction*>(QStringLiteral("shareChat"))->trigger();
@@ -438,8 +438,7 @@ private Q_SLOTS:
         QFETCH(QString, badge);
         QFETCH(QStringList, chips);
         StateSetup::categories(*state) = panelfixture::categories();
-        StateSetup::work(*state) = Json{{"goals", Json::array({Json::object(), Json::object()})},
-                                        {"reminders", Json::array({Json::object()})}};
+        StateSetup::work(*state) = WorkLists{{Goal(), Goal()}, {Reminder()}, {}, {}};
         PanelWindow w(state.get());
         CategoryTile* tile = w.panel->tile(id);
         auto* badgeChip = tile->findChild<TintChip*>(QStringLiteral("tileBadge"));
@@ -595,7 +594,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, plan);
         QFETCH(bool, free);
-        if (!me.isEmpty()) StateSetup::me(*state) = Json::parse(me.toStdString());
+        if (!me.isEmpty()) StateSetup::me(*state) = Profile::fromJson(Json::parse(me.toStdString()));
         if (email != "-") StateSetup::email(*state) = email;
         if (userId != "-") StateSetup::userId(*state) = userId == "u1" ? QStringLiteral("u1") : userId;
         const AccountTexts texts = AccountTexts::read(*state);
@@ -610,7 +609,7 @@ private Q_SLOTS:
     }
 
     void accountRowOpensTheMenu() {
-        StateSetup::me(*state) = Json{{"display_name", "Asha"}, {"tier", "paid"}};
+        StateSetup::me(*state) = Profile::fromJson(Json{{"display_name", "Asha"}, {"tier", "paid"}});
         PanelWindow w(state.get());
         QTest::mouseClick(w.panel->findChild<TapRow*>(QStringLiteral("accountRow")), Qt::LeftButton);
         auto* menu = w.window.findChild<QMenu*>(QStringLiteral("accountMenu"));
@@ -650,7 +649,7 @@ private Q_SLOTS:
     void workTimeTexts() {
         QFETCH(QString, value);
         QFETCH(QString, text);
-        const Json v = value == "-" ? Json() : Json(value.toStdString());
+        const std::optional<QDateTime> v = value == "-" ? std::nullopt : json::parseIsoDate(value);
         QCOMPARE(WorkList::when(v, now), text);
         if (!text.isEmpty())
             QCOMPARE(WorkList::when(v, now, QStringLiteral("daily · next ")), "daily · next " + text);
@@ -658,14 +657,14 @@ private Q_SLOTS:
 
     void workItems() {
         const QString at = QDateTime(now.date(), QTime(16, 0)).toString(Qt::ISODate);
-        const Json work = Json::parse(QStringLiteral(R"({
+        const WorkLists work = StateSetup::workFrom(Json::parse(QStringLiteral(R"({
             "tasks": [{"title": "Scrape prices", "status": "paused"}, {}],
             "watches": [{"target": "Flight BLR-GOI", "condition": "below 4000"}, {}],
             "reminders": [{"text": "Call Sam", "at": "%1", "status": "chasing"}, {"at": "never"}],
             "goals": [{"title": "Run 5k", "cadence": "daily", "next_check_at": "%1"}, {"next_check_at": "x"}]
         })")
-                                          .arg(at)
-                                          .toStdString());
+                                                                    .arg(at)
+                                                                    .toStdString()));
         QStringList shown;
         for (const WorkList::WorkItem& item : WorkList::items(work, now))
             shown << QStringLiteral("%1|%2|%3|%4|%5")
@@ -694,11 +693,12 @@ private Q_SLOTS:
         QFETCH(int, reminders);
         QFETCH(QStringList, titles);
         QFETCH(QString, last);
-        Json work = Json{{"goals", Json::array()}, {"reminders", Json::array()}};
+        WorkLists work;
         for (int i = 0; i < goals; ++i)
-            work["goals"].push_back(Json{{"title", QStringLiteral("G%1").arg(i).toStdString()}});
+            work.goals << Goal::fromJson(Json{{"title", QStringLiteral("G%1").arg(i).toStdString()}});
         for (int i = 0; i < reminders; ++i)
-            work["reminders"].push_back(Json{{"text", QStringLiteral("R%1").arg(i).toStdString()}});
+            work.reminders << Reminder::fromWorkList(
+                Json{{"text", QStringLiteral("R%1").arg(i).toStdString()}});
         StateSetup::work(*state) = work;
         StateSetup::categories(*state) = panelfixture::categories();
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::array()));

@@ -196,7 +196,7 @@ private Q_SLOTS:
 
     void workListsLoadOneAfterAnother() {
         // Old goals that a failed load must not keep.
-        StateSetup::work(*state)["goals"] = Json::array({{{"id", "g-old"}}});
+        StateSetup::work(*state).goals = {Goal::fromJson(Json{{"id", "g-old"}})};
         service->enqueue("GET", QStringLiteral("/api/goals"),
                          FakeReply::json({{"detail", "goals are down"}}, 500).held());
         service->route("GET", QStringLiteral("/api/reminders"),
@@ -219,12 +219,12 @@ private Q_SLOTS:
             order << r.path + QLatin1Char('?') + QString::fromUtf8(r.rawQuery);
         QCOMPARE(order, (QStringList{"/api/goals?status=active", "/api/reminders?status=active",
                                      "/api/watches?status=active", "/api/tasks?"}));
-        QCOMPARE(state->work()["goals"], Json::array());
-        QCOMPARE(state->work()["reminders"].size(), 2u);
-        QCOMPARE(state->work()["watches"], Json::array());
+        QVERIFY(state->work().goals.isEmpty());
+        QCOMPARE(state->work().reminders.size(), 2);
+        QVERIFY(state->work().watches.isEmpty());
         QStringList taskIds;
-        for (const Json& task : state->work()["tasks"])
-            taskIds << json::text(task, "id");
+        for (const WorkTask& task : state->work().tasks)
+            taskIds << task.id.value_or(QString());
         QCOMPARE(taskIds, (QStringList{"t1", "t3", "t5"}));
         QCOMPARE(state->workCount(), 5);
         QCOMPARE(state->banner(), std::optional<QString>(QStringLiteral("goals are down")));

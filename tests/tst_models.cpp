@@ -4,10 +4,12 @@
 #include "models/ClientAction.h"
 #include "models/Idea.h"
 #include "models/PhoneInfo.h"
+#include "models/Profile.h"
 #include "models/Reminder.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
 #include "models/WaitingTask.h"
+#include "models/WorkLists.h"
 #include "support/FixedClock.h"
 #include "support/TestCase.h"
 
@@ -23,7 +25,20 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
 }
 
+// A record with its defaults, then changed by `set`.
+template <typename Record, typename Set> Record made(Set set) {
+    Record record;
+    set(record);
+    return record;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Profile)
+Q_DECLARE_METATYPE(Goal)
+Q_DECLARE_METATYPE(Watch)
+Q_DECLARE_METATYPE(WorkTask)
+Q_DECLARE_METATYPE(Reminder)
 
 class TstModels : public TestCase {
     Q_OBJECT
@@ -317,6 +332,165 @@ private Q_SLOTS:
             Attachment::fromJson(J(R"({"id":{"x":1},"name":["n"],"size":"12","url":null})"));
         QCOMPARE(odd, Attachment{});
         QCOMPARE(json::dump(odd.toJson()), QStringLiteral("{}"));
+    }
+
+    // The profile is read once: wrong kinds count as missing, ids and the texts that may be any
+    // value take their text form, the hidden features and languages stay as the device keeps them.
+    void profileRecord_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<Profile>("expected");
+        QTest::newRow("empty: defaults") << QByteArray("{}") << Profile{};
+        QTest::newRow("every key")
+            << QByteArray(R"({"id":"u1","username":"asha","email":"a@x.in","display_name":"Asha",
+                "avatar":"data:image/png;base64,AA==","created_at":"2026-03-01T10:00:00Z","tier":"byok",
+                "plan":{"id":"pro","name":"Pro","tagline":"More"},"byok_providers":["openai","google"],
+                "has_password":true,"totp_enabled":true,"zapier_connected":true,"features_hidden":["share"],
+                "languages":[{"code":"en","label":"English"}],"tz":"Asia/Kolkata","name":"not kept"})")
+            << made<Profile>([](Profile& p) {
+                   p.id = QStringLiteral("u1");
+                   p.username = QStringLiteral("asha");
+                   p.email = QStringLiteral("a@x.in");
+                   p.displayName = QStringLiteral("Asha");
+                   p.avatar = QStringLiteral("data:image/png;base64,AA==");
+                   p.createdAt = utc(2026, 3, 1, 10, 0);
+                   p.tier = QStringLiteral("byok");
+                   p.plan =
+                       Profile::Plan{QStringLiteral("pro"), QStringLiteral("Pro"), QStringLiteral("More")};
+                   p.byokProviders = {QStringLiteral("openai"), QStringLiteral("google")};
+                   p.hasPassword = p.totpEnabled = p.zapierConnected = true;
+                   p.featuresHidden = {QStringLiteral("share")};
+                   p.languages = J(R"([{"code":"en","label":"English"}])");
+                   p.tz = QStringLiteral("Asia/Kolkata");
+               });
+        QTest::newRow("numeric ids and any-value texts")
+            << QByteArray(R"({"id":42,"username":7,"email":1.5,"tz":3,"plan":{"id":2}})")
+            << made<Profile>([](Profile& p) {
+                   p.id = QStringLiteral("42");
+                   p.username = QStringLiteral("7");
+                   p.email = QStringLiteral("1.5");
+                   p.plan = Profile::Plan{QStringLiteral("2"), std::nullopt, std::nullopt};
+                   p.tz = QStringLiteral("3");
+               });
+        QTest::newRow("wrong kinds count as missing")
+            << QByteArray(R"({"id":{"a":1},"display_name":5,"avatar":[],"tier":1,"plan":"pro",
+                "created_at":20260301,"byok_providers":"openai","has_password":"true","totp_enabled":1,
+                "zapier_connected":null,"features_hidden":"share","languages":{"en":"English"},"tz":["UTC"]})")
+            << Profile{};
+        QTest::newRow("list elements")
+            << QByteArray(R"({"byok_providers":["openai",3,null,"google"],"features_hidden":["share",7,null],
+                "languages":["en","hi"],"plan":{"name":5},"created_at":"soon"})")
+            << made<Profile>([](Profile& p) {
+                   p.plan = Profile::Plan{};
+                   p.byokProviders = {QStringLiteral("openai"), QStringLiteral("google")};
+                   p.featuresHidden = {QStringLiteral("share"), QStringLiteral("7"), QStringLiteral("null")};
+                   p.languages = J(R"(["en","hi"])");
+               });
+    }
+    void profileRecord() {
+        QFETCH(QByteArray, input);
+        QFETCH(Profile, expected);
+        QCOMPARE(Profile::fromJson(J(input)), expected);
+    }
+
+    // The work lists' records never fail: wrong kinds count as missing, ids and texts that come
+    // as numbers take their text form, unreadable times are none.
+    void goalRecord_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<Goal>("expected");
+        QTest::newRow("empty: defaults") << QByteArray("{}") << Goal{};
+        QTest::newRow("every key") << QByteArray(
+                                          R"({"id":5,"title":"Run 5k","cadence":"daily","status":"active",
+                "next_check_at":"2026-03-15T07:00:00Z"})")
+                                   << Goal{QStringLiteral("5"), QStringLiteral("Run 5k"),
+                                           QStringLiteral("daily"), QStringLiteral("active"),
+                                           utc(2026, 3, 15, 7, 0)};
+        QTest::newRow("wrong kinds")
+            << QByteArray(R"({"id":[1],"title":{"t":1},"cadence":null,"status":3,"next_check_at":20260315})")
+            << made<Goal>([](Goal& g) { g.status = QStringLiteral("3"); });
+        QTest::newRow("unreadable time") << QByteArray(R"({"next_check_at":"x"})") << Goal{};
+    }
+    void goalRecord() {
+        QFETCH(QByteArray, input);
+        QFETCH(Goal, expected);
+        QCOMPARE(Goal::fromJson(J(input)), expected);
+    }
+
+    void watchRecord_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<Watch>("expected");
+        QTest::newRow("empty: defaults") << QByteArray("{}") << Watch{};
+        QTest::newRow("every key") << QByteArray(
+                                          R"({"id":"w1","target":"Flight BLR-GOI","condition":"below 4000",
+                "cadence_minutes":90,"status":"active","last_value":4200,
+                "next_check_at":"2026-03-15T07:00:00Z"})")
+                                   << Watch{QStringLiteral("w1"),         QStringLiteral("Flight BLR-GOI"),
+                                            QStringLiteral("below 4000"), 90.0,
+                                            QStringLiteral("active"),     QStringLiteral("4200"),
+                                            utc(2026, 3, 15, 7, 0)};
+        QTest::newRow("wrong kinds")
+            << QByteArray(R"({"id":{"x":1},"target":["x"],"cadence_minutes":"90","last_value":{"p":1},
+                "next_check_at":"later"})")
+            << Watch{};
+    }
+    void watchRecord() {
+        QFETCH(QByteArray, input);
+        QFETCH(Watch, expected);
+        QCOMPARE(Watch::fromJson(J(input)), expected);
+    }
+
+    void workTaskRecord_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<WorkTask>("expected");
+        QTest::newRow("empty: defaults") << QByteArray("{}") << WorkTask{};
+        QTest::newRow("every key, attempts truncated")
+            << QByteArray(R"({"id":3,"title":"Scrape prices","status":"paused","attempts":2.9,
+                "note":"rate limited","question":"Which shop?","next_run_at":"2026-03-15T07:00:00Z"})")
+            << WorkTask{QStringLiteral("3"),
+                        QStringLiteral("Scrape prices"),
+                        QStringLiteral("paused"),
+                        2,
+                        QStringLiteral("rate limited"),
+                        QStringLiteral("Which shop?"),
+                        utc(2026, 3, 15, 7, 0)};
+        QTest::newRow("wrong kinds")
+            << QByteArray(R"({"id":null,"title":[],"attempts":"2","note":{"a":1},"question":["q"],
+                "next_run_at":true})")
+            << WorkTask{};
+    }
+    void workTaskRecord() {
+        QFETCH(QByteArray, input);
+        QFETCH(WorkTask, expected);
+        QCOMPARE(WorkTask::fromJson(J(input)), expected);
+    }
+
+    // A reminder of the work lists reads what the strict builder would refuse.
+    void workReminderRecord_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<Reminder>("expected");
+        QTest::newRow("empty: defaults, empty id") << QByteArray("{}") << Reminder{};
+        QTest::newRow("every key")
+            << QByteArray(R"({"id":7,"text":"Call Sam","at":"2026-03-15T07:00:00Z","status":"chasing",
+                "chase":"hard","deadline_at":"2026-03-16T07:00:00Z","attempts":3.7,
+                "next_attempt_at":"2026-03-15T08:00:00Z","last_channel":"call","repeat":"daily"})")
+            << Reminder{QStringLiteral("7"),
+                        QStringLiteral("Call Sam"),
+                        utc(2026, 3, 15, 7, 0),
+                        QStringLiteral("chasing"),
+                        QStringLiteral("hard"),
+                        utc(2026, 3, 16, 7, 0),
+                        3,
+                        utc(2026, 3, 15, 8, 0),
+                        QStringLiteral("call"),
+                        QStringLiteral("daily")};
+        QTest::newRow("wrong kinds")
+            << QByteArray(R"({"id":{"x":1},"text":["t"],"at":"soon","status":["chasing"],"chase":null,
+                "attempts":"2","deadline_at":5,"thread_id":5})")
+            << Reminder{};
+    }
+    void workReminderRecord() {
+        QFETCH(QByteArray, input);
+        QFETCH(Reminder, expected);
+        QCOMPARE(Reminder::fromWorkList(J(input)), expected);
     }
 };
 

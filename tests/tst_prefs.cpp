@@ -249,7 +249,7 @@ private Q_SLOTS:
         QFETCH(QStringList, cached);
         QFETCH(bool, ideas);
         QFETCH(bool, network);
-        if (!profile.isEmpty()) StateSetup::me(*state) = json::parse(profile);
+        if (!profile.isEmpty()) StateSetup::me(*state) = Profile::fromJson(json::parse(profile));
         if (cached != QStringList{QStringLiteral("-")}) StateSetup::featuresHidden(*state) = cached;
         QCOMPARE(state->feature(QStringLiteral("ideas")), ideas);
         QCOMPARE(state->feature(QStringLiteral("network")), network);
@@ -271,7 +271,7 @@ private Q_SLOTS:
         service->enqueue("GET", QStringLiteral("/api/me"), FakeReply::json(answer));
         Json synced = answer;
         synced["tz"] = "Asia/Kolkata";
-        synced["name"] = "Asha";
+        synced["display_name"] = "Asha";
         service->enqueue("PATCH", QStringLiteral("/api/me/profile"), FakeReply::json(synced));
         QVERIFY(!state->feature(QStringLiteral("share")));
         awaitDone([&](auto done) { state->loadMe(done); });
@@ -280,9 +280,9 @@ private Q_SLOTS:
         QCOMPARE(patches.size(), patched ? 1 : 0);
         if (patched) {
             QCOMPARE(text(patches.first().json()), QStringLiteral(R"({"tz":"Asia/Kolkata"})"));
-            QCOMPARE(json::text(*state->me(), "name"), QStringLiteral("Asha"));
+            QCOMPARE(state->me()->displayName, std::optional<QString>(QStringLiteral("Asha")));
         } else {
-            QCOMPARE(text(*state->me()), text(answer));
+            QCOMPARE(*state->me(), Profile::fromJson(answer));
         }
         QStringList expectedHidden;
         if (const Json* hidden = json::find(answer, "features_hidden"))
@@ -301,7 +301,7 @@ private Q_SLOTS:
         service->enqueue("PATCH", QStringLiteral("/api/me/profile"),
                          FakeReply::json({{"detail", "bad"}}, 422));
         awaitDone([&](auto done) { state->loadMe(done); });
-        QCOMPARE(json::text(*state->me(), "tz"), QStringLiteral("UTC"));
+        QCOMPARE(state->me()->tz, std::optional<QString>(QStringLiteral("UTC")));
         QVERIFY(!state->banner());
     }
 

@@ -397,7 +397,7 @@ private Q_SLOTS:
         StateSetup::queuePaused(*state) = true;
         StateSetup::pendingAttachments(*state) = {
             Attachment::fromJson(Json{{"id", "f1"}, {"name", "one.pdf"}})};
-        StateSetup::work(*state)["tasks"].push_back(Json{{"id", "t1"}});
+        StateSetup::work(*state).tasks << WorkTask::fromJson(Json{{"id", "t1"}});
         StateSetup::dashboards(*state) = {DashboardSummary::fromJson(Json{{"category", "money"}})};
         StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i1"}})};
         StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "w1"}})};
@@ -425,7 +425,7 @@ private Q_SLOTS:
         QVERIFY(!state->userId() && !state->email());
         QVERIFY(state->sendQueue().isEmpty() && !state->queuePaused());
         QVERIFY(state->pendingAttachments().isEmpty());
-        QVERIFY(state->work()["tasks"].empty());
+        QVERIFY(state->work().tasks.isEmpty());
         QVERIFY(state->dashboards().isEmpty() && state->ideas().isEmpty() && state->waitingTasks().isEmpty());
         QVERIFY(!state->mfaToken() && !state->lastAnnouncementId() && !state->commandsCache());
     }

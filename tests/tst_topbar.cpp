@@ -181,7 +181,8 @@ private Q_SLOTS:
         for (const QString& key : hidden)
             list.push_back(key.toStdString());
         if (known == QLatin1String("cache")) StateSetup::featuresHidden(*state) = hidden;
-        if (known == QLatin1String("profile")) StateSetup::me(*state) = Json{{"features_hidden", list}};
+        if (known == QLatin1String("profile"))
+            StateSetup::me(*state) = Profile::fromJson(Json{{"features_hidden", list}});
         if (threadOpen)
             StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), QStringLiteral("Goa"));
         Window w;
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, profile);
         QFETCH(QByteArray, cached);
         QFETCH(QStringList, options);
-        if (!profile.isEmpty()) StateSetup::me(*state) = json::parse(profile);
+        if (!profile.isEmpty()) StateSetup::me(*state) = Profile::fromJson(json::parse(profile));
         if (!cached.isEmpty()) StateSetup::languages(*state) = json::parse(cached);
         QStringList got;
         for (const auto& [code, label] : optionsOf(*state))
@@ -379,8 +380,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, notice);
         QFETCH(QString, label);
-        StateSetup::me(*state) = json::parse(std::string_view(
-            R"({"languages":[{"code":"en","label":"English"},{"code":"ta","label":"Tamil"}]})"));
+        StateSetup::me(*state) = Profile::fromJson(json::parse(std::string_view(
+            R"({"languages":[{"code":"en","label":"English"},{"code":"ta","label":"Tamil"}]})")));
         loadSettings({{"general", {{"language", "en"}}}});
         service->route("PATCH", QStringLiteral("/api/settings"),
                        status == 200 ? FakeReply::json(settingsAnswer({{"general", {{"language", "ta"}}}}))
@@ -765,7 +766,7 @@ private Q_SLOTS:
         QFETCH(QString, email);
         QFETCH(QString, userId);
         QFETCH(QString, initial);
-        if (!profile.isEmpty()) StateSetup::me(*state) = json::parse(profile);
+        if (!profile.isEmpty()) StateSetup::me(*state) = Profile::fromJson(json::parse(profile));
         StateSetup::email(*state) =
             email == QLatin1String("-") ? std::nullopt : std::optional<QString>(email);
         StateSetup::userId(*state) =
@@ -775,7 +776,7 @@ private Q_SLOTS:
 
     void railActions() {
         service->route("POST", QStringLiteral("/api/auth/*"), FakeReply::json(Json::object()));
-        StateSetup::me(*state) = Json{{"display_name", "Asha"}};
+        StateSetup::me(*state) = Profile::fromJson(Json{{"display_name", "Asha"}});
         StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), QStringLiteral("Old"));
         bool expanded = false;
         Window w;
@@ -795,7 +796,7 @@ private Q_SLOTS:
         QCOMPARE(anchor, QRect(QPoint(8, 800 - 440), QPoint(320, 800 - 20)).adjusted(0, 0, -1, -1));
 
         // The avatar follows the profile.
-        StateSetup::me(*state) = Json{{"display_name", "Bela"}};
+        StateSetup::me(*state) = Profile::fromJson(Json{{"display_name", "Bela"}});
         Q_EMIT state->changed(AppState::Change::profile);
         QTRY_COMPARE(w.find<UserAvatar>("userAvatar")->letter(), QStringLiteral("B"));
     }

@@ -280,6 +280,12 @@ std::optional<QString> optAnyText(const Json& map, std::string_view key) {
     return anyText(*v);
 }
 
+std::optional<QString> textOrNone(const Json& map, std::string_view key) {
+    const Json* v = find(map, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return toQString(v->get_ref<const std::string&>());
+}
+
 QString requiredAnyText(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) throw TypeError("required key \"" + std::string(key) + "\" is missing");
@@ -429,6 +435,11 @@ std::optional<QDateTime> optDate(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) return std::nullopt;
     return parseIsoDate(anyText(*v));
+}
+
+std::optional<QDateTime> dateOrNone(const Json& map, std::string_view key) {
+    const std::optional<QString> text = textOrNone(map, key);
+    return text ? parseIsoDate(*text) : std::nullopt;
 }
 
 QVariant toVariant(const Json& value) {

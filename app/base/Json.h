@@ -73,6 +73,8 @@ std::optional<QString> optAnyText(const Json& map, std::string_view key);
 // when missing or null.
 std::optional<QString> optPlainText(const Json& map, std::string_view key);
 QString requiredAnyText(const Json& map, std::string_view key);
+// A text value; none for anything else (missing, null, another kind). Never a failure.
+std::optional<QString> textOrNone(const Json& map, std::string_view key);
 
 // Only the JSON boolean true counts as true; anything else (the text "true" included) is false.
 bool onlyTrue(const Json& map, std::string_view key);
@@ -102,6 +104,8 @@ void readNotKept(const Json& map, std::string_view key, Json::value_t kind);
 std::optional<QDateTime> parseIsoDate(const QString& text);
 // The date-time under key (its text form); none when missing, null or unreadable.
 std::optional<QDateTime> optDate(const Json& map, std::string_view key);
+// The date-time of a text value; none for anything else or unreadable text. Never a failure.
+std::optional<QDateTime> dateOrNone(const Json& map, std::string_view key);
 
 // Empties a map whose values are all plain (no lists or maps) in one pass, so freeing it costs no
 // more than its values; the JSON type's own destructor first moves every value of a map onto a

@@ -13,8 +13,24 @@ Reminder Reminder::fromJson(const Json& map) {
     r.attempts = json::integer(map, "attempts", 0);
     r.nextAttemptAt = json::optDate(map, "next_attempt_at");
     r.lastChannel = json::optText(map, "last_channel");
-    json::readNotKept(map, "repeat", Json::value_t::string);
+    r.repeat = json::optText(map, "repeat");
     json::readNotKept(map, "thread_id", Json::value_t::string);
+    return r;
+}
+
+Reminder Reminder::fromWorkList(const Json& map) {
+    Reminder r;
+    r.id = json::optPlainText(map, "id").value_or(QString());
+    r.text = json::optPlainText(map, "text").value_or(QString());
+    r.at = json::dateOrNone(map, "at");
+    if (auto status = json::optPlainText(map, "status")) r.status = *status;
+    if (auto chase = json::optPlainText(map, "chase")) r.chase = *chase;
+    r.deadlineAt = json::dateOrNone(map, "deadline_at");
+    if (const Json* attempts = json::find(map, "attempts"); attempts && attempts->is_number())
+        r.attempts = json::truncate(*attempts);
+    r.nextAttemptAt = json::dateOrNone(map, "next_attempt_at");
+    r.lastChannel = json::optPlainText(map, "last_channel");
+    r.repeat = json::optPlainText(map, "repeat");
     return r;
 }
 

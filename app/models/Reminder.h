@@ -18,8 +18,15 @@ struct Reminder {
     qint64 attempts = 0;
     std::optional<QDateTime> nextAttemptAt;
     std::optional<QString> lastChannel;
+    std::optional<QString> repeat; // how the reminder repeats, as the service words it
 
+    bool operator==(const Reminder&) const = default;
+
+    // Fails (json::TypeError) on a missing id or a value of the wrong kind.
     static Reminder fromJson(const Json& map);
+    // The reading of the work lists, which never fails: a value of the wrong kind counts as
+    // missing, a missing id is empty, ids and texts that come as numbers are their text form.
+    static Reminder fromWorkList(const Json& map);
 
     bool active() const;
     bool chasing() const;

@@ -18,11 +18,6 @@
 
 namespace {
 
-std::optional<QString> textAt(const Json& map, const char* key) {
-    if (!map.is_object() || !map.contains(key) || !map[key].is_string()) return std::nullopt;
-    return QString::fromStdString(map[key].get<std::string>());
-}
-
 // The header entry: the avatar, the name over the plan label, a chevron.
 QWidgetAction* headerAction(QMenu* menu, const AccountTexts& who) {
     const KeltoTokens& t = KeltoThemeX::tokens();
@@ -82,8 +77,9 @@ private:
 
 AccountTexts AccountTexts::read(const AppState& state) {
     AccountTexts out;
-    const Json me = state.me().value_or(Json::object());
-    const std::optional<QString> display = textAt(me, "display_name");
+    static const Profile none;
+    const Profile& me = state.me() ? *state.me() : none;
+    const std::optional<QString>& display = me.displayName;
     if (display && !display->isEmpty()) {
         out.name = *display;
     } else if (state.email()) {
@@ -91,9 +87,8 @@ AccountTexts AccountTexts::read(const AppState& state) {
     } else {
         out.name = state.userId() && !state.userId()->isEmpty() ? *state.userId() : QStringLiteral("User");
     }
-    const std::optional<QString> tier = textAt(me, "tier");
-    const std::optional<QString> planName =
-        me.is_object() && me.contains("plan") ? textAt(me["plan"], "name") : std::nullopt;
+    const std::optional<QString>& tier = me.tier;
+    const std::optional<QString> planName = me.plan ? me.plan->name : std::nullopt;
     if (planName) {
         out.plan = *planName;
     } else if (tier == QStringLiteral("byok")) {
@@ -105,7 +100,7 @@ AccountTexts AccountTexts::read(const AppState& state) {
     }
     out.freeTier = !tier || *tier == QStringLiteral("free");
     out.initial = out.name.left(1).toUpper();
-    out.avatar = textAt(me, "avatar");
+    out.avatar = me.avatar;
     return out;
 }
 

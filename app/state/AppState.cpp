@@ -48,13 +48,6 @@ bool AppState::testMode() {
     return testModeOn();
 }
 
-Json AppState::emptyWork() {
-    Json work = Json::object();
-    for (const char* key : {"goals", "reminders", "watches", "tasks"})
-        work[key] = Json::array();
-    return work;
-}
-
 AppState::AppState(QObject* parent)
     : QObject(parent) {
     auto& registry = PlatformRegistry::instance();
@@ -285,7 +278,7 @@ void AppState::clearSession() {
     m_sendQueue.clear();
     m_queuePaused = false;
     m_pendingAttachments.clear();
-    m_work = emptyWork();
+    m_work = {};
     m_dashboards.clear();
     m_ideas.clear();
     m_waitingTasks.clear();

@@ -12,9 +12,11 @@
 #include "models/Idea.h"
 #include "models/NavRequest.h"
 #include "models/PhoneInfo.h"
+#include "models/Profile.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
 #include "models/WaitingTask.h"
+#include "models/WorkLists.h"
 #include "services/ActionTarget.h"
 #include "state/CategoryFocus.h"
 
@@ -123,7 +125,7 @@ public:
     bool uploading() const { return m_uploading; }
     const QList<CategoryInfo>& categories() const { return m_categories; }
     const QList<AppNotification>& notifications() const { return m_notifications; }
-    const std::optional<Json>& me() const { return m_me; }
+    const std::optional<Profile>& me() const { return m_me; }
     const std::optional<QStringList>& featuresHidden() const { return m_featuresHidden; }
     const std::optional<Json>& languages() const { return m_languages; }
     const std::optional<QString>& banner() const { return m_banner; }
@@ -142,7 +144,7 @@ public:
     bool mailSyncing() const { return m_mailSyncing; }
     const QList<DashboardSummary>& dashboards() const { return m_dashboards; }
     bool dashboardsLoaded() const { return m_dashboardsLoaded; }
-    const Json& work() const { return m_work; }
+    const WorkLists& work() const { return m_work; }
     const std::optional<QByteArray>& alarmSound() const { return m_alarmSound; }
     const std::optional<PhoneInfo>& phone() const { return m_phone; }
     bool phoneLoaded() const { return m_phoneLoaded; }
@@ -490,7 +492,6 @@ private:
     void cacheTheme();
     void syncTimeZone(std::function<void()> done);
 
-    static Json emptyWork();
     void notify(Changes what) { Q_EMIT changed(what); }
     void notifyMessage(const ChatMessagePtr& message, MessageParts parts) {
         Q_EMIT messageChanged(message, parts);
@@ -521,8 +522,8 @@ private:
     bool sessionLasts(quint64 serial) const;
     // Changes at every sign-out: nothing started by an ended session goes on.
     quint64 m_sessionSerial = 0;
-    void loadWorkKind(int index, std::shared_ptr<Json> lists, std::optional<QString> user, quint64 session,
-                      std::function<void()> done);
+    void loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::optional<QString> user,
+                      quint64 session, std::function<void()> done);
     QHash<QString, std::shared_ptr<ConnectionWatch>> m_connectionWatches;
     // --- end of workspace loaders ------------------------------------------------------------
 
@@ -549,7 +550,7 @@ private:
     bool m_uploading = false;
     QList<CategoryInfo> m_categories;
     QList<AppNotification> m_notifications;
-    std::optional<Json> m_me;
+    std::optional<Profile> m_me;
     std::optional<QStringList> m_featuresHidden;
     std::optional<Json> m_languages; // a JSON list
     std::optional<QString> m_banner;
@@ -568,7 +569,7 @@ private:
     bool m_mailSyncing = false;
     QList<DashboardSummary> m_dashboards;
     bool m_dashboardsLoaded = false;
-    Json m_work = emptyWork();
+    WorkLists m_work;
     std::optional<QByteArray> m_alarmSound;
     std::optional<PhoneInfo> m_phone;
     bool m_phoneLoaded = false;

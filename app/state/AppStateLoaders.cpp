@@ -19,24 +19,16 @@ void finish(const std::function<void()>& done) {
     if (done) done();
 }
 
-// The elements of a list answer that are maps; anything else in the list is skipped.
-QList<Json> maps(const Json& list) {
-    QList<Json> out;
-    out.reserve(static_cast<qsizetype>(list.size()));
-    for (const Json& item : list)
-        if (item.is_object()) out.append(item);
-    return out;
-}
-
 bool hasText(const Json& map, std::string_view key, const QString& expected) {
     return json::optPlainText(map, key) == expected;
 }
 
-// The maps of a list, each read into its record.
-template <typename Record> QList<Record> recordsOf(const Json& list) {
+// The maps of a list answer, each read into its record; anything else in the list is skipped.
+template <typename Record>
+QList<Record> recordsOf(const Json& list, Record (*read)(const Json&) = &Record::fromJson) {
     QList<Record> out;
-    for (const Json& map : maps(list))
-        out.append(Record::fromJson(map));
+    for (const Json& item : list)
+        if (item.is_object()) out.append(read(item));
     return out;
 }
 
@@ -124,10 +116,10 @@ void AppState::markAllRead(std::function<void()> done) {
 // --- Work lists and reminders ----------------------------------------------------------------------
 
 void AppState::loadWork(std::function<void()> done) {
-    loadWorkKind(0, std::make_shared<Json>(emptyWork()), m_userId, m_sessionSerial, std::move(done));
+    loadWorkKind(0, std::make_shared<WorkLists>(), m_userId, m_sessionSerial, std::move(done));
 }
 
-void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optional<QString> user,
+void AppState::loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::optional<QString> user,
                             quint64 session, std::function<void()> done) {
     static const char* const kinds[] = {"goals", "reminders", "watches", "tasks"};
     // The lists of a session that ended meanwhile are neither asked for nor kept.
@@ -139,30 +131,34 @@ void AppState::loadWorkKind(int index, std::shared_ptr<Json> lists, std::optiona
         }
         return finish(done);
     }
-    const char* kind = kinds[index];
     const bool tasks = index == 3;
     const ApiQuery query =
         tasks ? ApiQuery{} : ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}};
     // One after the other: the next list is asked for once this one has answered.
-    m_api->get(
-        endpoints::workList(QLatin1String(kind)), query, this,
-        guarded<Json>([this, index, kind, tasks, lists, user, session, done](std::optional<Json> answer) {
-            Json list = Json::array();
-            if (answer && answer->is_array()) {
-                for (const Json& item : *answer) {
-                    if (!item.is_object()) continue;
-                    if (tasks) {
-                        const auto status = json::optPlainText(item, "status").value_or(QString());
-                        if (status != QLatin1String("running") && status != QLatin1String("paused") &&
-                            status != QLatin1String("scheduled"))
-                            continue;
-                    }
-                    list.push_back(item);
-                }
-            }
-            (*lists)[kind] = std::move(list);
-            loadWorkKind(index + 1, lists, user, session, done);
-        }));
+    m_api->get(endpoints::workList(QLatin1String(kinds[index])), query, this,
+               guarded<Json>([this, index, lists, user, session, done](std::optional<Json> answer) {
+                   // A failed load empties its list rather than keeping the old one.
+                   const Json list = answer && answer->is_array() ? std::move(*answer) : Json::array();
+                   switch (index) {
+                   case 0:
+                       lists->goals = recordsOf<Goal>(list);
+                       break;
+                   case 1:
+                       lists->reminders = recordsOf<Reminder>(list, &Reminder::fromWorkList);
+                       break;
+                   case 2:
+                       lists->watches = recordsOf<Watch>(list);
+                       break;
+                   default:
+                       lists->tasks = recordsOf<WorkTask>(list);
+                       lists->tasks.removeIf([](const WorkTask& task) {
+                           return task.status != QLatin1String("running") &&
+                                  task.status != QLatin1String("paused") &&
+                                  task.status != QLatin1String("scheduled");
+                       });
+                   }
+                   loadWorkKind(index + 1, lists, user, session, done);
+               }));
 }
 
 namespace {
@@ -192,10 +188,7 @@ void AppState::setReminderChase(const QString& id, const QString& level,
 }
 
 int AppState::workCount() const {
-    int count = 0;
-    for (const auto& [kind, list] : m_work.items())
-        if (list.is_array()) count += static_cast<int>(list.size());
-    return count;
+    return static_cast<int>(m_work.count());
 }
 
 // --- Dashboards ------------------------------------------------------------------------------------

@@ -28,14 +28,6 @@ Json objectOrEmpty(const Json& answer, std::string_view key) {
     return v && v->is_object() ? *v : Json::object();
 }
 
-QStringList textsOf(const Json* list) {
-    QStringList out;
-    if (!list || !list->is_array()) return out;
-    for (const Json& item : *list)
-        out << json::anyText(item);
-    return out;
-}
-
 } // namespace
 
 // --- Reading the settings ------------------------------------------------------------------------
@@ -204,7 +196,7 @@ QList<Json> AppState::notificationChannels() const {
 QSet<QString> AppState::hiddenFeatures() const {
     QStringList hidden;
     if (m_me) {
-        hidden = textsOf(json::find(*m_me, "features_hidden"));
+        hidden = m_me->featuresHidden;
     } else if (m_featuresHidden) {
         hidden = *m_featuresHidden;
     }
@@ -289,19 +281,18 @@ void AppState::loadMe(std::function<void()> done) {
                        if (done) done();
                        return;
                    }
-                   m_me = *answer;
+                   m_me = Profile::fromJson(*answer);
                    notify(Change::profile);
-                   m_featuresHidden = textsOf(json::find(*m_me, "features_hidden"));
+                   m_featuresHidden = m_me->featuresHidden;
                    m_prefs->setTextList(DeviceKeys::featuresHidden, *m_featuresHidden);
-                   if (const Json* langs = json::find(*m_me, "languages"); langs && langs->is_array())
-                       m_prefs->setText(DeviceKeys::languages, json::dump(*langs));
+                   if (m_me->languages) m_prefs->setText(DeviceKeys::languages, json::dump(*m_me->languages));
                    syncTimeZone(done);
                }));
 }
 
 void AppState::syncTimeZone(std::function<void()> done) {
     const auto tz = deviceTz();
-    const std::optional<QString> profileTz = m_me ? json::optAnyText(*m_me, "tz") : std::nullopt;
+    const std::optional<QString> profileTz = m_me ? m_me->tz : std::nullopt;
     if (!tz || (m_me && profileTz == tz)) {
         if (done) done();
         return;
@@ -310,7 +301,7 @@ void AppState::syncTimeZone(std::function<void()> done) {
     m_api->patch(endpoints::meProfile(), Json{{"tz", json::toStd(*tz)}}, this,
                  [this, done, user](ApiResult<Json> result) {
                      if (result.ok() && result.value().is_object() && sameSession(user)) {
-                         m_me = result.value();
+                         m_me = Profile::fromJson(result.value());
                          notify(Change::profile);
                      }
                      if (done) done();

@@ -39,64 +39,46 @@ QLabel* iconSquare(const QString& icon, const QColor& ink, const QColor& fill, Q
     return label;
 }
 
-QString textOr(const Json& item, const char* key, const QString& fallback) {
-    if (!item.is_object() || !item.contains(key) || item[key].is_null()) return fallback;
-    const QString text = ui::valueText(item[key]);
+const QString& textOr(const QString& text, const QString& fallback) {
     return text.isEmpty() ? fallback : text;
-}
-
-Json listOf(const Json& work, const char* kind) {
-    if (!work.is_object() || !work.contains(kind) || !work[kind].is_array()) return Json::array();
-    return work[kind];
 }
 
 } // namespace
 
-QString WorkList::when(const Json& value, const QDateTime& now, const QString& prefix) {
-    if (!value.is_string()) return {};
-    const QString text = QString::fromStdString(value.get<std::string>());
-    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
-    if (!at.isValid()) return {};
-    at = at.toLocalTime();
-    const QDateTime local = now.toLocalTime();
+QString WorkList::when(const std::optional<QDateTime>& at, const QDateTime& now, const QString& prefix) {
+    if (!at || !at->isValid()) return {};
+    const QDateTime local = at->toLocalTime();
+    const QDateTime today = now.toLocalTime();
     QString day;
-    if (at.date() == local.date()) {
+    if (local.date() == today.date()) {
         day = QStringLiteral("today");
     } else {
-        const QDateTime midnight(local.date(), QTime(0, 0));
-        const qint64 days = midnight.msecsTo(at) / (24LL * 3600 * 1000);
-        day = days == 1 ? QStringLiteral("tomorrow") : ui::weekdayDayMonthText(at);
+        const QDateTime midnight(today.date(), QTime(0, 0));
+        const qint64 days = midnight.msecsTo(local) / (24LL * 3600 * 1000);
+        day = days == 1 ? QStringLiteral("tomorrow") : ui::weekdayDayMonthText(local);
     }
-    return prefix + day + QLatin1Char(' ') + ui::timeText(at);
+    return prefix + day + QLatin1Char(' ') + ui::timeText(local);
 }
 
-QList<WorkList::WorkItem> WorkList::items(const Json& work, const QDateTime& now) {
+QList<WorkList::WorkItem> WorkList::items(const WorkLists& work, const QDateTime& now) {
     QList<WorkItem> out;
-    for (const Json& goal : listOf(work, "goals")) {
-        const QString cadence = textOr(goal, "cadence", QString());
+    for (const Goal& goal : work.goals) {
         const QString prefix =
-            cadence.isEmpty() ? QStringLiteral("next ") : cadence + QStringLiteral(" · next ");
-        out.append({QStringLiteral("flag"), textOr(goal, "title", QStringLiteral("Goal")),
-                    goal.is_object() && goal.contains("next_check_at")
-                        ? when(goal["next_check_at"], now, prefix)
-                        : QString(),
-                    1, std::nullopt});
+            goal.cadence.isEmpty() ? QStringLiteral("next ") : goal.cadence + QStringLiteral(" · next ");
+        out.append({QStringLiteral("flag"), textOr(goal.title, QStringLiteral("Goal")),
+                    when(goal.nextCheckAt, now, prefix), 1, std::nullopt});
     }
-    for (const Json& reminder : listOf(work, "reminders")) {
-        const bool chasing = textOr(reminder, "status", QString()) == QLatin1String("chasing");
-        out.append({QStringLiteral("alarm"), textOr(reminder, "text", QStringLiteral("Reminder")),
-                    reminder.is_object() && reminder.contains("at") ? when(reminder["at"], now) : QString(),
-                    3, chasing ? std::optional<QString>(QStringLiteral("chasing")) : std::nullopt});
-    }
-    for (const Json& watch : listOf(work, "watches")) {
-        const QString condition = textOr(watch, "condition", QString());
-        out.append({QStringLiteral("visibility"), textOr(watch, "target", QStringLiteral("Watch")),
-                    condition.isEmpty() ? QString() : QStringLiteral("when ") + condition, 2, std::nullopt});
-    }
-    for (const Json& task : listOf(work, "tasks"))
-        out.append({QStringLiteral("task_alt"), textOr(task, "title", QStringLiteral("Task")),
-                    textOr(task, "status", QString()), 0, std::nullopt});
+    for (const Reminder& reminder : work.reminders)
+        out.append({QStringLiteral("alarm"), textOr(reminder.text, QStringLiteral("Reminder")),
+                    when(reminder.at, now), 3,
+                    reminder.chasing() ? std::optional<QString>(QStringLiteral("chasing")) : std::nullopt});
+    for (const Watch& watch : work.watches)
+        out.append({QStringLiteral("visibility"), textOr(watch.target, QStringLiteral("Watch")),
+                    watch.condition.isEmpty() ? QString() : QStringLiteral("when ") + watch.condition, 2,
+                    std::nullopt});
+    for (const WorkTask& task : work.tasks)
+        out.append({QStringLiteral("task_alt"), textOr(task.title, QStringLiteral("Task")), task.status, 0,
+                    std::nullopt});
     return out;
 }
 

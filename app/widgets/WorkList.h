@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Json.h"
+#include "models/WorkLists.h"
 
 #include <QDateTime>
 #include <QList>
@@ -29,10 +29,10 @@ public:
     };
 
     // Every item of the four lists, goals first, then reminders, watches and tasks.
-    static QList<WorkItem> items(const Json& work, const QDateTime& now);
-    // "today 3:04 PM", "tomorrow 9:00 AM" or "Thu 5 Mar 3:04 PM" after `prefix`; empty for a
-    // missing or unreadable time.
-    static QString when(const Json& value, const QDateTime& now, const QString& prefix = {});
+    static QList<WorkItem> items(const WorkLists& work, const QDateTime& now);
+    // "today 3:04 PM", "tomorrow 9:00 AM" or "Thu 5 Mar 3:04 PM" after `prefix`; empty without a
+    // time.
+    static QString when(const std::optional<QDateTime>& at, const QDateTime& now, const QString& prefix = {});
 
     explicit WorkList(AppState* state, QWidget* parent = nullptr);
 

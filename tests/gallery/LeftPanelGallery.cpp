@@ -19,12 +19,12 @@ QWidget* panel(int threads, bool catalogue, const std::function<void(AppState&, 
     StateSetup::threads(*state) = panelfixture::manyThreads(threads, now);
     if (threads > 0) StateSetup::currentThread(*state) = state->threads().first();
     if (catalogue) StateSetup::categories(*state) = panelfixture::categories();
-    StateSetup::me(*state) = Json{{"display_name", "Asha Rao"}, {"tier", "free"}};
-    StateSetup::work(*state) = Json::parse(R"({
+    StateSetup::me(*state) = Profile::fromJson(Json{{"display_name", "Asha Rao"}, {"tier", "free"}});
+    StateSetup::work(*state) = StateSetup::workFrom(Json::parse(R"({
         "goals": [{"title": "Run 5k three times a week", "cadence": "daily", "next_check_at": "2026-03-15T07:00:00"}],
         "reminders": [{"text": "Call Sam about the lease", "at": "2026-03-14T18:30:00", "status": "chasing"}],
         "watches": [{"target": "Flight BLR-GOI", "condition": "price below 4000"}],
-        "tasks": [{"title": "Scrape weekly grocery prices", "status": "paused"}]})");
+        "tasks": [{"title": "Scrape weekly grocery prices", "status": "paused"}]})"));
     StateSetup::dashboards(*state) = {DashboardSummary::fromJson(
         Json{{"category", "mail"}, {"has_data", true}, {"actions", 3}, {"high", 1}})};
     auto* view = new LeftPanel(state, [] {});

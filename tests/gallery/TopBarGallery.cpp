@@ -32,7 +32,8 @@ protected:
 AppState* account(QObject* owner, const Json& hidden = Json::array()) {
     qputenv("MORVIK_TEST_MODE", "1");
     auto* state = new AppState(owner);
-    StateSetup::me(*state) = Json{{"display_name", "Asha Rao"}, {"features_hidden", hidden}};
+    StateSetup::me(*state) =
+        Profile::fromJson(Json{{"display_name", "Asha Rao"}, {"features_hidden", hidden}});
     StateSetup::settings(*state) =
         Json{{"general", {{"language", "en"}}},
              {"data_controls", {{"location", {{"enabled", true}, {"city", "Gurugram, Haryana"}}}}}};

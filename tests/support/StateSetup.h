@@ -58,6 +58,21 @@ public:
     static auto& durations(AppState& state) { return state.m_durations; }
     static auto& unsentText(AppState& state) { return state.m_unsentText; }
 
+    // Work lists read from a map of the four lists as the service sends them (the tasks unfiltered).
+    static WorkLists workFrom(const Json& lists) {
+        WorkLists out;
+        auto each = [&lists](const char* kind, auto add) {
+            if (const Json* list = json::find(lists, kind); list && list->is_array())
+                for (const Json& map : *list)
+                    if (map.is_object()) add(map);
+        };
+        each("goals", [&out](const Json& map) { out.goals << Goal::fromJson(map); });
+        each("reminders", [&out](const Json& map) { out.reminders << Reminder::fromWorkList(map); });
+        each("watches", [&out](const Json& map) { out.watches << Watch::fromJson(map); });
+        each("tasks", [&out](const Json& map) { out.tasks << WorkTask::fromJson(map); });
+        return out;
+    }
+
     static QTimer* updateTimer(const AppState& state) { return state.m_updateTimer; }
     static QTimer* stallTimer(const AppState& state) { return state.m_stallTimer; }
     static QTimer* backgroundPollTimer(const AppState& state) { return state.m_backgroundPollTimer; }

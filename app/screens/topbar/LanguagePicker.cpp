@@ -9,8 +9,8 @@
 
 LanguageOptions optionsOf(const AppState& state) {
     const Json* list = nullptr;
-    if (state.me() && state.me()->is_object() && state.me()->contains("languages"))
-        list = &(*state.me())["languages"];
+    if (state.me() && state.me()->languages)
+        list = &*state.me()->languages;
     else if (state.languages())
         list = &*state.languages();
     if (!list || !list->is_array() || list->empty()) {

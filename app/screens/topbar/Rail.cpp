@@ -45,12 +45,8 @@ QString firstCharacterUpper(const QString& text) {
 } // namespace
 
 QString Rail::initialOf(const AppState& state) {
-    if (state.me()) {
-        if (const Json* name = json::find(*state.me(), "display_name"); name && name->is_string()) {
-            const QString text = json::anyText(*name);
-            if (!text.isEmpty()) return firstCharacterUpper(text);
-        }
-    }
+    if (state.me() && state.me()->displayName && !state.me()->displayName->isEmpty())
+        return firstCharacterUpper(*state.me()->displayName);
     const std::optional<QString> fallback = state.email() ? state.email() : state.userId();
     if (fallback && !fallback->isEmpty()) return firstCharacterUpper(*fallback);
     return QStringLiteral("U");
@@ -62,9 +58,7 @@ QRect Rail::accountMenuAnchor(int windowHeight) {
 
 RailState RailState::read(const AppState& state) {
     RailState out;
-    if (state.me())
-        if (const Json* avatar = json::find(*state.me(), "avatar"); avatar && avatar->is_string())
-            out.avatar = json::anyText(*avatar);
+    if (state.me()) out.avatar = state.me()->avatar;
     out.initial = Rail::initialOf(state);
     return out;
 }

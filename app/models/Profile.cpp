@@ -1,0 +1,32 @@
+#include "Profile.h"
+
+Profile Profile::fromJson(const Json& map) {
+    Profile out;
+    if (!map.is_object()) return out;
+    out.id = json::optPlainText(map, "id");
+    out.username = json::optPlainText(map, "username");
+    out.email = json::optPlainText(map, "email");
+    out.displayName = json::textOrNone(map, "display_name");
+    out.avatar = json::textOrNone(map, "avatar");
+    out.createdAt = json::dateOrNone(map, "created_at");
+    out.tier = json::textOrNone(map, "tier");
+    if (const Json* plan = json::find(map, "plan"); plan && plan->is_object())
+        out.plan = Plan{json::optPlainText(*plan, "id"), json::textOrNone(*plan, "name"),
+                        json::textOrNone(*plan, "tagline")};
+    if (const Json* providers = json::find(map, "byok_providers"); providers && providers->is_array()) {
+        for (const Json& provider : *providers)
+            if (provider.is_string())
+                out.byokProviders << json::toQString(provider.get_ref<const std::string&>());
+    }
+    out.hasPassword = json::onlyTrue(map, "has_password");
+    out.totpEnabled = json::onlyTrue(map, "totp_enabled");
+    out.zapierConnected = json::onlyTrue(map, "zapier_connected");
+    if (const Json* hidden = json::find(map, "features_hidden"); hidden && hidden->is_array()) {
+        for (const Json& feature : *hidden)
+            out.featuresHidden << json::anyText(feature);
+    }
+    if (const Json* languages = json::find(map, "languages"); languages && languages->is_array())
+        out.languages = *languages;
+    out.tz = json::optPlainText(map, "tz");
+    return out;
+}
