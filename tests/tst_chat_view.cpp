@@ -167,7 +167,7 @@ private Q_SLOTS:
             m = answer(QStringLiteral("Here it is"));
             m->reasoning = QStringLiteral("thought");
             m->browserSteps << BrowserStep{1, std::nullopt, QStringLiteral("Opened"), std::nullopt};
-            m->todos << Json::object();
+            m->todos << TodoItem{};
             m->cards << card(QStringLiteral("text"));
             m->ackText = QStringLiteral("ok");
             m->workItems << Json{{"type", "task"}};

@@ -45,7 +45,10 @@ Json snapshot(const ChatMessage& m) {
         steps.push_back(e);
     }
     s["steps"] = steps;
-    s["todos"] = list(m.todos);
+    Json todos = Json::array();
+    for (const TodoItem& t : m.todos)
+        todos.push_back({json::toStd(t.text), json::toStd(t.status)});
+    s["todos"] = todos;
     Json followups = Json::array();
     for (const Followup& f : m.followups)
         followups.push_back({json::toStd(f.label), json::toStd(f.prompt)});
@@ -199,7 +202,7 @@ private Q_SLOTS:
         row("step end without open step", "[]", "step", R"({"event":"tool_end"})", 1,
             R"({"steps":[{"tool":"tool","label":"tool","detail":"","done":true,"ok":true,"ended":true,"elapsed":null}]})");
         row("todos", "[]", "todos", R"({"items":[{"status":"done","content":"a"},3]})", 1,
-            R"({"todos":[{"status":"done","content":"a"},3]})");
+            R"({"todos":[["a","done"],["3",""]]})");
         row("todos without items", R"([["todos",{"items":[1]}]])", "todos", "{}", 1, R"({"todos":[]})");
         row("followups replace", R"([["followups",{"questions":[{"label":"a","prompt":"b"}]}]])", "followups",
             R"({"questions":[{"label":"c","prompt":"d"}]})", 1, R"({"followups":[["c","d"]]})");

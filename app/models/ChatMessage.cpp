@@ -199,7 +199,7 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
         if (items) {
             todos.reserve(qsizetype(items->size()));
             for (const Json& item : *items)
-                todos << item;
+                todos << TodoItem::fromJson(item);
         }
         return true;
     }

@@ -10,6 +10,7 @@
 #include "models/Followup.h"
 #include "models/Role.h"
 #include "models/StepItem.h"
+#include "models/TodoItem.h"
 
 #include <QDateTime>
 #include <QFlags>
@@ -75,8 +76,8 @@ public:
     std::optional<QString> status;
     std::optional<QString> error;
     QList<StepItem> steps;
-    // Plan items as the service sent them.
-    QList<Json> todos;
+    // The plan of the latest "todos" event.
+    QList<TodoItem> todos;
     QList<Followup> followups;
     QList<CardData> cards;
     QList<ConnectCard> connectCards;

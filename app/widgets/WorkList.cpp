@@ -41,7 +41,7 @@ QLabel* iconSquare(const QString& icon, const QColor& ink, const QColor& fill, Q
 
 QString textOr(const Json& item, const char* key, const QString& fallback) {
     if (!item.is_object() || !item.contains(key) || item[key].is_null()) return fallback;
-    const QString text = ui::valueText(item[key]);
+    const QString text = json::valueText(item[key]);
     return text.isEmpty() ? fallback : text;
 }
 

@@ -87,11 +87,14 @@ void registerFormCards() {
     add(
         QStringLiteral("cards/plan-list"),
         [] {
-            return new TodoList(
-                {parsed(R"({"content": "Find flights to Goa under ₹6,000", "status": "completed"})"),
-                 parsed(R"({"content": "Compare three stays near the beach", "status": "in_progress"})"),
-                 parsed(R"({"title": "Book the best one", "status": "pending"})"),
-                 parsed(R"("Send the plan to Asha")")});
+            return new TodoList({
+                TodoItem::fromJson(
+                    parsed(R"({"content": "Find flights to Goa under ₹6,000", "status": "completed"})")),
+                TodoItem::fromJson(
+                    parsed(R"({"content": "Compare three stays near the beach", "status": "in_progress"})")),
+                TodoItem::fromJson(parsed(R"({"title": "Book the best one", "status": "pending"})")),
+                TodoItem::fromJson(parsed(R"("Send the plan to Asha")")),
+            });
         },
         width);
     add(

@@ -111,7 +111,7 @@ private:
 
 QString jsonText(const Json& map, const char* key) {
     if (!map.is_object() || !map.contains(key)) return {};
-    return ui::valueText(map[key]);
+    return json::valueText(map[key]);
 }
 
 QString flag(bool on, const char* name) {
@@ -158,8 +158,8 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     }
     case Part::plan: {
         QString content;
-        for (const Json& todo : m.todos)
-            content += json::dump(todo) + sep;
+        for (const TodoItem& todo : m.todos)
+            content += todo.text + sep + todo.status + sep;
         return content;
     }
     case Part::card: {

@@ -114,5 +114,5 @@ QString SentinelDialog::flagTitle(const Json& flag) {
 
 QString SentinelDialog::flagField(const Json& flag, std::string_view key) {
     const Json* value = json::find(flag, key);
-    return value ? ui::valueText(*value) : QString();
+    return value ? json::valueText(*value) : QString();
 }
