@@ -170,7 +170,7 @@ private Q_SLOTS:
             m->todos << TodoItem{};
             m->cards << card(QStringLiteral("text"));
             m->ackText = QStringLiteral("ok");
-            m->workItems << Json{{"type", "task"}};
+            m->workItems << WorkItem::fromJson(Json::object(), QStringLiteral("task"));
             m->inputRequests << Json{{"task_id", "t1"}, {"title", "Task"}, {"answered", false}};
             m->links << QStringLiteral("https://example.org");
             m->actionNotes << QStringLiteral("Copied");

@@ -7,11 +7,16 @@
 #include "models/Reminder.h"
 #include "models/SlashCommand.h"
 #include "models/Thread.h"
+#include "models/TodoItem.h"
 #include "models/WaitingTask.h"
+#include "models/WorkItem.h"
 #include "support/FixedClock.h"
 #include "support/TestCase.h"
 
 #include <QTimeZone>
+
+Q_DECLARE_METATYPE(TodoItem)
+Q_DECLARE_METATYPE(WorkItem)
 
 namespace {
 
@@ -317,6 +322,73 @@ private Q_SLOTS:
             Attachment::fromJson(J(R"({"id":{"x":1},"name":["n"],"size":"12","url":null})"));
         QCOMPARE(odd, Attachment{});
         QCOMPARE(json::dump(odd.toJson()), QStringLiteral("{}"));
+    }
+
+    // Plan entries show text forms: "content" before "title", and an entry that is not a map is
+    // an open step showing its own text form.
+    void todoItem_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<TodoItem>("expected");
+        QTest::newRow("content and status")
+            << QByteArray(R"({"content":"a","title":"b","status":"completed"})")
+            << TodoItem{QStringLiteral("a"), QStringLiteral("completed")};
+        QTest::newRow("null content falls to title")
+            << QByteArray(R"({"content":null,"title":"b"})") << TodoItem{QStringLiteral("b"), QString()};
+        QTest::newRow("numbers as text") << QByteArray(R"({"content":2.0,"status":1})")
+                                         << TodoItem{QStringLiteral("2.0"), QStringLiteral("1")};
+        QTest::newRow("empty map") << QByteArray("{}") << TodoItem{};
+        QTest::newRow("loose text") << QByteArray(R"("Call")") << TodoItem{QStringLiteral("Call"), QString()};
+        QTest::newRow("loose null") << QByteArray("null") << TodoItem{};
+    }
+    void todoItem() {
+        QFETCH(QByteArray, entry);
+        QFETCH(TodoItem, expected);
+        const TodoItem item = TodoItem::fromJson(J(entry));
+        QCOMPARE(item.text, expected.text);
+        QCOMPARE(item.status, expected.status);
+    }
+
+    // A scheduled item: the data's own "type" replaces the event's name, and the item's fields
+    // come from the map under that name; anything but a map there counts as empty.
+    void workItem_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<WorkItem>("expected");
+        const std::optional<QString> none;
+        QTest::newRow("reminder") << QByteArray(
+                                         R"({"action":"created","reminder":{"title":"Call","at":"9:00"}})")
+                                  << "reminder"
+                                  << WorkItem{"reminder", "created", "Call", "9:00", none, none, {}};
+        QTest::newRow("title over text and target")
+            << QByteArray(R"({"task":{"target":"c","text":"b","title":"a","status":"running"}})") << "task"
+            << WorkItem{"task", {}, "a", {}, none, none, "running"};
+        QTest::newRow("text over target")
+            << QByteArray(R"({"watch":{"target":"c","text":"b","condition":500}})") << "watch"
+            << WorkItem{"watch", {}, "b", {}, "500", none, {}};
+        QTest::newRow("own type replaces the event's")
+            << QByteArray(R"({"type":"goal","goal":{"target":"Run","cadence":"weekly"}})") << "task"
+            << WorkItem{"goal", {}, "Run", {}, none, "weekly", {}};
+        QTest::newRow("own type null")
+            << QByteArray(R"({"type":null})") << "task" << WorkItem{{}, {}, {}, {}, none, none, {}};
+        QTest::newRow("item not a map") << QByteArray(R"({"action":7,"goal":"Run"})") << "goal"
+                                        << WorkItem{"goal", "7", "goal", {}, none, none, {}};
+        QTest::newRow("item null") << QByteArray(R"({"watch":null})") << "watch"
+                                   << WorkItem{"watch", {}, "watch", {}, none, none, {}};
+        QTest::newRow("data not a map")
+            << QByteArray("[1]") << "task" << WorkItem{"task", {}, "task", {}, none, none, {}};
+    }
+    void workItem() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, event);
+        QFETCH(WorkItem, expected);
+        const WorkItem item = WorkItem::fromJson(J(data), event);
+        QCOMPARE(item.type, expected.type);
+        QCOMPARE(item.action, expected.action);
+        QCOMPARE(item.title, expected.title);
+        QCOMPARE(item.at, expected.at);
+        QCOMPARE(item.condition, expected.condition);
+        QCOMPARE(item.cadence, expected.cadence);
+        QCOMPARE(item.status, expected.status);
     }
 };
 

@@ -157,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, heading);
         QFETCH(QString, title);
         QFETCH(QString, detail);
-        const ScheduledCard card(item);
+        const ScheduledCard card(WorkItem::fromJson(item));
         QCOMPARE(card.findChild<QLabel*>(QStringLiteral("scheduledIcon"))->property("iconName").toString(),
                  icon);
         QCOMPARE(textOf(card, "scheduledHeading"), heading);

@@ -226,16 +226,9 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
         connectCards << c;
         return true;
     }
-    case Kind::workItem: {
-        Json item = Json::object();
-        item["type"] = json::toStd(event.type);
-        if (d.is_object()) {
-            for (auto it = d.begin(); it != d.end(); ++it)
-                item[it.key()] = it.value();
-        }
-        workItems << std::move(item);
+    case Kind::workItem:
+        workItems << WorkItem::fromJson(d, event.type);
         return true;
-    }
     case Kind::inputRequired: {
         Json request = Json::object();
         request["task_id"] = valueOrNull(d, "task_id");

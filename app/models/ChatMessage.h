@@ -11,6 +11,7 @@
 #include "models/Role.h"
 #include "models/StepItem.h"
 #include "models/TodoItem.h"
+#include "models/WorkItem.h"
 
 #include <QDateTime>
 #include <QFlags>
@@ -82,8 +83,8 @@ public:
     QList<CardData> cards;
     QList<ConnectCard> connectCards;
     QList<BrowserStep> browserSteps;
-    // Tasks, goals, watches and reminders created in the turn; each map starts with "type".
-    QList<Json> workItems;
+    // Tasks, goals, watches and reminders created or changed in the turn.
+    QList<WorkItem> workItems;
     // {"task_id", "title", "question", "answered"} maps.
     QList<Json> inputRequests;
     // Uploaded file records of a user message.

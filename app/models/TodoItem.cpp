@@ -6,8 +6,8 @@ TodoItem TodoItem::fromJson(const Json& entry) {
         item.text = json::valueText(entry);
         return item;
     }
-    item.text = json::optValueText(entry, "content")
-                    .value_or(json::optValueText(entry, "title").value_or(QString()));
+    item.text =
+        json::optValueText(entry, "content").value_or(json::optValueText(entry, "title").value_or(QString()));
     item.status = json::optValueText(entry, "status").value_or(QString());
     return item;
 }

@@ -169,8 +169,13 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     }
     case Part::typing:
         return QStringLiteral("…");
-    case Part::scheduled:
-        return json::dump(m.workItems.at(spec.index));
+    case Part::scheduled: {
+        const WorkItem& w = m.workItems.at(spec.index);
+        return QStringList{
+            w.type,  w.action, w.title, w.at, w.condition.value_or(QString()), w.cadence.value_or(QString()),
+            w.status}
+            .join(sep);
+    }
     case Part::inputRequest: {
         const Json& r = m.inputRequests.at(spec.index);
         return QStringLiteral("Input request · ") + jsonText(r, "title") +
