@@ -171,7 +171,7 @@ private Q_SLOTS:
             m->cards << card(QStringLiteral("text"));
             m->ackText = QStringLiteral("ok");
             m->workItems << WorkItem::fromJson(Json::object(), QStringLiteral("task"));
-            m->inputRequests << Json{{"task_id", "t1"}, {"title", "Task"}, {"answered", false}};
+            m->inputRequests << InputRequest::fromJson(Json{{"task_id", "t1"}, {"title", "Task"}});
             m->links << QStringLiteral("https://example.org");
             m->actionNotes << QStringLiteral("Copied");
             m->sentinelFlags << Json{{"pattern", "p"}};

@@ -74,7 +74,14 @@ Json snapshot(const ChatMessage& m) {
                         opt(w.condition), opt(w.cadence), json::toStd(w.status)});
     }
     s["workItems"] = work;
-    s["inputRequests"] = list(m.inputRequests);
+    Json requests = Json::array();
+    for (const InputRequest& r : m.inputRequests) {
+        requests.push_back({{"task_id", opt(r.taskId)},
+                            {"title", json::toStd(r.title)},
+                            {"question", json::toStd(r.question)},
+                            {"answered", r.answered}});
+    }
+    s["inputRequests"] = requests;
     if (m.approval) {
         Json actions = Json::array();
         for (const ActionRequest& a : m.approval->actions) {
@@ -226,7 +233,7 @@ private Q_SLOTS:
         row("watch after reminder", R"([["reminder",{"at":"9"}]])", "watch", "{}", 1,
             R"({"workItems":[["reminder","","reminder","",null,null,""],["watch","","watch","",null,null,""]]})");
         row("input required", "[]", "input_required", R"({"question":"Why?","task_id":4,"extra":1})", 1,
-            R"({"inputRequests":[{"task_id":4,"title":null,"question":"Why?","answered":false}]})");
+            R"({"inputRequests":[{"task_id":"4","title":"Task","question":"Why?","answered":false}]})");
         row("browser step numbered when absent",
             R"([["browser_step",{"step":5}],["browser_done",{"ok":true}]])", "browser_step",
             R"({"url":"https:\/\/a.org","screenshot_url":"/s.png"})", 1,

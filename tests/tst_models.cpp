@@ -3,6 +3,7 @@
 #include "models/CategoryInfo.h"
 #include "models/ClientAction.h"
 #include "models/Idea.h"
+#include "models/InputRequest.h"
 #include "models/PhoneInfo.h"
 #include "models/Reminder.h"
 #include "models/SlashCommand.h"
@@ -15,6 +16,7 @@
 
 #include <QTimeZone>
 
+Q_DECLARE_METATYPE(InputRequest)
 Q_DECLARE_METATYPE(TodoItem)
 Q_DECLARE_METATYPE(WorkItem)
 
@@ -389,6 +391,30 @@ private Q_SLOTS:
         QCOMPARE(item.condition, expected.condition);
         QCOMPARE(item.cadence, expected.cadence);
         QCOMPARE(item.status, expected.status);
+    }
+
+    // A task's question arrives unanswered whatever the event says; ids of any plain kind become
+    // texts, and the title and question are shown in their text forms.
+    void inputRequest_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<InputRequest>("expected");
+        QTest::newRow("full") << QByteArray(R"({"task_id":"t1","title":"Trip","question":"Which day?"})")
+                              << InputRequest{"t1", "Trip", "Which day?", false};
+        QTest::newRow("defaults") << QByteArray("{}") << InputRequest{};
+        QTest::newRow("numeric id, null title") << QByteArray(R"({"task_id":4,"title":null,"question":2.5})")
+                                                << InputRequest{"4", "Task", "2.5", false};
+        QTest::newRow("id of the wrong kind")
+            << QByteArray(R"({"task_id":{"a":1},"answered":true})") << InputRequest{};
+        QTest::newRow("not a map") << QByteArray("[1]") << InputRequest{};
+    }
+    void inputRequest() {
+        QFETCH(QByteArray, data);
+        QFETCH(InputRequest, expected);
+        const InputRequest request = InputRequest::fromJson(J(data));
+        QCOMPARE(request.taskId, expected.taskId);
+        QCOMPARE(request.title, expected.title);
+        QCOMPARE(request.question, expected.question);
+        QCOMPARE(request.answered, expected.answered);
     }
 };
 

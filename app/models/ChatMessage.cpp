@@ -229,15 +229,9 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
     case Kind::workItem:
         workItems << WorkItem::fromJson(d, event.type);
         return true;
-    case Kind::inputRequired: {
-        Json request = Json::object();
-        request["task_id"] = valueOrNull(d, "task_id");
-        request["title"] = valueOrNull(d, "title");
-        request["question"] = valueOrNull(d, "question");
-        request["answered"] = false;
-        inputRequests << std::move(request);
+    case Kind::inputRequired:
+        inputRequests << InputRequest::fromJson(d);
         return true;
-    }
     case Kind::browserStep: {
         BrowserStep s;
         const std::optional<qint64> number = json::optInteger(d, "step");

@@ -8,6 +8,7 @@
 #include "models/ClientAction.h"
 #include "models/ConnectCard.h"
 #include "models/Followup.h"
+#include "models/InputRequest.h"
 #include "models/Role.h"
 #include "models/StepItem.h"
 #include "models/TodoItem.h"
@@ -85,8 +86,8 @@ public:
     QList<BrowserStep> browserSteps;
     // Tasks, goals, watches and reminders created or changed in the turn.
     QList<WorkItem> workItems;
-    // {"task_id", "title", "question", "answered"} maps.
-    QList<Json> inputRequests;
+    // Questions of tasks that wait for the user.
+    QList<InputRequest> inputRequests;
     // Uploaded file records of a user message.
     QList<Json> attachments;
     std::optional<Approval> approval;

@@ -109,11 +109,6 @@ private:
     bool m_bodyAck = false;
 };
 
-QString jsonText(const Json& map, const char* key) {
-    if (!map.is_object() || !map.contains(key)) return {};
-    return json::valueText(map[key]);
-}
-
 QString flag(bool on, const char* name) {
     return on ? QString::fromLatin1(name) : QString();
 }
@@ -177,10 +172,9 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
             .join(sep);
     }
     case Part::inputRequest: {
-        const Json& r = m.inputRequests.at(spec.index);
-        return QStringLiteral("Input request · ") + jsonText(r, "title") +
-               (r.is_object() && r.value("answered", false) == true ? QStringLiteral(" · answered")
-                                                                    : QString());
+        const InputRequest& r = m.inputRequests.at(spec.index);
+        return QStringLiteral("Input request · ") + r.title +
+               (r.answered ? QStringLiteral(" · answered") : QString());
     }
     case Part::connect: {
         const ConnectCard& card = m.connectCards.at(spec.index);
@@ -274,10 +268,9 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
         view = new ScheduledCard(m.workItems.at(spec.index), parent);
         break;
     case Part::inputRequest: {
-        const Json& r = m.inputRequests.at(spec.index);
-        view =
-            new InputRequestCard(state, jsonText(r, "task_id"), jsonText(r, "title"), jsonText(r, "question"),
-                                 r.is_object() && r.value("answered", false) == true, {}, parent);
+        const InputRequest& r = m.inputRequests.at(spec.index);
+        view = new InputRequestCard(state, r.taskId.value_or(QString()), r.title, r.question, r.answered, {},
+                                    parent);
         break;
     }
     case Part::approval:
@@ -330,9 +323,7 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& mes
         static_cast<UserBubble*>(view)->setMessage(message);
         return;
     case Part::inputRequest: {
-        const Json& r = m.inputRequests.at(spec.index);
-        static_cast<InputRequestCard*>(view)->setAnswered(r.is_object() &&
-                                                          r.value("answered", false) == true);
+        static_cast<InputRequestCard*>(view)->setAnswered(m.inputRequests.at(spec.index).answered);
         return;
     }
     case Part::approval:
