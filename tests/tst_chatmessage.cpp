@@ -104,7 +104,16 @@ Json snapshot(const ChatMessage& m) {
     s["ackText"] = opt(m.ackText);
     s["browserDone"] = m.browserDone;
     s["browserFailed"] = m.browserFailed;
-    s["takeover"] = m.takeover ? *m.takeover : Json(nullptr);
+    if (m.takeover) {
+        s["takeover"] = {{"session_id", opt(m.takeover->sessionId)},
+                         {"url", opt(m.takeover->url)},
+                         {"reason", opt(m.takeover->reason)},
+                         {"task_id", opt(m.takeover->taskId)},
+                         {"screenshot_url", opt(m.takeover->screenshotUrl)},
+                         {"cleared", m.takeover->cleared}};
+    } else {
+        s["takeover"] = nullptr;
+    }
     s["reasoning"] = json::toStd(m.reasoning);
     s["reasoningStarted"] = m.reasoningStartedAt.has_value();
     s["reasoningEnded"] = m.reasoningEndedAt.has_value();

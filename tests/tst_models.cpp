@@ -7,6 +7,7 @@
 #include "models/PhoneInfo.h"
 #include "models/Reminder.h"
 #include "models/SlashCommand.h"
+#include "models/TakeoverRequest.h"
 #include "models/Thread.h"
 #include "models/TodoItem.h"
 #include "models/WaitingTask.h"
@@ -17,6 +18,7 @@
 #include <QTimeZone>
 
 Q_DECLARE_METATYPE(InputRequest)
+Q_DECLARE_METATYPE(TakeoverRequest)
 Q_DECLARE_METATYPE(TodoItem)
 Q_DECLARE_METATYPE(WorkItem)
 
@@ -415,6 +417,35 @@ private Q_SLOTS:
         QCOMPARE(request.title, expected.title);
         QCOMPARE(request.question, expected.question);
         QCOMPARE(request.answered, expected.answered);
+    }
+
+    // A takeover arrives not cleared whatever the event says; ids of any plain kind become texts,
+    // the other keys are read as any value's text.
+    void takeoverRequest_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<TakeoverRequest>("expected");
+        const std::optional<QString> none;
+        QTest::newRow("full")
+            << QByteArray(
+                   R"({"session_id":"s1","url":"https:\/\/a.org","reason":"a captcha","task_id":"t1","screenshot_url":"/s.png"})")
+            << TakeoverRequest{"s1", "https://a.org", "a captcha", "t1", "/s.png", false};
+        QTest::newRow("empty") << QByteArray("{}") << TakeoverRequest{};
+        QTest::newRow("numeric ids, nulls") << QByteArray(R"({"session_id":12,"task_id":7,"reason":null})")
+                                            << TakeoverRequest{"12", none, none, "7", none, false};
+        QTest::newRow("ids of the wrong kind, cleared sent")
+            << QByteArray(R"({"session_id":["s"],"task_id":{"a":1},"cleared":true})") << TakeoverRequest{};
+        QTest::newRow("not a map") << QByteArray(R"("s1")") << TakeoverRequest{};
+    }
+    void takeoverRequest() {
+        QFETCH(QByteArray, data);
+        QFETCH(TakeoverRequest, expected);
+        const TakeoverRequest takeover = TakeoverRequest::fromJson(J(data));
+        QCOMPARE(takeover.sessionId, expected.sessionId);
+        QCOMPARE(takeover.url, expected.url);
+        QCOMPARE(takeover.reason, expected.reason);
+        QCOMPARE(takeover.taskId, expected.taskId);
+        QCOMPARE(takeover.screenshotUrl, expected.screenshotUrl);
+        QCOMPARE(takeover.cleared, expected.cleared);
     }
 };
 

@@ -118,13 +118,6 @@ bool hasNonSpace(const QString& text) {
     return false;
 }
 
-// The value under key unchanged, null when missing.
-Json valueOrNull(const Json& map, const char* key) {
-    if (!map.is_object()) return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? Json(nullptr) : *it;
-}
-
 QString anyTextOrEmpty(const Json& map, std::string_view key) {
     return json::optAnyText(map, key).value_or(QString());
 }
@@ -251,15 +244,9 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
     }
     case Kind::browserHumanCheck:
         return true;
-    case Kind::browserTakeover: {
-        Json t = Json::object();
-        for (const char* key : {"session_id", "url", "reason", "task_id", "screenshot_url"}) {
-            t[key] = valueOrNull(d, key);
-        }
-        t["cleared"] = false;
-        takeover = std::move(t);
+    case Kind::browserTakeover:
+        takeover = TakeoverRequest::fromJson(d);
         return true;
-    }
     case Kind::approvalRequired:
         return applyApproval(d);
     case Kind::sentinel: {

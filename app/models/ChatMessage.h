@@ -11,6 +11,7 @@
 #include "models/InputRequest.h"
 #include "models/Role.h"
 #include "models/StepItem.h"
+#include "models/TakeoverRequest.h"
 #include "models/TodoItem.h"
 #include "models/WorkItem.h"
 
@@ -94,8 +95,8 @@ public:
     std::optional<QString> ackText;
     bool browserDone = false;
     bool browserFailed = false;
-    // {"session_id", "url", "reason", "task_id", "screenshot_url", "cleared"}.
-    std::optional<Json> takeover;
+    // The latest request to hand the live browser to the user.
+    std::optional<TakeoverRequest> takeover;
     QString reasoning;
     std::optional<QDateTime> reasoningStartedAt;
     std::optional<QDateTime> reasoningEndedAt;

@@ -144,8 +144,15 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     case Part::background:
         return QStringLiteral("background");
     case Part::browser: {
-        QString content = flag(m.browserDone, "done") + sep + flag(m.browserFailed, "failed") + sep +
-                          (m.takeover ? json::dump(*m.takeover) : QString());
+        QString content = flag(m.browserDone, "done") + sep + flag(m.browserFailed, "failed");
+        if (const auto& t = m.takeover) {
+            content += sep +
+                       QStringList{t->sessionId.value_or(QString()), t->url.value_or(QString()),
+                                   t->reason.value_or(QString()), t->taskId.value_or(QString()),
+                                   t->screenshotUrl.value_or(QString())}
+                           .join(sep) +
+                       sep + flag(t->cleared, "cleared");
+        }
         for (const BrowserStep& s : m.browserSteps)
             content += sep + QString::number(s.step) + sep + s.url.value_or(QString()) + sep + s.summary +
                        sep + s.screenshotUrl.value_or(QString());
