@@ -275,15 +275,12 @@ QString nestedText(const Json& value) {
 QString valueText(const Json& value) {
     switch (value.type()) {
     case Json::value_t::string:
-        return toQString(value.get_ref<const std::string&>());
     case Json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
     case Json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
+    case Json::value_t::boolean:
+        return anyText(value);
     case Json::value_t::number_float:
         return realText(value.get<double>());
-    case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
     case Json::value_t::array: {
         QStringList parts;
         for (const Json& element : value)
