@@ -174,7 +174,7 @@ private Q_SLOTS:
             m->inputRequests << InputRequest::fromJson(Json{{"task_id", "t1"}, {"title", "Task"}});
             m->links << QStringLiteral("https://example.org");
             m->actionNotes << QStringLiteral("Copied");
-            m->sentinelFlags << Json{{"pattern", "p"}};
+            m->sentinelFlags << SentinelFlag{QStringLiteral("p"), QString(), QString()};
             m->approval = Approval{};
             m->error = QStringLiteral("late failure");
             m->followups << Followup{QStringLiteral("Next"), QStringLiteral("Next")};

@@ -13,10 +13,6 @@ Json opt(const std::optional<QString>& v) {
     return v ? Json(json::toStd(*v)) : Json(nullptr);
 }
 
-Json list(const QList<Json>& items) {
-    return Json(std::vector<Json>(items.begin(), items.end()));
-}
-
 Json texts(const QStringList& items) {
     Json out = Json::array();
     for (const QString& s : items)
@@ -123,7 +119,10 @@ Json snapshot(const ChatMessage& m) {
     s["clientActions"] = actions;
     s["actionNotes"] = texts(m.actionNotes);
     s["links"] = texts(m.links);
-    s["sentinelFlags"] = list(m.sentinelFlags);
+    Json flags = Json::array();
+    for (const SentinelFlag& f : m.sentinelFlags)
+        flags.push_back({json::toStd(f.pattern), json::toStd(f.tool), json::toStd(f.snippet)});
+    s["sentinelFlags"] = flags;
     return s;
 }
 
@@ -266,7 +265,7 @@ private Q_SLOTS:
             R"({"review_configs":[{"allowed_decisions":["approve","edit"]}],"tainted":true})", 1,
             R"({"approval":{"runId":"","actions":[],"allowed":["approve","edit"],"tainted":true}})");
         row("sentinel keeps objects", R"([["sentinel",{"flags":[{"a":1}]}]])", "sentinel",
-            R"({"flags":[{"tool":"web"},"x"]})", 1, R"({"sentinelFlags":[{"tool":"web"}]})");
+            R"({"flags":[{"tool":"web"},"x"]})", 1, R"({"sentinelFlags":[["","web",""]]})");
         row("result fills empty text", R"([["reasoning",{"content":"r"}],["browser_step",{}]])", "result",
             R"({"status":"done","run_id":"r2","final_text":"Final"})", 1,
             R"({"streaming":false,"status":"done","runId":"r2","text":"Final","reasoningEnded":true,"browserDone":true})");

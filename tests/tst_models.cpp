@@ -6,6 +6,7 @@
 #include "models/InputRequest.h"
 #include "models/PhoneInfo.h"
 #include "models/Reminder.h"
+#include "models/SentinelFlag.h"
 #include "models/SlashCommand.h"
 #include "models/TakeoverRequest.h"
 #include "models/Thread.h"
@@ -18,6 +19,7 @@
 #include <QTimeZone>
 
 Q_DECLARE_METATYPE(InputRequest)
+Q_DECLARE_METATYPE(SentinelFlag)
 Q_DECLARE_METATYPE(TakeoverRequest)
 Q_DECLARE_METATYPE(TodoItem)
 Q_DECLARE_METATYPE(WorkItem)
@@ -446,6 +448,25 @@ private Q_SLOTS:
         QCOMPARE(takeover.taskId, expected.taskId);
         QCOMPARE(takeover.screenshotUrl, expected.screenshotUrl);
         QCOMPARE(takeover.cleared, expected.cleared);
+    }
+
+    // A cut passage keeps the text forms of its three keys; anything missing reads empty.
+    void sentinelFlag_data() {
+        QTest::addColumn<QByteArray>("map");
+        QTest::addColumn<SentinelFlag>("expected");
+        QTest::newRow("full") << QByteArray(R"({"pattern":"ignore","tool":"web","snippet":"do it","x":1})")
+                              << SentinelFlag{"ignore", "web", "do it"};
+        QTest::newRow("empty") << QByteArray("{}") << SentinelFlag{};
+        QTest::newRow("other kinds as text") << QByteArray(R"({"pattern":null,"tool":7,"snippet":[1,"a"]})")
+                                             << SentinelFlag{{}, "7", "[1, a]"};
+    }
+    void sentinelFlag() {
+        QFETCH(QByteArray, map);
+        QFETCH(SentinelFlag, expected);
+        const SentinelFlag flag = SentinelFlag::fromJson(J(map));
+        QCOMPARE(flag.pattern, expected.pattern);
+        QCOMPARE(flag.tool, expected.tool);
+        QCOMPARE(flag.snippet, expected.snippet);
     }
 };
 

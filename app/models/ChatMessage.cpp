@@ -254,7 +254,7 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
         sentinelFlags.clear();
         if (flags) {
             for (const Json& flag : *flags) {
-                if (flag.is_object()) sentinelFlags << flag;
+                if (flag.is_object()) sentinelFlags << SentinelFlag::fromJson(flag);
             }
         }
         return true;

@@ -10,6 +10,7 @@
 #include "models/Followup.h"
 #include "models/InputRequest.h"
 #include "models/Role.h"
+#include "models/SentinelFlag.h"
 #include "models/StepItem.h"
 #include "models/TakeoverRequest.h"
 #include "models/TodoItem.h"
@@ -104,7 +105,7 @@ public:
     QStringList actionNotes;
     // Web links the service asked to open, without duplicates.
     QStringList links;
-    QList<Json> sentinelFlags;
+    QList<SentinelFlag> sentinelFlags;
     std::optional<QString> rating;
     std::optional<QString> comment;
     bool edited = false;

@@ -193,8 +193,8 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
         return m.actionNotes.at(spec.index);
     case Part::sentinel: {
         QString flags;
-        for (const Json& flag : m.sentinelFlags)
-            flags += json::dump(flag);
+        for (const SentinelFlag& flag : m.sentinelFlags)
+            flags += flag.pattern + sep + flag.tool + sep + flag.snippet + sep;
         return flags;
     }
     case Part::approval:
