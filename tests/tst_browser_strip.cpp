@@ -83,9 +83,11 @@ private Q_SLOTS:
         QFETCH(bool, failed);
         QFETCH(QString, takeover);
         QFETCH(QString, badge);
-        std::optional<Json> record;
+        std::optional<TakeoverRequest> record;
         if (!takeover.isEmpty()) record = fixtures::takeover(takeover == QLatin1String("cleared"));
-        if (takeover == QLatin1String("text-true")) (*record)["cleared"] = "true";
+        // Only the user's hand-back clears a record: a "cleared" key sent with the event does not.
+        if (takeover == QLatin1String("text-true"))
+            record = TakeoverRequest::fromJson(Json{{"session_id", "s"}, {"cleared", "true"}});
         BrowserStrip strip(*bed.state);
         strip.setInputs(fixtures::browserSteps(2), !finished, finished, failed, record);
         auto* button = strip.findChild<QToolButton*>(QStringLiteral("browserTakeover"));

@@ -167,14 +167,14 @@ private Q_SLOTS:
             m = answer(QStringLiteral("Here it is"));
             m->reasoning = QStringLiteral("thought");
             m->browserSteps << BrowserStep{1, std::nullopt, QStringLiteral("Opened"), std::nullopt};
-            m->todos << Json::object();
+            m->todos << TodoItem{};
             m->cards << card(QStringLiteral("text"));
             m->ackText = QStringLiteral("ok");
-            m->workItems << Json{{"type", "task"}};
-            m->inputRequests << Json{{"task_id", "t1"}, {"title", "Task"}, {"answered", false}};
+            m->workItems << WorkItem::fromJson(Json::object(), QStringLiteral("task"));
+            m->inputRequests << InputRequest::fromJson(Json{{"task_id", "t1"}, {"title", "Task"}});
             m->links << QStringLiteral("https://example.org");
             m->actionNotes << QStringLiteral("Copied");
-            m->sentinelFlags << Json{{"pattern", "p"}};
+            m->sentinelFlags << SentinelFlag{QStringLiteral("p"), QString(), QString()};
             m->approval = Approval{};
             m->error = QStringLiteral("late failure");
             m->followups << Followup{QStringLiteral("Next"), QStringLiteral("Next")};

@@ -13,10 +13,6 @@ Json opt(const std::optional<QString>& v) {
     return v ? Json(json::toStd(*v)) : Json(nullptr);
 }
 
-Json list(const QList<Json>& items) {
-    return Json(std::vector<Json>(items.begin(), items.end()));
-}
-
 Json texts(const QStringList& items) {
     Json out = Json::array();
     for (const QString& s : items)
@@ -45,7 +41,10 @@ Json snapshot(const ChatMessage& m) {
         steps.push_back(e);
     }
     s["steps"] = steps;
-    s["todos"] = list(m.todos);
+    Json todos = Json::array();
+    for (const TodoItem& t : m.todos)
+        todos.push_back({json::toStd(t.text), json::toStd(t.status)});
+    s["todos"] = todos;
     Json followups = Json::array();
     for (const Followup& f : m.followups)
         followups.push_back({json::toStd(f.label), json::toStd(f.prompt)});
@@ -65,8 +64,20 @@ Json snapshot(const ChatMessage& m) {
         browser.push_back({b.step, opt(b.url), json::toStd(b.summary), opt(b.screenshotUrl)});
     }
     s["browserSteps"] = browser;
-    s["workItems"] = list(m.workItems);
-    s["inputRequests"] = list(m.inputRequests);
+    Json work = Json::array();
+    for (const WorkItem& w : m.workItems) {
+        work.push_back({json::toStd(w.type), json::toStd(w.action), json::toStd(w.title), json::toStd(w.at),
+                        opt(w.condition), opt(w.cadence), json::toStd(w.status)});
+    }
+    s["workItems"] = work;
+    Json requests = Json::array();
+    for (const InputRequest& r : m.inputRequests) {
+        requests.push_back({{"task_id", opt(r.taskId)},
+                            {"title", json::toStd(r.title)},
+                            {"question", json::toStd(r.question)},
+                            {"answered", r.answered}});
+    }
+    s["inputRequests"] = requests;
     if (m.approval) {
         Json actions = Json::array();
         for (const ActionRequest& a : m.approval->actions) {
@@ -89,7 +100,16 @@ Json snapshot(const ChatMessage& m) {
     s["ackText"] = opt(m.ackText);
     s["browserDone"] = m.browserDone;
     s["browserFailed"] = m.browserFailed;
-    s["takeover"] = m.takeover ? *m.takeover : Json(nullptr);
+    if (m.takeover) {
+        s["takeover"] = {{"session_id", opt(m.takeover->sessionId)},
+                         {"url", opt(m.takeover->url)},
+                         {"reason", opt(m.takeover->reason)},
+                         {"task_id", opt(m.takeover->taskId)},
+                         {"screenshot_url", opt(m.takeover->screenshotUrl)},
+                         {"cleared", m.takeover->cleared}};
+    } else {
+        s["takeover"] = nullptr;
+    }
     s["reasoning"] = json::toStd(m.reasoning);
     s["reasoningStarted"] = m.reasoningStartedAt.has_value();
     s["reasoningEnded"] = m.reasoningEndedAt.has_value();
@@ -99,7 +119,10 @@ Json snapshot(const ChatMessage& m) {
     s["clientActions"] = actions;
     s["actionNotes"] = texts(m.actionNotes);
     s["links"] = texts(m.links);
-    s["sentinelFlags"] = list(m.sentinelFlags);
+    Json flags = Json::array();
+    for (const SentinelFlag& f : m.sentinelFlags)
+        flags.push_back({json::toStd(f.pattern), json::toStd(f.tool), json::toStd(f.snippet)});
+    s["sentinelFlags"] = flags;
     return s;
 }
 
@@ -199,7 +222,7 @@ private Q_SLOTS:
         row("step end without open step", "[]", "step", R"({"event":"tool_end"})", 1,
             R"({"steps":[{"tool":"tool","label":"tool","detail":"","done":true,"ok":true,"ended":true,"elapsed":null}]})");
         row("todos", "[]", "todos", R"({"items":[{"status":"done","content":"a"},3]})", 1,
-            R"({"todos":[{"status":"done","content":"a"},3]})");
+            R"({"todos":[["a","done"],["3",""]]})");
         row("todos without items", R"([["todos",{"items":[1]}]])", "todos", "{}", 1, R"({"todos":[]})");
         row("followups replace", R"([["followups",{"questions":[{"label":"a","prompt":"b"}]}]])", "followups",
             R"({"questions":[{"label":"c","prompt":"d"}]})", 1, R"({"followups":[["c","d"]]})");
@@ -212,12 +235,13 @@ private Q_SLOTS:
         row("connect card", "[]", "connect_card", R"({"app":"composio:gmail"})", 1,
             R"({"connectCards":[["composio:gmail","",""]]})");
         row("work item keeps type first", "[]", "goal", R"({"title":"Run","type":"x","id":1})", 1,
-            R"({"workItems":[{"type":"x","title":"Run","id":1}]})");
-        row("task", "[]", "task", R"({"id":"t1"})", 1, R"({"workItems":[{"type":"task","id":"t1"}]})");
+            R"({"workItems":[["x","","x","",null,null,""]]})");
+        row("task", "[]", "task", R"({"id":"t1"})", 1,
+            R"({"workItems":[["task","","task","",null,null,""]]})");
         row("watch after reminder", R"([["reminder",{"at":"9"}]])", "watch", "{}", 1,
-            R"({"workItems":[{"type":"reminder","at":"9"},{"type":"watch"}]})");
+            R"({"workItems":[["reminder","","reminder","",null,null,""],["watch","","watch","",null,null,""]]})");
         row("input required", "[]", "input_required", R"({"question":"Why?","task_id":4,"extra":1})", 1,
-            R"({"inputRequests":[{"task_id":4,"title":null,"question":"Why?","answered":false}]})");
+            R"({"inputRequests":[{"task_id":"4","title":"Task","question":"Why?","answered":false}]})");
         row("browser step numbered when absent",
             R"([["browser_step",{"step":5}],["browser_done",{"ok":true}]])", "browser_step",
             R"({"url":"https:\/\/a.org","screenshot_url":"/s.png"})", 1,
@@ -241,7 +265,7 @@ private Q_SLOTS:
             R"({"review_configs":[{"allowed_decisions":["approve","edit"]}],"tainted":true})", 1,
             R"({"approval":{"runId":"","actions":[],"allowed":["approve","edit"],"tainted":true}})");
         row("sentinel keeps objects", R"([["sentinel",{"flags":[{"a":1}]}]])", "sentinel",
-            R"({"flags":[{"tool":"web"},"x"]})", 1, R"({"sentinelFlags":[{"tool":"web"}]})");
+            R"({"flags":[{"tool":"web"},"x"]})", 1, R"({"sentinelFlags":[["","web",""]]})");
         row("result fills empty text", R"([["reasoning",{"content":"r"}],["browser_step",{}]])", "result",
             R"({"status":"done","run_id":"r2","final_text":"Final"})", 1,
             R"({"streaming":false,"status":"done","runId":"r2","text":"Final","reasoningEnded":true,"browserDone":true})");
@@ -346,7 +370,8 @@ private Q_SLOTS:
         m->applyHistoryUi(J(R"([{"type":"token","content":"a"},"junk",{"content":"b"},
                                {"type":"goal","title":"g"},{"type":"result","status":"done"}])"));
         QCOMPARE(m->text(), QStringLiteral("a"));
-        QCOMPARE(json::dump(m->workItems.value(0)), QStringLiteral(R"({"type":"goal","title":"g"})"));
+        QCOMPARE(m->workItems.size(), 1);
+        QCOMPARE(m->workItems.value(0).type, QStringLiteral("goal"));
         QCOMPARE(m->status, std::optional<QString>(QStringLiteral("done")));
         QVERIFY(!m->streaming);
         // A bad stored event passes its failure to whoever opens the thread.

@@ -445,10 +445,10 @@ private Q_SLOTS:
         StateSetup::waitingTasks(*state) = {WaitingTask::fromJson(Json{{"id", "t1"}}),
                                             WaitingTask::fromJson(Json{{"id", "t2"}})};
         auto first = ChatMessage::assistant();
-        first->inputRequests = {Json{{"task_id", "t1"}, {"answered", false}},
-                                Json{{"task_id", "t2"}, {"answered", false}}};
+        first->inputRequests = {InputRequest::fromJson(Json{{"task_id", "t1"}}),
+                                InputRequest::fromJson(Json{{"task_id", "t2"}})};
         auto second = ChatMessage::assistant();
-        second->inputRequests = {Json{{"task_id", "t1"}, {"answered", false}}};
+        second->inputRequests = {InputRequest::fromJson(Json{{"task_id", "t1"}})};
         StateSetup::messages(*state) = {first, second};
         service->route("POST", QStringLiteral("/api/tasks/t1/answer"),
                        FakeReply::json(json::parse(std::string_view(reply.constData(), reply.size()))));
@@ -463,9 +463,9 @@ private Q_SLOTS:
         QCOMPARE(result, taken);
         QCOMPARE(service->requests().first().json(), (Json{{"answer", "yes, go on"}}));
         QCOMPARE(state->waitingTasks().size(), taken ? 1 : 2);
-        QCOMPARE(json::onlyTrue(first->inputRequests[0], "answered"), taken);
-        QCOMPARE(json::onlyTrue(second->inputRequests[0], "answered"), taken);
-        QVERIFY(!json::onlyTrue(first->inputRequests[1], "answered"));
+        QCOMPARE(first->inputRequests[0].answered, taken);
+        QCOMPARE(second->inputRequests[0].answered, taken);
+        QVERIFY(!first->inputRequests[1].answered);
     }
 
     // --- Announcement and mail sync ---------------------------------------------------------------

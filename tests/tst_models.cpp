@@ -3,17 +3,28 @@
 #include "models/CategoryInfo.h"
 #include "models/ClientAction.h"
 #include "models/Idea.h"
+#include "models/InputRequest.h"
 #include "models/PhoneInfo.h"
 #include "models/Profile.h"
 #include "models/Reminder.h"
+#include "models/SentinelFlag.h"
 #include "models/SlashCommand.h"
+#include "models/TakeoverRequest.h"
 #include "models/Thread.h"
+#include "models/TodoItem.h"
 #include "models/WaitingTask.h"
+#include "models/WorkItem.h"
 #include "models/WorkLists.h"
 #include "support/FixedClock.h"
 #include "support/TestCase.h"
 
 #include <QTimeZone>
+
+Q_DECLARE_METATYPE(InputRequest)
+Q_DECLARE_METATYPE(SentinelFlag)
+Q_DECLARE_METATYPE(TakeoverRequest)
+Q_DECLARE_METATYPE(TodoItem)
+Q_DECLARE_METATYPE(WorkItem)
 
 namespace {
 
@@ -491,6 +502,145 @@ private Q_SLOTS:
         QFETCH(QByteArray, input);
         QFETCH(Reminder, expected);
         QCOMPARE(Reminder::fromWorkList(J(input)), expected);
+    }
+
+    // Plan entries show text forms: "content" before "title", and an entry that is not a map is
+    // an open step showing its own text form.
+    void todoItem_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<TodoItem>("expected");
+        QTest::newRow("content and status")
+            << QByteArray(R"({"content":"a","title":"b","status":"completed"})")
+            << TodoItem{QStringLiteral("a"), QStringLiteral("completed")};
+        QTest::newRow("null content falls to title")
+            << QByteArray(R"({"content":null,"title":"b"})") << TodoItem{QStringLiteral("b"), QString()};
+        QTest::newRow("numbers as text") << QByteArray(R"({"content":2.0,"status":1})")
+                                         << TodoItem{QStringLiteral("2.0"), QStringLiteral("1")};
+        QTest::newRow("empty map") << QByteArray("{}") << TodoItem{};
+        QTest::newRow("loose text") << QByteArray(R"("Call")") << TodoItem{QStringLiteral("Call"), QString()};
+        QTest::newRow("loose null") << QByteArray("null") << TodoItem{};
+    }
+    void todoItem() {
+        QFETCH(QByteArray, entry);
+        QFETCH(TodoItem, expected);
+        const TodoItem item = TodoItem::fromJson(J(entry));
+        QCOMPARE(item.text, expected.text);
+        QCOMPARE(item.status, expected.status);
+    }
+
+    // A scheduled item: the data's own "type" replaces the event's name, and the item's fields
+    // come from the map under that name; anything but a map there counts as empty.
+    void workItem_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<WorkItem>("expected");
+        const std::optional<QString> none;
+        QTest::newRow("reminder") << QByteArray(
+                                         R"({"action":"created","reminder":{"title":"Call","at":"9:00"}})")
+                                  << "reminder"
+                                  << WorkItem{"reminder", "created", "Call", "9:00", none, none, {}};
+        QTest::newRow("title over text and target")
+            << QByteArray(R"({"task":{"target":"c","text":"b","title":"a","status":"running"}})") << "task"
+            << WorkItem{"task", {}, "a", {}, none, none, "running"};
+        QTest::newRow("text over target")
+            << QByteArray(R"({"watch":{"target":"c","text":"b","condition":500}})") << "watch"
+            << WorkItem{"watch", {}, "b", {}, "500", none, {}};
+        QTest::newRow("own type replaces the event's")
+            << QByteArray(R"({"type":"goal","goal":{"target":"Run","cadence":"weekly"}})") << "task"
+            << WorkItem{"goal", {}, "Run", {}, none, "weekly", {}};
+        QTest::newRow("own type null")
+            << QByteArray(R"({"type":null})") << "task" << WorkItem{{}, {}, {}, {}, none, none, {}};
+        QTest::newRow("item not a map") << QByteArray(R"({"action":7,"goal":"Run"})") << "goal"
+                                        << WorkItem{"goal", "7", "goal", {}, none, none, {}};
+        QTest::newRow("item null") << QByteArray(R"({"watch":null})") << "watch"
+                                   << WorkItem{"watch", {}, "watch", {}, none, none, {}};
+        QTest::newRow("data not a map")
+            << QByteArray("[1]") << "task" << WorkItem{"task", {}, "task", {}, none, none, {}};
+    }
+    void workItem() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, event);
+        QFETCH(WorkItem, expected);
+        const WorkItem item = WorkItem::fromJson(J(data), event);
+        QCOMPARE(item.type, expected.type);
+        QCOMPARE(item.action, expected.action);
+        QCOMPARE(item.title, expected.title);
+        QCOMPARE(item.at, expected.at);
+        QCOMPARE(item.condition, expected.condition);
+        QCOMPARE(item.cadence, expected.cadence);
+        QCOMPARE(item.status, expected.status);
+    }
+
+    // A task's question arrives unanswered whatever the event says; ids of any plain kind become
+    // texts, and the title and question are shown in their text forms.
+    void inputRequest_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<InputRequest>("expected");
+        QTest::newRow("full") << QByteArray(R"({"task_id":"t1","title":"Trip","question":"Which day?"})")
+                              << InputRequest{"t1", "Trip", "Which day?", false};
+        QTest::newRow("defaults") << QByteArray("{}") << InputRequest{};
+        QTest::newRow("numeric id, null title") << QByteArray(R"({"task_id":4,"title":null,"question":2.5})")
+                                                << InputRequest{"4", "Task", "2.5", false};
+        QTest::newRow("id of the wrong kind")
+            << QByteArray(R"({"task_id":{"a":1},"answered":true})") << InputRequest{};
+        QTest::newRow("not a map") << QByteArray("[1]") << InputRequest{};
+    }
+    void inputRequest() {
+        QFETCH(QByteArray, data);
+        QFETCH(InputRequest, expected);
+        const InputRequest request = InputRequest::fromJson(J(data));
+        QCOMPARE(request.taskId, expected.taskId);
+        QCOMPARE(request.title, expected.title);
+        QCOMPARE(request.question, expected.question);
+        QCOMPARE(request.answered, expected.answered);
+    }
+
+    // A takeover arrives not cleared whatever the event says; ids of any plain kind become texts,
+    // the other keys are read as any value's text.
+    void takeoverRequest_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<TakeoverRequest>("expected");
+        const std::optional<QString> none;
+        QTest::newRow("full")
+            << QByteArray(
+                   R"({"session_id":"s1","url":"https:\/\/a.org","reason":"a captcha","task_id":"t1","screenshot_url":"/s.png"})")
+            << TakeoverRequest{"s1", "https://a.org", "a captcha", "t1", "/s.png", false};
+        QTest::newRow("empty") << QByteArray("{}") << TakeoverRequest{};
+        QTest::newRow("numeric ids, nulls") << QByteArray(R"({"session_id":12,"task_id":7,"reason":null})")
+                                            << TakeoverRequest{"12", none, none, "7", none, false};
+        QTest::newRow("ids of the wrong kind, cleared sent")
+            << QByteArray(R"({"session_id":["s"],"task_id":{"a":1},"cleared":true})") << TakeoverRequest{};
+        QTest::newRow("not a map") << QByteArray(R"("s1")") << TakeoverRequest{};
+    }
+    void takeoverRequest() {
+        QFETCH(QByteArray, data);
+        QFETCH(TakeoverRequest, expected);
+        const TakeoverRequest takeover = TakeoverRequest::fromJson(J(data));
+        QCOMPARE(takeover.sessionId, expected.sessionId);
+        QCOMPARE(takeover.url, expected.url);
+        QCOMPARE(takeover.reason, expected.reason);
+        QCOMPARE(takeover.taskId, expected.taskId);
+        QCOMPARE(takeover.screenshotUrl, expected.screenshotUrl);
+        QCOMPARE(takeover.cleared, expected.cleared);
+    }
+
+    // A cut passage keeps the text forms of its three keys; anything missing reads empty.
+    void sentinelFlag_data() {
+        QTest::addColumn<QByteArray>("map");
+        QTest::addColumn<SentinelFlag>("expected");
+        QTest::newRow("full") << QByteArray(R"({"pattern":"ignore","tool":"web","snippet":"do it","x":1})")
+                              << SentinelFlag{"ignore", "web", "do it"};
+        QTest::newRow("empty") << QByteArray("{}") << SentinelFlag{};
+        QTest::newRow("other kinds as text") << QByteArray(R"({"pattern":null,"tool":7,"snippet":[1,"a"]})")
+                                             << SentinelFlag{{}, "7", "[1, a]"};
+    }
+    void sentinelFlag() {
+        QFETCH(QByteArray, map);
+        QFETCH(SentinelFlag, expected);
+        const SentinelFlag flag = SentinelFlag::fromJson(J(map));
+        QCOMPARE(flag.pattern, expected.pattern);
+        QCOMPARE(flag.tool, expected.tool);
+        QCOMPARE(flag.snippet, expected.snippet);
     }
 };
 

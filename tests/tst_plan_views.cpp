@@ -54,7 +54,7 @@ private Q_SLOTS:
         QFETCH(Json, entry);
         QFETCH(QString, icon);
         QFETCH(QString, text);
-        const TodoList list(QList<Json>{entry});
+        const TodoList list({TodoItem::fromJson(entry)});
         QCOMPARE(textOf(list, "todoHeading"), QStringLiteral("Plan"));
         const auto rows = list.findChildren<QWidget*>(QStringLiteral("todoRow"));
         QCOMPARE(rows.size(), 1);
@@ -65,9 +65,9 @@ private Q_SLOTS:
 
     // Rows keep the plan's order; only a finished step is green.
     void planKeepsOrder() {
-        const TodoList list(QList<Json>{parsed(R"({"content": "a", "status": "completed"})"),
-                                        parsed(R"({"content": "b", "status": "in_progress"})"),
-                                        parsed(R"({"content": "c", "status": "pending"})")});
+        const TodoList list({TodoItem::fromJson(parsed(R"({"content": "a", "status": "completed"})")),
+                             TodoItem::fromJson(parsed(R"({"content": "b", "status": "in_progress"})")),
+                             TodoItem::fromJson(parsed(R"({"content": "c", "status": "pending"})"))});
         QStringList texts;
         QStringList icons;
         for (const QWidget* row : list.findChildren<QWidget*>(QStringLiteral("todoRow"))) {
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, heading);
         QFETCH(QString, title);
         QFETCH(QString, detail);
-        const ScheduledCard card(item);
+        const ScheduledCard card(WorkItem::fromJson(item));
         QCOMPARE(card.findChild<QLabel*>(QStringLiteral("scheduledIcon"))->property("iconName").toString(),
                  icon);
         QCOMPARE(textOf(card, "scheduledHeading"), heading);

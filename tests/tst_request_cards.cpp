@@ -511,8 +511,9 @@ private Q_SLOTS:
         // The same task asked twice in the thread, once on another card.
         ChatMessagePtr message = ChatMessage::assistant();
         message->streaming = false;
-        message->inputRequests = {Json{{"task_id", "t-7"}, {"title", "Trip"}, {"question", "Which day?"}},
-                                  Json{{"task_id", "t-8"}, {"title", "Other"}, {"question", "?"}}};
+        message->inputRequests = {
+            InputRequest::fromJson(Json{{"task_id", "t-7"}, {"title", "Trip"}, {"question", "Which day?"}}),
+            InputRequest::fromJson(Json{{"task_id", "t-8"}, {"title", "Other"}, {"question", "?"}})};
         StateSetup::messages(*state) << message;
         int answeredSteps = 0;
         auto* card = new InputRequestCard(*state, QStringLiteral("t-7"), QStringLiteral("Trip"),
@@ -596,7 +597,8 @@ private Q_SLOTS:
     void inputClosedCardGetsNothing() {
         bed.service->enqueue("POST", answerRoute, FakeReply::json({{"ok", true}}).held());
         ChatMessagePtr message = ChatMessage::assistant();
-        message->inputRequests = {Json{{"task_id", "t-7"}, {"title", "Trip"}, {"question", "Which day?"}}};
+        message->inputRequests = {
+            InputRequest::fromJson(Json{{"task_id", "t-7"}, {"title", "Trip"}, {"question", "Which day?"}})};
         StateSetup::messages(*state) << message;
         int answeredSteps = 0;
         QPointer<InputRequestCard> card =
@@ -610,7 +612,7 @@ private Q_SLOTS:
         delete card.data();
         bed.service->release();
         // The state takes the answer; the closed card's step never runs.
-        QTRY_VERIFY(json::onlyTrue(message->inputRequests.first(), "answered"));
+        QTRY_VERIFY(message->inputRequests.first().answered);
         QTest::qWait(30);
         QCOMPARE(answeredSteps, 0);
     }

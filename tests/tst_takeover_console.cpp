@@ -315,8 +315,8 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, done);
         QFETCH(bool, enabled);
-        if (change == QLatin1String("no-reason")) message->takeover->erase("reason");
-        if (change == QLatin1String("cleared")) (*message->takeover)["cleared"] = true;
+        if (change == QLatin1String("no-reason")) message->takeover->reason.reset();
+        if (change == QLatin1String("cleared")) message->takeover->cleared = true;
         TakeoverConsole console(*bed.state, message);
         QCOMPARE(console.findChild<QLabel*>(QStringLiteral("takeoverTitle"))->text(), title);
         auto* button = console.findChild<QPushButton*>(QStringLiteral("takeoverDone"));
@@ -336,7 +336,7 @@ private Q_SLOTS:
         auto* console = dialog->findChild<TakeoverConsole*>();
         QTRY_VERIFY(console->findChild<QWidget*>(QStringLiteral("takeoverPicture"))->isVisible());
         console->findChild<QPushButton*>(QStringLiteral("takeoverDone"))->click();
-        QVERIFY(json::onlyTrue(*message->takeover, "cleared"));
+        QVERIFY(message->takeover->cleared);
         QTRY_VERIFY(closed);
         const auto answers = bed.service->requestsTo("POST", QStringLiteral("/api/tasks/*/answer"));
         QCOMPARE(answers.size(), 1);

@@ -538,10 +538,9 @@ private Q_SLOTS:
         service->route("POST", QStringLiteral("/api/threads/t1/runs/stream"),
                        events({Json{{"type", "end"}}}));
         ChatMessagePtr message = ChatMessage::assistant();
-        message->takeover = json::parse(takeover);
-        const Json& map = *message->takeover;
+        message->takeover = TakeoverRequest::fromJson(json::parse(takeover));
         awaitDone([&](auto d) { state->takeoverDone(message, d); });
-        QVERIFY(json::onlyTrue(map, "cleared"));
+        QVERIFY(message->takeover->cleared);
         QVERIFY(service->waitForRequest(1));
         if (toTask) {
             const auto answer = service->requestsTo("POST", QStringLiteral("/api/tasks/*/answer"));

@@ -38,10 +38,10 @@ private Q_SLOTS:
     void valueText() {
         QFETCH(QByteArray, json);
         QFETCH(QString, expected);
-        QCOMPARE(ui::valueText(json::parse(json)), expected);
+        QCOMPARE(json::valueText(json::parse(json)), expected);
     }
 
-    void missingValueIsEmpty() { QCOMPARE(ui::valueText(Json()), QString()); }
+    void missingValueIsEmpty() { QCOMPARE(json::valueText(Json()), QString()); }
 
     void fileSizeText_data() {
         QTest::addColumn<QByteArray>("json");

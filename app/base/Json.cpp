@@ -286,6 +286,53 @@ std::optional<QString> textOrNone(const Json& map, std::string_view key) {
     return toQString(v->get_ref<const std::string&>());
 }
 
+namespace {
+
+QString realText(double v) {
+    QString text = QString::fromStdString(Json(v).dump());
+    if (std::isfinite(v) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString nestedText(const Json& value) {
+    return value.is_null() ? QStringLiteral("null") : valueText(value);
+}
+
+} // namespace
+
+QString valueText(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::string:
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::boolean:
+        return anyText(value);
+    case Json::value_t::number_float:
+        return realText(value.get<double>());
+    case Json::value_t::array: {
+        QStringList parts;
+        for (const Json& element : value)
+            parts << nestedText(element);
+        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    case Json::value_t::object: {
+        QStringList parts;
+        for (auto it = value.begin(); it != value.end(); ++it)
+            parts << toQString(it.key()) + QStringLiteral(": ") + nestedText(it.value());
+        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+    }
+    default:
+        return {};
+    }
+}
+
+std::optional<QString> optValueText(const Json& map, std::string_view key) {
+    const Json* value = find(map, key);
+    if (!value) return std::nullopt;
+    return valueText(*value);
+}
+
 QString requiredAnyText(const Json& map, std::string_view key) {
     const Json* v = find(map, key);
     if (!v) throw TypeError("required key \"" + std::string(key) + "\" is missing");

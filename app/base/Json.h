@@ -75,6 +75,12 @@ std::optional<QString> optPlainText(const Json& map, std::string_view key);
 QString requiredAnyText(const Json& map, std::string_view key);
 // A text value; none for anything else (missing, null, another kind). Never a failure.
 std::optional<QString> textOrNone(const Json& map, std::string_view key);
+// The text form in which views show a value: texts unchanged, whole numbers without decimals,
+// reals in their shortest exact form with a decimal point (3.0), true/false, lists as "[a, b]",
+// maps as "{k: v}". Null gives the empty text (inside a list or map it reads "null").
+QString valueText(const Json& value);
+// valueText of the value under key; none when missing or null.
+std::optional<QString> optValueText(const Json& map, std::string_view key);
 
 // Only the JSON boolean true counts as true; anything else (the text "true" included) is false.
 bool onlyTrue(const Json& map, std::string_view key);

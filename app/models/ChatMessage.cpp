@@ -118,13 +118,6 @@ bool hasNonSpace(const QString& text) {
     return false;
 }
 
-// The value under key unchanged, null when missing.
-Json valueOrNull(const Json& map, const char* key) {
-    if (!map.is_object()) return nullptr;
-    const auto it = map.find(key);
-    return it == map.end() ? Json(nullptr) : *it;
-}
-
 QString anyTextOrEmpty(const Json& map, std::string_view key) {
     return json::optAnyText(map, key).value_or(QString());
 }
@@ -199,7 +192,7 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
         if (items) {
             todos.reserve(qsizetype(items->size()));
             for (const Json& item : *items)
-                todos << item;
+                todos << TodoItem::fromJson(item);
         }
         return true;
     }
@@ -226,25 +219,12 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
         connectCards << c;
         return true;
     }
-    case Kind::workItem: {
-        Json item = Json::object();
-        item["type"] = json::toStd(event.type);
-        if (d.is_object()) {
-            for (auto it = d.begin(); it != d.end(); ++it)
-                item[it.key()] = it.value();
-        }
-        workItems << std::move(item);
+    case Kind::workItem:
+        workItems << WorkItem::fromJson(d, event.type);
         return true;
-    }
-    case Kind::inputRequired: {
-        Json request = Json::object();
-        request["task_id"] = valueOrNull(d, "task_id");
-        request["title"] = valueOrNull(d, "title");
-        request["question"] = valueOrNull(d, "question");
-        request["answered"] = false;
-        inputRequests << std::move(request);
+    case Kind::inputRequired:
+        inputRequests << InputRequest::fromJson(d);
         return true;
-    }
     case Kind::browserStep: {
         BrowserStep s;
         const std::optional<qint64> number = json::optInteger(d, "step");
@@ -264,15 +244,9 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
     }
     case Kind::browserHumanCheck:
         return true;
-    case Kind::browserTakeover: {
-        Json t = Json::object();
-        for (const char* key : {"session_id", "url", "reason", "task_id", "screenshot_url"}) {
-            t[key] = valueOrNull(d, key);
-        }
-        t["cleared"] = false;
-        takeover = std::move(t);
+    case Kind::browserTakeover:
+        takeover = TakeoverRequest::fromJson(d);
         return true;
-    }
     case Kind::approvalRequired:
         return applyApproval(d);
     case Kind::sentinel: {
@@ -280,7 +254,7 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
         sentinelFlags.clear();
         if (flags) {
             for (const Json& flag : *flags) {
-                if (flag.is_object()) sentinelFlags << flag;
+                if (flag.is_object()) sentinelFlags << SentinelFlag::fromJson(flag);
             }
         }
         return true;

@@ -8,8 +8,13 @@
 #include "models/ClientAction.h"
 #include "models/ConnectCard.h"
 #include "models/Followup.h"
+#include "models/InputRequest.h"
 #include "models/Role.h"
+#include "models/SentinelFlag.h"
 #include "models/StepItem.h"
+#include "models/TakeoverRequest.h"
+#include "models/TodoItem.h"
+#include "models/WorkItem.h"
 
 #include <QDateTime>
 #include <QFlags>
@@ -75,24 +80,24 @@ public:
     std::optional<QString> status;
     std::optional<QString> error;
     QList<StepItem> steps;
-    // Plan items as the service sent them.
-    QList<Json> todos;
+    // The plan of the latest "todos" event.
+    QList<TodoItem> todos;
     QList<Followup> followups;
     QList<CardData> cards;
     QList<ConnectCard> connectCards;
     QList<BrowserStep> browserSteps;
-    // Tasks, goals, watches and reminders created in the turn; each map starts with "type".
-    QList<Json> workItems;
-    // {"task_id", "title", "question", "answered"} maps.
-    QList<Json> inputRequests;
+    // Tasks, goals, watches and reminders created or changed in the turn.
+    QList<WorkItem> workItems;
+    // Questions of tasks that wait for the user.
+    QList<InputRequest> inputRequests;
     // Uploaded file records of a user message.
     QList<Json> attachments;
     std::optional<Approval> approval;
     std::optional<QString> ackText;
     bool browserDone = false;
     bool browserFailed = false;
-    // {"session_id", "url", "reason", "task_id", "screenshot_url", "cleared"}.
-    std::optional<Json> takeover;
+    // The latest request to hand the live browser to the user.
+    std::optional<TakeoverRequest> takeover;
     QString reasoning;
     std::optional<QDateTime> reasoningStartedAt;
     std::optional<QDateTime> reasoningEndedAt;
@@ -100,7 +105,7 @@ public:
     QStringList actionNotes;
     // Web links the service asked to open, without duplicates.
     QStringList links;
-    QList<Json> sentinelFlags;
+    QList<SentinelFlag> sentinelFlags;
     std::optional<QString> rating;
     std::optional<QString> comment;
     bool edited = false;

@@ -306,8 +306,8 @@ void AppState::answerTask(const QString& taskId, const QString& answer, std::fun
                     }
                     m_waitingTasks.removeIf([&taskId](const WaitingTask& task) { return task.id == taskId; });
                     for (const auto& message : m_messages) {
-                        for (Json& request : message->inputRequests)
-                            if (hasText(request, "task_id", taskId)) request["answered"] = true;
+                        for (InputRequest& request : message->inputRequests)
+                            if (request.taskId == taskId) request.answered = true;
                     }
                     notify(Change::work | Change::conversation);
                     if (done) done(true);

@@ -363,16 +363,14 @@ void AppState::removePending(const QString& id) {
 // --- Browser takeover ------------------------------------------------------------------------------
 
 void AppState::takeoverDone(const ChatMessagePtr& message, std::function<void()> done) {
-    if (!message || !message->takeover || json::onlyTrue(*message->takeover, "cleared")) {
+    if (!message || !message->takeover || message->takeover->cleared) {
         if (done) done();
         return;
     }
-    Json& takeover = *message->takeover;
-    takeover["cleared"] = true;
+    message->takeover->cleared = true;
+    const QString taskId = message->takeover->taskId.value_or(QString());
     notifyMessage(message, MessagePart::browser);
     notify(Change::conversation);
-    const Json* task = json::find(takeover, "task_id");
-    const QString taskId = task ? json::anyText(*task) : QString();
     if (!taskId.isEmpty() && taskId != QLatin1String("null")) {
         answerTask(taskId, takeoverTaskAnswer, [done](bool) {
             if (done) done();

@@ -16,17 +16,6 @@ QString localText(const QDateTime& time, const QString& format) {
     return usEnglish().toString(time.toLocalTime(), format);
 }
 
-QString realText(double v) {
-    QString text = QString::fromStdString(Json(v).dump());
-    if (std::isfinite(v) && !text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
-QString nestedText(const Json& value) {
-    return value.is_null() ? QStringLiteral("null") : ui::valueText(value);
-}
-
 } // namespace
 
 namespace ui {
@@ -51,35 +40,6 @@ QString stripHttpPrefix(const QString& text) {
     return out;
 }
 
-QString valueText(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::string:
-        return json::toQString(value.get_ref<const std::string&>());
-    case Json::value_t::number_integer:
-        return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned:
-        return QString::number(value.get<quint64>());
-    case Json::value_t::number_float:
-        return realText(value.get<double>());
-    case Json::value_t::boolean:
-        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::array: {
-        QStringList parts;
-        for (const Json& element : value)
-            parts << nestedText(element);
-        return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-    }
-    case Json::value_t::object: {
-        QStringList parts;
-        for (auto it = value.begin(); it != value.end(); ++it)
-            parts << json::toQString(it.key()) + QStringLiteral(": ") + nestedText(it.value());
-        return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
-    }
-    default:
-        return {};
-    }
-}
-
 QString fileSizeText(qint64 n) {
     if (n > 1048575) return QString::number(double(n) / 1048576.0, 'f', 1) + QStringLiteral(" MB");
     if (n < 1024) return QString::number(n) + QStringLiteral(" B");
@@ -92,10 +52,10 @@ QString fileSizeText(const Json& value) {
         return fileSizeText(qint64(qMin<quint64>(value.get<quint64>(), LLONG_MAX)));
     if (value.is_number_float()) {
         const double v = std::trunc(value.get<double>());
-        if (!std::isfinite(v)) return valueText(value);
+        if (!std::isfinite(v)) return json::valueText(value);
         return fileSizeText(qint64(qBound(-9.2e18, v, 9.2e18)));
     }
-    return valueText(value);
+    return json::valueText(value);
 }
 
 QUrl resolveFileUrl(const QString& raw, const QUrl& base) {
@@ -122,7 +82,7 @@ QUrl resolveFileUrl(const QString& raw, const QUrl& base) {
 }
 
 QUrl resolveFileUrl(const Json& value, const QUrl& base) {
-    return resolveFileUrl(valueText(value), base);
+    return resolveFileUrl(json::valueText(value), base);
 }
 
 QString dateTimeText(const QDateTime& time) {

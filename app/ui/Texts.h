@@ -16,11 +16,6 @@ QString errText(const std::exception& failure);
 // The text without one leading "HTTP <digits>: ".
 QString stripHttpPrefix(const QString& text);
 
-// The text form of a value: texts unchanged, whole numbers without decimals, reals in their
-// shortest exact form with a decimal point (3.0), true/false, lists as "[a, b]", maps as
-// "{k: v}". Null or a missing value gives the empty text (inside a list or map it reads "null").
-QString valueText(const Json& value);
-
 // A byte count as "1023 B", "2 KB" (rounded), "4.8 MB" (one decimal).
 QString fileSizeText(qint64 bytes);
 // The same for any value: a number's whole part; any other value its text form.

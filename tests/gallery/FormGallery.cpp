@@ -87,26 +87,29 @@ void registerFormCards() {
     add(
         QStringLiteral("cards/plan-list"),
         [] {
-            return new TodoList(
-                {parsed(R"({"content": "Find flights to Goa under ₹6,000", "status": "completed"})"),
-                 parsed(R"({"content": "Compare three stays near the beach", "status": "in_progress"})"),
-                 parsed(R"({"title": "Book the best one", "status": "pending"})"),
-                 parsed(R"("Send the plan to Asha")")});
+            return new TodoList({
+                TodoItem::fromJson(
+                    parsed(R"({"content": "Find flights to Goa under ₹6,000", "status": "completed"})")),
+                TodoItem::fromJson(
+                    parsed(R"({"content": "Compare three stays near the beach", "status": "in_progress"})")),
+                TodoItem::fromJson(parsed(R"({"title": "Book the best one", "status": "pending"})")),
+                TodoItem::fromJson(parsed(R"("Send the plan to Asha")")),
+            });
         },
         width);
     add(
         QStringLiteral("cards/scheduled"),
         [] {
             return column({
-                new ScheduledCard(parsed(R"({"type": "reminder", "action": "created",
-                    "reminder": {"title": "Call the hotel", "at": "2026-01-08T18:00:00+05:30"}})")),
-                new ScheduledCard(parsed(R"({"type": "watch", "action": "created",
-                    "watch": {"target": "Goa flight fares", "condition": "price below 5000"}})")),
-                new ScheduledCard(parsed(R"({"type": "goal", "action": "created",
-                    "goal": {"title": "Run 5k before the trip", "cadence": "weekly"}})")),
-                new ScheduledCard(parsed(R"({"type": "task", "action": "started",
-                    "task": {"title": "Renew passport", "status": "running"}})")),
-                new ScheduledCard(parsed(R"({"type": "habit", "action": "created"})")),
+                new ScheduledCard(WorkItem::fromJson(parsed(R"({"type": "reminder", "action": "created",
+                    "reminder": {"title": "Call the hotel", "at": "2026-01-08T18:00:00+05:30"}})"))),
+                new ScheduledCard(WorkItem::fromJson(parsed(R"({"type": "watch", "action": "created",
+                    "watch": {"target": "Goa flight fares", "condition": "price below 5000"}})"))),
+                new ScheduledCard(WorkItem::fromJson(parsed(R"({"type": "goal", "action": "created",
+                    "goal": {"title": "Run 5k before the trip", "cadence": "weekly"}})"))),
+                new ScheduledCard(WorkItem::fromJson(parsed(R"({"type": "task", "action": "started",
+                    "task": {"title": "Renew passport", "status": "running"}})"))),
+                new ScheduledCard(WorkItem::fromJson(parsed(R"({"type": "habit", "action": "created"})"))),
             });
         },
         width);

@@ -50,7 +50,7 @@ QWidget* stepsPanel(bool expanded, bool finished) {
 }
 
 QWidget* strip(const QList<BrowserStep>& steps, bool live, bool finished, bool failed,
-               const std::optional<Json>& takeover, bool expanded = false) {
+               const std::optional<TakeoverRequest>& takeover, bool expanded = false) {
     auto* view = new BrowserStrip(gallery::state());
     view->setInputs(steps, live, finished, failed, takeover);
     gallery::settle([view] { return view->picture() != BrowserStrip::Picture::loading; });

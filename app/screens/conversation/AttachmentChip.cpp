@@ -37,14 +37,14 @@ AttachmentChip::AttachmentChip(AppState& state, const Json& attachment, std::fun
     , m_state(state) {
     setObjectName(QStringLiteral("attachmentChip"));
     const Json* kind = json::find(attachment, "kind");
-    m_iconName = iconFor(kind ? ui::valueText(*kind) : QStringLiteral("other"));
+    m_iconName = iconFor(kind ? json::valueText(*kind) : QStringLiteral("other"));
     if (!remove) {
         if (const Json* url = json::find(attachment, "url"))
             m_link = ui::resolveFileUrl(*url, QUrl(state.api()->baseUrl()));
     }
     const Json* nameValue = json::find(attachment, "name");
     const QString name =
-        nameValue && !nameValue->is_null() ? ui::valueText(*nameValue) : QStringLiteral("file");
+        nameValue && !nameValue->is_null() ? json::valueText(*nameValue) : QStringLiteral("file");
     const Json* size = json::find(attachment, "size");
 
     auto* row = new QHBoxLayout(this);

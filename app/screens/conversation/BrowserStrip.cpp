@@ -177,8 +177,8 @@ private:
 } // namespace
 
 BrowserStrip::Badge BrowserStrip::badgeFor(bool live, bool finished, bool failed,
-                                           const std::optional<Json>& takeover) {
-    if (takeover && !json::onlyTrue(*takeover, "cleared")) return Badge::takeover;
+                                           const std::optional<TakeoverRequest>& takeover) {
+    if (takeover && !takeover->cleared) return Badge::takeover;
     if (finished && failed) return Badge::failed;
     if (finished) return Badge::finished;
     if (live) return Badge::live;
@@ -308,7 +308,7 @@ void BrowserStrip::setMessage(const ChatMessagePtr& message) {
 }
 
 void BrowserStrip::setInputs(const QList<BrowserStep>& steps, bool live, bool finished, bool failed,
-                             const std::optional<Json>& takeover) {
+                             const std::optional<TakeoverRequest>& takeover) {
     m_steps = steps;
     m_live = live;
     m_finished = finished;

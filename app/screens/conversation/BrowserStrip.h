@@ -33,7 +33,8 @@ public:
     static constexpr int maxEarlier = 12;
 
     // The first badge that applies: an uncleared takeover, failed, finished, live.
-    static Badge badgeFor(bool live, bool finished, bool failed, const std::optional<Json>& takeover);
+    static Badge badgeFor(bool live, bool finished, bool failed,
+                          const std::optional<TakeoverRequest>& takeover);
     // The steps listed when unfolded: newest first, the latest left out, at most twelve.
     static QList<BrowserStep> earlierSteps(const QList<BrowserStep>& steps);
     // The part of an image that covers an area of another shape, anchored at the top centre.
@@ -46,7 +47,7 @@ public:
     // a takeover record gets the console for it behind the take-over button.
     void setMessage(const ChatMessagePtr& message);
     void setInputs(const QList<BrowserStep>& steps, bool live, bool finished, bool failed,
-                   const std::optional<Json>& takeover);
+                   const std::optional<TakeoverRequest>& takeover);
     // What the take-over button runs; without one it does nothing.
     void setOnTakeover(std::function<void()> action) { m_onTakeover = std::move(action); }
 
@@ -73,7 +74,7 @@ private:
     bool m_live = true;
     bool m_finished = false;
     bool m_failed = false;
-    std::optional<Json> m_takeover;
+    std::optional<TakeoverRequest> m_takeover;
     std::function<void()> m_onTakeover;
     bool m_expanded = false;
     Badge m_badge = Badge::none;

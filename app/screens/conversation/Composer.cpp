@@ -188,7 +188,7 @@ QWidget* uploadingChip(QWidget* parent) {
 QString shortcutKeys(const Json& entry) {
     const Json* keys = json::find(entry, "keys");
     if (!keys || keys->is_null()) return QStringLiteral("Meta+Enter");
-    return ui::valueText(*keys);
+    return json::valueText(*keys);
 }
 
 } // namespace

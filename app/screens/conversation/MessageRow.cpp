@@ -109,11 +109,6 @@ private:
     bool m_bodyAck = false;
 };
 
-QString jsonText(const Json& map, const char* key) {
-    if (!map.is_object() || !map.contains(key)) return {};
-    return ui::valueText(map[key]);
-}
-
 QString flag(bool on, const char* name) {
     return on ? QString::fromLatin1(name) : QString();
 }
@@ -149,8 +144,15 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     case Part::background:
         return QStringLiteral("background");
     case Part::browser: {
-        QString content = flag(m.browserDone, "done") + sep + flag(m.browserFailed, "failed") + sep +
-                          (m.takeover ? json::dump(*m.takeover) : QString());
+        QString content = flag(m.browserDone, "done") + sep + flag(m.browserFailed, "failed");
+        if (const auto& t = m.takeover) {
+            content += sep +
+                       QStringList{t->sessionId.value_or(QString()), t->url.value_or(QString()),
+                                   t->reason.value_or(QString()), t->taskId.value_or(QString()),
+                                   t->screenshotUrl.value_or(QString())}
+                           .join(sep) +
+                       sep + flag(t->cleared, "cleared");
+        }
         for (const BrowserStep& s : m.browserSteps)
             content += sep + QString::number(s.step) + sep + s.url.value_or(QString()) + sep + s.summary +
                        sep + s.screenshotUrl.value_or(QString());
@@ -158,8 +160,8 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     }
     case Part::plan: {
         QString content;
-        for (const Json& todo : m.todos)
-            content += json::dump(todo) + sep;
+        for (const TodoItem& todo : m.todos)
+            content += todo.text + sep + todo.status + sep;
         return content;
     }
     case Part::card: {
@@ -169,13 +171,17 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     }
     case Part::typing:
         return QStringLiteral("…");
-    case Part::scheduled:
-        return json::dump(m.workItems.at(spec.index));
+    case Part::scheduled: {
+        const WorkItem& w = m.workItems.at(spec.index);
+        return QStringList{
+            w.type,  w.action, w.title, w.at, w.condition.value_or(QString()), w.cadence.value_or(QString()),
+            w.status}
+            .join(sep);
+    }
     case Part::inputRequest: {
-        const Json& r = m.inputRequests.at(spec.index);
-        return QStringLiteral("Input request · ") + jsonText(r, "title") +
-               (r.is_object() && r.value("answered", false) == true ? QStringLiteral(" · answered")
-                                                                    : QString());
+        const InputRequest& r = m.inputRequests.at(spec.index);
+        return QStringLiteral("Input request · ") + r.title +
+               (r.answered ? QStringLiteral(" · answered") : QString());
     }
     case Part::connect: {
         const ConnectCard& card = m.connectCards.at(spec.index);
@@ -187,8 +193,8 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
         return m.actionNotes.at(spec.index);
     case Part::sentinel: {
         QString flags;
-        for (const Json& flag : m.sentinelFlags)
-            flags += json::dump(flag);
+        for (const SentinelFlag& flag : m.sentinelFlags)
+            flags += flag.pattern + sep + flag.tool + sep + flag.snippet + sep;
         return flags;
     }
     case Part::approval:
@@ -269,10 +275,9 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
         view = new ScheduledCard(m.workItems.at(spec.index), parent);
         break;
     case Part::inputRequest: {
-        const Json& r = m.inputRequests.at(spec.index);
-        view =
-            new InputRequestCard(state, jsonText(r, "task_id"), jsonText(r, "title"), jsonText(r, "question"),
-                                 r.is_object() && r.value("answered", false) == true, {}, parent);
+        const InputRequest& r = m.inputRequests.at(spec.index);
+        view = new InputRequestCard(state, r.taskId.value_or(QString()), r.title, r.question, r.answered, {},
+                                    parent);
         break;
     }
     case Part::approval:
@@ -325,9 +330,7 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& mes
         static_cast<UserBubble*>(view)->setMessage(message);
         return;
     case Part::inputRequest: {
-        const Json& r = m.inputRequests.at(spec.index);
-        static_cast<InputRequestCard*>(view)->setAnswered(r.is_object() &&
-                                                          r.value("answered", false) == true);
+        static_cast<InputRequestCard*>(view)->setAnswered(m.inputRequests.at(spec.index).answered);
         return;
     }
     case Part::approval:

@@ -23,7 +23,7 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 
 } // namespace
 
-SentinelDialog::SentinelDialog(const QList<Json>& flags, QWidget* parent)
+SentinelDialog::SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("sentinelDialog"));
     const QString title = QStringLiteral("Zavezive removed instructions");
@@ -57,14 +57,14 @@ SentinelDialog::SentinelDialog(const QList<Json>& flags, QWidget* parent)
     column->addWidget(intro);
     column->addSpacing(12);
     for (qsizetype i = 0; i < flags.size(); ++i) {
-        const Json& flag = flags.at(i);
+        const SentinelFlag& flag = flags.at(i);
         if (i > 0) column->addSpacing(10);
         auto* head = wrapped(flagTitle(flag), content);
         head->setObjectName(QStringLiteral("sentinelFlag"));
         head->setFont(ui::textFont(12.5, QFont::DemiBold));
         ui::setTextColor(head, t.text);
         column->addWidget(head);
-        const QString snippet = flagField(flag, "snippet");
+        const QString& snippet = flag.snippet;
         if (snippet.isEmpty()) continue;
         auto* text = wrapped(snippet, content);
         text->setObjectName(QStringLiteral("sentinelSnippet"));
@@ -104,15 +104,9 @@ SentinelDialog::SentinelDialog(const QList<Json>& flags, QWidget* parent)
     layout->addLayout(buttons);
 }
 
-QString SentinelDialog::flagTitle(const Json& flag) {
-    QString title = flagField(flag, "pattern");
+QString SentinelDialog::flagTitle(const SentinelFlag& flag) {
+    QString title = flag.pattern;
     if (title.isEmpty()) title = QStringLiteral("suspicious text");
-    const QString tool = flagField(flag, "tool");
-    if (!tool.isEmpty()) title += QStringLiteral(" · ") + tool;
+    if (!flag.tool.isEmpty()) title += QStringLiteral(" · ") + flag.tool;
     return title;
-}
-
-QString SentinelDialog::flagField(const Json& flag, std::string_view key) {
-    const Json* value = json::find(flag, key);
-    return value ? ui::valueText(*value) : QString();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "base/Json.h"
+#include "models/SentinelFlag.h"
 
 #include <QDialog>
 #include <QList>
-#include <string_view>
 
 // The passages that the guard cut from a run: per flag what kind of instruction it was, the tool
 // whose output held it, and the removed text.
@@ -15,10 +14,8 @@ public:
     static constexpr int contentWidth = 520;
     static constexpr int maxHeight = 440;
 
-    SentinelDialog(const QList<Json>& flags, QWidget* parent = nullptr);
+    SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent = nullptr);
 
     // "suspicious text · web" for a flag without a pattern from the tool "web".
-    static QString flagTitle(const Json& flag);
-    // The text form of a flag's entry; empty when it is missing.
-    static QString flagField(const Json& flag, std::string_view key);
+    static QString flagTitle(const SentinelFlag& flag);
 };

@@ -20,7 +20,7 @@ constexpr int iconPx = 14;
 
 } // namespace
 
-SentinelNotice::SentinelNotice(const QList<Json>& flags, QWidget* parent)
+SentinelNotice::SentinelNotice(const QList<SentinelFlag>& flags, QWidget* parent)
     : QWidget(parent)
     , m_icon(new QLabel(this))
     , m_text(new QLabel(this)) {
@@ -43,21 +43,20 @@ SentinelNotice::SentinelNotice(const QList<Json>& flags, QWidget* parent)
     applyTheme();
 }
 
-void SentinelNotice::setFlags(const QList<Json>& flags) {
+void SentinelNotice::setFlags(const QList<SentinelFlag>& flags) {
     m_flags = flags;
     m_text->setText(lineText(flags));
 }
 
-QStringList SentinelNotice::toolNames(const QList<Json>& flags) {
+QStringList SentinelNotice::toolNames(const QList<SentinelFlag>& flags) {
     QStringList names;
-    for (const Json& flag : flags) {
-        const QString tool = SentinelDialog::flagField(flag, "tool");
-        if (!tool.isEmpty() && !names.contains(tool)) names << tool;
+    for (const SentinelFlag& flag : flags) {
+        if (!flag.tool.isEmpty() && !names.contains(flag.tool)) names << flag.tool;
     }
     return names;
 }
 
-QString SentinelNotice::lineText(const QList<Json>& flags) {
+QString SentinelNotice::lineText(const QList<SentinelFlag>& flags) {
     const qsizetype n = flags.size();
     QString text = QStringLiteral("Zavezive removed ") + QString::number(n) + QStringLiteral(" passage") +
                    (n == 1 ? QString() : QStringLiteral("s")) +

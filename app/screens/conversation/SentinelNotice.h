@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Json.h"
+#include "models/SentinelFlag.h"
 
 #include <QList>
 #include <QStringList>
@@ -13,17 +13,17 @@ class QLabel;
 class SentinelNotice : public QWidget {
     Q_OBJECT
 public:
-    explicit SentinelNotice(const QList<Json>& flags, QWidget* parent = nullptr);
+    explicit SentinelNotice(const QList<SentinelFlag>& flags, QWidget* parent = nullptr);
 
-    void setFlags(const QList<Json>& flags);
-    const QList<Json>& flags() const { return m_flags; }
+    void setFlags(const QList<SentinelFlag>& flags);
+    const QList<SentinelFlag>& flags() const { return m_flags; }
     // Opens the dialog with the flags (what tapping the line does).
     void openDetails();
 
     // The distinct non-empty tools of the flags, in first-seen order.
-    static QStringList toolNames(const QList<Json>& flags);
+    static QStringList toolNames(const QList<SentinelFlag>& flags);
     // "Zavezive removed 3 passages that tried to instruct the assistant (web, mail) · details".
-    static QString lineText(const QList<Json>& flags);
+    static QString lineText(const QList<SentinelFlag>& flags);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -35,7 +35,7 @@ protected:
 private:
     void applyTheme();
 
-    QList<Json> m_flags;
+    QList<SentinelFlag> m_flags;
     QLabel* m_icon;
     QLabel* m_text;
     bool m_hovered = false;

@@ -184,9 +184,8 @@ bool TakeoverConsole::navigable(const QString& text) {
     return url.isValid() && web && !url.host().isEmpty();
 }
 
-QString TakeoverConsole::titleFor(const Json& takeover) {
-    const Json* reason = json::find(takeover, "reason");
-    const QString text = reason ? json::anyText(*reason) : QString();
+QString TakeoverConsole::titleFor(const TakeoverRequest& takeover) {
+    const QString text = takeover.reason.value_or(QString());
     return QStringLiteral("Your turn in the browser · ") +
            (text.isEmpty() ? QStringLiteral("a human check") : text);
 }
@@ -350,12 +349,11 @@ int TakeoverConsole::pollInterval() const {
 }
 
 QString TakeoverConsole::sessionId() const {
-    const Json* id = json::find(record(), "session_id");
-    return id ? json::anyText(*id) : QString();
+    return record().sessionId.value_or(QString());
 }
 
-const Json& TakeoverConsole::record() const {
-    static const Json none = Json::object();
+const TakeoverRequest& TakeoverConsole::record() const {
+    static const TakeoverRequest none;
     return m_message->takeover ? *m_message->takeover : none;
 }
 
@@ -415,7 +413,7 @@ void TakeoverConsole::submitAddress() {
 }
 
 void TakeoverConsole::handBack() {
-    if (m_busy || !m_message->takeover || json::onlyTrue(*m_message->takeover, "cleared")) return;
+    if (m_busy || !m_message->takeover || m_message->takeover->cleared) return;
     QPointer<TakeoverConsole> self(this);
     m_state.takeoverDone(m_message, [self] {
         if (self && !self->m_closed) Q_EMIT self->closeRequested();
@@ -425,9 +423,8 @@ void TakeoverConsole::handBack() {
 
 void TakeoverConsole::showState() {
     m_title->setText(titleFor(record()));
-    const Json* recordUrl = json::find(record(), "url");
-    m_address->setContent(m_pageUrl ? *m_pageUrl : recordUrl ? json::anyText(*recordUrl) : QString());
-    const bool cleared = json::onlyTrue(record(), "cleared");
+    m_address->setContent(m_pageUrl ? *m_pageUrl : record().url.value_or(QString()));
+    const bool cleared = record().cleared;
     m_done->setText(cleared ? QStringLiteral("Continued") : QStringLiteral("I'm done — continue"));
     m_done->setEnabled(!m_busy && !cleared);
     m_errorText->setText(m_error.value_or(QString()));

@@ -46,7 +46,7 @@ public:
     // Whether an address may be sent as a navigation: an absolute http or https address.
     static bool navigable(const QString& text);
     // "Your turn in the browser · " and the record's reason, or "a human check".
-    static QString titleFor(const Json& takeover);
+    static QString titleFor(const TakeoverRequest& takeover);
 
     // Fetches the first screenshot at once and then every `interval` ms until closed.
     TakeoverConsole(AppState& state, ChatMessagePtr message, QWidget* parent = nullptr,
@@ -68,7 +68,7 @@ Q_SIGNALS:
 
 private:
     QString sessionId() const;
-    const Json& record() const;
+    const TakeoverRequest& record() const;
     void refresh();
     void act(const Json& input);
     void onScreenshot(const std::optional<Json>& reply);

@@ -65,7 +65,7 @@ std::vector<std::pair<QString, QString>> argRows(const Json& args) {
     std::vector<std::pair<QString, QString>> rows;
     if (!args.is_object()) return rows;
     for (auto it = args.begin(); it != args.end(); ++it) {
-        if (it.value().is_null() || ui::valueText(it.value()).isEmpty()) continue;
+        if (it.value().is_null() || json::valueText(it.value()).isEmpty()) continue;
         const QString value =
             it.value().is_string() ? json::toQString(it.value().get<std::string>()) : json::dump(it.value());
         rows.emplace_back(json::toQString(it.key()).replace(u'_', u' '), value);

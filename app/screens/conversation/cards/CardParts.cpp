@@ -39,9 +39,7 @@ QWidget* mdView(const QString& markdown, bool inert, QWidget* parent) {
 } // namespace
 
 std::optional<QString> optText(const Json& map, std::string_view key) {
-    const Json* value = json::find(map, key);
-    if (!value) return std::nullopt;
-    return ui::valueText(*value);
+    return json::optValueText(map, key);
 }
 
 QString textOr(const Json& map, std::string_view key, const QString& fallback) {

@@ -53,16 +53,16 @@ bool sameCard(const CardData& a, const CardData& b) {
 
 // The fallback's text of one value: list elements one per line, a list inside joined by ": ".
 QString fallbackValue(const Json& value) {
-    if (!value.is_array()) return ui::valueText(value);
+    if (!value.is_array()) return json::valueText(value);
     QStringList lines;
     for (const Json& element : value) {
         if (!element.is_array()) {
-            lines << ui::valueText(element);
+            lines << json::valueText(element);
             continue;
         }
         QStringList parts;
         for (const Json& inner : element)
-            parts << ui::valueText(inner);
+            parts << json::valueText(inner);
         lines << parts.join(QStringLiteral(": "));
     }
     return lines.join(u'\n');
@@ -196,7 +196,7 @@ QWidget* CardView::listBody() {
     layout->setSpacing(0);
     for (const Json& entry : cards::listAt(m_card.payload, "items")) {
         // A loose entry is a result with only its title.
-        const Json item = entry.is_object() ? entry : Json{{"title", json::toStd(ui::valueText(entry))}};
+        const Json item = entry.is_object() ? entry : Json{{"title", json::toStd(json::valueText(entry))}};
         layout->addWidget(cards::listItem(m_state, item, body));
     }
     return body;

@@ -28,7 +28,7 @@ QList<QColor> chartColors() {
 QStringList labelsOf(const Json& payload) {
     QStringList labels;
     for (const Json& label : cards::listAt(payload, "labels"))
-        labels << ui::valueText(label);
+        labels << json::valueText(label);
     return labels;
 }
 

@@ -53,7 +53,7 @@ protected:
 
 Choices::Option Choices::optionOf(const Json& option) {
     if (!option.is_object()) {
-        const QString text = ui::valueText(option);
+        const QString text = json::valueText(option);
         return {text, text};
     }
     const QString label = cards::textOr(option, "label");

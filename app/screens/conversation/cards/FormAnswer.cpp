@@ -42,7 +42,7 @@ std::vector<FormOption> formOptions(const Json& field) {
     std::vector<FormOption> options;
     for (const Json& entry : cards::listAt(field, "options")) {
         if (!entry.is_object()) {
-            const QString text = ui::valueText(entry);
+            const QString text = json::valueText(entry);
             options.push_back({text, text});
             continue;
         }

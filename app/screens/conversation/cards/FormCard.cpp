@@ -145,7 +145,7 @@ void FormCard::remember() {
     for (const FormField& field : m_fields) {
         const Json* fallback = json::find(field.description, "default");
         if (!values.contains(field.name) && fallback) {
-            const QString text = ui::valueText(*fallback);
+            const QString text = json::valueText(*fallback);
             if (isType(field, "toggle")) {
                 values.insert(field.name, json::onlyTrue(*fallback) || text == QLatin1String("true"));
             } else if (isType(field, "date")) {

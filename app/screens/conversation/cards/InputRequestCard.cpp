@@ -45,9 +45,8 @@ bool InputRequestCard::isAnswered() const {
 
 bool InputRequestCard::answeredInThread() const {
     for (const ChatMessagePtr& message : m_state.messages()) {
-        for (const Json& request : message->inputRequests) {
-            if (json::onlyTrue(request, "answered") && json::optAnyText(request, "task_id") == m_taskId)
-                return true;
+        for (const InputRequest& request : message->inputRequests) {
+            if (request.answered && request.taskId == m_taskId) return true;
         }
     }
     return false;

@@ -89,7 +89,7 @@ std::optional<double> numberAt(const Json& payload, std::string_view key) {
 }
 
 QString realText(double value) {
-    return ui::valueText(Json(value));
+    return json::valueText(Json(value));
 }
 
 QToolButton* textButton(const QString& text, const QString& icon, QWidget* parent) {

@@ -19,29 +19,23 @@ QString label(const QString& kind) {
 }
 
 // The third line of a kind; empty when the item has nothing for it.
-QString detail(const QString& kind, const Json& item) {
-    if (kind == QLatin1String("reminder")) return cards::textOr(item, "at");
-    if (kind == QLatin1String("watch")) {
-        const auto condition = cards::optText(item, "condition");
-        return condition ? QStringLiteral("when ") + *condition : QString();
-    }
-    if (kind == QLatin1String("goal")) {
-        const auto cadence = cards::optText(item, "cadence");
-        return cadence ? *cadence + QStringLiteral(" check-ins") : QString();
-    }
-    return cards::textOr(item, "status");
+QString detail(const WorkItem& item) {
+    const QString& kind = item.type;
+    if (kind == QLatin1String("reminder")) return item.at;
+    if (kind == QLatin1String("watch"))
+        return item.condition ? QStringLiteral("when ") + *item.condition : QString();
+    if (kind == QLatin1String("goal"))
+        return item.cadence ? *item.cadence + QStringLiteral(" check-ins") : QString();
+    return item.status;
 }
 
 } // namespace
 
-ScheduledCard::ScheduledCard(const Json& entry, QWidget* parent)
+ScheduledCard::ScheduledCard(const WorkItem& item, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("scheduledCard"));
     const KeltoTokens& tokens = KeltoThemeX::tokens();
-    const QString kind = cards::textOr(entry, "type");
-    // The item under the kind's own key; anything but a map counts as empty.
-    const Json* found = entry.is_object() ? json::find(entry, json::toStd(kind)) : nullptr;
-    const Json item = found && found->is_object() ? *found : Json::object();
+    const QString& kind = item.type;
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
@@ -52,17 +46,14 @@ ScheduledCard::ScheduledCard(const Json& entry, QWidget* parent)
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    const QString heading = (label(kind) + u' ' + cards::textOr(entry, "action")).trimmed();
+    const QString heading = (label(kind) + u' ' + item.action).trimmed();
     QLabel* first = cards::textLabel(heading, 12, QFont::Normal, tokens.textMuted, this);
     first->setObjectName(QStringLiteral("scheduledHeading"));
     column->addWidget(first);
-    const QString title =
-        cards::optText(item, "title")
-            .value_or(cards::optText(item, "text").value_or(cards::textOr(item, "target", kind)));
-    QLabel* second = cards::textLabel(title, 14, QFont::Medium, tokens.text, this);
+    QLabel* second = cards::textLabel(item.title, 14, QFont::Medium, tokens.text, this);
     second->setObjectName(QStringLiteral("scheduledTitle"));
     column->addWidget(second);
-    if (const QString text = detail(kind, item); !text.isEmpty()) {
+    if (const QString text = detail(item); !text.isEmpty()) {
         QLabel* third = cards::textLabel(text, 12.5, QFont::Normal, tokens.textSecondary, this);
         third->setObjectName(QStringLiteral("scheduledDetail"));
         column->addWidget(third);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Json.h"
+#include "models/WorkItem.h"
 
 #include <QFrame>
 
@@ -10,7 +10,7 @@
 class ScheduledCard : public QFrame {
     Q_OBJECT
 public:
-    explicit ScheduledCard(const Json& item, QWidget* parent = nullptr);
+    explicit ScheduledCard(const WorkItem& item, QWidget* parent = nullptr);
 
     // The icon of a kind; `event_note` for any kind not known.
     static QString iconFor(const QString& kind);

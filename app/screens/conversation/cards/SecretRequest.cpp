@@ -28,7 +28,7 @@ QString heading(const Json& payload) {
     if (!issuer) issuer = json::find(payload, "institution");
     if (issuer && issuer->is_string()) parts << json::toQString(issuer->get<std::string>());
     if (const Json* last4 = json::find(payload, "last4"))
-        parts << QStringLiteral("••") + ui::valueText(*last4);
+        parts << QStringLiteral("••") + json::valueText(*last4);
     return QStringLiteral("Password for ") + parts.join(u' ') + QStringLiteral(" statements");
 }
 
@@ -70,7 +70,7 @@ public:
         if (const Json* hint = json::find(payload, "hint")) {
             layout->addSpacing(4);
             QLabel* text =
-                cards::exactLabel(ui::valueText(*hint), 12.5, QFont::Normal, tokens.textSecondary, this);
+                cards::exactLabel(json::valueText(*hint), 12.5, QFont::Normal, tokens.textSecondary, this);
             text->setObjectName(QStringLiteral("secretHint"));
             layout->addWidget(text);
         }

@@ -47,7 +47,7 @@ std::vector<std::pair<QString, QString>> factsPairs(const Json& payload) {
     std::vector<std::pair<QString, QString>> pairs;
     for (const Json& row : listAt(payload, "rows")) {
         if (row.is_array() && !row.empty()) {
-            pairs.emplace_back(ui::valueText(row[0]), row.size() > 1 ? ui::valueText(row[1]) : QString());
+            pairs.emplace_back(json::valueText(row[0]), row.size() > 1 ? json::valueText(row[1]) : QString());
         } else if (row.is_object()) {
             const QString label = optText(row, "label").value_or(textOr(row, "key"));
             pairs.emplace_back(label, textOr(row, "value"));
@@ -59,12 +59,12 @@ std::vector<std::pair<QString, QString>> factsPairs(const Json& payload) {
 ComparisonTable comparisonTable(const Json& payload) {
     ComparisonTable table;
     for (const Json& heading : listAt(payload, "columns"))
-        table.headings << ui::valueText(heading);
+        table.headings << json::valueText(heading);
     for (const Json& row : listAt(payload, "rows")) {
         QStringList cells;
         for (qsizetype column = 0; column < table.headings.size(); ++column) {
             if (row.is_array())
-                cells << (size_t(column) < row.size() ? ui::valueText(row[size_t(column)]) : QString());
+                cells << (size_t(column) < row.size() ? json::valueText(row[size_t(column)]) : QString());
             else if (row.is_object())
                 cells << textOr(row, json::toStd(table.headings.at(column)));
             else
@@ -83,10 +83,10 @@ ComparisonTable comparisonTable(const Json& payload) {
 std::optional<QString> attendeesText(const Json& payload) {
     const Json* attendees = json::find(payload, "attendees");
     if (!attendees) return std::nullopt;
-    if (!attendees->is_array()) return ui::valueText(*attendees);
+    if (!attendees->is_array()) return json::valueText(*attendees);
     QStringList names;
     for (const Json& name : *attendees)
-        names << ui::valueText(name);
+        names << json::valueText(name);
     return names.join(QStringLiteral(", "));
 }
 
@@ -149,7 +149,7 @@ QWidget* checklistBody(const Json& payload, QWidget* parent) {
     for (const Json& entry : listAt(payload, "items")) {
         const bool done = entry.is_object() && json::onlyTrue(entry, "done");
         const QString text = entry.is_object() ? optText(entry, "text").value_or(textOr(entry, "title"))
-                                               : ui::valueText(entry);
+                                               : json::valueText(entry);
         auto* row = new QWidget(body);
         row->setObjectName(QStringLiteral("checkItem"));
         row->setProperty("done", done);

@@ -2,27 +2,13 @@
 
 #include "CardParts.h"
 #include "theme/KeltoThemeX.h"
-#include "ui/Texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-QString statusOf(const Json& entry) {
-    return entry.is_object() ? cards::textOr(entry, "status") : QString();
-}
-
-QString textOf(const Json& entry) {
-    if (!entry.is_object()) return ui::valueText(entry);
-    return cards::optText(entry, "content").value_or(cards::textOr(entry, "title"));
-}
-
-} // namespace
-
-TodoList::TodoList(const QList<Json>& todos, QWidget* parent)
+TodoList::TodoList(const QList<TodoItem>& todos, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("todoList"));
     const KeltoTokens& tokens = KeltoThemeX::tokens();
@@ -39,7 +25,7 @@ TodoList::TodoList(const QList<Json>& todos, QWidget* parent)
     outer->addWidget(heading);
     outer->addSpacing(4);
 
-    for (const Json& entry : todos) {
+    for (const TodoItem& entry : todos) {
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("todoRow"));
         auto* layout = new QHBoxLayout(row);
@@ -50,7 +36,7 @@ TodoList::TodoList(const QList<Json>& todos, QWidget* parent)
             icon == QLatin1String("check_circle_outline") ? tokens.success : tokens.textMuted;
         QLabel* mark = cards::iconLabel(icon, color, 15, row);
         mark->setObjectName(QStringLiteral("todoIcon"));
-        QLabel* text = cards::textLabel(textOf(entry), 13, QFont::Normal, tokens.textSecondary, row);
+        QLabel* text = cards::textLabel(entry.text, 13, QFont::Normal, tokens.textSecondary, row);
         text->setObjectName(QStringLiteral("todoText"));
         layout->addWidget(mark, 0, Qt::AlignTop);
         layout->addWidget(text, 1);
@@ -58,8 +44,8 @@ TodoList::TodoList(const QList<Json>& todos, QWidget* parent)
     }
 }
 
-QString TodoList::iconFor(const Json& entry) {
-    const QString status = statusOf(entry);
+QString TodoList::iconFor(const TodoItem& entry) {
+    const QString& status = entry.status;
     if (status == QLatin1String("completed")) return QStringLiteral("check_circle_outline");
     if (status == QLatin1String("in_progress")) return QStringLiteral("radio_button_checked");
     return QStringLiteral("radio_button_off");

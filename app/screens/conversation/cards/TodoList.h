@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Json.h"
+#include "models/TodoItem.h"
 
 #include <QList>
 #include <QWidget>
@@ -10,10 +10,10 @@
 class TodoList : public QWidget {
     Q_OBJECT
 public:
-    explicit TodoList(const QList<Json>& todos, QWidget* parent = nullptr);
+    explicit TodoList(const QList<TodoItem>& todos, QWidget* parent = nullptr);
 
-    // The icon name of an entry's status; entries that are not maps are open steps.
-    static QString iconFor(const Json& entry);
+    // The icon name of an entry's status; any status but the two known ones is an open step.
+    static QString iconFor(const TodoItem& entry);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
