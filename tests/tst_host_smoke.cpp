@@ -2,6 +2,7 @@
 // desktop would see it: title, first-launch frame, size limits, saved frame and a clean quit.
 #include "support/TestCase.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -156,15 +157,22 @@ private Q_SLOTS:
         QVERIFY2(hints.contains(QLatin1String("minimum size: 900 by 600")), qPrintable(hints));
 
         // The first page is painted in the theme: page background and the accent of the lockup.
-        QTest::qWait(500);
+        // A slow build (the sanitizers) may take a while to paint; the picture is taken again
+        // until the page shows, for at most 15 s.
         const QString shots = qEnvironmentVariable("MORVIK_BINARY_DIR") + QStringLiteral("/screenshots");
         QDir().mkpath(shots);
         const QString file = shots + QStringLiteral("/first-window.png");
-        QFile::remove(file);
-        tool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
-        const QImage shot(file);
-        QVERIFY2(!shot.isNull(), "no screenshot");
-        const QImage window = shot.copy(frame);
+        QImage window;
+        QDeadlineTimer painted(15000);
+        for (;;) {
+            QTest::qWait(500);
+            QFile::remove(file);
+            tool(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+            if (const QImage shot(file); !shot.isNull()) window = shot.copy(frame);
+            const bool page = !window.isNull() && QColor(window.pixel(10, 10)) == QColor(0xFFFFFF);
+            if (page || painted.hasExpired()) break;
+        }
+        QVERIFY2(!window.isNull(), "no screenshot");
         QCOMPARE(QColor(window.pixel(10, 10)), QColor(0xFFFFFF));
         int accentPixels = 0;
         for (int y = 0; y < window.height(); y += 2) {
