@@ -400,6 +400,7 @@ private Q_SLOTS:
         QCOMPARE(user.role, Role::user);
         QCOMPARE(user.text(), QStringLiteral("Hi"));
         QCOMPARE(user.attachments.size(), 1);
+        QCOMPARE(user.attachments.first(), Attachment::fromJson(J(R"({"id":"f1","name":"a.pdf"})")));
 
         const ChatMessage& answer = *messages[1];
         QCOMPARE(answer.role, Role::assistant);

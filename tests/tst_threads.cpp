@@ -222,7 +222,7 @@ private Q_SLOTS:
     void regenerateAttachmentsOnlyMessage() {
         StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"));
         ChatMessagePtr prompt = ChatMessage::user(QStringLiteral("Attached report.pdf"));
-        prompt->attachments << Json{{"id", "f1"}, {"name", "report.pdf"}};
+        prompt->attachments << Attachment::fromJson(Json{{"id", "f1"}, {"name", "report.pdf"}});
         ChatMessagePtr answer = ChatMessage::assistant();
         answer->streaming = false;
         answer->category = QStringLiteral("money");

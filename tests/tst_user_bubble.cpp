@@ -199,8 +199,9 @@ private Q_SLOTS:
     void bubbleShowsChipsTextAndEditedMark() {
         question->edited = true;
         question->attachments = {
-            Json{{"id", "f1"}, {"name", "a.pdf"}, {"kind", "pdf"}, {"size", 2048}, {"url", "/files/a.pdf"}},
-            Json{{"id", "f2"}, {"kind", "sheet"}}};
+            Attachment::fromJson(Json{
+                {"id", "f1"}, {"name", "a.pdf"}, {"kind", "pdf"}, {"size", 2048}, {"url", "/files/a.pdf"}}),
+            Attachment::fromJson(Json{{"id", "f2"}, {"kind", "sheet"}})};
         show(question);
         auto* text = bubble->findChild<QLabel*>(QStringLiteral("bubbleText"));
         QVERIFY(text->text().contains(QStringLiteral("Plan a trip")));
@@ -317,7 +318,7 @@ private Q_SLOTS:
         QFETCH(QString, opens);
         int removed = 0;
         host = std::make_unique<ViewHost>(QSize(400, 100));
-        auto* chip = new AttachmentChip(*state, json::parse(attachment.toUtf8()),
+        auto* chip = new AttachmentChip(*state, Attachment::fromJson(json::parse(attachment.toUtf8())),
                                         removable ? std::function<void()>([&removed] { ++removed; })
                                                   : std::function<void()>());
         QVERIFY(host->hold(chip, chip->sizeHint()));
@@ -339,7 +340,8 @@ private Q_SLOTS:
         host = std::make_unique<ViewHost>(QSize(600, 100));
         const QString name =
             QString(QStringLiteral("quarterly-report-")).repeated(10) + QStringLiteral(".pdf");
-        auto* chip = new AttachmentChip(*state, Json{{"name", name.toStdString()}, {"size", 1}});
+        auto* chip =
+            new AttachmentChip(*state, Attachment::fromJson(Json{{"name", name.toStdString()}, {"size", 1}}));
         QVERIFY(host->hold(chip, chip->sizeHint()));
         auto* label = chip->findChild<QLabel*>(QStringLiteral("chipName"));
         QVERIFY(label->text().endsWith(QChar(0x2026)));

@@ -11,6 +11,14 @@ Attachment Attachment::fromJson(const Json& map) {
     return attachment;
 }
 
+QStringList Attachment::ids(const QList<Attachment>& attachments) {
+    QStringList ids;
+    for (const Attachment& attachment : attachments) {
+        if (attachment.id) ids << *attachment.id;
+    }
+    return ids;
+}
+
 Json Attachment::toJson() const {
     Json map = Json::object();
     if (id) map["id"] = json::toStd(*id);

@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "base/SseEvent.h"
 #include "models/Approval.h"
+#include "models/Attachment.h"
 #include "models/BrowserStep.h"
 #include "models/CardData.h"
 #include "models/ClientAction.h"
@@ -91,7 +92,7 @@ public:
     // Questions of tasks that wait for the user.
     QList<InputRequest> inputRequests;
     // Uploaded file records of a user message.
-    QList<Json> attachments;
+    QList<Attachment> attachments;
     std::optional<Approval> approval;
     std::optional<QString> ackText;
     bool browserDone = false;

@@ -79,7 +79,7 @@ void ChatMessage::appendHistory(ChatMessageList& messages, const Json& storedMes
             ChatMessagePtr message = ChatMessage::user(anyTextOrEmpty(stored, "content"));
             if (const Json* attachments = json::optArray(stored, "attachments")) {
                 for (const Json& a : *attachments) {
-                    if (a.is_object()) message->attachments << a;
+                    if (a.is_object()) message->attachments << Attachment::fromJson(a);
                 }
             }
             messages << message;

@@ -130,18 +130,13 @@ void AppState::sendInThread(const QString& text) {
                     : QStringLiteral("Attached %1 files").arg(attachments.size());
     }
     ChatMessagePtr question = ChatMessage::user(shown);
-    for (const Attachment& attachment : attachments)
-        question->attachments << attachment.toJson();
+    question->attachments = attachments;
     ChatMessagePtr answer = ChatMessage::assistant();
     m_messages << question << answer;
     notify(Change::conversation | Change::run);
 
-    QStringList ids;
-    for (const Attachment& attachment : attachments) {
-        if (attachment.id) ids << *attachment.id;
-    }
-    RunStream* stream = m_api->streamRun(m_currentThread->id, text, ids, clientContext(), m_mind,
-                                         BrowserServices::timeZone());
+    RunStream* stream = m_api->streamRun(m_currentThread->id, text, Attachment::ids(attachments),
+                                         clientContext(), m_mind, BrowserServices::timeZone());
     attachRun(stream, answer, !attachments.isEmpty());
 }
 

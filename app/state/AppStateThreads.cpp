@@ -36,14 +36,6 @@ QString fileNamePart(const QString& text) {
     return out;
 }
 
-QStringList attachmentIds(const QList<Json>& attachments) {
-    QStringList ids;
-    for (const Json& a : attachments) {
-        if (const auto id = json::optAnyText(a, "id")) ids << *id;
-    }
-    return ids;
-}
-
 } // namespace
 
 // --- The thread list ---------------------------------------------------------------------------
@@ -240,7 +232,7 @@ void AppState::resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAns
     m_messages.insert(m_messages.indexOf(prompt) + 1, fresh);
     notify(Change::conversation | Change::run);
     RunStream* stream =
-        m_api->streamRun(m_currentThread->id, prompt->text(), attachmentIds(prompt->attachments),
+        m_api->streamRun(m_currentThread->id, prompt->text(), Attachment::ids(prompt->attachments),
                          clientContext(), m_mind, deviceTz(), true, edited);
     attachRun(stream, fresh);
 }

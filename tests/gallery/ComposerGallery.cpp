@@ -164,9 +164,9 @@ void registerComposer() {
         [] {
             auto message = ChatMessage::user(QStringLiteral("Here are my March statements — what changed "
                                                             "against February?"));
-            message->attachments = {attachment("f1", "statement-march.pdf", "pdf", 482133).toJson(),
-                                    attachment("f2", "statement-february.pdf", "pdf", 455001).toJson(),
-                                    attachment("f4", "notes.txt", "text", 812).toJson()};
+            message->attachments = {attachment("f1", "statement-march.pdf", "pdf", 482133),
+                                    attachment("f2", "statement-february.pdf", "pdf", 455001),
+                                    attachment("f4", "notes.txt", "text", 812)};
             message->edited = true;
             return bubble(message, false);
         },

@@ -31,21 +31,14 @@ QString AttachmentChip::iconFor(const QString& kind) {
     return QStringLiteral("insert_drive_file");
 }
 
-AttachmentChip::AttachmentChip(AppState& state, const Json& attachment, std::function<void()> remove,
+AttachmentChip::AttachmentChip(AppState& state, const Attachment& attachment, std::function<void()> remove,
                                QWidget* parent)
     : RoundedPanel(12, parent)
     , m_state(state) {
     setObjectName(QStringLiteral("attachmentChip"));
-    const Json* kind = json::find(attachment, "kind");
-    m_iconName = iconFor(kind ? json::valueText(*kind) : QStringLiteral("other"));
-    if (!remove) {
-        if (const Json* url = json::find(attachment, "url"))
-            m_link = ui::resolveFileUrl(*url, QUrl(state.api()->baseUrl()));
-    }
-    const Json* nameValue = json::find(attachment, "name");
-    const QString name =
-        nameValue && !nameValue->is_null() ? json::valueText(*nameValue) : QStringLiteral("file");
-    const Json* size = json::find(attachment, "size");
+    m_iconName = iconFor(attachment.kind.value_or(QStringLiteral("other")));
+    if (!remove && attachment.url) m_link = ui::resolveFileUrl(*attachment.url, QUrl(state.api()->baseUrl()));
+    const QString name = attachment.name.value_or(QStringLiteral("file"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, remove ? 4 : 12, 6);
@@ -61,7 +54,7 @@ AttachmentChip::AttachmentChip(AppState& state, const Json& attachment, std::fun
     m_name->setAccessibleName(name);
     row->addWidget(m_name);
     row->addSpacing(6);
-    m_size = new QLabel(ui::fileSizeText(size ? *size : Json(0)), this);
+    m_size = new QLabel(ui::fileSizeText(attachment.size.value_or(0)), this);
     m_size->setObjectName(QStringLiteral("chipSize"));
     m_size->setFont(ui::textFont(11));
     row->addWidget(m_size);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/Json.h"
+#include "models/Attachment.h"
 #include "ui/RoundedPanel.h"
 
 #include <QUrl>
@@ -9,7 +9,7 @@
 class AppState;
 class QLabel;
 
-// The chip of one attachment map ("id", "name", "kind", "size", "url", all optional): the kind's
+// The chip of one attachment (its name, kind, size and address all optional): the kind's
 // icon, the name, the size, and either a close button (a pending attachment, with a remove
 // action) or, for a sent one with an address, a link that opens in the browser.
 // Children: "chipName", "chipSize", "chipOpenIcon", "chipRemove".
@@ -18,13 +18,13 @@ class AttachmentChip : public RoundedPanel {
 public:
     static constexpr int nameMaxWidth = 220;
 
-    AttachmentChip(AppState& state, const Json& attachment, std::function<void()> remove = {},
+    AttachmentChip(AppState& state, const Attachment& attachment, std::function<void()> remove = {},
                    QWidget* parent = nullptr);
 
     // The icon name of an attachment kind ("other" when absent).
     static QString iconFor(const QString& kind);
     QString iconName() const { return m_iconName; }
-    // The address the chip opens; empty for a chip with a remove action or without "url".
+    // The address the chip opens; empty for a chip with a remove action or without an address.
     QUrl link() const { return m_link; }
 
 protected:

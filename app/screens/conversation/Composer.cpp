@@ -433,7 +433,7 @@ void Composer::fillAttachments(const ComposerViewState& view) {
     for (const Attachment& attachment : view.pending) {
         const QString id = attachment.id.value_or(QString());
         line->addWidget(new AttachmentChip(
-            m_state, attachment.toJson(), [this, id] { m_state.removePending(id); }, m_chips));
+            m_state, attachment, [this, id] { m_state.removePending(id); }, m_chips));
     }
     if (view.uploading) line->addWidget(uploadingChip(m_chips));
     m_attachmentLine->setVisible(!view.pending.isEmpty() || view.uploading);

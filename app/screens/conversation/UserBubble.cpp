@@ -306,7 +306,7 @@ void UserBubble::fillChips() {
     m_chipsShown = m_message->attachments;
     for (QWidget* chip : m_chips->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete chip;
-    for (const Json& attachment : std::as_const(m_chipsShown))
+    for (const Attachment& attachment : std::as_const(m_chipsShown))
         m_chips->layout()->addWidget(new AttachmentChip(m_state, attachment, {}, m_chips));
     m_chipsRow->setVisible(!m_chipsShown.isEmpty());
     m_natural = -1;

@@ -73,7 +73,7 @@ private:
     AppState& m_state;
     ViewBinding* m_binding;
     ChatMessagePtr m_message;
-    QList<Json> m_chipsShown;
+    QList<Attachment> m_chipsShown;
     bool m_hover = false;
     bool m_editing = false;
     bool m_live = false;
