@@ -7,9 +7,11 @@
 #include "ui/CardFrame.h"
 #include "ui/Chip.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/Dialogs.h"
 #include "ui/EmptyState.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/NetworkImage.h"
 #include "ui/PageFrame.h"
 #include "ui/PictureDialog.h"
@@ -18,12 +20,13 @@
 #include "ui/WrapLayout.h"
 
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -42,15 +45,6 @@ int inkedPixels(const QPixmap& pixmap) {
         for (int x = 0; x < image.width(); ++x)
             n += qAlpha(image.pixel(x, y)) > 128;
     return n;
-}
-
-// Runs `step` on the dialog that the next modal call opens.
-void onNextDialog(std::function<void(ConfirmDialog*)> step) {
-    QTimer::singleShot(0, [step] {
-        auto* dialog = qobject_cast<ConfirmDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        step(dialog);
-    });
 }
 
 } // namespace
@@ -203,37 +197,171 @@ private Q_SLOTS:
         QFETCH(bool, yes);
         QWidget parent;
         parent.show();
-        onNextDialog([how](ConfirmDialog* dialog) {
-            QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction"))->text(),
-                     QStringLiteral("Archive"));
-            if (how == QLatin1String("action"))
-                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction")),
-                                  Qt::LeftButton);
-            else if (how == QLatin1String("cancel"))
-                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel")),
-                                  Qt::LeftButton);
-            else if (how == QLatin1String("escape"))
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            else
-                dialog->close();
-        });
-        QCOMPARE(ui::confirmDialog(&parent, QStringLiteral("Archive all chats?"),
-                                   QStringLiteral("You can restore them."), QStringLiteral("Archive"), false),
-                 yes);
+        std::optional<bool> answer;
+        ConfirmDialog* dialog = ui::confirmDialog(
+            &parent, QStringLiteral("Archive all chats?"), QStringLiteral("You can restore them."),
+            [&](bool said) { answer = said; }, QStringLiteral("Archive"), false);
+        QCOMPARE(QApplication::activeModalWidget(), dialog);
+        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction"))->text(),
+                 QStringLiteral("Archive"));
+        QVERIFY(!answer); // asked without waiting for the answer
+        if (how == QLatin1String("action"))
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction")),
+                              Qt::LeftButton);
+        else if (how == QLatin1String("cancel"))
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmCancel")),
+                              Qt::LeftButton);
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->close();
+        QTRY_VERIFY(answer);
+        QCOMPARE(*answer, yes);
     }
 
     void confirmDialogWithWordTakesTypingFirst() {
         QWidget parent;
         parent.show();
-        onNextDialog([](ConfirmDialog* dialog) {
-            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("confirmField"));
-            QTRY_COMPARE(QApplication::focusWidget(), field);
-            QTest::keyClicks(field, QStringLiteral("DELETE "));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction")),
-                              Qt::LeftButton);
-        });
-        QVERIFY(ui::confirmDialog(&parent, QStringLiteral("Delete"), QStringLiteral("Sure?"),
-                                  QStringLiteral("Delete"), true, QStringLiteral("DELETE")));
+        std::optional<bool> answer;
+        ConfirmDialog* dialog = ui::confirmDialog(
+            &parent, QStringLiteral("Delete"), QStringLiteral("Sure?"), [&](bool said) { answer = said; },
+            QStringLiteral("Delete"), true, QStringLiteral("DELETE"));
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("confirmField"));
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral("DELETE "));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction")), Qt::LeftButton);
+        QTRY_VERIFY(answer);
+        QVERIFY(*answer);
+    }
+
+    // A dialog over the window dims it while open; the veil leaves with the dialog however it
+    // ends, and an opener that went away hears nothing.
+    void openDialogVeilsTheWindow_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("result"); // -1: no answer
+        QTest::newRow("accepted") << "accept" << int(QDialog::Accepted);
+        QTest::newRow("rejected") << "reject" << int(QDialog::Rejected);
+        QTest::newRow("opener gone") << "opener gone" << -1;
+    }
+    void openDialogVeilsTheWindow() {
+        QFETCH(QString, how);
+        QFETCH(int, result);
+        QWidget window;
+        window.resize(500, 400);
+        auto* opener = new QWidget(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int answer = -1;
+        QPointer<QDialog> dialog = new QDialog(opener);
+        ui::openDialog(dialog, [&](int said) { answer = said; });
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), dialog.data());
+        QPointer<QWidget> veil = window.findChild<QWidget*>(QStringLiteral("veil"));
+        QVERIFY(veil && veil->isVisible());
+        QCOMPARE(veil->geometry(), window.rect());
+        window.resize(640, 480);
+        QTRY_COMPARE(veil->geometry(), window.rect());
+        if (how == QLatin1String("accept"))
+            dialog->accept();
+        else if (how == QLatin1String("reject"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            delete opener;
+        QTRY_VERIFY(!dialog);
+        QVERIFY(!veil);
+        QCOMPARE(answer, result);
+    }
+
+    void keyedRowsFollowTheList_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("made"); // keys that got a new widget in the second sync
+        QTest::newRow("same list") << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"}
+                                   << QStringList{"a", "b", "c"} << QStringList{};
+        QTest::newRow("one added") << QStringList{"a", "b"} << QStringList{"a", "x", "b"}
+                                   << QStringList{"a", "x", "b"} << QStringList{"x"};
+        QTest::newRow("one dropped") << QStringList{"a", "b", "c"} << QStringList{"a", "c"}
+                                     << QStringList{"a", "c"} << QStringList{};
+        QTest::newRow("reversed") << QStringList{"a", "b", "c"} << QStringList{"c", "b", "a"}
+                                  << QStringList{"c", "b", "a"} << QStringList{};
+        QTest::newRow("mixed") << QStringList{"a", "b", "c", "d"} << QStringList{"d", "x", "b"}
+                               << QStringList{"d", "x", "b"} << QStringList{"x"};
+        QTest::newRow("all gone") << QStringList{"a", "b"} << QStringList{} << QStringList{} << QStringList{};
+        QTest::newRow("from nothing")
+            << QStringList{} << QStringList{"a", "b"} << QStringList{"a", "b"} << QStringList{"a", "b"};
+        QTest::newRow("a key twice counts once")
+            << QStringList{"a"} << QStringList{"a", "b", "a"} << QStringList{"a", "b"} << QStringList{"b"};
+    }
+    // Rows of keys that stay are the same widgets with their typed text and focus; the layout's
+    // own items before and after the rows stay where they are.
+    void keyedRowsFollowTheList() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, made);
+        QWidget view;
+        auto* column = new QVBoxLayout(&view);
+        auto* head = new QLabel(QStringLiteral("head"), &view);
+        column->addWidget(head);
+        column->addStretch();
+        KeyedRows rows(column, 1);
+        QStringList makes;
+        QStringList updates;
+        auto make = [&](const QString& key) {
+            makes << key;
+            auto* field = new QLineEdit(&view);
+            field->setObjectName(key);
+            return field;
+        };
+        auto update = [&](QLineEdit* field, const QString& key) {
+            QCOMPARE(field->objectName(), key);
+            updates << key;
+        };
+        rows.sync(before, make, update);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHash<QString, QPointer<QLineEdit>> first;
+        for (const QString& key : before) {
+            first.insert(key, rows.row<QLineEdit>(key));
+            QTest::keyClicks(first[key], QStringLiteral("typed ") + key);
+        }
+        QLineEdit* focused = nullptr;
+        for (const QString& key : before)
+            if (after.contains(key)) focused = first[key];
+        if (focused) {
+            focused->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), focused);
+        }
+
+        makes.clear();
+        updates.clear();
+        rows.sync(after, make, update);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(makes, made);
+        QCOMPARE(rows.keys(), shown);
+        QCOMPARE(column->itemAt(0)->widget(), head);
+        QCOMPARE(column->count(), shown.size() + 2);
+        QVERIFY(column->itemAt(column->count() - 1)->spacerItem());
+        QStringList kept;
+        for (int i = 0; i < shown.size(); ++i) {
+            auto* field = qobject_cast<QLineEdit*>(column->itemAt(i + 1)->widget());
+            QVERIFY(field);
+            QCOMPARE(field->objectName(), shown[i]);
+            QCOMPARE(rows.row(shown[i]), field);
+            QVERIFY(field->isVisible());
+            if (first.contains(shown[i])) {
+                kept << shown[i];
+                QCOMPARE(field, first[shown[i]].data());
+                QCOMPARE(field->text(), QStringLiteral("typed ") + shown[i]);
+            }
+        }
+        QCOMPARE(updates, kept);
+        for (const QString& key : before)
+            QCOMPARE(first[key].isNull(), !after.contains(key));
+        if (focused) QCOMPARE(QApplication::focusWidget(), focused);
     }
 
     void pictureGeometry_data() {
@@ -428,10 +556,11 @@ private Q_SLOTS:
         QTest::newRow("wraps under the tallest")
             << QList<QSize>{{40, 20}, {40, 30}, {40, 20}} << 100
             << QList<QRect>{{0, 0, 40, 20}, {48, 0, 40, 30}, {0, 36, 40, 20}};
-        QTest::newRow("too wide alone")
-            << QList<QSize>{{150, 20}, {20, 20}} << 100 << QList<QRect>{{0, 0, 150, 20}, {0, 26, 20, 20}};
+        QTest::newRow("too wide alone: narrowed to the line")
+            << QList<QSize>{{150, 20}, {20, 20}} << 100 << QList<QRect>{{0, 0, 100, 20}, {0, 26, 20, 20}};
         QTest::newRow("too wide after another")
-            << QList<QSize>{{20, 20}, {150, 20}} << 100 << QList<QRect>{{0, 0, 20, 20}, {0, 26, 150, 20}};
+            << QList<QSize>{{20, 20}, {150, 20}} << 100 << QList<QRect>{{0, 0, 20, 20}, {0, 26, 100, 20}};
+        QTest::newRow("no width at all") << QList<QSize>{{30, 20}} << 0 << QList<QRect>{{0, 0, 0, 20}};
     }
 
     void wrapLayoutFlow() {
@@ -452,11 +581,19 @@ private Q_SLOTS:
             items << item;
         }
         items[1]->hide();
+        layout->setContentsMargins(0, 0, 0, 0);
         QCOMPARE(layout->heightForWidth(100), 20);
         QCOMPARE(layout->heightForWidth(60), 46);
         box.resize(100, 50);
         box.show();
         QCOMPARE(items[2]->geometry(), QRect(48, 0, 40, 20));
+        // Margins stay around the lines.
+        layout->setContentsMargins(5, 3, 5, 4);
+        QCOMPARE(layout->heightForWidth(100), 3 + 20 + 4);
+        QCOMPARE(layout->heightForWidth(97), 3 + 46 + 4);
+        layout->activate();
+        QCOMPARE(items[0]->geometry(), QRect(5, 3, 40, 20));
+        QCOMPARE(items[2]->geometry(), QRect(53, 3, 40, 20));
     }
 };
 

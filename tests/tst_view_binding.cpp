@@ -72,34 +72,71 @@ private Q_SLOTS:
 
     void coalescesAndWaitsWhileHidden_data() {
         QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("hidesItself");
         QTest::addColumn<int>("requests");
         QTest::addColumn<int>("beforeShow");
         QTest::addColumn<int>("afterShow");
-        QTest::newRow("shown, one request") << true << 1 << 1 << 1;
-        QTest::newRow("shown, many requests in one turn") << true << 50 << 1 << 1;
-        QTest::newRow("hidden, many requests") << false << 50 << 0 << 1;
-        QTest::newRow("hidden, no request") << false << 0 << 0 << 0;
+        QTest::newRow("shown, one request") << true << false << 1 << 1 << 1;
+        QTest::newRow("shown, many requests in one turn") << true << false << 50 << 1 << 1;
+        QTest::newRow("hidden, many requests") << false << false << 50 << 0 << 1;
+        QTest::newRow("hidden, no request") << false << false << 0 << 0 << 0;
+        QTest::newRow("hidden by itself, many requests") << false << true << 50 << 1 << 1;
     }
 
     void coalescesAndWaitsWhileHidden() {
         QFETCH(bool, shown);
+        QFETCH(bool, hidesItself);
         QFETCH(int, requests);
         QFETCH(int, beforeShow);
         QFETCH(int, afterShow);
         QWidget view;
         int refreshes = 0;
         auto* binding = new ViewBinding(&view, [&] { ++refreshes; });
+        binding->setHidesItself(hidesItself);
         if (shown) view.show();
         for (int i = 0; i < requests; ++i)
             binding->request();
         QCOMPARE(refreshes, 0); // never inside the notifying call
         QTest::qWait(20);
         QCOMPARE(refreshes, beforeShow);
-        QCOMPARE(binding->stale(), !shown && requests > 0);
+        QCOMPARE(binding->stale(), beforeShow == 0 && requests > 0);
         view.show();
         QTest::qWait(20);
         QCOMPARE(refreshes, afterShow);
         QVERIFY(!binding->stale());
+    }
+
+    // The minimum interval is measured on the binding's clock: a clock that jumps back (an hour)
+    // must not hold the next refresh back by the jump, one within the interval still waits.
+    void intervalFollowsTheClock_data() {
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<bool>("refreshesSoon");
+        QTest::newRow("set back an hour") << qint64(-3600 * 1000) << true;
+        QTest::newRow("set back a little") << qint64(-1) << true;
+        QTest::newRow("within the interval") << qint64(1000) << false;
+        QTest::newRow("interval passed") << qint64(10 * 60 * 1000) << true;
+    }
+
+    void intervalFollowsTheClock() {
+        QFETCH(qint64, step);
+        QFETCH(bool, refreshesSoon);
+        QWidget view;
+        view.show();
+        int refreshes = 0;
+        auto* binding = new ViewBinding(&view, [&] { ++refreshes; });
+        qint64 now = 5 * 3600 * 1000;
+        binding->setClock([&now] { return now; });
+        binding->setMinimumInterval(10 * 60 * 1000);
+        binding->request();
+        QTRY_COMPARE(refreshes, 1); // the first refresh never waits
+        now += step;
+        binding->request();
+        if (refreshesSoon) {
+            QTRY_COMPARE(refreshes, 2);
+        } else {
+            QTest::qWait(50);
+            QCOMPARE(refreshes, 1);
+        }
     }
 
     // A view that follows other kinds is not refreshed; one that follows a message ignores the

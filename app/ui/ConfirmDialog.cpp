@@ -1,5 +1,6 @@
 #include "ConfirmDialog.h"
 
+#include "Dialogs.h"
 #include "Fonts.h"
 #include "TextColor.h"
 #include "theme/KeltoThemeX.h"
@@ -7,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,13 +85,14 @@ void ConfirmDialog::recheck() {
 
 namespace ui {
 
-bool confirmDialog(QWidget* parent, const QString& title, const QString& message, const QString& action,
-                   bool danger, const QString& typeToConfirm) {
-    QPointer<ConfirmDialog> dialog = new ConfirmDialog(parent, title, message, action, danger, typeToConfirm);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    const bool yes = dialog->exec() == QDialog::Accepted;
-    delete dialog; // null when the parent went away while the question was open
-    return yes;
+ConfirmDialog* confirmDialog(QWidget* parent, const QString& title, const QString& message,
+                             std::function<void(bool yes)> done, const QString& action, bool danger,
+                             const QString& typeToConfirm) {
+    auto* dialog = new ConfirmDialog(parent, title, message, action, danger, typeToConfirm);
+    openDialog(dialog, [done = std::move(done)](int result) {
+        if (done) done(result == QDialog::Accepted);
+    });
+    return dialog;
 }
 
 } // namespace ui

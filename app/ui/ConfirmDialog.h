@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -30,10 +31,11 @@ private:
 
 namespace ui {
 
-// Asks the question modally and answers true only when the action button closed the dialog.
-// The caller's view may be gone when this returns: re-check it (QPointer) before touching it.
-bool confirmDialog(QWidget* parent, const QString& title, const QString& message,
-                   const QString& action = QStringLiteral("Delete"), bool danger = true,
-                   const QString& typeToConfirm = {});
+// Asks the question over the window (openDialog) and hands `done` true only when the action
+// button closed the dialog. `done` runs only while `parent` lives. Returns the open dialog.
+ConfirmDialog* confirmDialog(QWidget* parent, const QString& title, const QString& message,
+                             std::function<void(bool yes)> done,
+                             const QString& action = QStringLiteral("Delete"), bool danger = true,
+                             const QString& typeToConfirm = {});
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #include "Texts.h"
 
+#include "base/UrlJoin.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -59,26 +61,10 @@ QString fileSizeText(const Json& value) {
 }
 
 QUrl resolveFileUrl(const QString& raw, const QUrl& base) {
-    if (raw.isEmpty()) return {};
-    if (raw.startsWith(QLatin1String("http"))) {
-        const QUrl url(raw, QUrl::StrictMode);
-        const QString scheme = url.scheme().toLower();
-        if (!url.isValid() || url.host().isEmpty() ||
-            (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-            return {};
-        return url;
-    }
-    if (!base.isValid() || base.host().isEmpty()) return {};
-    const QUrl url(base.toString(QUrl::FullyEncoded) + raw, QUrl::TolerantMode);
-    if (!url.isValid() || url.scheme() != base.scheme() || url.host() != base.host() ||
-        url.port() != base.port() || !url.userInfo().isEmpty())
-        return {};
-    // The path may not climb out of the base's path through dot segments.
-    const QStringList segments = url.path(QUrl::FullyDecoded).split(QLatin1Char('/'));
-    if (segments.contains(QStringLiteral("..")) || segments.contains(QStringLiteral(".")) ||
-        !url.path().startsWith(base.path()))
-        return {};
-    return url;
+    // A service file is addressed from the service's root: anything else relative ("@host",
+    // ":port", "javascript:") is no address of a file.
+    if (!raw.startsWith(QLatin1String("http")) && !raw.startsWith(QLatin1Char('/'))) return {};
+    return joinUnderBase(base, raw);
 }
 
 QUrl resolveFileUrl(const Json& value, const QUrl& base) {

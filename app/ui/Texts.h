@@ -22,9 +22,9 @@ QString fileSizeText(qint64 bytes);
 QString fileSizeText(const Json& value);
 
 // The link of a file reference: a text beginning with "http" must be an http or https address and
-// is kept; any other non-empty text is a path on the service, appended to `base` as it is, and
-// kept only when the result has the base's scheme, host and port and stays under its path.
-// An empty result means no link.
+// is kept; a text beginning with "/" is a path on the service, joined under `base` by the client's
+// one join (joinUnderBase), which keeps the base's scheme, host and port and stays under its
+// path. Anything else, and an empty result, means no link.
 QUrl resolveFileUrl(const QString& raw, const QUrl& base);
 QUrl resolveFileUrl(const Json& value, const QUrl& base);
 

@@ -20,12 +20,22 @@ class QWidget;
 class ViewBinding : public QObject {
     Q_OBJECT
 public:
+    // Milliseconds from any fixed start; only differences count.
+    using Clock = std::function<qint64()>;
+
     // The binding is a child of the view and lives as long as it.
     ViewBinding(QWidget* view, std::function<void()> refresh);
+
+    // Replaces the monotonic clock the minimum interval is measured with (tests). A clock that
+    // runs back counts as if the interval had passed: a refresh is never put off by more than it.
+    void setClock(Clock clock);
 
     // A refresh runs at the earliest this long after the previous one (0: the next event-loop
     // turn). A streaming row uses about one frame (16 ms).
     void setMinimumInterval(int ms);
+    // For a view that hides itself while it has nothing to show (a banner): it refreshes whether
+    // shown or not, since only a refresh can show it again.
+    void setHidesItself(bool hides) { m_hidesItself = hides; }
     // Asks for a refresh: runs once on a later turn, or when the view is shown again.
     void request();
     // True while a refresh is owed to a hidden view.
@@ -59,11 +69,14 @@ protected:
 
 private:
     void run();
+    bool held() const;
 
     QPointer<QWidget> m_view;
     std::function<void()> m_refresh;
+    Clock m_clock;
     QTimer* m_timer;
     bool m_stale = false;
+    bool m_hidesItself = false;
     bool m_ranOnce = false;
     qint64 m_lastRun = 0;
     int m_interval = 0;

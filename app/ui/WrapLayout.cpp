@@ -40,13 +40,14 @@ QList<QRect> WrapLayout::flow(const QList<QSize>& sizes, int width, int across, 
     int y = 0;
     int lineHeight = 0;
     for (const QSize& size : sizes) {
-        if (x > 0 && x + size.width() > width) {
+        const int w = qMin(size.width(), qMax(width, 0));
+        if (x > 0 && x + w > width) {
             x = 0;
             y += lineHeight + between;
             lineHeight = 0;
         }
-        rects.append(QRect(QPoint(x, y), size));
-        x += size.width() + across;
+        rects.append(QRect(x, y, w, size.height()));
+        x += w + across;
         lineHeight = qMax(lineHeight, size.height());
     }
     return rects;
@@ -68,25 +69,31 @@ QList<QLayoutItem*> WrapLayout::shown() const {
 }
 
 int WrapLayout::heightForWidth(int width) const {
-    return bottom(flow(hints(shown()), width, m_across, m_between));
+    const QMargins m = contentsMargins();
+    return bottom(flow(hints(shown()), width - m.left() - m.right(), m_across, m_between)) + m.top() +
+           m.bottom();
 }
 
 QSize WrapLayout::minimumSize() const {
     QSize size;
     for (const QLayoutItem* item : shown())
         size = size.expandedTo(item->minimumSize());
-    return size;
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 QSize WrapLayout::sizeHint() const {
     const QList<QRect> rects = flow(hints(shown()), QWIDGETSIZE_MAX, m_across, m_between);
-    return {rects.isEmpty() ? 0 : rects.last().right() + 1, bottom(rects)};
+    const QMargins m = contentsMargins();
+    return QSize(rects.isEmpty() ? 0 : rects.last().right() + 1, bottom(rects)) +
+           QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 void WrapLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
+    const QRect area = rect.marginsRemoved(contentsMargins());
     const QList<QLayoutItem*> items = shown();
-    const QList<QRect> rects = flow(hints(items), rect.width(), m_across, m_between);
+    const QList<QRect> rects = flow(hints(items), area.width(), m_across, m_between);
     for (qsizetype i = 0; i < items.size(); ++i)
-        items[i]->setGeometry(rects[i].translated(rect.topLeft()));
+        items[i]->setGeometry(rects[i].translated(area.topLeft()));
 }

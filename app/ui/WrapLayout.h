@@ -6,14 +6,15 @@
 #include <QSize>
 
 // Lays its items out left to right, starting a new line when the next one does not fit; `across`
-// is the gap between items on a line, `between` the gap between lines.
+// is the gap between items on a line, `between` the gap between lines. Hidden items take no
+// place; the contents margins are kept around the lines.
 class WrapLayout : public QLayout {
 public:
     WrapLayout(int across, int between, QWidget* parent = nullptr);
     ~WrapLayout() override;
 
     // Where items of `sizes` land in a line `width` wide starting at (0, 0). An item wider than
-    // the line gets a line of its own.
+    // the line gets a line of its own and is narrowed to the line.
     static QList<QRect> flow(const QList<QSize>& sizes, int width, int across, int between);
 
     void addItem(QLayoutItem* item) override;

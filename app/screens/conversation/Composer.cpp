@@ -288,7 +288,7 @@ Composer::Composer(AppState& state, QWidget* parent)
     auto* attachmentLayout = new QVBoxLayout(m_attachmentLine);
     attachmentLayout->setContentsMargins(0, 0, 0, 8);
     m_chips = new QWidget(m_attachmentLine);
-    new WrapLayout(8, 8, m_chips);
+    (new WrapLayout(8, 8, m_chips))->setContentsMargins(0, 0, 0, 0);
     attachmentLayout->addWidget(m_chips);
     m_attachmentLine->hide();
     layout->addWidget(m_attachmentLine);

@@ -8,6 +8,7 @@ FollowupChips::FollowupChips(AppState& state, const QList<Followup>& followups, 
     : QWidget(parent) {
     setObjectName(QStringLiteral("followupChips"));
     auto* layout = new WrapLayout(8, 8, this);
+    layout->setContentsMargins(0, 0, 0, 0);
     for (const Followup& followup : followups) {
         auto* chip = new Chip(followup.label, {}, this);
         chip->setObjectName(QStringLiteral("followupChip"));

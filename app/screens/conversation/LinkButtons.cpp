@@ -10,6 +10,7 @@ LinkButtons::LinkButtons(AppState& state, const QStringList& links, QWidget* par
     : QWidget(parent) {
     setObjectName(QStringLiteral("linkButtons"));
     auto* layout = new WrapLayout(8, 6, this);
+    layout->setContentsMargins(0, 0, 0, 0);
     for (const QString& link : links) {
         auto* button = new Chip(label(link), QStringLiteral("open_in_new"), this);
         button->setObjectName(QStringLiteral("linkButton"));

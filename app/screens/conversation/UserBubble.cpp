@@ -203,7 +203,7 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     chipsLine->addStretch(1);
     m_chips = new QWidget(m_chipsRow);
     m_chips->setObjectName(QStringLiteral("bubbleChips"));
-    new WrapLayout(6, 6, m_chips);
+    (new WrapLayout(6, 6, m_chips))->setContentsMargins(0, 0, 0, 0);
     m_chips->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     chipsLine->addWidget(m_chips);
     m_chipsRow->hide();

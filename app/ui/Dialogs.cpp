@@ -1,0 +1,52 @@
+#include "Dialogs.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+// Darkens the window behind a dialog (black at 55 % opacity) and keeps covering it as it resizes.
+class Veil : public QWidget {
+public:
+    explicit Veil(QWidget* window)
+        : QWidget(window) {
+        setObjectName(QStringLiteral("veil"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        window->installEventFilter(this);
+        setGeometry(window->rect());
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, qRound(0.55 * 255)));
+    }
+};
+
+} // namespace
+
+namespace ui {
+
+void openDialog(QDialog* dialog, std::function<void(int result)> done) {
+    QWidget* opener = dialog->parentWidget();
+    QPointer<QWidget> veil = opener ? new Veil(opener->window()) : nullptr;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The veil goes with the dialog however it ends, its opener's removal included.
+    QObject::connect(dialog, &QObject::destroyed, [veil] { delete veil.data(); });
+    QObject::connect(dialog, &QDialog::finished, opener ? static_cast<QObject*>(opener) : dialog,
+                     [veil, done = std::move(done)](int result) {
+                         delete veil.data();
+                         if (done) done(result);
+                     });
+    dialog->open();
+}
+
+} // namespace ui

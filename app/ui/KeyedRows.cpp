@@ -1,0 +1,52 @@
+#include "KeyedRows.h"
+
+#include <QBoxLayout>
+#include <QSet>
+
+KeyedRows::KeyedRows(QBoxLayout* layout, int first)
+    : m_layout(layout)
+    , m_first(first) {}
+
+void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(const QString&)>& make,
+                         const std::function<void(QWidget*, const QString&)>& update) {
+    QStringList order;
+    QSet<QString> wanted;
+    for (const QString& key : keys)
+        if (!wanted.contains(key)) {
+            wanted.insert(key);
+            order << key;
+        }
+
+    // The gone first, so that the kept and the new find their places among what stays.
+    for (const QString& key : std::as_const(m_keys)) {
+        if (wanted.contains(key)) continue;
+        if (QWidget* gone = m_rows.take(key)) {
+            m_layout->removeWidget(gone);
+            gone->hide();
+            gone->deleteLater();
+        }
+    }
+
+    QHash<QString, QPointer<QWidget>> rows;
+    for (int i = 0; i < order.size(); ++i) {
+        const QString& key = order[i];
+        QWidget* row = m_rows.value(key);
+        if (row) {
+            update(row, key);
+        } else {
+            row = make(key);
+            if (!row) continue;
+        }
+        rows.insert(key, row);
+        const int at = m_first + int(rows.size()) - 1;
+        const int now = m_layout->indexOf(row);
+        if (now == at) continue;
+        // Moving a widget within its layout keeps it shown and keeps its focus.
+        if (now >= 0) m_layout->removeWidget(row);
+        m_layout->insertWidget(at, row);
+    }
+    m_rows = std::move(rows);
+    m_keys.clear();
+    for (const QString& key : std::as_const(order))
+        if (m_rows.contains(key)) m_keys << key;
+}

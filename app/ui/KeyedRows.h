@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <type_traits>
+
+class QBoxLayout;
+
+// Keeps the widgets of a box layout in step with a keyed list: the widget of a key that stays is
+// kept and brought up to date, a new key gets a new widget, the widget of a key that went is
+// taken away, and the widgets stand in the list's order. Nothing is rebuilt, so focus, typed text
+// and open parts of the kept widgets survive.
+//
+//     m_rows = new KeyedRows(column);
+//     m_rows->sync(ids, [&](const QString& id) { return new Row(...); },
+//                  [&](Row* row, const QString& id) { row->set(...); });
+//
+// The rows take the layout's items from `first` on; items before them and after them are left
+// alone. A key given twice counts once (the first place).
+class KeyedRows {
+public:
+    explicit KeyedRows(QBoxLayout* layout, int first = 0);
+
+    // `make(key)` builds the widget of a new key; `update(row, key)` brings a kept one up to
+    // date. The row type is what `make` returns.
+    template <typename Make, typename Update>
+    void sync(const QStringList& keys, Make&& make, Update&& update) {
+        using Row = std::remove_pointer_t<std::invoke_result_t<Make&, const QString&>>;
+        syncRows(
+            keys, [&](const QString& key) -> QWidget* { return make(key); },
+            [&](QWidget* row, const QString& key) { update(static_cast<Row*>(row), key); });
+    }
+    template <typename Make> void sync(const QStringList& keys, Make&& make) {
+        sync(keys, std::forward<Make>(make), [](QWidget*, const QString&) {});
+    }
+
+    // The widget shown for a key, or null.
+    QWidget* row(const QString& key) const { return m_rows.value(key); }
+    template <typename Row> Row* row(const QString& key) const { return qobject_cast<Row*>(row(key)); }
+    // The keys shown, in order.
+    const QStringList& keys() const { return m_keys; }
+
+private:
+    void syncRows(const QStringList& keys, const std::function<QWidget*(const QString&)>& make,
+                  const std::function<void(QWidget*, const QString&)>& update);
+
+    QBoxLayout* m_layout;
+    int m_first;
+    QStringList m_keys;
+    QHash<QString, QPointer<QWidget>> m_rows;
+};
