@@ -7,6 +7,9 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/TextColor.h"
+#include "ui/Tint.h"
+#include "ui/ViewBinding.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -20,12 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void setTextColor(QWidget* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 // The round, slightly raised button that takes the list back to its end.
 class JumpButton : public QToolButton {
@@ -115,7 +112,7 @@ QLabel* standIn(const QString& name, const QString& text, int height, QWidget* p
     label->setAlignment(Qt::AlignCenter);
     label->setFont(ui::textFont(13));
     label->setMinimumHeight(height);
-    setTextColor(label, KeltoThemeX::tokens().textMuted);
+    ui::setTextColor(label, KeltoThemeX::tokens().textMuted);
     return label;
 }
 
@@ -198,14 +195,14 @@ ChatView::ChatView(AppState& state, QWidget* parent)
     m_frame.setSingleShot(true);
     m_frame.setInterval(frameMs);
     connect(&m_frame, &QTimer::timeout, this, &ChatView::onFrame);
-    connect(&state, &AppState::changed, this, [this](AppState::Changes what) {
-        using C = AppState::Change;
-        if (what & (C::conversation | C::run | C::preferences | C::dashboards)) {
-            m_stale = true;
-            scheduleRefresh();
-        }
-    });
-    // A streamed event changes one message: only its row is brought up to date, once per frame.
+    // The message list follows the state's changes at most once per frame; a hidden view waits.
+    using C = AppState::Change;
+    auto* binding = new ViewBinding(this, [this] { refresh(); });
+    binding->setMinimumInterval(frameMs);
+    binding->followChanges(&state, &AppState::changed,
+                           C::conversation | C::run | C::preferences | C::dashboards);
+    // A streamed event changes one message: only its row is brought up to date, once per frame
+    // paced by what laying it out costs (the list's own pacing, apart from the binding).
     connect(&state, &AppState::messageChanged, this, [this](const ChatMessagePtr& message) {
         if (!m_streamed.contains(message)) m_streamed.append(message);
         scheduleRefresh();
@@ -222,7 +219,7 @@ ChatView::ChatView(AppState& state, QWidget* parent)
         m_state.setSelectedText(selection);
     });
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
-        setTextColor(m_composer, KeltoThemeX::tokens().textMuted);
+        ui::tint(m_composer, QPalette::WindowText, KeltoThemeX::tokens().textMuted);
         m_stale = true;
         scheduleRefresh();
     });
@@ -309,7 +306,7 @@ void ChatView::showEmptyState(const ChatViewState& view) {
                        page);
         hint->setWordWrap(true);
         hint->setFont(ui::textFont(14));
-        setTextColor(hint, KeltoThemeX::tokens().textMuted);
+        ui::setTextColor(hint, KeltoThemeX::tokens().textMuted);
         m_emptyContent = hint;
     }
     m_emptyContent->setObjectName(kind);

@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
+#include "ui/ViewBinding.h"
 
 #include <QMenu>
 
@@ -26,7 +27,8 @@ DashboardsMenu::DashboardsMenu(AppState* state, QWidget* parent)
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
-    connect(state, &AppState::changed, this, &DashboardsMenu::refresh);
+    auto* binding = new ViewBinding(this, [this] { refresh(); });
+    binding->followChanges(state, &AppState::changed, AppState::Change::dashboards);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
         setIcon(ui::icon(QStringLiteral("dashboard_outlined"), KeltoThemeX::tokens().textSecondary));
     });

@@ -13,6 +13,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "ui/ViewBinding.h"
 #include "widgets/LeftPanel.h"
 #include "widgets/ShareDialog.h"
 
@@ -112,7 +113,7 @@ Shell::Shell(AppState* state, QWidget* parent)
 
     // Picking in the drawer closes it; the docked panel stays.
     m_panel = new LeftPanel(
-        state,
+        *state,
         [this] {
             if (!m_wide) closeDrawer();
         },
@@ -171,8 +172,14 @@ Shell::Shell(AppState* state, QWidget* parent)
             [this](const NavRequest& request) { goTo(this, m_state, request.target, request.id); });
     connect(state, &AppState::toasts, this,
             [this](const AppToast& toast) { postNotice(toast.text, 380, 2000); });
-    connect(state, &AppState::changed, this, &Shell::refresh);
-    connect(state, &AppState::changed, this, &Shell::maybeGate);
+    // The banner line and the key bindings; the location gate waits for a session and settings.
+    auto* binding = new ViewBinding(this, [this] {
+        refresh();
+        maybeGate();
+    });
+    binding->followChanges(state, &AppState::changed,
+                           AppState::Change::banner | AppState::Change::preferences |
+                               AppState::Change::session);
     QTimer::singleShot(0, this, &Shell::maybeGate);
     qApp->installEventFilter(this);
     refresh();

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Tint.h"
+#include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,7 +126,11 @@ UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
 
     hide();
     if (m_state) {
-        UpdateViewState::follow(*m_state, this, [this](const UpdateViewState& view) { refresh(view); });
+        // Hidden while there is nothing to offer: only a refresh can show it again.
+        auto* binding = new ViewBinding(this, [this] { refresh(UpdateViewState::read(*m_state)); });
+        binding->setHidesItself(true);
+        binding->followChanges(m_state, &AppState::changed, AppState::Change::update);
+        refresh(UpdateViewState::read(*m_state));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Tint.h"
+#include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -174,7 +175,9 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
 void UpdateGate::follow(AppState* state) {
     if (!state || m_state) return;
     m_state = state;
-    UpdateViewState::follow(*m_state, this, [this](const UpdateViewState& view) { refresh(view); });
+    auto* binding = new ViewBinding(this, [this] { refresh(UpdateViewState::read(*m_state)); });
+    binding->followChanges(m_state, &AppState::changed, AppState::Change::update);
+    refresh(UpdateViewState::read(*m_state));
 }
 
 void UpdateGate::refresh(const UpdateViewState& view) {

@@ -3,7 +3,6 @@
 #include "state/AppState.h"
 
 #include <cmath>
-#include <memory>
 
 UpdateViewState UpdateViewState::read(const AppState& state) {
     UpdateViewState out;
@@ -12,23 +11,6 @@ UpdateViewState UpdateViewState::read(const AppState& state) {
     out.progress = state.installProgress();
     out.error = state.installError();
     return out;
-}
-
-void UpdateViewState::follow(AppState& state, QObject* view,
-                             std::function<void(const UpdateViewState&)> refresh) {
-    auto queued = std::make_shared<bool>(false);
-    QObject::connect(&state, &AppState::changed, view, [&state, view, refresh, queued] {
-        if (*queued) return;
-        *queued = true;
-        QMetaObject::invokeMethod(
-            view,
-            [&state, refresh, queued] {
-                *queued = false;
-                refresh(read(state));
-            },
-            Qt::QueuedConnection);
-    });
-    refresh(read(state));
 }
 
 QString UpdateViewState::percent(double progress) {

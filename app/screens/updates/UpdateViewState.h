@@ -3,11 +3,9 @@
 #include "models/AppUpdate.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 class AppState;
-class QObject;
 
 // What the update banner and gate read of the state.
 struct UpdateViewState {
@@ -17,9 +15,6 @@ struct UpdateViewState {
     std::optional<QString> error;   // the last failed installation's text
 
     static UpdateViewState read(const AppState& state);
-    // Hands `refresh` what it reads now and after the state's changes, at most once per
-    // event-loop turn, for as long as `view` lives.
-    static void follow(AppState& state, QObject* view, std::function<void(const UpdateViewState&)> refresh);
 
     bool installing() const { return progress.has_value(); }
     // The optional update the banner offers; the required one the gate demands.

@@ -1,0 +1,50 @@
+# Fails when a view connects to the state's change signal itself instead of following it through
+# ViewBinding (which coalesces refreshes and holds them while the view is hidden). The binding and
+# the root view (main/) are the only places that connect to it.
+#   cmake -DAPP_DIR=<app folder> -P CheckBindings.cmake
+#   cmake -DSELF_TEST=ON -DWORK_DIR=<scratch folder> -P CheckBindings.cmake
+cmake_minimum_required(VERSION 3.25)
+
+# Sets `out` to the files under `dir` that connect to AppState::changed outside the allowed places.
+function(find_direct_connections dir out)
+  set(found "")
+  file(GLOB_RECURSE sources "${dir}/*.h" "${dir}/*.cpp")
+  foreach(source IN LISTS sources)
+    file(RELATIVE_PATH shown "${dir}" "${source}")
+    if(shown MATCHES "^main/" OR shown MATCHES "^ui/ViewBinding\\.(h|cpp)$")
+      continue()
+    endif()
+    file(READ "${source}" text)
+    # A connect call whose arguments, up to the end of the statement, name the signal.
+    if(text MATCHES "connect[ \t\r\n]*\\([^;]*&[ \t\r\n]*AppState::changed")
+      list(APPEND found "${shown}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+if(SELF_TEST)
+  # A planted direct connection must fail the check; a binding and the root view must pass.
+  set(tree "${WORK_DIR}/bindings-self-test")
+  file(REMOVE_RECURSE "${tree}")
+  file(WRITE "${tree}/screens/a/Good.cpp"
+       "void Good::make() {\n    binding->followChanges(&state, &AppState::changed, AppState::Change::work);\n}\n")
+  file(WRITE "${tree}/main/Root.cpp" "void Root::make() { connect(m_state, &AppState::changed, this, f); }\n")
+  file(WRITE "${tree}/screens/b/Bad.cpp"
+       "void Bad::make() {\n    connect(&state,\n            &AppState::changed, this, [this] { refresh(); });\n}\n")
+  file(WRITE "${tree}/settings/AlsoBad.cpp"
+       "void AlsoBad::make() { QObject::connect(state, &AppState::changed, this, &AlsoBad::refresh); }\n")
+  find_direct_connections("${tree}" found)
+  file(REMOVE_RECURSE "${tree}")
+  list(SORT found)
+  if(NOT found STREQUAL "screens/b/Bad.cpp;settings/AlsoBad.cpp")
+    message(FATAL_ERROR "The binding check found [${found}] instead of the two planted connections")
+  endif()
+  return()
+endif()
+
+find_direct_connections("${APP_DIR}" found)
+if(found)
+  list(JOIN found "\n  " shown)
+  message(FATAL_ERROR "Views that connect to AppState::changed instead of using ViewBinding:\n  ${shown}\n")
+endif()
