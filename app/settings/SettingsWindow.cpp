@@ -2,53 +2,29 @@
 
 #include "KeyCombination.h"
 #include "state/AppState.h"
+#include "ui/Dialogs.h"
 #include "ui/Navigator.h"
 #include "ui/PageFrame.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// Darkens the window behind a dialog: black at 55 % opacity.
-class Veil : public QWidget {
-public:
-    explicit Veil(QWidget* window)
-        : QWidget(window) {
-        setObjectName(QStringLiteral("veil"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(window->rect());
-        show();
-        raise();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, qRound(0.55 * 255)));
-    }
-};
-
 QString text(const Json& map, const char* key) {
     if (!map.is_object() || !map.contains(key) || !map[key].is_string()) return {};
     return QString::fromStdString(map[key].get<std::string>());
 }
 
-// Runs `dialog` over a veil of its parent window; `done` follows its closing.
-void openOverVeil(QDialog* dialog, QWidget* window, std::function<void()> done) {
-    auto* veil = new Veil(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, veil,
-                     [veil = QPointer<QWidget>(veil), done = std::move(done)] {
-                         delete veil.data();
-                         if (done) done();
-                     });
-    dialog->open();
+// Runs `dialog` over the window's veil; `done` follows its closing.
+void openOverVeil(QDialog* dialog, std::function<void()> done) {
+    ui::openDialog(dialog, [done = std::move(done)](int) {
+        if (done) done();
+    });
 }
 
 } // namespace
@@ -70,7 +46,7 @@ SettingsWindow::SettingsWindow(AppState*, const QString& section, QWidget* paren
 void showSettings(QWidget* context, AppState* state, const QString& section, std::function<void()> done) {
     QWidget* window = context->window();
     if (window->width() >= SettingsWindow::dialogMinWidth) {
-        openOverVeil(new SettingsWindow(state, section, window), window, std::move(done));
+        openOverVeil(new SettingsWindow(state, section, window), std::move(done));
         return;
     }
     auto* page = new PageFrame(QStringLiteral("Settings"));
@@ -101,5 +77,5 @@ void showShortcutsDialog(QWidget* context, AppState* state, std::function<void()
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    openOverVeil(dialog, window, std::move(done));
+    openOverVeil(dialog, std::move(done));
 }

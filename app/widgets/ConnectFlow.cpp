@@ -3,6 +3,7 @@
 #include "ConnectDialog.h"
 #include "models/ConnectorInfo.h"
 #include "state/AppState.h"
+#include "ui/Dialogs.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -57,10 +58,7 @@ QWidget* dialogParent(const FlowPtr& flow) {
 // Shows `dialog` and hands its answer to `then` once it has closed in any way.
 void ask(ConnectDialog* dialog, const FlowPtr& flow,
          std::function<void(const FlowPtr&, const ConnectDialog&)> then) {
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, dialog,
-                     [dialog, flow, then = std::move(then)](int) { then(flow, *dialog); });
-    dialog->open();
+    ui::openDialog(dialog, [dialog, flow, then = std::move(then)](int) { then(flow, *dialog); });
 }
 
 void signInWithIntegration(const FlowPtr& flow) {

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
@@ -103,10 +104,8 @@ void showShareDialog(QWidget* context, AppState* state, const Thread& thread, st
                                if (done) done();
                                return;
                            }
-                           auto* dialog = new ShareDialog(state, *link, context->window());
-                           dialog->setAttribute(Qt::WA_DeleteOnClose);
-                           if (done)
-                               QObject::connect(dialog, &QDialog::finished, context, [done] { done(); });
-                           dialog->open();
+                           ui::openDialog(new ShareDialog(state, *link, context->window()), [done](int) {
+                               if (done) done();
+                           });
                        }));
 }

@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PictureDialog.h"
@@ -265,9 +266,7 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     root->addWidget(m_screenshot);
     static_cast<ScreenshotArea*>(m_screenshot)->onClick = [this] {
         if (m_picture != Picture::shown) return;
-        auto* dialog = new PictureDialog(m_image, window());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
+        ui::openDialog(new PictureDialog(m_image, window()));
     };
 
     auto* summary = new QHBoxLayout(m_summaryRow);

@@ -2,6 +2,7 @@
 
 #include "screens/conversation/SentinelDialog.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
@@ -68,9 +69,7 @@ QString SentinelNotice::lineText(const QList<SentinelFlag>& flags) {
 }
 
 void SentinelNotice::openDetails() {
-    auto* dialog = new SentinelDialog(m_flags, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    ui::openDialog(new SentinelDialog(m_flags, window()));
 }
 
 void SentinelNotice::mouseReleaseEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 #include "DobDialog.h"
 #include "state/AuthFlow.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Icons.h"
 
 #include <QAction>
@@ -174,7 +175,5 @@ void ProfileStep::refreshStep() {
 }
 
 void ProfileStep::openDobDialog() {
-    auto* dialog = new DobDialog(this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->open();
+    ui::openDialog(new DobDialog(this));
 }

@@ -3,6 +3,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
@@ -248,9 +249,8 @@ void showLocationGate(QWidget* context, AppState* state, std::function<void()> d
     }
     // A child of the context: it goes with the shell when the session ends.
     auto* dialog = new LocationGateDialog(state, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &QObject::destroyed, [done = std::move(done)] {
         if (done) done();
     });
-    dialog->open();
+    ui::openDialog(dialog);
 }

@@ -4,6 +4,7 @@
 #include "CardParts.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
@@ -385,13 +386,11 @@ void ApprovalCard::reject() {
 
 void ApprovalCard::ask(ApprovalDialog* dialog, std::function<void(const QString&)> answered) {
     m_dialog = dialog;
-    connect(dialog, &QDialog::finished, this, [this, dialog, answered = std::move(answered)](int result) {
+    ui::openDialog(dialog, [this, dialog, answered = std::move(answered)](int result) {
         const QString text = dialog->text();
-        dialog->deleteLater();
         m_dialog = nullptr;
         if (result == QDialog::Accepted) answered(text);
     });
-    dialog->open();
 }
 
 void ApprovalCard::paintEvent(QPaintEvent*) {

@@ -4,6 +4,7 @@
 #include "DatePicker.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Icons.h"
 #include "ui/Switch.h"
 #include "ui/Texts.h"
@@ -322,13 +323,12 @@ void FormCard::pickDate(const Control& control) {
     const QVariant value = m_mem.values.value(control.field.name);
     auto* picker =
         new DatePicker(value.typeId() == QMetaType::QDate ? value.toDate() : QDate::currentDate(), this);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &DatePicker::picked, this, [this, name = control.field.name](const QDate& date) {
         m_mem.values.insert(name, date);
         for (const Control& shown : m_controls)
             if (shown.field.name == name && isType(shown.field, "date")) showDate(shown);
     });
-    picker->open();
+    ui::openDialog(picker);
 }
 
 bool FormCard::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,7 @@
 #include "ElidedLabel.h"
 #include "LinkCards.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Icons.h"
 #include "ui/NetworkImage.h"
 #include "ui/PictureDialog.h"
@@ -116,7 +117,6 @@ void PictureGrid::open(const Json& entry, QWidget* tile) {
         loader->deleteLater();
         if (image.isNull()) return;
         auto* dialog = new PictureDialog(image, window());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
         if (QWidget* top = window()) dialog->setGeometry(top->geometry().adjusted(20, 20, -20, -20));
         auto* row = new QHBoxLayout;
         const KeltoTokens& tokens = KeltoThemeX::tokens();
@@ -135,7 +135,7 @@ void PictureGrid::open(const Json& entry, QWidget* tile) {
             row->addWidget(button);
         }
         if (auto* column = qobject_cast<QBoxLayout*>(dialog->layout())) column->addLayout(row);
-        dialog->open();
+        ui::openDialog(dialog);
     };
     connect(loader, &NetworkImage::statusChanged, this, [show](NetworkImage::Status status) {
         if (status == NetworkImage::Status::Ready || status == NetworkImage::Status::Failed) show();
