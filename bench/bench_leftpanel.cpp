@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     for (const char* which : {"first", "second"}) {
         QElapsedTimer open;
         open.start();
-        LeftPanel once(&state, [] {});
+        LeftPanel once(state, [] {});
         once.resize(300, 900);
         once.show();
         once.grab();
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             "open panel with 2000 threads, %lld categories (%s in the process): first frame %.1f ms\n",
             static_cast<long long>(state.categories().size()), which, ms(open));
     }
-    LeftPanel panel(&state, [] {});
+    LeftPanel panel(state, [] {});
     panel.resize(300, 900);
     panel.show();
     panel.grab();

@@ -571,7 +571,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->categories().isEmpty());
         QWidget window;
         auto* panel = new LeftPanel(
-            state, [] {}, {}, &window);
+            *state, [] {}, {}, &window);
         panel->resize(300, 900);
         window.resize(300, 900);
         window.show();

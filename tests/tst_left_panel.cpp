@@ -50,7 +50,7 @@ struct PanelWindow {
         stack->setObjectName(QLatin1String(Navigator::stackName));
         layout->addWidget(stack);
         panel = new LeftPanel(
-            state, [this] { ++picks; }, {}, stack);
+            *state, [this] { ++picks; }, {}, stack);
         stack->addWidget(panel);
         host = new NoticeHost(&window);
         host->setTimeSource([] { return qint64(0); });
@@ -72,9 +72,12 @@ struct PanelWindow {
         // Tiles made while the panel shows appear on the next turn; replaced ones go then.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // In the order of the list: tiles that stay are moved, not made again.
+        QLayout* column = panel->findChild<QWidget*>(QStringLiteral("tileList"))->layout();
         QStringList out;
-        for (auto* tile : panel->findChildren<CategoryTile*>()) {
-            if (!tile->isVisibleTo(panel)) continue;
+        for (int i = 0; i < column->count(); ++i) {
+            auto* tile = qobject_cast<CategoryTile*>(column->itemAt(i)->widget());
+            if (!tile || !tile->isVisibleTo(panel)) continue;
             out << tile->property("tileKey").toString() +
                        (tile->spec().open ? QStringLiteral("+") : QString());
         }
@@ -83,8 +86,9 @@ struct PanelWindow {
     void tapHeader(const QString& key) const {
         CategoryTile* tile = panel->tile(key);
         QVERIFY(tile);
+        const bool wasOpen = tile->spec().open;
         QTest::mouseClick(tile->findChild<TapRow*>(QStringLiteral("tileHeader")), Qt::LeftButton);
-        QTRY_VERIFY(panel->tile(key) != tile);
+        QTRY_VERIFY(panel->tile(key)->spec().open != wasOpen);
     }
 };
 
@@ -382,6 +386,86 @@ private Q_SLOTS:
         clear->trigger();
         QCOMPARE(w.panel->query(), QString());
         QCOMPARE(w.tiles().value(0), QStringLiteral("pin:mail"));
+    }
+
+    // A keystroke updates the tiles that still match instead of making them again, and the
+    // focus stays in the field while typing and clearing.
+    void searchKeepsTilesAndFocus() {
+        StateSetup::categories(*state) = panelfixture::categories();
+        PanelWindow w(state.get());
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        auto* search = w.panel->findChild<QLineEdit*>(QStringLiteral("panelSearch"));
+        search->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        auto shownTiles = [&] {
+            QHash<QString, CategoryTile*> out;
+            for (const QString& key : w.tiles())
+                out.insert(QString(key).remove(u'+'), w.panel->tile(QString(key).remove(u'+')));
+            return out;
+        };
+        QHash<QString, CategoryTile*> before = shownTiles();
+        for (const QString& typed : {QStringLiteral("a"), QStringLiteral("l"), QStringLiteral("\b")}) {
+            if (typed == QLatin1String("\b"))
+                QTest::keyClick(search, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(search, typed);
+            const QHash<QString, CategoryTile*> after = shownTiles();
+            int kept = 0;
+            for (auto it = after.cbegin(); it != after.cend(); ++it) {
+                if (!before.contains(it.key())) continue;
+                QCOMPARE(it.value(), before.value(it.key()));
+                ++kept;
+            }
+            QVERIFY2(kept > 0, qPrintable(search->text()));
+            QCOMPARE(QApplication::focusWidget(), search);
+            before = after;
+        }
+        search->clear();
+        QCOMPARE(w.tiles().value(0), QStringLiteral("pin:mail"));
+        QCOMPARE(QApplication::focusWidget(), search);
+    }
+
+    // The tapped header is the same widget after the tap and keeps the focus, also through a
+    // refresh the state asks for; Enter on the focused header taps it too.
+    void headerTapKeepsFocus_data() {
+        QTest::addColumn<int>("taps");
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<bool>("stateChanges");
+        QTest::newRow("open") << 1 << false << false;
+        QTest::newRow("open and close") << 2 << false << false;
+        QTest::newRow("open, then the state changes") << 1 << false << true;
+        QTest::newRow("open with Enter") << 1 << true << false;
+    }
+    void headerTapKeepsFocus() {
+        QFETCH(int, taps);
+        QFETCH(bool, byKey);
+        QFETCH(bool, stateChanges);
+        StateSetup::categories(*state) = panelfixture::categories();
+        PanelWindow w(state.get());
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        CategoryTile* tile = w.panel->tile(QStringLiteral("travel"));
+        TapRow* header = tile->header();
+        if (byKey) {
+            header->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), header);
+            QTest::keyClick(header, Qt::Key_Return);
+        } else {
+            for (int i = 0; i < taps; ++i)
+                QTest::mouseClick(header, Qt::LeftButton);
+        }
+        QCOMPARE(w.panel->openTileKey(), taps % 2 ? std::optional<QString>("travel") : std::nullopt);
+        if (stateChanges) {
+            StateSetup::work(*state) = WorkLists{{Goal()}, {}, {}, {}};
+            Q_EMIT state->changed(AppState::Change::work | AppState::Change::categories);
+            QTRY_VERIFY(
+                w.panel->tile(QStringLiteral("goals"))->findChild<TintChip*>(QStringLiteral("tileBadge")));
+        }
+        QCOMPARE(w.tiles().contains(QStringLiteral("travel+")), taps % 2 == 1);
+        QCOMPARE(w.panel->tile(QStringLiteral("travel")), tile);
+        QCOMPARE(tile->header(), header);
+        QCOMPARE(QApplication::focusWidget(), header);
     }
 
     void topicsUnderASearch() {

@@ -17,6 +17,7 @@ struct AccountTexts {
     bool freeTier = true; // tier "free" or none
 
     static AccountTexts read(const AppState& state);
+    bool operator==(const AccountTexts&) const = default;
 };
 
 // Opens the account menu (280 to 320 wide) with its top left corner at the insets' left and top

@@ -20,10 +20,37 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 const QString goalsId = QStringLiteral("goals");
+
+// Field by field: everything a tile shows of its category.
+bool same(const ConnectorInfo& a, const ConnectorInfo& b);
+bool same(const TopicChip& a, const TopicChip& b) {
+    return a.icon == b.icon && a.label == b.label && a.prompt == b.prompt;
+}
+bool same(const ConnectedAccount& a, const ConnectedAccount& b) {
+    return a.id == b.id && a.label == b.label;
+}
+template <typename T> bool sameList(const QList<T>& a, const QList<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const T& x, const T& y) { return same(x, y); });
+}
+bool same(const ConnectorInfo& a, const ConnectorInfo& b) {
+    return a.id == b.id && a.name == b.name && a.auth == b.auth && a.connected == b.connected &&
+           a.description == b.description && a.notes == b.notes && a.status == b.status &&
+           a.requestUrl == b.requestUrl && a.logo == b.logo && a.slug == b.slug &&
+           sameList(a.accounts, b.accounts);
+}
+bool same(const CategoryInfo& a, const CategoryInfo& b) {
+    return a.id == b.id && a.title == b.title && a.icon == b.icon && a.prompts == b.prompts &&
+           sameList(a.connectors, b.connectors) && a.moreQuery == b.moreQuery &&
+           a.moreCategory == b.moreCategory && a.hasMore == b.hasMore && sameList(a.topics, b.topics) &&
+           a.comingSoon == b.comingSoon && a.rollout == b.rollout && a.groupId == b.groupId &&
+           a.groupTitle == b.groupTitle && a.groupIcon == b.groupIcon && a.order == b.order;
+}
 
 QLabel* iconLabel(const QString& icon, const QColor& ink, QWidget* parent, int px = 16) {
     auto* label = new QLabel(parent);
@@ -60,6 +87,14 @@ protected:
 private:
     QString m_full;
 };
+
+// Takes a part out of the tile at once and deletes it later: the event that led here may still
+// be on its way through it.
+void dropLater(QWidget* part) {
+    part->hide();
+    part->setParent(nullptr);
+    part->deleteLater();
+}
 
 // The open tile's content, indented under a thin rule in the border colour.
 class TileBody : public QWidget {
@@ -134,31 +169,72 @@ std::optional<QString> CategoryTile::badgeText(const CategoryInfo& category, int
     return on > 0 ? std::optional<QString>(QString::number(on) + QStringLiteral(" on")) : std::nullopt;
 }
 
-CategoryTile::CategoryTile(AppState* state, Spec spec, std::function<void()> afterPick, QWidget* parent)
+bool CategoryTile::Spec::operator==(const Spec& other) const {
+    return same(category, other.category) && focused == other.focused && focusedTopic == other.focusedTopic &&
+           open == other.open && query == other.query && workCount == other.workCount &&
+           dashboard == other.dashboard;
+}
+
+CategoryTile::CategoryTile(AppState& state, Spec spec, std::function<void()> afterPick, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_spec(std::move(spec))
     , m_afterPick(std::move(afterPick)) {
     setObjectName(QStringLiteral("categoryTile"));
     setProperty("categoryId", m_spec.category.id);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(makeHeader());
-    if (m_spec.open) column->addWidget(makeBody());
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(2);
+    m_header = new TapRow(this);
+    m_header->setObjectName(QStringLiteral("tileHeader"));
+    // Taken by a click or by Tab; Enter or Space taps it.
+    m_header->setFocusPolicy(Qt::StrongFocus);
+    auto* line = new QHBoxLayout(m_header);
+    line->setContentsMargins(8, 7, 8, 7);
+    line->setSpacing(8);
+    connect(m_header, &TapRow::tapped, this, &CategoryTile::headerTapped);
+    m_column->addWidget(m_header);
+    fillHeader();
+    if (m_spec.open) {
+        m_body = makeBody();
+        m_column->addWidget(m_body);
+    }
 }
 
-QWidget* CategoryTile::makeHeader() {
+void CategoryTile::setSpec(Spec spec) {
+    if (spec == m_spec) return;
+    const bool bodyChanged = !same(spec.category, m_spec.category) || spec.dashboard != m_spec.dashboard ||
+                             spec.query != m_spec.query || spec.focusedTopic != m_spec.focusedTopic;
+    const bool wasOpen = m_spec.open;
+    m_spec = std::move(spec);
+    setProperty("categoryId", m_spec.category.id);
+    fillHeader();
+    if (m_body && (!m_spec.open || bodyChanged)) {
+        dropLater(m_body);
+        m_body = nullptr;
+    }
+    if (m_spec.open && (!wasOpen || !m_body)) {
+        m_body = makeBody();
+        m_column->addWidget(m_body);
+    }
+}
+
+void CategoryTile::fillHeader() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     const CategoryInfo& c = m_spec.category;
     const bool bright = m_spec.focused || m_spec.open;
-    auto* header = new TapRow(this);
-    header->setObjectName(QStringLiteral("tileHeader"));
+    auto* line = static_cast<QHBoxLayout*>(m_header->layout());
+    // The header itself stays (and with it the focus); only what it shows is made again.
+    while (QLayoutItem* item = line->takeAt(0)) {
+        if (QWidget* part = item->widget()) dropLater(part);
+        delete item;
+    }
     if (m_spec.focused && !m_spec.focusedTopic)
-        header->setFill([](const KeltoTokens& k) { return KeltoTokens::blendOver(k.accent, 0.12, k.panel); });
-    auto* line = new QHBoxLayout(header);
-    line->setContentsMargins(8, 7, 8, 7);
-    line->setSpacing(8);
+        m_header->setFill(
+            [](const KeltoTokens& k) { return KeltoTokens::blendOver(k.accent, 0.12, k.panel); });
+    else
+        m_header->setFill({});
+    QWidget* header = m_header;
     auto* icon = textLabel(c.icon, 15, QFont::Normal, t.text, header);
     icon->setObjectName(QStringLiteral("tileIcon"));
     if (c.comingSoon) {
@@ -184,7 +260,7 @@ QWidget* CategoryTile::makeHeader() {
         chip->setObjectName(QStringLiteral("tileAdminsOnly"));
         line->addWidget(chip);
     }
-    if (const std::optional<QString> badge = badgeText(c, m_state->workCount())) {
+    if (const std::optional<QString> badge = badgeText(c, m_spec.workCount)) {
         auto* chip =
             new TintChip(*badge, t.success, KeltoTokens::blendOver(t.success, 0.15, t.panel), header);
         chip->setObjectName(QStringLiteral("tileBadge"));
@@ -192,8 +268,6 @@ QWidget* CategoryTile::makeHeader() {
     }
     line->addWidget(iconLabel(m_spec.open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                               t.textMuted, header, 18));
-    connect(header, &TapRow::tapped, this, &CategoryTile::headerTapped);
-    return header;
 }
 
 QWidget* CategoryTile::makeBody() {
@@ -204,7 +278,7 @@ QWidget* CategoryTile::makeBody() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(18, 2, 0, 6);
     column->setSpacing(1);
-    QPointer<AppState> state(m_state);
+    QPointer<AppState> state(&m_state);
     auto pick = [this, state](const QString& text) {
         return [this, state, text] {
             if (!state) return;
@@ -213,11 +287,11 @@ QWidget* CategoryTile::makeBody() {
         };
     };
 
-    const std::optional<DashboardSummary> dashboard = m_state->dashboardFor(c.id);
-    if (dashboard) column->addWidget(new DashboardRow(m_state, *dashboard, body));
+    const std::optional<DashboardSummary>& dashboard = m_spec.dashboard;
+    if (dashboard) column->addWidget(new DashboardRow(&m_state, *dashboard, body));
 
     for (const ConnectorInfo& connector : c.connectors)
-        column->addWidget(new ConnectorRow(m_state, connector, body));
+        column->addWidget(new ConnectorRow(&m_state, connector, body));
 
     for (const TopicChip& topic : c.topics) {
         if (!show(c, topic, m_spec.query)) continue;
@@ -251,7 +325,7 @@ QWidget* CategoryTile::makeBody() {
         column->addWidget(row);
     }
 
-    if (c.id == goalsId) column->addWidget(new WorkList(m_state, body));
+    if (c.id == goalsId) column->addWidget(new WorkList(&m_state, body));
 
     if (c.connectors.isEmpty() && c.topics.isEmpty() && c.id != goalsId && !dashboard) {
         auto* note =

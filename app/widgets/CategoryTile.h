@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/CategoryInfo.h"
+#include "models/DashboardSummary.h"
 
 #include <QString>
 #include <QWidget>
@@ -8,10 +9,14 @@
 #include <optional>
 
 class AppState;
+class QVBoxLayout;
+class TapRow;
 
 // One category of the left panel: a header line (icon, title, state labels, count, expand icon)
 // and, while open, what the category offers: its dashboard row, connectors, topics, the way to
 // more apps, the work list for "goals", a note for built-in categories and example prompts.
+// A new spec updates the tile in place: the header stays the same widget (it keeps the focus a
+// tap gave it) and the body is made again only when what it shows changed.
 // Children: "tileHeader", "tileTitle", "tileBadge", "tileBody", "topicRow", "moreApps",
 // "builtInNote", "tryLabel", "promptRow".
 class CategoryTile : public QWidget {
@@ -22,7 +27,11 @@ public:
         bool focused = false;
         std::optional<QString> focusedTopic;
         bool open = false;
-        QString query; // the panel's search text as typed
+        QString query;     // the panel's search text as typed
+        int workCount = 0; // counted by the goals badge
+        std::optional<DashboardSummary> dashboard;
+
+        bool operator==(const Spec& other) const;
     };
 
     // Whether a topic of `category` shows under the search text.
@@ -30,18 +39,23 @@ public:
     // The count badge's text, or none.
     static std::optional<QString> badgeText(const CategoryInfo& category, int workCount);
 
-    CategoryTile(AppState* state, Spec spec, std::function<void()> afterPick, QWidget* parent = nullptr);
+    CategoryTile(AppState& state, Spec spec, std::function<void()> afterPick, QWidget* parent = nullptr);
 
     const Spec& spec() const { return m_spec; }
+    void setSpec(Spec spec);
+    TapRow* header() const { return m_header; }
 
 Q_SIGNALS:
     void headerTapped();
 
 private:
-    QWidget* makeHeader();
+    void fillHeader();
     QWidget* makeBody();
 
-    AppState* m_state;
+    AppState& m_state;
     Spec m_spec;
     std::function<void()> m_afterPick;
+    QVBoxLayout* m_column;
+    TapRow* m_header;
+    QWidget* m_body = nullptr;
 };

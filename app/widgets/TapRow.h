@@ -6,7 +6,8 @@
 #include <functional>
 
 // A row of the left panel that reacts to a tap: a rounded background (none by default), a hover
-// tint, and `tapped` on a left click released inside it. Callers lay out its content.
+// tint, and `tapped` on a left click released inside it, or on Enter or Space while it has the
+// focus (when its owner lets it take focus). Callers lay out its content.
 class TapRow : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Fill m_fill;

@@ -27,7 +27,7 @@ QWidget* panel(int threads, bool catalogue, const std::function<void(AppState&, 
         "tasks": [{"title": "Scrape weekly grocery prices", "status": "paused"}]})"));
     StateSetup::dashboards(*state) = {DashboardSummary::fromJson(
         Json{{"category", "mail"}, {"has_data", true}, {"actions", 3}, {"high", 1}})};
-    auto* view = new LeftPanel(state, [] {});
+    auto* view = new LeftPanel(*state, [] {});
     state->setParent(view);
     if (arrange) arrange(*state, *view);
     return view;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ui/KeyedRows.h"
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppState;
+class CategoryTile;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+// The upper part of the left panel: the search that filters the category tiles, "New chat", the
+// tiles (the pinned group first while nothing is searched) and a note when nothing matches. A
+// tile that stays across a refresh, a keystroke or a tap is the same widget, so focus stays where
+// it was; tiles open one at a time, all of them while searching.
+// Children: "panelSearch", "searchClear", "newChat", "tileList", "pinnedLabel", "nothingMatches".
+class TileSection : public QWidget {
+    Q_OBJECT
+public:
+    // `scroll` is the panel's scrolled area, moved to a tile that the conversation opens.
+    TileSection(AppState& state, std::function<void()> afterPick, QScrollArea* scroll,
+                QWidget* parent = nullptr);
+
+    // No search text, no tile open.
+    void reset();
+    void refresh();
+
+    const QString& query() const { return m_query; }
+    const std::optional<QString>& openTileKey() const { return m_openKey; }
+    // The tile shown under a key ("pin:" + id in the pinned group, else the id), or none.
+    CategoryTile* tile(const QString& key) const;
+
+private:
+    void followConversation();
+    void syncTiles();
+    void toggle(const QString& key);
+    void scrollToTile(const QString& key);
+
+    AppState& m_state;
+    std::function<void()> m_afterPick;
+    QScrollArea* m_scroll;
+    std::optional<QString> m_openKey;
+    QString m_query;
+    qint64 m_followed = 0;
+
+    QLineEdit* m_search;
+    QAction* m_clear;
+    QWidget* m_tileList;
+    QLabel* m_nothing;
+    KeyedRows m_rows;
+};
