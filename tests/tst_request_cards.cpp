@@ -657,25 +657,31 @@ private Q_SLOTS:
     void secretSaved_data() {
         QTest::addColumn<Json>("payload");
         QTest::addColumn<bool>("runLive");
+        QTest::addColumn<bool>("cardGone"); // the card leaves before the service answers
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QString>("followUp"); // "" none
         QTest::newRow("title with the phrase")
             << parsed(R"({"title": "North Bank Statement PASSWORD needed for March", "issuer": "NB",
                           "source_id": "src/1?x=..%2F"})")
-            << false << QByteArray("/api/banking/sources/src%2F1%3Fx%3D..%252F/password")
+            << false << false << QByteArray("/api/banking/sources/src%2F1%3Fx%3D..%252F/password")
             << "Password saved for North Bank (source src/1?x=..%2F). Run banking_sync for source_id "
                "src/1?x=..%2F now.";
         QTest::newRow("label whole, account id")
-            << parsed(R"({"label": "Salary account", "account_id": 77})") << false
+            << parsed(R"({"label": "Salary account", "account_id": 77})") << false << false
             << QByteArray("/api/banking/sources/77/password")
             << "Password saved for Salary account (source 77). Run banking_sync for source_id 77 now.";
         QTest::newRow("while a run is live")
-            << parsed(R"({"title": "North Bank statement password", "source_id": "s1"})") << true
+            << parsed(R"({"title": "North Bank statement password", "source_id": "s1"})") << true << false
             << QByteArray("/api/banking/sources/s1/password") << "";
+        QTest::newRow("card gone before the answer")
+            << parsed(R"({"title": "North Bank statement password", "source_id": "s1"})") << false << true
+            << QByteArray("/api/banking/sources/s1/password")
+            << "Password saved for North Bank (source s1). Run banking_sync for source_id s1 now.";
     }
     void secretSaved() {
         QFETCH(Json, payload);
         QFETCH(bool, runLive);
+        QFETCH(bool, cardGone);
         QFETCH(QByteArray, path);
         QFETCH(QString, followUp);
         bed.service->enqueue("PUT", passwordRoute, FakeReply::json({{"ok", true}}).held());
@@ -699,20 +705,23 @@ private Q_SLOTS:
         QTest::mouseClick(save, Qt::LeftButton); // nothing while saving
         QTest::keyClick(field, Qt::Key_Return);
 
+        if (cardGone) delete view;
         bed.service->release();
-        QTRY_VERIFY(view->findChild<QLabel*>(QStringLiteral("secretSaved"))->isVisible());
+        if (!cardGone) QTRY_VERIFY(view->findChild<QLabel*>(QStringLiteral("secretSaved"))->isVisible());
         const auto puts = bed.service->requestsTo("PUT", passwordRoute);
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts.first().rawPath, path);
         QCOMPARE(json::dump(puts.first().json()), QStringLiteral(R"({"password":" pa ss "})"));
-        QCOMPARE(textsOf(*view, QStringLiteral("secretSaved")),
-                 QStringList{"Saved securely. It is remembered for next month too."});
-        // The password leaves the field, its undo history included.
-        QVERIFY(field->text().isEmpty());
-        QVERIFY(!field->isUndoAvailable());
-        QVERIFY(!field->isVisible());
-        QVERIFY(view->findChild<QLabel*>(QStringLiteral("secretNote"))->isVisible());
-        QVERIFY(!view->findChild<QLabel*>(QStringLiteral("secretError"))->isVisible());
+        if (!cardGone) {
+            QCOMPARE(textsOf(*view, QStringLiteral("secretSaved")),
+                     QStringList{"Saved securely. It is remembered for next month too."});
+            // The password leaves the field, its undo history included.
+            QVERIFY(field->text().isEmpty());
+            QVERIFY(!field->isUndoAvailable());
+            QVERIFY(!field->isVisible());
+            QVERIFY(view->findChild<QLabel*>(QStringLiteral("secretNote"))->isVisible());
+            QVERIFY(!view->findChild<QLabel*>(QStringLiteral("secretError"))->isVisible());
+        }
 
         if (followUp.isEmpty()) {
             QTest::qWait(50);
