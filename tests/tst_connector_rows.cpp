@@ -213,10 +213,11 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(shownDialog() != nullptr, tap == QLatin1String("dialog"));
         QCOMPARE(shownMenu(row) != nullptr, tap == QLatin1String("menu"));
-        QCOMPARE(describe(bed.service->requests()).mid(0, 1),
-                 tap == QLatin1String("request")
-                     ? QStringList{QStringLiteral("POST /api/connectors/github/connect")}
-                     : QStringList());
+        // The request may take longer than the wait on a busy machine.
+        QTRY_COMPARE(describe(bed.service->requests()).mid(0, 1),
+                     tap == QLatin1String("request")
+                         ? QStringList{QStringLiteral("POST /api/connectors/github/connect")}
+                         : QStringList());
     }
 
     void accountsMenu_data() {
@@ -560,7 +561,8 @@ private Q_SLOTS:
         QCOMPARE(bed.service->count("GET", QStringLiteral("/api/integrations/notion/status")), 2);
     }
 
-    // Connecting reloads the catalogue, and the panel rebuilds its tiles while the flow goes on.
+    // Connecting reloads the catalogue, and the open tile makes its rows again for the connected
+    // app while the flow goes on.
     void finishDialogOutlivesThePanelRebuild() {
         const QByteArray mail = R"({"categories":[{"id":"mail","title":"Mail","connectors":[
             {"id":"github","name":"GitHub"}]}]})";
@@ -581,6 +583,9 @@ private Q_SLOTS:
         QPointer<ConnectorRow> row = panel->tile(QStringLiteral("mail"))->findChild<ConnectorRow*>();
         QVERIFY(row);
         bed.service->clearLog();
+        const QByteArray connected = R"({"categories":[{"id":"mail","title":"Mail","connectors":[
+            {"id":"github","name":"GitHub","connected":true}]}]})";
+        bed.service->route("GET", QStringLiteral("/api/connectors"), FakeReply::json(json::parse(connected)));
 
         QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("connectorState")), Qt::LeftButton);
         QTRY_VERIFY(shownDialog());

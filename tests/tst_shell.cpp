@@ -165,10 +165,12 @@ private Q_SLOTS:
         QVERIFY(!w.find("bannerLine")->isVisible());
         StateSetup::banner(*state) = QStringLiteral("Service unavailable");
         Q_EMIT state->changed(AppState::everything);
-        QVERIFY(w.find("bannerLine")->isVisible());
+        // The page refreshes once on the next turn, however many changes came in this one.
+        QVERIFY(!w.find("bannerLine")->isVisible());
+        QTRY_VERIFY(w.find("bannerLine")->isVisible());
         QCOMPARE(w.find<QLabel>("bannerText")->text(), QStringLiteral("Service unavailable"));
         QTest::mouseClick(w.find<QPushButton>("bannerDismiss"), Qt::LeftButton);
-        QVERIFY(!w.find("bannerLine")->isVisible());
+        QTRY_VERIFY(!w.find("bannerLine")->isVisible());
     }
 
     void noticesShowOneAfterAnother() {
