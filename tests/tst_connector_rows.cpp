@@ -7,12 +7,12 @@
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ConnectDialog.h"
+#include "ui/TintChip.h"
 #include "widgets/CategoryTile.h"
-#include "widgets/ConnectDialog.h"
 #include "widgets/ConnectFlow.h"
 #include "widgets/ConnectorRow.h"
 #include "widgets/LeftPanel.h"
-#include "widgets/TintChip.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,7 +1,6 @@
 // The HTML preview card: its document, height and buttons, the placeholder of test mode, the
 // preview files it writes, and the frame's lazy page.
 #include "screens/conversation/cards/CardView.h"
-#include "screens/conversation/cards/ElidedLabel.h"
 #include "screens/conversation/cards/HtmlCard.h"
 #include "screens/conversation/cards/HtmlFrame.h"
 #include "services/PrivateTempDir.h"
@@ -9,6 +8,7 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
+#include "ui/ElidedLabel.h"
 #include "ui/NoticeHost.h"
 #include "ui/WebSurface.h"
 

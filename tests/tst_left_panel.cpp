@@ -11,14 +11,14 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
+#include "ui/RenameDialog.h"
+#include "ui/TapRow.h"
+#include "ui/TintChip.h"
 #include "widgets/CategoryTile.h"
 #include "widgets/DashboardRow.h"
 #include "widgets/LeftPanel.h"
-#include "widgets/RenameDialog.h"
 #include "widgets/ShareDialog.h"
-#include "widgets/TapRow.h"
 #include "widgets/ThreadList.h"
-#include "widgets/TintChip.h"
 #include "widgets/WorkList.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
 #include "screens/conversation/cards/CardView.h"
 #include "screens/conversation/cards/Chart.h"
 #include "screens/conversation/cards/ChartPainter.h"
-#include "screens/conversation/cards/ElidedLabel.h"
 #include "screens/conversation/cards/LinkCards.h"
 #include "screens/conversation/cards/PictureGrid.h"
 #include "support/FakeLinkOpener.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ElidedLabel.h"
 #include "ui/NetworkImage.h"
 
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "AccountMenu.h"
 
 #include "SettingsWindow.h"
-#include "UserAvatar.h"
 #include "screens/shell/GoTo.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/UserAvatar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -113,6 +113,10 @@ public:
     const std::optional<QString>& screenSettingsSection() const { return m_screenSettingsSection; }
     const std::optional<QList<SlashCommand>>& commandsCache() const { return m_commandsCache; }
     KeltoApi* api() const { return m_api; }
+    // An address the service names (absolute, or relative to `base`) made whole; none when it is
+    // empty or would leave the base. The second form joins to the client's own base address.
+    static std::optional<QUrl> serviceUrl(const QUrl& base, const QString& address);
+    std::optional<QUrl> serviceUrl(const QString& address) const;
     const std::optional<QString>& userId() const { return m_userId; }
     const std::optional<QString>& email() const { return m_email; }
     const QList<Thread>& threads() const { return m_threads; }

@@ -3,8 +3,6 @@
 #include "ConnectorRow.h"
 #include "DashboardRow.h"
 #include "LeftPanel.h"
-#include "TapRow.h"
-#include "TintChip.h"
 #include "WorkList.h"
 #include "screens/integrations/IntegrationsScreen.h"
 #include "state/AppState.h"
@@ -12,7 +10,9 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
+#include "ui/TapRow.h"
 #include "ui/TextColor.h"
+#include "ui/TintChip.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

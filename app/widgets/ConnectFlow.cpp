@@ -1,8 +1,8 @@
 #include "ConnectFlow.h"
 
-#include "ConnectDialog.h"
 #include "models/ConnectorInfo.h"
 #include "state/AppState.h"
+#include "ui/ConnectDialog.h"
 
 #include <QPointer>
 #include <QUrl>

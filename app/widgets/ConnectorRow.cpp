@@ -1,12 +1,12 @@
 #include "ConnectorRow.h"
 
-#include "BrandLogo.h"
 #include "ConnectFlow.h"
-#include "TintChip.h"
-#include "screens/conversation/cards/ElidedLabel.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BrandLogo.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
+#include "ui/TintChip.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -133,9 +133,9 @@ ConnectorRow::ConnectorRow(AppState* state, const ConnectorInfo& connector, QWid
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(8, 4, 8, 4);
     line->setSpacing(8);
-    auto* logo = new BrandLogo(connector.name, connector.logo, logoPx, 6,
-                               connector.builtin() ? QStringLiteral("auto_awesome") : QString(),
-                               QUrl(state->api()->baseUrl()), nullptr, this);
+    auto* logo =
+        new BrandLogo(connector.name, state->serviceUrl(connector.logo), logoPx, 6,
+                      connector.builtin() ? QStringLiteral("auto_awesome") : QString(), nullptr, this);
     logo->setObjectName(QStringLiteral("connectorLogo"));
     line->addWidget(logo);
     auto* name = new ElidedLabel(connector.name, 1, ui::textFont(13), t.textSecondary, this);

@@ -1,11 +1,11 @@
 #include "DashboardRow.h"
 
-#include "TintChip.h"
 #include "screens/shell/GoTo.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/TintChip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

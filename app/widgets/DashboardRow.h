@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TapRow.h"
 #include "models/DashboardSummary.h"
+#include "ui/TapRow.h"
 
 class AppState;
 

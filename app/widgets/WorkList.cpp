@@ -1,15 +1,15 @@
 #include "WorkList.h"
 
-#include "TapRow.h"
-#include "TintChip.h"
 #include "base/Clock.h"
 #include "screens/shell/GoTo.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/TapRow.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/TintChip.h"
 #include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "Gallery.h"
 
 #include "state/AppState.h"
-#include "widgets/ConnectDialog.h"
+#include "ui/ConnectDialog.h"
 #include "widgets/ConnectorRow.h"
 
 #include <QVBoxLayout>

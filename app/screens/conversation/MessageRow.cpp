@@ -21,11 +21,11 @@
 #include "cards/ScheduledCard.h"
 #include "cards/TodoList.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Avatar3D.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/SpecialistFull.h"
 #include "ui/Texts.h"
-#include "widgets/Avatar3D.h"
-#include "widgets/SpecialistFull.h"
 
 #include <QEvent>
 #include <QLabel>

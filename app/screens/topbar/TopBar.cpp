@@ -1,6 +1,5 @@
 #include "TopBar.h"
 
-#include "IconButton.h"
 #include "LanguagePicker.h"
 #include "LocationPill.h"
 #include "MenuButton.h"
@@ -11,6 +10,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Navigator.h"
 #include "ui/TextColor.h"
 #include "ui/ViewBinding.h"

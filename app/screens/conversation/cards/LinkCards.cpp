@@ -1,11 +1,11 @@
 #include "LinkCards.h"
 
 #include "CardParts.h"
-#include "ElidedLabel.h"
 #include "LinkArea.h"
 #include "api/Endpoints.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
 #include "ui/NetworkImage.h"
 #include "ui/Texts.h"

@@ -1,9 +1,9 @@
 #include "PictureGrid.h"
 
 #include "CardParts.h"
-#include "ElidedLabel.h"
 #include "LinkCards.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
 #include "ui/NetworkImage.h"
 #include "ui/PictureDialog.h"

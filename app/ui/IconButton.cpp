@@ -1,7 +1,7 @@
 #include "IconButton.h"
 
+#include "Icons.h"
 #include "theme/KeltoThemeX.h"
-#include "ui/Icons.h"
 
 IconButton::IconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent,
                        TokenOf ink)

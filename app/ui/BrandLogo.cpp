@@ -1,6 +1,5 @@
 #include "BrandLogo.h"
 
-#include "api/KeltoApi.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QCache>
@@ -34,14 +33,14 @@ bool looksLikeSvg(const QByteArray& data) {
 
 } // namespace
 
-BrandLogo::BrandLogo(const QString& name, const QString& logo, int size, qreal radius, const QString& icon,
-                     const QUrl& baseUrl, QNetworkAccessManager* network, QWidget* parent)
+BrandLogo::BrandLogo(const QString& name, const std::optional<QUrl>& url, int size, qreal radius,
+                     const QString& icon, QNetworkAccessManager* network, QWidget* parent)
     : QWidget(parent)
     , m_name(name)
     , m_icon(icon)
     , m_size(size)
     , m_radius(radius)
-    , m_url(logoUrl(baseUrl, logo)) {
+    , m_url(url) {
     setFixedSize(size, size);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
     if (!m_url) return;
@@ -58,12 +57,6 @@ BrandLogo::~BrandLogo() {
         m_reply->abort();
         m_reply->deleteLater();
     }
-}
-
-std::optional<QUrl> BrandLogo::logoUrl(const QUrl& baseUrl, const QString& logo) {
-    const QUrl url = KeltoApi::resolve(baseUrl, logo);
-    if (url.isEmpty()) return std::nullopt;
-    return url;
 }
 
 QString BrandLogo::initialOf(const QString& name) {

@@ -18,16 +18,13 @@ class BrandLogo : public QWidget {
 public:
     enum class Shown { Fallback, Vector, Bitmap };
 
-    // `logo` is absolute (http or https) or relative to `baseUrl`, the service's base address.
-    // `icon` is a Material icon name shown instead of the initial. Logos are fetched with
-    // `network`, or with one manager shared by all tiles when none is given.
-    BrandLogo(const QString& name, const QString& logo, int size, qreal radius, const QString& icon,
-              const QUrl& baseUrl, QNetworkAccessManager* network = nullptr, QWidget* parent = nullptr);
+    // `url` is the logo's whole address, or none for the fallback tile alone. `icon` is a Material
+    // icon name shown instead of the initial. Logos are fetched with `network`, or with one
+    // manager shared by all tiles when none is given.
+    BrandLogo(const QString& name, const std::optional<QUrl>& url, int size, qreal radius,
+              const QString& icon, QNetworkAccessManager* network = nullptr, QWidget* parent = nullptr);
     ~BrandLogo() override;
 
-    // Where the logo is fetched from, or none. A relative logo only ever becomes a path under
-    // the base address: the scheme, host and port stay the base's.
-    static std::optional<QUrl> logoUrl(const QUrl& baseUrl, const QString& logo);
     // The fallback letter: the name's first character in upper case, "?" for an empty name.
     static QString initialOf(const QString& name);
 

@@ -1,6 +1,6 @@
 #include "TabbedPage.h"
 
-#include "ui/SegmentedControl.h"
+#include "SegmentedControl.h"
 
 #include <QVBoxLayout>
 

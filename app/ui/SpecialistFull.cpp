@@ -1,8 +1,8 @@
 #include "SpecialistFull.h"
 
+#include "Icons.h"
 #include "Specialist.h"
 #include "theme/KeltoThemeX.h"
-#include "ui/Icons.h"
 
 #include <QHash>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 #include "UserAvatar.h"
 
+#include "Fonts.h"
 #include "theme/KeltoThemeX.h"
-#include "ui/Fonts.h"
 
 #include <QPainter>
 #include <QPainterPath>

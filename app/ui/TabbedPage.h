@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/PageFrame.h"
+#include "PageFrame.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "RenameDialog.h"
 
+#include "Fonts.h"
+#include "TextColor.h"
+#include "Tint.h"
 #include "theme/KeltoThemeX.h"
-#include "ui/Fonts.h"
-#include "ui/TextColor.h"
-#include "ui/Tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

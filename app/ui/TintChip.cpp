@@ -1,7 +1,7 @@
 #include "TintChip.h"
 
-#include "ui/Fonts.h"
-#include "ui/Icons.h"
+#include "Fonts.h"
+#include "Icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
