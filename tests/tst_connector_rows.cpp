@@ -1,5 +1,9 @@
 #include "platform/PlatformRegistry.h"
 #include "screens/conversation/ConnectCardView.h"
+#include "screens/sidebar/CategoryTile.h"
+#include "screens/sidebar/ConnectFlow.h"
+#include "screens/sidebar/ConnectorRow.h"
+#include "screens/sidebar/LeftPanel.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
 #include "support/StateSetup.h"
@@ -9,10 +13,6 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/ConnectDialog.h"
 #include "ui/TintChip.h"
-#include "widgets/CategoryTile.h"
-#include "widgets/ConnectFlow.h"
-#include "widgets/ConnectorRow.h"
-#include "widgets/LeftPanel.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,12 @@
 #include "screens/integrations/IntegrationsScreen.h"
+#include "screens/sidebar/AccountMenu.h"
+#include "screens/sidebar/CategoryTile.h"
+#include "screens/sidebar/DashboardRow.h"
+#include "screens/sidebar/LeftPanel.h"
+#include "screens/sidebar/ShareDialog.h"
+#include "screens/sidebar/ThreadList.h"
+#include "screens/sidebar/WorkList.h"
 #include "screens/work/WorkScreen.h"
-#include "settings/AccountMenu.h"
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
 #include "support/PanelFixture.h"
@@ -14,12 +20,6 @@
 #include "ui/RenameDialog.h"
 #include "ui/TapRow.h"
 #include "ui/TintChip.h"
-#include "widgets/CategoryTile.h"
-#include "widgets/DashboardRow.h"
-#include "widgets/LeftPanel.h"
-#include "widgets/ShareDialog.h"
-#include "widgets/ThreadList.h"
-#include "widgets/WorkList.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,18 +3,18 @@
 #include "ChatSearch.h"
 #include "GoTo.h"
 #include "screens/conversation/ChatView.h"
+#include "screens/sidebar/AccountMenu.h"
+#include "screens/sidebar/LeftPanel.h"
+#include "screens/sidebar/ShareDialog.h"
 #include "screens/topbar/LocationGate.h"
 #include "screens/topbar/Rail.h"
 #include "screens/topbar/TopBar.h"
-#include "settings/AccountMenu.h"
 #include "settings/SettingsWindow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
-#include "widgets/LeftPanel.h"
-#include "widgets/ShareDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "LeftPanel.h"
 
+#include "AccountMenu.h"
 #include "CategoryTile.h"
 #include "ShareDialog.h"
 #include "ThreadList.h"
 #include "base/Clock.h"
-#include "settings/AccountMenu.h"
 #include "state/AppState.h"
 #include "state/CategoryInference.h"
 #include "theme/KeltoThemeX.h"

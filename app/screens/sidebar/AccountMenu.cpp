@@ -1,7 +1,7 @@
 #include "AccountMenu.h"
 
-#include "SettingsWindow.h"
 #include "screens/shell/GoTo.h"
+#include "settings/SettingsWindow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
