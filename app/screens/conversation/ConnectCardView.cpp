@@ -1,6 +1,6 @@
 #include "screens/conversation/ConnectCardView.h"
 
-#include "screens/sidebar/ConnectFlow.h"
+#include "screens/cards/ConnectFlow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"

@@ -1,7 +1,6 @@
 #include "AccountMenu.h"
 
-#include "screens/shell/GoTo.h"
-#include "settings/SettingsWindow.h"
+#include "screens/Router.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -134,7 +133,7 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     // The profile editor and the plans dialog open from settings sections until they have their
     // own dialogs.
     auto profile = [guard, state](std::function<void()> finished) {
-        goTo(guard, state, QStringLiteral("settings"), QStringLiteral("account"), std::move(finished));
+        goTo(guard, state, Route::Settings, QStringLiteral("account"), std::move(finished));
     };
 
     QWidgetAction* header = headerAction(menu, who);
@@ -146,18 +145,16 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     if (who.freeTier)
         add("accountUpgrade", QStringLiteral("auto_awesome"), QStringLiteral("Try Plus free"),
             [guard, state](std::function<void()> finished) {
-                goTo(guard, state, QStringLiteral("settings"), QStringLiteral("billing"),
-                     std::move(finished));
+                goTo(guard, state, Route::Settings, QStringLiteral("billing"), std::move(finished));
             });
     add("accountPersonalization", QStringLiteral("tune"), QStringLiteral("Personalization"),
         [guard, state](std::function<void()> finished) {
-            goTo(guard, state, QStringLiteral("settings"), QStringLiteral("personalization"),
-                 std::move(finished));
+            goTo(guard, state, Route::Settings, QStringLiteral("personalization"), std::move(finished));
         });
     add("accountProfile", QStringLiteral("person_outline"), QStringLiteral("Profile"), profile);
     add("accountSettings", QStringLiteral("settings"), QStringLiteral("Settings"),
         [guard, state](std::function<void()> finished) {
-            goTo(guard, state, QStringLiteral("settings"), std::nullopt, std::move(finished));
+            goTo(guard, state, Route::Settings, std::nullopt, std::move(finished));
         });
     menu->addSeparator();
     add("accountHelp", QStringLiteral("help_outline"), QStringLiteral("Help"),

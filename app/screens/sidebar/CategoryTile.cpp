@@ -4,7 +4,7 @@
 #include "DashboardRow.h"
 #include "LeftPanel.h"
 #include "WorkList.h"
-#include "screens/integrations/IntegrationsScreen.h"
+#include "screens/Router.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -243,10 +243,9 @@ QWidget* CategoryTile::makeBody() {
         connect(row, &TapRow::tapped, this, [this, state, query = c.moreQuery, category = c.moreCategory] {
             if (!state) return;
             state->setScreen(QStringLiteral("integrations"), QStringLiteral("all"));
-            Navigator::push(this, new IntegrationsScreen(state, query, QStringLiteral("all"), category),
-                            [state] {
-                                if (state) state->setScreen(QStringLiteral("chat"));
-                            });
+            Navigator::push(this, appsPage(state, query, category), [state] {
+                if (state) state->setScreen(QStringLiteral("chat"));
+            });
         });
         column->addWidget(row);
     }

@@ -1,6 +1,6 @@
 #include "ConnectorRow.h"
 
-#include "ConnectFlow.h"
+#include "screens/cards/ConnectFlow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BrandLogo.h"

@@ -1,6 +1,6 @@
 #include "DashboardRow.h"
 
-#include "screens/shell/GoTo.h"
+#include "screens/Router.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -39,5 +39,5 @@ DashboardRow::DashboardRow(AppState* state, const DashboardSummary& summary, QWi
     line->addWidget(chevron);
     const QString category = m_summary.category;
     connect(this, &TapRow::tapped, this,
-            [this, state, category] { goTo(this, state, QStringLiteral("dashboard"), category); });
+            [this, state, category] { goTo(this, state, Route::Dashboard, category); });
 }

@@ -1,7 +1,7 @@
 #include "WorkList.h"
 
 #include "base/Clock.h"
-#include "screens/shell/GoTo.h"
+#include "screens/Router.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -151,7 +151,7 @@ void WorkList::refresh() {
         line->addLayout(texts, 1);
         const int tab = item.workTab;
         connect(row, &TapRow::tapped, this,
-                [this, tab] { goTo(this, m_state, QStringLiteral("work"), QString::number(tab)); });
+                [this, tab] { goTo(this, m_state, Route::Work, QString::number(tab)); });
         m_rows->addWidget(row);
     }
     auto* last = new TapRow(this);
@@ -170,7 +170,6 @@ void WorkList::refresh() {
     auto* chevron = new QLabel(last);
     chevron->setPixmap(ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, devicePixelRatioF()));
     line->addWidget(chevron);
-    connect(last, &TapRow::tapped, this,
-            [this] { goTo(this, m_state, QStringLiteral("work"), QStringLiteral("0")); });
+    connect(last, &TapRow::tapped, this, [this] { goTo(this, m_state, Route::Work, QStringLiteral("0")); });
     m_rows->addWidget(last);
 }

@@ -1,7 +1,7 @@
 #include "Rail.h"
 
+#include "ChatSearch.h"
 #include "SidebarIcon.h"
-#include "screens/shell/ChatSearch.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/IconButton.h"

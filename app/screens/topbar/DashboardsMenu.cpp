@@ -1,6 +1,6 @@
 #include "DashboardsMenu.h"
 
-#include "DashboardScreen.h"
+#include "screens/Router.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
@@ -43,7 +43,7 @@ void DashboardsMenu::refresh() {
     menu()->clear();
     for (const auto& [category, title] : next.dashboards) {
         menu()->addAction(title, this, [this, category = category] {
-            Navigator::push(this, new DashboardScreen(m_state, category));
+            Navigator::push(this, pageOf(m_state, Route::Dashboard, category));
         });
     }
 }

@@ -1,6 +1,5 @@
 #include "KeyCombination.h"
 
-#include <QKeyEvent>
 #include <QStringList>
 #include <array>
 #include <utility>
@@ -100,14 +99,13 @@ Qt::KeyboardModifiers KeyCombination::modifiers() const {
     return out;
 }
 
-bool KeyCombination::matches(const QKeyEvent& event) const {
+bool KeyCombination::matches(int pressed, Qt::KeyboardModifiers held) const {
     constexpr Qt::KeyboardModifiers counted =
         Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    int pressed = event.key();
     if (pressed == Qt::Key_Enter) pressed = Qt::Key_Return;
     // Shift+Tab arrives as Backtab.
     if (pressed == Qt::Key_Backtab) pressed = Qt::Key_Tab;
-    return pressed == key && (event.modifiers() & counted) == modifiers();
+    return pressed == key && (held & counted) == modifiers();
 }
 
 std::optional<KeyCombination> parseShortcut(const QString& text) {
@@ -158,18 +156,17 @@ QString shortcutLabel(const QString& text) {
     return out;
 }
 
-std::optional<QString> shortcutFromEvent(const QKeyEvent& event) {
-    if (isModifierKey(event.key())) return std::nullopt;
-    const Qt::KeyboardModifiers held = event.modifiers();
+std::optional<QString> shortcutFromKey(int pressed, Qt::KeyboardModifiers held, const QString& text) {
+    if (isModifierKey(pressed)) return std::nullopt;
     QStringList tokens;
     if (held & Qt::MetaModifier) tokens << kControl;
     if (held & Qt::AltModifier) tokens << kAlt;
     if (held & Qt::ShiftModifier) tokens << kShift;
     if (held & Qt::ControlModifier) tokens << kMeta;
-    const int key = event.key() == Qt::Key_Backtab ? int(Qt::Key_Tab) : event.key();
+    const int key = pressed == Qt::Key_Backtab ? int(Qt::Key_Tab) : pressed;
     std::optional<QString> name = tokenOfKey(key);
     if (!name) {
-        const QString label = event.text();
+        const QString label = text;
         // A held Control turns letters into control characters; the key code still names them.
         if (label.size() == 1 && label.at(0).isPrint())
             name = label.toUpper();
