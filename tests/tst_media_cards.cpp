@@ -282,7 +282,7 @@ private Q_SLOTS:
         const auto place = cards::mapPlace(payload);
         QVERIFY(place);
         picture.replace(u'~', state->api()->baseUrl());
-        QCOMPARE(cards::mapPictureUrl(state->api()->baseUrl(), payload, *place).toString(), picture);
+        QCOMPARE(cards::mapPictureUrl(state->mapPictureService(), payload, *place).toString(), picture);
 
         CardView view(*state, cardOf("map", payload));
         view.findChild<QToolButton*>(QStringLiteral("mapSearch"))->click();

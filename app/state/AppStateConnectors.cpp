@@ -18,16 +18,6 @@ const QString composioPrefix = QStringLiteral("composio:");
 
 } // namespace
 
-std::optional<QUrl> AppState::serviceUrl(const QUrl& base, const QString& address) {
-    const QUrl url = KeltoApi::resolve(base, address);
-    if (url.isEmpty()) return std::nullopt;
-    return url;
-}
-
-std::optional<QUrl> AppState::serviceUrl(const QString& address) const {
-    return serviceUrl(QUrl(m_api->baseUrl()), address);
-}
-
 struct AppState::ConnectionWatch {
     QString slug;
     QString name;

@@ -2,7 +2,6 @@
 
 #include "CardParts.h"
 #include "LinkArea.h"
-#include "api/Endpoints.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ElidedLabel.h"
@@ -269,12 +268,12 @@ std::optional<MapPlace> mapPlace(const Json& payload) {
     return place;
 }
 
-QUrl mapPictureUrl(const QString& serviceBase, const Json& payload, const MapPlace& place) {
+QUrl mapPictureUrl(const QString& mapService, const Json& payload, const MapPlace& place) {
     if (const Json* image = json::find(payload, "image"); image && image->is_string()) {
         if (const QString own = json::toQString(image->get<std::string>()); !own.isEmpty()) return QUrl(own);
     }
-    return QUrl(serviceBase + endpoints::mapStatic() + QStringLiteral("?lat=") + place.lat +
-                QStringLiteral("&lon=") + place.lon + QStringLiteral("&zoom=") + QString::number(place.zoom));
+    return QUrl(mapService + QStringLiteral("?lat=") + place.lat + QStringLiteral("&lon=") + place.lon +
+                QStringLiteral("&zoom=") + QString::number(place.zoom));
 }
 
 QUrl searchMapUrl(const MapPlace& place) {
@@ -310,7 +309,7 @@ QWidget* mapCard(AppState& state, const Json& payload, QWidget* parent) {
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QUrl address = mapPictureUrl(state.api()->baseUrl(), payload, *place);
+    const QUrl address = mapPictureUrl(state.mapPictureService(), payload, *place);
     NetworkImage* image = picture(QString(), 10, QStringLiteral("map_outlined"), 40, body);
     image->setObjectName(QStringLiteral("mapPicture"));
     image->setUrl(address);

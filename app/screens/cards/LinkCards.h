@@ -35,8 +35,9 @@ struct MapPlace {
     int zoom = 11;
 };
 std::optional<MapPlace> mapPlace(const Json& payload);
-// The map picture: the payload's own "image", else the service's static map of the place.
-QUrl mapPictureUrl(const QString& serviceBase, const Json& payload, const MapPlace& place);
+// The map picture: the payload's own "image", else the service's static map of the place
+// (`mapService` is the address of the service's map pictures).
+QUrl mapPictureUrl(const QString& mapService, const Json& payload, const MapPlace& place);
 // The two public map pages of the place.
 QUrl searchMapUrl(const MapPlace& place);
 QUrl openMapUrl(const MapPlace& place);

@@ -1,7 +1,6 @@
 #include "SecretRequest.h"
 
 #include "CardParts.h"
-#include "api/Endpoints.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -160,31 +159,24 @@ private:
         m_busy = true;
         m_error.reset();
         redraw();
-        Json body = Json::object();
-        body["password"] = json::toStd(m_field->text());
         const QString followUp = QStringLiteral("Password saved for ") + sourceName(m_payload) +
                                  QStringLiteral(" (source ") + *source +
                                  QStringLiteral("). Run banking_sync for source_id ") + *source +
                                  QStringLiteral(" now.");
-        // The answer is bound to the state, not to this card: once the service holds the password
-        // the agent is asked to sync even when the card has left the screen meanwhile.
-        AppState* state = &m_state;
-        state->api()->put(endpoints::bankingSourcePassword(*source), body, state,
-                          [self = QPointer<SecretRequest>(this), state, followUp](ApiResult<Json> result) {
-                              if (result.ok()) {
-                                  if (self) {
-                                      // setText, unlike clear(), also drops the field's undo history.
-                                      self->m_field->setText(QString());
-                                      self->m_saved = true;
-                                  }
-                                  if (!state->live()) state->send(followUp);
-                              } else if (self) {
-                                  self->m_error = ui::stripHttpPrefix(result.error().text());
-                              }
-                              if (!self) return;
-                              self->m_busy = false;
-                              self->redraw();
-                          });
+        // The state sends the follow-up even when the card has left the screen meanwhile.
+        m_state.saveSourcePassword(*source, m_field->text(), followUp,
+                                   [self = QPointer<SecretRequest>(this)](ApiResult<Json> result) {
+                                       if (!self) return;
+                                       if (result.ok()) {
+                                           // setText, unlike clear(), also drops the field's undo history.
+                                           self->m_field->setText(QString());
+                                           self->m_saved = true;
+                                       } else {
+                                           self->m_error = ui::stripHttpPrefix(result.error().text());
+                                       }
+                                       self->m_busy = false;
+                                       self->redraw();
+                                   });
     }
 
     AppState& m_state;
