@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 class QBoxLayout;
 

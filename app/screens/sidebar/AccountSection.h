@@ -1,0 +1,32 @@
+#pragma once
+
+#include "AccountMenu.h"
+
+#include <QWidget>
+#include <optional>
+
+class AppState;
+class QLabel;
+class TapRow;
+class UserAvatar;
+
+// The foot of the left panel, below a rule: the user's avatar, name and plan; a tap opens the
+// account menu above it.
+// Children: "accountRule", "accountRow" ("accountName", "accountPlan", "accountDots").
+class AccountSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit AccountSection(AppState& state, QWidget* parent = nullptr);
+
+    void refresh();
+
+private:
+    void openMenu();
+
+    AppState& m_state;
+    std::optional<AccountTexts> m_shown;
+    TapRow* m_row;
+    UserAvatar* m_avatar;
+    QLabel* m_name;
+    QLabel* m_plan;
+};

@@ -1,0 +1,129 @@
+#include "LeftPanel.h"
+
+#include "AccountSection.h"
+#include "ThreadSection.h"
+#include "TileSection.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Icons.h"
+#include "ui/MorvikLockup.h"
+#include "ui/ToolButton.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QList<CategoryInfo> LeftPanel::filtered(const QList<CategoryInfo>& categories, const QString& query) {
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty()) return categories;
+    QList<CategoryInfo> out;
+    for (const CategoryInfo& c : categories)
+        if (matchesCategory(c, q)) out.append(c);
+    return out;
+}
+
+bool LeftPanel::matchesCategory(const CategoryInfo& category, const QString& q) {
+    if (category.title.toLower().contains(q)) return true;
+    for (const TopicChip& topic : category.topics)
+        if (matchesTopic(topic, q)) return true;
+    for (const ConnectorInfo& connector : category.connectors)
+        if (connector.name.toLower().contains(q)) return true;
+    return false;
+}
+
+bool LeftPanel::matchesTopic(const TopicChip& topic, const QString& q) {
+    return topic.label.toLower().contains(q) || topic.prompt.toLower().contains(q);
+}
+
+LeftPanel::LeftPanel(AppState& state, std::function<void()> afterPick, std::function<void()> collapse,
+                     QWidget* parent)
+    : QWidget(parent)
+    , m_collapse(std::move(collapse)) {
+    setObjectName(QStringLiteral("leftPanel"));
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: the lockup and, when docked, "Close sidebar".
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("panelHeader"));
+    header->setFixedHeight(52);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 0, 8, 1);
+    headerRow->addWidget(new MorvikLockup(30, header), 0, Qt::AlignVCenter);
+    headerRow->addStretch();
+    m_close = ui::toolButton(QStringLiteral("closeSidebar"), QStringLiteral("Close sidebar"), header);
+    m_close->setIconSize(QSize(20, 20));
+    m_close->setIcon(ui::icon(QStringLiteral("view_sidebar_outlined"), t.textSecondary, 20));
+    m_close->setVisible(bool(m_collapse));
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        if (m_collapse) m_collapse();
+    });
+    headerRow->addWidget(m_close);
+    column->addWidget(header);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("panelScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("panelContent"));
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(10, 10, 10, 10);
+    list->setSpacing(6);
+    m_tiles = new TileSection(state, afterPick, m_scroll, content);
+    list->addWidget(m_tiles);
+    list->addSpacing(10);
+    m_threads = new ThreadSection(state, afterPick, content);
+    list->addWidget(m_threads);
+    list->addStretch();
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+
+    // The account row, below a rule, outside the scrolled list.
+    m_account = new AccountSection(state, this);
+    column->addWidget(m_account);
+}
+
+QString LeftPanel::query() const {
+    return m_tiles->query();
+}
+
+const QSet<QString>& LeftPanel::expanded() const {
+    return m_threads->expanded();
+}
+
+std::optional<QString> LeftPanel::openTileKey() const {
+    return m_tiles->openTileKey();
+}
+
+CategoryTile* LeftPanel::tile(const QString& key) const {
+    return m_tiles->tile(key);
+}
+
+ThreadList* LeftPanel::threadList() const {
+    return m_threads->list();
+}
+
+void LeftPanel::reset() {
+    m_threads->reset();
+    m_tiles->reset();
+}
+
+void LeftPanel::paintEvent(QPaintEvent*) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    QPainter p(this);
+    p.fillRect(rect(), t.panel);
+    p.fillRect(QRect(0, 51, width(), 1), t.border);
+}
+
+void LeftPanel::refresh() {
+    m_tiles->refresh();
+    m_threads->refresh();
+    m_account->refresh();
+}
