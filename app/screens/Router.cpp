@@ -122,6 +122,10 @@ QWidget* pageOf(AppState* state, Route target, const std::optional<QString>& id)
     return new WorkScreen(state, workTabIndex(id).value_or(0));
 }
 
+void showShortcuts(QWidget* context, AppState* state, std::function<void()> done) {
+    showShortcutsDialog(context, state, std::move(done));
+}
+
 QWidget* appsPage(AppState* state, const QString& search, const QString& category) {
     return new IntegrationsScreen(state, search, QStringLiteral("all"), category);
 }

@@ -9,6 +9,7 @@
 #include "screens/topbar/LocationGate.h"
 #include "screens/topbar/Rail.h"
 #include "screens/topbar/TopBar.h"
+#include "settings/SettingsWindow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"

@@ -158,9 +158,7 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
         });
     menu->addSeparator();
     add("accountHelp", QStringLiteral("help_outline"), QStringLiteral("Help"),
-        [guard, state](std::function<void()> finished) {
-            showShortcutsDialog(guard, state, std::move(finished));
-        });
+        [guard, state](std::function<void()> finished) { showShortcuts(guard, state, std::move(finished)); });
     add("accountLogout", QStringLiteral("logout"), QStringLiteral("Log out"),
         [state](std::function<void()> finished) { state->logout(true, std::move(finished)); });
 
