@@ -3,6 +3,7 @@
 #include "models/ChatMessage.h"
 #include "screens/conversation/CodeBlock.h"
 #include "screens/conversation/RichTextBlock.h"
+#include "screens/conversation/TextSelection.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -34,6 +35,10 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     m_frame.setInterval(frameMs);
     connect(&m_frame, &QTimer::timeout, this, &MarkdownView::flush);
     m_css = css();
+    if (m_style.selectable) {
+        m_selection = new TextSelection(this);
+        connect(m_selection, &TextSelection::selectionChanged, this, &MarkdownView::selectionChanged);
+    }
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
         m_css = css();
         for (qsizetype i = 0; i < m_blocks.size(); ++i)
@@ -89,6 +94,7 @@ void MarkdownView::apply(const QString& markdown) {
     m_markdown = markdown;
     ++m_frames;
     QList<MarkdownBlock> blocks = MarkdownBlock::parse(markdown);
+    bool replaced = false;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (i < m_blocks.size() && m_blocks[i] == blocks[i]) continue;
         ++m_relaid;
@@ -100,6 +106,7 @@ void MarkdownView::apply(const QString& markdown) {
         QWidget* widget = makeBlock(blocks[i]);
         // Shown now, not when the layout gets to it, so the next measure already counts it.
         widget->show();
+        replaced = true;
         if (i < m_widgets.size()) {
             delete m_layout->replaceWidget(m_widgets[i], widget);
             m_widgets[i]->deleteLater();
@@ -110,11 +117,24 @@ void MarkdownView::apply(const QString& markdown) {
             m_widgets.append(widget);
         }
     }
+    const bool fewer = m_widgets.size() > blocks.size();
     while (m_widgets.size() > blocks.size()) {
         QWidget* gone = m_widgets.takeLast();
         m_layout->removeWidget(gone);
         gone->hide();
         gone->deleteLater();
+    }
+    // The selection spans the texts in reading order, a code block's text among them.
+    if (m_selection && (replaced || fewer || m_widgets.size() != m_selectable.size())) {
+        QList<RichTextBlock*> texts;
+        for (QWidget* widget : std::as_const(m_widgets)) {
+            if (auto* code = qobject_cast<CodeBlock*>(widget))
+                texts << code->textBlock();
+            else
+                texts << static_cast<RichTextBlock*>(widget);
+        }
+        m_selectable = texts;
+        m_selection->setBlocks(texts);
     }
     m_blocks = std::move(blocks);
 }

@@ -9,6 +9,8 @@
 class AppState;
 class ChatMessage;
 class QVBoxLayout;
+class RichTextBlock;
+class TextSelection;
 
 // How a markdown text looks: the answer's style, or the quieter one of card bodies whose links
 // are shown but do nothing.
@@ -16,14 +18,17 @@ struct MarkdownStyle {
     qreal paragraphPx = 16;
     qreal lineHeight = 1.65;
     bool linksActive = true;
+    // Card bodies are read, not selected.
+    bool selectable = true;
 
     static MarkdownStyle answer() { return {}; }
-    static MarkdownStyle card() { return {14.5, 1.55, false}; }
+    static MarkdownStyle card() { return {14.5, 1.55, false, false}; }
 };
 
 // A markdown text as a column of its top-level blocks. A new text is parsed whole, but only the
 // blocks that differ from the ones shown are laid out again; while a text streams, new texts are
-// taken at most once per frame. Links open through the state's link opener, web links only.
+// taken at most once per frame. Links open through the state's link opener, web links only. Its
+// text can be selected across blocks and copied.
 class MarkdownView : public QWidget {
     Q_OBJECT
 public:
@@ -49,8 +54,15 @@ public:
     qint64 frames() const { return m_frames; }
     bool framePending() const { return m_hasPending; }
 
+    // The mouse and keyboard selection over the text and code blocks; none in a card body.
+    TextSelection* selection() const { return m_selection; }
+
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    // The selected text after a change of the selection; empty when cleared.
+    void selectionChanged(const QString& text);
 
 private:
     void apply(const QString& markdown);
@@ -68,7 +80,9 @@ private:
     bool m_hasPending = false;
     QList<MarkdownBlock> m_blocks;
     QList<QWidget*> m_widgets;
+    QList<RichTextBlock*> m_selectable;
     QString m_css;
+    TextSelection* m_selection = nullptr;
     qint64 m_relaid = 0;
     qint64 m_frames = 0;
 };

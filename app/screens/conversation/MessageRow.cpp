@@ -231,9 +231,12 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
     case Part::steps:
         view = new ExecutionSteps(parent);
         break;
-    case Part::reasoning:
-        view = new ReasoningBlock(message, parent);
+    case Part::reasoning: {
+        auto* reasoning = new ReasoningBlock(message, parent);
+        QObject::connect(reasoning, &ReasoningBlock::selectionChanged, parent, &MessageRow::selectionChanged);
+        view = reasoning;
         break;
+    }
     case Part::background:
         view = new BackgroundNotice(parent);
         break;
@@ -243,9 +246,12 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
     case Part::card:
         view = new CardView(state, m.cards.at(spec.index), parent);
         break;
-    case Part::answer:
-        view = new MarkdownView(state, MarkdownStyle::answer(), parent);
+    case Part::answer: {
+        auto* answerView = new MarkdownView(state, MarkdownStyle::answer(), parent);
+        QObject::connect(answerView, &MarkdownView::selectionChanged, parent, &MessageRow::selectionChanged);
+        view = answerView;
         break;
+    }
     case Part::typing:
         view = new TypingIndicator(parent);
         break;
