@@ -8,6 +8,7 @@
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TextSelection.h"
 #include "support/FakeLinkOpener.h"
+#include "support/OffscreenWindows.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "ui/Chip.h"
@@ -85,6 +86,7 @@ class TestAnswerText : public TestCase {
     }
 
 private Q_SLOTS:
+    void initTestCase() { allowOffscreenPopups(); }
     void cleanup() {
         window.reset();
         bed.stop();
@@ -293,6 +295,49 @@ private Q_SLOTS:
         // The same text again lays out nothing.
         view->setMarkdown(text);
         QCOMPARE(view->relaidBlocks(), 207);
+    }
+
+    // A long answer opened with its thread shows its end at once and builds the blocks above it
+    // right after, in order; a text arriving meanwhile first builds them all.
+    void longAnswerShowsItsEndFirst_data() {
+        QTest::addColumn<bool>("streamsOn");
+        QTest::newRow("left to build") << false;
+        QTest::newRow("more text arrives") << true;
+    }
+    void longAnswerShowsItsEndFirst() {
+        QFETCH(bool, streamsOn);
+        auto* layout = columnOf(window.get());
+        auto* view = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        layout->addWidget(view);
+        layout->addStretch();
+        const int count = 120;
+        const QString text = paragraphs(count);
+        view->setMarkdown(text, MarkdownView::Build::endFirst);
+        QCOMPARE(view->blockCount(), count);
+        QCOMPARE(view->relaidBlocks(), MarkdownView::eagerBlocks);
+        QCOMPARE(view->unbuiltBlocks(), count - MarkdownView::eagerBlocks);
+        // The blocks still to come are stood in for by about their height.
+        QVERIFY(view->heightForWidth(600) > count * 30);
+        window->show();
+        if (streamsOn) {
+            view->streamMarkdown(text + QStringLiteral(" more"));
+            view->flush();
+            QCOMPARE(view->unbuiltBlocks(), 0);
+            QCOMPARE(view->relaidBlocks(), count + 1);
+        } else {
+            QTRY_COMPARE(view->unbuiltBlocks(), 0);
+            QCOMPARE(view->relaidBlocks(), count);
+        }
+        QVERIFY(!view->findChild<QWidget*>(QStringLiteral("markdownUnbuilt")));
+        QCOMPARE(view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).size(), count);
+        // Every block in its place, top to bottom.
+        QCOMPARE(view->layout()->count(), count);
+        for (int i = 0; i < count; ++i) {
+            auto* block = qobject_cast<RichTextBlock*>(view->layout()->itemAt(i)->widget());
+            QVERIFY(block && block->toPlainText().startsWith(QStringLiteral("Paragraph %1 ").arg(i)));
+        }
+        view->selection()->selectAll();
+        QVERIFY(view->selection()->selectedText().startsWith(QStringLiteral("Paragraph 0 with")));
     }
 
     void longStreamedParagraphMatchesItLaidOutWhole_data() {

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::newRow("report draws its own header") << "report"
                                                      << "report" << false << "";
         QTest::newRow("progress has no header") << "progress"
-                                                << "fallback" << false << "";
+                                                << "progress" << false << "";
         QTest::newRow("html has no header") << "html"
                                             << "html" << false << "";
         QTest::newRow("list") << "list"

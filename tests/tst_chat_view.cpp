@@ -461,8 +461,9 @@ private Q_SLOTS:
 
         auto live = answer(QStringLiteral("Starting on it"), true);
         StateSetup::messages(*state) << ChatMessage::user(QStringLiteral("And the weekend?")) << live;
+        const int shown = int(state->messages().size());
         Q_EMIT state->changed(AppState::everything);
-        QTRY_VERIFY(view.list()->rowFor(live));
+        QTRY_COMPARE(view.list()->count(), shown);
         QTest::qWait(3 * ChatView::frameMs);
         QCOMPARE(button->isVisible(), jump);
         if (jump) {
@@ -550,6 +551,7 @@ private Q_SLOTS:
     void cardsKeepTheirStateAcrossRunEndAndNewMessages() {
         const QString passwordRoute = QStringLiteral("/api/banking/sources/*/password");
         bed.service->route("PUT", passwordRoute, FakeReply::json({{"ok", true}}));
+        bed.service->route("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
         bed.service->route("POST", QStringLiteral("/api/threads/*/runs/stream"),
                            FakeReply::sse({{"data: {\"type\": \"token\", \"content\": \"Syncing.\"}\n\n", 0},
                                            {"data: {\"type\": \"end\"}\n\n", 0}}));

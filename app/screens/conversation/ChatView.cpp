@@ -287,6 +287,11 @@ void ChatView::refresh() {
         m_list->setMessages({}, view.rows);
         m_layers->setCurrentWidget(m_empty);
     } else {
+        // The ring of a history on its way goes once the history is shown.
+        if (m_emptyContent && m_emptyContent->objectName() == QLatin1String("historyLoading")) {
+            delete m_emptyContent;
+            m_emptyContent = nullptr;
+        }
         m_layers->setCurrentWidget(m_list);
         m_list->setMessages(view.messages, view.rows);
         autoscroll();

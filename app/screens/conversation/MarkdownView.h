@@ -34,11 +34,22 @@ class MarkdownView : public QWidget {
 public:
     static constexpr int frameMs = 16;
     static constexpr int blockGap = 12;
+    // A long settled text shows this many of its last blocks at once; the blocks above them are
+    // built over the next event-loop turns, a few milliseconds' worth at a time.
+    static constexpr int eagerBlocks = 24;
+    static constexpr int buildSliceMs = 8;
+
+    // When the blocks of a long text are built.
+    enum class Build {
+        now,      // all of them before this returns
+        endFirst, // a first text: its last blocks now, the ones above them soon after
+    };
 
     MarkdownView(AppState& state, const MarkdownStyle& style, QWidget* parent = nullptr);
 
-    // Shows `markdown` now.
-    void setMarkdown(const QString& markdown);
+    // Shows `markdown` now; with Build::endFirst, a long first text shows its end now and fills
+    // in the blocks above it right after.
+    void setMarkdown(const QString& markdown, Build build = Build::now);
     // Shows `markdown` at the next frame; texts given before then are dropped.
     void streamMarkdown(const QString& markdown);
     // The answer text of a message: streamed while its run streams, else shown now.
@@ -53,6 +64,8 @@ public:
     // Texts taken (each a parse and a comparison of its blocks).
     qint64 frames() const { return m_frames; }
     bool framePending() const { return m_hasPending; }
+    // Blocks of the text still waiting to be built above the shown ones.
+    qsizetype unbuiltBlocks() const { return m_unbuilt; }
 
     // The mouse and keyboard selection over the text and code blocks; none in a card body.
     TextSelection* selection() const { return m_selection; }
@@ -65,7 +78,12 @@ Q_SIGNALS:
     void selectionChanged(const QString& text);
 
 private:
-    void apply(const QString& markdown);
+    void apply(const QString& markdown, Build build = Build::now);
+    // Builds waiting blocks, bottom up, for about `budgetMs` (all of them when negative).
+    void buildAbove(int budgetMs);
+    // A rough height of blocks not built yet, so the text is about as tall as it will be.
+    int estimatedHeight(qsizetype from, qsizetype to) const;
+    void updateSelectable();
     QWidget* makeBlock(const MarkdownBlock& block);
     void fillBlock(QWidget* widget, const MarkdownBlock& block);
     void openLink(const QString& href);
@@ -81,6 +99,11 @@ private:
     QList<MarkdownBlock> m_blocks;
     QList<QWidget*> m_widgets;
     QList<RichTextBlock*> m_selectable;
+    // The first `m_unbuilt` blocks have no widget yet; a spacer of their estimated height stands
+    // in for them until they are built.
+    qsizetype m_unbuilt = 0;
+    QWidget* m_spacer = nullptr;
+    QTimer m_build;
     QString m_css;
     TextSelection* m_selection = nullptr;
     qint64 m_relaid = 0;

@@ -330,7 +330,8 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& mes
     case Part::answer:
         // The list already takes at most one update per frame, so the text is shown at once and
         // the row is measured with it.
-        static_cast<MarkdownView*>(view)->setMarkdown(m.text());
+        // A long answer shows its end first, where the list opens; the blocks above follow.
+        static_cast<MarkdownView*>(view)->setMarkdown(m.text(), MarkdownView::Build::endFirst);
         return;
     case Part::userBubble:
         static_cast<UserBubble*>(view)->setMessage(message);
