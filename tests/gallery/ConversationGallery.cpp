@@ -2,17 +2,17 @@
 
 #include "base/Json.h"
 #include "models/ChatMessage.h"
+#include "screens/cards/CardView.h"
+#include "screens/cards/ProgressCard.h"
 #include "screens/conversation/BackgroundNotice.h"
 #include "screens/conversation/ErrorLine.h"
 #include "screens/conversation/FollowupChips.h"
 #include "screens/conversation/LinkButtons.h"
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/NoteLines.h"
-#include "screens/conversation/ProgressCard.h"
 #include "screens/conversation/ReasoningBlock.h"
 #include "screens/conversation/TextSelection.h"
 #include "screens/conversation/TypingIndicator.h"
-#include "screens/conversation/cards/CardView.h"
 #include "state/AppState.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "HtmlCard.h"
 #include "LinkCards.h"
 #include "PictureGrid.h"
+#include "ProgressCard.h"
 #include "SecretRequest.h"
 #include "Stats.h"
 #include "TextCards.h"
-#include "screens/conversation/ProgressCard.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Texts.h"
 

@@ -1,4 +1,4 @@
-#include "screens/conversation/ProgressCard.h"
+#include "screens/cards/ProgressCard.h"
 
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
