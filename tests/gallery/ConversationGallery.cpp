@@ -150,7 +150,7 @@ QWidget* selectedAnswer() {
     auto* view = new MarkdownView(state(), MarkdownStyle::answer(), page);
     view->setMarkdown(structuredAnswer);
     page->add(view);
-    view->selection()->select(1, 8, 2, 40);
+    view->selection()->select(1, 8, 3, 40);
     return page;
 }
 
