@@ -46,6 +46,35 @@ ChatMessageList thread(int count) {
     return list;
 }
 
+// A long answer of about `kb` kilobytes in the shapes answers take: headings, paragraphs with
+// inline code and links, lists, a table and fenced code.
+QString longAnswer(int kb) {
+    QString text;
+    for (int section = 1; text.size() < kb * 1024; ++section) {
+        text += QStringLiteral("## Section %1: what the figures say\n\n").arg(section);
+        text +=
+            QStringLiteral("The **quarterly** spending rose by *twelve percent*, mostly from `travel` and "
+                           "[subscriptions](https://example.com/s%1). ")
+                .arg(section)
+                .repeated(4) +
+            QStringLiteral("\n\n");
+        text += QStringLiteral("- Rent stayed the same at 42,000 a month\n- Groceries went up by 8%\n"
+                               "- Fuel: 6,200, down from 7,100\n  - two long trips in March\n\n");
+        text +=
+            QStringLiteral("1. Cancel the unused plan\n2. Move the card to autopay\n3. Review in May\n\n");
+        text += QStringLiteral("| Month | Spent | Budget | Note |\n|---|---:|---:|---|\n");
+        for (int row = 0; row < 6; ++row)
+            text += QStringLiteral("| M%1 | %2 | 50,000 | steady |\n").arg(row).arg(40000 + row * 731);
+        text += QStringLiteral("\n```python\n");
+        for (int line = 0; line < 8; ++line)
+            text +=
+                QStringLiteral("total_%1 = sum(row.amount for row in rows if row.month == %1)\n").arg(line);
+        text += QStringLiteral("```\n\n> A quoted note about section %1 and what to watch next.\n\n")
+                    .arg(section);
+    }
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +111,34 @@ int main(int argc, char** argv) {
             longest = std::max(longest, t.nsecsElapsed());
         }
         std::printf("scroll 5000 messages in 100 steps: longest step %.2f ms\n", double(longest) / 1e6);
+    }
+
+    // (d) Open a thread whose history holds a 50 KB markdown answer and 100 other messages: from
+    // the history's arrival (the view showed the empty thread) to its first frame.
+    for (const bool last : {true, false}) {
+        StateSetup::messages(state).clear();
+        ChatView view(state);
+        view.resize(1200, 800);
+        view.show();
+        view.grab();
+        ChatMessageList history = thread(100);
+        auto big = ChatMessage::assistant();
+        big->streaming = false;
+        big->setText(longAnswer(50));
+        if (last)
+            history << big;
+        else
+            history.insert(60, big);
+        StateSetup::messages(state) = history;
+        QElapsedTimer clock;
+        clock.start();
+        Q_EMIT state.changed(AppState::everything);
+        // The view refreshes at its next frame; the figure counts from the history's arrival.
+        while (view.list()->count() == 0)
+            QCoreApplication::processEvents();
+        view.grab();
+        std::printf("open 50 KB answer %s 100 messages: first frame %lld ms\n", last ? "after" : "among",
+                    static_cast<long long>(clock.elapsed()));
     }
 
     // (b) Stream a 100 KB answer at 2,000 events per second after 500 messages.

@@ -6,14 +6,19 @@
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/ReasoningBlock.h"
 #include "screens/conversation/RichTextBlock.h"
+#include "screens/conversation/TextSelection.h"
 #include "support/FakeLinkOpener.h"
+#include "support/OffscreenWindows.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "ui/Chip.h"
 #include "ui/NoticeHost.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -81,6 +86,7 @@ class TestAnswerText : public TestCase {
     }
 
 private Q_SLOTS:
+    void initTestCase() { allowOffscreenPopups(); }
     void cleanup() {
         window.reset();
         bed.stop();
@@ -291,6 +297,49 @@ private Q_SLOTS:
         QCOMPARE(view->relaidBlocks(), 207);
     }
 
+    // A long answer opened with its thread shows its end at once and builds the blocks above it
+    // right after, in order; a text arriving meanwhile first builds them all.
+    void longAnswerShowsItsEndFirst_data() {
+        QTest::addColumn<bool>("streamsOn");
+        QTest::newRow("left to build") << false;
+        QTest::newRow("more text arrives") << true;
+    }
+    void longAnswerShowsItsEndFirst() {
+        QFETCH(bool, streamsOn);
+        auto* layout = columnOf(window.get());
+        auto* view = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        layout->addWidget(view);
+        layout->addStretch();
+        const int count = 120;
+        const QString text = paragraphs(count);
+        view->setMarkdown(text, MarkdownView::Build::endFirst);
+        QCOMPARE(view->blockCount(), count);
+        QCOMPARE(view->relaidBlocks(), MarkdownView::eagerBlocks);
+        QCOMPARE(view->unbuiltBlocks(), count - MarkdownView::eagerBlocks);
+        // The blocks still to come are stood in for by about their height.
+        QVERIFY(view->heightForWidth(600) > count * 30);
+        window->show();
+        if (streamsOn) {
+            view->streamMarkdown(text + QStringLiteral(" more"));
+            view->flush();
+            QCOMPARE(view->unbuiltBlocks(), 0);
+            QCOMPARE(view->relaidBlocks(), count + 1);
+        } else {
+            QTRY_COMPARE(view->unbuiltBlocks(), 0);
+            QCOMPARE(view->relaidBlocks(), count);
+        }
+        QVERIFY(!view->findChild<QWidget*>(QStringLiteral("markdownUnbuilt")));
+        QCOMPARE(view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).size(), count);
+        // Every block in its place, top to bottom.
+        QCOMPARE(view->layout()->count(), count);
+        for (int i = 0; i < count; ++i) {
+            auto* block = qobject_cast<RichTextBlock*>(view->layout()->itemAt(i)->widget());
+            QVERIFY(block && block->toPlainText().startsWith(QStringLiteral("Paragraph %1 ").arg(i)));
+        }
+        view->selection()->selectAll();
+        QVERIFY(view->selection()->selectedText().startsWith(QStringLiteral("Paragraph 0 with")));
+    }
+
     void longStreamedParagraphMatchesItLaidOutWhole_data() {
         QTest::addColumn<QStringList>("tokens");
         QTest::addColumn<int>("narrowTo"); // a width the window takes after streaming, or 0
@@ -477,6 +526,134 @@ private Q_SLOTS:
         QCOMPARE(block->label(), QStringLiteral("Thought for 3s"));
         QVERIFY(!block->isOpen());
         QVERIFY(!text->isVisible());
+    }
+
+    // The header row is as wide as its parts: the mark, the label and the chevron side by side,
+    // none cut or drawn over another, live and finished.
+    void reasoningHeaderShowsItsWholeRow_data() {
+        QTest::addColumn<bool>("thinking");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("live") << true << QStringLiteral("Thinking…");
+        QTest::newRow("finished") << false << QStringLiteral("Thought for a moment");
+    }
+    void reasoningHeaderShowsItsWholeRow() {
+        QFETCH(bool, thinking);
+        QFETCH(QString, label);
+        ChatMessagePtr message = ChatMessage::assistant();
+        message->streaming = thinking;
+        message->reasoning = QStringLiteral("Comparing the two plans");
+        if (!thinking) message->setText(QStringLiteral("Plan B."));
+        auto* layout = columnOf(window.get());
+        auto* block = new ReasoningBlock(message, window.get());
+        layout->addWidget(block);
+        layout->addStretch();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* header = block->findChild<QPushButton*>(QStringLiteral("reasoningHeader"));
+        auto* text = block->findChild<QLabel*>(QStringLiteral("reasoningLabel"));
+        QCOMPARE(text->text(), label);
+        QList<QWidget*> parts;
+        for (QWidget* part : header->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible()) parts << part;
+        std::sort(parts.begin(), parts.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts.at(1), text);
+        QCOMPARE(parts.last()->objectName(), QStringLiteral("reasoningChevron"));
+        QVERIFY(text->width() >= text->sizeHint().width());
+        for (int i = 0; i + 1 < parts.size(); ++i)
+            QVERIFY2(parts[i]->geometry().right() < parts[i + 1]->x(), qPrintable(parts[i]->objectName()));
+        QVERIFY(header->rect().contains(parts.last()->geometry()));
+    }
+
+    // One selection runs from a paragraph through the next into a code block: the shown texts in
+    // order, never the markup behind them. The keyboard extends, copies and clears it.
+    void selectionSpansParagraphsAndCode() {
+        MarkdownView* view = showMarkdown(QStringLiteral(
+            "First **bold** paragraph.\n\nSecond with [a link](https://example.com/x) and `code`.\n\n"
+            "```js\nlet x = 1;\nlet y = 2;\n```\n\nAfter the code."));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QSignalSpy changed(view, &MarkdownView::selectionChanged);
+        QList<RichTextBlock*> paragraphs =
+            view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        std::sort(paragraphs.begin(), paragraphs.end(),
+                  [](RichTextBlock* a, RichTextBlock* b) { return a->y() < b->y(); });
+        QCOMPARE(paragraphs.size(), 3);
+        RichTextBlock* first = paragraphs.first();
+        RichTextBlock* code = view->findChild<CodeBlock*>()->textBlock();
+
+        // The press's widget keeps the mouse while the button is down, as on screen.
+        const QPoint codeEnd =
+            first->mapFromGlobal(code->mapToGlobal(QPoint(code->width() - 1, code->height() - 1)));
+        QTest::mousePress(first, Qt::LeftButton, {}, QPoint(1, first->height() / 2));
+        QTest::mouseMove(first, QPoint(first->width() / 2, first->height() + 4));
+        QTest::mouseMove(first, codeEnd);
+        QTest::mouseRelease(first, Qt::LeftButton, {}, codeEnd);
+        const QString expected =
+            QStringLiteral("First bold paragraph.\n\nSecond with a link and code.\n\nlet x = 1;\nlet y = 2;");
+        QCOMPARE(view->selection()->selectedText(), expected);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.last().first().toString(), expected);
+        QCOMPARE(first->selection(), std::make_pair(0, first->length()));
+
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+
+        QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(changed.last().first().toString(), expected.chopped(1));
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(changed.last().first().toString().endsWith(QStringLiteral("let y = 2;\n\nAfter the code.")));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCOMPARE(changed.last().first().toString(), QString());
+        QCOMPARE(first->selection(), std::make_pair(0, 0));
+    }
+
+    // The context menu offers Copy only with a selection, and Select All.
+    void selectionContextMenu() {
+        MarkdownView* view = showMarkdown(QStringLiteral("One paragraph of words."));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* text = view->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(2, text->height() / 2));
+        QCOMPARE(view->selection()->selectedText(), QStringLiteral("One"));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), text->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(text, &event);
+        auto* menu = view->findChild<QMenu*>();
+        QVERIFY(menu);
+        auto* copy = menu->findChild<QAction*>(QStringLiteral("selectionCopy"));
+        QVERIFY(copy && copy->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        copy->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("One"));
+        menu->findChild<QAction*>(QStringLiteral("selectionSelectAll"))->trigger();
+        QCOMPARE(view->selection()->selectedText(), QStringLiteral("One paragraph of words."));
+        menu->close();
+    }
+
+    // Card bodies are read, not selected.
+    void cardMarkdownIsNotSelectable() {
+        MarkdownView* view = showMarkdown(QStringLiteral("A card body."), MarkdownStyle::card());
+        QVERIFY(!view->selection());
+        QCOMPARE(view->focusPolicy(), Qt::NoFocus);
+    }
+
+    // The reasoning text is selected like the answer.
+    void reasoningTextIsSelectable() {
+        ChatMessagePtr message = ChatMessage::assistant();
+        message->streaming = true;
+        message->reasoning = QStringLiteral("Weighing rent against the commute");
+        auto* layout = columnOf(window.get());
+        auto* block = new ReasoningBlock(message, window.get());
+        layout->addWidget(block);
+        layout->addStretch();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QSignalSpy changed(block, &ReasoningBlock::selectionChanged);
+        auto* text = block->findChild<RichTextBlock*>(QStringLiteral("reasoningText"));
+        QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(20, 6));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.last().first().toString(), QStringLiteral("Weighing"));
     }
 
     void userToggleOverridesTheAutomaticRule() {

@@ -143,7 +143,7 @@ private Q_SLOTS:
         QTest::newRow("report draws its own header") << "report"
                                                      << "report" << false << "";
         QTest::newRow("progress has no header") << "progress"
-                                                << "fallback" << false << "";
+                                                << "progress" << false << "";
         QTest::newRow("html has no header") << "html"
                                             << "html" << false << "";
         QTest::newRow("list") << "list"
@@ -565,6 +565,8 @@ private Q_SLOTS:
         QFETCH(QString, markdown);
         QWidget window;
         auto* host = new NoticeHost(&window);
+        qint64 now = 0;
+        host->setTimeSource([&now] { return now; });
         auto* view = new CardView(*state, cardOf("report", payload), &window);
         QSignalSpy shown(host, &NoticeHost::noticeShown);
         QGuiApplication::clipboard()->clear();
@@ -572,6 +574,13 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), markdown);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().first().toString(), QStringLiteral("Report copied"));
+        // It stays for one second, not for the two of other notices.
+        now = 999;
+        host->checkTime();
+        QCOMPARE(host->shownText(), QStringLiteral("Report copied"));
+        now = 1001;
+        host->checkTime();
+        QCOMPARE(host->shownText(), QString());
     }
 
     void reportHeaderAndFigures() {

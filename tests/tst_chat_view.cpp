@@ -1,8 +1,11 @@
+#include "screens/cards/HtmlFrame.h"
+#include "screens/cards/ProgressCard.h"
 #include "screens/conversation/ChatColumn.h"
 #include "screens/conversation/ChatView.h"
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/MessageList.h"
 #include "screens/conversation/MessageRow.h"
+#include "screens/conversation/RichTextBlock.h"
 #include "support/OffscreenWindows.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
@@ -12,8 +15,11 @@
 #include "ui/Specialist.h"
 #include "ui/SpecialistFull.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -87,6 +93,27 @@ class TstChatView : public TestCase {
     void update(ChatView& view) {
         Q_EMIT state->changed(AppState::everything);
         view.refresh();
+    }
+
+    // Turns the mouse wheel over the list, upwards, until it reaches the top.
+    static void wheelToTop(ChatView& view) {
+        QScrollBar* bar = view.list()->verticalScrollBar();
+        QWidget* port = view.list()->viewport();
+        const QPoint at(port->width() / 2, port->height() / 2);
+        for (int i = 0; i < 1000 && bar->value() > 0; ++i) {
+            QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(port, &wheel);
+        }
+    }
+
+    // Whether a part of the row of `m` is wholly inside the list's visible area.
+    static bool partShown(ChatView& view, const ChatMessagePtr& m, const QString& part) {
+        MessageRow* row = view.list()->rowFor(m);
+        QWidget* widget = row ? row->findChild<QWidget*>(part) : nullptr;
+        if (!widget || !widget->isVisible()) return false;
+        QWidget* port = view.list()->viewport();
+        return port->rect().contains(QRect(widget->mapTo(port, QPoint(0, 0)), widget->size()));
     }
 
 private Q_SLOTS:
@@ -381,6 +408,217 @@ private Q_SLOTS:
         QTest::mouseClick(jump, Qt::LeftButton);
         QTRY_COMPARE(bar->value(), bar->maximum());
         QTRY_VERIFY(jump->isHidden());
+    }
+
+    // The list opens at the end of each thread, follows it while the user stays near it, and
+    // "Jump to latest" shows only away from it and always takes the list back, through real
+    // wheel scrolls and threads opened one after the other.
+    void followingTheEnd_data() {
+        QTest::addColumn<int>("first");  // messages of the thread opened first
+        QTest::addColumn<bool>("toTop"); // the user wheels that thread up to its top
+        QTest::addColumn<int>("second"); // messages of a thread opened next; 0: none
+        QTest::addColumn<bool>("jump");  // the button shows when a new message comes
+        QTest::newRow("long thread wheeled to its top") << 40 << true << 0 << true;
+        QTest::newRow("long thread left at its end") << 40 << false << 0 << false;
+        QTest::newRow("short thread that fits, wheeled up") << 2 << true << 0 << false;
+        QTest::newRow("short thread after a long one at its top") << 40 << true << 2 << false;
+        QTest::newRow("long thread after another at its top") << 40 << true << 40 << false;
+    }
+    void followingTheEnd() {
+        QFETCH(int, first);
+        QFETCH(bool, toTop);
+        QFETCH(int, second);
+        QFETCH(bool, jump);
+        ChatView view(*state);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar* bar = view.list()->verticalScrollBar();
+        auto* button = view.findChild<QToolButton*>(QStringLiteral("jumpToLatest"));
+
+        // A thread's history arrives as it does from the service: the view refreshes at its frame.
+        auto openThread = [&](int count, const QString& tag) {
+            ChatMessageList list = conversation(count - 1, tag);
+            auto last = answer(QStringLiteral("Here is the plan for the week, step by step."));
+            last->followups << Followup{QStringLiteral("Make it shorter"), QStringLiteral("Shorter please")};
+            list << last;
+            StateSetup::messages(*state) = list;
+            Q_EMIT state->changed(AppState::everything);
+            QTRY_COMPARE(view.list()->count(), count);
+            // The follow-up chips under the last answer are in sight, not cut by the edge.
+            QTRY_VERIFY(partShown(view, last, QStringLiteral("followupChips")));
+            QVERIFY(partShown(view, last, QStringLiteral("answerActions")));
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(button->isHidden());
+        };
+        openThread(first, QStringLiteral("a"));
+        if (toTop) {
+            wheelToTop(view);
+            QCOMPARE(bar->value(), 0);
+            QCOMPARE(button->isVisible(), bar->maximum() > ChatView::followDistance);
+        }
+        if (second > 0) openThread(second, QStringLiteral("b"));
+
+        auto live = answer(QStringLiteral("Starting on it"), true);
+        StateSetup::messages(*state) << ChatMessage::user(QStringLiteral("And the weekend?")) << live;
+        const int shown = int(state->messages().size());
+        Q_EMIT state->changed(AppState::everything);
+        QTRY_COMPARE(view.list()->count(), shown);
+        QTest::qWait(3 * ChatView::frameMs);
+        QCOMPARE(button->isVisible(), jump);
+        if (jump) {
+            QCOMPARE(bar->value(), 0);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY(button->isHidden());
+            QTRY_COMPARE(bar->value(), bar->maximum());
+        } else {
+            QTRY_COMPARE(bar->value(), bar->maximum());
+        }
+        // Following resumes: the growing answer stays in sight.
+        const int end = bar->maximum();
+        live->appendText(QStringLiteral("\n\nAnother paragraph of the streamed answer.").repeated(15));
+        Q_EMIT state->messageChanged(live, MessagePart::text);
+        QTRY_VERIFY(bar->maximum() > end);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(button->isHidden());
+    }
+
+    // A thread's history on its way shows a ring; one that fails to load leaves the empty thread.
+    void historyLoadingShowsARing_data() {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("arrives") << false;
+        QTest::newRow("fails") << true;
+    }
+    void historyLoadingShowsARing() {
+        QFETCH(bool, fails);
+        const QString route = QStringLiteral("/api/threads/t9/history");
+        bed.service->enqueue(
+            "GET", route,
+            (fails ? FakeReply::json({{"detail", "Thread unavailable"}}, 500)
+                   : FakeReply::json(
+                         {{"messages", Json::array({Json{{"role", "user"}, {"content", "Hello"}}})}}))
+                .held());
+        StateSetup::dashboardsLoaded(*state) = true;
+        auto view = open({});
+        Thread thread;
+        thread.id = QStringLiteral("t9");
+        state->openThread(thread);
+        QTRY_COMPARE(bed.service->heldCount(), 1);
+        QTRY_VERIFY(view->findChild<QWidget*>(QStringLiteral("historyRing")));
+        QVERIFY(view->findChild<QWidget*>(QStringLiteral("historyRing"))->isVisible());
+        bed.service->release();
+        QTRY_VERIFY(!state->historyLoading());
+        QTRY_VERIFY(!view->findChild<QWidget*>(QStringLiteral("historyRing")));
+        if (fails) {
+            QTRY_VERIFY(view->findChild<QWidget*>(QStringLiteral("dashboardsHint")));
+            QVERIFY(state->messages().isEmpty());
+        } else {
+            QTRY_COMPARE(view->list()->count(), 1);
+            QVERIFY(view->list()->isVisible());
+        }
+    }
+
+    // Selecting in an answer reaches the state's selected text, and clearing it clears it there.
+    void answerSelectionReachesTheState() {
+        auto m = answer(QStringLiteral("Pick **these** words"));
+        auto view = open({ChatMessage::user(QStringLiteral("q")), m});
+        auto* text = view->list()->rowFor(m)->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QVERIFY(text);
+        QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
+        QCOMPARE(state->selectedText(), std::optional<QString>(QStringLiteral("Pick")));
+        QTest::keyClick(text->parentWidget(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(state->selectedText(), std::optional<QString>(QStringLiteral("Pick these words")));
+        QTest::keyClick(text->parentWidget(), Qt::Key_Escape);
+        QVERIFY(!state->selectedText());
+    }
+
+    // The run's error is drawn in the danger colour, in either theme.
+    void errorLineInTheDangerColour() {
+        auto m = answer(QStringLiteral("Partial answer"));
+        m->error = QStringLiteral("The run stopped: the service timed out");
+        auto view = open({ChatMessage::user(QStringLiteral("q")), m});
+        auto colour = [&] {
+            auto* line = view->list()->rowFor(m)->findChild<QLabel*>(QStringLiteral("errorLine"));
+            return line->palette().color(line->foregroundRole());
+        };
+        QCOMPARE(colour(), KeltoThemeX::tokens().danger);
+        KeltoThemeX::apply(buildTheme(Brightness::Dark, QStringLiteral("default"), false));
+        QTRY_COMPARE(colour(), KeltoThemeX::tokens().danger);
+    }
+
+    // Cards keep what the user did in them: the run ending and a newer message turn their input
+    // off or on in place, without drawing them anew.
+    void cardsKeepTheirStateAcrossRunEndAndNewMessages() {
+        const QString passwordRoute = QStringLiteral("/api/banking/sources/*/password");
+        bed.service->route("PUT", passwordRoute, FakeReply::json({{"ok", true}}));
+        bed.service->route("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
+        bed.service->route("POST", QStringLiteral("/api/threads/*/runs/stream"),
+                           FakeReply::sse({{"data: {\"type\": \"token\", \"content\": \"Syncing.\"}\n\n", 0},
+                                           {"data: {\"type\": \"end\"}\n\n", 0}}));
+        Thread thread;
+        thread.id = QStringLiteral("t1");
+        StateSetup::currentThread(*state) = thread;
+        auto run = answer({}, true);
+        CardData secret{QStringLiteral("secret_request"),
+                        Json{{"title", "North Bank statement password"}, {"source_id", "s1"}},
+                        QStringLiteral("c1"), false};
+        CardData html{QStringLiteral("html"), Json{{"html", "<p>Budget</p>"}, {"height", 120}},
+                      QStringLiteral("c2"), false};
+        run->cards << secret << html;
+        auto view = open({ChatMessage::user(QStringLiteral("Open my statement")), run}, {900, 1200});
+        MessageRow* row = view->list()->rowFor(run);
+        QPointer<QLineEdit> field = row->findChild<QLineEdit*>(QStringLiteral("secretField"));
+        QPointer<HtmlFrame> frame = row->findChild<HtmlFrame*>();
+        QVERIFY(field && frame);
+
+        // Typed while the run streams, kept when it ends.
+        QTest::keyClicks(field, QStringLiteral("hunter2"));
+        run->streaming = false;
+        run->setText(QStringLiteral("Enter the password above."));
+        Q_EMIT state->messageChanged(run, MessagePart::text);
+        Q_EMIT state->changed(AppState::everything);
+        QTRY_VERIFY(run->cards[0].interactive);
+        QTRY_VERIFY(row->findChild<QWidget*>(QStringLiteral("answerText")));
+        QVERIFY(field);
+        QCOMPARE(field->text(), QStringLiteral("hunter2"));
+
+        // Saved, then a newer message arrives (the follow-up the card sends): still saved.
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(row->findChild<QLabel*>(QStringLiteral("secretSaved"))->isVisible());
+        QTRY_VERIFY(state->messages().size() > 2);
+        QTRY_VERIFY(!run->cards[0].interactive);
+        QCOMPARE(view->list()->rowFor(run), row);
+        QVERIFY(row->findChild<QLabel*>(QStringLiteral("secretSaved"))->isVisible());
+        QVERIFY(!field->isVisible());
+        // The page was loaded once, in the same frame, across both.
+        QVERIFY(frame);
+        QCOMPARE(frame->loads(), 1);
+    }
+
+    // A progress card sent again under its id moves its bar in the same card; it never shows
+    // the key and value rows of unknown kinds.
+    void progressCardSentAgainMovesItsBar() {
+        auto run = answer({}, true);
+        run->cards << CardData{QStringLiteral("progress"), Json{{"title", "Importing"}, {"percent", 20}},
+                               QStringLiteral("p1"), false};
+        auto view = open({ChatMessage::user(QStringLiteral("Import")), run});
+        MessageRow* row = view->list()->rowFor(run);
+        QPointer<ProgressCard> card = row->findChild<ProgressCard*>();
+        QVERIFY(card);
+        QVERIFY(row->findChildren<QWidget*>(QStringLiteral("kv")).isEmpty());
+        QCOMPARE(card->shownFraction(), std::optional<qreal>(0.2));
+        for (const int percent : {40, 70}) {
+            const qreal from = *card->shownFraction();
+            run->cards[0].payload = Json{{"title", "Importing"}, {"percent", percent}};
+            Q_EMIT state->messageChanged(run, MessagePart::cards);
+            QTRY_VERIFY(card->animating());
+            QVERIFY(card);
+            QVERIFY(*card->shownFraction() >= from);
+            QTRY_VERIFY(!card->animating());
+            QCOMPARE(card->shownFraction(), std::optional<qreal>(percent / 100.0));
+        }
+        QCOMPARE(row->findChild<ProgressCard*>(), card.data());
+        QVERIFY(row->findChildren<QWidget*>(QStringLiteral("kv")).isEmpty());
     }
 
     void scrollCommandsAnimateToEitherEnd_data() {

@@ -1,4 +1,4 @@
-#include "screens/conversation/ProgressCard.h"
+#include "screens/cards/ProgressCard.h"
 #include "screens/conversation/TypingIndicator.h"
 #include "support/TestCase.h"
 

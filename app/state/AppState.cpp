@@ -262,6 +262,7 @@ void AppState::clearSession() {
     m_email.reset();
     m_threads.clear();
     m_messages.clear();
+    m_historyLoading = false;
     m_currentThread.reset();
     m_categories.clear();
     m_notifications.clear();

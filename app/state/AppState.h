@@ -118,6 +118,8 @@ public:
     const QList<Thread>& threads() const { return m_threads; }
     const std::optional<Thread>& currentThread() const { return m_currentThread; }
     const ChatMessageList& messages() const { return m_messages; }
+    // The open thread's stored history is on its way (false again once it arrived or failed).
+    bool historyLoading() const { return m_historyLoading; }
     const QString& mind() const { return m_mind; }
     const QList<std::pair<QString, BackgroundRun>>& backgroundRuns() const { return m_backgroundRuns; }
     const std::optional<QSet<QString>>& seenNotificationIds() const { return m_seenNotificationIds; }
@@ -495,6 +497,7 @@ private:
     ChatMessagePtr promptFor(const ChatMessagePtr& answer) const;
     // Changes with every change of the open conversation, so late answers can tell they are late.
     quint64 m_conversationSerial = 0;
+    bool m_historyLoading = false;
     // The run resumed by the last decision and the message whose approval it answers.
     struct PendingDecision {
         std::weak_ptr<ChatMessage> resumed;

@@ -43,6 +43,7 @@ QString fileNamePart(const QString& text) {
 void AppState::newThread() {
     letGo();
     ++m_conversationSerial;
+    m_historyLoading = false;
     m_currentThread.reset();
     m_messages.clear();
     notify(Change::conversation | Change::run);
@@ -76,6 +77,7 @@ void AppState::openThread(const Thread& thread, std::function<void()> done) {
     const quint64 serial = ++m_conversationSerial;
     m_currentThread = thread;
     m_messages.clear();
+    m_historyLoading = true;
     notify(Change::conversation | Change::run);
 
     const QString threadId = thread.id;
@@ -89,7 +91,12 @@ void AppState::openThread(const Thread& thread, std::function<void()> done) {
                    if (serial != m_conversationSerial || !m_currentThread ||
                        m_currentThread->id != threadId || !sameSession(user))
                        return finish();
-                   if (!answer || !answer->is_object()) return finish();
+                   m_historyLoading = false;
+                   // A failed history leaves the thread open with an empty conversation.
+                   if (!answer || !answer->is_object()) {
+                       notify(Change::conversation);
+                       return finish();
+                   }
 
                    ChatMessageList opened;
                    try {

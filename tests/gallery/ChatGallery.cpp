@@ -50,6 +50,40 @@ ChatMessageList sampleThread() {
             ChatMessage::user(QStringLiteral("And how much did I spend on groceries?")), answer};
 }
 
+// A run as it goes: the agent thinks, a progress card moves; and the same run after it failed.
+ChatMessageList runThread(bool failed) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto run = ChatMessage::assistant();
+    run->category = QStringLiteral("finance");
+    run->reasoning = QStringLiteral(
+        "The statement has 214 rows. Group them by merchant first, then by category, and compare "
+        "each category with the budget set in April.");
+    run->reasoningStartedAt = now.addSecs(-9);
+    const char* payload = failed ? R"({"title": "Reading your statements", "percent": 64,
+        "status": "Stopped at the March statement",
+        "items": [{"text": "January statement", "state": "done"},
+                  {"text": "February statement", "state": "done"},
+                  {"text": "March statement", "state": "failed"}]})"
+                                 : R"({"title": "Reading your statements", "percent": 35,
+        "status": "February statement — 88 of 214 rows",
+        "items": [{"text": "January statement", "state": "done"},
+                  {"text": "February statement", "state": "running"},
+                  {"text": "March statement", "state": "pending"}]})";
+    run->cards << CardData{QStringLiteral("progress"), json::parse(std::string_view(payload)),
+                           QStringLiteral("p-statements"), false};
+    if (failed) {
+        run->streaming = false;
+        run->reasoningEndedAt = now.addSecs(-2);
+        run->setText(
+            QStringLiteral("January and February are in: **1,240** spent, mostly on rent and food."));
+        run->error = QStringLiteral("The run stopped: the March statement could not be opened. Try again "
+                                    "once the bank's site is back.");
+    } else {
+        run->streaming = true;
+    }
+    return {ChatMessage::user(QStringLiteral("Go through my statements for the first quarter 🧾")), run};
+}
+
 QWidget* conversation(const ChatMessageList& messages, bool loaded) {
     AppState& state = galleryState();
     StateSetup::messages(state) = messages;
@@ -72,6 +106,12 @@ void registerChat() {
         QSize(560, 1000));
     add(
         QStringLiteral("conversation/empty"), [] { return conversation({}, true); }, QSize(900, 400));
+    add(
+        QStringLiteral("conversation/run-live"), [] { return conversation(runThread(false), true); },
+        QSize(900, 620));
+    add(
+        QStringLiteral("conversation/run-error"), [] { return conversation(runThread(true), true); },
+        QSize(900, 720));
 }
 
 } // namespace gallery

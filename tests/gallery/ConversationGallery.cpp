@@ -2,14 +2,16 @@
 
 #include "base/Json.h"
 #include "models/ChatMessage.h"
+#include "screens/cards/CardView.h"
+#include "screens/cards/ProgressCard.h"
 #include "screens/conversation/BackgroundNotice.h"
 #include "screens/conversation/ErrorLine.h"
 #include "screens/conversation/FollowupChips.h"
 #include "screens/conversation/LinkButtons.h"
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/NoteLines.h"
-#include "screens/conversation/ProgressCard.h"
 #include "screens/conversation/ReasoningBlock.h"
+#include "screens/conversation/TextSelection.h"
 #include "screens/conversation/TypingIndicator.h"
 #include "state/AppState.h"
 
@@ -132,9 +134,23 @@ QWidget* reasoning(bool thinking) {
     return page;
 }
 
+// A progress card as the conversation shows it: drawn by the card renderer in its frame.
 QWidget* progress(const char* payload) {
     auto* page = new Column(answerWidth);
-    page->add(new ProgressCard(json::parse(std::string_view(payload)), page));
+    page->add(new CardView(state(),
+                           CardData{QStringLiteral("progress"), json::parse(std::string_view(payload)),
+                                    QStringLiteral("p1"), false},
+                           page));
+    return page;
+}
+
+// An answer with part of it selected, from within its first paragraph into its list.
+QWidget* selectedAnswer() {
+    auto* page = new Column(answerWidth);
+    auto* view = new MarkdownView(state(), MarkdownStyle::answer(), page);
+    view->setMarkdown(structuredAnswer);
+    page->add(view);
+    view->selection()->select(1, 8, 3, 40);
     return page;
 }
 
@@ -145,6 +161,7 @@ namespace gallery {
 void registerConversation() {
     add(QStringLiteral("conversation/answer-structured"), [] { return answer(structuredAnswer); });
     add(QStringLiteral("conversation/answer-code"), [] { return answer(codeAnswer); });
+    add(QStringLiteral("conversation/answer-selected"), [] { return selectedAnswer(); });
     add(QStringLiteral("conversation/card-markdown"), [] {
         return answer(QStringLiteral("**Weekly summary** — 14 tasks closed, 3 opened.\n\n"
                                      "- Invoices sent to *Northwind* and *Contoso*\n"

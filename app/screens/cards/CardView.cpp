@@ -7,6 +7,7 @@
 #include "HtmlCard.h"
 #include "LinkCards.h"
 #include "PictureGrid.h"
+#include "ProgressCard.h"
 #include "SecretRequest.h"
 #include "Stats.h"
 #include "TextCards.h"
@@ -47,8 +48,14 @@ constexpr KindIcon kIcons[] = {
 // Kinds whose body draws its own top line.
 constexpr const char* kNoHeader[] = {"report", "choices", "progress", "html"};
 
-bool sameCard(const CardData& a, const CardData& b) {
-    return a.kind == b.kind && a.payload == b.payload && a.id == b.id && a.interactive == b.interactive;
+// Kinds whose body takes a card sent again under the same id in place: a progress bar moves from
+// its old value, a preview loads the new page in its frame.
+constexpr const char* kUpdatedInPlace[] = {"progress", "html"};
+
+bool updatedInPlace(const QString& kind) {
+    for (const char* name : kUpdatedInPlace)
+        if (kind == QLatin1String(name)) return true;
+    return false;
 }
 
 // The fallback's text of one value: list elements one per line, a list inside joined by ": ".
@@ -77,13 +84,50 @@ CardView::CardView(AppState& state, const CardData& card, QWidget* parent)
     setObjectName(QStringLiteral("cardView"));
     m_layout = content();
     m_layout->setSpacing(0);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &CardView::rebuild);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &CardView::restyle);
     rebuild();
 }
 
 void CardView::setCard(const CardData& card) {
-    if (sameCard(card, m_card)) return;
+    const bool sameKindAndId = card.kind == m_card.kind && card.id == m_card.id;
+    const bool samePayload = card.payload == m_card.payload;
+    const bool interactiveChanged = card.interactive != m_card.interactive;
     m_card = card;
+    if (sameKindAndId && samePayload) {
+        // What the user typed or saved in the body stays: the flag only turns its controls on or off.
+        if (interactiveChanged) applyInteractive();
+        return;
+    }
+    if (sameKindAndId && m_body && updatedInPlace(card.kind)) {
+        if (auto* progress = qobject_cast<ProgressCard*>(m_body))
+            progress->setPayload(card.payload);
+        else if (auto* html = qobject_cast<HtmlCard*>(m_body))
+            html->setPayload(card.payload);
+        return;
+    }
+    rebuild();
+}
+
+void CardView::applyInteractive() {
+    if (auto* form = qobject_cast<FormCard*>(m_body))
+        form->setInteractive(m_card.interactive);
+    else if (auto* choices = qobject_cast<Choices*>(m_body))
+        choices->setInteractive(m_card.interactive);
+}
+
+void CardView::restyle() {
+    // Bodies that hold what the user did or saw (a typed or saved password, a loaded page, a
+    // moving bar) follow the theme themselves; the others are drawn anew (a form's typed answers
+    // live in its memory, a report's expanded flag in its place).
+    if (m_body && m_body->property("restylesItself").toBool()) {
+        if (QWidget* head = findChild<QWidget*>(QStringLiteral("cardHeader"), Qt::FindDirectChildrenOnly)) {
+            delete m_layout->replaceWidget(head, header());
+            head->setObjectName(QString());
+            head->hide();
+            head->deleteLater();
+        }
+        return;
+    }
     rebuild();
 }
 
@@ -118,7 +162,8 @@ void CardView::rebuild() {
         m_layout->addWidget(header());
         m_layout->addSpacing(10);
     }
-    m_layout->addWidget(body());
+    m_body = makeBody();
+    m_layout->addWidget(m_body);
 }
 
 QWidget* CardView::header() {
@@ -140,11 +185,12 @@ QWidget* CardView::header() {
     return row;
 }
 
-QWidget* CardView::body() {
+QWidget* CardView::makeBody() {
     const Json& payload = m_card.payload;
     const QString& kind = m_card.kind;
     using Build = std::function<QWidget*()>;
     const std::pair<const char*, Build> bodies[] = {
+        {"progress", [&] { return new ProgressCard(payload, this); }},
         {"facts", [&] { return cards::factsBody(payload, this); }},
         {"comparison", [&] { return cards::comparisonBody(payload, this); }},
         {"checklist", [&] { return cards::checklistBody(payload, this); }},
@@ -183,7 +229,6 @@ QWidget* CardView::body() {
             break;
         }
     }
-    // Kinds whose bodies are not part of this family yet show their rows until they arrive.
     if (!widget) widget = fallbackBody();
     widget->setProperty("cardBody", drawn);
     return widget;

@@ -18,8 +18,10 @@ class CardView : public CardFrame {
 public:
     CardView(AppState& state, const CardData& card, QWidget* parent = nullptr);
 
-    // Shows another version of the card in this place; nothing is rebuilt when it is the same.
-    // What belongs to the place (a report's expanded flag) is kept.
+    // Shows another version of the card in this place. The body is made anew only when the kind,
+    // the id or the payload change (a progress or preview card sent again under its id updates
+    // its body in place); the interactive flag and the theme restyle the body where it is. What
+    // belongs to the place (a report's expanded flag) is kept.
     void setCard(const CardData& card);
     const CardData& card() const { return m_card; }
 
@@ -30,10 +32,15 @@ public:
     // The label and value rows that a kind without a body of its own shows, in payload order.
     static std::vector<std::pair<QString, QString>> fallbackRows(const Json& payload);
 
+    // The body of the card's kind.
+    QWidget* body() const { return m_body; }
+
 private:
     void rebuild();
+    void restyle();
+    void applyInteractive();
     QWidget* header();
-    QWidget* body();
+    QWidget* makeBody();
     QWidget* listBody();
     QWidget* fallbackBody();
 
@@ -41,4 +48,5 @@ private:
     CardData m_card;
     ReportState m_report;
     QVBoxLayout* m_layout = nullptr;
+    QWidget* m_body = nullptr;
 };

@@ -81,7 +81,7 @@ Choices::Choices(AppState& state, const Json& payload, bool interactive, QWidget
         const Option option = optionOf(entry);
         auto* button = new TonalButton(option.label, buttons);
         button->setObjectName(QStringLiteral("choiceButton"));
-        button->setEnabled(interactive);
+        m_buttons << button;
         // The state outlives the card; the text goes out as the user's next message.
         connect(button, &QAbstractButton::clicked, this,
                 [&state, value = option.value] { state.send(value); });
@@ -89,11 +89,21 @@ Choices::Choices(AppState& state, const Json& payload, bool interactive, QWidget
     }
     layout->addWidget(buttons);
 
-    if (!interactive) {
-        layout->addSpacing(6);
-        QLabel* answered =
-            cards::textLabel(QStringLiteral("Answered"), 11.5, QFont::Normal, tokens.textMuted, this);
-        answered->setObjectName(QStringLiteral("choicesAnswered"));
-        layout->addWidget(answered);
+    m_interactive = !interactive;
+    setInteractive(interactive);
+}
+
+void Choices::setInteractive(bool interactive) {
+    if (interactive == m_interactive) return;
+    m_interactive = interactive;
+    for (QAbstractButton* button : std::as_const(m_buttons))
+        button->setEnabled(interactive);
+    if (!interactive && !m_answered) {
+        m_answered = cards::textLabel(QStringLiteral("Answered"), 11.5, QFont::Normal,
+                                      KeltoThemeX::tokens().textMuted, this);
+        m_answered->setObjectName(QStringLiteral("choicesAnswered"));
+        m_answered->setContentsMargins(0, 6, 0, 0);
+        layout()->addWidget(m_answered);
     }
+    if (m_answered) m_answered->setVisible(!interactive);
 }

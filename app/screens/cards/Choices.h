@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class AppState;
+class QAbstractButton;
+class QLabel;
 
 // The question of a "choices" card and one button per option. A press sends the option as the
 // user's next message; the buttons are off, with "Answered" under them, while not interactive.
@@ -21,4 +23,12 @@ public:
     // An option map gives its "label" and its "value" (the label when absent); any other value
     // is an option whose label and value are its text form.
     static Option optionOf(const Json& option);
+
+    // Turns the buttons on, or off with "Answered" under them, in place.
+    void setInteractive(bool interactive);
+
+private:
+    QList<QAbstractButton*> m_buttons;
+    QLabel* m_answered = nullptr;
+    bool m_interactive = false;
 };

@@ -398,6 +398,13 @@ void FormCard::submit() {
     });
 }
 
+void FormCard::setInteractive(bool interactive) {
+    if (interactive == m_interactive) return;
+    m_interactive = interactive;
+    // What was typed stays in the fields; only whether they take input changes.
+    setSending(m_sending);
+}
+
 void FormCard::setSending(bool sending) {
     m_sending = sending;
     for (const Control& control : m_controls)

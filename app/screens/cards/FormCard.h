@@ -34,6 +34,8 @@ public:
     static Send sendVia(AppState& state);
 
     bool sending() const { return m_sending; }
+    // Turns the fields and the submit button on or off in place.
+    void setInteractive(bool interactive);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -80,26 +80,62 @@ void openHtmlInNewTab(AppState& state, const QString& document) {
 HtmlCard::HtmlCard(AppState& state, const Json& payload, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_document(htmlDocumentFor(cards::textOr(payload, "html"))) {
+    , m_document(htmlDocumentFor(cards::textOr(payload, "html")))
+    , m_title(cards::textOr(payload, "title", QStringLiteral("Preview"))) {
     setObjectName(QStringLiteral("htmlCard"));
-    const KeltoTokens& tokens = KeltoThemeX::tokens();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    // The page keeps its scroll and script state across theme switches: only the header is redrawn.
+    setProperty("restylesItself", true);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(10);
+    m_header = makeHeader();
+    m_layout->addWidget(m_header);
 
-    auto* header = new QHBoxLayout;
+    // The page sits inside the border, clipped to its rounded corners.
+    auto* frame = new CardFrame(this, 10, 1);
+    frame->setObjectName(QStringLiteral("htmlFrameBox"));
+    m_frame = new HtmlFrame(state, m_document, heightFor(payload), frame);
+    frame->content()->addWidget(m_frame);
+    m_layout->addWidget(frame);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &HtmlCard::redrawHeader);
+}
+
+void HtmlCard::setPayload(const Json& payload) {
+    // A different page loads in the same frame; a new height alone only resizes it.
+    m_document = htmlDocumentFor(cards::textOr(payload, "html"));
+    m_frame->setHtml(m_document);
+    m_frame->setFrameHeight(heightFor(payload));
+    const QString title = cards::textOr(payload, "title", QStringLiteral("Preview"));
+    if (title != m_title) {
+        m_title = title;
+        redrawHeader();
+    }
+}
+
+void HtmlCard::redrawHeader() {
+    QWidget* fresh = makeHeader();
+    delete m_layout->replaceWidget(m_header, fresh);
+    delete m_header;
+    m_header = fresh;
+}
+
+QWidget* HtmlCard::makeHeader() {
+    const KeltoTokens& tokens = KeltoThemeX::tokens();
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("htmlHeader"));
+    auto* header = new QHBoxLayout(row);
+    header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    header->addWidget(cards::iconLabel(QStringLiteral("code"), tokens.accent, 16, this), 0, Qt::AlignVCenter);
-    auto* title = new ElidedLabel(cards::textOr(payload, "title", QStringLiteral("Preview")), 1,
-                                  cards::cardFont(15, QFont::DemiBold), tokens.text, this);
+    header->addWidget(cards::iconLabel(QStringLiteral("code"), tokens.accent, 16, row), 0, Qt::AlignVCenter);
+    auto* title = new ElidedLabel(m_title, 1, cards::cardFont(15, QFont::DemiBold), tokens.text, row);
     title->setObjectName(QStringLiteral("htmlTitle"));
     header->addWidget(title, 1, Qt::AlignVCenter);
     QToolButton* open = iconButton(QStringLiteral("htmlOpen"), QStringLiteral("open_in_new"),
-                                   QStringLiteral("Open in new tab"), this);
+                                   QStringLiteral("Open in new tab"), row);
     connect(open, &QToolButton::clicked, this, [this] { openHtmlInNewTab(m_state, m_document); });
     header->addWidget(open, 0, Qt::AlignVCenter);
     QToolButton* copy = iconButton(QStringLiteral("htmlCopy"), QStringLiteral("content_copy_rounded"),
-                                   QStringLiteral("Copy HTML"), this);
+                                   QStringLiteral("Copy HTML"), row);
     connect(copy, &QToolButton::clicked, this, [this] {
         m_state.copyText(m_document, ui::whileShown(this, [this](bool copied) {
                              NoticeHost* host = NoticeHost::find(this);
@@ -108,14 +144,7 @@ HtmlCard::HtmlCard(AppState& state, const Json& payload, QWidget* parent)
                          }));
     });
     header->addWidget(copy, 0, Qt::AlignVCenter);
-    layout->addLayout(header);
-
-    // The page sits inside the border, clipped to its rounded corners.
-    auto* frame = new CardFrame(this, 10, 1);
-    frame->setObjectName(QStringLiteral("htmlFrameBox"));
-    m_frame = new HtmlFrame(state, m_document, heightFor(payload), frame);
-    frame->content()->addWidget(m_frame);
-    layout->addWidget(frame);
+    return row;
 }
 
 qreal HtmlCard::heightFor(const Json& payload) {

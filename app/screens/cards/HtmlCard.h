@@ -7,6 +7,7 @@
 
 class AppState;
 class HtmlFrame;
+class QVBoxLayout;
 
 // The full page of an agent's HTML text: a text with its own html element stays as it is, any
 // other text goes into the body of a plain page.
@@ -28,12 +29,21 @@ class HtmlCard : public QWidget {
 public:
     HtmlCard(AppState& state, const Json& payload, QWidget* parent = nullptr);
 
+    // The card sent again: a different page loads in the same frame, a new height only resizes it.
+    void setPayload(const Json& payload);
+
     // The frame height of a payload: a number clamped to 80…2000, otherwise 360.
     static qreal heightFor(const Json& payload);
     QString document() const { return m_document; }
 
 private:
+    QWidget* makeHeader();
+    void redrawHeader();
+
     AppState& m_state;
     QString m_document;
+    QString m_title;
+    QVBoxLayout* m_layout;
+    QWidget* m_header;
     HtmlFrame* m_frame;
 };

@@ -120,7 +120,15 @@ HtmlFrame::HtmlFrame(AppState& state, const QString& html, qreal height, QWidget
         m_web = new WebFrame(html, this);
         layout->addWidget(m_web);
     } else {
-        layout->addWidget(new Placeholder(m_state, this));
+        m_placeholder = new Placeholder(m_state, this);
+        layout->addWidget(m_placeholder);
+        // The stand-in holds nothing of its own, so a new theme simply draws it anew.
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+            QWidget* fresh = new Placeholder(m_state, this);
+            delete this->layout()->replaceWidget(m_placeholder, fresh);
+            delete m_placeholder;
+            m_placeholder = fresh;
+        });
     }
     setFrameHeight(height);
 }
@@ -130,7 +138,9 @@ bool HtmlFrame::hasWebView() {
 }
 
 void HtmlFrame::setHtml(const QString& html) {
+    if (html == m_html) return;
     m_html = html;
+    ++m_loads;
     if (m_web) static_cast<WebFrame*>(m_web)->setHtml(html);
 }
 

@@ -20,6 +20,8 @@ public:
     // Only resizes; the page is not loaded again.
     void setFrameHeight(qreal height);
     QString html() const { return m_html; }
+    // Documents this frame was given to show, the first one included.
+    int loads() const { return m_loads; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -28,4 +30,6 @@ private:
     AppState& m_state;
     QString m_html;
     QWidget* m_web = nullptr;
+    QWidget* m_placeholder = nullptr;
+    int m_loads = 1;
 };

@@ -5,7 +5,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
-#include "ui/Notices.h"
+#include "ui/NoticeHost.h"
 #include "ui/WhileShown.h"
 
 #include <QHBoxLayout>
@@ -46,7 +46,9 @@ Report::Report(AppState& state, ReportState& place, const QString& title,
     connect(copy, &QToolButton::clicked, this, [this] {
         m_state.copyText(markdown(m_title, m_subtitle, m_sections, m_figures),
                          ui::whileShown(this, [this](bool copied) {
-                             if (copied) ui::toast(this, QStringLiteral("Report copied"));
+                             NoticeHost* host = NoticeHost::find(this);
+                             if (copied && host)
+                                 host->post(Notice{QStringLiteral("Report copied"), 380, 1000, {}, {}});
                          }));
     });
     header->addWidget(copy, 0, Qt::AlignVCenter);

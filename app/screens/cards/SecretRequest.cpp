@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/Tint.h"
 
@@ -59,19 +60,21 @@ public:
         , m_state(state)
         , m_payload(payload) {
         setObjectName(QStringLiteral("secretRequest"));
+        // A typed or saved password stays through a theme switch: the card restyles its parts.
+        setProperty("restylesItself", true);
         const KeltoTokens& tokens = KeltoThemeX::tokens();
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        QLabel* title = cards::exactLabel(heading(payload), 14, QFont::DemiBold, tokens.text, this);
-        title->setObjectName(QStringLiteral("secretHeading"));
-        layout->addWidget(title);
+        m_heading = cards::exactLabel(heading(payload), 14, QFont::DemiBold, tokens.text, this);
+        m_heading->setObjectName(QStringLiteral("secretHeading"));
+        layout->addWidget(m_heading);
         if (const Json* hint = json::find(payload, "hint")) {
             layout->addSpacing(4);
-            QLabel* text =
+            m_hint =
                 cards::exactLabel(json::valueText(*hint), 12.5, QFont::Normal, tokens.textSecondary, this);
-            text->setObjectName(QStringLiteral("secretHint"));
-            layout->addWidget(text);
+            m_hint->setObjectName(QStringLiteral("secretHint"));
+            layout->addWidget(m_hint);
         }
         layout->addSpacing(10);
         layout->addWidget(entryRow());
@@ -81,12 +84,26 @@ public:
         m_errorLine->setContentsMargins(0, 6, 0, 0);
         layout->addWidget(m_errorLine);
         layout->addSpacing(6);
-        QLabel* note = cards::exactLabel(
+        m_note = cards::exactLabel(
             QStringLiteral("Stored encrypted on the server and used only to open this account's "
                            "statement PDFs. It never appears in the chat."),
             11.5, QFont::Normal, tokens.textMuted, this);
-        note->setObjectName(QStringLiteral("secretNote"));
-        layout->addWidget(note);
+        m_note->setObjectName(QStringLiteral("secretNote"));
+        layout->addWidget(m_note);
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SecretRequest::restyle);
+        redraw();
+    }
+
+private:
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::setTextColor(m_heading, t.text);
+        if (m_hint) ui::setTextColor(m_hint, t.textSecondary);
+        ui::setTextColor(m_errorLine, t.danger);
+        ui::setTextColor(m_note, t.textMuted);
+        ui::setTextColor(m_savedText, t.success);
+        m_lock->setPixmap(ui::iconPixmap(QStringLiteral("lock"), t.success, 16, m_lock->devicePixelRatioF()));
+        ui::fillButton(m_save, t.accent, t.bg);
         redraw();
     }
 
@@ -129,13 +146,13 @@ private:
         auto* row = new QHBoxLayout(m_savedRow);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(cards::iconLabel(QStringLiteral("lock"), tokens.success, 16, m_savedRow), 0,
-                       Qt::AlignVCenter);
-        QLabel* text =
+        m_lock = cards::iconLabel(QStringLiteral("lock"), tokens.success, 16, m_savedRow);
+        row->addWidget(m_lock, 0, Qt::AlignVCenter);
+        m_savedText =
             cards::exactLabel(QStringLiteral("Saved securely. It is remembered for next month too."), 13,
                               QFont::Normal, tokens.success, m_savedRow);
-        text->setObjectName(QStringLiteral("secretSaved"));
-        row->addWidget(text, 1);
+        m_savedText->setObjectName(QStringLiteral("secretSaved"));
+        row->addWidget(m_savedText, 1);
         return m_savedRow;
     }
 
@@ -187,6 +204,11 @@ private:
     QAction* m_eye = nullptr;
     QPushButton* m_save = nullptr;
     QLabel* m_errorLine = nullptr;
+    QLabel* m_heading = nullptr;
+    QLabel* m_hint = nullptr;
+    QLabel* m_note = nullptr;
+    QLabel* m_savedText = nullptr;
+    QLabel* m_lock = nullptr;
     bool m_obscured = true;
     bool m_busy = false;
     bool m_saved = false;

@@ -5,6 +5,7 @@
 #include "MessageList.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
@@ -144,6 +145,7 @@ ChatViewState ChatViewState::read(const AppState& state) {
     ChatViewState view;
     view.messages = state.messages();
     view.dashboardsLoaded = state.dashboardsLoaded();
+    view.historyLoading = state.historyLoading();
     view.hasDashboards = !state.dashboards().isEmpty();
     view.rows.avatars = state.avatarsEnabled();
     view.rows.avatars3d = state.avatars3dEnabled();
@@ -211,6 +213,7 @@ ChatView::ChatView(AppState& state, QWidget* parent)
     connect(&state, &AppState::scrollCommands, this,
             [this](const QString& where) { scrollToEnd(where == QLatin1String("top")); });
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatView::onScroll);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ChatView::onRangeChanged);
     connect(m_list, &MessageList::selectionChanged, this, [this](const QString& text) {
         std::optional<QString> selection;
         if (!text.isEmpty()) selection = text;
@@ -270,14 +273,26 @@ void ChatView::refresh() {
     view.rows.windowWidth = window()->width();
     view.rows.state = &m_state;
     m_state.setViewport(QSizeF(window()->size()));
+    // Another thread (or the first one) opens at its end, whatever the last one's position was.
+    const ChatMessagePtr first = view.messages.isEmpty() ? nullptr : view.messages.first();
+    if (first != m_firstShown) {
+        m_firstShown = first;
+        m_showJump = false;
+    }
     if (view.messages.isEmpty()) {
         showEmptyState(view);
         m_list->setMessages({}, view.rows);
         m_layers->setCurrentWidget(m_empty);
     } else {
+        // The ring of a history on its way goes once the history is shown.
+        if (m_emptyContent && m_emptyContent->objectName() == QLatin1String("historyLoading")) {
+            delete m_emptyContent;
+            m_emptyContent = nullptr;
+        }
         m_layers->setCurrentWidget(m_list);
         m_list->setMessages(view.messages, view.rows);
         autoscroll();
+        onRangeChanged();
     }
     m_jump->setVisible(m_showJump && !view.messages.isEmpty());
     m_dropOverlay->setVisible(m_dragHover);
@@ -285,16 +300,26 @@ void ChatView::refresh() {
 }
 
 void ChatView::showEmptyState(const ChatViewState& view) {
-    const QString kind = !view.dashboardsLoaded ? QStringLiteral("dashboardsBlank")
-                         : view.hasDashboards   ? QStringLiteral("life360")
-                                                : QStringLiteral("dashboardsHint");
+    const QString kind = view.historyLoading      ? QStringLiteral("historyLoading")
+                         : !view.dashboardsLoaded ? QStringLiteral("dashboardsBlank")
+                         : view.hasDashboards     ? QStringLiteral("life360")
+                                                  : QStringLiteral("dashboardsHint");
     if (m_emptyContent && m_emptyContent->objectName() == kind) return;
     auto* scroll = static_cast<QScrollArea*>(m_empty);
     QWidget* page = scroll->widget();
     delete m_emptyContent;
     const int margin = ChatColumn::sideMargin(window()->width());
     page->layout()->setContentsMargins(margin, 12, margin, 12);
-    if (kind == QLatin1String("dashboardsBlank")) {
+    if (kind == QLatin1String("historyLoading")) {
+        // A thread's history on its way: a ring where its messages will be.
+        m_emptyContent = new QWidget(page);
+        m_emptyContent->setFixedHeight(240);
+        auto* ringRow = new QVBoxLayout(m_emptyContent);
+        auto* ring = new BusyRing(28, m_emptyContent);
+        ring->setObjectName(QStringLiteral("historyRing"));
+        ring->setAccessibleName(QStringLiteral("Loading the conversation"));
+        ringRow->addWidget(ring, 0, Qt::AlignCenter);
+    } else if (kind == QLatin1String("dashboardsBlank")) {
         m_emptyContent = new QWidget(page);
         m_emptyContent->setFixedHeight(240);
     } else if (kind == QLatin1String("life360")) {
@@ -316,11 +341,22 @@ void ChatView::showEmptyState(const ChatViewState& view) {
 }
 
 void ChatView::onScroll() {
+    // Positions passed through while rows are measured and placed are not the user's.
+    if (m_list->laying()) return;
     QScrollBar* bar = m_list->verticalScrollBar();
     const bool show = bar->maximum() - bar->value() > followDistance;
     if (show == m_showJump) return;
     m_showJump = show;
     m_jump->setVisible(m_showJump && m_list->count() > 0);
+}
+
+void ChatView::onRangeChanged() {
+    // Following is decided by scrolling; a change of the end alone can only bring it back.
+    if (!m_showJump) return;
+    QScrollBar* bar = m_list->verticalScrollBar();
+    if (bar->maximum() - bar->value() > followDistance) return;
+    m_showJump = false;
+    m_jump->hide();
 }
 
 void ChatView::autoscroll() {
@@ -337,15 +373,28 @@ void ChatView::scrollToEnd(bool top) {
     if (m_list->count() == 0) return;
     QScrollBar* bar = m_list->verticalScrollBar();
     if (m_scroll) m_scroll->stop();
+    if (!top && bar->value() == bar->maximum()) {
+        // Already there: nothing to animate, following simply resumes.
+        onScroll();
+        return;
+    }
     auto* animation = new QPropertyAnimation(bar, "value", this);
     animation->setDuration(scrollMs);
     animation->setEasingCurve(QEasingCurve::OutCubic);
     animation->setStartValue(bar->value());
     animation->setEndValue(top ? 0 : bar->maximum());
     // Rows built on the way measure themselves and move the end; the animation ends where the end is.
-    if (!top)
+    if (!top) {
         connect(bar, &QScrollBar::rangeChanged, animation,
                 [animation](int, int end) { animation->setEndValue(end); });
+        // The end can still move during the last step; the list ends where the end is.
+        connect(animation, &QAbstractAnimation::finished, this, [this] {
+            QScrollBar* end = m_list->verticalScrollBar();
+            end->setValue(end->maximum());
+            onScroll();
+            autoscroll();
+        });
+    }
     m_scroll = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -16,6 +16,7 @@ class QToolButton;
 struct ChatViewState {
     ChatMessageList messages;
     bool dashboardsLoaded = false;
+    bool historyLoading = false;
     bool hasDashboards = false;
     RowContext rows;
 
@@ -53,6 +54,9 @@ private:
     void scheduleRefresh();
     void onFrame();
     void onScroll();
+    // The end moved without a scroll (rows came or went, the list was resized): the button goes
+    // once the end is near again.
+    void onRangeChanged();
     void autoscroll();
     void placeOverlays();
     void showEmptyState(const ChatViewState& view);
@@ -71,6 +75,8 @@ private:
     bool m_stale = true;
     ChatMessageList m_streamed;
     bool m_showJump = false;
+    // The first message shown, to tell another thread from more of the same one.
+    ChatMessagePtr m_firstShown;
     bool m_dragHover = false;
     QPointer<QPropertyAnimation> m_scroll;
     std::optional<QString> m_lastSelection;

@@ -26,6 +26,8 @@ public:
     // Shows a new code or language in place; the scroll position and hover state stay.
     void setCode(const QString& code, const std::optional<QString>& language);
     const QString& code() const { return m_code; }
+    // The code's text, for a selection over the answer it belongs to.
+    RichTextBlock* textBlock() const { return m_text; }
     // Whether the buttons are meant to be visible now (their fade may still be running).
     bool buttonsShown() const { return m_buttonsShown; }
 

@@ -11,5 +11,10 @@ ErrorLine::ErrorLine(const QString& error, QWidget* parent)
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setFont(ui::textFont(13));
+    restyle();
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ErrorLine::restyle);
+}
+
+void ErrorLine::restyle() {
     ui::setTextColor(this, KeltoThemeX::tokens().danger);
 }

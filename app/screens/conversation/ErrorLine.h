@@ -7,4 +7,7 @@ class ErrorLine : public QLabel {
     Q_OBJECT
 public:
     explicit ErrorLine(const QString& error, QWidget* parent = nullptr);
+
+private:
+    void restyle();
 };

@@ -3,13 +3,16 @@
 #include "models/ChatMessage.h"
 #include "screens/conversation/CodeBlock.h"
 #include "screens/conversation/RichTextBlock.h"
+#include "screens/conversation/TextSelection.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -33,10 +36,17 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     m_frame.setSingleShot(true);
     m_frame.setInterval(frameMs);
     connect(&m_frame, &QTimer::timeout, this, &MarkdownView::flush);
+    m_build.setSingleShot(true);
+    m_build.setInterval(0);
+    connect(&m_build, &QTimer::timeout, this, [this] { buildAbove(buildSliceMs); });
     m_css = css();
+    if (m_style.selectable) {
+        m_selection = new TextSelection(this);
+        connect(m_selection, &TextSelection::selectionChanged, this, &MarkdownView::selectionChanged);
+    }
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
         m_css = css();
-        for (qsizetype i = 0; i < m_blocks.size(); ++i)
+        for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i)
             fillBlock(m_widgets[i], m_blocks[i]);
     });
 }
@@ -58,11 +68,11 @@ int MarkdownView::heightForWidth(int width) const {
     return QWidget::heightForWidth(width);
 }
 
-void MarkdownView::setMarkdown(const QString& markdown) {
+void MarkdownView::setMarkdown(const QString& markdown, Build build) {
     m_frame.stop();
     m_hasPending = false;
     m_pending.clear();
-    apply(markdown);
+    apply(markdown, build);
 }
 
 void MarkdownView::streamMarkdown(const QString& markdown) {
@@ -84,11 +94,35 @@ void MarkdownView::flush() {
     apply(std::exchange(m_pending, QString()));
 }
 
-void MarkdownView::apply(const QString& markdown) {
+void MarkdownView::apply(const QString& markdown, Build build) {
     if (markdown == m_markdown && m_frames > 0) return;
+    // A new text is compared with every block shown, so the waiting ones are built first.
+    buildAbove(-1);
     m_markdown = markdown;
     ++m_frames;
     QList<MarkdownBlock> blocks = MarkdownBlock::parse(markdown);
+    if (build == Build::endFirst && m_widgets.isEmpty() && blocks.size() > eagerBlocks) {
+        // A long answer opened with its thread: the list shows its end first, so that end is
+        // built now and the blocks above it right after the first frame.
+        m_unbuilt = blocks.size() - eagerBlocks;
+        m_blocks = std::move(blocks);
+        m_widgets = QList<QWidget*>(m_unbuilt, nullptr);
+        m_spacer = new QWidget(this);
+        m_spacer->setObjectName(QStringLiteral("markdownUnbuilt"));
+        m_spacer->setFixedHeight(estimatedHeight(0, m_unbuilt));
+        m_layout->addWidget(m_spacer);
+        for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i) {
+            QWidget* widget = makeBlock(m_blocks[i]);
+            widget->show();
+            m_layout->addWidget(widget);
+            m_widgets.append(widget);
+            ++m_relaid;
+        }
+        updateSelectable();
+        m_build.start();
+        return;
+    }
+    bool replaced = false;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (i < m_blocks.size() && m_blocks[i] == blocks[i]) continue;
         ++m_relaid;
@@ -100,6 +134,7 @@ void MarkdownView::apply(const QString& markdown) {
         QWidget* widget = makeBlock(blocks[i]);
         // Shown now, not when the layout gets to it, so the next measure already counts it.
         widget->show();
+        replaced = true;
         if (i < m_widgets.size()) {
             delete m_layout->replaceWidget(m_widgets[i], widget);
             m_widgets[i]->deleteLater();
@@ -110,6 +145,7 @@ void MarkdownView::apply(const QString& markdown) {
             m_widgets.append(widget);
         }
     }
+    const bool fewer = m_widgets.size() > blocks.size();
     while (m_widgets.size() > blocks.size()) {
         QWidget* gone = m_widgets.takeLast();
         m_layout->removeWidget(gone);
@@ -117,6 +153,68 @@ void MarkdownView::apply(const QString& markdown) {
         gone->deleteLater();
     }
     m_blocks = std::move(blocks);
+    if (replaced || fewer || m_widgets.size() != m_selectable.size()) updateSelectable();
+}
+
+void MarkdownView::updateSelectable() {
+    if (!m_selection) return;
+    // The selection spans the texts in reading order, a code block's text among them.
+    QList<RichTextBlock*> texts;
+    for (QWidget* widget : std::as_const(m_widgets)) {
+        if (!widget) continue;
+        if (auto* code = qobject_cast<CodeBlock*>(widget))
+            texts << code->textBlock();
+        else
+            texts << static_cast<RichTextBlock*>(widget);
+    }
+    m_selectable = texts;
+    m_selection->setBlocks(texts);
+}
+
+void MarkdownView::buildAbove(int budgetMs) {
+    if (m_unbuilt == 0) return;
+    m_build.stop();
+    QElapsedTimer clock;
+    clock.start();
+    // Bottom up: each block goes right above the ones already built, under the spacer.
+    while (m_unbuilt > 0 && (budgetMs < 0 || clock.elapsed() < budgetMs)) {
+        const qsizetype i = --m_unbuilt;
+        QWidget* widget = makeBlock(m_blocks[i]);
+        widget->show();
+        m_layout->insertWidget(1, widget);
+        m_widgets[i] = widget;
+        ++m_relaid;
+    }
+    if (m_unbuilt == 0) {
+        m_layout->removeWidget(m_spacer);
+        delete m_spacer;
+        m_spacer = nullptr;
+    } else {
+        m_spacer->setFixedHeight(estimatedHeight(0, m_unbuilt));
+        m_build.start();
+    }
+    updateSelectable();
+}
+
+int MarkdownView::estimatedHeight(qsizetype from, qsizetype to) const {
+    const int wide = qMax(200, width() > 0 ? width() : 700);
+    const qreal lineHeight = m_style.paragraphPx * m_style.lineHeight;
+    const qreal charsPerLine = wide / (m_style.paragraphPx * 0.5);
+    qreal height = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const MarkdownBlock& block = m_blocks[i];
+        if (block.kind == MarkdownBlock::Kind::Code) {
+            height += (block.code.count(u'\n') + 1) * 13.5 * 1.5 + 24;
+        } else {
+            // Markup takes about a third of a block's rich text.
+            const qreal chars = block.html.size() * 0.6;
+            height += (std::ceil(chars / charsPerLine) + block.html.count(QLatin1String("<li")) +
+                       block.html.count(QLatin1String("<tr"))) *
+                      lineHeight;
+        }
+        height += blockGap;
+    }
+    return int(height);
 }
 
 QWidget* MarkdownView::makeBlock(const MarkdownBlock& block) {

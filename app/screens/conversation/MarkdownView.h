@@ -9,6 +9,8 @@
 class AppState;
 class ChatMessage;
 class QVBoxLayout;
+class RichTextBlock;
+class TextSelection;
 
 // How a markdown text looks: the answer's style, or the quieter one of card bodies whose links
 // are shown but do nothing.
@@ -16,24 +18,38 @@ struct MarkdownStyle {
     qreal paragraphPx = 16;
     qreal lineHeight = 1.65;
     bool linksActive = true;
+    // Card bodies are read, not selected.
+    bool selectable = true;
 
     static MarkdownStyle answer() { return {}; }
-    static MarkdownStyle card() { return {14.5, 1.55, false}; }
+    static MarkdownStyle card() { return {14.5, 1.55, false, false}; }
 };
 
 // A markdown text as a column of its top-level blocks. A new text is parsed whole, but only the
 // blocks that differ from the ones shown are laid out again; while a text streams, new texts are
-// taken at most once per frame. Links open through the state's link opener, web links only.
+// taken at most once per frame. Links open through the state's link opener, web links only. Its
+// text can be selected across blocks and copied.
 class MarkdownView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int frameMs = 16;
     static constexpr int blockGap = 12;
+    // A long settled text shows this many of its last blocks at once; the blocks above them are
+    // built over the next event-loop turns, a few milliseconds' worth at a time.
+    static constexpr int eagerBlocks = 24;
+    static constexpr int buildSliceMs = 8;
+
+    // When the blocks of a long text are built.
+    enum class Build {
+        now,      // all of them before this returns
+        endFirst, // a first text: its last blocks now, the ones above them soon after
+    };
 
     MarkdownView(AppState& state, const MarkdownStyle& style, QWidget* parent = nullptr);
 
-    // Shows `markdown` now.
-    void setMarkdown(const QString& markdown);
+    // Shows `markdown` now; with Build::endFirst, a long first text shows its end now and fills
+    // in the blocks above it right after.
+    void setMarkdown(const QString& markdown, Build build = Build::now);
     // Shows `markdown` at the next frame; texts given before then are dropped.
     void streamMarkdown(const QString& markdown);
     // The answer text of a message: streamed while its run streams, else shown now.
@@ -48,12 +64,26 @@ public:
     // Texts taken (each a parse and a comparison of its blocks).
     qint64 frames() const { return m_frames; }
     bool framePending() const { return m_hasPending; }
+    // Blocks of the text still waiting to be built above the shown ones.
+    qsizetype unbuiltBlocks() const { return m_unbuilt; }
+
+    // The mouse and keyboard selection over the text and code blocks; none in a card body.
+    TextSelection* selection() const { return m_selection; }
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
+Q_SIGNALS:
+    // The selected text after a change of the selection; empty when cleared.
+    void selectionChanged(const QString& text);
+
 private:
-    void apply(const QString& markdown);
+    void apply(const QString& markdown, Build build = Build::now);
+    // Builds waiting blocks, bottom up, for about `budgetMs` (all of them when negative).
+    void buildAbove(int budgetMs);
+    // A rough height of blocks not built yet, so the text is about as tall as it will be.
+    int estimatedHeight(qsizetype from, qsizetype to) const;
+    void updateSelectable();
     QWidget* makeBlock(const MarkdownBlock& block);
     void fillBlock(QWidget* widget, const MarkdownBlock& block);
     void openLink(const QString& href);
@@ -68,7 +98,14 @@ private:
     bool m_hasPending = false;
     QList<MarkdownBlock> m_blocks;
     QList<QWidget*> m_widgets;
+    QList<RichTextBlock*> m_selectable;
+    // The first `m_unbuilt` blocks have no widget yet; a spacer of their estimated height stands
+    // in for them until they are built.
+    qsizetype m_unbuilt = 0;
+    QWidget* m_spacer = nullptr;
+    QTimer m_build;
     QString m_css;
+    TextSelection* m_selection = nullptr;
     qint64 m_relaid = 0;
     qint64 m_frames = 0;
 };

@@ -222,11 +222,14 @@ void MessageList::resizeEvent(QResizeEvent* event) {
     }
     updateRange();
     layoutRows();
+    // A taller or shorter list moves its end.
+    Q_EMIT rowResized();
 }
 
 void MessageList::showEvent(QShowEvent* event) {
     QAbstractScrollArea::showEvent(event);
     layoutRows();
+    Q_EMIT rowResized();
 }
 
 void MessageList::scrollContentsBy(int, int) {

@@ -32,6 +32,9 @@ public:
     // True when the list's content moved.
     bool updateMessage(const ChatMessagePtr& message);
     int count() const { return int(m_items.size()); }
+    // Rows are being built and placed: the scroll position moves to keep what is on screen, not
+    // because the user scrolled.
+    bool laying() const { return m_laying; }
     // Rows that exist as widgets, and the row of a message when it exists.
     int builtRows() const { return int(m_rows.size()); }
     MessageRow* rowFor(const ChatMessagePtr& message) const { return m_rows.value(message.get()); }
@@ -42,7 +45,7 @@ public:
 
 Q_SIGNALS:
     void selectionChanged(const QString& text);
-    // A row changed its height by itself; the list's end may have moved.
+    // A row changed its height by itself, or the list its size; the list's end may have moved.
     void rowResized();
 
 protected:

@@ -231,9 +231,12 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
     case Part::steps:
         view = new ExecutionSteps(parent);
         break;
-    case Part::reasoning:
-        view = new ReasoningBlock(message, parent);
+    case Part::reasoning: {
+        auto* reasoning = new ReasoningBlock(message, parent);
+        QObject::connect(reasoning, &ReasoningBlock::selectionChanged, parent, &MessageRow::selectionChanged);
+        view = reasoning;
         break;
+    }
     case Part::background:
         view = new BackgroundNotice(parent);
         break;
@@ -243,9 +246,12 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
     case Part::card:
         view = new CardView(state, m.cards.at(spec.index), parent);
         break;
-    case Part::answer:
-        view = new MarkdownView(state, MarkdownStyle::answer(), parent);
+    case Part::answer: {
+        auto* answerView = new MarkdownView(state, MarkdownStyle::answer(), parent);
+        QObject::connect(answerView, &MarkdownView::selectionChanged, parent, &MessageRow::selectionChanged);
+        view = answerView;
         break;
+    }
     case Part::typing:
         view = new TypingIndicator(parent);
         break;
@@ -324,7 +330,8 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& mes
     case Part::answer:
         // The list already takes at most one update per frame, so the text is shown at once and
         // the row is measured with it.
-        static_cast<MarkdownView*>(view)->setMarkdown(m.text());
+        // A long answer shows its end first, where the list opens; the blocks above follow.
+        static_cast<MarkdownView*>(view)->setMarkdown(m.text(), MarkdownView::Build::endFirst);
         return;
     case Part::userBubble:
         static_cast<UserBubble*>(view)->setMessage(message);

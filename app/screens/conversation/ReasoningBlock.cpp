@@ -1,6 +1,7 @@
 #include "screens/conversation/ReasoningBlock.h"
 
 #include "screens/conversation/RichTextBlock.h"
+#include "screens/conversation/TextSelection.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
@@ -9,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +18,31 @@ namespace {
 
 constexpr int ruleWidth = 2;
 constexpr int textIndent = ruleWidth + 12;
+
+// The tappable header. Its size comes from the row inside it: a push button's own hint only
+// knows its (empty) text, and a row squeezed to that hint draws its parts on top of each other.
+class ReasoningHeader : public QPushButton {
+public:
+    explicit ReasoningHeader(QWidget* parent)
+        : QPushButton(parent) {
+        setObjectName(QStringLiteral("reasoningHeader"));
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("Reasoning"));
+    }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!isDown() && !underMouse() && !hasFocus()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(KeltoThemeX::tokens().surfaceAlt);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
 
 } // namespace
 
@@ -27,10 +54,7 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    m_header = new QPushButton(this);
-    m_header->setObjectName(QStringLiteral("reasoningHeader"));
-    m_header->setFlat(true);
-    m_header->setCursor(Qt::PointingHandCursor);
+    m_header = new ReasoningHeader(this);
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(4, 2, 6, 2);
     row->setSpacing(0);
@@ -52,6 +76,9 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     m_text = new RichTextBlock(this);
     m_text->setObjectName(QStringLiteral("reasoningText"));
     column->addWidget(m_text);
+    auto* selection = new TextSelection(this);
+    selection->setBlocks({m_text});
+    connect(selection, &TextSelection::selectionChanged, this, &ReasoningBlock::selectionChanged);
 
     connect(m_header, &QPushButton::clicked, this, [this] {
         m_expanded = !isOpen();

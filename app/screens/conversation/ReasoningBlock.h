@@ -28,6 +28,10 @@ public:
     static bool thinking(const ChatMessage& message);
     static QString labelFor(bool thinking, qint64 seconds);
 
+Q_SIGNALS:
+    // The selected reasoning text after a change of the selection; empty when cleared.
+    void selectionChanged(const QString& text);
+
 private:
     void applyTheme();
 

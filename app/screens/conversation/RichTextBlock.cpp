@@ -75,6 +75,7 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     m_frozen = 0;
     m_html = html;
     m_doc.setHtml(html);
+    clampSelection();
     contentChanged();
 }
 
@@ -82,9 +83,62 @@ QString RichTextBlock::toPlainText() const {
     return m_splits > 0 ? m_source->toPlainText() : m_doc.toPlainText();
 }
 
+void RichTextBlock::setSelectable(bool selectable) {
+    m_selectable = selectable;
+    if (selectable)
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();
+}
+
+int RichTextBlock::length() const {
+    unfreeze();
+    return qMax(0, m_doc.characterCount() - 1);
+}
+
+void RichTextBlock::setSelection(int start, int end) {
+    // Positions count the text as given: lines cut off a streaming paragraph are joined first.
+    if (start != end) unfreeze();
+    const int last = length();
+    start = qBound(0, start, last);
+    end = qBound(0, end, last);
+    if (start > end) std::swap(start, end);
+    if (start == m_selStart && end == m_selEnd) return;
+    m_selStart = start;
+    m_selEnd = end;
+    update();
+}
+
+int RichTextBlock::positionAt(const QPoint& pos) const {
+    layoutFor(width());
+    unfreeze();
+    const int hit = m_doc.documentLayout()->hitTest(QPointF(pos.x() - m_indent, pos.y()), Qt::FuzzyHit);
+    return hit < 0 ? length() : hit;
+}
+
+QString RichTextBlock::textBetween(int start, int end) const {
+    unfreeze();
+    QTextCursor cursor(&m_doc);
+    cursor.setPosition(qBound(0, start, length()));
+    cursor.setPosition(qBound(0, end, length()), QTextCursor::KeepAnchor);
+    // The fragment's plain text turns paragraph and line separators into line breaks.
+    return cursor.selection().toPlainText();
+}
+
+int RichTextBlock::moved(int pos, int operation, int count) const {
+    layoutFor(width());
+    unfreeze();
+    QTextCursor cursor(&m_doc);
+    cursor.setPosition(qBound(0, pos, length()));
+    cursor.movePosition(QTextCursor::MoveOperation(operation), QTextCursor::MoveAnchor, count);
+    return cursor.position();
+}
+
 bool RichTextBlock::extendParagraph(const QString& html, const QString& css, const QFont& font) {
     // A long paragraph that streams in grows at its end: its finished lines keep their layout.
-    if (!m_wrap || !laidOut() || html.size() < splitFrom || html == m_html) return false;
+    // While part of it is selected it stays whole, so the selected positions keep their meaning.
+    if (!m_wrap || !laidOut() || html.size() < splitFrom || html == m_html || m_selStart != m_selEnd)
+        return false;
     const qsizetype common =
         std::mismatch(html.cbegin(), html.cend(), m_html.cbegin(), m_html.cend()).first - html.cbegin();
     if (common < m_html.size() / 2) return false;
@@ -146,7 +200,14 @@ void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal l
     QTextBlockFormat format;
     format.setLineHeight(lineHeight * 100.0, QTextBlockFormat::ProportionalHeight);
     cursor.mergeBlockFormat(format);
+    clampSelection();
     contentChanged();
+}
+
+void RichTextBlock::clampSelection() {
+    const int last = qMax(0, m_doc.characterCount() - 1);
+    m_selStart = qMin(m_selStart, last);
+    m_selEnd = qMin(m_selEnd, last);
 }
 
 void RichTextBlock::setWrapping(bool wrap) {
@@ -226,6 +287,15 @@ void RichTextBlock::paintEvent(QPaintEvent* event) {
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
     if (m_textColor.isValid()) context.palette.setColor(QPalette::Text, m_textColor);
+    if (m_selStart != m_selEnd) {
+        QAbstractTextDocumentLayout::Selection selected;
+        selected.cursor = QTextCursor(&m_doc);
+        selected.cursor.setPosition(m_selStart);
+        selected.cursor.setPosition(m_selEnd, QTextCursor::KeepAnchor);
+        selected.format.setBackground(palette().color(QPalette::Highlight));
+        selected.format.setForeground(palette().color(QPalette::HighlightedText));
+        context.selections << selected;
+    }
     // Only the lines in the exposed part are drawn: a long text is mostly scrolled away.
     context.clip = QRectF(event->rect().translated(-m_indent, 0))
                        .intersected(QRectF(0, 0, width() - m_indent, height()));
@@ -241,6 +311,8 @@ void RichTextBlock::mouseMoveEvent(QMouseEvent* event) {
     const bool overLink = m_linksActive && !anchorAt(event->position().toPoint()).isEmpty();
     if (overLink)
         setCursor(Qt::PointingHandCursor);
+    else if (m_selectable)
+        setCursor(Qt::IBeamCursor);
     else
         unsetCursor();
     QWidget::mouseMoveEvent(event);

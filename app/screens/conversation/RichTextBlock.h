@@ -6,8 +6,8 @@
 #include <memory>
 
 // One laid-out rich or plain text, drawn without an editor: the block of a markdown answer, the
-// code of a code block or a reasoning text. Not selectable; links report their target when
-// clicked, if links are active.
+// code of a code block or a reasoning text. It draws a selected range that a TextSelection sets;
+// links report their target when clicked, if links are active.
 class RichTextBlock : public QWidget {
     Q_OBJECT
 public:
@@ -23,8 +23,20 @@ public:
     // A `width`-wide rule at the left edge in `color`, the text `indent` in from the edge.
     void setRule(int width, int indent, const QColor& color);
     void setLinksActive(bool active) { m_linksActive = active; }
+    // A selectable text shows the text cursor where it has no link.
+    void setSelectable(bool selectable);
 
     QString toPlainText() const;
+    // Character positions run from 0 to length(); a selection is drawn between two of them.
+    int length() const;
+    void setSelection(int start, int end);
+    std::pair<int, int> selection() const { return {m_selStart, m_selEnd}; }
+    // The character position nearest to `pos` (widget coordinates).
+    int positionAt(const QPoint& pos) const;
+    // The plain text between two positions: what is shown, never the markup behind it.
+    QString textBetween(int start, int end) const;
+    // Where a caret at `pos` lands after a cursor move, within this text.
+    int moved(int pos, int operation, int count = 1) const;
     // The link target under `pos` (widget coordinates), or the empty text.
     QString anchorAt(const QPoint& pos) const;
     const QTextDocument& document() const { return m_doc; }
@@ -47,6 +59,7 @@ protected:
 private:
     void layoutFor(int width) const;
     void contentChanged();
+    void clampSelection();
     // The block has been given its place, so its width is the one it shows.
     bool laidOut() const { return width() > 0 && testAttribute(Qt::WA_Resized); }
     // Takes a text that continues the shown paragraph, laying out only its unfinished lines;
@@ -71,5 +84,8 @@ private:
     int m_indent = 0;
     bool m_wrap = true;
     bool m_linksActive = true;
+    bool m_selectable = false;
     QString m_pressedAnchor;
+    int m_selStart = 0;
+    int m_selEnd = 0;
 };

@@ -1,4 +1,4 @@
-#include "screens/conversation/ProgressCard.h"
+#include "screens/cards/ProgressCard.h"
 
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -115,6 +115,8 @@ private:
 ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("progressCard"));
+    // Its bar keeps moving through a theme switch: it restyles itself in place.
+    setProperty("restylesItself", true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);

@@ -1,0 +1,283 @@
+#include "screens/conversation/TextSelection.h"
+
+#include "screens/conversation/RichTextBlock.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <QWidget>
+
+TextSelection::TextSelection(QWidget* owner)
+    : QObject(owner)
+    , m_owner(owner) {
+    owner->setFocusPolicy(Qt::ClickFocus);
+    owner->setContextMenuPolicy(Qt::DefaultContextMenu);
+    owner->installEventFilter(this);
+}
+
+void TextSelection::setBlocks(const QList<RichTextBlock*>& blocks) {
+    const Point last = std::max(m_anchor, m_focus);
+    bool moved = false;
+    for (int i = 0; i <= last.block && i < m_blocks.size(); ++i)
+        if (i >= blocks.size() || m_blocks[i] != blocks[i]) moved = true;
+    for (const QPointer<RichTextBlock>& old : std::as_const(m_blocks))
+        if (old && !blocks.contains(old.data())) old->removeEventFilter(this);
+    QList<QPointer<RichTextBlock>> next;
+    for (RichTextBlock* block : blocks) {
+        if (!m_blocks.contains(block)) {
+            block->installEventFilter(this);
+            block->setSelectable(true);
+        }
+        next << block;
+    }
+    m_blocks = std::move(next);
+    if (moved && hasSelection()) clear();
+    if (moved) m_anchor = m_focus = Point{};
+}
+
+int TextSelection::indexOf(const QObject* block) const {
+    for (int i = 0; i < m_blocks.size(); ++i)
+        if (m_blocks[i] == block) return i;
+    return -1;
+}
+
+TextSelection::Point TextSelection::endOf(int block) const {
+    RichTextBlock* text = m_blocks.value(block);
+    return {block, text ? text->length() : 0};
+}
+
+TextSelection::Point TextSelection::pointAt(const QPoint& global) const {
+    // Above a text, between two or below the last, the point is the end of the text before it.
+    Point point;
+    for (int i = 0; i < m_blocks.size(); ++i) {
+        RichTextBlock* text = m_blocks[i];
+        if (!text || !text->isVisibleTo(m_owner)) continue;
+        const QPoint local = text->mapFromGlobal(global);
+        if (local.y() < 0) return point;
+        if (local.y() < text->height()) return {i, text->positionAt(local)};
+        point = endOf(i);
+    }
+    return point;
+}
+
+QString TextSelection::selectedText() const {
+    if (!hasSelection()) return {};
+    const Point from = std::min(m_anchor, m_focus);
+    const Point to = std::max(m_anchor, m_focus);
+    QStringList pieces;
+    for (int i = from.block; i <= to.block && i < m_blocks.size(); ++i) {
+        RichTextBlock* text = m_blocks[i];
+        if (!text) continue;
+        const int start = i == from.block ? from.pos : 0;
+        const int end = i == to.block ? to.pos : text->length();
+        // A text touched only at its edge adds nothing, not an empty line.
+        if (start == end && i != from.block) continue;
+        pieces << text->textBetween(start, end);
+    }
+    // Blocks are paragraphs apart, as in the markdown they came from.
+    return pieces.join(QStringLiteral("\n\n"));
+}
+
+void TextSelection::selectAll() {
+    if (m_blocks.isEmpty()) return;
+    m_anchor = {0, 0};
+    m_focus = endOf(int(m_blocks.size()) - 1);
+    apply(true);
+}
+
+void TextSelection::select(int fromBlock, int fromPos, int toBlock, int toPos) {
+    if (m_blocks.isEmpty()) return;
+    const int last = int(m_blocks.size()) - 1;
+    m_anchor = {qBound(0, fromBlock, last), qMax(0, fromPos)};
+    m_focus = {qBound(0, toBlock, last), qMax(0, toPos)};
+    apply(true);
+}
+
+void TextSelection::clear() {
+    m_anchor = m_focus;
+    apply(true);
+}
+
+void TextSelection::copy() const {
+    const QString text = selectedText();
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+void TextSelection::apply(bool report) {
+    const Point from = std::min(m_anchor, m_focus);
+    const Point to = std::max(m_anchor, m_focus);
+    for (int i = 0; i < m_blocks.size(); ++i) {
+        RichTextBlock* text = m_blocks[i];
+        if (!text) continue;
+        if (from == to || i < from.block || i > to.block) {
+            text->setSelection(0, 0);
+            continue;
+        }
+        text->setSelection(i == from.block ? from.pos : 0, i == to.block ? to.pos : text->length());
+    }
+    if (!report) return;
+    const QString text = selectedText();
+    if (text == m_reported) return;
+    m_reported = text;
+    Q_EMIT selectionChanged(text);
+}
+
+bool TextSelection::mouse(RichTextBlock* block, QMouseEvent* event) {
+    const int index = indexOf(block);
+    if (index < 0) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        if (event->button() != Qt::LeftButton) return false;
+        // A press on a live link follows the link; the text under it is not selected.
+        if (!block->anchorAt(event->position().toPoint()).isEmpty()) return false;
+        m_owner->setFocus(Qt::MouseFocusReason);
+        const Point at{index, block->positionAt(event->position().toPoint())};
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_focus = at;
+        else
+            m_anchor = m_focus = at;
+        m_dragging = true;
+        apply(false);
+        event->accept();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (!m_dragging) return false;
+        m_focus = pointAt(event->globalPosition().toPoint());
+        apply(false);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_dragging || event->button() != Qt::LeftButton) return false;
+        m_dragging = false;
+        apply(true);
+        return true;
+    case QEvent::MouseButtonDblClick: {
+        if (event->button() != Qt::LeftButton) return false;
+        const int pos = block->positionAt(event->position().toPoint());
+        m_anchor = {index, block->moved(pos, QTextCursor::StartOfWord)};
+        m_focus = {index, block->moved(pos, QTextCursor::EndOfWord)};
+        m_dragging = false;
+        apply(true);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TextSelection::key(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return hasSelection();
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape && hasSelection()) {
+        clear();
+        return true;
+    }
+    if (!(event->modifiers() & Qt::ShiftModifier) || m_blocks.isEmpty()) return false;
+    const bool word = event->modifiers() & Qt::ControlModifier;
+    int operation = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        operation = word ? QTextCursor::WordLeft : QTextCursor::PreviousCharacter;
+        break;
+    case Qt::Key_Right:
+        operation = word ? QTextCursor::NextWord : QTextCursor::NextCharacter;
+        break;
+    case Qt::Key_Up:
+        operation = QTextCursor::Up;
+        break;
+    case Qt::Key_Down:
+        operation = QTextCursor::Down;
+        break;
+    case Qt::Key_Home:
+        operation = QTextCursor::StartOfLine;
+        break;
+    case Qt::Key_End:
+        operation = QTextCursor::EndOfLine;
+        break;
+    default:
+        return false;
+    }
+    RichTextBlock* text = m_blocks.value(m_focus.block);
+    if (!text) return false;
+    const int pos = text->moved(m_focus.pos, operation);
+    const bool backwards = operation == QTextCursor::PreviousCharacter ||
+                           operation == QTextCursor::WordLeft || operation == QTextCursor::Up ||
+                           operation == QTextCursor::StartOfLine;
+    if (pos != m_focus.pos) {
+        m_focus.pos = pos;
+    } else if (backwards && m_focus.block > 0) {
+        // At the edge of one text the selection goes on into the next one.
+        m_focus = endOf(m_focus.block - 1);
+    } else if (!backwards && m_focus.block + 1 < m_blocks.size()) {
+        m_focus = {m_focus.block + 1, 0};
+    }
+    apply(true);
+    return true;
+}
+
+void TextSelection::showMenu(const QPoint& global) {
+    // The platform's usual text menu, shown without waiting for it.
+    auto* menu = new QMenu(m_owner);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copyAction = menu->addAction(QStringLiteral("&Copy"), this, &TextSelection::copy);
+    copyAction->setObjectName(QStringLiteral("selectionCopy"));
+    copyAction->setShortcut(QKeySequence::Copy);
+    copyAction->setEnabled(hasSelection());
+    QAction* all = menu->addAction(QStringLiteral("Select All"), this, &TextSelection::selectAll);
+    all->setObjectName(QStringLiteral("selectionSelectAll"));
+    all->setShortcut(QKeySequence::SelectAll);
+    menu->popup(global);
+}
+
+bool TextSelection::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == m_owner) {
+        if (type == QEvent::KeyPress) return key(static_cast<QKeyEvent*>(event));
+        if (type == QEvent::ShortcutOverride) {
+            // Copy and select-all belong to the focused text, not to a window shortcut.
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            if (keyEvent->matches(QKeySequence::Copy) || keyEvent->matches(QKeySequence::SelectAll)) {
+                event->accept();
+                return true;
+            }
+        }
+        if (type == QEvent::ContextMenu) {
+            showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        if (type == QEvent::FocusOut) {
+            // Another part took the focus: one selection in the conversation at a time. A menu
+            // opened over the text keeps it.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && hasSelection())
+                clear();
+        }
+        return false;
+    }
+    if (auto* block = qobject_cast<RichTextBlock*>(watched)) {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return mouse(block, static_cast<QMouseEvent*>(event));
+        case QEvent::ContextMenu:
+            showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QKeyEvent;
+class QMouseEvent;
+class QWidget;
+class RichTextBlock;
+
+// One selection over the texts of one part of a message (an answer's paragraphs and code blocks,
+// a reasoning text), in reading order. The mouse drags it across the texts, a double click takes
+// a word; with the owner focused, Shift and the arrow, Home and End keys extend it, Ctrl+A takes
+// everything and Ctrl+C copies; the context menu offers Copy and Select All. It holds only what is
+// shown: the copied text is the texts' plain text, never their markup. Losing the focus to
+// another part clears it, so at most one part of the conversation has a selection.
+class TextSelection : public QObject {
+    Q_OBJECT
+public:
+    // `owner` takes the focus and the keys; it holds the texts.
+    explicit TextSelection(QWidget* owner);
+
+    // The texts, top to bottom. A selection in a text that is gone or moved is cleared.
+    void setBlocks(const QList<RichTextBlock*>& blocks);
+
+    QString selectedText() const;
+    bool hasSelection() const { return m_anchor != m_focus; }
+    void selectAll();
+    // Selects from a position of one text to a position of another (text indexes, top to bottom).
+    void select(int fromBlock, int fromPos, int toBlock, int toPos);
+    void clear();
+    // Puts the selected text on the clipboard; nothing when there is none.
+    void copy() const;
+
+Q_SIGNALS:
+    // The selected text after a change of the selection; empty when cleared.
+    void selectionChanged(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Point {
+        int block = 0;
+        int pos = 0;
+        auto operator<=>(const Point&) const = default;
+    };
+    Point pointAt(const QPoint& global) const;
+    Point endOf(int block) const;
+    bool mouse(RichTextBlock* block, QMouseEvent* event);
+    bool key(QKeyEvent* event);
+    void showMenu(const QPoint& global);
+    // Draws the selection in the texts and reports it when it changed.
+    void apply(bool report);
+    int indexOf(const QObject* block) const;
+
+    QWidget* m_owner;
+    QList<QPointer<RichTextBlock>> m_blocks;
+    Point m_anchor;
+    Point m_focus;
+    bool m_dragging = false;
+    QString m_reported;
+};
