@@ -13,6 +13,7 @@
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/TextColor.h"
+#include "ui/InertText.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -34,6 +35,7 @@ QLabel* iconLabel(const QString& icon, const QColor& ink, QWidget* parent, int p
 
 QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& ink, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(ui::textFont(size, weight));
     ui::setTextColor(label, ink);
     return label;
@@ -46,7 +48,8 @@ public:
         : QLabel(parent)
         , m_full(text) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
+        setTextFormat(Qt::PlainText);
+        setToolTip(ui::plainTip(text));
         setAccessibleName(text);
     }
     QString fullText() const { return m_full; }

@@ -7,6 +7,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/InertText.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -170,7 +171,7 @@ QWidget* ConnectorRow::makeControl() {
     case Control::accounts: {
         auto* chip = new TapChip(accountsLabel(m_connector), t.success, chipFill(t.success), this,
                                  QStringLiteral("check"), [this](QWidget* anchor) { openMenu(anchor); });
-        chip->setToolTip(accountsTooltip(m_connector));
+        chip->setToolTip(ui::plainTip(accountsTooltip(m_connector)));
         return chip;
     }
     }

@@ -19,6 +19,7 @@
 #include "ui/Tint.h"
 #include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
+#include "ui/InertText.h"
 
 #include <QAction>
 #include <QEasingCurve>
@@ -46,6 +47,7 @@ constexpr AppState::Changes accountKinds =
 // A small bold, letter-spaced, muted heading ("PINNED", "RECENT CHATS").
 QLabel* panelLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     QFont font = ui::textFont(11, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     label->setFont(font);
@@ -56,6 +58,7 @@ QLabel* panelLabel(const QString& text, QWidget* parent) {
 QLabel* mutedNote(const QString& text, const char* name, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(ui::textFont(12.5));
     label->setContentsMargins(8, 6, 8, 6);
@@ -226,10 +229,12 @@ LeftPanel::LeftPanel(AppState* state, std::function<void()> afterPick, std::func
     who->setSpacing(0);
     m_name = new QLabel(m_account);
     m_name->setObjectName(QStringLiteral("accountName"));
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(ui::textFont(13.5, QFont::DemiBold));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_plan = new QLabel(m_account);
     m_plan->setObjectName(QStringLiteral("accountPlan"));
+    m_plan->setTextFormat(Qt::PlainText);
     m_plan->setFont(ui::textFont(12));
     who->addWidget(m_name);
     who->addWidget(m_plan);
@@ -378,7 +383,7 @@ void LeftPanel::refreshAccount() {
     const AccountTexts who = AccountTexts::read(*m_state);
     m_avatar->set(who.avatar, who.initial);
     m_name->setText(who.name);
-    m_name->setToolTip(who.name);
+    m_name->setToolTip(ui::plainTip(who.name));
     m_plan->setText(who.plan);
 }
 

@@ -219,6 +219,7 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     m_address->setObjectName(QStringLiteral("browserAddress"));
     m_takeoverButton->setObjectName(QStringLiteral("browserTakeover"));
     m_badgeText->setObjectName(QStringLiteral("browserBadge"));
+    m_badgeText->setTextFormat(Qt::PlainText);
     m_openButton->setObjectName(QStringLiteral("browserOpen"));
     m_screenshot->setObjectName(QStringLiteral("browserScreenshot"));
     m_summaryRow->setObjectName(QStringLiteral("browserSummaryRow"));

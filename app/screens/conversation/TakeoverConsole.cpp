@@ -217,6 +217,7 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     hand->setPixmap(ui::icon(QStringLiteral("front_hand"), t.warning, iconPx).pixmap(iconPx));
     header->addWidget(hand);
     m_title->setObjectName(QStringLiteral("takeoverTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ui::textFont(15, QFont::DemiBold));
     m_title->setWordWrap(true);
     ui::setTextColor(m_title, t.text);

@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 
 IconButton::IconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent,
                        TokenOf ink)
@@ -10,7 +11,7 @@ IconButton::IconButton(const QString& objectName, const QString& icon, const QSt
     , m_ink(ink ? ink : [](const KeltoTokens& t) { return t.textSecondary; }) {
     setObjectName(objectName);
     setAutoRaise(true);
-    setToolTip(tip);
+    setToolTip(ui::plainTip(tip));
     setAccessibleName(tip);
     setFixedSize(side, side);
     setIconSize(QSize(iconSide, iconSide));
