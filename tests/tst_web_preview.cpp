@@ -8,6 +8,10 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <memory>
@@ -41,6 +45,29 @@ QString remotePage(const QString& base) {
                "<img src=\"%1/pixel.png\"><iframe src=\"%1/frame.html\"></iframe>"
                "<script>fetch('%1/fetch', {mode: 'no-cors'}).catch(function(){});</script></body></html>")
         .arg(base);
+}
+
+// A page that opens peer-to-peer connections from its own window, a frame it makes and a frame
+// of its own markup, naming a STUN server on `udpPort` and relay servers on both ports; its title
+// lists what each attempt did ("made" or "refused").
+QString callingPage(quint16 udpPort, quint16 tcpPort) {
+    return QStringLiteral(
+               "<!doctype html><html><body><iframe id=own srcdoc=\"<p>x</p>\"></iframe><script>"
+               "function attempt(w) { try {"
+               "  var pc = new w.RTCPeerConnection({iceServers: [{urls: ['stun:127.0.0.1:%1',"
+               "    'turn:127.0.0.1:%1?transport=udp', 'turn:127.0.0.1:%2?transport=tcp'],"
+               "    username: 'u', credential: 'p'}]});"
+               "  pc.createDataChannel('leak');"
+               "  pc.createOffer().then(function(o) { return pc.setLocalDescription(o); });"
+               "  window.kept = (window.kept || []).concat([pc]);"
+               "  return 'made'; } catch (e) { return 'refused'; } }"
+               "window.onload = function() {"
+               "  var made = document.createElement('iframe'); document.body.appendChild(made);"
+               "  document.title = [attempt(window), attempt(made.contentWindow),"
+               "    attempt(document.getElementById('own').contentWindow)].join(',');"
+               "};</script></body></html>")
+        .arg(udpPort)
+        .arg(tcpPort);
 }
 
 } // namespace
@@ -126,6 +153,34 @@ private Q_SLOTS:
         QCOMPARE(service->requests().size(), 0);
     }
 
+    // The same page in a profile of its own does reach the listeners, so silence under the preview
+    // profile means the calls were stopped.
+    void peerConnectionsReachNothing() {
+        QUdpSocket udp;
+        QVERIFY(udp.bind(QHostAddress::LocalHost, 0));
+        QTcpServer tcp;
+        QVERIFY(tcp.listen(QHostAddress::LocalHost, 0));
+        const QString html = callingPage(udp.localPort(), tcp.serverPort());
+        const auto reached = [&] { return udp.hasPendingDatagrams() || tcp.hasPendingConnections(); };
+        {
+            QWebEngineProfile plain;
+            QWebEnginePage page(&plain);
+            QVERIFY(load(page, html));
+            QTRY_COMPARE_WITH_TIMEOUT(page.title(), QStringLiteral("made,made,made"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(reached(), 20000);
+        }
+        while (udp.hasPendingDatagrams())
+            udp.receiveDatagram();
+        while (QTcpSocket* socket = tcp.nextPendingConnection())
+            delete socket;
+
+        PreviewPage page(PreviewProfile::shared());
+        QVERIFY(load(page, html));
+        QTRY_COMPARE_WITH_TIMEOUT(page.title(), QStringLiteral("refused,refused,refused"), 10000);
+        QTest::qWait(1000);
+        QVERIFY(!reached());
+    }
+
     void linksAndScriptsStayOnThePage() {
         PreviewPage page(PreviewProfile::shared());
         QVERIFY(load(page, QStringLiteral("<a id=web href=\"%1/away\">away</a>"
@@ -152,6 +207,7 @@ private Q_SLOTS:
         QVERIFY(!settings->testAttribute(QWebEngineSettings::JavascriptCanAccessClipboard));
         QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
         QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+        QVERIFY(settings->testAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly));
     }
 };
 

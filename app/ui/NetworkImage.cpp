@@ -1,6 +1,7 @@
 #include "NetworkImage.h"
 
 #include "Icons.h"
+#include "base/BoundedBody.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QCache>
@@ -69,12 +70,9 @@ void NetworkImage::setUrl(const QUrl& url, const QByteArray& authorization) {
     if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
     QNetworkReply* reply = network()->get(request);
     m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received > maxBytes && reply == m_reply) {
-            abort();
-            setStatus(Status::Failed);
-        }
-    });
+    // The picture is gathered within its cap as it arrives; past the cap the reply is aborted and
+    // finishes as a failure.
+    new BoundedBody(reply, maxBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
     setStatus(Status::Loading);
 }
@@ -85,7 +83,9 @@ void NetworkImage::finish(QNetworkReply* reply) {
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QImage image;
-    if (reply->error() == QNetworkReply::NoError && status < 300) image = QImage::fromData(reply->readAll());
+    auto* body = reply->findChild<BoundedBody*>(Qt::FindDirectChildrenOnly);
+    if (reply->error() == QNetworkReply::NoError && status < 300 && body && !body->tooLarge())
+        image = QImage::fromData(body->take());
     if (image.isNull()) return setStatus(Status::Failed);
     m_image = image;
     cache().insert(m_cacheKey, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));

@@ -9,6 +9,8 @@
 #include "ui/Icons.h"
 #include "ui/PictureDialog.h"
 #include "ui/TextColor.h"
+#include "ui/NetworkImage.h"
+#include "base/BoundedBody.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -476,12 +478,14 @@ void BrowserStrip::loadPicture(const std::optional<QString>& address) {
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         QNetworkReply* reply = m_network->get(request);
         m_reply = reply;
-        connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        // A screenshot is a picture: held within the pictures' cap while it arrives.
+        auto* body = new BoundedBody(reply, NetworkImage::maxBytes);
+        connect(reply, &QNetworkReply::finished, this, [this, reply, body] {
             reply->deleteLater();
             if (reply != m_reply) return;
             m_reply = nullptr;
             QImage image;
-            if (reply->error() == QNetworkReply::NoError) image.loadFromData(reply->readAll());
+            if (reply->error() == QNetworkReply::NoError && !body->tooLarge()) image.loadFromData(body->take());
             m_image = image;
             m_picture = image.isNull() ? Picture::failed : Picture::shown;
             static_cast<ScreenshotArea*>(m_screenshot)->display(m_image, m_picture);
