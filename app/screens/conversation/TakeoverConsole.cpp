@@ -161,8 +161,12 @@ TakeoverConsole::Screenshot TakeoverConsole::readScreenshot(const Json& reply) {
         if (decoded) shot.png = *decoded;
     }
     if (const Json* url = json::find(reply, "url")) shot.url = json::anyText(*url);
-    shot.page =
-        QSize(positive(reply, "width", defaultPage.width()), positive(reply, "height", defaultPage.height()));
+    // The page's shape comes from the service: it is held to a sane size and aspect, so that the
+    // picture neither grows out of reach of the controls nor collapses to nothing.
+    const int width = std::clamp(positive(reply, "width", defaultPage.width()), minPageWidth, maxPageWidth);
+    const int height = std::clamp(positive(reply, "height", defaultPage.height()), width / maxPageAspect,
+                                  width * maxPageAspect);
+    shot.page = QSize(width, height);
     return shot;
 }
 
