@@ -65,10 +65,11 @@ QList<std::pair<QString, Factory>> views() {
     QList<std::pair<QString, Factory>> all;
     for (const Json& card : fixtureCards()) {
         const QString kind = json::text(card, "kind");
-        all.append({QStringLiteral("card ") + kind, [kind, payload = card["payload"]](AppState& state,
-                                                                                      const QString& text) {
-                        return new CardView(state, CardData{kind, hostileCopy(payload, text), std::nullopt, true});
-                    }});
+        all.append(
+            {QStringLiteral("card ") + kind,
+             [kind, payload = card["payload"]](AppState& state, const QString& text) {
+                 return new CardView(state, CardData{kind, hostileCopy(payload, text), std::nullopt, true});
+             }});
     }
     all.append({QStringLiteral("answer markdown"), [](AppState& state, const QString& text) {
                     auto* view = new MarkdownView(state, MarkdownStyle::answer());
@@ -109,11 +110,11 @@ QList<std::pair<QString, Factory>> views() {
                     StateSetup::me(state) =
                         Profile::fromJson(Json{{"display_name", text.toStdString()}, {"tier", "free"}});
                     const std::string title = text.toStdString();
-                    StateSetup::work(state) = StateSetup::workFrom(
-                        Json{{"goals", {{{"title", title}, {"cadence", title}}}},
-                             {"reminders", {{{"text", title}, {"status", "chasing"}}}},
-                             {"watches", {{{"target", title}, {"condition", title}}}},
-                             {"tasks", {{{"title", title}, {"status", "paused"}}}}});
+                    StateSetup::work(state) =
+                        StateSetup::workFrom(Json{{"goals", {{{"title", title}, {"cadence", title}}}},
+                                                  {"reminders", {{{"text", title}, {"status", "chasing"}}}},
+                                                  {"watches", {{{"target", title}, {"condition", title}}}},
+                                                  {"tasks", {{{"title", title}, {"status", "paused"}}}}});
                     return new LeftPanel(&state, [] {});
                 }});
     all.append({QStringLiteral("steps"), [](AppState&, const QString& text) {
@@ -150,8 +151,9 @@ class TestHostileTexts : public TestCase {
 
     // Markup naming the probe picture in every way a rich text reader would fetch it.
     QString hostile() const {
-        return QStringLiteral("Trip <b>notes</b><img src=\"file://%1\"><img src=\"%1\" width=\"40\" height=\"40\">"
-                              "<table background=\"%1\"><tr><td>x</td></tr></table> ![map](file://%1) end")
+        return QStringLiteral(
+                   "Trip <b>notes</b><img src=\"file://%1\"><img src=\"%1\" width=\"40\" height=\"40\">"
+                   "<table background=\"%1\"><tr><td>x</td></tr></table> ![map](file://%1) end")
             .arg(m_probe);
     }
 
@@ -181,10 +183,12 @@ class TestHostileTexts : public TestCase {
         QCoreApplication::processEvents();
         (void)view->grab();
         for (QLabel* label : view->findChildren<QLabel*>()) {
-            const bool markup = label->textFormat() == Qt::RichText || label->textFormat() == Qt::MarkdownText ||
+            const bool markup = label->textFormat() == Qt::RichText ||
+                                label->textFormat() == Qt::MarkdownText ||
                                 (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-            QVERIFY2(!(markup && label->text().contains(m_probe)),
-                     qPrintable(QStringLiteral("label %1 reads service text as markup").arg(label->objectName())));
+            QVERIFY2(
+                !(markup && label->text().contains(m_probe)),
+                qPrintable(QStringLiteral("label %1 reads service text as markup").arg(label->objectName())));
         }
         const QStringList files = opened();
         QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
@@ -200,7 +204,8 @@ private Q_SLOTS:
         QVERIFY(picture.save(m_probe));
         m_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QVERIFY(m_watch >= 0);
-        QVERIFY(inotify_add_watch(m_watch, QFile::encodeName(m_dir.path()).constData(), IN_OPEN | IN_ACCESS) >= 0);
+        QVERIFY(inotify_add_watch(m_watch, QFile::encodeName(m_dir.path()).constData(),
+                                  IN_OPEN | IN_ACCESS) >= 0);
         // The detector itself: reading the probe is seen.
         QVERIFY(QImage(m_probe).width() == 8);
         QVERIFY(!opened().isEmpty());
@@ -239,9 +244,10 @@ private Q_SLOTS:
         QTest::newRow("file address") << QStringLiteral("<img src=\"file://%1\">");
         QTest::newRow("absolute path") << QStringLiteral("<img src=\"%1\" width=\"20\">");
         QTest::newRow("relative to the base") << QStringLiteral("<img src=\"probe.png\">");
-        QTest::newRow("table background") << QStringLiteral("<table background=\"%1\"><tr><td>x</td></tr></table>");
-        QTest::newRow("style sheet link")
-            << QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"file://%1\"></head><body>x</body></html>");
+        QTest::newRow("table background")
+            << QStringLiteral("<table background=\"%1\"><tr><td>x</td></tr></table>");
+        QTest::newRow("style sheet link") << QStringLiteral(
+            "<html><head><link rel=\"stylesheet\" href=\"file://%1\"></head><body>x</body></html>");
     }
 
     void documentsFetchNothing() {

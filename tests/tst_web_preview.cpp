@@ -7,10 +7,10 @@
 #include "support/TestCase.h"
 
 #include <QApplication>
+#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -51,21 +51,20 @@ QString remotePage(const QString& base) {
 // of its own markup, naming a STUN server on `udpPort` and relay servers on both ports; its title
 // lists what each attempt did ("made" or "refused").
 QString callingPage(quint16 udpPort, quint16 tcpPort) {
-    return QStringLiteral(
-               "<!doctype html><html><body><iframe id=own srcdoc=\"<p>x</p>\"></iframe><script>"
-               "function attempt(w) { try {"
-               "  var pc = new w.RTCPeerConnection({iceServers: [{urls: ['stun:127.0.0.1:%1',"
-               "    'turn:127.0.0.1:%1?transport=udp', 'turn:127.0.0.1:%2?transport=tcp'],"
-               "    username: 'u', credential: 'p'}]});"
-               "  pc.createDataChannel('leak');"
-               "  pc.createOffer().then(function(o) { return pc.setLocalDescription(o); });"
-               "  window.kept = (window.kept || []).concat([pc]);"
-               "  return 'made'; } catch (e) { return 'refused'; } }"
-               "window.onload = function() {"
-               "  var made = document.createElement('iframe'); document.body.appendChild(made);"
-               "  document.title = [attempt(window), attempt(made.contentWindow),"
-               "    attempt(document.getElementById('own').contentWindow)].join(',');"
-               "};</script></body></html>")
+    return QStringLiteral("<!doctype html><html><body><iframe id=own srcdoc=\"<p>x</p>\"></iframe><script>"
+                          "function attempt(w) { try {"
+                          "  var pc = new w.RTCPeerConnection({iceServers: [{urls: ['stun:127.0.0.1:%1',"
+                          "    'turn:127.0.0.1:%1?transport=udp', 'turn:127.0.0.1:%2?transport=tcp'],"
+                          "    username: 'u', credential: 'p'}]});"
+                          "  pc.createDataChannel('leak');"
+                          "  pc.createOffer().then(function(o) { return pc.setLocalDescription(o); });"
+                          "  window.kept = (window.kept || []).concat([pc]);"
+                          "  return 'made'; } catch (e) { return 'refused'; } }"
+                          "window.onload = function() {"
+                          "  var made = document.createElement('iframe'); document.body.appendChild(made);"
+                          "  document.title = [attempt(window), attempt(made.contentWindow),"
+                          "    attempt(document.getElementById('own').contentWindow)].join(',');"
+                          "};</script></body></html>")
         .arg(udpPort)
         .arg(tcpPort);
 }

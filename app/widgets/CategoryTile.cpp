@@ -11,9 +11,9 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/Navigator.h"
 #include "ui/TextColor.h"
-#include "ui/InertText.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

@@ -15,11 +15,11 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 #include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
-#include "ui/InertText.h"
 
 #include <QAction>
 #include <QEasingCurve>

@@ -4,9 +4,9 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
-#include "ui/InertText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

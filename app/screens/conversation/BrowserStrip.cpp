@@ -1,5 +1,6 @@
 #include "screens/conversation/BrowserStrip.h"
 
+#include "base/BoundedBody.h"
 #include "screens/conversation/FadingLine.h"
 #include "screens/conversation/TakeoverConsole.h"
 #include "state/AppState.h"
@@ -7,10 +8,9 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/NetworkImage.h"
 #include "ui/PictureDialog.h"
 #include "ui/TextColor.h"
-#include "ui/NetworkImage.h"
-#include "base/BoundedBody.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -485,7 +485,8 @@ void BrowserStrip::loadPicture(const std::optional<QString>& address) {
             if (reply != m_reply) return;
             m_reply = nullptr;
             QImage image;
-            if (reply->error() == QNetworkReply::NoError && !body->tooLarge()) image.loadFromData(body->take());
+            if (reply->error() == QNetworkReply::NoError && !body->tooLarge())
+                image.loadFromData(body->take());
             m_image = image;
             m_picture = image.isNull() ? Picture::failed : Picture::shown;
             static_cast<ScreenshotArea*>(m_screenshot)->display(m_image, m_picture);

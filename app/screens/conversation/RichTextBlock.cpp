@@ -17,7 +17,8 @@ namespace {
 // shorter ones are laid out whole, which costs little.
 constexpr int splitFrom = 2000;
 
-std::unique_ptr<ui::InertDocument> sourceDocument(const QString& html, const QString& css, const QFont& font) {
+std::unique_ptr<ui::InertDocument> sourceDocument(const QString& html, const QString& css,
+                                                  const QFont& font) {
     auto doc = std::make_unique<ui::InertDocument>();
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);

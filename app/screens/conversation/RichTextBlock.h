@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QColor>
 #include "ui/InertText.h"
+#include <QColor>
 
 #include <QTextDocument>
 #include <QWidget>

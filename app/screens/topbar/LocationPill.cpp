@@ -1,10 +1,10 @@
 #include "LocationPill.h"
 
 #include "state/AppState.h"
+#include "ui/InertText.h"
 #include "ui/NoticeHost.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
-#include "ui/InertText.h"
 
 #include <QAction>
 
