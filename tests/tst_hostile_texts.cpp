@@ -110,11 +110,12 @@ QList<std::pair<QString, Factory>> views() {
                     StateSetup::me(state) =
                         Profile::fromJson(Json{{"display_name", text.toStdString()}, {"tier", "free"}});
                     const std::string title = text.toStdString();
-                    StateSetup::work(state) =
-                        StateSetup::workFrom(Json{{"goals", {{{"title", title}, {"cadence", title}}}},
-                                                  {"reminders", {{{"text", title}, {"status", "chasing"}}}},
-                                                  {"watches", {{{"target", title}, {"condition", title}}}},
-                                                  {"tasks", {{{"title", title}, {"status", "paused"}}}}});
+                    Json lists = Json::object();
+                    lists["goals"] = Json::array({Json{{"title", title}, {"cadence", title}}});
+                    lists["reminders"] = Json::array({Json{{"text", title}, {"status", "chasing"}}});
+                    lists["watches"] = Json::array({Json{{"target", title}, {"condition", title}}});
+                    lists["tasks"] = Json::array({Json{{"title", title}, {"status", "paused"}}});
+                    StateSetup::work(state) = StateSetup::workFrom(lists);
                     return new LeftPanel(&state, [] {});
                 }});
     all.append({QStringLiteral("steps"), [](AppState&, const QString& text) {
