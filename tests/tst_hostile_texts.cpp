@@ -52,14 +52,6 @@ Json fixtureCards() {
     return file.open(QIODevice::ReadOnly) ? json::parse(file.readAll()) : Json::array();
 }
 
-QWidget* inPage(QWidget* view) {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->addWidget(view);
-    view->setParent(page);
-    return page;
-}
-
 // The views that show service texts, each filled with `text` wherever the service fills it.
 QList<std::pair<QString, Factory>> views() {
     QList<std::pair<QString, Factory>> all;
@@ -96,11 +88,10 @@ QList<std::pair<QString, Factory>> views() {
                     return banner;
                 }});
     all.append({QStringLiteral("update gate"), [update](AppState&, const QString& text) {
-                    auto* page = new QWidget;
-                    page->resize(720, 600);
-                    auto* gate = new UpdateGate(nullptr, page);
+                    auto* gate = new UpdateGate(nullptr, new QWidget);
+                    gate->resize(720, 600);
                     gate->refresh(update(text));
-                    return page;
+                    return gate;
                 }});
     all.append({QStringLiteral("left panel"), [](AppState& state, const QString& text) {
                     Thread thread;
