@@ -204,7 +204,8 @@ private Q_SLOTS:
                                              "series": [{"values": [1e308, -1e308, 1e308]},
                                                         {"values": [-1e308, 5, 1e20]}]})")
                                .arg(type)
-                               .toStdString()));
+                               .toUtf8()
+                               .constData()));
         chart.resize(420, 320);
         QVERIFY(!chart.grab().isNull());
     }

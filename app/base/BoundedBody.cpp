@@ -1,6 +1,7 @@
 #include "base/BoundedBody.h"
 
 #include <QNetworkReply>
+#include <utility>
 
 BoundedBody::BoundedBody(QNetworkReply* reply, qint64 maxBytes)
     : QObject(reply)

@@ -9,7 +9,7 @@ QVariant InertDocument::loadResource(int type, const QUrl&) {
     if (type == QTextDocument::ImageResource) {
         QImage blank(1, 1, QImage::Format_ARGB32_Premultiplied);
         blank.fill(Qt::transparent);
-        return blank;
+        return QVariant::fromValue(blank);
     }
     if (type == QTextDocument::StyleSheetResource) return QString();
     return QByteArray();
