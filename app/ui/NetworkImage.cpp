@@ -100,7 +100,7 @@ void NetworkImage::finish(QNetworkReply* reply) {
     if (reply != m_reply) return;
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    auto* body = reply->findChild<BoundedBody*>(Qt::FindDirectChildrenOnly);
+    auto* body = reply->findChild<BoundedBody*>(QString(), Qt::FindDirectChildrenOnly);
     if (reply->error() != QNetworkReply::NoError || status >= 300 || !body || body->tooLarge())
         return setStatus(Status::Failed);
     // Decoding is the one step that runs off the UI thread: it only turns bytes into a picture no
