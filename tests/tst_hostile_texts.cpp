@@ -11,6 +11,7 @@
 #include "state/AppState.h"
 #include "support/StateSetup.h"
 #include "support/TestCase.h"
+#include "support/ViewHost.h"
 #include "ui/InertText.h"
 #include "ui/NoticeHost.h"
 #include "widgets/LeftPanel.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QVBoxLayout>
 #include <functional>
 #include <sys/inotify.h>
@@ -168,22 +170,33 @@ class TestHostileTexts : public TestCase {
     // Lays out and paints `view`, then checks that no label reads the probe as markup and that the
     // probe was never opened.
     void showAndCheck(QWidget* view) {
-        std::unique_ptr<QWidget> owner(view);
-        view->setAttribute(Qt::WA_DontShowOnScreen);
-        if (view->size().isEmpty() || view->width() < 200) view->resize(640, 480);
-        view->show();
-        QCoreApplication::processEvents();
-        (void)view->grab();
+        ViewHost host(QSize(760, 900));
+        const QSize size = view->size().width() >= 200 ? view->size() : QSize(640, 480);
+        QVERIFY(host.hold(view, size));
+        (void)host.grab();
         for (QLabel* label : view->findChildren<QLabel*>()) {
             const bool markup = label->textFormat() == Qt::RichText ||
                                 label->textFormat() == Qt::MarkdownText ||
                                 (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
             QVERIFY2(
-                !(markup && label->text().contains(m_probe)),
+                !(markup && namesPicture(label->text(), label->textFormat())),
                 qPrintable(QStringLiteral("label %1 reads service text as markup").arg(label->objectName())));
         }
         const QStringList files = opened();
         QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
+    }
+
+    // Whether a label's text, read as the markup it is shown as, holds a picture.
+    static bool namesPicture(const QString& text, Qt::TextFormat format) {
+        ui::InertDocument doc;
+        if (format == Qt::MarkdownText)
+            doc.setMarkdown(text);
+        else
+            doc.setHtml(text);
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat()) return true;
+        return false;
     }
 
 private Q_SLOTS:
@@ -246,7 +259,7 @@ private Q_SLOTS:
         QFETCH(QString, html);
         ui::InertDocument doc;
         doc.setBaseUrl(QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
-        doc.setHtml(html.arg(m_probe));
+        doc.setHtml(html.contains(QLatin1String("%1")) ? html.arg(m_probe) : html);
         doc.setTextWidth(300);
         QImage canvas(320, 200, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::white);

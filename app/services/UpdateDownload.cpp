@@ -101,7 +101,7 @@ void UpdateDownload::onFinished() {
 
 void UpdateDownload::finish(std::optional<QString> error) {
     if (m_reply) m_reply->deleteLater();
-    if (error) {
+    if (error && !m_file.fileName().isEmpty()) {
         m_file.close();
         m_file.remove();
     }
