@@ -1,7 +1,7 @@
 // Every card kind built from hostile JSON, laid out and painted, as a message shows its cards: the
 // first byte picks the kind (and whether the card is live), the rest is the payload. A payload of
 // any shape may be refused, but nothing may crash.
-#include "screens/conversation/cards/CardView.h"
+#include "screens/cards/CardView.h"
 #include "state/AppState.h"
 
 #include <QApplication>
@@ -9,10 +9,10 @@
 
 namespace {
 
-const char* const kinds[] = {"facts",  "comparison", "checklist", "list",        "news",   "chart",
-                             "products", "choices",  "gallery",   "map",         "stats",  "report",
-                             "file",   "files",      "summary",   "email_draft", "event",  "form",
-                             "html",   "secret_request", "something_else"};
+const char* const kinds[] = {"facts",    "comparison",     "checklist",     "list",        "news",  "chart",
+                             "products", "choices",        "gallery",       "map",         "stats", "report",
+                             "file",     "files",          "summary",       "email_draft", "event", "form",
+                             "html",     "secret_request", "something_else"};
 
 AppState& state() {
     static AppState* made = [] {

@@ -1,10 +1,11 @@
 // Texts from the service carrying markup that names local files: no view may read such a file,
 // whether through a label reading markup, a card's markdown, a text document or a tooltip.
 #include "fixtures/RunFixtures.h"
+#include "screens/cards/CardView.h"
 #include "screens/conversation/ExecutionSteps.h"
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/TakeoverConsole.h"
-#include "screens/conversation/cards/CardView.h"
+#include "screens/sidebar/LeftPanel.h"
 #include "screens/topbar/TopBar.h"
 #include "screens/updates/UpdateBanner.h"
 #include "screens/updates/UpdateGate.h"
@@ -14,7 +15,6 @@
 #include "support/ViewHost.h"
 #include "ui/InertText.h"
 #include "ui/NoticeHost.h"
-#include "widgets/LeftPanel.h"
 
 #include <QFile>
 #include <QImage>
