@@ -1,6 +1,6 @@
 #include "CardParts.h"
 
-#include "screens/conversation/MarkdownView.h"
+#include "screens/CardMarkdown.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -112,10 +112,7 @@ void clearLater(QLayout* layout) {
 QWidget* md(AppState& state, const QString& markdown, QWidget* parent) {
     // The markdown view turns pictures into their alternative text and never reads a resource;
     // links are shown but do nothing.
-    auto* view = new MarkdownView(state, MarkdownStyle::card(), parent);
-    view->setObjectName(QStringLiteral("markdown"));
-    view->setMarkdown(markdown);
-    return view;
+    return cardmarkdown::make(state, markdown, parent);
 }
 
 } // namespace cards
