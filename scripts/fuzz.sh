@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_sse fuzz_json fuzz_apply)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_sse fuzz_json fuzz_apply fuzz_cards)
 
 bash scripts/install-deps.sh
 sanitize="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -26,6 +26,6 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   [ -d "fuzz/seeds/$target" ] && cp -n fuzz/seeds/"$target"/* "$corpus"/ 2>/dev/null || true
   echo "== $target: $seconds s"
-  "build-fuzz/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 \
+  "build-fuzz/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=65536 -timeout=30 \
     -artifact_prefix="build-fuzz/findings/$target-" "$corpus"
 done

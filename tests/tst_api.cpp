@@ -4,7 +4,14 @@
 #include "support/FakeService.h"
 #include "support/TestCase.h"
 
+#include <QDeadlineTimer>
 #include <QTcpServer>
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +30,76 @@ struct Answer {
 
 const QString kItems = QStringLiteral("/api/items/*");
 const QString kRefresh = QStringLiteral("/api/auth/refresh");
+
+// A server on a thread of its own: it answers the first request with an endless chunked body,
+// writing as fast as the client takes it, and counts what it wrote.
+class Flood {
+public:
+    Flood(const QByteArray& contentType, const QByteArray& first, const QByteArray& piece) {
+        m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(m_listen, 1) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType +
+                                "\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk(first);
+        m_thread = std::thread([this, head, body = chunk(piece)] { serve(head, body); });
+    }
+    ~Flood() {
+        m_stop = true;
+        ::shutdown(m_listen, SHUT_RDWR);
+        if (m_client >= 0) ::shutdown(m_client, SHUT_RDWR);
+        if (m_thread.joinable()) m_thread.join();
+        if (m_client >= 0) ::close(m_client);
+        ::close(m_listen);
+    }
+    quint16 port() const { return m_port; }
+    bool requested() const { return m_requested; }
+    qint64 written() const { return m_written; }
+
+private:
+    static QByteArray chunk(const QByteArray& data) {
+        return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    }
+    bool sendAll(const QByteArray& data) {
+        for (qsizetype at = 0; at < data.size();) {
+            const ssize_t sent =
+                ::send(m_client, data.constData() + at, size_t(data.size() - at), MSG_NOSIGNAL);
+            if (sent <= 0 || m_stop) return false;
+            at += sent;
+            m_written += sent;
+        }
+        return true;
+    }
+    void serve(const QByteArray& head, const QByteArray& body) {
+        m_client = ::accept(m_listen, nullptr, nullptr);
+        if (m_client < 0) return;
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t got = ::recv(m_client, buffer, sizeof buffer, 0);
+            if (got <= 0) return;
+            request.append(buffer, got);
+        }
+        m_requested = true;
+        if (!sendAll(head)) return;
+        while (sendAll(body)) {
+        }
+    }
+
+    int m_listen = -1;
+    std::atomic<int> m_client = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop = false;
+    std::atomic<bool> m_requested = false;
+    std::atomic<qint64> m_written = 0;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -434,6 +511,40 @@ private Q_SLOTS:
             QCOMPARE(failure->kind(), ApiException::Kind::Format);
             QVERIFY2(failure->text().contains(QLatin1String("32 MB")), qPrintable(failure->text()));
         }
+    }
+
+    // An endless answer is held while it arrives: with the client's event loop standing still,
+    // the server can write no more than the read buffer and the sockets take; once the loop runs,
+    // the answer fails at its cap (the answers' 32 MB, a stream event's 8 MB).
+    void endlessAnswersAreHeldWhileArriving_data() {
+        QTest::addColumn<bool>("stream");
+        QTest::newRow("JSON answer") << false;
+        QTest::newRow("run stream event") << true;
+    }
+    void endlessAnswersAreHeldWhileArriving() {
+        QFETCH(bool, stream);
+        Flood flood(stream ? "text/event-stream" : "application/json", stream ? "data: " : "[\"",
+                    QByteArray(64 * 1024, 'x'));
+        QVERIFY(flood.port() != 0);
+        m_api->setBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(flood.port()));
+        std::optional<ApiException> failure;
+        if (stream) {
+            m_api->stream("GET", QStringLiteral("/api/items/1"))
+                ->follow(
+                    nullptr, {}, [&](const ApiException& e) { failure = e; }, [] {});
+        } else {
+            m_api->get(QStringLiteral("/api/items/1"), nullptr, [&](ApiResult<Json> r) {
+                if (!r) failure = r.error();
+            });
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(flood.requested(), 20000);
+        const qint64 past = 48 * 1024 * 1024;
+        QDeadlineTimer still(5000);
+        while (!still.hasExpired() && flood.written() < past)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QVERIFY2(flood.written() < past, qPrintable(QString::number(flood.written())));
+        QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 120000);
+        QCOMPARE(failure->kind(), ApiException::Kind::Format);
     }
 
     void sendFeedbackTrimsTheComment_data() {

@@ -14,6 +14,26 @@
 
 namespace {
 
+// A valid PNG of noise just past the pictures' cap (noise does not compress).
+QByteArray noisePng() {
+    QImage image(2700, 2700, QImage::Format_ARGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int i = 0; i < image.width(); ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            line[i] = x;
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 0);
+    return bytes;
+}
+
 QByteArray png(const QSize& size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -181,6 +201,9 @@ private Q_SLOTS:
                                        << "html" << int(BrowserStrip::Picture::failed);
         QTest::newRow("not a web address") << "file:///etc/hostname"
                                            << "png" << int(BrowserStrip::Picture::failed);
+        // A real picture, but past the pictures' cap: it is refused while it arrives.
+        QTest::newRow("past the cap") << "{base}/shots/1.png"
+                                      << "huge png" << int(BrowserStrip::Picture::failed);
     }
     void screenshotLoadsOrFallsBack() {
         QFETCH(QString, address);
@@ -188,9 +211,10 @@ private Q_SLOTS:
         QFETCH(int, picture);
         bed.service->route(
             "GET", QStringLiteral("/shots/1.png"),
-            reply == QLatin1String("html")      ? FakeReply::text("<html>login</html>", 200, "text/html")
-            : reply == QLatin1String("missing") ? FakeReply::text("gone", 404)
-                                                : FakeReply::text(png(QSize(32, 20)), 200, "image/png"));
+            reply == QLatin1String("html")       ? FakeReply::text("<html>login</html>", 200, "text/html")
+            : reply == QLatin1String("missing")  ? FakeReply::text("gone", 404)
+            : reply == QLatin1String("huge png") ? FakeReply::text(noisePng(), 200, "image/png")
+                                                 : FakeReply::text(png(QSize(32, 20)), 200, "image/png"));
         // An address that is no web address becomes a path under the service, which has nothing there.
         bed.service->route("GET", QStringLiteral("/file:///etc/hostname"), FakeReply::text("gone", 404));
         address.replace(QStringLiteral("{base}"), bed.service->baseUrl());

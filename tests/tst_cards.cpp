@@ -4,6 +4,7 @@
 #include "screens/cards/Report.h"
 #include "screens/cards/Stats.h"
 #include "screens/cards/TextCards.h"
+#include "screens/conversation/MarkdownView.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -407,12 +408,12 @@ private Q_SLOTS:
 
     void markdownBodiesAreInert() {
         CardView view(*state, fixtureCard(QStringLiteral("summary")));
-        auto* body = view.findChild<QLabel*>(QStringLiteral("markdown"));
+        auto* body = view.findChild<MarkdownView*>(QStringLiteral("markdown"));
         QVERIFY(body);
-        QCOMPARE(body->textFormat(), Qt::MarkdownText);
-        QVERIFY(body->text().contains(QStringLiteral("[the plan](https://example.org/plan)")));
-        QCOMPARE(body->textInteractionFlags(), Qt::NoTextInteraction);
-        QVERIFY(!body->openExternalLinks());
+        QVERIFY(body->markdown().contains(QStringLiteral("[the plan](https://example.org/plan)")));
+        // Card markdown goes through the markdown view only, never a label reading markdown.
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            QVERIFY(label->textFormat() != Qt::MarkdownText);
     }
 
     void statsTiles_data() {

@@ -330,6 +330,43 @@ private Q_SLOTS:
         compareSubset(snapshot(*m), json::parse(expected));
     }
 
+    // A long answer is kept to the cap and ends with the notice; what streams after it is dropped
+    // while the run's other events still apply.
+    void longTextIsCutWithANotice_data() {
+        QTest::addColumn<qsizetype>("pieceChars");
+        QTest::addColumn<bool>("pairAtCut");
+        QTest::newRow("pieces of 1 MiB") << qsizetype(1 << 20) << false;
+        QTest::newRow("one piece past the cap") << ChatMessage::kMaxTextChars + 10 << false;
+        QTest::newRow("a surrogate pair across the cap") << qsizetype(0) << true;
+    }
+
+    void longTextIsCutWithANotice() {
+        QFETCH(qsizetype, pieceChars);
+        QFETCH(bool, pairAtCut);
+        const qsizetype cap = ChatMessage::kMaxTextChars;
+        ChatMessagePtr m = ChatMessage::assistant();
+        if (pairAtCut) {
+            m->appendText(QString(cap - 1, QLatin1Char('a')));
+            m->appendText(QStringLiteral("\U0001F600b"));
+        } else {
+            for (int i = 0; i < 20 && !m->textCut(); ++i)
+                m->appendText(QString(pieceChars, QLatin1Char('a')));
+        }
+        QVERIFY(m->textCut());
+        QVERIFY(m->text().endsWith(ChatMessage::cutNotice()));
+        const QString kept = m->text().chopped(ChatMessage::cutNotice().size());
+        QCOMPARE(kept.size(), pairAtCut ? cap - 1 : cap);
+        QVERIFY(!kept.back().isHighSurrogate());
+        const qsizetype shown = m->text().size();
+        applyAll(*m, J(R"([["token",{"content":"more"}],["end",{}]])"));
+        QCOMPARE(m->text().size(), shown);
+        QVERIFY(!m->streaming);
+        // A stored text past the cap is cut the same way.
+        ChatMessagePtr stored = ChatMessage::user(QString(cap + 5, QLatin1Char('b')));
+        QVERIFY(stored->textCut());
+        QCOMPARE(stored->text().size(), cap + ChatMessage::cutNotice().size());
+    }
+
     void stepTimes() {
         FixedClock clock;
         ChatMessagePtr m = ChatMessage::assistant();

@@ -116,6 +116,10 @@ private Q_SLOTS:
         QTest::newRow("seconds rounds to sixty") << "seconds" << 59.6 << "60s";
         QTest::newRow("seconds as duration") << "seconds" << 61.2 << "1m 01s";
         QTest::newRow("seconds rounds up a minute") << "seconds" << 119.5 << "2m 00s";
+        // A service's absurd duration is held at a thousand years instead of overflowing.
+        QTest::newRow("seconds far too large") << "seconds" << 1e308 << "525600000m 00s";
+        QTest::newRow("seconds infinite")
+            << "seconds" << std::numeric_limits<double>::infinity() << "525600000m 00s";
         QTest::newRow("tokens plain") << "tokens" << 999.0 << "999";
         QTest::newRow("tokens at a thousand") << "tokens" << 1000.0 << "1.0k";
         QTest::newRow("tokens rounds tenths") << "tokens" << 1250.0 << "1.3k";

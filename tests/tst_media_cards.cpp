@@ -106,6 +106,11 @@ private Q_SLOTS:
                                    << "€0";
         QTest::newRow("text is 0") << Json("12") << ""
                                    << "0";
+        // Past what a whole number holds: exponent form, not an overflowed integer.
+        QTest::newRow("huge whole") << Json(1e20) << ""
+                                    << "1e+20";
+        QTest::newRow("huge negative") << Json(-3.5e18) << "$"
+                                       << "$-3.5e+18";
     }
     void fmt() {
         QFETCH(Json, value);
@@ -124,6 +129,8 @@ private Q_SLOTS:
         QTest::newRow("no values") << parsed("[{\"name\": \"x\"}]") << 0.0 << 1.0;
         QTest::newRow("across series, null as 0")
             << parsed("[{\"values\": [3, null]}, {\"values\": [-2, 8, \"7\"]}]") << -2.0 << 8.0;
+        // The spread of the extremes stays finite, so positions never become NaN.
+        QTest::newRow("extremes held") << parsed("[{\"values\": [1e308, -1e308]}]") << -1e300 << 1e300;
     }
     void valueRange() {
         QFETCH(Json, series);
@@ -182,6 +189,25 @@ private Q_SLOTS:
         QFETCH(QRectF, rect);
         const QRectF bar = ChartPainter::barRect(QSizeF(252, 134), 2, slot, index, 2, value, {-50, 50});
         QCOMPARE(bar, rect);
+    }
+
+    // Extreme values draw without a painter warning (a warning fails the test).
+    void extremeValuesDraw_data() {
+        QTest::addColumn<QString>("type");
+        QTest::newRow("line") << "line";
+        QTest::newRow("bar") << "bar";
+        QTest::newRow("pie") << "pie";
+    }
+    void extremeValuesDraw() {
+        QFETCH(QString, type);
+        Chart chart(parsed(QStringLiteral(R"({"type": "%1", "labels": ["a", "b", "c"],
+                                             "series": [{"values": [1e308, -1e308, 1e308]},
+                                                        {"values": [-1e308, 5, 1e20]}]})")
+                               .arg(type)
+                               .toUtf8()
+                               .constData()));
+        chart.resize(420, 320);
+        QVERIFY(!chart.grab().isNull());
     }
 
     void linePointsStopAtSlotsAndShortSeries() {

@@ -357,14 +357,25 @@ private Q_SLOTS:
 
     void failedThreadCreationKeepsTheText_data() {
         QTest::addColumn<bool>("fromQueue");
-        QTest::newRow("typed") << false;
-        QTest::newRow("queued") << true;
+        QTest::addColumn<bool>("neverAnswered");
+        QTest::addColumn<QString>("banner");
+        const QString down = QStringLiteral("Threads are down");
+        QTest::newRow("typed, refused") << false << false << down;
+        QTest::newRow("queued, refused") << true << false << down;
+        // The connection is accepted and nothing ever comes back.
+        QTest::newRow("typed, never answered") << false << true << AppState::offlineText;
+        QTest::newRow("queued, never answered") << true << true << AppState::offlineText;
     }
 
     void failedThreadCreationKeepsTheText() {
         QFETCH(bool, fromQueue);
-        service->route("POST", kThreads, FakeReply::json(Json{{"detail", "Threads are down"}}, 500));
+        QFETCH(bool, neverAnswered);
+        QFETCH(QString, banner);
+        service->route("POST", kThreads,
+                       neverAnswered ? FakeReply::json(Json::object()).held()
+                                     : FakeReply::json(Json{{"detail", "Threads are down"}}, 500));
         makeRunState(false);
+        StateSetup::threadCreationLimitMs(*state) = 300;
         StateSetup::pendingAttachments(*state) << Attachment::fromJson(Json{{"id", "f1"}, {"name", "a.txt"}});
         if (fromQueue) {
             StateSetup::sendQueue(*state) = {QStringLiteral("queued one"), QStringLiteral("queued two")};
@@ -374,7 +385,7 @@ private Q_SLOTS:
             // A second text while the thread is being made waits instead of making a second thread.
             state->send(QStringLiteral("second"));
         }
-        QTRY_COMPARE(state->banner(), QStringLiteral("Threads are down"));
+        QTRY_COMPARE_WITH_TIMEOUT(state->banner(), banner, 20000);
         QCOMPARE(service->count("POST", kThreads), 1);
         QVERIFY(state->messages().isEmpty());
         QCOMPARE(state->pendingAttachments().size(), 1);

@@ -283,6 +283,14 @@ private Q_SLOTS:
         QTest::newRow("zero and negative") << R"({"width":0,"height":-5})" << false << QSize(1280, 900) << "";
         QTest::newRow("bad base64") << R"({"png_base64":"***"})" << false << QSize(1280, 900) << "";
         QTest::newRow("url of another kind") << R"({"url":42})" << false << QSize(1280, 900) << "42";
+        // A claimed shape is held to a sane size and aspect.
+        QTest::newRow("far too tall") << R"({"width":1,"height":1000000})" << false << QSize(240, 960) << "";
+        QTest::newRow("far too wide")
+            << R"({"width":1000000,"height":1})" << false << QSize(8192, 2048) << "";
+        QTest::newRow("too tall for its width")
+            << R"({"width":1000,"height":9000})" << false << QSize(1000, 4000) << "";
+        QTest::newRow("wide beyond the limit")
+            << R"({"width":20000,"height":2000})" << false << QSize(8192, 2048) << "";
     }
     void readsScreenshotReplies() {
         QFETCH(QString, reply);

@@ -19,6 +19,7 @@
 #include "ui/Switch.h"
 #include "ui/WrapLayout.h"
 
+#include <QDataStream>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,30 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A PNG whose header claims `width` x `height` pixels, with one small data block: what a reader
+// learns before it decodes anything.
+QByteArray claimedPng(quint32 width, quint32 height) {
+    const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+        QByteArray out;
+        QDataStream(&out, QIODevice::WriteOnly) << quint32(data.size());
+        const QByteArray body = type + data;
+        quint32 crc = 0xFFFFFFFFu;
+        for (const char byte : body) {
+            crc ^= quint8(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        QByteArray tail;
+        QDataStream(&tail, QIODevice::WriteOnly) << (crc ^ 0xFFFFFFFFu);
+        return out + body + tail;
+    };
+    QByteArray header;
+    QDataStream(&header, QIODevice::WriteOnly)
+        << width << height << quint8(8) << quint8(6) << quint8(0) << quint8(0) << quint8(0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) + chunk("IEND", {});
+}
 
 QSet<QRgb> colours(const QImage& image) {
     QSet<QRgb> out;
@@ -437,6 +462,39 @@ private Q_SLOTS:
         NetworkImage missing;
         missing.setUrl(QUrl(service.baseUrl() + QStringLiteral("/img/none.png")));
         QTRY_COMPARE(missing.status(), NetworkImage::Status::Failed);
+    }
+
+    // A picture is decoded no larger than the box it is shown in; one whose header claims more
+    // pixels than a picture may have is refused before it is decoded.
+    void networkImageDecodesToItsBox_data() {
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QSize>("shown"); // empty: refused
+        QTest::newRow("large picture, small view")
+            << solidPng(Qt::green, QSize(3000, 2000)) << QSize(120, 80);
+        QTest::newRow("tall picture covers the width")
+            << solidPng(Qt::green, QSize(400, 4000)) << QSize(120, 1200);
+        QTest::newRow("small picture stays whole") << solidPng(Qt::green, QSize(40, 20)) << QSize(40, 20);
+        QTest::newRow("header claims 1.6 billion pixels") << claimedPng(40000, 40000) << QSize();
+    }
+    void networkImageDecodesToItsBox() {
+        QFETCH(QByteArray, png);
+        QFETCH(QSize, shown);
+        NetworkImage::clearCache();
+        FakeService service;
+        QVERIFY(service.listen());
+        service.route("GET", QStringLiteral("/p.png"), FakeReply::text(png, 200, "image/png"));
+        NetworkImage view;
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(120, 80);
+        view.show();
+        view.setUrl(QUrl(service.baseUrl() + QStringLiteral("/p.png")));
+        QTRY_VERIFY(view.status() != NetworkImage::Status::Loading);
+        if (shown.isEmpty()) {
+            QCOMPARE(view.status(), NetworkImage::Status::Failed);
+            return;
+        }
+        QCOMPARE(view.status(), NetworkImage::Status::Ready);
+        QCOMPARE(view.image().size(), shown * view.devicePixelRatioF());
     }
 
     void networkImageSendsAuthorizationOnlyWhenAsked() {

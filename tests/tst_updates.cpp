@@ -31,6 +31,19 @@ struct Entry {
         , link(l) {}
 };
 
+// Bytes that do not compress.
+QByteArray noise(int size) {
+    QByteArray out(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return out;
+}
+
 // A ZIP archive of the given entries (folders end in "/").
 QByteArray zipOf(const QList<Entry>& entries) {
     QTemporaryDir dir;
@@ -114,7 +127,7 @@ const QByteArray newProgram = "#!/bin/sh\nprintf '%s' \"$0\" > \"$(dirname \"$0\
 // The archive of a new install folder named `top`, plus `extra` entries.
 QList<Entry> releaseEntries(const QString& top, const QList<Entry>& extra = {}) {
     QList<Entry> entries{{top + QStringLiteral("/"), {}},
-                         {top + QStringLiteral("/.morvik-install"), "Morvik install folder\n"},
+                         {top + QStringLiteral("/.morvik-install"), "Morvik install folder\nbuild 2\n"},
                          {top + QStringLiteral("/bin/"), {}},
                          {top + QStringLiteral("/bin/morvik"), newProgram, 0755},
                          {top + QStringLiteral("/lib/new.txt"), "new"}};
@@ -251,6 +264,11 @@ private Q_SLOTS:
         // Never followed: the redirect's own status ends it.
         QTest::newRow("redirect to another scheme") << "insecure redirect"
                                                     << "download failed (301)" << false;
+        // The cap holds whether or not the answer announces its length.
+        QTest::newRow("announced length past the cap")
+            << "length, small cap" << UpdateDownload::tooLargeText << false;
+        QTest::newRow("no length, past the cap")
+            << "chunked, small cap" << UpdateDownload::tooLargeText << false;
     }
     void download() {
         QFETCH(QString, kind);
@@ -269,7 +287,7 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("404")) {
             path = QStringLiteral("/missing.zip");
             service->route("GET", path, FakeReply::json(Json{{"detail", "Not Found"}}, 404));
-        } else if (kind == QLatin1String("chunked")) {
+        } else if (kind.startsWith(QLatin1String("chunked"))) {
             service->route("GET", archive, FakeReply::sse({{body.left(1000), 0}, {body.mid(1000), 20}}));
         }
 
@@ -279,8 +297,9 @@ private Q_SLOTS:
         QList<double> reported;
         std::optional<std::optional<QString>> result;
         UpdateDownload::start(
-            &manager, QUrl(service->baseUrl() + path), file, true, [&](double f) { reported << f; },
-            [&](auto e) { result = e; });
+            &manager, QUrl(service->baseUrl() + path), file, true,
+            kind.endsWith(QLatin1String("small cap")) ? 100 * 1024 : 1 << 20,
+            [&](double f) { reported << f; }, [&](auto e) { result = e; });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->value_or(QString()), error);
         QCOMPARE(!reported.isEmpty(), progress);
@@ -292,6 +311,9 @@ private Q_SLOTS:
             QFile got(file);
             QVERIFY(got.open(QIODevice::ReadOnly));
             QCOMPARE(got.readAll(), body);
+        } else {
+            // A failed download leaves no file behind.
+            QVERIFY(!QFileInfo::exists(file));
         }
         const auto sent = service->requests();
         QVERIFY(!sent.isEmpty());
@@ -304,7 +326,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         std::optional<std::optional<QString>> result;
         UpdateDownload::start(&manager, QUrl(service->baseUrl() + QStringLiteral("/a.zip")),
-                              dir.filePath(QStringLiteral("u")), false, {}, [&](auto e) { result = e; });
+                              dir.filePath(QStringLiteral("u")), false, 1 << 20, {},
+                              [&](auto e) { result = e; });
         QTRY_VERIFY(result.has_value());
         QCOMPARE(*result, std::optional<QString>(UpdateDownload::insecureText));
         QCOMPARE(service->requests().size(), 0);
@@ -391,6 +414,13 @@ private Q_SLOTS:
         QTest::newRow("no install folder inside") << "no marker inside" << UpdateInstaller::noAppText;
         QTest::newRow("not a zip") << "garbage" << unpack;
         QTest::newRow("installed without marker") << "no marker" << UpdateInstaller::cannotReplaceText;
+        // A link through another link: by its path it stays inside, by where it ends it leaves.
+        QTest::newRow("link through a link") << "link chain" << unpack;
+        // A validly signed older archive offered as the announced build.
+        QTest::newRow("older signed archive") << "older" << UpdateInstaller::notNewerText;
+        QTest::newRow("same build as running") << "same build" << UpdateInstaller::notNewerText;
+        QTest::newRow("archive past its cap") << "large archive" << UpdateDownload::tooLargeText;
+        QTest::newRow("unpacks past its cap") << "large unpacked" << unpack;
     }
     void refusedUpdatesTouchNothing() {
         QFETCH(QString, kind);
@@ -404,6 +434,16 @@ private Q_SLOTS:
             entries << Entry{
                 QStringLiteral("morvik/lib/out"), {}, 0, QStringLiteral("../../../../..") + escape};
         if (kind == QLatin1String("no marker inside")) entries.removeAt(1);
+        if (kind == QLatin1String("link chain")) {
+            entries << Entry{QStringLiteral("morvik/lib/up"), {}, 0, QStringLiteral("..")}
+                    << Entry{QStringLiteral("morvik/lib/out"), {}, 0, QStringLiteral("up/../../..")};
+        }
+        if (kind == QLatin1String("older")) entries[1].data = "Morvik install folder\nbuild 1\n";
+        // Highly compressible: small to fetch, large once unpacked.
+        if (kind == QLatin1String("large unpacked"))
+            entries << Entry{QStringLiteral("morvik/lib/big"), QByteArray(3 << 20, '0')};
+        if (kind == QLatin1String("large archive"))
+            entries << Entry{QStringLiteral("morvik/lib/noise"), noise(256 * 1024)};
         QByteArray archive =
             kind == QLatin1String("garbage") ? QByteArray("not a zip at all") : zipOf(entries);
         QByteArray signature = keys.sign(archive);
@@ -417,8 +457,11 @@ private Q_SLOTS:
 
         const auto before = snapshot(base->path());
         std::optional<QString> failed;
-        auto* installer = new UpdateInstaller(AppUpdate{QStringLiteral("2.0"), 2, url, {}, false},
-                                              setup(installed + QStringLiteral("/bin/morvik")), {},
+        UpdateInstaller::Setup limits = setup(installed + QStringLiteral("/bin/morvik"));
+        if (kind == QLatin1String("same build")) limits.build = 2;
+        limits.maxArchiveBytes = 128 * 1024;
+        limits.maxUnpackedBytes = 1 << 20;
+        auto* installer = new UpdateInstaller(AppUpdate{QStringLiteral("2.0"), 2, url, {}, false}, limits, {},
                                               [&](const QString& e) { failed = e; });
         installer->start(this);
         QTRY_VERIFY(failed.has_value());
@@ -431,6 +474,8 @@ private Q_SLOTS:
         for (auto it = after.begin(); it != after.end();)
             it = it.key().startsWith(QLatin1String("quenfold-update-")) ? after.erase(it) : std::next(it);
         QCOMPARE(after, before);
+        // A failed attempt leaves no temporary folder behind.
+        QVERIFY2(leftoverTempFolders().isEmpty(), qPrintable(leftoverTempFolders().join(QLatin1Char(' '))));
         if (kind == QLatin1String("no marker")) {
             // Nothing is fetched; the user gets the archive's address instead.
             QCOMPARE(opened, QStringList{url});

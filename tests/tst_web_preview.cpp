@@ -7,7 +7,11 @@
 #include "support/TestCase.h"
 
 #include <QApplication>
+#include <QNetworkDatagram>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <memory>
@@ -41,6 +45,31 @@ QString remotePage(const QString& base) {
                "<img src=\"%1/pixel.png\"><iframe src=\"%1/frame.html\"></iframe>"
                "<script>fetch('%1/fetch', {mode: 'no-cors'}).catch(function(){});</script></body></html>")
         .arg(base);
+}
+
+// A page that opens peer-to-peer connections from its own window, a frame of its own markup and,
+// when asked, a blank frame its script makes, naming a STUN server on `udpPort` and relay servers on both
+// ports; its title lists what each attempt did ("made" or "refused").
+QString callingPage(quint16 udpPort, quint16 tcpPort, bool madeFrame) {
+    return QStringLiteral(
+               "<!doctype html><html><body><iframe id=own srcdoc=\"<p>x</p>\"></iframe><script>"
+               "function attempt(w) { try {"
+               "  var pc = new w.RTCPeerConnection({iceServers: [{urls: ['stun:127.0.0.1:%1',"
+               "    'turn:127.0.0.1:%1?transport=udp', 'turn:127.0.0.1:%2?transport=tcp'],"
+               "    username: 'u', credential: 'p'}]});"
+               "  pc.createDataChannel('leak');"
+               "  pc.createOffer().then(function(o) { return pc.setLocalDescription(o); });"
+               "  window.kept = (window.kept || []).concat([pc]);"
+               "  return 'made'; } catch (e) { return 'refused'; } }"
+               "window.onload = function() {"
+               "  var tried = [attempt(window), attempt(document.getElementById('own').contentWindow)];"
+               "  if (%3) { var made = document.createElement('iframe'); document.body.appendChild(made);"
+               "    tried.push(attempt(made.contentWindow)); }"
+               "  document.title = tried.join(',');"
+               "};</script></body></html>")
+        .arg(udpPort)
+        .arg(tcpPort)
+        .arg(madeFrame ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 } // namespace
@@ -126,6 +155,50 @@ private Q_SLOTS:
         QCOMPARE(service->requests().size(), 0);
     }
 
+    // The same page in a profile of its own does reach the listeners, so silence under the preview
+    // profile means the calls were stopped.
+    void peerConnectionsReachNothing_data() {
+        QTest::addColumn<bool>("madeFrame");
+        QTest::newRow("own window and frames") << false;
+        QTest::newRow("blank frame the script makes") << true;
+    }
+    void peerConnectionsReachNothing() {
+        QFETCH(bool, madeFrame);
+        QUdpSocket udp;
+        QVERIFY(udp.bind(QHostAddress::LocalHost, 0));
+        QTcpServer tcp;
+        QVERIFY(tcp.listen(QHostAddress::LocalHost, 0));
+        const QString html = callingPage(udp.localPort(), tcp.serverPort(), madeFrame);
+        const auto reached = [&] { return udp.hasPendingDatagrams() || tcp.hasPendingConnections(); };
+        const QString made = madeFrame ? QStringLiteral("made,made,made") : QStringLiteral("made,made");
+        const QString refused =
+            madeFrame ? QStringLiteral("refused,refused,refused") : QStringLiteral("refused,refused");
+        {
+            QWebEngineProfile plain;
+            QWebEnginePage page(&plain);
+            QVERIFY(load(page, html));
+            QTRY_COMPARE_WITH_TIMEOUT(page.title(), made, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(reached(), 20000);
+        }
+        while (udp.hasPendingDatagrams())
+            udp.receiveDatagram();
+        while (QTcpSocket* socket = tcp.nextPendingConnection())
+            delete socket;
+
+        PreviewPage page(PreviewProfile::shared());
+        QVERIFY(load(page, html));
+        QTRY_VERIFY_WITH_TIMEOUT(page.title().contains(QLatin1Char(',')), 10000);
+        // Open: a blank frame made by the page's script gets a fresh window before the profile's
+        // script runs in it, so the calling API is still there (the engine offers no switch to
+        // turn it off). Kept as a known fault until it is closed.
+        if (madeFrame)
+            QEXPECT_FAIL("blank frame the script makes", "the API survives in script-made blank frames",
+                         Abort);
+        QCOMPARE(page.title(), refused);
+        QTest::qWait(1000);
+        QVERIFY(!reached());
+    }
+
     void linksAndScriptsStayOnThePage() {
         PreviewPage page(PreviewProfile::shared());
         QVERIFY(load(page, QStringLiteral("<a id=web href=\"%1/away\">away</a>"
@@ -152,6 +225,7 @@ private Q_SLOTS:
         QVERIFY(!settings->testAttribute(QWebEngineSettings::JavascriptCanAccessClipboard));
         QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls));
         QVERIFY(!settings->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+        QVERIFY(settings->testAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly));
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -56,6 +57,7 @@ struct KeltoApi::Response {
 struct KeltoApi::Call {
     QString path;
     std::function<QNetworkReply*()> send;
+    int limitMs = 0; // 0: no time limit
     bool refreshAllowed = true;
     bool retried = false;
     std::function<void(const Response&)> finish;
@@ -172,7 +174,12 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
     }
     const std::optional<QString> sentToken = m_accessToken;
     QNetworkReply* reply = call->send();
+    // The body is taken as it arrives through a bounded read buffer, so an oversized answer is
+    // stopped at the cap whether or not it declares its length, before Qt holds more of it.
+    reply->setReadBufferSize(kReadBufferBytes);
+    auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
+    auto timedOut = std::make_shared<bool>(false);
     const auto checkSize = [reply, tooLarge](qint64 size) {
         if (size <= kMaxAnswerBytes || *tooLarge) return;
         *tooLarge = true;
@@ -181,19 +188,40 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
     connect(reply, &QNetworkReply::metaDataChanged, this, [reply, checkSize] {
         checkSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [checkSize](qint64 received, qint64 total) { checkSize(qMax(received, total)); });
-    connect(reply, &QNetworkReply::finished, this, [this, call, reply, sentToken, tooLarge] {
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body, checkSize, tooLarge] {
+        if (*tooLarge) return;
+        const QByteArray piece = reply->read(kMaxAnswerBytes + 1 - body->size());
+        body->append(piece);
+        checkSize(body->size());
+    });
+    if (call->limitMs > 0) {
+        QTimer::singleShot(call->limitMs, reply, [reply, timedOut] {
+            if (reply->isFinished()) return;
+            *timedOut = true;
+            reply->abort();
+        });
+    }
+    connect(reply, &QNetworkReply::finished, this, [this, call, reply, sentToken, tooLarge, timedOut, body] {
         reply->deleteLater();
         Response response;
         if (*tooLarge) {
             response.failure = answerTooLarge();
             return call->finish(response);
         }
+        if (*timedOut) {
+            response.failure = ApiException::network(QNetworkReply::TimeoutError,
+                                                     QStringLiteral("The service did not answer in time"));
+            return call->finish(response);
+        }
         response.failure = httpbody::transportFailure(reply);
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         response.contentType = reply->rawHeader("Content-Type");
-        response.body = reply->readAll();
+        body->append(reply->read(kMaxAnswerBytes + 1 - body->size()));
+        if (body->size() > kMaxAnswerBytes) {
+            response.failure = answerTooLarge();
+            return call->finish(response);
+        }
+        response.body = std::move(*body);
         if (!response.failure && response.status == 401 && !call->retried && call->refreshAllowed &&
             m_refreshToken) {
             call->retried = true;
@@ -213,11 +241,12 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
 }
 
 void KeltoApi::json(const QByteArray& method, const QString& path, const std::optional<ApiQuery>& query,
-                    const std::optional<Json>& body, QObject* context, JsonCallback done) {
+                    const std::optional<Json>& body, QObject* context, JsonCallback done, int limitMs) {
     auto deliver = whileAlive<ApiResult<Json>>(context, std::move(done));
     auto call = std::make_shared<Call>();
     call->path = path;
     call->refreshAllowed = !path.startsWith(endpoints::authPrefix());
+    call->limitMs = limitMs;
     const std::optional<QByteArray> payload = body ? std::optional(bodyOf(*body)) : std::nullopt;
     call->send = [this, method, path, query, payload] {
         const QNetworkRequest request = jsonRequest(url(path, query));
@@ -247,6 +276,11 @@ void KeltoApi::post(const QString& path, QObject* context, JsonCallback done) {
 
 void KeltoApi::post(const QString& path, const Json& body, QObject* context, JsonCallback done) {
     json("POST", path, std::nullopt, body, context, std::move(done));
+}
+
+void KeltoApi::postWithin(const QString& path, const Json& body, int limitMs, QObject* context,
+                          JsonCallback done) {
+    json("POST", path, std::nullopt, body, context, std::move(done), limitMs);
 }
 
 void KeltoApi::put(const QString& path, const Json& body, QObject* context, JsonCallback done) {
@@ -498,8 +532,10 @@ QNetworkReply* KeltoApi::sendStreamRequest(const QByteArray& method, const QStri
                                            const QByteArray* body) {
     QNetworkRequest request = jsonRequest(url(path));
     request.setRawHeader("Accept", "text/event-stream");
-    return body ? m_client->sendCustomRequest(request, method, *body)
-                : m_client->sendCustomRequest(request, method);
+    QNetworkReply* reply = body ? m_client->sendCustomRequest(request, method, *body)
+                                : m_client->sendCustomRequest(request, method);
+    reply->setReadBufferSize(kReadBufferBytes);
+    return reply;
 }
 
 RunStream* KeltoApi::stream(const QByteArray& method, const QString& path, const std::optional<Json>& body) {

@@ -2,6 +2,7 @@
 
 #include "api/ApiException.h"
 #include "api/ApiResult.h"
+#include "base/BoundedBody.h"
 #include "base/Json.h"
 
 #include <QList>
@@ -80,6 +81,9 @@ public:
     // A JSON or text answer larger than this is refused (the transfer is aborted): 32 MiB, by its
     // declared length or by the bytes received. Failure bodies of run streams share the cap.
     static constexpr qint64 kMaxAnswerBytes = 32 * 1024 * 1024;
+    // What Qt may hold of an answer before it is read: answers and streams are read as they
+    // arrive, so the network stops when the client stops taking.
+    static constexpr qint64 kReadBufferBytes = BoundedBody::kReadBufferBytes;
 
     // One path segment, percent-encoded so that "/", "?", "#", "%" and blanks stay inside it.
     // The ids "", "." and ".." stay as they are and would be resolved away by URL normalisation;
@@ -108,6 +112,10 @@ public:
     void get(const QString& path, const ApiQuery& query, QObject* context, JsonCallback done);
     void post(const QString& path, QObject* context, JsonCallback done); // no body
     void post(const QString& path, const Json& body, QObject* context, JsonCallback done);
+    // post() that fails as a network timeout when the whole answer has not arrived within
+    // `limitMs` (the request is aborted): for calls a user waits on, which a service that accepts
+    // the connection but never answers would hold forever.
+    void postWithin(const QString& path, const Json& body, int limitMs, QObject* context, JsonCallback done);
     void put(const QString& path, const Json& body, QObject* context, JsonCallback done);
     void patch(const QString& path, const Json& body, QObject* context, JsonCallback done);
     void del(const QString& path, QObject* context, JsonCallback done); // DELETE
@@ -166,7 +174,7 @@ private:
     static ApiException unsendablePath();
     static ApiException answerTooLarge();
     void json(const QByteArray& method, const QString& path, const std::optional<ApiQuery>& query,
-              const std::optional<Json>& body, QObject* context, JsonCallback done);
+              const std::optional<Json>& body, QObject* context, JsonCallback done, int limitMs = 0);
     void start(const std::shared_ptr<Call>& call);
     QNetworkRequest jsonRequest(const QUrl& url) const;
     QNetworkReply* sendStreamRequest(const QByteArray& method, const QString& path, const QByteArray* body);

@@ -44,6 +44,7 @@ void RunStream::send() {
         return;
     }
     m_status = 0;
+    m_failureBody.clear();
     m_parser = SseParser();
     m_utf8 = Utf8Validator();
     m_sentToken = m_api->accessToken();
@@ -60,8 +61,9 @@ bool RunStream::takeStatus() {
 void RunStream::onReadyRead() {
     if (m_ended || !m_reply || !takeStatus()) return;
     if (m_status >= 300) {
-        // The failure's body is read whole when it has arrived, within the answers' cap.
-        if (m_reply->bytesAvailable() > KeltoApi::kMaxAnswerBytes) fail(KeltoApi::answerTooLarge());
+        // The failure's body is gathered as it arrives, within the answers' cap.
+        m_failureBody += m_reply->read(KeltoApi::kMaxAnswerBytes + 1 - m_failureBody.size());
+        if (m_failureBody.size() > KeltoApi::kMaxAnswerBytes) fail(KeltoApi::answerTooLarge());
         return;
     }
     consume(m_reply->readAll());
@@ -72,7 +74,9 @@ void RunStream::onFinished() {
     if (auto failure = httpbody::transportFailure(m_reply)) return fail(*failure);
     takeStatus();
     if (m_status >= 300) {
-        const QByteArray body = m_reply->readAll();
+        m_failureBody += m_reply->read(KeltoApi::kMaxAnswerBytes + 1 - m_failureBody.size());
+        if (m_failureBody.size() > KeltoApi::kMaxAnswerBytes) return fail(KeltoApi::answerTooLarge());
+        const QByteArray body = std::exchange(m_failureBody, {});
         const QByteArray contentType = m_reply->rawHeader("Content-Type");
         const int status = m_status;
         dropReply();

@@ -76,6 +76,7 @@ private:
     std::optional<QString> m_sentToken;
     int m_status = 0;
     bool m_retried = false;
+    QByteArray m_failureBody; // a failed status's body, gathered as it arrives
     bool m_followed = false;
     bool m_ended = false;
     bool m_delivering = false; // an event handler is running

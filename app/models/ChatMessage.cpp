@@ -111,7 +111,7 @@ MessageParts partsOf(Kind kind) {
     return {};
 }
 
-bool hasNonSpace(const QString& text) {
+bool hasNonSpace(QStringView text) {
     for (const QChar c : text) {
         if (!c.isSpace()) return true;
     }
@@ -139,14 +139,31 @@ ChatMessagePtr ChatMessage::user(const QString& text) {
     return m;
 }
 
+const QString& ChatMessage::cutNotice() {
+    static const QString notice = QStringLiteral("\n\n*The rest of this answer was too long to show.*");
+    return notice;
+}
+
 void ChatMessage::setText(const QString& text) {
-    text_ = text;
-    textBlank_ = !hasNonSpace(text_);
+    text_.clear();
+    textCut_ = false;
+    textBlank_ = true;
+    appendText(text);
 }
 
 void ChatMessage::appendText(const QString& piece) {
-    text_.append(piece);
-    if (textBlank_ && hasNonSpace(piece)) textBlank_ = false;
+    if (textCut_) return;
+    QStringView kept(piece);
+    if (piece.size() > kMaxTextChars - text_.size()) {
+        qsizetype room = kMaxTextChars - text_.size();
+        // A surrogate pair is kept whole or not at all.
+        if (room > 0 && piece.at(room - 1).isHighSurrogate()) --room;
+        kept = kept.left(room);
+        textCut_ = true;
+    }
+    text_.append(kept);
+    if (textBlank_ && hasNonSpace(kept)) textBlank_ = false;
+    if (textCut_) text_.append(cutNotice());
 }
 
 void ChatMessage::endReasoningIfAnswered() {

@@ -111,10 +111,17 @@ public:
     std::optional<QString> comment;
     bool edited = false;
 
+    // One message's text is kept to this many characters; what comes after is dropped and the
+    // text ends with cutNotice() instead. The stream goes on: its other events still apply.
+    static constexpr qsizetype kMaxTextChars = 8 * 1024 * 1024;
+    static const QString& cutNotice();
+
     const QString& text() const { return text_; }
     void setText(const QString& text);
     // Amortised O(length of the piece).
     void appendText(const QString& piece);
+    // True when the text reached kMaxTextChars and was cut.
+    bool textCut() const { return textCut_; }
     // True when the text is empty or only white space.
     bool textBlank() const { return textBlank_; }
 
@@ -146,4 +153,5 @@ private:
 
     QString text_;
     bool textBlank_ = true;
+    bool textCut_ = false;
 };

@@ -1,6 +1,7 @@
 #include "UpdateArchive.h"
 
 #include <QFile>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
@@ -33,7 +34,7 @@ QString entryPath(archive_entry* entry) {
     return raw ? QFile::decodeName(raw) : QString();
 }
 
-bool entryAllowed(archive_entry* entry) {
+bool entryAllowed(archive_entry* entry, const QHash<QString, QString>& links) {
     const QString path = entryPath(entry);
     if (!UpdateArchive::safePath(path)) return false;
     switch (archive_entry_filetype(entry)) {
@@ -42,7 +43,7 @@ bool entryAllowed(archive_entry* entry) {
         break;
     case AE_IFLNK: {
         const char* target = archive_entry_symlink(entry);
-        if (!target || !UpdateArchive::safeLinkTarget(path, QFile::decodeName(target))) return false;
+        if (!target || !UpdateArchive::safeLinkTarget(path, QFile::decodeName(target), links)) return false;
         break;
     }
     default:
@@ -53,19 +54,45 @@ bool entryAllowed(archive_entry* entry) {
     return !hardlink || UpdateArchive::safePath(QFile::decodeName(hardlink));
 }
 
-// First pass: nothing is written until every entry of the archive has been checked.
-bool allEntriesAllowed(const QString& path) {
+// The archive's links, by their path without a trailing "/"; none when it cannot be read.
+std::optional<QHash<QString, QString>> linksOf(const QString& path) {
     Reader reader = openZip(path);
-    if (!reader) return false;
+    if (!reader) return std::nullopt;
+    QHash<QString, QString> links;
     archive_entry* entry = nullptr;
     int status;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
-        if (!entryAllowed(entry)) return false;
+        const char* target = archive_entry_symlink(entry);
+        if (archive_entry_filetype(entry) == AE_IFLNK && target) {
+            const QStringList parts = entryPath(entry).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            links.insert(parts.join(QLatin1Char('/')), QFile::decodeName(target));
+        }
+    }
+    if (status != ARCHIVE_EOF) return std::nullopt;
+    return links;
+}
+
+// First pass: nothing is written until every entry of the archive has been checked, and the sizes
+// the entries declare fit in `maxBytes`.
+bool allEntriesAllowed(const QString& path, qint64 maxBytes) {
+    const auto links = linksOf(path);
+    if (!links) return false;
+    Reader reader = openZip(path);
+    if (!reader) return false;
+    archive_entry* entry = nullptr;
+    qint64 declared = 0;
+    int status;
+    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        if (!entryAllowed(entry, *links)) return false;
+        declared += std::max<qint64>(0, archive_entry_size(entry));
+        if (declared > maxBytes) return false;
     }
     return status == ARCHIVE_EOF;
 }
 
-bool copyData(archive* reader, archive* writer) {
+// Copies one entry's data; false when it fails or the bytes written so far pass `left`, which the
+// copy counts down (a declared size may lie).
+bool copyData(archive* reader, archive* writer, qint64& left) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
@@ -73,6 +100,8 @@ bool copyData(archive* reader, archive* writer) {
         const int status = archive_read_data_block(reader, &block, &size, &offset);
         if (status == ARCHIVE_EOF) return true;
         if (status != ARCHIVE_OK) return false;
+        left -= qint64(size);
+        if (left < 0) return false;
         if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) return false;
     }
 }
@@ -92,25 +121,37 @@ bool UpdateArchive::safePath(const QString& path) {
     return true;
 }
 
-bool UpdateArchive::safeLinkTarget(const QString& entryPath, const QString& target) {
+bool UpdateArchive::safeLinkTarget(const QString& entryPath, const QString& target,
+                                   const QHash<QString, QString>& links) {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/'))) return false;
-    // Walk from the link's own folder; the walk may never climb above the unpack folder.
+    // Walk from the link's own folder; the walk may never climb above the unpack folder. A part
+    // that is itself a link of the archive is replaced by that link's target, walked from the
+    // link's folder; a chain that long is refused rather than followed.
     QStringList at = entryPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (!at.isEmpty()) at.removeLast();
-    for (const QString& part : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    QStringList rest = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    int followed = 0;
+    while (!rest.isEmpty()) {
+        const QString part = rest.takeFirst();
         if (part == QLatin1String(".")) continue;
         if (part == QLatin1String("..")) {
             if (at.isEmpty()) return false;
             at.removeLast();
-        } else {
-            at.append(part);
+            continue;
         }
+        at.append(part);
+        const auto link = links.constFind(at.join(QLatin1Char('/')));
+        if (link == links.constEnd()) continue;
+        if (++followed > 40 || link->isEmpty() || link->startsWith(QLatin1Char('/'))) return false;
+        at.removeLast();
+        rest = link->split(QLatin1Char('/'), Qt::SkipEmptyParts) + rest;
     }
     return true;
 }
 
-std::optional<QString> UpdateArchive::unpack(const QString& archivePath, const QString& folder) {
-    if (!allEntriesAllowed(archivePath)) return failedText;
+std::optional<QString> UpdateArchive::unpack(const QString& archivePath, const QString& folder,
+                                             qint64 maxBytes) {
+    if (!allEntriesAllowed(archivePath, maxBytes)) return failedText;
 
     Reader reader = openZip(archivePath);
     Writer writer(archive_write_disk_new());
@@ -121,13 +162,14 @@ std::optional<QString> UpdateArchive::unpack(const QString& archivePath, const Q
                                                      ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     const QByteArray root = QFile::encodeName(folder) + '/';
     archive_entry* entry = nullptr;
+    qint64 left = maxBytes;
     int status;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
         archive_entry_set_pathname(entry, (root + QFile::encodeName(entryPath(entry))).constData());
         if (const char* hardlink = archive_entry_hardlink(entry))
             archive_entry_set_hardlink(entry, (root + hardlink).constData());
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) return failedText;
-        if (archive_entry_size(entry) > 0 && !copyData(reader.get(), writer.get())) return failedText;
+        if (archive_entry_size(entry) > 0 && !copyData(reader.get(), writer.get(), left)) return failedText;
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) return failedText;
     }
     if (status != ARCHIVE_EOF || archive_write_close(writer.get()) != ARCHIVE_OK) return failedText;

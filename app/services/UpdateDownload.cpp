@@ -1,5 +1,6 @@
 #include "UpdateDownload.h"
 
+#include "base/BoundedBody.h"
 #include "services/UpdateInstaller.h"
 
 #include <QNetworkAccessManager>
@@ -8,17 +9,20 @@
 #include <QTimer>
 
 const QString UpdateDownload::insecureText = QStringLiteral("the update's address is not secure");
+const QString UpdateDownload::tooLargeText = QStringLiteral("the update is larger than an update may be");
 
-UpdateDownload::UpdateDownload(QNetworkAccessManager* manager, bool httpAllowed, Progress progress, Done done)
+UpdateDownload::UpdateDownload(QNetworkAccessManager* manager, bool httpAllowed, qint64 maxBytes,
+                               Progress progress, Done done)
     : QObject(manager)
     , m_manager(manager)
     , m_httpAllowed(httpAllowed)
     , m_progress(std::move(progress))
-    , m_done(std::move(done)) {}
+    , m_done(std::move(done))
+    , m_maxBytes(maxBytes) {}
 
 void UpdateDownload::start(QNetworkAccessManager* manager, const QUrl& url, const QString& filePath,
-                           bool httpAllowed, Progress progress, Done done) {
-    auto* download = new UpdateDownload(manager, httpAllowed, std::move(progress), std::move(done));
+                           bool httpAllowed, qint64 maxBytes, Progress progress, Done done) {
+    auto* download = new UpdateDownload(manager, httpAllowed, maxBytes, std::move(progress), std::move(done));
     download->begin(url, filePath);
 }
 
@@ -39,6 +43,10 @@ void UpdateDownload::begin(const QUrl& url, const QString& filePath) {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(0);
     m_reply = m_manager->get(request);
+    m_reply->setReadBufferSize(BoundedBody::kReadBufferBytes);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (status() < 300) checkSize(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
     connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& to) {
         // A redirect may not lead away from https.
         if (UpdateInstaller::addressAccepted(to, m_httpAllowed)) {
@@ -56,10 +64,18 @@ int UpdateDownload::status() const {
     return m_reply ? m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
 }
 
+void UpdateDownload::checkSize(qint64 size) {
+    if (size <= m_maxBytes || m_tooLarge) return;
+    m_tooLarge = true;
+    m_reply->abort();
+}
+
 void UpdateDownload::onReadyRead() {
     const QByteArray piece = m_reply->readAll();
     // The body of an error answer is not the archive.
-    if (status() > 299 || m_writeError) return;
+    if (status() > 299 || m_writeError || m_tooLarge) return;
+    checkSize(m_received + piece.size());
+    if (m_tooLarge) return;
     if (m_file.write(piece) != piece.size()) {
         m_writeError = m_file.errorString();
         m_reply->abort();
@@ -75,6 +91,7 @@ void UpdateDownload::onFinished() {
     m_file.close();
     const int code = status();
     if (m_refusedRedirect) return finish(insecureText);
+    if (m_tooLarge) return finish(tooLargeText);
     if (m_writeError) return finish(m_writeError);
     if (code > 299) return finish(QStringLiteral("download failed (%1)").arg(code));
     if (m_reply->error() != QNetworkReply::NoError) return finish(m_reply->errorString());
@@ -84,6 +101,10 @@ void UpdateDownload::onFinished() {
 
 void UpdateDownload::finish(std::optional<QString> error) {
     if (m_reply) m_reply->deleteLater();
+    if (error && !m_file.fileName().isEmpty()) {
+        m_file.close();
+        m_file.remove();
+    }
     Done done = std::move(m_done);
     m_done = nullptr;
     deleteLater();

@@ -22,13 +22,19 @@ public:
     // Starts the download; `done` runs once, later. Progress is reported after each piece when
     // the answer announces its length. Only https addresses are fetched (also after a redirect),
     // plain http only when `httpAllowed`.
+    // An answer past `maxBytes` (by its declared length or the bytes received) fails with
+    // tooLargeText, and is held to a small read buffer meanwhile. A failed download's file is
+    // removed.
     static void start(QNetworkAccessManager* manager, const QUrl& url, const QString& filePath,
-                      bool httpAllowed, Progress progress, Done done);
+                      bool httpAllowed, qint64 maxBytes, Progress progress, Done done);
 
     static const QString insecureText;
+    static const QString tooLargeText;
 
 private:
-    UpdateDownload(QNetworkAccessManager* manager, bool httpAllowed, Progress progress, Done done);
+    UpdateDownload(QNetworkAccessManager* manager, bool httpAllowed, qint64 maxBytes, Progress progress,
+                   Done done);
+    void checkSize(qint64 size);
     void begin(const QUrl& url, const QString& filePath);
     void onReadyRead();
     void onFinished();
@@ -42,6 +48,8 @@ private:
     QFile m_file;
     QPointer<QNetworkReply> m_reply;
     qint64 m_received = 0;
+    qint64 m_maxBytes;
     bool m_refusedRedirect = false;
+    bool m_tooLarge = false;
     std::optional<QString> m_writeError;
 };

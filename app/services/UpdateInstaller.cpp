@@ -42,6 +42,7 @@ std::optional<QString> writeNew(const QString& path, const QByteArray& bytes) {
 const QString UpdateInstaller::cannotReplaceText =
     QStringLiteral("This copy of Morvik cannot replace itself here; the installer is downloading instead.");
 const QString UpdateInstaller::noAppText = QStringLiteral("the update has no app inside");
+const QString UpdateInstaller::notNewerText = QStringLiteral("the update is not newer than this version");
 const QString UpdateInstaller::signatureText = QStringLiteral("could not verify the update's signature");
 const QString UpdateInstaller::startFailedText = QStringLiteral("could not start the update");
 
@@ -50,6 +51,7 @@ UpdateInstaller::Setup UpdateInstaller::Setup::forThisProcess() {
     setup.executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     setup.publicKey = UpdateSignature::decodeKey(QByteArrayLiteral(MORVIK_UPDATE_PUBKEY));
     setup.pid = QCoreApplication::applicationPid();
+    setup.build = QByteArrayLiteral(MORVIK_BUILD_NUMBER).toLongLong();
     setup.tempRoot = QDir::tempPath();
     setup.startDetached = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
@@ -80,6 +82,18 @@ bool UpdateInstaller::addressAccepted(const QUrl& url, bool httpAllowed) {
 bool UpdateInstaller::isInstallFolder(const QString& folder) {
     const QFileInfo marker(join(folder, QString::fromLatin1(markerName)));
     return marker.isFile() && !marker.isSymLink();
+}
+
+qint64 UpdateInstaller::markedBuild(const QString& folder) {
+    QFile marker(join(folder, QString::fromLatin1(markerName)));
+    if (!marker.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : marker.read(4096).split('\n')) {
+        if (!line.startsWith("build ")) continue;
+        bool ok = false;
+        const qint64 build = line.mid(6).trimmed().toLongLong(&ok);
+        return ok && build > 0 ? build : 0;
+    }
+    return 0;
 }
 
 QString UpdateInstaller::installFolderOf(const QString& executable) {
@@ -130,6 +144,8 @@ void UpdateInstaller::start(QObject* context) {
 }
 
 void UpdateInstaller::fail(const QString& error) {
+    // A failed attempt leaves nothing behind in the temporary folder.
+    if (!m_temp.isEmpty()) QDir(m_temp).removeRecursively();
     Failed failed = std::move(m_failed);
     m_failed = nullptr;
     deleteLater();
@@ -163,7 +179,8 @@ void UpdateInstaller::probe() {
 
 void UpdateInstaller::downloadArchive() {
     UpdateDownload::start(m_network, QUrl(m_update.url), join(m_temp, QStringLiteral("update.zip")),
-                          m_setup.httpAllowed, m_progress, [this](std::optional<QString> error) {
+                          m_setup.httpAllowed, m_setup.maxArchiveBytes, m_progress,
+                          [this](std::optional<QString> error) {
                               if (error) return fail(*error);
                               downloadSignature();
                           });
@@ -171,8 +188,8 @@ void UpdateInstaller::downloadArchive() {
 
 void UpdateInstaller::downloadSignature() {
     UpdateDownload::start(m_network, QUrl(m_update.url + QStringLiteral(".sig")),
-                          join(m_temp, QStringLiteral("update.zip.sig")), m_setup.httpAllowed, {},
-                          [this](std::optional<QString> error) {
+                          join(m_temp, QStringLiteral("update.zip.sig")), m_setup.httpAllowed,
+                          maxSignatureBytes, {}, [this](std::optional<QString> error) {
                               // A missing signature is an unverifiable update, whatever the cause.
                               if (error) return fail(signatureText);
                               unpackAndSwap();
@@ -186,7 +203,7 @@ void UpdateInstaller::unpackAndSwap() {
 
     const QString unpacked = join(m_temp, QStringLiteral("new"));
     if (!QDir().mkdir(unpacked)) return fail(UpdateArchive::failedText);
-    if (auto error = UpdateArchive::unpack(archive, unpacked)) return fail(*error);
+    if (auto error = UpdateArchive::unpack(archive, unpacked, m_setup.maxUnpackedBytes)) return fail(*error);
 
     // The new folder must be one of ours too, holding the program where the old one has it.
     const QString program = QDir(m_installed).relativeFilePath(m_setup.executable);
@@ -202,6 +219,10 @@ void UpdateInstaller::unpackAndSwap() {
         }
     }
     if (fresh.isEmpty()) return fail(noAppText);
+    // An older signed archive offered as newer would install an older version: the build the
+    // signed archive names must be the one announced and newer than this one.
+    const qint64 build = markedBuild(fresh);
+    if (build <= m_setup.build || build != m_update.build) return fail(notNewerText);
 
     const QString script = join(m_temp, QStringLiteral("swap.sh"));
     const QByteArray text = linuxSwapScript(m_installed, fresh, m_setup.pid, m_temp, program).toUtf8();

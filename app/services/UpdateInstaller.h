@@ -34,12 +34,18 @@ public:
         std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
         std::function<void(int status)> exit;
         std::function<bool(const QString& url)> openLink;
+        qint64 build = 0;                           // the running program's build number
+        qint64 maxArchiveBytes = 512 * 1024 * 1024; // the archive's download cap
+        qint64 maxUnpackedBytes = 2048LL * 1024 * 1024;
 
         static Setup forThisProcess();
     };
 
     static constexpr const char* markerName = ".morvik-install";
+    // A detached signature is 64 bytes; anything much longer is not one and is not fetched whole.
+    static constexpr qint64 maxSignatureBytes = 4096;
     static const QString cannotReplaceText;
+    static const QString notNewerText;
     static const QString noAppText;
     static const QString signatureText;
     static const QString startFailedText;
@@ -52,6 +58,10 @@ public:
     static bool addressAccepted(const QUrl& url, bool httpAllowed);
     // Whether `folder` is a replaceable install folder: it carries the marker file.
     static bool isInstallFolder(const QString& folder);
+    // The build number the marker file of an install folder names ("build <n>" on a line of its
+    // own); 0 when it names none. The archive's signature covers the marker, so this is the
+    // version the update really is, whatever the announcement says.
+    static qint64 markedBuild(const QString& folder);
     // The install folder of a program's path (two levels up), or empty when it is none.
     static QString installFolderOf(const QString& executable);
     // One word for the shell that stands for `text` literally.

@@ -487,6 +487,8 @@ private:
     void runClientAction(const ChatMessagePtr& message, const ClientAction& action,
                          std::optional<qsizetype> noteIndex);
     bool m_creatingThread = false;
+    // How long making a thread may take before the text goes back to the composer.
+    int m_threadCreationLimitMs = 30000;
     bool m_polling = false;
     // The message of the run followed last, and its thread.
     std::weak_ptr<ChatMessage> m_followed;

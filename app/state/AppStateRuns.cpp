@@ -83,25 +83,27 @@ void AppState::sendText(const QString& text, bool fromQueue) {
 void AppState::createThread(const std::optional<QString>& title, std::function<void(bool)> then) {
     Json body = Json::object();
     body["title"] = title ? Json(json::toStd(*title)) : Json(nullptr);
-    m_api->post(endpoints::threads(), body, this,
-                guarded<Json>([this, then = std::move(then)](std::optional<Json> answer) {
-                    // Signed out meanwhile: the thread belongs to a session that is gone.
-                    if (!answer || !m_api->accessToken()) return then(false);
-                    std::optional<Thread> thread;
-                    try {
-                        if (answer->is_object()) thread = Thread::fromJson(*answer);
-                    } catch (const std::exception&) {
-                    }
-                    if (!thread) {
-                        guardFailed(
-                            ApiException::format(QStringLiteral("The new conversation could not be read")),
+    // A service that accepts the connection but never answers would hold the first message
+    // forever: past the limit the creation fails and the text returns to the composer.
+    m_api->postWithin(
+        endpoints::threads(), body, m_threadCreationLimitMs, this,
+        guarded<Json>([this, then = std::move(then)](std::optional<Json> answer) {
+            // Signed out meanwhile: the thread belongs to a session that is gone.
+            if (!answer || !m_api->accessToken()) return then(false);
+            std::optional<Thread> thread;
+            try {
+                if (answer->is_object()) thread = Thread::fromJson(*answer);
+            } catch (const std::exception&) {
+            }
+            if (!thread) {
+                guardFailed(ApiException::format(QStringLiteral("The new conversation could not be read")),
                             {});
-                        return then(false);
-                    }
-                    m_currentThread = *thread;
-                    m_threads.prepend(*thread);
-                    then(true);
-                }));
+                return then(false);
+            }
+            m_currentThread = *thread;
+            m_threads.prepend(*thread);
+            then(true);
+        }));
 }
 
 void AppState::keepUnsent(const QString& text, bool fromQueue) {

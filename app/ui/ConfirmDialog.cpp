@@ -23,10 +23,12 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
 
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("confirmTitle"));
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setFont(ui::textFont(18, QFont::DemiBold));
     titleLabel->setWordWrap(true);
     auto* messageLabel = new QLabel(message, this);
     messageLabel->setObjectName(QStringLiteral("confirmMessage"));
+    messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setFont(ui::textFont(14));
     messageLabel->setWordWrap(true);
     ui::setTextColor(messageLabel, t.textSecondary);

@@ -13,6 +13,7 @@ EmptyState::EmptyState(const QString& text, QWidget* parent)
     , m_label(new QLabel(text, this)) {
     setObjectName(QStringLiteral("emptyState"));
     m_label->setObjectName(QStringLiteral("emptyStateText"));
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     m_label->setFont(ui::textFont(14));

@@ -1,6 +1,7 @@
 #include "IconButton.h"
 
 #include "Icons.h"
+#include "InertText.h"
 #include "theme/KeltoThemeX.h"
 
 IconButton::IconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent,
@@ -10,7 +11,7 @@ IconButton::IconButton(const QString& objectName, const QString& icon, const QSt
     , m_ink(ink ? ink : [](const KeltoTokens& t) { return t.textSecondary; }) {
     setObjectName(objectName);
     setAutoRaise(true);
-    setToolTip(tip);
+    setToolTip(ui::plainTip(tip));
     setAccessibleName(tip);
     setFixedSize(side, side);
     setIconSize(QSize(iconSide, iconSide));

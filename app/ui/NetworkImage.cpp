@@ -1,15 +1,21 @@
 #include "NetworkImage.h"
 
 #include "Icons.h"
+#include "base/BoundedBody.h"
 #include "theme/KeltoThemeX.h"
 
+#include <QBuffer>
 #include <QCache>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QThreadPool>
 
 namespace {
 
@@ -19,10 +25,22 @@ QNetworkAccessManager* network() {
     return manager;
 }
 
-// Pictures by address, costed in KiB; about 96 MiB in all.
-QCache<QString, QImage>& cache() {
-    static QCache<QString, QImage> pictures(96 * 1024);
+// Pictures by address, costed in KiB: all cached pictures together stay within about 96 MiB,
+// the least recently used leaving first.
+// A decoded picture and whether it was decoded whole (else scaled down to a box).
+struct Cached {
+    QImage image;
+    bool whole = true;
+};
+
+QCache<QString, Cached>& cache() {
+    static QCache<QString, Cached> pictures(96 * 1024);
     return pictures;
+}
+
+// Whether a picture of `size` covers `box` as the view draws it (filling at least one side).
+bool covers(const QSize& size, const QSize& box) {
+    return size.width() >= box.width() || size.height() >= box.height();
 }
 
 bool webAddress(const QUrl& url) {
@@ -60,8 +78,9 @@ void NetworkImage::setUrl(const QUrl& url, const QByteArray& authorization) {
     if (!webAddress(url)) return setStatus(Status::Failed);
     m_cacheKey =
         url.toString(QUrl::FullyEncoded) + (authorization.isEmpty() ? QString() : QStringLiteral(" +auth"));
-    if (const QImage* cached = cache().object(m_cacheKey)) {
-        m_image = *cached;
+    if (const Cached* cached = cache().object(m_cacheKey);
+        cached && (cached->whole || covers(cached->image.size(), decodeBox()))) {
+        m_image = cached->image;
         return setStatus(Status::Ready);
     }
     QNetworkRequest request(url);
@@ -69,12 +88,9 @@ void NetworkImage::setUrl(const QUrl& url, const QByteArray& authorization) {
     if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
     QNetworkReply* reply = network()->get(request);
     m_reply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received > maxBytes && reply == m_reply) {
-            abort();
-            setStatus(Status::Failed);
-        }
-    });
+    // The picture is gathered within its cap as it arrives; past the cap the reply is aborted and
+    // finishes as a failure.
+    new BoundedBody(reply, maxBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
     setStatus(Status::Loading);
 }
@@ -84,11 +100,58 @@ void NetworkImage::finish(QNetworkReply* reply) {
     if (reply != m_reply) return;
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError && status < 300) image = QImage::fromData(reply->readAll());
+    auto* body = reply->findChild<BoundedBody*>(QString(), Qt::FindDirectChildrenOnly);
+    if (reply->error() != QNetworkReply::NoError || status >= 300 || !body || body->tooLarge())
+        return setStatus(Status::Failed);
+    // Decoding is the one step that runs off the UI thread: it only turns bytes into a picture no
+    // larger than the box it is shown in; what the picture means stays here.
+    const QSize box = decodeBox();
+    const QString key = m_cacheKey;
+    QThreadPool::globalInstance()->start(
+        [bytes = body->take(), box, key, self = QPointer<NetworkImage>(this)] {
+            bool whole = true;
+            QImage image = decode(bytes, box, &whole);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, key, whole, image = std::move(image)] {
+                    if (self) self->decoded(key, image, whole);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+QSize NetworkImage::decodeBox() const {
+    const qreal ratio = devicePixelRatioF();
+    QSize box = size();
+    // Not laid out yet, or kept hidden to load a picture for elsewhere: the screen bounds it.
+    if (box.width() < 8 || box.height() < 8 || isHidden()) {
+        const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+        box = shown ? shown->size() : QSize(1920, 1080);
+    }
+    return box * ratio;
+}
+
+QImage NetworkImage::decode(const QByteArray& bytes, const QSize& box, bool* whole) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    // A picture's header may claim any size; one past the limit is not decoded at all.
+    if (full.isEmpty() || qint64(full.width()) * full.height() > maxPixels) return {};
+    const QSize fitted = full.scaled(box, Qt::KeepAspectRatioByExpanding);
+    const bool scaled = fitted.width() < full.width();
+    if (scaled) reader.setScaledSize(fitted);
+    if (whole) *whole = !scaled;
+    return reader.read();
+}
+
+void NetworkImage::decoded(const QString& key, const QImage& image, bool whole) {
+    if (key != m_cacheKey || m_status != Status::Loading) return;
     if (image.isNull()) return setStatus(Status::Failed);
     m_image = image;
-    cache().insert(m_cacheKey, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    cache().insert(m_cacheKey, new Cached{image, whole}, qMax<qsizetype>(1, image.sizeInBytes() / 1024));
     setStatus(Status::Ready);
 }
 

@@ -18,6 +18,8 @@ public:
     enum class Fit { Cover, Contain };
     enum class Status { Empty, Loading, Ready, Failed };
     static constexpr qint64 maxBytes = 25 * 1024 * 1024;
+    // A picture claiming more pixels than this is refused before it is decoded.
+    static constexpr qint64 maxPixels = 40'000'000;
 
     explicit NetworkImage(QWidget* parent = nullptr);
     ~NetworkImage() override;
@@ -50,6 +52,12 @@ protected:
 private:
     void setStatus(Status status);
     void finish(QNetworkReply* reply);
+    // The pixel box a picture is decoded into: the view's own size, or the screen's.
+    QSize decodeBox() const;
+    // `bytes` as a picture no larger than needed to cover `box`; runs on any thread.
+    // `whole` (when given) tells whether it was decoded at its own size.
+    static QImage decode(const QByteArray& bytes, const QSize& box, bool* whole = nullptr);
+    void decoded(const QString& key, const QImage& image, bool whole);
     void abort();
 
     QUrl m_url;

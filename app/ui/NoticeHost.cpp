@@ -18,6 +18,7 @@ NoticeHost::NoticeHost(QWidget* area)
     , m_button(new QPushButton(this)) {
     setObjectName(QStringLiteral("noticeHost"));
     m_label->setObjectName(QStringLiteral("noticeText"));
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setFont(ui::textFont(14));
     m_button->setObjectName(QStringLiteral("noticeAction"));

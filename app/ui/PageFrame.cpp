@@ -25,6 +25,7 @@ PageFrame::PageFrame(const QString& title, QWidget* parent)
     m_back->setIconSize(QSize(22, 22));
     m_back->setCursor(Qt::PointingHandCursor);
     m_title->setObjectName(QStringLiteral("pageTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ui::textFont(18, QFont::DemiBold));
     m_actions->setSpacing(8);
 

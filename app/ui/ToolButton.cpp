@@ -1,4 +1,5 @@
 #include "ui/ToolButton.h"
+#include "ui/InertText.h"
 
 #include <QToolButton>
 
@@ -7,7 +8,7 @@ namespace ui {
 QToolButton* toolButton(const QString& name, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
-    button->setToolTip(tip);
+    button->setToolTip(plainTip(tip));
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
     return button;

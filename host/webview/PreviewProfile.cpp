@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 QWebEngineProfile* PreviewProfile::shared() {
@@ -25,6 +27,18 @@ QWebEngineProfile* PreviewProfile::shared() {
         settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
         settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+        settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+        // Peer-to-peer calls bypass the request filter: they would reach any host or relay server
+        // the page names. Their constructors are gone from every frame before the page's scripts run.
+        QWebEngineScript noCalls;
+        noCalls.setName(QStringLiteral("noPeerConnections"));
+        noCalls.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        noCalls.setWorldId(QWebEngineScript::MainWorld);
+        noCalls.setRunsOnSubFrames(true);
+        noCalls.setSourceCode(QStringLiteral(
+            "for (const name of ['RTCPeerConnection', 'webkitRTCPeerConnection', 'RTCDataChannel',"
+            " 'RTCIceCandidate', 'RTCSessionDescription']) { try { delete window[name]; } catch (e) {} }"));
+        made->scripts()->insert(noCalls);
         // A page's download link would write into the user's folders.
         QObject::connect(made, &QWebEngineProfile::downloadRequested, made,
                          [](QWebEngineDownloadRequest* download) { download->cancel(); });

@@ -48,6 +48,7 @@ public:
     static auto& work(AppState& state) { return state.m_work; }
     static auto& alarmSound(AppState& state) { return state.m_alarmSound; }
     static auto& phone(AppState& state) { return state.m_phone; }
+    static auto& threadCreationLimitMs(AppState& state) { return state.m_threadCreationLimitMs; }
     static auto& phoneLoaded(AppState& state) { return state.m_phoneLoaded; }
     static auto& prefsLoaded(AppState& state) { return state.m_prefsLoaded; }
     static auto& sendQueue(AppState& state) { return state.m_sendQueue; }

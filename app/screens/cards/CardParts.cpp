@@ -1,5 +1,6 @@
 #include "CardParts.h"
 
+#include "screens/CardMarkdown.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -18,22 +19,6 @@ void setColor(QWidget* widget, const QColor& color) {
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
-}
-
-// The one place where card markdown is turned into a widget.
-QWidget* mdView(const QString& markdown, bool inert, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("markdown"));
-    label->setTextFormat(Qt::MarkdownText);
-    label->setWordWrap(true);
-    label->setFont(cardFont(14.5));
-    setColor(label, KeltoThemeX::tokens().text);
-    if (inert) {
-        label->setTextInteractionFlags(Qt::NoTextInteraction);
-        label->setOpenExternalLinks(false);
-    }
-    label->setText(markdown);
-    return label;
 }
 
 } // namespace
@@ -124,8 +109,10 @@ void clearLater(QLayout* layout) {
     }
 }
 
-QWidget* md(const QString& markdown, QWidget* parent) {
-    return mdView(markdown, true, parent);
+QWidget* md(AppState& state, const QString& markdown, QWidget* parent) {
+    // The markdown view turns pictures into their alternative text and never reads a resource;
+    // links are shown but do nothing.
+    return cardmarkdown::make(state, markdown, parent);
 }
 
 } // namespace cards

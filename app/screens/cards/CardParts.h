@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+class AppState;
 class QLabel;
 class QLayout;
 class QWidget;
@@ -45,7 +46,7 @@ QWidget* kv(const QString& label, const std::optional<QString>& value, bool wide
 // Empties the layout. Its widgets leave the tree at once and are deleted later, since the click
 // that led here may come from one of them.
 void clearLater(QLayout* layout);
-// Markdown in the card body style: not selectable, links shown but inert.
-QWidget* md(const QString& markdown, QWidget* parent = nullptr);
+// Markdown in the card body style: links shown but inert, pictures as their alternative text.
+QWidget* md(AppState& state, const QString& markdown, QWidget* parent = nullptr);
 
 } // namespace cards

@@ -210,7 +210,7 @@ QWidget* CardView::makeBody() {
          }},
         {"file", [&] { return cards::fileTile(m_state, payload, this); }},
         {"files", [&] { return cards::fileList(m_state, cards::mapsAt(payload, "items"), this); }},
-        {"summary", [&] { return cards::summaryBody(payload, this); }},
+        {"summary", [&] { return cards::summaryBody(m_state, payload, this); }},
         {"email_draft", [&] { return cards::emailDraftBody(payload, this); }},
         {"event", [&] { return cards::eventBody(payload, this); }},
         {"form",

@@ -81,6 +81,8 @@ QWidget* legendEntry(const QColor& color, const QString& text, QWidget* parent) 
 
 QString Chart::fmt(const Json& value, const QString& unit) {
     const double x = ChartPainter::valueOf(value);
+    // Whole numbers as integers while they fit one; larger ones in exponent form.
+    if (std::abs(x) >= 1e15) return unit + QString::number(x, 'g', 6);
     if (x == std::trunc(x)) return unit + QString::number(qint64(x));
     return unit + QString::number(std::round(x * 10) / 10, 'f', 1);
 }

@@ -53,7 +53,9 @@ QString ChartPainter::shortText(double x) {
 double ChartPainter::valueOf(const Json& value) {
     if (!value.is_number()) return 0;
     const double number = value.get<double>();
-    return std::isfinite(number) ? number : 0;
+    // Bounded so that the spread of any two values stays finite: scaling never makes NaN.
+    constexpr double limit = 1e300;
+    return std::isfinite(number) ? std::clamp(number, -limit, limit) : 0;
 }
 
 std::vector<double> ChartPainter::valuesOf(const Json& series) {

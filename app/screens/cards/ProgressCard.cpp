@@ -129,6 +129,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("progressTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ui::textFont(15, QFont::DemiBold));
     m_title->setMinimumWidth(0);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -141,6 +142,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("progressStatus"));
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setFont(ui::textFont(13));
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_status);
@@ -281,6 +283,7 @@ void ProgressCard::rebuild() {
             auto* text =
                 new QLabel(json::absent(item, "text") ? QString() : json::anyText(item["text"]), row);
             text->setObjectName(QStringLiteral("itemText"));
+            text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);
             text->setFont(ui::textFont(13.5));
             ui::setTextColor(text, state == QLatin1String("pending") ? t.textMuted : t.text);

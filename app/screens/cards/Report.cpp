@@ -105,7 +105,7 @@ void Report::showSections() {
             cards::textLabel(cards::textOr(section, "heading"), 14, QFont::DemiBold, tokens.text, block);
         heading->setObjectName(QStringLiteral("reportHeading"));
         column->addWidget(heading);
-        column->addWidget(cards::md(cards::textOr(section, "body"), block));
+        column->addWidget(cards::md(m_state, cards::textOr(section, "body"), block));
         layout->addWidget(block);
     }
     if (m_toggle) {

@@ -176,8 +176,8 @@ QWidget* checklistBody(const Json& payload, QWidget* parent) {
     return body;
 }
 
-QWidget* summaryBody(const Json& payload, QWidget* parent) {
-    return md(textOr(payload, "body"), parent);
+QWidget* summaryBody(AppState& state, const Json& payload, QWidget* parent) {
+    return md(state, textOr(payload, "body"), parent);
 }
 
 QWidget* emailDraftBody(const Json& payload, QWidget* parent) {

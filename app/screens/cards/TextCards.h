@@ -12,6 +12,8 @@ class QWidget;
 
 // The card bodies that show text, rows and tables: facts, comparison, checklist, summary,
 // e-mail draft and event. Each reads only the payload.
+class AppState;
+
 namespace cards {
 
 // The label and value of every usable "rows" entry of a facts card.
@@ -30,7 +32,7 @@ std::optional<QString> attendeesText(const Json& payload);
 QWidget* factsBody(const Json& payload, QWidget* parent);
 QWidget* comparisonBody(const Json& payload, QWidget* parent);
 QWidget* checklistBody(const Json& payload, QWidget* parent);
-QWidget* summaryBody(const Json& payload, QWidget* parent);
+QWidget* summaryBody(AppState& state, const Json& payload, QWidget* parent);
 QWidget* emailDraftBody(const Json& payload, QWidget* parent);
 QWidget* eventBody(const Json& payload, QWidget* parent);
 

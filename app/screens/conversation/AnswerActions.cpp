@@ -56,6 +56,7 @@ AnswerActions::AnswerActions(AppState& state, ChatMessagePtr message, QWidget* p
         row->addWidget(button);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("answerStatus"));
+    m_status->setTextFormat(Qt::PlainText);
     m_status->setFont(ui::textFont(12));
     row->addSpacing(6);
     row->addWidget(m_status);

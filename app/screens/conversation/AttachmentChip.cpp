@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 
@@ -48,9 +49,10 @@ AttachmentChip::AttachmentChip(AppState& state, const Attachment& attachment, st
     row->addSpacing(8);
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("chipName"));
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(ui::textFont(13));
     m_name->setText(m_name->fontMetrics().elidedText(name, Qt::ElideRight, nameMaxWidth));
-    m_name->setToolTip(name);
+    m_name->setToolTip(ui::plainTip(name));
     m_name->setAccessibleName(name);
     row->addWidget(m_name);
     row->addSpacing(6);
@@ -63,7 +65,7 @@ AttachmentChip::AttachmentChip(AppState& state, const Attachment& attachment, st
         m_open = iconLabel(this, QStringLiteral("chipOpenIcon"));
         row->addWidget(m_open);
         setCursor(Qt::PointingHandCursor);
-        setToolTip(m_link.toString());
+        setToolTip(ui::plainTip(m_link.toString()));
     }
     if (remove) {
         row->addSpacing(4);

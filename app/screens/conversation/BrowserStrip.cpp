@@ -1,5 +1,6 @@
 #include "screens/conversation/BrowserStrip.h"
 
+#include "base/BoundedBody.h"
 #include "screens/conversation/FadingLine.h"
 #include "screens/conversation/TakeoverConsole.h"
 #include "state/AppState.h"
@@ -8,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/NetworkImage.h"
 #include "ui/PictureDialog.h"
 #include "ui/TextColor.h"
 
@@ -220,6 +222,7 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     m_address->setObjectName(QStringLiteral("browserAddress"));
     m_takeoverButton->setObjectName(QStringLiteral("browserTakeover"));
     m_badgeText->setObjectName(QStringLiteral("browserBadge"));
+    m_badgeText->setTextFormat(Qt::PlainText);
     m_openButton->setObjectName(QStringLiteral("browserOpen"));
     m_screenshot->setObjectName(QStringLiteral("browserScreenshot"));
     m_summaryRow->setObjectName(QStringLiteral("browserSummaryRow"));
@@ -474,12 +477,15 @@ void BrowserStrip::loadPicture(const std::optional<QString>& address) {
                              QNetworkRequest::NoLessSafeRedirectPolicy);
         QNetworkReply* reply = m_network->get(request);
         m_reply = reply;
-        connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        // A screenshot is a picture: held within the pictures' cap while it arrives.
+        auto* body = new BoundedBody(reply, NetworkImage::maxBytes);
+        connect(reply, &QNetworkReply::finished, this, [this, reply, body] {
             reply->deleteLater();
             if (reply != m_reply) return;
             m_reply = nullptr;
             QImage image;
-            if (reply->error() == QNetworkReply::NoError) image.loadFromData(reply->readAll());
+            if (reply->error() == QNetworkReply::NoError && !body->tooLarge())
+                image.loadFromData(body->take());
             m_image = image;
             m_picture = image.isNull() ? Picture::failed : Picture::shown;
             static_cast<ScreenshotArea*>(m_screenshot)->display(m_image, m_picture);

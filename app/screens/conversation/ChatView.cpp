@@ -110,6 +110,7 @@ protected:
 QLabel* standIn(const QString& name, const QString& text, int height, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(ui::textFont(13));
     label->setMinimumHeight(height);

@@ -68,6 +68,7 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     row->setSpacing(4);
     m_language = new QLabel(m_buttons);
     m_language->setObjectName(QStringLiteral("codeLanguage"));
+    m_language->setTextFormat(Qt::PlainText);
     m_language->setFont(ui::textFont(11));
     row->addWidget(m_language);
     auto* copyButton = new QToolButton(m_buttons);

@@ -108,6 +108,7 @@ public:
         m_icon->setObjectName(QStringLiteral("queueIcon"));
         m_title = new QLabel(this);
         m_title->setObjectName(QStringLiteral("queueTitle"));
+        m_title->setTextFormat(Qt::PlainText);
         m_title->setFont(ui::textFont(13));
         m_resume = new QPushButton(QStringLiteral("Send queued"), this);
         m_resume->setObjectName(QStringLiteral("sendQueued"));

@@ -36,6 +36,7 @@ public:
         setObjectName(QStringLiteral("stepRow"));
         m_label->setObjectName(QStringLiteral("stepRowLabel"));
         m_elapsed->setObjectName(QStringLiteral("stepRowElapsed"));
+        m_elapsed->setTextFormat(Qt::PlainText);
         m_elapsed->setFont(ui::textFont(detailPx, QFont::Normal));
         m_layout->setContentsMargins(0, 2, 0, 2);
         m_layout->setSpacing(8);
@@ -86,6 +87,7 @@ private:
 QLabel* iconLabel(QWidget* parent, const QString& objectName) {
     auto* label = new QLabel(parent);
     label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
     label->setFixedSize(iconPx, iconPx);
     return label;
 }
@@ -118,6 +120,7 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     m_spinner->setTone(BusyRing::Tone::Muted);
     m_main->setObjectName(QStringLiteral("stepsMain"));
     m_trailing->setObjectName(QStringLiteral("stepsTrailing"));
+    m_trailing->setTextFormat(Qt::PlainText);
     m_unfolded->setObjectName(QStringLiteral("stepsUnfolded"));
     m_count->setObjectName(QStringLiteral("stepsCount"));
     m_statusLine->setObjectName(QStringLiteral("stepsStatusLine"));

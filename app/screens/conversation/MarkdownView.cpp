@@ -1,6 +1,7 @@
 #include "screens/conversation/MarkdownView.h"
 
 #include "models/ChatMessage.h"
+#include "screens/CardMarkdown.h"
 #include "screens/conversation/CodeBlock.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TextSelection.h"
@@ -22,6 +23,19 @@ constexpr int quoteIndent = 14;
 QString pt(qreal px) {
     return QString::number(px * 72.0 / 96.0) + QStringLiteral("pt");
 }
+
+} // namespace
+
+namespace {
+
+// Card markdown is shown by this view too, in the quieter card style.
+const bool cardMakerSet =
+    cardmarkdown::setMaker([](AppState& state, const QString& markdown, QWidget* parent) -> QWidget* {
+        auto* view = new MarkdownView(state, MarkdownStyle::card(), parent);
+        view->setObjectName(QStringLiteral("markdown"));
+        view->setMarkdown(markdown);
+        return view;
+    });
 
 } // namespace
 

@@ -62,6 +62,7 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     m_icon = new QLabel(m_header);
     m_label = new QLabel(m_header);
     m_label->setObjectName(QStringLiteral("reasoningLabel"));
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(ui::textFont(13, QFont::Medium));
     m_chevron = new QLabel(m_header);
     m_chevron->setObjectName(QStringLiteral("reasoningChevron"));

@@ -17,8 +17,9 @@ namespace {
 // shorter ones are laid out whole, which costs little.
 constexpr int splitFrom = 2000;
 
-std::unique_ptr<QTextDocument> sourceDocument(const QString& html, const QString& css, const QFont& font) {
-    auto doc = std::make_unique<QTextDocument>();
+std::unique_ptr<ui::InertDocument> sourceDocument(const QString& html, const QString& css,
+                                                  const QFont& font) {
+    auto doc = std::make_unique<ui::InertDocument>();
     doc->setDocumentMargin(0);
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(font);
@@ -144,7 +145,7 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
     if (common < m_html.size() / 2) return false;
     layoutFor(width());
     if (!m_source) m_source = sourceDocument(m_html, css, font);
-    std::unique_ptr<QTextDocument> next = sourceDocument(html, css, font);
+    std::unique_ptr<ui::InertDocument> next = sourceDocument(html, css, font);
     if (next->blockCount() != 1 || m_source->blockCount() != 1 || m_doc.blockCount() != m_splits + 1 ||
         !samePrefix(m_source->firstBlock(), next->firstBlock(), m_frozen))
         return false;

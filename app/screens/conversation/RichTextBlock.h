@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ui/InertText.h"
 #include <QColor>
+
 #include <QTextDocument>
 #include <QWidget>
 #include <memory>
@@ -70,12 +72,12 @@ private:
     // Back to one block per paragraph (the width changed or a new text came).
     void unfreeze() const;
 
-    mutable QTextDocument m_doc;
+    mutable ui::InertDocument m_doc;
     // A growing paragraph is shown as blocks of finished lines followed by its unfinished ones;
     // `m_source` holds it unsplit, `m_frozen` characters of it are finished, `m_splits` blocks
     // were cut off it.
     QString m_html;
-    mutable std::unique_ptr<QTextDocument> m_source;
+    mutable std::unique_ptr<ui::InertDocument> m_source;
     mutable int m_frozen = 0;
     mutable int m_splits = 0;
     QColor m_textColor;

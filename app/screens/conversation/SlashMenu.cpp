@@ -38,6 +38,7 @@ public:
         row->setSpacing(8);
         m_name = new QLabel(command.command, this);
         m_name->setObjectName(QStringLiteral("slashCommand"));
+        m_name->setTextFormat(Qt::PlainText);
         QFont mono = ui::monoFont(13);
         mono.setWeight(QFont::DemiBold);
         m_name->setFont(mono);
@@ -48,6 +49,7 @@ public:
         texts->setSpacing(2);
         auto* label = new QLabel(command.label, this);
         label->setObjectName(QStringLiteral("slashLabel"));
+        label->setTextFormat(Qt::PlainText);
         label->setFont(ui::textFont(13));
         ui::setTextColor(label, t.text);
         texts->addWidget(label);

@@ -68,6 +68,10 @@ QString duration(qint64 ms) {
 }
 
 QString seconds(double value) {
+    // A service's duration is shown up to a thousand years; past that (or not a number) it is
+    // held there, since turning it into milliseconds would overflow.
+    constexpr double longest = 1000.0 * 365 * 24 * 3600;
+    if (!(value <= longest)) value = longest;
     if (value >= 60) return duration(static_cast<qint64>(std::round(value)) * 1000);
     if (value < 10) return QString::number(std::round(value * 10) / 10, 'f', 1) + QLatin1Char('s');
     return QString::number(static_cast<qint64>(std::round(value))) + QLatin1Char('s');

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -161,8 +162,12 @@ TakeoverConsole::Screenshot TakeoverConsole::readScreenshot(const Json& reply) {
         if (decoded) shot.png = *decoded;
     }
     if (const Json* url = json::find(reply, "url")) shot.url = json::anyText(*url);
-    shot.page =
-        QSize(positive(reply, "width", defaultPage.width()), positive(reply, "height", defaultPage.height()));
+    // The page's shape comes from the service: it is held to a sane size and aspect, so that the
+    // picture neither grows out of reach of the controls nor collapses to nothing.
+    const int width = std::clamp(positive(reply, "width", defaultPage.width()), minPageWidth, maxPageWidth);
+    const int height = std::clamp(positive(reply, "height", defaultPage.height()), width / maxPageAspect,
+                                  width * maxPageAspect);
+    shot.page = QSize(width, height);
     return shot;
 }
 
@@ -217,6 +222,7 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     hand->setPixmap(ui::icon(QStringLiteral("front_hand"), t.warning, iconPx).pixmap(iconPx));
     header->addWidget(hand);
     m_title->setObjectName(QStringLiteral("takeoverTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ui::textFont(15, QFont::DemiBold));
     m_title->setWordWrap(true);
     ui::setTextColor(m_title, t.text);

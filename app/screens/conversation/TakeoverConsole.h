@@ -30,6 +30,11 @@ public:
     static constexpr int pollMs = 1800;
     static constexpr int maxWidth = 980;
     static const QSize defaultPage;
+    // The page sizes a screenshot may claim: widths in this range, height at most this many
+    // times the width and at least its share.
+    static constexpr int minPageWidth = 240;
+    static constexpr int maxPageWidth = 8192;
+    static constexpr int maxPageAspect = 4;
 
     // One screenshot reply as the console reads it.
     struct Screenshot {

@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/KeptGlyphs.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
@@ -125,7 +126,7 @@ private:
         const qreal ideal = doc.idealWidth();
         if (ideal <= limit) return int(std::ceil(ideal));
         // A word longer than a line: the bubble's width comes from the text broken inside it.
-        QTextDocument broken;
+        ui::InertDocument broken;
         broken.setDocumentMargin(0);
         broken.setDefaultFont(font());
         broken.setHtml(text());
@@ -142,7 +143,7 @@ private:
     }
     QTextDocument& document() const {
         if (!m_doc) {
-            m_doc = std::make_unique<QTextDocument>();
+            m_doc = std::make_unique<ui::InertDocument>();
             m_doc->setUndoRedoEnabled(false);
             m_doc->setDocumentMargin(0);
             m_doc->setDefaultFont(font());
@@ -162,7 +163,7 @@ private:
 
     mutable QHash<int, int> m_heights;
     mutable std::pair<int, int> m_natural{-1, 0}; // limit and natural width at it
-    mutable std::unique_ptr<QTextDocument> m_doc;
+    mutable std::unique_ptr<ui::InertDocument> m_doc;
 };
 
 } // namespace

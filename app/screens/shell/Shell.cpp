@@ -94,6 +94,7 @@ Shell::Shell(AppState* state, QWidget* parent)
     bannerRow->setContentsMargins(16, 8, 8, 8);
     m_bannerText = new QLabel(m_bannerLine);
     m_bannerText->setObjectName(QStringLiteral("bannerText"));
+    m_bannerText->setTextFormat(Qt::PlainText);
     m_bannerText->setWordWrap(true);
     m_bannerText->setFont(ui::textFont(13));
     auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), m_bannerLine);

@@ -31,10 +31,12 @@ QWidgetAction* headerAction(QMenu* menu, const AccountTexts& who) {
     texts->setSpacing(0);
     auto* name = new QLabel(who.name, row);
     name->setObjectName(QStringLiteral("accountMenuName"));
+    name->setTextFormat(Qt::PlainText);
     name->setFont(ui::textFont(15, QFont::DemiBold));
     ui::setTextColor(name, t.text);
     auto* plan = new QLabel(who.plan, row);
     plan->setObjectName(QStringLiteral("accountMenuPlan"));
+    plan->setTextFormat(Qt::PlainText);
     plan->setFont(ui::textFont(12.5));
     ui::setTextColor(plan, t.textMuted);
     texts->addStretch();

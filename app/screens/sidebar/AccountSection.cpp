@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
@@ -38,10 +39,12 @@ AccountSection::AccountSection(AppState& state, QWidget* parent)
     who->setSpacing(0);
     m_name = new QLabel(m_row);
     m_name->setObjectName(QStringLiteral("accountName"));
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(ui::textFont(13.5, QFont::DemiBold));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_plan = new QLabel(m_row);
     m_plan->setObjectName(QStringLiteral("accountPlan"));
+    m_plan->setTextFormat(Qt::PlainText);
     m_plan->setFont(ui::textFont(12));
     who->addWidget(m_name);
     who->addWidget(m_plan);
@@ -75,7 +78,7 @@ void AccountSection::refresh() {
     m_shown = who;
     m_avatar->set(who.avatar, who.initial);
     m_name->setText(who.name);
-    m_name->setToolTip(who.name);
+    m_name->setToolTip(ui::plainTip(who.name));
     m_plan->setText(who.plan);
 }
 

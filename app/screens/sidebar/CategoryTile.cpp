@@ -9,6 +9,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/Navigator.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
@@ -61,6 +62,7 @@ QLabel* iconLabel(const QString& icon, const QColor& ink, QWidget* parent, int p
 
 QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& ink, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(ui::textFont(size, weight));
     ui::setTextColor(label, ink);
     return label;
@@ -73,7 +75,8 @@ public:
         : QLabel(parent)
         , m_full(text) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
+        setTextFormat(Qt::PlainText);
+        setToolTip(ui::plainTip(text));
         setAccessibleName(text);
     }
     QString fullText() const { return m_full; }

@@ -6,6 +6,7 @@
 #include "ui/BrandLogo.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
+#include "ui/InertText.h"
 #include "ui/TintChip.h"
 
 #include <QGraphicsOpacityEffect>
@@ -170,7 +171,7 @@ QWidget* ConnectorRow::makeControl() {
     case Control::accounts: {
         auto* chip = new TapChip(accountsLabel(m_connector), t.success, chipFill(t.success), this,
                                  QStringLiteral("check"), [this](QWidget* anchor) { openMenu(anchor); });
-        chip->setToolTip(accountsTooltip(m_connector));
+        chip->setToolTip(ui::plainTip(accountsTooltip(m_connector)));
         return chip;
     }
     }

@@ -45,6 +45,7 @@ ShareDialog::ShareDialog(AppState* state, const QString& link, QWidget* parent)
     boxRow->setContentsMargins(12, 6, 6, 6);
     auto* linkLabel = new QLabel(link, box);
     linkLabel->setObjectName(QStringLiteral("shareLink"));
+    linkLabel->setTextFormat(Qt::PlainText);
     linkLabel->setFont(ui::textFont(13));
     linkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     linkLabel->setWordWrap(true);

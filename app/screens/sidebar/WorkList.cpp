@@ -129,6 +129,7 @@ void WorkList::refresh() {
         top->setSpacing(6);
         auto* title = new QLabel(item.title, row);
         title->setObjectName(QStringLiteral("workTitle"));
+        title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
         title->setFont(ui::textFont(13));
         title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
@@ -144,6 +145,7 @@ void WorkList::refresh() {
         if (!item.subtitle.isEmpty()) {
             auto* subtitle = new QLabel(item.subtitle, row);
             subtitle->setObjectName(QStringLiteral("workSubtitle"));
+            subtitle->setTextFormat(Qt::PlainText);
             subtitle->setFont(ui::textFont(11.5));
             ui::setTextColor(subtitle, t.textMuted);
             texts->addWidget(subtitle);

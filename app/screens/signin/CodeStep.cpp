@@ -34,6 +34,7 @@ CodeStep::CodeStep(AuthFlow* flow, bool secondFactor, QWidget* parent)
     if (!secondFactor) {
         m_notice = new QLabel(this);
         m_notice->setObjectName(QStringLiteral("notice"));
+        m_notice->setTextFormat(Qt::PlainText);
         m_notice->setAlignment(Qt::AlignCenter);
         m_notice->setWordWrap(true);
         column()->addWidget(m_notice);

@@ -102,6 +102,7 @@ ProfileStep::ProfileStep(AuthFlow* flow, QWidget* parent)
     column()->addWidget(m_invite);
     m_inviteMessage = new QLabel(this);
     m_inviteMessage->setObjectName(QStringLiteral("inviteMessage"));
+    m_inviteMessage->setTextFormat(Qt::PlainText);
     m_inviteMessage->setWordWrap(true);
     column()->addWidget(m_inviteMessage);
 

@@ -62,6 +62,7 @@ QLabel* StepView::addHead(const QString& title, const QString& subtitle) {
     m_column->addWidget(lockup, 0, Qt::AlignHCenter);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     m_column->addWidget(titleLabel);

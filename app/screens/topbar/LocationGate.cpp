@@ -123,6 +123,7 @@ public:
 
         m_error = new QLabel(this);
         m_error->setObjectName(QStringLiteral("gateError"));
+        m_error->setTextFormat(Qt::PlainText);
         m_error->setFont(ui::textFont(13));
         m_error->setWordWrap(true);
         m_error->setContentsMargins(0, 8, 0, 0);

@@ -1,6 +1,7 @@
 #include "LocationPill.h"
 
 #include "state/AppState.h"
+#include "ui/InertText.h"
 #include "ui/NoticeHost.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
@@ -44,7 +45,7 @@ void LocationPill::refresh() {
     const LocationPillState next = LocationPillState::read(*m_state);
     if (m_shown == next) return;
     m_shown = next;
-    setToolTip(next.tooltip());
+    setToolTip(ui::plainTip(next.tooltip()));
     setAccessibleName(next.tooltip());
     if (next.locating)
         setSpinner(14);

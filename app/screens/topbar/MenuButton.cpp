@@ -35,6 +35,7 @@ MenuButton::MenuButton(const QString& objectName, bool arrow, TokenOf labelInk, 
     m_mark->setAlignment(Qt::AlignCenter);
     row->addWidget(m_mark);
     m_label->setObjectName(objectName + QStringLiteral("Label"));
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(ui::textFont(13));
     row->addWidget(m_label);
     if (arrow) {

@@ -70,6 +70,7 @@ public:
     explicit TitleLabel(QWidget* parent)
         : QLabel(parent) {
         setObjectName(QStringLiteral("topBarTitle"));
+        setTextFormat(Qt::PlainText);
         setFont(ui::textFont(15, QFont::DemiBold));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

@@ -72,11 +72,13 @@ UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
     column->setSpacing(2);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("updateBannerTitle"));
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ui::textFont(14, QFont::DemiBold));
     column->addWidget(m_title);
 
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("updateBannerError"));
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setFont(ui::textFont(13));
     m_error->setWordWrap(true);
     m_error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -98,6 +100,7 @@ UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
 
     m_notes = new QLabel(this);
     m_notes->setObjectName(QStringLiteral("updateBannerNotes"));
+    m_notes->setTextFormat(Qt::PlainText);
     m_notes->setFont(ui::textFont(13));
     m_notes->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_notes);

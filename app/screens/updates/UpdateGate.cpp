@@ -49,6 +49,7 @@ public:
     explicit NotesBox(QWidget* parent)
         : QLabel(parent) {
         setObjectName(QStringLiteral("updateGateNotes"));
+        setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setMargin(14);
         setFont(ui::textFont(14));
@@ -132,6 +133,7 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
     items->addWidget(m_heading, 0, Qt::AlignHCenter);
     m_text = new QLabel(column);
     m_text->setObjectName(QStringLiteral("updateGateText"));
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(ui::textFont(15));
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignCenter);
@@ -156,6 +158,7 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
     items->addWidget(m_progressText);
     m_error = new QLabel(column);
     m_error->setObjectName(QStringLiteral("updateGateError"));
+    m_error->setTextFormat(Qt::PlainText);
     m_error->setFont(ui::textFont(14));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
