@@ -71,6 +71,7 @@ void registerAll() {
     registerTopBar();
     registerAnswerActions();
     registerDashboardParts();
+    registerDashboardSections();
 }
 
 } // namespace gallery

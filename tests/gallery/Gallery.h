@@ -51,6 +51,7 @@ void registerConnectorRows(); // called by registerLeftPanel
 void registerTopBar();
 void registerAnswerActions();
 void registerDashboardParts();
+void registerDashboardSections();
 void registerAll();
 
 } // namespace gallery
