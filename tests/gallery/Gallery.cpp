@@ -70,6 +70,8 @@ void registerAll() {
     registerLeftPanel();
     registerTopBar();
     registerAnswerActions();
+    registerDashboardParts();
+    registerDashboardSections();
 }
 
 } // namespace gallery

@@ -50,6 +50,8 @@ void registerLeftPanel();
 void registerConnectorRows(); // called by registerLeftPanel
 void registerTopBar();
 void registerAnswerActions();
+void registerDashboardParts();
+void registerDashboardSections();
 void registerAll();
 
 } // namespace gallery

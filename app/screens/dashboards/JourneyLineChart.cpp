@@ -1,0 +1,221 @@
+#include "JourneyLineChart.h"
+
+#include "ChartKit.h"
+#include "DashboardMath.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+using namespace dash;
+
+namespace {
+
+QList<double> cut(const QList<double>& values, qsizetype length) {
+    return values.mid(0, std::min(values.size(), length));
+}
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+} // namespace
+
+JourneyLineChart::JourneyLineChart(QWidget* parent)
+    : QWidget(parent)
+    , m_tween(new ChartTween(this, animationMs)) {
+    setObjectName(QStringLiteral("journeyChart"));
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(0);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+}
+
+void JourneyLineChart::setData(const Data& data, double height) {
+    if (data == m_data && height == m_height) return;
+    if (data != m_data) {
+        m_fromTop = axisTop(m_data);
+        m_from = m_data;
+        m_data = data;
+        m_hovered.reset();
+        m_tween->restart();
+    }
+    m_height = height;
+    setFixedHeight(empty(m_data) ? 0 : int(std::ceil(std::max(0.0, height))));
+    updateGeometry();
+    update();
+}
+
+bool JourneyLineChart::empty(const Data& data) {
+    return data.days.isEmpty() || (data.thisMonth.isEmpty() && data.lastMonth.isEmpty());
+}
+
+double JourneyLineChart::axisTop(const Data& data) {
+    double largest = 0;
+    for (const QList<double>* series : {&data.thisMonth, &data.lastMonth})
+        for (const double v : cut(*series, data.days.size()))
+            largest = std::max(largest, finiteOr0(v));
+    return niceMax(largest * 1.08);
+}
+
+QRectF JourneyLineChart::plotRect(const QSizeF& size) {
+    return plotArea(size, valueBand, dayBand);
+}
+
+int JourneyLineChart::dayStep(int lastDay) {
+    return lastDay > 20 ? 5 : 2;
+}
+
+QList<int> JourneyLineChart::labelledDays(const QList<int>& days) {
+    QList<int> out;
+    if (days.isEmpty()) return out;
+    const int step = dayStep(days.last());
+    for (const int day : days)
+        if (day % step == 0) out.append(day);
+    return out;
+}
+
+QList<QPointF> JourneyLineChart::points(const QList<int>& days, const QList<double>& values,
+                                        const QRectF& plot, double top) {
+    QList<QPointF> out;
+    if (days.isEmpty() || top <= 0) return out;
+    const double first = days.first();
+    const double span = double(days.last()) - first;
+    const qsizetype n = std::min(values.size(), days.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const double x = span > 0 ? plot.left() + (days[i] - first) / span * plot.width() : plot.center().x();
+        const double v = std::clamp(finiteOr0(values[i]), 0.0, top);
+        out.append({x, plot.bottom() - v / top * plot.height()});
+    }
+    return out;
+}
+
+std::optional<int> JourneyLineChart::dayIndexAt(double x, const QList<int>& days, const QRectF& plot) {
+    if (days.isEmpty() || plot.width() <= 0) return std::nullopt;
+    // Half a step of slack beyond the first and last day, so the end points can be reached.
+    const QList<double> ones(days.size(), 1.0);
+    const QList<QPointF> at = points(days, ones, plot, 1);
+    const double slack = days.size() > 1 ? plot.width() / double(days.size() - 1) / 2 : plot.width() / 2;
+    if (x < plot.left() - slack || x > plot.right() + slack) return std::nullopt;
+    int best = 0;
+    for (int i = 1; i < at.size(); ++i)
+        if (std::abs(at[i].x() - x) < std::abs(at[best].x() - x)) best = i;
+    return best;
+}
+
+QString JourneyLineChart::tooltipText(const Data& data, int index) {
+    if (index < 0 || index >= data.days.size()) return {};
+    const auto money = [index](const QList<double>& series) {
+        return index < series.size() ? rupees(series[index]) : QStringLiteral("—");
+    };
+    return QStringLiteral("Day %1 · %2 vs %3")
+        .arg(QString::number(data.days[index]), money(data.thisMonth), money(data.lastMonth));
+}
+
+QSize JourneyLineChart::sizeHint() const {
+    return {0, empty(m_data) ? 0 : int(std::ceil(m_height))};
+}
+
+QSize JourneyLineChart::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void JourneyLineChart::mouseMoveEvent(QMouseEvent* event) {
+    hoverAt(event->position().x());
+}
+
+void JourneyLineChart::leaveEvent(QEvent*) {
+    if (!m_hovered) return;
+    m_hovered.reset();
+    update();
+}
+
+void JourneyLineChart::hoverAt(double x) {
+    const std::optional<int> next =
+        empty(m_data) ? std::nullopt : dayIndexAt(x, m_data.days, plotRect(size()));
+    if (next == m_hovered) return;
+    m_hovered = next;
+    update();
+}
+
+void JourneyLineChart::paintEvent(QPaintEvent*) {
+    if (empty(m_data) || width() <= 0) return;
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    const double progress = m_tween->progress();
+    const double top = m_fromTop + (axisTop(m_data) - m_fromTop) * progress;
+    const QRectF plot = plotRect(size());
+    const QList<int>& days = m_data.days;
+    const QList<double> thisMonth = tween(m_from.thisMonth, cut(m_data.thisMonth, days.size()), progress);
+    const QList<double> lastMonth = tween(m_from.lastMonth, cut(m_data.lastMonth, days.size()), progress);
+
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintValueAxis(p, plot, top, t);
+
+    // Day numbers under the plot.
+    const QFont font = tickFont();
+    const QFontMetricsF metrics(font);
+    p.setFont(font);
+    p.setPen(tickStyle(t).color);
+    const QList<int> labelled = labelledDays(days);
+    const QList<double> ones(days.size(), 1.0);
+    const QList<QPointF> dayPoints = points(days, ones, plot, 1);
+    for (int i = 0; i < days.size(); ++i) {
+        if (!labelled.contains(days[i])) continue;
+        const QString label = QString::number(days[i]);
+        const double w = metrics.horizontalAdvance(label) + 4;
+        p.drawText(QRectF(dayPoints[i].x() - w / 2, plot.bottom() + 6, w, metrics.height()), Qt::AlignCenter,
+                   label);
+    }
+
+    const QList<QPointF> lastPoints = points(days, lastMonth, plot, top);
+    const QList<QPointF> thisPoints = points(days, thisMonth, plot, top);
+    if (!lastPoints.isEmpty()) {
+        QPen dashed(withAlpha(t.textMuted, 0.7), 2);
+        dashed.setDashPattern({3, 2}); // 6 drawn, 4 left out, in pen widths
+        dashed.setCapStyle(Qt::FlatCap);
+        p.setPen(dashed);
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(lastPoints.constData(), int(lastPoints.size()));
+    }
+    if (!thisPoints.isEmpty()) {
+        QPainterPath area;
+        area.moveTo(thisPoints.first().x(), plot.bottom());
+        for (const QPointF& point : thisPoints)
+            area.lineTo(point);
+        area.lineTo(thisPoints.last().x(), plot.bottom());
+        area.closeSubpath();
+        QLinearGradient fade(0, plot.top(), 0, plot.bottom());
+        fade.setColorAt(0, withAlpha(t.accent, 0.22));
+        fade.setColorAt(1, withAlpha(t.accent, 0));
+        p.fillPath(area, fade);
+        QPen line(t.accent, 3.5);
+        line.setCapStyle(Qt::RoundCap);
+        line.setJoinStyle(Qt::RoundJoin);
+        p.setPen(line);
+        p.drawPolyline(thisPoints.constData(), int(thisPoints.size()));
+    }
+
+    if (!m_hovered) return;
+    const int i = *m_hovered;
+    QList<std::pair<QPointF, QColor>> touched;
+    if (i < thisPoints.size()) touched.append({thisPoints[i], t.accent});
+    if (i < lastPoints.size()) touched.append({lastPoints[i], t.textMuted});
+    QPen indicator(t.textMuted, 1);
+    indicator.setDashPattern({3, 3});
+    p.setPen(indicator);
+    for (const auto& [point, color] : touched)
+        p.drawLine(QPointF(point.x(), plot.bottom()), point);
+    p.setPen(QPen(t.bg, 1.5));
+    for (const auto& [point, color] : touched) {
+        p.setBrush(color);
+        p.drawEllipse(point, 4, 4);
+    }
+    if (!touched.isEmpty()) paintTooltip(p, touched.first().first, tooltipText(m_data, i), QRectF(rect()), t);
+}

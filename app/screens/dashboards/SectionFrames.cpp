@@ -1,0 +1,235 @@
+#include "SectionFrames.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace dash {
+
+namespace {
+
+QColor bgOf(const KeltoTokens& t) {
+    return t.bg;
+}
+QColor borderOf(const KeltoTokens& t) {
+    return t.border;
+}
+QColor textOf(const KeltoTokens& t) {
+    return t.text;
+}
+QColor mutedOf(const KeltoTokens& t) {
+    return t.textMuted;
+}
+
+} // namespace
+
+// ---- SectionText ----
+
+SectionText::SectionText(const QString& text, qreal pixelSize, TokenOf ink, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_ink(ink) {
+    setFont(ui::textFont(pixelSize));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(text);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+}
+
+void SectionText::setText(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void SectionText::setPixelSize(qreal pixelSize, QFont::Weight weight) {
+    setFont(ui::textFont(pixelSize, weight));
+    updateGeometry();
+    update();
+}
+
+void SectionText::setInk(TokenOf ink) {
+    m_ink = ink;
+    update();
+}
+
+void SectionText::setLineHeight(qreal factor) {
+    m_lineHeight = factor;
+    updateGeometry();
+}
+
+void SectionText::setMaxLines(int lines) {
+    m_maxLines = std::max(0, lines);
+    updateGeometry();
+    update();
+}
+
+void SectionText::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+int SectionText::lineStep() const {
+    const int natural = fontMetrics().lineSpacing();
+    if (m_lineHeight <= 0) return natural;
+    return std::max(natural, int(std::ceil(QFontInfo(font()).pixelSize() * m_lineHeight)));
+}
+
+QStringList SectionText::lines(int width) const {
+    QStringList out;
+    if (m_text.isEmpty() || width <= 0) return out;
+    const QFontMetrics metrics(font());
+    for (const QString& paragraph : m_text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font());
+        layout.beginLayout();
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(width);
+            if (m_maxLines > 0 && int(out.size()) == m_maxLines - 1) {
+                // The last allowed line takes the rest, cut to fit.
+                const QString rest = paragraph.mid(line.textStart()).simplified();
+                out << metrics.elidedText(rest, Qt::ElideRight, width);
+                layout.endLayout();
+                return out;
+            }
+            out << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty()) out << QString();
+    }
+    return out;
+}
+
+int SectionText::heightForWidth(int width) const {
+    const QMargins m = contentsMargins();
+    const int count = int(lines(width - m.left() - m.right()).size());
+    return count ? count * lineStep() + m.top() + m.bottom() : 0;
+}
+
+QSize SectionText::sizeHint() const {
+    const QMargins m = contentsMargins();
+    const int width = std::min(fontMetrics().horizontalAdvance(m_text) + 1, 420) + m.left() + m.right();
+    return {width, heightForWidth(width)};
+}
+
+QSize SectionText::minimumSizeHint() const {
+    const QMargins m = contentsMargins();
+    return {0, m_text.isEmpty() ? 0 : lineStep() + m.top() + m.bottom()};
+}
+
+void SectionText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(m_ink(KeltoThemeX::tokens()));
+    p.setFont(font());
+    const int step = lineStep();
+    const QRect box = contentsRect();
+    int y = box.top();
+    for (const QString& line : lines(box.width())) {
+        p.drawText(QRect(box.left(), y, box.width(), step), int(m_alignment | Qt::AlignVCenter), line);
+        y += step;
+    }
+}
+
+// ---- SectionCard ----
+
+SectionCard::SectionCard(const QMargins& padding, QWidget* parent)
+    : QFrame(parent)
+    , m_padding(padding)
+    , m_content(new QVBoxLayout(this))
+    , m_fill(bgOf)
+    , m_border(borderOf) {
+    setObjectName(QStringLiteral("sectionCard"));
+    m_content->setSpacing(0);
+    m_content->setContentsMargins(padding);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    densityChanged();
+}
+
+void SectionCard::setColors(TokenOf fill, TokenOf border) {
+    m_fill = fill;
+    m_border = border;
+    update();
+}
+
+QMargins SectionCard::paddingFor(const QMargins& padding, bool dense) {
+    if (!dense) return padding;
+    const auto cap = [](int value, int most) { return std::clamp(value, 0, most); };
+    return {cap(padding.left(), 12), cap(padding.top(), 10), cap(padding.right(), 12),
+            cap(padding.bottom(), 10)};
+}
+
+void SectionCard::densityChanged() {
+    m_content->setContentsMargins(paddingFor(m_padding, DashDensity::of(this)));
+}
+
+void SectionCard::paintEvent(QPaintEvent*) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(m_border(t), 1));
+    p.setBrush(m_fill(t));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}
+
+// ---- SectionSentence ----
+
+SectionSentence::SectionSentence(const QString& text, QWidget* parent)
+    : SectionText(text, 14, textOf, parent) {
+    setObjectName(QStringLiteral("sectionSentence"));
+    densityChanged();
+}
+
+void SectionSentence::setSentence(const QString& text) {
+    setText(text);
+    densityChanged();
+}
+
+void SectionSentence::densityChanged() {
+    const bool dense = DashDensity::of(this);
+    setVisible(!text().isEmpty());
+    setPixelSize(dense ? 13 : 14);
+    setLineHeight(1.4);
+    setMaxLines(dense ? 3 : 0);
+    setContentsMargins(0, dense ? 8 : 12, 0, 0);
+    updateGeometry();
+}
+
+// ---- SectionCaption ----
+
+SectionCaption::SectionCaption(const QString& text, QWidget* parent)
+    : SectionText(text, 11.5, mutedOf, parent) {
+    setObjectName(QStringLiteral("sectionCaption"));
+    densityChanged();
+}
+
+void SectionCaption::densityChanged() {
+    setMaxLines(DashDensity::of(this) ? 1 : 0);
+    setContentsMargins(0, 6, 0, 0);
+}
+
+// ---- SectionEmpty ----
+
+SectionEmpty::SectionEmpty(const QString& message, QWidget* parent)
+    : SectionCard(QMargins(16, 16, 16, 16), parent)
+    , m_text(new SectionText(message, 13, mutedOf, this)) {
+    setObjectName(QStringLiteral("sectionEmpty"));
+    content()->addWidget(m_text);
+}
+
+QString SectionEmpty::message() const {
+    return m_text->text();
+}
+
+} // namespace dash

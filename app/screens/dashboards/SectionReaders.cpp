@@ -1,0 +1,166 @@
+#include "SectionReaders.h"
+
+#include "base/Clock.h"
+#include "ui/Texts.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace dash {
+
+namespace {
+
+const QStringList& monthNames() {
+    static const QStringList names{"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+    return names;
+}
+
+// A date-only text or a date-time, formatted as it was written (a date is never moved by the
+// time zone).
+QString formatDate(const QString& text, const QString& pattern) {
+    const auto parsed = json::parseIsoDate(text.trimmed());
+    if (!parsed) return text;
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(parsed->date(), pattern);
+}
+
+} // namespace
+
+const Json* at(const Json& map, std::string_view key) {
+    if (!map.is_object()) return nullptr;
+    const auto found = map.find(key);
+    return found == map.end() ? nullptr : &*found;
+}
+
+QString readText(const Json* value) {
+    if (!value || value->is_null()) return {};
+    return json::anyText(*value);
+}
+
+QString readText(const Json& map, std::string_view key) {
+    return readText(at(map, key));
+}
+
+std::optional<qint64> readInt(const Json* value) {
+    if (!value || value->is_null() || value->is_boolean()) return std::nullopt;
+    if (value->is_number()) {
+        const double number = value->get<double>();
+        if (!std::isfinite(number) || std::abs(number) >= 9.2e18) return std::nullopt;
+        return value->is_number_integer() ? json::truncate(*value) : qint64(std::trunc(number));
+    }
+    if (!value->is_string()) return std::nullopt;
+    bool ok = false;
+    const qint64 whole = json::toQString(value->get<std::string>()).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(whole) : std::nullopt;
+}
+
+std::optional<qint64> readInt(const Json& map, std::string_view key) {
+    return readInt(at(map, key));
+}
+
+std::optional<double> readNum(const Json* value) {
+    if (!value || value->is_null() || value->is_boolean()) return std::nullopt;
+    double number = 0;
+    if (value->is_number()) {
+        number = value->get<double>();
+    } else if (value->is_string()) {
+        bool ok = false;
+        number = json::toQString(value->get<std::string>()).trimmed().toDouble(&ok);
+        if (!ok) return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
+std::optional<double> readNum(const Json& map, std::string_view key) {
+    return readNum(at(map, key));
+}
+
+QList<Json> readMaps(const Json* value) {
+    QList<Json> out;
+    if (!value || !value->is_array()) return out;
+    for (const Json& element : *value)
+        if (element.is_object()) out.append(element);
+    return out;
+}
+
+QList<Json> readMaps(const Json& map, std::string_view key) {
+    return readMaps(at(map, key));
+}
+
+std::optional<double> parseMoney(const QString& text) {
+    // sign, currency, sign, digits with group separators and decimals, suffix
+    static const QRegularExpression money(
+        QStringLiteral(R"(^\s*(-)?\s*(?:₹|rs\.?)?\s*(-)?\s*(\d[\d,]*(?:\.\d+)?|\.\d+)\s*(k|l|cr)?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = money.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    if (match.hasCaptured(1) && match.hasCaptured(2)) return std::nullopt; // "--5"
+    QString digits = match.captured(3);
+    digits.remove(QLatin1Char(','));
+    bool ok = false;
+    double amount = digits.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    const QString suffix = match.captured(4).toLower();
+    if (suffix == QLatin1String("k"))
+        amount *= 1e3;
+    else if (suffix == QLatin1String("l"))
+        amount *= 1e5;
+    else if (suffix == QLatin1String("cr"))
+        amount *= 1e7;
+    if (match.hasCaptured(1) || match.hasCaptured(2)) amount = -amount;
+    return std::isfinite(amount) ? std::optional<double>(amount) : std::nullopt;
+}
+
+QString plural(qint64 count, const QString& word) {
+    return QString::number(count) + QLatin1Char(' ') + word + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString agoText(const QDateTime& moment) {
+    if (!moment.isValid()) return {};
+    const qint64 ms = moment.msecsTo(Clock::now());
+    const qint64 minutes = ms / 60'000;
+    if (minutes < 1) return QStringLiteral("just now");
+    if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min ago");
+    const qint64 hours = ms / 3'600'000;
+    if (hours < 24) return QString::number(hours) + QStringLiteral(" h ago");
+    const qint64 days = ms / 86'400'000;
+    if (days < 7) return QString::number(days) + QStringLiteral(" d ago");
+    return ui::dateTimeText(moment);
+}
+
+QString shortDate(const QString& text) {
+    return formatDate(text, QStringLiteral("d MMM"));
+}
+
+QString dayDate(const Json* value) {
+    return formatDate(readText(value), QStringLiteral("ddd d MMM"));
+}
+
+QPair<QString, QColor> dueLabel(const KeltoTokens& tokens, qint64 daysLeft) {
+    if (daysLeft < 0)
+        return {plural(-daysLeft, QStringLiteral("day")) + QStringLiteral(" overdue"), tokens.danger};
+    if (daysLeft == 0) return {QStringLiteral("Due today"), tokens.warning};
+    const QString text = QStringLiteral("Due in ") + plural(daysLeft, QStringLiteral("day"));
+    return {text, daysLeft <= 3 ? tokens.warning : tokens.textSecondary};
+}
+
+QString maskEmail(const QString& address) {
+    const qsizetype atSign = address.indexOf(QLatin1Char('@'));
+    if (atSign < 0) return address.size() > 3 ? address.left(3) + QStringLiteral("…") : address;
+    return address.left(std::min<qsizetype>(atSign, 3)) + QStringLiteral("…") + address.mid(atSign);
+}
+
+std::optional<QString> previousMonthName(const QString& label) {
+    const QString wanted = label.trimmed().toLower();
+    const QStringList& names = monthNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names[i].toLower();
+        if (name == wanted || name.left(3) == wanted) return names[(i + 11) % 12];
+    }
+    return std::nullopt;
+}
+
+} // namespace dash

@@ -1,0 +1,136 @@
+#include "WeekdayBars.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/TextColor.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// One bar: the column's width less the inset on each side, top corners rounded.
+class Bar : public QWidget {
+public:
+    Bar(bool lit, double height, QWidget* parent)
+        : QWidget(parent)
+        , m_lit(lit) {
+        setFixedHeight(int(std::round(height)));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QColor fill = t.accent;
+        if (!m_lit) fill.setAlphaF(0.3f);
+        const QRectF bar = QRectF(rect()).adjusted(WeekdayBars::barInset, 0, -WeekdayBars::barInset, 0);
+        if (bar.width() <= 0 || bar.height() <= 0) return;
+        const double r = std::min({WeekdayBars::radius, bar.width() / 2, bar.height()});
+        QPainterPath path;
+        path.moveTo(bar.bottomLeft());
+        path.lineTo(bar.left(), bar.top() + r);
+        path.quadTo(bar.topLeft(), QPointF(bar.left() + r, bar.top()));
+        path.lineTo(bar.right() - r, bar.top());
+        path.quadTo(bar.topRight(), QPointF(bar.right(), bar.top() + r));
+        path.lineTo(bar.bottomRight());
+        path.closeSubpath();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(path, fill);
+    }
+
+private:
+    bool m_lit;
+};
+
+} // namespace
+
+WeekdayBars::WeekdayBars(QWidget* parent)
+    : QWidget(parent)
+    , m_row(new QHBoxLayout(this)) {
+    setObjectName(QStringLiteral("weekdayBars"));
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &WeekdayBars::restyle);
+}
+
+void WeekdayBars::setData(const Data& data, double maxHeight) {
+    if (data == m_data && maxHeight == m_maxHeight) return;
+    m_data = data;
+    m_maxHeight = maxHeight;
+    rebuild();
+}
+
+double WeekdayBars::barHeight(int count, int largest, double maxHeight) {
+    if (largest <= 0) return 4;
+    const double top = std::max(4.0, maxHeight);
+    return 4 + std::max(0, count) * (top - 4) / largest;
+}
+
+QList<double> WeekdayBars::barHeights(const Data& data, double maxHeight) {
+    int largest = 0;
+    for (qsizetype i = 0; i < std::min(data.counts.size(), data.labels.size()); ++i)
+        largest = std::max(largest, data.counts[i]);
+    QList<double> out;
+    for (int i = 0; i < data.labels.size(); ++i)
+        out.append(barHeight(data.counts.value(i), largest, maxHeight));
+    return out;
+}
+
+QString WeekdayBars::tooltipFor(const Data& data, int index) {
+    if (index >= 0 && index < data.tooltips.size()) return data.tooltips[index];
+    return data.labels.value(index);
+}
+
+void WeekdayBars::rebuild() {
+    while (QLayoutItem* item = m_row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<double> heights = barHeights(m_data, m_maxHeight);
+    for (int i = 0; i < m_data.labels.size(); ++i) {
+        const bool lit = i == m_data.highlight;
+        auto* column = new QWidget(this);
+        column->setObjectName(QStringLiteral("weekday_%1").arg(i));
+        column->setToolTip(tooltipFor(m_data, i));
+        auto* stack = new QVBoxLayout(column);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        stack->addStretch(1);
+        auto* count =
+            new QLabel(i < m_data.counts.size() ? QString::number(m_data.counts[i]) : QString(), column);
+        count->setObjectName(QStringLiteral("count"));
+        count->setFont(ui::textFont(11, QFont::DemiBold));
+        count->setAlignment(Qt::AlignHCenter);
+        count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stack->addWidget(count);
+        stack->addSpacing(4);
+        stack->addWidget(new Bar(lit, heights[i], column));
+        stack->addSpacing(6);
+        auto* label = new QLabel(m_data.labels[i], column);
+        label->setObjectName(QStringLiteral("label"));
+        label->setFont(ui::textFont(11, lit ? QFont::Bold : QFont::Medium));
+        label->setAlignment(Qt::AlignHCenter);
+        // Equal columns whatever the labels say.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stack->addWidget(label);
+        m_row->addWidget(column, 1);
+    }
+    restyle();
+}
+
+void WeekdayBars::restyle() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    for (int i = 0; i < m_row->count(); ++i) {
+        QWidget* column = m_row->itemAt(i)->widget();
+        const QColor ink = i == m_data.highlight ? t.accent : t.textMuted;
+        for (auto* label : column->findChildren<QLabel*>())
+            ui::setTextColor(label, ink);
+        column->update();
+    }
+}
