@@ -1,7 +1,9 @@
-// Conversation view figures: opening a long thread, streaming an answer at its end, scrolling it.
+// Conversation view figures: opening a long thread, scrolling it, streaming an answer at its end
+// (one long paragraph, and a realistic markdown answer).
 #include "screens/conversation/ChatView.h"
 #include "screens/conversation/MessageList.h"
 #include "state/AppState.h"
+#include "support/RealisticAnswer.h"
 #include "support/StateSetup.h"
 
 #include <QApplication>
@@ -75,6 +77,73 @@ QString longAnswer(int kb) {
     return text;
 }
 
+// Streams `pieces` into a live answer after 500 messages, each piece one token event, at
+// `kRate` events per second by the clock: events fall due by elapsed time and a tick that comes
+// late delivers every event due by then, so the rate is the one a stream delivers however long a
+// frame takes. Event-loop blocks are the lateness of a 4 ms probe timer.
+void stream(QApplication& app, AppState& state, const QString& shape, const QStringList& pieces) {
+    constexpr int kRate = 2000;
+    StateSetup::messages(state) = thread(500);
+    auto live = ChatMessage::assistant();
+    live->streaming = true;
+    StateSetup::messages(state) << live;
+    ChatView view(state);
+    view.resize(1200, 800);
+    view.show();
+    view.refresh();
+    // The thread is on screen before its answer streams: the view's first frame is timed apart
+    // from the streaming.
+    QElapsedTimer settle;
+    settle.start();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const qint64 shown = settle.elapsed();
+
+    QList<qint64> blocks;
+    int frames = 0;
+    qsizetype sent = 0;
+    qsizetype chars = 0;
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuSeconds();
+    QTimer feeder;
+    feeder.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+        const qsizetype due = qMin(pieces.size(), qsizetype(wall.nsecsElapsed() * kRate / 1'000'000'000));
+        for (; sent < due; ++sent) {
+            live->appendText(pieces.at(sent));
+            chars += pieces.at(sent).size();
+            // What a token event emits: only its message changed.
+            Q_EMIT state.messageChanged(live, MessagePart::text);
+        }
+        if (sent >= pieces.size()) app.quit();
+    });
+    QObject::connect(view.list()->verticalScrollBar(), &QScrollBar::rangeChanged, [&] { ++frames; });
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceLast;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        blocks << std::max<qint64>(0, sinceLast.nsecsElapsed() - 4'000'000);
+        sinceLast.restart();
+    });
+    sinceLast.start();
+    probe.start(4);
+    feeder.start(1);
+    app.exec();
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    const double cpu = 100 * (cpuSeconds() - cpu0) / seconds;
+    std::sort(blocks.begin(), blocks.end());
+    const double p95 = blocks.isEmpty() ? 0 : double(blocks[qsizetype(blocks.size() * 95 / 100)]) / 1e6;
+    const double longest = blocks.isEmpty() ? 0 : double(blocks.last()) / 1e6;
+    std::printf("stream %s (%.0f KB, %lld events) at %d events/s after 500 messages (shown in %lld ms): "
+                "%.2f s, %.0f events/s delivered, longest block %.2f ms, p95 %.2f ms, %.1f list updates/s, "
+                "CPU %.0f%% of one core\n",
+                qPrintable(shape), double(chars) / 1024, static_cast<long long>(pieces.size()), kRate,
+                static_cast<long long>(shown), seconds, double(sent) / seconds, longest, p95,
+                frames / seconds, cpu);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -141,65 +210,11 @@ int main(int argc, char** argv) {
                     static_cast<long long>(clock.elapsed()));
     }
 
-    // (b) Stream a 100 KB answer at 2,000 events per second after 500 messages.
-    {
-        StateSetup::messages(state) = thread(500);
-        auto live = ChatMessage::assistant();
-        live->streaming = true;
-        StateSetup::messages(state) << live;
-        ChatView view(state);
-        view.resize(1200, 800);
-        view.show();
-        view.refresh();
-        // The thread is on screen before its answer streams: the view's first frame is timed
-        // apart from the streaming.
-        QElapsedTimer settle;
-        settle.start();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        std::printf("show 500 messages before streaming: %lld ms\n",
-                    static_cast<long long>(settle.elapsed()));
-        QList<qint64> blocks;
-        int frames = 0;
-        const QString piece = QStringLiteral("streamed words of the answer, fifty characters..\n");
-        const int events = 100 * 1024 / int(piece.size());
-        int sent = 0;
-        QElapsedTimer wall;
-        wall.start();
-        const double cpu0 = cpuSeconds();
-        QTimer feeder;
-        feeder.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&feeder, &QTimer::timeout, [&] {
-            // Two events per millisecond tick.
-            for (int i = 0; i < 2 && sent < events; ++i, ++sent) {
-                QElapsedTimer t;
-                t.start();
-                live->appendText(piece);
-                // What a token event emits: only its message changed.
-                Q_EMIT state.messageChanged(live, MessagePart::text);
-                blocks << t.nsecsElapsed();
-            }
-            if (sent >= events) app.quit();
-        });
-        QObject::connect(view.list()->verticalScrollBar(), &QScrollBar::rangeChanged, [&] { ++frames; });
-        QTimer frameProbe;
-        QElapsedTimer sinceLast;
-        sinceLast.start();
-        QObject::connect(&frameProbe, &QTimer::timeout, [&] {
-            blocks << sinceLast.nsecsElapsed() - 4'000'000;
-            sinceLast.restart();
-        });
-        frameProbe.start(4);
-        feeder.start(1);
-        app.exec();
-        const double seconds = double(wall.nsecsElapsed()) / 1e9;
-        std::sort(blocks.begin(), blocks.end());
-        const double p95 = blocks.isEmpty() ? 0 : double(blocks[qsizetype(blocks.size() * 95 / 100)]) / 1e6;
-        const double longest = blocks.isEmpty() ? 0 : double(blocks.last()) / 1e6;
-        std::printf(
-            "stream 100 KB at 2000 events/s after 500 messages: %.2f s, longest block %.2f ms, p95 %.2f ms, "
-            "%.1f list updates/s, CPU %.0f%% of one core\n",
-            seconds, longest, p95, frames / seconds, 100 * (cpuSeconds() - cpu0) / seconds);
-    }
+    // (b) Stream a 100 KB answer at 2,000 events per second after 500 messages, in two shapes.
+    const QString longParagraph = QStringLiteral("streamed words of the answer, fifty characters..\n");
+    const QStringList paragraphPieces(100 * 1024 / int(longParagraph.size()), longParagraph);
+    const QString markdown = realisticAnswer(100 * 1024);
+    stream(app, state, QStringLiteral("one long paragraph"), paragraphPieces);
+    stream(app, state, QStringLiteral("realistic markdown"), streamPieces(markdown));
     return 0;
 }

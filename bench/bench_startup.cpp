@@ -1,7 +1,7 @@
 // Cold start of the real program: launch to its first painted window, the resident memory it
 // needed by then, and whether it started any web-engine helper process. Runs on a virtual X
-// display (Xvfb :N given as the first argument or the DISPLAY of the environment), in test mode
-// with a private home folder.
+// display (Xvfb :N given as the first argument, or the DISPLAY of the environment when it is empty
+// or missing), in test mode with a private home folder.
 //   bench_startup [:display] [runs]
 #include <QCoreApplication>
 #include <QDir>
@@ -45,7 +45,8 @@ QStringList childrenOf(pid_t parent) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString display = args.size() > 1 ? args.at(1) : qEnvironmentVariable("DISPLAY");
+    const QString display =
+        args.size() > 1 && !args.at(1).isEmpty() ? args.at(1) : qEnvironmentVariable("DISPLAY");
     const int runs = args.size() > 2 ? args.at(2).toInt() : 10;
     if (display.isEmpty()) {
         std::fprintf(stderr, "no display: pass :N of a running Xvfb\n");

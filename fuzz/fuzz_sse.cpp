@@ -1,6 +1,7 @@
 // The run-stream reader on hostile bytes cut into arbitrary pieces: the UTF-8 check and the event
 // parser must give the same events (or the same failure) whatever the cuts, and the bytes held for
-// an unfinished event never pass the cap by more than one piece.
+// an unfinished event never pass the cap by more than one piece. Content-only events read
+// directly must come out as the general JSON reading gives them.
 #include "api/SseParser.h"
 #include "api/Utf8Validator.h"
 
@@ -17,10 +18,11 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-Outcome read(std::string_view bytes, const std::vector<size_t>& cuts) {
+Outcome read(std::string_view bytes, const std::vector<size_t>& cuts,
+             SseParser::Reading reading = SseParser::Reading::direct) {
     Outcome out;
     Utf8Validator utf8;
-    SseParser parser;
+    SseParser parser(reading);
     size_t from = 0;
     for (size_t i = 0; i <= cuts.size(); ++i) {
         const size_t to = i < cuts.size() ? cuts[i] : bytes.size();
@@ -32,7 +34,7 @@ Outcome read(std::string_view bytes, const std::vector<size_t>& cuts) {
         try {
             for (const SseEvent& event : parser.feed(std::string_view(text)))
                 out.events.emplace_back(event.type,
-                                        event.data.dump(-1, ' ', false, Json::error_handler_t::strict));
+                                        event.data().dump(-1, ' ', false, Json::error_handler_t::strict));
         } catch (const std::exception&) {
             out.failed = true;
             return out;
@@ -62,5 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A failure may show earlier or later with other cuts (a bad sequence is seen when it is
     // complete); events before it agree, and without a failure everything agrees.
     if (!whole.failed && !pieces.failed && !(whole == pieces)) std::abort();
+    if (!(read(bytes, {}, SseParser::Reading::general) == whole)) std::abort();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "api/SseParser.h"
+#include "models/ChatMessage.h"
 #include "support/TestCase.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 QStringList render(const std::vector<SseEvent>& events) {
     QStringList out;
     for (const auto& e : events)
-        out << e.type + QLatin1Char('|') + json::dump(e.data);
+        out << e.type + QLatin1Char('|') + json::dump(e.data());
     return out;
 }
 
@@ -93,6 +94,82 @@ private Q_SLOTS:
         QCOMPARE(feedPieces(stream, everyByte), events);
     }
 
+    // Events whose data is only a content text are read directly, without the general JSON
+    // reading; both readings give the same events, and the same message when applied. `direct`
+    // says whether the first event takes the direct reading: any doubt must leave it to the
+    // general one.
+    void contentEventsReadDirectlyAsInGeneral_data() {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<bool>("direct");
+        const auto row = [](const char* name, const QByteArray& stream, bool direct) {
+            QTest::newRow(name) << stream << direct;
+        };
+        row("token with its type first", "data: {\"type\":\"token\",\"content\":\"Hello \"}\n\n", true);
+        row("token with its type last", "data: {\"content\":\"Hello \",\"type\":\"token\"}\n\n", true);
+        row("named reasoning", "event: reasoning\ndata: {\"content\":\"Checking\"}\n\n", true);
+        row("content without a type is a message", "data: {\"content\":\"x\"}\n\n", true);
+        row("named event keeps its own data type",
+            "event: token\ndata: {\"type\":\"other\",\"content\":\"x\"}\n\n", true);
+        row("blanks between the parts", "data: { \"type\" :\t\"token\" , \"content\": \"a b\" } \n\n", true);
+        row("empty content", "data: {\"type\":\"token\",\"content\":\"\"}\n\n", true);
+        row("simple escapes", "data: {\"type\":\"token\",\"content\":\"a\\\"b\\\\c\\/d\\n\\t\\r\\b\\f\"}\n\n",
+            true);
+        row("escaped letters and a pair",
+            "data: {\"type\":\"token\",\"content\":\"\\u00e9\\u20AC\\ud83d\\ude00\"}\n\n", true);
+        row("escaped zero", "data: {\"type\":\"token\",\"content\":\"a\\u0000b\"}\n\n", true);
+        row("escaped key", "data: {\"type\":\"token\",\"\\u0063ontent\":\"x\"}\n\n", true);
+        row("raw UTF-8", "data: {\"type\":\"token\",\"content\":\"\xc3\xa9 \xf0\x9f\x98\x80\"}\n\n", true);
+        row("content over two data lines", "event: token\ndata: {\"content\":\ndata: \"x\"}\n\n", true);
+        row("then a step",
+            "data: {\"type\":\"token\",\"content\":\"a\"}\n\n"
+            "event: step\ndata: {\"id\":\"s1\",\"event\":\"tool_start\",\"tool\":\"web\"}\n\n"
+            "data: {\"type\":\"token\",\"content\":\"b\"}\n\n",
+            true);
+        row("lone high surrogate", "data: {\"type\":\"token\",\"content\":\"\\ud83d\"}\n\n", false);
+        row("lone low surrogate", "data: {\"type\":\"token\",\"content\":\"\\ude00x\"}\n\n", false);
+        row("bad escape", "data: {\"type\":\"token\",\"content\":\"\\q\"}\n\n", false);
+        row("short unicode escape", "data: {\"type\":\"token\",\"content\":\"\\u12\"}\n\n", false);
+        row("control character", "data: {\"type\":\"token\",\"content\":\"a\tb\"}\n\n", false);
+        row("repeated content", "data: {\"type\":\"token\",\"content\":\"a\",\"content\":\"b\"}\n\n", false);
+        row("repeated type", "data: {\"type\":\"token\",\"type\":\"x\",\"content\":\"a\"}\n\n", false);
+        row("another key", "data: {\"type\":\"token\",\"content\":\"a\",\"index\":3}\n\n", false);
+        row("number content", "data: {\"type\":\"token\",\"content\":3}\n\n", false);
+        row("null content", "data: {\"type\":\"token\",\"content\":null}\n\n", false);
+        row("type alone", "data: {\"type\":\"token\"}\n\n", false);
+        row("unterminated", "data: {\"type\":\"token\",\"content\":\"a\"\n\n", false);
+        row("text after the map", "data: {\"type\":\"token\",\"content\":\"a\"} x\n\n", false);
+        row("trailing comma", "data: {\"type\":\"token\",\"content\":\"a\",}\n\n", false);
+        row("malformed UTF-8", "data: {\"type\":\"token\",\"content\":\"\xc3(\"}\n\n", false);
+    }
+    void contentEventsReadDirectlyAsInGeneral() {
+        QFETCH(QByteArray, stream);
+        QFETCH(bool, direct);
+        const std::string_view text(stream.constData(), size_t(stream.size()));
+        const std::vector<SseEvent> fast = SseParser(SseParser::Reading::direct).feed(text);
+        const std::vector<SseEvent> general = SseParser(SseParser::Reading::general).feed(text);
+        QVERIFY(!fast.empty());
+        QCOMPARE(fast.front().content() != nullptr, direct);
+        QVERIFY(general.front().content() == nullptr);
+        QCOMPARE(render(fast), render(general));
+
+        ChatMessagePtr a = ChatMessage::assistant();
+        ChatMessagePtr b = ChatMessage::assistant();
+        for (const auto& [message, events] : {std::pair{a, &fast}, std::pair{b, &general}}) {
+            for (const SseEvent& event : *events) {
+                // A message without the event's kind, or a map it refuses, is the same either way.
+                try {
+                    message->apply(event);
+                } catch (const json::TypeError&) {
+                }
+            }
+        }
+        QCOMPARE(a->text(), b->text());
+        QCOMPARE(a->reasoning, b->reasoning);
+        QCOMPARE(a->streamedChars, b->streamedChars);
+        QCOMPARE(a->steps.size(), b->steps.size());
+        QCOMPARE(a->reasoningStartedAt.has_value(), b->reasoningStartedAt.has_value());
+    }
+
     void crlfSplitAcrossChunks() {
         // "\r\n\r\n" cut after each of its bytes, and between two whole line ends.
         const QList<QList<QByteArray>> splits = {
@@ -142,8 +219,8 @@ private Q_SLOTS:
         SseParser parser;
         const auto events = parser.feed(std::string_view("data: " + data.toStdString() + "\n\n"));
         QCOMPARE(events.size(), size_t(1));
-        QCOMPARE(events[0].data.contains("v"), parsed);
-        QCOMPARE(events[0].data.contains("raw"), !parsed);
+        QCOMPARE(events[0].data().contains("v"), parsed);
+        QCOMPARE(events[0].data().contains("raw"), !parsed);
         if (!parsed) QCOMPARE(events[0].type, QStringLiteral("message"));
     }
 

@@ -16,7 +16,7 @@ struct Followed {
 
     void follow(RunStream* stream, QObject* context = nullptr) {
         stream->follow(
-            context, [this](const SseEvent& e) { events << e.type + u' ' + json::dump(e.data); },
+            context, [this](const SseEvent& e) { events << e.type + u' ' + json::dump(e.data()); },
             [this](const ApiException& e) { error = e; }, [this] { done = true; });
     }
     bool ended() const { return done || error.has_value(); }

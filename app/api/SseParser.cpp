@@ -31,7 +31,162 @@ std::string_view trimLeft(std::string_view s) {
     return s;
 }
 
+bool isJsonSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads the four hex digits of a "\u" escape at `s[at]`; -1 when they are not there.
+int readHex4(std::string_view s, size_t at) {
+    if (at + 4 > s.size()) return -1;
+    int v = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+        const int d = hexValue(s[i]);
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(char(c));
+    } else if (c < 0x800) {
+        out.push_back(char(0xC0 | (c >> 6)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+// Reads the JSON text literal starting after its opening quote at `at`; leaves `at` after the
+// closing quote. False for anything the general reading might take differently or refuse (a lone
+// surrogate, a control character, a bad escape); the caller then reads the data the general way.
+bool readText(std::string_view s, size_t& at, std::string& out) {
+    out.clear();
+    for (;;) {
+        size_t run = at;
+        while (run < s.size() && s[run] != '"' && s[run] != '\\' &&
+               static_cast<unsigned char>(s[run]) >= 0x20)
+            ++run;
+        out.append(s.data() + at, run - at);
+        at = run;
+        if (at >= s.size() || static_cast<unsigned char>(s[at]) < 0x20) return false;
+        if (s[at] == '"') {
+            ++at;
+            return true;
+        }
+        if (++at >= s.size()) return false;
+        const char e = s[at++];
+        switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+            out.push_back(e);
+            break;
+        case 'b':
+            out.push_back('\b');
+            break;
+        case 'f':
+            out.push_back('\f');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'u': {
+            int unit = readHex4(s, at);
+            if (unit < 0) return false;
+            at += 4;
+            char32_t code = char32_t(unit);
+            if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                if (at + 6 > s.size() || s[at] != '\\' || s[at + 1] != 'u') return false;
+                const int low = readHex4(s, at + 2);
+                if (low < 0xDC00 || low > 0xDFFF) return false;
+                at += 6;
+                code = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
+            }
+            appendUtf8(out, code);
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+}
+
+// The data of a content-only event: a map of a "content" text and at most a "type" text beside
+// it, nothing else, each key once. Other data (and any doubt) is left to the general reading.
+struct ContentOnly {
+    std::string content;
+    std::string type;
+    SseEvent::Keys keys = SseEvent::Keys::content;
+};
+
+bool readContentOnly(std::string_view s, ContentOnly& out) {
+    // Well-formed UTF-8 is checked as the general reading checks it.
+    if (!json::validUtf8(s)) return false;
+    size_t at = 0;
+    const auto skipSpace = [&] {
+        while (at < s.size() && isJsonSpace(s[at]))
+            ++at;
+    };
+    const auto expect = [&](char c) {
+        skipSpace();
+        if (at >= s.size() || s[at] != c) return false;
+        ++at;
+        return true;
+    };
+    if (!expect('{')) return false;
+    bool sawContent = false;
+    bool sawType = false;
+    std::string key;
+    for (;;) {
+        if (!expect('"') || !readText(s, at, key)) return false;
+        const bool isContent = key == "content";
+        if (isContent ? sawContent : (key != "type" || sawType)) return false;
+        if (!expect(':') || !expect('"') || !readText(s, at, isContent ? out.content : out.type))
+            return false;
+        if (isContent) {
+            sawContent = true;
+        } else {
+            sawType = true;
+            out.keys = sawContent ? SseEvent::Keys::contentThenType : SseEvent::Keys::typeThenContent;
+        }
+        skipSpace();
+        if (at < s.size() && s[at] == ',') {
+            ++at;
+            continue;
+        }
+        if (!expect('}')) return false;
+        skipSpace();
+        return at == s.size() && sawContent;
+    }
+}
+
 } // namespace
+
+SseParser::SseParser(Reading reading)
+    : m_reading(reading) {}
 
 QString SseParser::typeText(std::string_view utf8) {
     for (const auto& [bytes, text] : m_types) {
@@ -70,6 +225,17 @@ void SseParser::readLine(std::string_view line, Fields& fields) {
 
 void SseParser::finishBlock(Fields& fields, std::vector<SseEvent>& out, const char* readableEnd) {
     if (!fields.sawEvent && fields.data.empty()) return;
+    if (m_reading == Reading::direct && !fields.data.empty()) {
+        ContentOnly read;
+        if (readContentOnly(fields.data, read)) {
+            QString type = fields.sawEvent                        ? std::move(fields.type)
+                           : read.keys == SseEvent::Keys::content ? QStringLiteral("message")
+                                                                  : typeText(read.type);
+            out.push_back(SseEvent::contentOnly(std::move(type), std::move(read.content), read.keys,
+                                                std::move(read.type)));
+            return;
+        }
+    }
     Json map;
     if (const std::string_view data = fields.data; !data.empty()) {
         const bool inPlace = readableEnd && data.data() != fields.joined.data() &&
@@ -116,7 +282,7 @@ std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
     }
 
     std::vector<SseEvent> events;
-    events.reserve(chunk.size() / 64);
+    events.reserve(chunk.size() / 32); // events are rarely shorter
     size_t blockStart = 0;
     size_t pos = m_scanFrom;
     for (;;) {
@@ -137,7 +303,7 @@ std::vector<SseEvent> SseParser::feed(std::string_view chunk) {
 
 std::vector<SseEvent> SseParser::feedPlain(std::string_view chunk) {
     std::vector<SseEvent> events;
-    events.reserve(chunk.size() / 64);
+    events.reserve(chunk.size() / 32); // events are rarely shorter
     size_t from = 0;
     if (!m_buffer.empty()) {
         // The held block ends at the first separator; it may be split between the two.

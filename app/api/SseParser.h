@@ -15,6 +15,13 @@
 // split between two chunks is joined, so any split of the same text gives the same events.
 class SseParser {
 public:
+    // How events whose data is only a "content" text (and perhaps a "type" text) are read:
+    // directly into their text (the default), or through the general JSON reading like any other
+    // event. Both give the same events.
+    enum class Reading { direct, general };
+
+    explicit SseParser(Reading reading = Reading::direct);
+
     // Bytes one unfinished event may hold; far above any real event, it bounds the memory a stream
     // without block ends can take.
     static constexpr qsizetype kMaxPending = 8 * 1024 * 1024;
@@ -57,6 +64,7 @@ private:
     // The same few event types recur all through a stream; they share one text each.
     QString typeText(std::string_view utf8);
 
+    Reading m_reading;
     std::string m_buffer;
     size_t m_scanFrom = 0; // separators before this offset were already looked for
     std::vector<std::pair<std::string, QString>> m_types;

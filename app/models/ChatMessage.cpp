@@ -179,13 +179,18 @@ bool ChatMessage::apply(const SseEvent& event, MessageParts* parts) {
 }
 
 bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
-    const Json& d = event.data;
+    // Token and reasoning events mostly come as their content alone: read without a map.
+    if (const std::string* content = event.content()) {
+        if (Kind(kindValue) == Kind::token) return applyToken(json::toQString(*content));
+        if (Kind(kindValue) == Kind::reasoning) return applyReasoning(json::toQString(*content));
+    }
+    const Json& d = event.data();
     switch (Kind(kindValue)) {
     case Kind::metadata:
         runId = json::optText(d, "run_id");
         return false;
     case Kind::token:
-        return applyToken(d);
+        return applyToken(json::text(d, "content"));
     case Kind::ack:
         if (text_.isEmpty()) {
             const std::optional<QString> ack = json::optText(d, "text");
@@ -193,9 +198,7 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
         }
         return true;
     case Kind::reasoning:
-        reasoning.append(json::text(d, "content"));
-        if (!reasoningStartedAt) reasoningStartedAt = Clock::now();
-        return true;
+        return applyReasoning(json::text(d, "content"));
     case Kind::clientAction:
         return applyClientAction(d);
     case Kind::contentReset:
@@ -293,8 +296,13 @@ bool ChatMessage::applyKind(int kindValue, const SseEvent& event) {
     return false;
 }
 
-bool ChatMessage::applyToken(const Json& d) {
-    const QString content = json::text(d, "content");
+bool ChatMessage::applyReasoning(const QString& content) {
+    reasoning.append(content);
+    if (!reasoningStartedAt) reasoningStartedAt = Clock::now();
+    return true;
+}
+
+bool ChatMessage::applyToken(const QString& content) {
     appendText(content);
     streamedChars += content.size();
     endReasoningIfAnswered();

@@ -143,7 +143,8 @@ private:
     ChatMessage() = default;
 
     bool applyKind(int kind, const SseEvent& event);
-    bool applyToken(const Json& d);
+    bool applyToken(const QString& content);
+    bool applyReasoning(const QString& content);
     bool applyClientAction(const Json& d);
     bool applyStep(const Json& d);
     bool applyCard(const Json& d);

@@ -267,29 +267,30 @@ void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool ba
     // handler that holds the originals.
     try {
         ++message->eventCount;
+        // The map is asked for only by the kinds below: most events are tokens, kept without it.
         const QString& type = event.type;
-        const Json& data = event.data;
 
         if (type == QLatin1String("metadata") && backgroundAtOnce && threadId) {
             message->apply(event);
             return toBackground(message, *threadId, true);
         }
         if (type == QLatin1String("category")) {
-            const std::optional<QString> id = json::optText(data, "id");
-            setActiveCategory(id, json::optText(data, "topic"), true);
+            const std::optional<QString> id = json::optText(event.data(), "id");
+            setActiveCategory(id, json::optText(event.data(), "topic"), true);
             if (id) {
                 message->category = id;
                 notifyMessage(message, MessagePart::status);
             }
         } else if (type == QLatin1String("step") &&
-                   json::optText(data, "event") == QLatin1String("tool_start")) {
-            const QString tool = json::text(data, "tool");
-            if (const auto category = CategoryInference::categoryFromStep(tool, json::text(data, "detail")))
+                   json::optText(event.data(), "event") == QLatin1String("tool_start")) {
+            const QString tool = json::text(event.data(), "tool");
+            if (const auto category =
+                    CategoryInference::categoryFromStep(tool, json::text(event.data(), "detail")))
                 setActiveCategory(category);
             if (!message->category) message->category = CategoryInference::categoryForTool(tool);
         } else if (type == QLatin1String("background")) {
             if (threadId && message->runId && !message->inBackground)
-                return toBackground(message, *threadId, true, json::optAnyText(data, "reason"));
+                return toBackground(message, *threadId, true, json::optAnyText(event.data(), "reason"));
         } else if (type == QLatin1String("client_action")) {
             const qsizetype notesBefore = message->actionNotes.size();
             MessageParts parts;

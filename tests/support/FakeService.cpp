@@ -1,6 +1,8 @@
 #include "support/FakeService.h"
+#include "support/RealisticAnswer.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,6 +18,8 @@ struct FakeService::Connection {
     int requestIndex = -1;   // request being answered
     FakeReply reply;
     int nextPiece = 0;
+    QElapsedTimer pace; // started with a paced reply
+    qint64 dueMs = 0;   // when the next paced piece is due, on `pace`
 };
 
 namespace {
@@ -142,6 +146,31 @@ FakeReply FakeReply::sse(const QList<Piece>& pieces) {
     return r;
 }
 
+FakeReply FakeReply::answerStream(const QString& text, int eventsPerSecond, const QString& runId) {
+    // Pieces of a whole number of events written every millisecond or more; a real service writes
+    // each token on its own, which a client reads one or a few at a time.
+    const int perPiece = qMax(1, eventsPerSecond / 1000);
+    const int pauseMs = qMax(1, 1000 * perPiece / qMax(1, eventsPerSecond));
+    QList<Piece> pieces;
+    pieces.append({"event: metadata\ndata: " +
+                       QByteArray::fromStdString(Json{{"run_id", json::toStd(runId)}}.dump()) + "\n\n",
+                   0});
+    const QStringList tokens = streamPieces(text);
+    for (qsizetype i = 0; i < tokens.size(); i += perPiece) {
+        QByteArray data;
+        for (qsizetype j = i; j < qMin(tokens.size(), i + perPiece); ++j)
+            data += "data: " +
+                    QByteArray::fromStdString(
+                        Json{{"type", "token"}, {"content", json::toStd(tokens[j])}}.dump()) +
+                    "\n\n";
+        pieces.append({data, pauseMs});
+    }
+    pieces.append({"event: end\ndata: {}\n\n", pauseMs});
+    FakeReply r = sse(pieces);
+    r.paced = true;
+    return r;
+}
+
 FakeReply FakeReply::dropped() {
     FakeReply r;
     r.dropAfterPieces = 0;
@@ -232,6 +261,22 @@ void FakeService::clearRoutes() {
     m_fallbacks.clear();
 }
 
+FakeReply FakeService::generatedReply(const Json& spec) {
+    if (const std::optional<qint64> count = json::optInteger(spec, "history")) {
+        Json messages = Json::array();
+        const QStringList texts = realisticThread(int(*count));
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            messages.push_back(
+                Json{{"role", i % 2 == 0 ? "user" : "assistant"}, {"content", json::toStd(texts[i])}});
+        return FakeReply::json(Json{{"messages", std::move(messages)}});
+    }
+    const qint64 chars = json::integer(spec, "answer_chars", 0);
+    if (chars <= 0) throw json::TypeError("\"generated\" needs \"history\" or \"answer_chars\"");
+    return FakeReply::answerStream(realisticAnswer(chars),
+                                   int(json::integer(spec, "events_per_second", 2000)),
+                                   json::text(spec, "run_id", QStringLiteral("run-generated")));
+}
+
 bool FakeService::loadRoutes(const QByteArray& jsonText, QString* error) {
     const Json list = json::tryParse(std::string_view(jsonText.constData(), size_t(jsonText.size())));
     auto fail = [&](const QString& why) {
@@ -270,8 +315,17 @@ bool FakeService::loadRoutes(const QByteArray& jsonText, QString* error) {
                 p.delayMs = int(json::integer(*piece, "delay_ms", 0));
                 reply.pieces.append(p);
             }
+            if (const Json* generated = json::optObject(item, "generated")) {
+                const FakeReply made = generatedReply(*generated);
+                reply.body = made.body;
+                reply.pieces = made.pieces;
+                reply.paced = made.paced;
+                for (const auto& header : made.headers)
+                    if (!hasHeaderIn(reply.headers, header.first)) reply.headers.append(header);
+            }
             if (!reply.pieces.isEmpty() && !hasHeaderIn(reply.headers, "Content-Type"))
                 reply.headers.emplaceBack("Content-Type", "text/event-stream");
+            reply.paced = reply.paced || json::onlyTrue(item, "paced");
             reply.hold = json::onlyTrue(item, "hold");
             if (json::onlyTrue(item, "once"))
                 enqueue(method, path, reply);
@@ -475,49 +529,65 @@ void FakeService::startReply(Connection* c, const FakeReply& reply) {
     }
     c->socket->flush();
     c->nextPiece = 0;
+    c->pace.invalidate();
+    c->dueMs = 0;
     writeNextPiece(c);
 }
 
 void FakeService::writeNextPiece(Connection* c) {
-    if (c->nextPiece >= c->reply.pieces.size()) {
-        if (c->reply.keepOpen) return;
-        c->socket->write("0\r\n\r\n");
-        c->socket->flush();
-        finishReply(c);
-        return;
+    // Pieces due now are written in this loop rather than by recursion: a paced stream that fell
+    // behind may have many of them.
+    for (;;) {
+        if (c->nextPiece >= c->reply.pieces.size()) {
+            if (c->reply.keepOpen) return;
+            c->socket->write("0\r\n\r\n");
+            c->socket->flush();
+            finishReply(c);
+            return;
+        }
+        const FakeReply::Piece& next = c->reply.pieces.at(c->nextPiece);
+        qint64 pause = next.delayMs;
+        if (c->reply.paced) {
+            if (!c->pace.isValid()) c->pace.start();
+            c->dueMs += next.delayMs;
+            pause = qMax<qint64>(0, c->dueMs - c->pace.elapsed());
+        }
+        if (pause > 0) {
+            QPointer<QTcpSocket> socket = c->socket;
+            QTimer::singleShot(int(pause), this, [this, socket] {
+                Connection* conn = socket ? m_connections.value(socket) : nullptr;
+                if (conn && writePiece(conn)) writeNextPiece(conn);
+            });
+            return;
+        }
+        if (!writePiece(c)) return;
     }
-    const FakeReply::Piece piece = c->reply.pieces.at(c->nextPiece);
-    QPointer<QTcpSocket> socket = c->socket;
-    auto write = [this, socket, piece] {
-        if (!socket) return;
-        Connection* conn = m_connections.value(socket);
-        if (!conn) return;
-        // A drop takes the place of the piece, after its pause.
-        if (conn->reply.dropAfterPieces > 0 && conn->nextPiece >= conn->reply.dropAfterPieces)
-            return closeConnection(conn);
-        if (!piece.data.isEmpty()) conn->socket->write(chunk(piece.data));
-        conn->socket->flush();
-        ++conn->nextPiece;
-        writeNextPiece(conn);
-    };
-    if (piece.delayMs > 0)
-        QTimer::singleShot(piece.delayMs, this, write);
-    else
-        write();
+}
+
+bool FakeService::writePiece(Connection* c) {
+    // A drop takes the place of the piece, after its pause.
+    if (c->reply.dropAfterPieces > 0 && c->nextPiece >= c->reply.dropAfterPieces) {
+        closeConnection(c);
+        return false;
+    }
+    const QByteArray& data = c->reply.pieces.at(c->nextPiece).data;
+    if (!data.isEmpty()) c->socket->write(chunk(data));
+    c->socket->flush();
+    ++c->nextPiece;
+    return true;
 }
 
 void FakeService::finishReply(Connection* c) {
     c->busy = false;
-    c->requestIndex = -1;
+    const int finished = std::exchange(c->requestIndex, -1);
     if (c->closeAfter) {
         c->socket->disconnectFromHost();
-        return;
-    }
-    // A request that arrived while this one was answered.
-    if (!c->buffer.isEmpty()) {
+    } else if (!c->buffer.isEmpty()) {
+        // A request that arrived while this one was answered.
         QPointer<QTcpSocket> socket = c->socket;
         QTimer::singleShot(0, this, [this, socket] {
             if (Connection* conn = socket ? m_connections.value(socket) : nullptr) onReadable(conn);
         });
     }
+    Q_EMIT replyFinished(finished);
 }

@@ -39,12 +39,18 @@ struct FakeReply {
     // Keep the streamed reply open after the last piece (a run that never ends); the test waits
     // for the client to close it.
     bool keepOpen = false;
+    // Pauses count from the time the previous piece was due rather than from when it was written:
+    // after a late write the pieces due meanwhile follow at once, so the stream keeps its rate.
+    bool paced = false;
 
     static FakeReply json(const Json& value, int status = 200);
     static FakeReply text(const QByteArray& body, int status = 200,
                           const QByteArray& contentType = "text/plain; charset=utf-8");
     // An event stream ("text/event-stream") written in the given pieces.
     static FakeReply sse(const QList<Piece>& pieces);
+    // A run that streams `text` as token events, one per piece of streamPieces(), at
+    // `eventsPerSecond` (paced), between a metadata event naming `runId` and an end event.
+    static FakeReply answerStream(const QString& text, int eventsPerSecond, const QString& runId);
     // Closes the connection without sending anything.
     static FakeReply dropped();
 
@@ -108,9 +114,11 @@ public:
     void respond(const QByteArray& method, const QString& pattern, Responder responder);
     void enqueue(const QByteArray& method, const QString& pattern, const FakeReply& reply);
     void clearRoutes();
-    // Loads routes from a JSON list of {method, path, status, headers, body, pieces, once, hold};
-    // body: a text is sent as it is, any other JSON value as JSON; pieces: [{data | data_base64,
-    // delay_ms}].
+    // Loads routes from a JSON list of {method, path, status, headers, body, pieces, paced, once,
+    // hold, generated}; body: a text is sent as it is, any other JSON value as JSON; pieces:
+    // [{data | data_base64, delay_ms}]. `generated` makes a long body instead of spelling it out:
+    // {"history": N} a thread history of N messages, {"answer_chars": N, "events_per_second": R,
+    // "run_id": id} an answerStream() of a realistic answer of about N characters.
     bool loadRoutes(const QByteArray& jsonText, QString* error = nullptr);
 
     const QList<FakeRequest>& requests() const { return m_requests; }
@@ -134,6 +142,8 @@ public:
 
 Q_SIGNALS:
     void requestReceived(int index);
+    // The whole reply to request `index` was written.
+    void replyFinished(int index);
     void clientAborted(int index);
 
 private:
@@ -152,8 +162,12 @@ private:
     FakeReply replyFor(const FakeRequest& request);
     void startReply(Connection* c, const FakeReply& reply);
     void writeNextPiece(Connection* c);
+    // Writes the next piece; false when the connection was closed in its place.
+    bool writePiece(Connection* c);
     void finishReply(Connection* c);
     void closeConnection(Connection* c);
+    // The reply of a route's "generated" entry (see loadRoutes).
+    static FakeReply generatedReply(const Json& spec);
     Route& routeFor(const QByteArray& method, const QString& pattern);
 
     QTcpServer* m_server;

@@ -1,0 +1,333 @@
+// The real program streaming a long answer, driven the way a user drives it. The program
+// (build/host/morvik) runs on the display of DISPLAY against the fake service serving the demo
+// data; the benchmark opens the 500-message thread through the chat search (Ctrl+K), sends a
+// question, and the service streams a 100 KB realistic answer at 2,000 token events per second.
+//
+// Figures, all taken from outside the program:
+// - CPU: the program's user and system time (/proc/<pid>/stat, all its threads), sampled every
+//   50 ms; the busiest second is the largest share of a core over any one-second span while the
+//   answer streams.
+// - Event-loop blocks: every 4 ms the benchmark sends the window the ping a window manager sends
+//   to tell a hung program (_NET_WM_PING); the program answers it from its event loop, so the time
+//   to the answer is how long the loop was busy (a block can read up to one ping interval short).
+//   The pings themselves cost the program a little CPU: the figure idle with them is printed too.
+// - Resident memory of the program at the end of the stream, and its peak.
+//
+// Needs a private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR and a session bus with an unlocked
+// keyring (scripts/bench-client.sh sets them up). Another build of the program can be given to
+// compare with.
+//   bench_client <demo-routes.json> [program]
+#include "support/FakeService.h"
+#include "support/RealisticAnswer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr int kRate = 2000;
+constexpr qsizetype kAnswerChars = 100 * 1024;
+const QString kThreadPath = QStringLiteral("/api/threads/t-long/history");
+const QString kStreamPath = QStringLiteral("/api/threads/t-long/runs/stream");
+
+// Runs the event loop (the fake service lives on it) until `done` or the time is up.
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void pause(int ms) {
+    waitFor([] { return false; }, ms);
+}
+
+// Runs an X tool and returns what it printed, keeping the event loop turning meanwhile.
+QString tool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForStarted()) return {};
+    waitFor([&p] { return p.state() == QProcess::NotRunning; }, 15000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// CPU seconds (user and system, all threads) the process has used.
+double cpuSeconds(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = f.readAll();
+    // Fields after the command name (which may hold blanks): state is field 3, utime 14, stime 15.
+    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() < 13) return -1;
+    return (rest.at(11).toDouble() + rest.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A "Vm…:" line of /proc/<pid>/status, in MB.
+double statusMb(qint64 pid, const QByteArray& key) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+// Pings the window from a thread of its own every 4 ms and keeps the times to each answer.
+class Pinger {
+public:
+    explicit Pinger(xcb_window_t window)
+        : m_window(window) {}
+    ~Pinger() { stop(); }
+
+    bool start() {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) return false;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        m_protocols = atom("WM_PROTOCOLS");
+        m_ping = atom("_NET_WM_PING");
+        m_running = true;
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+
+    void stop() {
+        if (m_thread.joinable()) {
+            m_running = false;
+            m_thread.join();
+        }
+        if (m_connection) xcb_disconnect(m_connection);
+        m_connection = nullptr;
+    }
+
+    // Answer times (ms) of the pings sent since the last call; an unanswered ping counts the time
+    // it has waited so far.
+    std::vector<double> take() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_times, {});
+    }
+    int answered() const { return m_answered; }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    }
+
+    void run() {
+        using Clock = std::chrono::steady_clock;
+        uint32_t serial = 1;
+        const int fd = xcb_get_file_descriptor(m_connection);
+        while (m_running) {
+            const auto sent = Clock::now();
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = m_window;
+            event.type = m_protocols;
+            event.data.data32[0] = m_ping;
+            event.data.data32[1] = ++serial; // the ping's "time", echoed back
+            event.data.data32[2] = m_window;
+            xcb_send_event(m_connection, 0, m_window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&event));
+            xcb_flush(m_connection);
+            bool answered = false;
+            while (m_running && !answered) {
+                while (xcb_generic_event_t* e = xcb_poll_for_event(m_connection)) {
+                    if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                        const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                        answered = answered || (m->data.data32[0] == m_ping && m->data.data32[1] == serial);
+                    }
+                    free(e);
+                }
+                if (answered) break;
+                pollfd p{fd, POLLIN, 0};
+                ::poll(&p, 1, 2);
+            }
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+            {
+                std::lock_guard lock(m_mutex);
+                m_times.push_back(ms);
+            }
+            if (answered) ++m_answered;
+            std::this_thread::sleep_until(sent + std::chrono::milliseconds(4));
+        }
+    }
+
+    xcb_window_t m_window;
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_protocols = 0;
+    xcb_atom_t m_ping = 0;
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_answered{0};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<double> m_times;
+};
+
+// CPU samples of one process: seconds of wall time and of CPU.
+struct CpuSamples {
+    std::vector<std::pair<double, double>> points;
+
+    // The largest share of one core (%) over any span of at least one second.
+    double busiestSecond() const {
+        double best = 0;
+        for (size_t i = 0, j = 0; i < points.size(); ++i) {
+            while (j < points.size() && points[j].first - points[i].first < 1.0)
+                ++j;
+            if (j == points.size()) break;
+            best = std::max(best, 100 * (points[j].second - points[i].second) /
+                                      (points[j].first - points[i].first));
+        }
+        return best;
+    }
+};
+
+int fail(const char* why) {
+    std::fprintf(stderr, "bench_client: %s\n", why);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) return fail("usage: bench_client <demo-routes.json> [program]");
+    QFile routes(QString::fromLocal8Bit(argv[1]));
+    FakeService service;
+    service.setStrict(false);
+    if (!routes.open(QIODevice::ReadOnly) || !service.loadRoutes(routes.readAll()) || !service.listen())
+        return fail("the fake service did not start");
+    // The same answer as the demo's, known here so its events can be counted.
+    const QString answer = realisticAnswer(kAnswerChars);
+    const qsizetype events = streamPieces(answer).size();
+    service.route("POST", kStreamPath, FakeReply::answerStream(answer, kRate, QStringLiteral("r-long")));
+
+    // A stored session as a signed-in client leaves it; the program moves the tokens into the
+    // keyring when it starts.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Morvik");
+    QDir().mkpath(config);
+    QFile ini(config + QStringLiteral("/Morvik.ini"));
+    if (!ini.open(QIODevice::WriteOnly)) return fail("cannot write the stored session");
+    ini.write("[General]\nkelto.baseUrl=" + service.baseUrl().toUtf8() +
+              "\nkelto.userId=u-demo\nkelto.email=demo@morvik.test\nkelto.token=demo-access\n"
+              "kelto.refresh=demo-refresh\n");
+    ini.close();
+
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedChannels);
+    client.start(argc > 2 ? QString::fromLocal8Bit(argv[2])
+                          : QCoreApplication::applicationDirPath() + QStringLiteral("/../host/morvik"),
+                 {});
+    if (!client.waitForStarted()) return fail("the program did not start");
+    const qint64 pid = client.processId();
+    QString window;
+    waitFor(
+        [&] {
+            window = tool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                           QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                           QStringLiteral("^Morvik AI$")})
+                         .section(QLatin1Char('\n'), 0, 0);
+            return !window.isEmpty() || client.state() == QProcess::NotRunning;
+        },
+        30000);
+    if (window.isEmpty()) return fail("no window appeared");
+    const auto quit = [&](int code) {
+        client.terminate();
+        if (!client.waitForFinished(10000)) client.kill();
+        return code;
+    };
+    if (!waitFor([&] { return service.count("GET", QStringLiteral("/api/threads")) > 0; }, 30000))
+        return quit(fail("the program did not load its threads"));
+    pause(1500);
+
+    // Open the long thread as a user does: the chat search, its title, Enter.
+    tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    tool({QStringLiteral("key"), QStringLiteral("ctrl+k")});
+    pause(500);
+    tool({QStringLiteral("type"), QStringLiteral("Long thread")});
+    tool({QStringLiteral("key"), QStringLiteral("Return")});
+    if (!waitFor([&] { return service.count("GET", kThreadPath) > 0; }, 15000))
+        return quit(fail("the search did not open the long thread"));
+    pause(2000);
+
+    // The cost of the pings alone, with nothing else going on.
+    Pinger pinger(xcb_window_t(window.toUInt()));
+    if (!pinger.start()) return quit(fail("no X connection for the pings"));
+    const double idle0 = cpuSeconds(pid);
+    pause(1000);
+    const double idleCpu = 100 * (cpuSeconds(pid) - idle0);
+    pinger.take();
+    if (pinger.answered() == 0) return quit(fail("the program does not answer pings"));
+
+    // Ask; the answer streams.
+    int streamRequest = -1;
+    QObject::connect(&service, &FakeService::requestReceived, &app, [&](int index) {
+        if (service.requests().at(index).path == kStreamPath) streamRequest = index;
+    });
+    bool finished = false;
+    QObject::connect(&service, &FakeService::replyFinished, &app, [&](int index) {
+        if (index == streamRequest) finished = true;
+    });
+    tool({QStringLiteral("type"), QStringLiteral("Write the long report")});
+    tool({QStringLiteral("key"), QStringLiteral("Return")});
+    if (!waitFor([&] { return streamRequest >= 0; }, 15000)) return quit(fail("the question was not sent"));
+    pinger.take();
+    QElapsedTimer wall;
+    wall.start();
+    CpuSamples cpu;
+    cpu.points.emplace_back(0, cpuSeconds(pid));
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, &app,
+                     [&] { cpu.points.emplace_back(double(wall.nsecsElapsed()) / 1e9, cpuSeconds(pid)); });
+    sampler.start(50);
+    waitFor([&] { return finished; }, 120000);
+    const double streamed = double(wall.nsecsElapsed()) / 1e9;
+    // The last frames of the answer are laid out after its last event.
+    pause(500);
+    sampler.stop();
+    std::vector<double> blocks = pinger.take();
+    const double resident = statusMb(pid, "VmRSS:");
+    const double peak = statusMb(pid, "VmHWM:");
+    pinger.stop();
+
+    std::sort(blocks.begin(), blocks.end());
+    const double longest = blocks.empty() ? 0 : blocks.back();
+    const double p95 = blocks.empty() ? 0 : blocks[blocks.size() * 95 / 100];
+    const double total = cpu.points.back().second - cpu.points.front().second;
+    std::printf(
+        "client streams a %.0f KB answer (%lld token events) after 500 messages: %.2f s, %.0f events/s "
+        "delivered; busiest second %.0f%% of a core (whole stream %.0f%%, idle with the pings %.1f%%); "
+        "longest event-loop block %.1f ms, p95 %.1f ms over %zu pings; resident %.0f MB (peak %.0f MB)\n",
+        double(answer.size()) / 1024, static_cast<long long>(events), streamed, double(events) / streamed,
+        cpu.busiestSecond(), 100 * total / cpu.points.back().first, idleCpu, longest, p95, blocks.size(),
+        resident, peak);
+    std::fflush(stdout);
+    return quit(finished ? 0 : fail("the stream did not finish"));
+}
