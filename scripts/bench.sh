@@ -20,7 +20,7 @@ for bench in build/bench/bench_*; do
     # A private session bus, as on a desktop; without one the program would start its own.
     bench_startup) dbus-run-session -- "$bench" "$display" 10 ;;
     # Views are laid out without a display.
-    bench_conversation | bench_leftpanel) QT_QPA_PLATFORM=offscreen "$bench" ;;
+    bench_conversation | bench_leftpanel | bench_work) QT_QPA_PLATFORM=offscreen "$bench" ;;
     *) "$bench" ;;
   esac
 done

@@ -37,10 +37,11 @@ ui::ListRow withControls(const QString& key) {
     row.key = key;
     row.title = QStringLiteral("A row with a fairly long title that has to give way to the controls");
     row.subtitle = QStringLiteral("second line");
-    row.controls = {{QStringLiteral("chase"), ui::RowControl::Kind::pill, QStringLiteral("Normal"), ui::Ink::accent},
-                    {QStringLiteral("done"), ui::RowControl::Kind::textButton, QStringLiteral("Done"), ui::Ink::accent},
-                    {QStringLiteral("cancel"), ui::RowControl::Kind::icon, QStringLiteral("Cancel"), ui::Ink::muted,
-                     QStringLiteral("close")}};
+    row.controls = {
+        {QStringLiteral("chase"), ui::RowControl::Kind::pill, QStringLiteral("Normal"), ui::Ink::accent},
+        {QStringLiteral("done"), ui::RowControl::Kind::textButton, QStringLiteral("Done"), ui::Ink::accent},
+        {QStringLiteral("cancel"), ui::RowControl::Kind::icon, QStringLiteral("Cancel"), ui::Ink::muted,
+         QStringLiteral("close")}};
     return row;
 }
 
@@ -49,7 +50,9 @@ ui::ListRow withControls(const QString& key) {
 class TstRowList : public TestCase {
     Q_OBJECT
 
-    void initEach() override { KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false)); }
+    void initEach() override {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+    }
 
 private Q_SLOTS:
     void initTestCase() { allowOffscreenPopups(); }
@@ -61,16 +64,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("changed");
-        QTest::newRow("first fill") << "" << "a b c" << "a b c" << 0;
-        QTest::newRow("same again") << "a b c" << "a b c" << "a b c" << 0;
-        QTest::newRow("one changed") << "a b c" << "a b=x c" << "a b=x c" << 1;
-        QTest::newRow("removed runs") << "a b c d e" << "a d" << "a d" << 0;
-        QTest::newRow("inserted runs") << "b d" << "a b c c2 d e" << "a b c c2 d e" << 0;
-        QTest::newRow("reordered") << "a b c d" << "d c b a" << "d c b a" << 0;
-        QTest::newRow("moved and changed") << "a b c" << "c=x a b" << "c=x a b" << 1;
-        QTest::newRow("everything new") << "a b" << "x y z" << "x y z" << 0;
-        QTest::newRow("emptied") << "a b" << "" << "" << 0;
-        QTest::newRow("repeated keys stay apart") << "" << "a a b a" << "a a#2 b a#3" << 0;
+        QTest::newRow("first fill") << ""
+                                    << "a b c"
+                                    << "a b c" << 0;
+        QTest::newRow("same again") << "a b c"
+                                    << "a b c"
+                                    << "a b c" << 0;
+        QTest::newRow("one changed") << "a b c"
+                                     << "a b=x c"
+                                     << "a b=x c" << 1;
+        QTest::newRow("removed runs") << "a b c d e"
+                                      << "a d"
+                                      << "a d" << 0;
+        QTest::newRow("inserted runs") << "b d"
+                                       << "a b c c2 d e"
+                                       << "a b c c2 d e" << 0;
+        QTest::newRow("reordered") << "a b c d"
+                                   << "d c b a"
+                                   << "d c b a" << 0;
+        QTest::newRow("moved and changed") << "a b c"
+                                           << "c=x a b"
+                                           << "c=x a b" << 1;
+        QTest::newRow("everything new") << "a b"
+                                        << "x y z"
+                                        << "x y z" << 0;
+        QTest::newRow("emptied") << "a b"
+                                 << ""
+                                 << "" << 0;
+        QTest::newRow("repeated keys stay apart") << ""
+                                                  << "a a b a"
+                                                  << "a a#2 b a#3" << 0;
     }
     void keyedSync() {
         QFETCH(QString, before);
@@ -121,11 +144,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QSignalSpy used(&view, &RowListView::controlUsed);
         QSignalSpy activated(&view, &RowListView::rowActivated);
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.controlRect(QStringLiteral("b"), QStringLiteral("done")).center());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.controlRect(QStringLiteral("b"), QStringLiteral("done")).center());
         QCOMPARE(used.count(), 1);
         QCOMPARE(used.first().at(0).toString(), QStringLiteral("b"));
         QCOMPARE(used.first().at(1).toString(), QStringLiteral("done"));
-        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(0)).topLeft() + QPoint(30, 20));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.visualRect(model.index(0)).topLeft() + QPoint(30, 20));
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.first().at(0).toString(), QStringLiteral("a"));
         // Return on the current row offers its controls by name.
@@ -151,7 +176,8 @@ private Q_SLOTS:
     }
     void tabsMakePagesWhenFirstShown() {
         QFETCH(bool, dropWhenLeft);
-        TabbedPage page(QStringLiteral("Things"), {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}, 7);
+        TabbedPage page(QStringLiteral("Things"),
+                        {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}, 7);
         QCOMPARE(page.currentTab(), 2); // clamped
         QList<int> made;
         page.setPageMaker(

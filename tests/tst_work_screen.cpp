@@ -31,11 +31,13 @@ const Json someTasks = Json::parse(R"([
     {"id": "k1", "title": "Compare hotel prices", "status": "running"},
     {"id": "k2", "title": "Import statements", "status": "failed", "attempts": 2}
 ])");
-const Json someGoals = Json::parse(R"([{"id": "g1", "title": "Run 100 km", "cadence": "weekly", "status": "active"}])");
-const Json someWatches =
-    Json::parse(R"([{"id": "w1", "target": "Flight TP 1351", "condition": "price < 180", "cadence_minutes": 60,
+const Json someGoals =
+    Json::parse(R"([{"id": "g1", "title": "Run 100 km", "cadence": "weekly", "status": "active"}])");
+const Json someWatches = Json::parse(
+    R"([{"id": "w1", "target": "Flight TP 1351", "condition": "price < 180", "cadence_minutes": 60,
                      "status": "active"}])");
-const Json someReminders = Json::parse(R"([{"id": "r1", "text": "Renew the passport", "status": "pending"}])");
+const Json someReminders =
+    Json::parse(R"([{"id": "r1", "text": "Renew the passport", "status": "pending"}])");
 
 // A window like the root view's: the page stack with a home page, the screen pushed over it, and
 // the notice host.
@@ -122,8 +124,8 @@ class TstWorkScreen : public TestCase, public StateTestBed {
     }
 
     // The four lists and an empty inbox, answered every time.
-    void routeLists(const Json& tasks = someTasks, const Json& goals = someGoals, const Json& watches = someWatches,
-                    const Json& reminders = someReminders) {
+    void routeLists(const Json& tasks = someTasks, const Json& goals = someGoals,
+                    const Json& watches = someWatches, const Json& reminders = someReminders) {
         service->route("GET", QStringLiteral("/api/tasks"), FakeReply::json(tasks));
         service->route("GET", QStringLiteral("/api/goals"), FakeReply::json(goals));
         service->route("GET", QStringLiteral("/api/watches"), FakeReply::json(watches));
@@ -145,24 +147,27 @@ private Q_SLOTS:
     void loadsListsInOrderAndAFailedListIsEmpty() {
         routeLists();
         service->route("GET", QStringLiteral("/api/goals"), FakeReply::json(Json{{"detail", "boom"}}, 500));
-        service->route("GET", QStringLiteral("/api/notifications"),
-                       FakeReply::json(Json::parse(R"([{"id": "n1", "kind": "done", "title": "Report ready"}])"))
-                           .held());
+        service->route(
+            "GET", QStringLiteral("/api/notifications"),
+            FakeReply::json(Json::parse(R"([{"id": "n1", "kind": "done", "title": "Report ready"}])"))
+                .held());
         WorkWindow w(state.get(), WorkScreen::goals);
-        QCOMPARE(w.tabs(), QStringList({"Tasks (0)", "Goals (0)", "Watches (0)", "Reminders (0)", "Notifications"}));
+        QCOMPARE(w.tabs(),
+                 QStringList({"Tasks (0)", "Goals (0)", "Watches (0)", "Reminders (0)", "Notifications"}));
         // The ring stands in for the pages until the inbox reload has ended.
         QTRY_COMPARE(service->heldCount(), 1);
         QVERIFY(w.screen->busy());
         QStringList asked;
         for (const FakeRequest& r : service->requests())
             asked << QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path +
-                         (r.rawQuery.isEmpty() ? QString() : QLatin1Char('?') + QString::fromLatin1(r.rawQuery));
+                         (r.rawQuery.isEmpty() ? QString()
+                                               : QLatin1Char('?') + QString::fromLatin1(r.rawQuery));
         QCOMPARE(asked, QStringList({"GET /api/tasks", "GET /api/goals", "GET /api/watches",
                                      "GET /api/reminders?status=active", "GET /api/notifications?limit=50"}));
         service->release();
         QTRY_VERIFY(!w.screen->busy());
-        QCOMPARE(w.tabs(),
-                 QStringList({"Tasks (2)", "Goals (0)", "Watches (1)", "Reminders (1)", "Notifications (1)"}));
+        QCOMPARE(w.tabs(), QStringList({"Tasks (2)", "Goals (0)", "Watches (1)", "Reminders (1)",
+                                        "Notifications (1)"}));
         QCOMPARE(w.screen->currentTab(), int(WorkScreen::goals));
         QCOMPARE(w.list(WorkScreen::goals)->rowModel()->rowCount(), 0);
         QCOMPARE(w.list(WorkScreen::goals)->emptyText(), QStringLiteral("Nothing here yet."));
@@ -177,20 +182,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("controls"); // control ids; "card" for an input request card
         QTest::newRow("waiting for input")
-            << 0 << R"({"id": "k1", "title": "Pick a hotel", "status": "waiting_input", "question": "Which one?"})"
+            << 0
+            << R"({"id": "k1", "title": "Pick a hotel", "status": "waiting_input", "question": "Which one?"})"
             << "Pick a hotel"
             << "Which one?"
             << "card";
-        QTest::newRow("failed") << 0 << R"({"id": "k1", "title": "Import", "status": "failed", "attempts": 3})"
+        QTest::newRow("failed") << 0
+                                << R"({"id": "k1", "title": "Import", "status": "failed", "attempts": 3})"
                                 << "Import"
                                 << "failed · retry 3"
                                 << "retry";
-        QTest::newRow("no attempts, note") << 0
-                                           << R"({"id": 7, "title": "Scan", "status": "running", "attempts": 0,
+        QTest::newRow("no attempts, note")
+            << 0 << R"({"id": 7, "title": "Scan", "status": "running", "attempts": 0,
                                                   "note": "<b>slow</b>"})"
-                                           << "Scan"
-                                           << "running · <b>slow</b>"
-                                           << "status";
+            << "Scan"
+            << "running · <b>slow</b>"
+            << "status";
         QTest::newRow("no id, no controls") << 0 << R"({"title": "Orphan", "status": "running"})"
                                             << "Orphan"
                                             << "running"
@@ -199,20 +206,17 @@ private Q_SLOTS:
                                         << "Orphan"
                                         << "waiting_input"
                                         << "";
-        QTest::newRow("goal") << 1
-                              << R"({"id": "g1", "title": "Read", "cadence": "daily", "status": "active",
+        QTest::newRow("goal") << 1 << R"({"id": "g1", "title": "Read", "cadence": "daily", "status": "active",
                                      "next_check_at": "2026-03-05T15:07:00"})"
                               << "Read"
                               << "daily · active · next Mar 5 3:07 PM"
                               << "status";
-        QTest::newRow("goal, unparsable next") << 1
-                                               << R"({"id": "g1", "title": "Read", "cadence": "daily",
+        QTest::newRow("goal, unparsable next") << 1 << R"({"id": "g1", "title": "Read", "cadence": "daily",
                                                       "status": "paused", "next_check_at": "soon"})"
                                                << "Read"
                                                << "daily · paused · next "
                                                << "status";
-        QTest::newRow("watch, 150 minutes") << 2
-                                            << R"({"id": "w1", "target": "BTC", "condition": "> 1M",
+        QTest::newRow("watch, 150 minutes") << 2 << R"({"id": "w1", "target": "BTC", "condition": "> 1M",
                                                    "cadence_minutes": 150, "status": "active",
                                                    "last_value": "990k"})"
                                             << "BTC"
@@ -235,7 +239,8 @@ private Q_SLOTS:
         WorkWindow w(state.get(), tab);
         QTRY_VERIFY(!w.screen->busy());
         RowListView* view = w.list(WorkScreen::Tab(tab));
-        QAbstractItemModelTester tester(view->rowModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(view->rowModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(view->rowModel()->rowCount(), 1);
         const ui::ListRow& row = view->rowModel()->rowAt(0);
         QCOMPARE(row.title, title);
@@ -267,12 +272,11 @@ private Q_SLOTS:
                                      << "done"
                                      << "PATCH /api/tasks/k1"
                                      << R"({"status":"done"})" << 200 << true;
-        QTest::newRow("goal status, same as now")
-            << 1 << "g1"
-            << "status"
-            << "active"
-            << "PATCH /api/goals/g1"
-            << R"({"status":"active"})" << 200 << true;
+        QTest::newRow("goal status, same as now") << 1 << "g1"
+                                                  << "status"
+                                                  << "active"
+                                                  << "PATCH /api/goals/g1"
+                                                  << R"({"status":"active"})" << 200 << true;
         QTest::newRow("watch status") << 2 << "w1"
                                       << "status"
                                       << "paused"
@@ -308,10 +312,12 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(int, status);
         QFETCH(bool, reloads);
-        const QString state_ = control == QLatin1String("retry") ? QStringLiteral("failed") : QStringLiteral("running");
-        const Json item = tab == 0   ? Json{{"id", id.toStdString()}, {"title", "T"}, {"status", state_.toStdString()}}
-                          : tab == 1 ? Json{{"id", id.toStdString()}, {"title", "G"}, {"status", "active"}}
-                                     : Json{{"id", id.toStdString()}, {"target", "W"}, {"status", "active"}};
+        const QString state_ =
+            control == QLatin1String("retry") ? QStringLiteral("failed") : QStringLiteral("running");
+        const Json item =
+            tab == 0   ? Json{{"id", id.toStdString()}, {"title", "T"}, {"status", state_.toStdString()}}
+            : tab == 1 ? Json{{"id", id.toStdString()}, {"title", "G"}, {"status", "active"}}
+                       : Json{{"id", id.toStdString()}, {"target", "W"}, {"status", "active"}};
         const Json list = Json::array({item});
         routeLists(tab == 0 ? list : Json::array(), tab == 1 ? list : Json::array(),
                    tab == 2 ? list : Json::array(), Json::array());
@@ -346,13 +352,16 @@ private Q_SLOTS:
     void reloadKeepsRowsScrollAndTypedText() {
         Json tasks = Json::array();
         for (int i = 0; i < 300; ++i)
-            tasks.push_back({{"id", "t" + std::to_string(i)}, {"title", "Task " + std::to_string(i)},
-                             {"status", i == 150 ? "waiting_input" : "running"}, {"question", "Which?"}});
+            tasks.push_back({{"id", "t" + std::to_string(i)},
+                             {"title", "Task " + std::to_string(i)},
+                             {"status", i == 150 ? "waiting_input" : "running"},
+                             {"question", "Which?"}});
         routeLists(tasks, Json::array(), Json::array(), Json::array());
         WorkWindow w(state.get());
         QTRY_VERIFY(!w.screen->busy());
         RowListView* view = w.list(WorkScreen::tasks);
-        QAbstractItemModelTester tester(view->rowModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(view->rowModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         view->scrollTo(view->rowModel()->index(150), QAbstractItemView::PositionAtCenter);
         auto* card = qobject_cast<InputRequestCard*>(view->embeddedWidget(QStringLiteral("t150")));
         QVERIFY(card);
@@ -379,12 +388,15 @@ private Q_SLOTS:
     }
 
     void answeredCardReloads() {
-        routeLists(Json::parse(R"([{"id": "k 1", "title": "Pick", "status": "waiting_input", "question": "A or B?"}])"),
-                   Json::array(), Json::array(), Json::array());
+        routeLists(
+            Json::parse(
+                R"([{"id": "k 1", "title": "Pick", "status": "waiting_input", "question": "A or B?"}])"),
+            Json::array(), Json::array(), Json::array());
         service->route("POST", QStringLiteral("/api/tasks/*/answer"), FakeReply::json(Json{{"ok", true}}));
         WorkWindow w(state.get());
         QTRY_VERIFY(!w.screen->busy());
-        auto* card = qobject_cast<InputRequestCard*>(w.list(WorkScreen::tasks)->embeddedWidget(QStringLiteral("k 1")));
+        auto* card =
+            qobject_cast<InputRequestCard*>(w.list(WorkScreen::tasks)->embeddedWidget(QStringLiteral("k 1")));
         QVERIFY(card);
         card->findChild<QTextEdit*>(QStringLiteral("inputField"))->setPlainText(QStringLiteral("B"));
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("inputAnswer")), Qt::LeftButton);
@@ -399,11 +411,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<QString>("controls");
         QTest::addColumn<QString>("chase"); // the pill's label
-        QTest::newRow("due, with deadline") << R"({"id": "r1", "text": "Pay rent", "at": "2026-03-15T10:00:00",
+        QTest::newRow("due, with deadline")
+            << R"({"id": "r1", "text": "Pay rent", "at": "2026-03-15T10:00:00",
                                                    "deadline_at": "2026-03-16T18:00:00", "chase": "hard"})"
-                                            << "Mar 15 10:00 AM · Pending · until Mar 16 6:00 PM"
-                                            << "chase,done,snooze,cancel"
-                                            << "Hard";
+            << "Mar 15 10:00 AM · Pending · until Mar 16 6:00 PM"
+            << "chase,done,snooze,cancel"
+            << "Hard";
         QTest::newRow("chasing with channel") << R"({"id": "r1", "text": "Call mum", "status": "chasing",
                                                      "attempts": 2, "last_channel": "whatsapp"})"
                                               << "Chasing · attempt 2 · last: WhatsApp"
@@ -429,7 +442,8 @@ private Q_SLOTS:
         QFETCH(QString, subtitle);
         QFETCH(QString, controls);
         QFETCH(QString, chase);
-        routeLists(Json::array(), Json::array(), Json::array(), Json::array({Json::parse(item.toStdString())}));
+        routeLists(Json::array(), Json::array(), Json::array(),
+                   Json::array({Json::parse(item.toStdString())}));
         WorkWindow w(state.get(), WorkScreen::reminders);
         QTRY_VERIFY(!w.screen->busy());
         const ui::ListRow& row = w.list(WorkScreen::reminders)->rowModel()->rowAt(0);
@@ -531,7 +545,8 @@ private Q_SLOTS:
         routeLists(Json::array(), Json::array(), Json::array(), Json::array());
         service->route("GET", QStringLiteral("/api/notifications"),
                        FakeReply::json(Json::array({Json::parse(notification.toStdString())})));
-        service->route("GET", QStringLiteral("/api/threads/t1/history"), FakeReply::json(Json{{"messages", Json::array()}}));
+        service->route("GET", QStringLiteral("/api/threads/t1/history"),
+                       FakeReply::json(Json{{"messages", Json::array()}}));
         Thread thread;
         thread.id = QStringLiteral("t1");
         StateSetup::threads(*state) = {thread};
@@ -550,7 +565,8 @@ private Q_SLOTS:
             auto* card = dialog->findChild<InputRequestCard*>();
             QCOMPARE(card->findChild<QLabel*>(QStringLiteral("inputHeader"))->text(),
                      QStringLiteral("Needs your input · Book a table"));
-            QCOMPARE(card->findChild<QLabel*>(QStringLiteral("inputQuestion"))->text(), QStringLiteral("Which night?"));
+            QCOMPARE(card->findChild<QLabel*>(QStringLiteral("inputQuestion"))->text(),
+                     QStringLiteral("Which night?"));
             service->route("POST", QStringLiteral("/api/tasks/41/answer"), FakeReply::json(Json::object()));
             card->findChild<QTextEdit*>(QStringLiteral("inputField"))->setPlainText(QStringLiteral("Friday"));
             QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("inputAnswer")), Qt::LeftButton);
@@ -570,18 +586,21 @@ private Q_SLOTS:
 
     void markAllReadPostsAndReloads() {
         routeLists(Json::array(), Json::array(), Json::array(), Json::array());
-        service->route("GET", QStringLiteral("/api/notifications"),
-                       FakeReply::json(Json::parse(R"([{"id": "n1", "kind": "watch", "title": "Price fell"}])")));
-        service->route("POST", QStringLiteral("/api/notifications/read"), FakeReply::json(Json{{"ok", true}}));
+        service->route(
+            "GET", QStringLiteral("/api/notifications"),
+            FakeReply::json(Json::parse(R"([{"id": "n1", "kind": "watch", "title": "Price fell"}])")));
+        service->route("POST", QStringLiteral("/api/notifications/read"),
+                       FakeReply::json(Json{{"ok", true}}));
         WorkWindow w(state.get(), WorkScreen::notifications);
         QTRY_VERIFY(!w.screen->busy());
         auto* page = qobject_cast<NotificationsPage*>(w.screen->page(WorkScreen::notifications));
         QTRY_COMPARE(page->list()->rowModel()->rowCount(), 1);
         QCOMPARE(page->list()->rowModel()->rowAt(0).titleWeight, QFont::DemiBold);
         QCOMPARE(w.screen->tabLabel(WorkScreen::notifications), QStringLiteral("Notifications (1)"));
-        service->route("GET", QStringLiteral("/api/notifications"),
-                       FakeReply::json(Json::parse(
-                           R"([{"id": "n1", "kind": "watch", "title": "Price fell", "read_at": "2026-03-14T09:00:00"}])")));
+        service->route(
+            "GET", QStringLiteral("/api/notifications"),
+            FakeReply::json(Json::parse(
+                R"([{"id": "n1", "kind": "watch", "title": "Price fell", "read_at": "2026-03-14T09:00:00"}])")));
         QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("markAllRead")), Qt::LeftButton);
         QTRY_COMPARE(service->count("POST", QStringLiteral("/api/notifications/read")), 1);
         QCOMPARE(service->requestsTo("POST", QStringLiteral("/api/notifications/read")).first().json(),

@@ -121,9 +121,10 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return row.title;
     case Qt::AccessibleTextRole:
-        return row.subtitle.isEmpty() ? row.title
-                                      : row.title + QStringLiteral(", ") +
-                                            QString(row.subtitle).replace(QLatin1Char('\n'), QStringLiteral(", "));
+        return row.subtitle.isEmpty()
+                   ? row.title
+                   : row.title + QStringLiteral(", ") +
+                         QString(row.subtitle).replace(QLatin1Char('\n'), QStringLiteral(", "));
     case Qt::AccessibleDescriptionRole: {
         QStringList labels;
         for (const ui::RowControl& control : row.controls)

@@ -7,13 +7,13 @@
 
 #include <QEvent>
 #include <QHelpEvent>
-#include <QToolTip>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -22,7 +22,7 @@ using ui::RowControl;
 
 constexpr int controlGap = 6;
 constexpr int textGap = 12;
-constexpr int iconSize = 22;
+constexpr int leadingIcon = 22;
 constexpr int titleLine = 20;
 constexpr int subtitleLine = 18;
 
@@ -100,7 +100,8 @@ void paintControl(QPainter& p, const RowControl& control, const QRect& r, const 
         p.setPen(ink);
         p.drawText(r.adjusted(8, 0, -22, 0), Qt::AlignVCenter | Qt::AlignLeft, control.label);
         const QRect mark(r.right() - 21, r.center().y() - 8, 16, 16);
-        p.drawPixmap(mark, ui::iconPixmap(QStringLiteral("arrow_drop_down"), ink, 16, p.device()->devicePixelRatioF()));
+        p.drawPixmap(mark, ui::iconPixmap(QStringLiteral("arrow_drop_down"), ink, 16,
+                                          p.device()->devicePixelRatioF()));
         return;
     }
     case RowControl::Kind::icon: {
@@ -139,7 +140,8 @@ public:
             const RowListView::Geometry g = RowListView::geometry(row, r);
             const qreal dpr = p->device()->devicePixelRatioF();
             if (!row.icon.isEmpty())
-                p->drawPixmap(g.icon, ui::iconPixmap(row.icon, ui::inkColor(t, row.iconInk), iconSize, dpr));
+                p->drawPixmap(g.icon,
+                              ui::iconPixmap(row.icon, ui::inkColor(t, row.iconInk), leadingIcon, dpr));
             p->setFont(titleFont(row.titleWeight));
             p->setPen(t.text);
             p->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
@@ -150,8 +152,8 @@ public:
                 const QFontMetrics fm(p->font());
                 const QStringList lines = row.subtitle.split(QLatin1Char('\n'));
                 for (int i = 0; i < std::min<qsizetype>(lines.size(), 2); ++i) {
-                    const QRect line(g.subtitle.left(), g.subtitle.top() + i * subtitleLine, g.subtitle.width(),
-                                     subtitleLine);
+                    const QRect line(g.subtitle.left(), g.subtitle.top() + i * subtitleLine,
+                                     g.subtitle.width(), subtitleLine);
                     p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                                 fm.elidedText(lines.at(i), Qt::ElideRight, line.width()));
                 }
@@ -198,8 +200,8 @@ RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rec
     if (!row.controls.isEmpty()) right += controlGap - textGap;
     int left = rect.left() + sidePadding;
     if (!row.icon.isEmpty()) {
-        g.icon = QRect(left, middle - iconSize / 2, iconSize, iconSize);
-        left += iconSize + sidePadding;
+        g.icon = QRect(left, middle - leadingIcon / 2, leadingIcon, leadingIcon);
+        left += leadingIcon + sidePadding;
     }
     const int lines = subtitleLines(row);
     const int block = titleLine + lines * subtitleLine;
@@ -311,8 +313,8 @@ void RowListView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     p.setFont(ui::textFont(14));
     p.setPen(KeltoThemeX::tokens().textMuted);
-    p.drawText(viewport()->rect().adjusted(sidePadding, 0, -sidePadding, 0), Qt::AlignCenter | Qt::TextWordWrap,
-               m_emptyText);
+    p.drawText(viewport()->rect().adjusted(sidePadding, 0, -sidePadding, 0),
+               Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
 }
 
 std::pair<int, int> RowListView::controlAt(const QPoint& pos) const {
@@ -364,8 +366,8 @@ void RowListView::useControl(int row, int control) {
 }
 
 void RowListView::keyPressEvent(QKeyEvent* event) {
-    const bool activate = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
-                          event->key() == Qt::Key_Space;
+    const bool activate =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
     const QModelIndex current = currentIndex();
     if (!activate || !current.isValid() || m_model->rowAt(current.row()).embedded) {
         QListView::keyPressEvent(event);
@@ -385,13 +387,14 @@ void RowListView::openRowMenu(int row) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const RowControl& control : r.controls) {
         // The row may move while the menu is open: the pick finds it again by key.
-        connect(menu->addAction(control.label), &QAction::triggered, this, [this, key = r.key, id = control.id] {
-            const int at = m_model->rowOf(key);
-            if (at < 0) return;
-            const ListRow& now = m_model->rowAt(at);
-            for (int i = 0; i < now.controls.size(); ++i)
-                if (now.controls.at(i).id == id) return useControl(at, i);
-        });
+        connect(menu->addAction(control.label), &QAction::triggered, this,
+                [this, key = r.key, id = control.id] {
+                    const int at = m_model->rowOf(key);
+                    if (at < 0) return;
+                    const ListRow& now = m_model->rowAt(at);
+                    for (int i = 0; i < now.controls.size(); ++i)
+                        if (now.controls.at(i).id == id) return useControl(at, i);
+                });
     }
     menu->popup(viewport()->mapToGlobal(visualRect(m_model->index(row)).bottomLeft()));
 }

@@ -70,6 +70,7 @@ void registerAll() {
     registerLeftPanel();
     registerTopBar();
     registerAnswerActions();
+    registerWork();
 }
 
 } // namespace gallery

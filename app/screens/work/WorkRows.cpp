@@ -42,12 +42,21 @@ ui::ListRow reminder(const Reminder& item, int position) {
     row.subtitle = subtitle;
     if (item.id.isEmpty()) return row;
     using Kind = ui::RowControl::Kind;
-    row.controls.append({QStringLiteral("chase"), Kind::pill, item.chaseLabel(), chaseInk(item.chase), {},
+    row.controls.append({QStringLiteral("chase"),
+                         Kind::pill,
+                         item.chaseLabel(),
+                         chaseInk(item.chase),
+                         {},
                          QStringLiteral("Chase")});
     if (item.active()) {
-        row.controls.append({QStringLiteral("done"), Kind::textButton, QStringLiteral("Done"), ui::Ink::accent});
-        row.controls.append({QStringLiteral("snooze"), Kind::menuText, QStringLiteral("Snooze"),
-                             ui::Ink::secondary, {}, QStringLiteral("Snooze")});
+        row.controls.append(
+            {QStringLiteral("done"), Kind::textButton, QStringLiteral("Done"), ui::Ink::accent});
+        row.controls.append({QStringLiteral("snooze"),
+                             Kind::menuText,
+                             QStringLiteral("Snooze"),
+                             ui::Ink::secondary,
+                             {},
+                             QStringLiteral("Snooze")});
     }
     row.controls.append({QStringLiteral("cancel"), Kind::icon, QStringLiteral("Cancel"), ui::Ink::muted,
                          QStringLiteral("close"), QStringLiteral("Cancel")});

@@ -12,6 +12,7 @@
 #include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
+#include <QHBoxLayout>
 #include <QMenu>
 #include <QToolButton>
 #include <cmath>
@@ -24,7 +25,7 @@ const QStringList goalOptions = {QStringLiteral("active"), QStringLiteral("pause
 
 const char* const listNames[] = {"tasks", "goals", "watches", "reminders"};
 
-QString tabLabel(const char* name, qsizetype count) {
+QString countLabel(const char* name, qsizetype count) {
     return QStringLiteral("%1 (%2)").arg(QLatin1String(name)).arg(count);
 }
 
@@ -42,7 +43,7 @@ ui::ListRow row(const std::optional<QString>& id, int position, const QString& t
 
 // The status chip; its menu is opened by the screen.
 ui::RowControl statusChip(const QString& status) {
-    return {QStringLiteral("status"), ui::RowControl::Kind::chip, status, ui::Ink::secondary, {},
+    return {QStringLiteral("status"),       ui::RowControl::Kind::chip, status, ui::Ink::secondary, {},
             QStringLiteral("Change status")};
 }
 
@@ -59,15 +60,15 @@ ui::ListRow taskRow(const WorkTask& task, int position) {
     if (task.note) subtitle += QStringLiteral(" \u00b7 ") + *task.note;
     const ui::RowControl trailing =
         task.status == QLatin1String("failed")
-            ? ui::RowControl{QStringLiteral("retry"), ui::RowControl::Kind::textButton, QStringLiteral("Retry"),
-                             ui::Ink::accent}
+            ? ui::RowControl{QStringLiteral("retry"), ui::RowControl::Kind::textButton,
+                             QStringLiteral("Retry"), ui::Ink::accent}
             : statusChip(task.status);
     return row(task.id, position, task.title, subtitle, trailing);
 }
 
 ui::ListRow goalRow(const Goal& goal, int position) {
-    const QString subtitle = goal.cadence + QStringLiteral(" \u00b7 ") + goal.status + QStringLiteral(" \u00b7 next ") +
-                             work::fmt(goal.nextCheckAt);
+    const QString subtitle = goal.cadence + QStringLiteral(" \u00b7 ") + goal.status +
+                             QStringLiteral(" \u00b7 next ") + work::fmt(goal.nextCheckAt);
     return row(goal.id, position, goal.title, subtitle, statusChip(goal.status));
 }
 
@@ -85,7 +86,8 @@ ui::ListRow watchRow(const Watch& watch, int position) {
     return row(watch.id, position, watch.target, subtitle, statusChip(watch.status));
 }
 
-template <typename Item> QList<ui::ListRow> rowsOf(const QList<Item>& items, ui::ListRow (*make)(const Item&, int)) {
+template <typename Item>
+QList<ui::ListRow> rowsOf(const QList<Item>& items, ui::ListRow (*make)(const Item&, int)) {
     QList<ui::ListRow> out;
     out.reserve(items.size());
     for (int i = 0; i < items.size(); ++i)
@@ -97,8 +99,8 @@ template <typename Item> QList<ui::ListRow> rowsOf(const QList<Item>& items, ui:
 
 WorkScreen::WorkScreen(AppState* state, int initialTab, QWidget* parent)
     : TabbedPage(QStringLiteral("Tasks & goals"),
-                 {tabLabel("Tasks", 0), tabLabel("Goals", 0), tabLabel("Watches", 0), tabLabel("Reminders", 0),
-                  QStringLiteral("Notifications")},
+                 {countLabel("Tasks", 0), countLabel("Goals", 0), countLabel("Watches", 0),
+                  countLabel("Reminders", 0), QStringLiteral("Notifications")},
                  initialTab, parent)
     , m_state(*state)
     , m_loader(new WorkLoader(*state, this))
@@ -128,12 +130,13 @@ RowListView* WorkScreen::list(Tab tab) const {
 void WorkScreen::refresh() {
     const WorkLists& lists = m_loader->lists();
     setBusy(m_loader->status().loading());
-    setTabLabel(tasks, tabLabel("Tasks", lists.tasks.size()));
-    setTabLabel(goals, tabLabel("Goals", lists.goals.size()));
-    setTabLabel(watches, tabLabel("Watches", lists.watches.size()));
-    setTabLabel(reminders, tabLabel("Reminders", lists.reminders.size()));
+    setTabLabel(tasks, countLabel("Tasks", lists.tasks.size()));
+    setTabLabel(goals, countLabel("Goals", lists.goals.size()));
+    setTabLabel(watches, countLabel("Watches", lists.watches.size()));
+    setTabLabel(reminders, countLabel("Reminders", lists.reminders.size()));
     const int unread = m_state.unread();
-    setTabLabel(notifications, unread >= 1 ? tabLabel("Notifications", unread) : QStringLiteral("Notifications"));
+    setTabLabel(notifications,
+                unread >= 1 ? countLabel("Notifications", unread) : QStringLiteral("Notifications"));
     if (m_shownLists == lists) return;
     m_shownLists = lists;
     for (Tab tab : {tasks, goals, watches, reminders})
@@ -142,8 +145,8 @@ void WorkScreen::refresh() {
 
 QWidget* WorkScreen::makePage(int tab) {
     if (tab == notifications)
-        return new NotificationsPage(m_state, [loader = m_loader] { loader->reload(); },
-                                     [this] { Q_EMIT backRequested(); }, this);
+        return new NotificationsPage(
+            m_state, [loader = m_loader] { loader->reload(); }, [this] { Q_EMIT backRequested(); }, this);
     RowListView* view = makeList(Tab(tab));
     fill(Tab(tab));
     return view;

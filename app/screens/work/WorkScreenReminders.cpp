@@ -38,24 +38,28 @@ void WorkScreen::onReminderControl(const QString& id, const QString& control, co
 
 void WorkScreen::chaseMenu(const QString& id, const QPoint& anchor) {
     QMenu* menu = menuOf(this, "chaseMenu", QStringLiteral("Chase"));
-    const std::pair<const char*, const char*> levels[] = {{"Gentle", "gentle"}, {"Normal", "normal"}, {"Hard", "hard"}};
+    const std::pair<const char*, const char*> levels[] = {
+        {"Gentle", "gentle"}, {"Normal", "normal"}, {"Hard", "hard"}};
     for (const auto& [label, level] : levels) {
-        connect(menu->addAction(QLatin1String(label)), &QAction::triggered, this, [this, id, level = QLatin1String(level)] {
-            m_state.setReminderChase(id, level, thenReload(m_loader));
-        });
+        connect(menu->addAction(QLatin1String(label)), &QAction::triggered, this,
+                [this, id, level = QLatin1String(level)] {
+                    m_state.setReminderChase(id, level, thenReload(m_loader));
+                });
     }
     menu->popup(anchor);
 }
 
 void WorkScreen::snoozeMenu(const QString& id, const QPoint& anchor) {
     QMenu* menu = menuOf(this, "snoozeMenu", QStringLiteral("Snooze"));
-    const std::pair<const char*, int> entries[] = {{"10 min", 10}, {"30 min", 30}, {"1 h", 60}, {"Tomorrow 9:00", -1}};
+    const std::pair<const char*, int> entries[] = {
+        {"10 min", 10}, {"30 min", 30}, {"1 h", 60}, {"Tomorrow 9:00", -1}};
     for (const auto& [label, minutes] : entries) {
-        connect(menu->addAction(QLatin1String(label)), &QAction::triggered, this, [this, id, minutes = minutes] {
-            // The morning is worked out when chosen, not when the menu opened.
-            const int sent = minutes >= 0 ? minutes : work::minutesUntilTomorrowNine(Clock::now());
-            m_state.snoozeReminder(id, sent, thenReload(m_loader));
-        });
+        connect(menu->addAction(QLatin1String(label)), &QAction::triggered, this,
+                [this, id, minutes = minutes] {
+                    // The morning is worked out when chosen, not when the menu opened.
+                    const int sent = minutes >= 0 ? minutes : work::minutesUntilTomorrowNine(Clock::now());
+                    m_state.snoozeReminder(id, sent, thenReload(m_loader));
+                });
     }
     menu->popup(anchor);
 }
