@@ -237,9 +237,12 @@ RowListView::RowListView(RowListModel* model, QWidget* parent)
     setResizeMode(QListView::Adjust);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &RowListView::syncEmbedded);
-    connect(model, &QAbstractItemModel::modelReset, this, &RowListView::syncEmbedded);
-    connect(model, &QAbstractItemModel::dataChanged, this, &RowListView::syncEmbedded);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { syncEmbedded(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { syncEmbedded(from.row(), to.row()); });
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { syncEmbedded(0, m_model->rowCount() - 1); });
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &RowListView::restyle);
     restyle();
 }
@@ -259,7 +262,7 @@ void RowListView::setEmptyText(const QString& text) {
 
 void RowListView::setEmbedFactory(EmbedFactory factory) {
     m_factory = std::move(factory);
-    syncEmbedded();
+    syncEmbedded(0, m_model->rowCount() - 1);
 }
 
 QWidget* RowListView::embeddedWidget(const QString& key) const {
@@ -277,8 +280,8 @@ QRect RowListView::controlRect(const QString& key, const QString& controlId) con
     return {};
 }
 
-void RowListView::syncEmbedded() {
-    for (int i = 0; i < m_model->rowCount(); ++i) {
+void RowListView::syncEmbedded(int first, int last) {
+    for (int i = std::max(0, first); i <= last && i < m_model->rowCount(); ++i) {
         const ListRow& row = m_model->rowAt(i);
         const QModelIndex index = m_model->index(i);
         QWidget* shown = indexWidget(index);
@@ -287,6 +290,8 @@ void RowListView::syncEmbedded() {
                 made->setProperty("rowKey", row.key);
                 made->installEventFilter(this);
                 setIndexWidget(index, made);
+                // The row takes the widget's height.
+                scheduleDelayedItemsLayout();
             }
         } else if (!row.embedded && shown) {
             setIndexWidget(index, nullptr);

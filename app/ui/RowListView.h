@@ -63,7 +63,8 @@ private:
     std::pair<int, int> controlAt(const QPoint& pos) const;
     void useControl(int row, int control);
     void openRowMenu(int row);
-    void syncEmbedded();
+    // Makes or drops the widgets of the embedded rows among rows first to last.
+    void syncEmbedded(int first, int last);
     void restyle();
 
     RowListModel* m_model;

@@ -140,7 +140,7 @@ void WorkScreen::refresh() {
     if (m_shownLists == lists) return;
     m_shownLists = lists;
     for (Tab tab : {tasks, goals, watches, reminders})
-        fill(tab);
+        if (RowListView* view = list(tab)) fill(tab, view);
 }
 
 QWidget* WorkScreen::makePage(int tab) {
@@ -148,7 +148,7 @@ QWidget* WorkScreen::makePage(int tab) {
         return new NotificationsPage(
             m_state, [loader = m_loader] { loader->reload(); }, [this] { Q_EMIT backRequested(); }, this);
     RowListView* view = makeList(Tab(tab));
-    fill(Tab(tab));
+    fill(Tab(tab), view);
     return view;
 }
 
@@ -169,9 +169,7 @@ RowListView* WorkScreen::makeList(Tab tab) {
     return view;
 }
 
-void WorkScreen::fill(Tab tab) {
-    RowListView* view = list(tab);
-    if (!view) return;
+void WorkScreen::fill(Tab tab, RowListView* view) {
     const WorkLists& lists = m_loader->lists();
     switch (tab) {
     case tasks:

@@ -28,7 +28,7 @@ private:
     void refresh();
     QWidget* makePage(int tab);
     RowListView* makeList(Tab tab);
-    void fill(Tab tab);
+    void fill(Tab tab, RowListView* view);
     void onControl(Tab tab, const QString& key, const QString& control, const QPoint& anchor);
     void statusMenu(const QString& kind, const QString& id, const QStringList& options, const QPoint& anchor);
     // The reminder controls (WorkScreenReminders.cpp).
