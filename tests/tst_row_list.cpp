@@ -1,9 +1,9 @@
-#include "screens/TabbedPage.h"
 #include "support/OffscreenWindows.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
+#include "ui/TabbedPage.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>

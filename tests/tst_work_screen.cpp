@@ -1,4 +1,4 @@
-#include "screens/conversation/cards/InputRequestCard.h"
+#include "screens/cards/InputRequestCard.h"
 #include "screens/work/NotificationsPage.h"
 #include "screens/work/WorkLoader.h"
 #include "screens/work/WorkScreen.h"

@@ -1,6 +1,6 @@
 #include "SettingsWindow.h"
 
-#include "KeyCombination.h"
+#include "models/KeyCombination.h"
 #include "state/AppState.h"
 #include "ui/Navigator.h"
 #include "ui/PageFrame.h"

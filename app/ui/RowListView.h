@@ -4,6 +4,7 @@
 
 #include <QListView>
 #include <functional>
+#include <utility>
 
 class RowListModel;
 

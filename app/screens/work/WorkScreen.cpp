@@ -3,7 +3,7 @@
 #include "NotificationsPage.h"
 #include "WorkLoader.h"
 #include "WorkRows.h"
-#include "screens/conversation/cards/InputRequestCard.h"
+#include "screens/cards/InputRequestCard.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/WorkLists.h"
-#include "screens/TabbedPage.h"
+#include "ui/TabbedPage.h"
 
 #include <optional>
 
