@@ -167,6 +167,12 @@ QString notificationsRead() {
 QString workList(const QString& kind) {
     return api("") + KeltoApi::segment(kind);
 }
+QString workItem(const QString& kind, const QString& id) {
+    return workList(kind) + QLatin1Char('/') + KeltoApi::segment(id);
+}
+QString taskRetry(const QString& taskId) {
+    return under("tasks", taskId, "/retry");
+}
 QString reminder(const QString& id) {
     return under("reminders", id);
 }

@@ -66,6 +66,9 @@ QString notifications();
 QString notificationsRead();
 // One of the work lists: "tasks", "goals", "watches" or "reminders".
 QString workList(const QString& kind);
+// One item of a work list: "/api/<kind>/<id>".
+QString workItem(const QString& kind, const QString& id);
+QString taskRetry(const QString& taskId);
 QString reminder(const QString& id);
 QString reminderSnooze(const QString& id);
 QString reminderAck(const QString& id);

@@ -394,6 +394,21 @@ public:
     void persistTokens(const QString& access, const std::optional<QString>& refresh,
                        std::function<void()> done = {});
 
+    // --- The work screen's own lists and the changes made from it ---------------------------
+    // Answers go to `context` and are dropped once it is gone; nothing of the state changes and
+    // no failure reaches the banner.
+
+    // The work screen's four lists, asked for one after the other: every task and goal and watch
+    // whatever its status, and the active reminders. A list whose load fails in any way is empty.
+    void loadWorkScreen(QObject* context, std::function<void(WorkLists)> done);
+    // Sets the status of an item of "tasks", "goals" or "watches"; true when the service took it.
+    void setWorkStatus(const QString& kind, const QString& id, const QString& status, QObject* context,
+                       std::function<void(bool)> done);
+    // Runs a failed task again; true when the service took it.
+    void retryTask(const QString& id, QObject* context, std::function<void(bool)> done);
+    // Deletes a reminder; true when the service took it.
+    void cancelReminder(const QString& id, QObject* context, std::function<void(bool)> done);
+
     // --- Workspace loaders: notifications, work, dashboards, ideas, tasks, mail, connectors ----
 
     // Marks every notification read, then reloads them (also after a failure).

@@ -6,4 +6,8 @@ void toast(QWidget* from, const QString& text) {
     if (NoticeHost* host = NoticeHost::find(from)) host->post({text});
 }
 
+void pageNotice(QWidget* from, const QString& text, int width, int durationMs) {
+    if (NoticeHost* host = NoticeHost::find(from)) host->post({text, width, durationMs});
+}
+
 } // namespace ui

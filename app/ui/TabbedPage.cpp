@@ -1,25 +1,153 @@
 #include "TabbedPage.h"
 
-#include "SegmentedControl.h"
+#include "BusyRing.h"
+#include "Fonts.h"
+#include "theme/KeltoThemeX.h"
 
+#include <QGridLayout>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// Tabs as labels with an accent line under the current one; arrows scroll a row wider than the
+// page.
+class TabStrip : public QTabBar {
+public:
+    explicit TabStrip(QWidget* parent)
+        : QTabBar(parent) {
+        setObjectName(QStringLiteral("tabs"));
+        setDrawBase(false);
+        setExpanding(false);
+        setUsesScrollButtons(true);
+        setElideMode(Qt::ElideNone);
+        setFont(ui::textFont(14, QFont::DemiBold));
+        setCursor(Qt::PointingHandCursor);
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &TabStrip::restyle);
+        restyle();
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        return {fontMetrics().horizontalAdvance(tabText(index)) + 32, 44};
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+    void paintEvent(QPaintEvent*) override {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QPainter p(this);
+        p.fillRect(rect(), t.bg);
+        p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
+        for (int i = 0; i < count(); ++i) {
+            const QRect r = tabRect(i);
+            if (!r.intersects(rect())) continue;
+            const bool current = i == currentIndex();
+            p.setPen(current ? t.accent : t.textSecondary);
+            p.drawText(r, Qt::AlignCenter, tabText(i));
+            if (current) p.fillRect(QRect(r.left() + 8, r.bottom() - 2, r.width() - 16, 3), t.accent);
+        }
+    }
+
+private:
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Button, t.bg);
+        palette.setColor(QPalette::Window, t.bg);
+        palette.setColor(QPalette::ButtonText, t.textSecondary);
+        palette.setColor(QPalette::WindowText, t.textSecondary);
+        setPalette(palette);
+        for (QToolButton* arrow : findChildren<QToolButton*>())
+            arrow->setPalette(palette);
+        update();
+    }
+};
+
+} // namespace
+
 TabbedPage::TabbedPage(const QString& title, const QStringList& tabs, int initialTab, QWidget* parent)
-    : PageFrame(title, parent) {
-    SegmentedControl::Options options;
-    for (int i = 0; i < tabs.size(); ++i)
-        options.append({i, tabs.at(i)});
-    m_tabs = new SegmentedControl(options, std::clamp(initialTab, 0, int(tabs.size()) - 1), this);
-    m_tabs->setObjectName(QStringLiteral("tabs"));
-    connect(m_tabs, &SegmentedControl::picked, m_tabs, &SegmentedControl::setCurrent);
-    body()->addWidget(m_tabs, 0, Qt::AlignLeft);
-    body()->addStretch();
+    : PageFrame(title, parent)
+    , m_tabs(new TabStrip(this))
+    , m_body(new QStackedWidget(this))
+    , m_pages(new QStackedWidget(m_body))
+    , m_cover(new QWidget(m_body)) {
+    for (const QString& tab : tabs)
+        m_tabs->addTab(tab);
+    m_tabs->setCurrentIndex(std::clamp(initialTab, 0, int(tabs.size()) - 1));
+    auto* ringBox = new QGridLayout(m_cover);
+    ringBox->addWidget(new BusyRing(28, m_cover), 0, 0, Qt::AlignCenter);
+    m_pages->setObjectName(QStringLiteral("tabPages"));
+    m_cover->setObjectName(QStringLiteral("tabsBusy"));
+    m_body->addWidget(m_pages);
+    m_body->addWidget(m_cover);
+    body()->addWidget(m_tabs);
+    body()->addWidget(m_body, 1);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        showTab(index);
+        Q_EMIT currentTabChanged(index);
+    });
 }
 
 int TabbedPage::currentTab() const {
-    return m_tabs->current();
+    return m_tabs->currentIndex();
 }
 
 void TabbedPage::setCurrentTab(int index) {
-    m_tabs->setCurrent(index);
+    m_tabs->setCurrentIndex(std::clamp(index, 0, m_tabs->count() - 1));
+}
+
+int TabbedPage::tabCount() const {
+    return m_tabs->count();
+}
+
+QString TabbedPage::tabLabel(int index) const {
+    return m_tabs->tabText(index);
+}
+
+void TabbedPage::setTabLabel(int index, const QString& label) {
+    if (m_tabs->tabText(index) != label) m_tabs->setTabText(index, label);
+}
+
+void TabbedPage::setPageMaker(PageMaker make, Keep keep) {
+    m_make = std::move(make);
+    m_keep = keep;
+    showTab(currentTab());
+}
+
+QWidget* TabbedPage::page(int index) const {
+    return m_made.value(index);
+}
+
+void TabbedPage::showTab(int index) {
+    if (!m_make || index < 0) return;
+    if (m_keep == Keep::whileShown) {
+        for (auto it = m_made.begin(); it != m_made.end();) {
+            if (it.key() == index) {
+                ++it;
+                continue;
+            }
+            it.value()->deleteLater();
+            m_pages->removeWidget(it.value());
+            it = m_made.erase(it);
+        }
+    }
+    QWidget* shown = m_made.value(index);
+    if (!shown) {
+        shown = m_make(index);
+        if (!shown) return;
+        m_made.insert(index, shown);
+        m_pages->addWidget(shown);
+    }
+    m_pages->setCurrentWidget(shown);
+}
+
+void TabbedPage::setBusy(bool busy) {
+    m_body->setCurrentWidget(busy ? m_cover : m_pages);
+}
+
+bool TabbedPage::busy() const {
+    return m_body->currentWidget() == m_cover;
 }

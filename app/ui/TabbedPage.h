@@ -2,20 +2,51 @@
 
 #include "PageFrame.h"
 
+#include <QHash>
 #include <QStringList>
+#include <functional>
 
-class SegmentedControl;
+class QStackedWidget;
+class QTabBar;
 
-// A full page with a row of tabs under its header, opened at a given tab (clamped to the tabs).
-// The workspace screens stand on it until their own views replace the body.
+// A full page with a scrollable row of tabs under its header, opened at a given tab (clamped to
+// the tabs). Each tab's page is made by the screen's page maker the first time the tab shows,
+// then kept while the screen lives, or dropped when the tab is left and made again on return.
+// While busy, a centred ring stands in place of every page; the tabs stay.
 class TabbedPage : public PageFrame {
     Q_OBJECT
 public:
+    enum class Keep { whileScreenLives, whileShown };
+    using PageMaker = std::function<QWidget*(int tab)>;
+
     TabbedPage(const QString& title, const QStringList& tabs, int initialTab, QWidget* parent = nullptr);
 
     int currentTab() const;
     void setCurrentTab(int index);
+    int tabCount() const;
+    QString tabLabel(int index) const;
+    void setTabLabel(int index, const QString& label);
+    QTabBar* tabBar() const { return m_tabs; }
+
+    // Makes the current tab's page at once and every other one when it first shows.
+    void setPageMaker(PageMaker make, Keep keep = Keep::whileScreenLives);
+    // The page of a tab, or none while it is not made.
+    QWidget* page(int index) const;
+
+    void setBusy(bool busy);
+    bool busy() const;
+
+Q_SIGNALS:
+    void currentTabChanged(int index);
 
 private:
-    SegmentedControl* m_tabs;
+    void showTab(int index);
+
+    QTabBar* m_tabs;
+    QStackedWidget* m_body;
+    QStackedWidget* m_pages;
+    QWidget* m_cover;
+    PageMaker m_make;
+    Keep m_keep = Keep::whileScreenLives;
+    QHash<int, QWidget*> m_made;
 };

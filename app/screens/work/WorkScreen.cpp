@@ -1,12 +1,224 @@
 #include "WorkScreen.h"
 
+#include "NotificationsPage.h"
+#include "WorkLoader.h"
+#include "WorkRows.h"
+#include "screens/cards/InputRequestCard.h"
 #include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Icons.h"
+#include "ui/RowListModel.h"
+#include "ui/RowListView.h"
+#include "ui/ToolButton.h"
+#include "ui/ViewBinding.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+const QStringList taskOptions = {QStringLiteral("running"), QStringLiteral("waiting"), QStringLiteral("done"),
+                                 QStringLiteral("cancelled")};
+const QStringList goalOptions = {QStringLiteral("active"), QStringLiteral("paused"), QStringLiteral("done")};
+
+const char* const listNames[] = {"tasks", "goals", "watches", "reminders"};
+
+QString countLabel(const char* name, qsizetype count) {
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(name)).arg(count);
+}
+
+// The common row: the title as given, a subtitle and, for an item with an id, its control.
+ui::ListRow row(const std::optional<QString>& id, int position, const QString& title, const QString& subtitle,
+                std::optional<ui::RowControl> trailing) {
+    ui::ListRow out;
+    out.key = work::rowKey(id.value_or(QString()), position);
+    out.ref = id.value_or(QString());
+    out.title = title;
+    out.subtitle = subtitle;
+    if (trailing && !out.ref.isEmpty()) out.controls.append(*trailing);
+    return out;
+}
+
+// The status chip; its menu is opened by the screen.
+ui::RowControl statusChip(const QString& status) {
+    return {QStringLiteral("status"),       ui::RowControl::Kind::chip, status, ui::Ink::secondary, {},
+            QStringLiteral("Change status")};
+}
+
+ui::ListRow taskRow(const WorkTask& task, int position) {
+    if (task.status == QLatin1String("waiting_input") && task.id) {
+        // Drawn by the input request card; the row carries what the card asks.
+        ui::ListRow card = row(task.id, position, task.title.isEmpty() ? QStringLiteral("Task") : task.title,
+                               task.question, std::nullopt);
+        card.embedded = true;
+        return card;
+    }
+    QString subtitle = task.status;
+    if (task.attempts > 0) subtitle += QStringLiteral(" \u00b7 retry ") + QString::number(task.attempts);
+    if (task.note) subtitle += QStringLiteral(" \u00b7 ") + *task.note;
+    const ui::RowControl trailing =
+        task.status == QLatin1String("failed")
+            ? ui::RowControl{QStringLiteral("retry"), ui::RowControl::Kind::textButton,
+                             QStringLiteral("Retry"), ui::Ink::accent}
+            : statusChip(task.status);
+    return row(task.id, position, task.title, subtitle, trailing);
+}
+
+ui::ListRow goalRow(const Goal& goal, int position) {
+    const QString subtitle = goal.cadence + QStringLiteral(" \u00b7 ") + goal.status +
+                             QStringLiteral(" \u00b7 next ") + work::fmt(goal.nextCheckAt);
+    return row(goal.id, position, goal.title, subtitle, statusChip(goal.status));
+}
+
+// Whole hours of a cadence in minutes, cut toward zero; none counts as 0.
+QString wholeHours(const std::optional<double>& minutes) {
+    const double hours = std::trunc(minutes.value_or(0) / 60);
+    if (!std::isfinite(hours)) return QStringLiteral("0");
+    return QString::number(hours, 'f', 0);
+}
+
+ui::ListRow watchRow(const Watch& watch, int position) {
+    QString subtitle = QStringLiteral("when ") + watch.condition + QStringLiteral(" \u00b7 every ") +
+                       wholeHours(watch.cadenceMinutes) + QStringLiteral(" h \u00b7 ") + watch.status;
+    if (watch.lastValue) subtitle += QStringLiteral(" \u00b7 last: ") + *watch.lastValue;
+    return row(watch.id, position, watch.target, subtitle, statusChip(watch.status));
+}
+
+template <typename Item>
+QList<ui::ListRow> rowsOf(const QList<Item>& items, ui::ListRow (*make)(const Item&, int)) {
+    QList<ui::ListRow> out;
+    out.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        out.append(make(items.at(i), i));
+    return out;
+}
+
+} // namespace
 
 WorkScreen::WorkScreen(AppState* state, int initialTab, QWidget* parent)
     : TabbedPage(QStringLiteral("Tasks & goals"),
-                 {QStringLiteral("Tasks"), QStringLiteral("Goals"), QStringLiteral("Watches"),
-                  QStringLiteral("Reminders"), QStringLiteral("Notifications")},
-                 initialTab, parent) {
+                 {countLabel("Tasks", 0), countLabel("Goals", 0), countLabel("Watches", 0),
+                  countLabel("Reminders", 0), QStringLiteral("Notifications")},
+                 initialTab, parent)
+    , m_state(*state)
+    , m_loader(new WorkLoader(*state, this))
+    , m_binding(new ViewBinding(this, [this] { refresh(); })) {
     setObjectName(QStringLiteral("workScreen"));
-    state->loadWork();
+    QToolButton* reload = ui::toolButton(QStringLiteral("workRefresh"), QStringLiteral("Refresh"), this);
+    reload->setIconSize(QSize(22, 22));
+    const auto paintIcon = [reload] {
+        reload->setIcon(ui::icon(QStringLiteral("refresh"), KeltoThemeX::tokens().text, 22));
+    };
+    paintIcon();
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, reload, paintIcon);
+    connect(reload, &QToolButton::clicked, m_loader, &WorkLoader::reload);
+    actions()->addWidget(reload);
+
+    m_binding->followChanges(state, &AppState::changed, AppState::Change::notifications);
+    connect(m_loader, &WorkLoader::changed, m_binding, &ViewBinding::request);
+    setPageMaker([this](int tab) { return makePage(tab); });
+    m_loader->reload();
+    refresh();
+}
+
+RowListView* WorkScreen::list(Tab tab) const {
+    return tab == notifications ? nullptr : qobject_cast<RowListView*>(page(tab));
+}
+
+void WorkScreen::refresh() {
+    const WorkLists& lists = m_loader->lists();
+    setBusy(m_loader->status().loading());
+    setTabLabel(tasks, countLabel("Tasks", lists.tasks.size()));
+    setTabLabel(goals, countLabel("Goals", lists.goals.size()));
+    setTabLabel(watches, countLabel("Watches", lists.watches.size()));
+    setTabLabel(reminders, countLabel("Reminders", lists.reminders.size()));
+    const int unread = m_state.unread();
+    setTabLabel(notifications,
+                unread >= 1 ? countLabel("Notifications", unread) : QStringLiteral("Notifications"));
+    if (m_shownLists == lists) return;
+    m_shownLists = lists;
+    for (Tab tab : {tasks, goals, watches, reminders})
+        if (RowListView* view = list(tab)) fill(tab, view);
+}
+
+QWidget* WorkScreen::makePage(int tab) {
+    if (tab == notifications)
+        return new NotificationsPage(
+            m_state, [loader = m_loader] { loader->reload(); }, [this] { Q_EMIT backRequested(); }, this);
+    RowListView* view = makeList(Tab(tab));
+    fill(Tab(tab), view);
+    return view;
+}
+
+RowListView* WorkScreen::makeList(Tab tab) {
+    auto* view = new RowListView(new RowListModel(this), this);
+    view->setObjectName(QStringLiteral("%1List").arg(QLatin1String(listNames[tab])));
+    view->setEmptyText(QStringLiteral("Nothing here yet."));
+    connect(view, &RowListView::controlUsed, this,
+            [this, tab](const QString& key, const QString& control, const QPoint& anchor) {
+                onControl(tab, key, control, anchor);
+            });
+    if (tab == tasks) {
+        view->setEmbedFactory([this](const ui::ListRow& row) -> QWidget* {
+            return new InputRequestCard(m_state, row.ref, row.title, row.subtitle, false,
+                                        [loader = m_loader] { loader->reload(); });
+        });
+    }
+    return view;
+}
+
+void WorkScreen::fill(Tab tab, RowListView* view) {
+    const WorkLists& lists = m_loader->lists();
+    switch (tab) {
+    case tasks:
+        view->rowModel()->setRows(rowsOf<WorkTask>(lists.tasks, &taskRow));
+        break;
+    case goals:
+        view->rowModel()->setRows(rowsOf<Goal>(lists.goals, &goalRow));
+        break;
+    case watches:
+        view->rowModel()->setRows(rowsOf<Watch>(lists.watches, &watchRow));
+        break;
+    case reminders:
+        view->rowModel()->setRows(rowsOf<Reminder>(lists.reminders, &work::reminder));
+        break;
+    case notifications:
+        break;
+    }
+}
+
+void WorkScreen::onControl(Tab tab, const QString& key, const QString& control, const QPoint& anchor) {
+    const RowListView* view = list(tab);
+    const ui::ListRow* row = view ? view->rowModel()->find(key) : nullptr;
+    if (!row || row->ref.isEmpty()) return;
+    const QString id = row->ref;
+    if (tab == reminders) return onReminderControl(id, control, anchor);
+    if (control == QLatin1String("retry")) {
+        m_state.retryTask(id, m_loader, [this](bool took) { reloadIf(took); });
+        return;
+    }
+    if (control == QLatin1String("status"))
+        statusMenu(QLatin1String(listNames[tab]), id, tab == tasks ? taskOptions : goalOptions, anchor);
+}
+
+void WorkScreen::statusMenu(const QString& kind, const QString& id, const QStringList& options,
+                            const QPoint& anchor) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("statusMenu"));
+    menu->setTitle(QStringLiteral("Change status"));
+    menu->setAccessibleName(QStringLiteral("Change status"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& option : options) {
+        connect(menu->addAction(option), &QAction::triggered, this, [this, kind, id, option] {
+            m_state.setWorkStatus(kind, id, option, m_loader, [this](bool took) { reloadIf(took); });
+        });
+    }
+    menu->popup(anchor);
+}
+
+void WorkScreen::reloadIf(bool took) {
+    // A failed change shows nothing and keeps the lists until the next load.
+    if (took) m_loader->reload();
 }

@@ -1,0 +1,75 @@
+#include "AppState.h"
+
+#include "api/Endpoints.h"
+
+#include <memory>
+
+// The work screen keeps lists of its own beside the state's work lists: all tasks whatever their
+// status, read in the screen's order. Its calls answer to the screen, never to the banner.
+
+namespace {
+
+template <typename Record> QList<Record> readList(const Json& list, Record (*read)(const Json&)) {
+    QList<Record> out;
+    for (const Json& item : list)
+        if (item.is_object()) out.append(read(item));
+    return out;
+}
+
+// The next list of the chain, or the whole set once the last one has answered.
+void loadScreenList(KeltoApi* api, int index, std::shared_ptr<WorkLists> lists, QObject* context,
+                    std::function<void(WorkLists)> done) {
+    static const char* const kinds[] = {"tasks", "goals", "watches", "reminders"};
+    if (index == 4) {
+        if (done) done(std::move(*lists));
+        return;
+    }
+    const bool reminders = index == 3;
+    const ApiQuery query =
+        reminders ? ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}} : ApiQuery{};
+    api->get(endpoints::workList(QLatin1String(kinds[index])), query, context,
+             [api, index, lists, context, done](ApiResult<Json> result) {
+                 const Json list =
+                     result.ok() && result.value().is_array() ? std::move(result).value() : Json::array();
+                 switch (index) {
+                 case 0:
+                     lists->tasks = readList<WorkTask>(list, &WorkTask::fromJson);
+                     break;
+                 case 1:
+                     lists->goals = readList<Goal>(list, &Goal::fromJson);
+                     break;
+                 case 2:
+                     lists->watches = readList<Watch>(list, &Watch::fromJson);
+                     break;
+                 default:
+                     lists->reminders = readList<Reminder>(list, &Reminder::fromWorkList);
+                 }
+                 loadScreenList(api, index + 1, lists, context, done);
+             });
+}
+
+KeltoApi::JsonCallback tookIt(std::function<void(bool)> done) {
+    return [done = std::move(done)](ApiResult<Json> result) {
+        if (done) done(result.ok());
+    };
+}
+
+} // namespace
+
+void AppState::loadWorkScreen(QObject* context, std::function<void(WorkLists)> done) {
+    loadScreenList(m_api, 0, std::make_shared<WorkLists>(), context, std::move(done));
+}
+
+void AppState::setWorkStatus(const QString& kind, const QString& id, const QString& status, QObject* context,
+                             std::function<void(bool)> done) {
+    m_api->patch(endpoints::workItem(kind, id), Json{{"status", json::toStd(status)}}, context,
+                 tookIt(std::move(done)));
+}
+
+void AppState::retryTask(const QString& id, QObject* context, std::function<void(bool)> done) {
+    m_api->post(endpoints::taskRetry(id), context, tookIt(std::move(done)));
+}
+
+void AppState::cancelReminder(const QString& id, QObject* context, std::function<void(bool)> done) {
+    m_api->del(endpoints::reminder(id), context, tookIt(std::move(done)));
+}

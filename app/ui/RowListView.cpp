@@ -1,0 +1,405 @@
+#include "RowListView.h"
+
+#include "Fonts.h"
+#include "Icons.h"
+#include "RowListModel.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+namespace {
+
+using ui::ListRow;
+using ui::RowControl;
+
+constexpr int controlGap = 6;
+constexpr int textGap = 12;
+constexpr int leadingIcon = 22;
+constexpr int titleLine = 20;
+constexpr int subtitleLine = 18;
+
+const QFont& titleFont(QFont::Weight weight) {
+    static const QFont medium = ui::textFont(14, QFont::Medium);
+    static const QFont bold = ui::textFont(14, QFont::DemiBold);
+    static const QFont normal = ui::textFont(14, QFont::Normal);
+    return weight >= QFont::DemiBold ? bold : weight == QFont::Medium ? medium : normal;
+}
+
+const QFont& subtitleFont() {
+    static const QFont font = ui::textFont(12.5);
+    return font;
+}
+
+const QFont& controlFont(RowControl::Kind kind) {
+    static const QFont chip = ui::textFont(12.5, QFont::Medium);
+    static const QFont pill = ui::textFont(11.5, QFont::DemiBold);
+    static const QFont button = ui::textFont(13, QFont::Medium);
+    switch (kind) {
+    case RowControl::Kind::chip:
+        return chip;
+    case RowControl::Kind::pill:
+        return pill;
+    default:
+        return button;
+    }
+}
+
+QSize controlSize(const RowControl& control) {
+    const int text = QFontMetrics(controlFont(control.kind)).horizontalAdvance(control.label);
+    switch (control.kind) {
+    case RowControl::Kind::chip:
+        return {text + 22, 26};
+    case RowControl::Kind::pill:
+        return {text + 16, 22};
+    case RowControl::Kind::textButton:
+        return {text + 16, 30};
+    case RowControl::Kind::menuText:
+        return {text + 30, 30};
+    case RowControl::Kind::icon:
+        return {30, 30};
+    }
+    return {};
+}
+
+int subtitleLines(const ListRow& row) {
+    if (row.subtitle.isEmpty()) return 0;
+    return row.subtitle.contains(QLatin1Char('\n')) ? 2 : 1;
+}
+
+void paintControl(QPainter& p, const RowControl& control, const QRect& r, const KeltoTokens& t) {
+    const QColor ink = ui::inkColor(t, control.ink);
+    p.setFont(controlFont(control.kind));
+    switch (control.kind) {
+    case RowControl::Kind::chip:
+        p.setPen(QPen(t.border, 1));
+        p.setBrush(t.bg);
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2.0, r.height() / 2.0);
+        p.setPen(ink);
+        p.drawText(r, Qt::AlignCenter, control.label);
+        return;
+    case RowControl::Kind::pill:
+        p.setPen(Qt::NoPen);
+        p.setBrush(KeltoTokens::blendOver(ink, 0.12, t.bg));
+        p.drawRoundedRect(QRectF(r), 10, 10);
+        p.setPen(ink);
+        p.drawText(r, Qt::AlignCenter, control.label);
+        return;
+    case RowControl::Kind::textButton:
+        p.setPen(ink);
+        p.drawText(r, Qt::AlignCenter, control.label);
+        return;
+    case RowControl::Kind::menuText: {
+        p.setPen(ink);
+        p.drawText(r.adjusted(8, 0, -22, 0), Qt::AlignVCenter | Qt::AlignLeft, control.label);
+        const QRect mark(r.right() - 21, r.center().y() - 8, 16, 16);
+        p.drawPixmap(mark, ui::iconPixmap(QStringLiteral("arrow_drop_down"), ink, 16,
+                                          p.device()->devicePixelRatioF()));
+        return;
+    }
+    case RowControl::Kind::icon: {
+        const QRect glyph(r.center().x() - 9, r.center().y() - 9, 18, 18);
+        p.drawPixmap(glyph, ui::iconPixmap(control.icon, ink, 18, p.device()->devicePixelRatioF()));
+        return;
+    }
+    }
+}
+
+// Paints the rows from the tokens; an embedded row only gets its divider.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(RowListView* view)
+        : QStyledItemDelegate(view)
+        , m_view(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const ListRow& row = m_view->rowModel()->rowAt(index.row());
+        if (!row.embedded) return {0, RowListView::rowHeight(row)};
+        return {0, embeddedHeight(index) + 2 * RowListView::embedPadding};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        const ListRow& row = m_view->rowModel()->rowAt(index.row());
+        const QRect r = option.rect;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        if (!row.embedded) {
+            const bool current = m_view->hasFocus() && m_view->currentIndex() == index;
+            if (current)
+                p->fillRect(r, KeltoTokens::blendOver(t.accent, 0.08, t.bg));
+            else if (option.state & QStyle::State_MouseOver)
+                p->fillRect(r, KeltoTokens::blendOver(t.surfaceAlt, 0.5, t.bg));
+            const RowListView::Geometry g = RowListView::geometry(row, r);
+            const qreal dpr = p->device()->devicePixelRatioF();
+            if (!row.icon.isEmpty())
+                p->drawPixmap(g.icon,
+                              ui::iconPixmap(row.icon, ui::inkColor(t, row.iconInk), leadingIcon, dpr));
+            p->setFont(titleFont(row.titleWeight));
+            p->setPen(t.text);
+            p->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(p->font()).elidedText(row.title, Qt::ElideRight, g.title.width()));
+            if (!row.subtitle.isEmpty()) {
+                p->setFont(subtitleFont());
+                p->setPen(t.textSecondary);
+                const QFontMetrics fm(p->font());
+                const QStringList lines = row.subtitle.split(QLatin1Char('\n'));
+                for (int i = 0; i < std::min<qsizetype>(lines.size(), 2); ++i) {
+                    const QRect line(g.subtitle.left(), g.subtitle.top() + i * subtitleLine,
+                                     g.subtitle.width(), subtitleLine);
+                    p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                                fm.elidedText(lines.at(i), Qt::ElideRight, line.width()));
+                }
+            }
+            for (int i = 0; i < row.controls.size(); ++i)
+                paintControl(*p, row.controls.at(i), g.controls.at(i), t);
+        }
+        if (index.row() + 1 < m_view->rowModel()->rowCount())
+            p->fillRect(QRect(r.left() + RowListView::sidePadding, r.bottom(),
+                              r.width() - 2 * RowListView::sidePadding, 1),
+                        t.border);
+        p->restore();
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(option.rect.adjusted(RowListView::sidePadding, RowListView::embedPadding,
+                                                 -RowListView::sidePadding, -RowListView::embedPadding));
+    }
+
+private:
+    int embeddedHeight(const QModelIndex& index) const {
+        const QWidget* widget = m_view->indexWidget(index);
+        if (!widget) return 0;
+        const int width = m_view->viewport()->width() - 2 * RowListView::sidePadding;
+        return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    }
+
+    RowListView* m_view;
+};
+
+} // namespace
+
+RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rect) {
+    Geometry g;
+    int right = rect.right() - sidePadding + 1;
+    const int middle = rect.top() + rect.height() / 2;
+    g.controls.resize(row.controls.size());
+    for (qsizetype i = row.controls.size() - 1; i >= 0; --i) {
+        const QSize size = controlSize(row.controls.at(i));
+        g.controls[i] = QRect(right - size.width(), middle - size.height() / 2, size.width(), size.height());
+        right -= size.width() + controlGap;
+    }
+    if (!row.controls.isEmpty()) right += controlGap - textGap;
+    int left = rect.left() + sidePadding;
+    if (!row.icon.isEmpty()) {
+        g.icon = QRect(left, middle - leadingIcon / 2, leadingIcon, leadingIcon);
+        left += leadingIcon + sidePadding;
+    }
+    const int lines = subtitleLines(row);
+    const int block = titleLine + lines * subtitleLine;
+    const int top = rect.top() + (rect.height() - block) / 2;
+    const int width = std::max(0, right - left);
+    g.title = QRect(left, top, width, titleLine);
+    if (lines > 0) g.subtitle = QRect(left, top + titleLine, width, lines * subtitleLine);
+    return g;
+}
+
+int RowListView::rowHeight(const ListRow& row) {
+    switch (subtitleLines(row)) {
+    case 0:
+        return 48;
+    case 1:
+        return 60;
+    default:
+        return 78;
+    }
+}
+
+RowListView::RowListView(RowListModel* model, QWidget* parent)
+    : QListView(parent)
+    , m_model(model) {
+    setObjectName(QStringLiteral("rowList"));
+    setModel(model);
+    setItemDelegate(new RowDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { syncEmbedded(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { syncEmbedded(from.row(), to.row()); });
+    connect(model, &QAbstractItemModel::modelReset, this,
+            [this] { syncEmbedded(0, m_model->rowCount() - 1); });
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &RowListView::restyle);
+    restyle();
+}
+
+void RowListView::restyle() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, KeltoThemeX::tokens().bg);
+    palette.setColor(QPalette::Window, KeltoThemeX::tokens().bg);
+    setPalette(palette);
+    viewport()->update();
+}
+
+void RowListView::setEmptyText(const QString& text) {
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void RowListView::setEmbedFactory(EmbedFactory factory) {
+    m_factory = std::move(factory);
+    syncEmbedded(0, m_model->rowCount() - 1);
+}
+
+QWidget* RowListView::embeddedWidget(const QString& key) const {
+    const int row = m_model->rowOf(key);
+    return row < 0 ? nullptr : indexWidget(m_model->index(row));
+}
+
+QRect RowListView::controlRect(const QString& key, const QString& controlId) const {
+    const int row = m_model->rowOf(key);
+    if (row < 0) return {};
+    const ListRow& r = m_model->rowAt(row);
+    const Geometry g = geometry(r, visualRect(m_model->index(row)));
+    for (int i = 0; i < r.controls.size(); ++i)
+        if (r.controls.at(i).id == controlId) return g.controls.at(i);
+    return {};
+}
+
+void RowListView::syncEmbedded(int first, int last) {
+    for (int i = std::max(0, first); i <= last && i < m_model->rowCount(); ++i) {
+        const ListRow& row = m_model->rowAt(i);
+        const QModelIndex index = m_model->index(i);
+        QWidget* shown = indexWidget(index);
+        if (row.embedded && !shown && m_factory) {
+            if (QWidget* made = m_factory(row)) {
+                made->setProperty("rowKey", row.key);
+                made->installEventFilter(this);
+                setIndexWidget(index, made);
+                // The row takes the widget's height.
+                scheduleDelayedItemsLayout();
+            }
+        } else if (!row.embedded && shown) {
+            setIndexWidget(index, nullptr);
+        }
+    }
+}
+
+bool RowListView::eventFilter(QObject* watched, QEvent* event) {
+    // An embedded widget that grows or shrinks (a growing field, an answered card) moves the rows
+    // below it.
+    if (event->type() == QEvent::LayoutRequest && watched->property("rowKey").isValid())
+        scheduleDelayedItemsLayout();
+    return QListView::eventFilter(watched, event);
+}
+
+void RowListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    scheduleDelayedItemsLayout();
+}
+
+void RowListView::paintEvent(QPaintEvent* event) {
+    QListView::paintEvent(event);
+    if (m_model->rowCount() > 0 || m_emptyText.isEmpty()) return;
+    QPainter p(viewport());
+    p.setFont(ui::textFont(14));
+    p.setPen(KeltoThemeX::tokens().textMuted);
+    p.drawText(viewport()->rect().adjusted(sidePadding, 0, -sidePadding, 0),
+               Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
+}
+
+std::pair<int, int> RowListView::controlAt(const QPoint& pos) const {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) return {-1, -1};
+    const ListRow& row = m_model->rowAt(index.row());
+    if (row.embedded) return {index.row(), -1};
+    const Geometry g = geometry(row, visualRect(index));
+    for (int i = 0; i < g.controls.size(); ++i)
+        if (g.controls.at(i).contains(pos)) return {index.row(), i};
+    return {index.row(), -1};
+}
+
+bool RowListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const auto [row, control] = controlAt(help->pos());
+        const QString tip = control >= 0 ? m_model->rowAt(row).controls.at(control).tip : QString();
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void RowListView::mouseMoveEvent(QMouseEvent* event) {
+    const auto [row, control] = controlAt(event->position().toPoint());
+    viewport()->setCursor(control >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QListView::mouseMoveEvent(event);
+}
+
+void RowListView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const auto [row, control] = event->button() == Qt::LeftButton ? controlAt(pos) : std::pair{-1, -1};
+    QListView::mouseReleaseEvent(event);
+    if (row < 0) return;
+    if (control >= 0)
+        useControl(row, control);
+    else if (!m_model->rowAt(row).embedded)
+        Q_EMIT rowActivated(m_model->rowAt(row).key);
+}
+
+void RowListView::useControl(int row, int control) {
+    const ListRow& r = m_model->rowAt(row);
+    const QRect rect = geometry(r, visualRect(m_model->index(row))).controls.at(control);
+    Q_EMIT controlUsed(r.key, r.controls.at(control).id, viewport()->mapToGlobal(rect.bottomLeft()));
+}
+
+void RowListView::keyPressEvent(QKeyEvent* event) {
+    const bool activate =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    const QModelIndex current = currentIndex();
+    if (!activate || !current.isValid() || m_model->rowAt(current.row()).embedded) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    const ListRow& row = m_model->rowAt(current.row());
+    if (row.controls.isEmpty())
+        Q_EMIT rowActivated(row.key);
+    else
+        openRowMenu(current.row());
+}
+
+void RowListView::openRowMenu(int row) {
+    const ListRow& r = m_model->rowAt(row);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const RowControl& control : r.controls) {
+        // The row may move while the menu is open: the pick finds it again by key.
+        connect(menu->addAction(control.label), &QAction::triggered, this,
+                [this, key = r.key, id = control.id] {
+                    const int at = m_model->rowOf(key);
+                    if (at < 0) return;
+                    const ListRow& now = m_model->rowAt(at);
+                    for (int i = 0; i < now.controls.size(); ++i)
+                        if (now.controls.at(i).id == id) return useControl(at, i);
+                });
+    }
+    menu->popup(viewport()->mapToGlobal(visualRect(m_model->index(row)).bottomLeft()));
+}

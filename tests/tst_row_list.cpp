@@ -1,0 +1,206 @@
+#include "support/OffscreenWindows.h"
+#include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/RowListModel.h"
+#include "ui/RowListView.h"
+#include "ui/TabbedPage.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTabBar>
+
+namespace {
+
+// Rows from "key" or "key=title" words.
+QList<ui::ListRow> rows(const QString& spec) {
+    QList<ui::ListRow> out;
+    for (const QString& word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        ui::ListRow row;
+        row.key = word.section(QLatin1Char('='), 0, 0);
+        row.title = word.section(QLatin1Char('='), 1, 1);
+        out << row;
+    }
+    return out;
+}
+
+QString shown(const RowListModel& model) {
+    QStringList out;
+    for (const ui::ListRow& row : model.rows())
+        out << (row.title.isEmpty() ? row.key : row.key + QLatin1Char('=') + row.title);
+    return out.join(QLatin1Char(' '));
+}
+
+ui::ListRow withControls(const QString& key) {
+    ui::ListRow row;
+    row.key = key;
+    row.title = QStringLiteral("A row with a fairly long title that has to give way to the controls");
+    row.subtitle = QStringLiteral("second line");
+    row.controls = {
+        {QStringLiteral("chase"), ui::RowControl::Kind::pill, QStringLiteral("Normal"), ui::Ink::accent},
+        {QStringLiteral("done"), ui::RowControl::Kind::textButton, QStringLiteral("Done"), ui::Ink::accent},
+        {QStringLiteral("cancel"), ui::RowControl::Kind::icon, QStringLiteral("Cancel"), ui::Ink::muted,
+         QStringLiteral("close")}};
+    return row;
+}
+
+} // namespace
+
+class TstRowList : public TestCase {
+    Q_OBJECT
+
+    void initEach() override {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { allowOffscreenPopups(); }
+
+    // The model reaches the new list by key: kept rows keep their persistent indexes, only rows
+    // whose value changed are told changed, and the model is never reset.
+    void keyedSync_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("changed");
+        QTest::newRow("first fill") << ""
+                                    << "a b c"
+                                    << "a b c" << 0;
+        QTest::newRow("same again") << "a b c"
+                                    << "a b c"
+                                    << "a b c" << 0;
+        QTest::newRow("one changed") << "a b c"
+                                     << "a b=x c"
+                                     << "a b=x c" << 1;
+        QTest::newRow("removed runs") << "a b c d e"
+                                      << "a d"
+                                      << "a d" << 0;
+        QTest::newRow("inserted runs") << "b d"
+                                       << "a b c c2 d e"
+                                       << "a b c c2 d e" << 0;
+        QTest::newRow("reordered") << "a b c d"
+                                   << "d c b a"
+                                   << "d c b a" << 0;
+        QTest::newRow("moved and changed") << "a b c"
+                                           << "c=x a b"
+                                           << "c=x a b" << 1;
+        QTest::newRow("everything new") << "a b"
+                                        << "x y z"
+                                        << "x y z" << 0;
+        QTest::newRow("emptied") << "a b"
+                                 << ""
+                                 << "" << 0;
+        QTest::newRow("repeated keys stay apart") << ""
+                                                  << "a a b a"
+                                                  << "a a#2 b a#3" << 0;
+    }
+    void keyedSync() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, result);
+        QFETCH(int, changed);
+        RowListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(rows(before));
+        QList<QPersistentModelIndex> kept;
+        for (int i = 0; i < model.rowCount(); ++i)
+            kept << QPersistentModelIndex(model.index(i));
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setRows(rows(after));
+        QCOMPARE(shown(model), result);
+        QCOMPARE(changes.count(), changed);
+        QCOMPARE(resets.count(), 0);
+        for (const QPersistentModelIndex& index : kept) {
+            if (!index.isValid()) continue;
+            // A kept index still points at a row of the same key.
+            QCOMPARE(model.rowOf(index.data(RowListModel::KeyRole).toString()), index.row());
+        }
+        for (int i = 0; i < model.rowCount(); ++i)
+            QCOMPARE(model.rowOf(model.rowAt(i).key), i);
+    }
+
+    void controlsStayRightOfTheText() {
+        const ui::ListRow row = withControls(QStringLiteral("k"));
+        const QRect rect(0, 0, 500, RowListView::rowHeight(row));
+        const RowListView::Geometry g = RowListView::geometry(row, rect);
+        QCOMPARE(g.controls.size(), 3);
+        QCOMPARE(g.controls.last().right(), rect.right() - RowListView::sidePadding);
+        for (int i = 1; i < g.controls.size(); ++i)
+            QVERIFY(g.controls.at(i - 1).right() < g.controls.at(i).left());
+        QVERIFY(g.title.right() < g.controls.first().left());
+        QVERIFY(g.subtitle.top() >= g.title.bottom());
+        for (const QRect& control : g.controls)
+            QVERIFY(rect.contains(control));
+    }
+
+    void clicksAndKeysReachControls() {
+        RowListModel model;
+        model.setRows({withControls(QStringLiteral("a")), withControls(QStringLiteral("b"))});
+        RowListView view(&model);
+        view.resize(520, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy used(&view, &RowListView::controlUsed);
+        QSignalSpy activated(&view, &RowListView::rowActivated);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.controlRect(QStringLiteral("b"), QStringLiteral("done")).center());
+        QCOMPARE(used.count(), 1);
+        QCOMPARE(used.first().at(0).toString(), QStringLiteral("b"));
+        QCOMPARE(used.first().at(1).toString(), QStringLiteral("done"));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.visualRect(model.index(0)).topLeft() + QPoint(30, 20));
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.first().at(0).toString(), QStringLiteral("a"));
+        // Return on the current row offers its controls by name.
+        view.setFocus();
+        view.setCurrentIndex(model.index(0));
+        QTest::keyClick(&view, Qt::Key_Return);
+        auto* menu = view.findChild<QMenu*>(QStringLiteral("rowMenu"));
+        QVERIFY(menu);
+        QStringList names;
+        for (QAction* action : menu->actions())
+            names << action->text();
+        QCOMPARE(names, QStringList({"Normal", "Done", "Cancel"}));
+        menu->actions().last()->trigger();
+        QCOMPARE(used.last().at(1).toString(), QStringLiteral("cancel"));
+        QCOMPARE(model.data(model.index(0), Qt::AccessibleTextRole).toString(),
+                 withControls(QString()).title + QStringLiteral(", second line"));
+    }
+
+    void tabsMakePagesWhenFirstShown_data() {
+        QTest::addColumn<bool>("dropWhenLeft");
+        QTest::newRow("kept") << false;
+        QTest::newRow("dropped") << true;
+    }
+    void tabsMakePagesWhenFirstShown() {
+        QFETCH(bool, dropWhenLeft);
+        TabbedPage page(QStringLiteral("Things"),
+                        {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}, 7);
+        QCOMPARE(page.currentTab(), 2); // clamped
+        QList<int> made;
+        page.setPageMaker(
+            [&made](int tab) {
+                made << tab;
+                return new QLabel(QString::number(tab));
+            },
+            dropWhenLeft ? TabbedPage::Keep::whileShown : TabbedPage::Keep::whileScreenLives);
+        QCOMPARE(made, QList<int>({2}));
+        QVERIFY(!page.page(0));
+        page.setCurrentTab(0);
+        page.setCurrentTab(2);
+        page.setCurrentTab(0);
+        QCOMPARE(made, dropWhenLeft ? QList<int>({2, 0, 2, 0}) : QList<int>({2, 0}));
+        QCOMPARE(page.page(2) != nullptr, !dropWhenLeft);
+        page.setTabLabel(1, QStringLiteral("Two (12)"));
+        QCOMPARE(page.tabBar()->tabText(1), QStringLiteral("Two (12)"));
+        page.setBusy(true);
+        QVERIFY(page.busy());
+        page.setBusy(false);
+        QVERIFY(!page.busy());
+    }
+};
+
+QTEST_MAIN(TstRowList)
+#include "tst_row_list.moc"
