@@ -19,6 +19,7 @@
 #include "models/WorkLists.h"
 #include "services/ActionTarget.h"
 #include "state/CategoryFocus.h"
+#include "state/Prefs.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,6 +27,7 @@
 #include <QSizeF>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 class BrowserServices;
@@ -129,9 +131,9 @@ public:
     const std::optional<QStringList>& featuresHidden() const { return m_featuresHidden; }
     const std::optional<Json>& languages() const { return m_languages; }
     const std::optional<QString>& banner() const { return m_banner; }
-    const Json& settings() const { return m_settings; }
+    const Json& settings() const { return m_preferences.map; }
     const Json& catalogue() const { return m_catalogue; }
-    bool settingsLocked() const { return m_settingsLocked; }
+    bool settingsLocked() const { return m_preferences.locked; }
     const QString& cachedAppearance() const { return m_cachedAppearance; }
     const QString& cachedAccent() const { return m_cachedAccent; }
     const QString& cachedContrast() const { return m_cachedContrast; }
@@ -309,13 +311,22 @@ public:
     // --- Preferences and profile --------------------------------------------------------------
     enum class ThemeMode { light, dark, system };
 
-    // The setting at a dotted path ("general.appearance"), or none.
-    std::optional<Json> pref(const QString& path) const;
+    // The account preferences, read once from the last settings answer.
+    const Preferences& prefs() const { return m_preferences; }
+    // A preference's value, or its default.
+    template <typename T> T pref(const PrefKey<T>& key) const { return m_preferences.get(key); }
+    // The setting at a dotted path ("general.appearance") as the service sent it, or none.
+    std::optional<Json> pref(const QString& path) const { return m_preferences.at(path); }
     // The section's map, or an empty map.
-    Json section(const QString& name) const;
-    // Sends a settings fragment ({"general": {"appearance": "dark"}}); the answer's settings
-    // replace the whole map. False, with nothing changed, when the service did not accept it.
-    void savePrefs(const Json& fragment, std::function<void(bool)> done = {});
+    Json section(const QString& name) const { return m_preferences.section(name); }
+    // Saves one preference: the only way a settings fragment ({"general": {"appearance": "dark"}})
+    // is built and sent. The answer's settings replace the whole map. False, with nothing
+    // changed, when the service did not accept it.
+    template <typename T>
+    void setPref(const PrefKey<T>& key, const std::type_identity_t<T>& value,
+                 std::function<void(bool)> done = {}) {
+        savePrefs(key.fragment(value), std::move(done));
+    }
     // Signed out: only the cached appearance changes, for this run of the program. `done` gets
     // whether the appearance was taken.
     void setAppearance(const QString& value, std::function<void(bool ok)> done = {}) override;
@@ -489,6 +500,7 @@ private:
     void takeBackDecision(const ChatMessagePtr& resumed, const ApiException& error);
 
     // --- Preferences and profile (private) ----------------------------------------------------
+    void savePrefs(const Json& fragment, std::function<void(bool)> done);
     void cacheTheme();
     void syncTimeZone(std::function<void()> done);
 
@@ -554,9 +566,8 @@ private:
     std::optional<QStringList> m_featuresHidden;
     std::optional<Json> m_languages; // a JSON list
     std::optional<QString> m_banner;
-    Json m_settings = Json::object();
+    Preferences m_preferences;
     Json m_catalogue = Json::object();
-    bool m_settingsLocked = false;
     QString m_cachedAppearance = QStringLiteral("system");
     QString m_cachedAccent = QStringLiteral("default");
     QString m_cachedContrast = QStringLiteral("system");
