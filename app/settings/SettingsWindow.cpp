@@ -1,84 +1,55 @@
 #include "SettingsWindow.h"
 
-#include "KeyCombination.h"
+#include "settings/KeyCombination.h"
+#include "settings/SettingsDialog.h"
 #include "state/AppState.h"
 #include "ui/Navigator.h"
-#include "ui/PageFrame.h"
+#include "ui/OpenDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-// Darkens the window behind a dialog: black at 55 % opacity.
-class Veil : public QWidget {
-public:
-    explicit Veil(QWidget* window)
-        : QWidget(window) {
-        setObjectName(QStringLiteral("veil"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(window->rect());
-        show();
-        raise();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, qRound(0.55 * 255)));
-    }
-};
 
 QString text(const Json& map, const char* key) {
     if (!map.is_object() || !map.contains(key) || !map[key].is_string()) return {};
     return QString::fromStdString(map[key].get<std::string>());
 }
 
-// Runs `dialog` over a veil of its parent window; `done` follows its closing.
-void openOverVeil(QDialog* dialog, QWidget* window, std::function<void()> done) {
-    auto* veil = new Veil(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::finished, veil,
-                     [veil = QPointer<QWidget>(veil), done = std::move(done)] {
-                         delete veil.data();
-                         if (done) done();
-                     });
-    dialog->open();
-}
-
 } // namespace
 
-SettingsWindow::SettingsWindow(AppState*, const QString& section, QWidget* parent)
+SettingsWindow::SettingsWindow(AppState& state, const QString& section, QWidget* parent)
     : QDialog(parent)
-    , m_section(section) {
+    , m_view(new SettingsDialog(state, section, false, this)) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("Settings"));
     auto* layout = new QVBoxLayout(this);
-    auto* shown = new QLabel(section, this);
-    shown->setObjectName(QStringLiteral("settingsSection"));
-    layout->addWidget(shown);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    connect(m_view, &SettingsDialog::closeRequested, this, &QDialog::reject);
+    if (parent) setFixedSize(SettingsDialog::dialogSize(parent->window()->size()));
+}
+
+QString SettingsWindow::section() const {
+    return m_view->section();
 }
 
 void showSettings(QWidget* context, AppState* state, const QString& section, std::function<void()> done) {
     QWidget* window = context->window();
-    if (window->width() >= SettingsWindow::dialogMinWidth) {
-        openOverVeil(new SettingsWindow(state, section, window), window, std::move(done));
+    if (window->width() >= SettingsDialog::dialogMinWidth) {
+        ui::openDialog(new SettingsWindow(*state, section, window), std::move(done));
         return;
     }
-    auto* page = new PageFrame(QStringLiteral("Settings"));
+    auto* page = new QWidget;
     page->setObjectName(QStringLiteral("settingsPage"));
-    auto* shown = new QLabel(section, page);
-    shown->setObjectName(QStringLiteral("settingsSection"));
-    page->body()->addWidget(shown);
-    page->body()->addStretch();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new SettingsDialog(*state, section, true, page);
+    layout->addWidget(view);
+    QObject::connect(view, &SettingsDialog::closeRequested, page, [page] { Navigator::pop(page); });
     Navigator::push(context, page, std::move(done));
 }
 
@@ -101,5 +72,5 @@ void showShortcutsDialog(QWidget* context, AppState* state, std::function<void()
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    openOverVeil(dialog, window, std::move(done));
+    ui::openDialog(dialog, std::move(done));
 }

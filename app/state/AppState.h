@@ -6,6 +6,7 @@
 #include "models/AppToast.h"
 #include "models/AppUpdate.h"
 #include "models/Attachment.h"
+#include "models/BillingPlans.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
 #include "models/DashboardSummary.h"
@@ -376,6 +377,14 @@ public:
     void installUpdate(std::function<void()> done = {});
     // Notifications without a read time.
     int unread() const;
+
+    // --- Plans --------------------------------------------------------------------------------
+    // The plans on offer. A failure, or an answer whose "plans" is not a list, reaches `done`.
+    void loadPlans(std::function<void(ApiResult<BillingPlans>)> done);
+    // Starts a checkout of the plan. When the service offers a payment page with a web address
+    // it opens in the browser and `done` gets none; otherwise `done` gets the text to show (the
+    // service's message, or "Noted."). A failure reaches `done`.
+    void checkout(const QString& planId, std::function<void(ApiResult<std::optional<QString>>)> done);
 
     // --- Category focus -----------------------------------------------------------------------
     // Makes a category the conversation's focus; notifies when it changed.

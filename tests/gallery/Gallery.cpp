@@ -70,6 +70,7 @@ void registerAll() {
     registerLeftPanel();
     registerTopBar();
     registerAnswerActions();
+    registerSettings();
 }
 
 } // namespace gallery

@@ -50,6 +50,7 @@ void registerLeftPanel();
 void registerConnectorRows(); // called by registerLeftPanel
 void registerTopBar();
 void registerAnswerActions();
+void registerSettings();
 void registerAll();
 
 } // namespace gallery
