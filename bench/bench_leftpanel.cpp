@@ -1,9 +1,9 @@
 // Left panel figures: opening it over 2,000 threads, typing a search, folding a section, scrolling.
+#include "screens/sidebar/LeftPanel.h"
+#include "screens/sidebar/ThreadList.h"
 #include "state/AppState.h"
 #include "support/PanelFixture.h"
 #include "support/StateSetup.h"
-#include "widgets/LeftPanel.h"
-#include "widgets/ThreadList.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

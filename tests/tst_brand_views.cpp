@@ -1,8 +1,9 @@
+#include "state/AppState.h"
 #include "support/TestCase.h"
 #include "support/TestImages.h"
 #include "theme/KeltoThemeX.h"
-#include "widgets/BrandLogo.h"
-#include "widgets/MorvikLockup.h"
+#include "ui/BrandLogo.h"
+#include "ui/MorvikLockup.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(QString, logo);
         QFETCH(QString, expected);
-        const std::optional<QUrl> url = BrandLogo::logoUrl(QUrl(base), logo);
+        const std::optional<QUrl> url = AppState::serviceUrl(QUrl(base), logo);
         QCOMPARE(url ? url->toString(QUrl::FullyEncoded) : QString(), expected);
     }
 
@@ -197,7 +198,8 @@ private Q_SLOTS:
         const QString address =
             relative ? QString::fromLatin1(path) : m_server->base().toString() + QString::fromLatin1(path);
 
-        BrandLogo logo(QStringLiteral("acme"), address, 40, 8, {}, m_server->base(), m_network.get());
+        BrandLogo logo(QStringLiteral("acme"), AppState::serviceUrl(m_server->base(), address), 40, 8, {},
+                       m_network.get());
         QVERIFY(logo.loading());
         QCOMPARE(logo.shown(), BrandLogo::Shown::Fallback);
         QTRY_VERIFY(!logo.loading());
@@ -222,9 +224,10 @@ private Q_SLOTS:
         m_server.reset();
         const QString address = gone.toString() + QStringLiteral("/x.svg");
 
-        BrandLogo letter(QStringLiteral("notion"), address, 40, 8, {}, gone, m_network.get());
-        BrandLogo sparkle(QStringLiteral("notion"), address, 40, 8, QStringLiteral("auto_awesome"), gone,
-                          m_network.get());
+        BrandLogo letter(QStringLiteral("notion"), AppState::serviceUrl(gone, address), 40, 8, {},
+                         m_network.get());
+        BrandLogo sparkle(QStringLiteral("notion"), AppState::serviceUrl(gone, address), 40, 8,
+                          QStringLiteral("auto_awesome"), m_network.get());
         QTRY_VERIFY(!letter.loading() && !sparkle.loading());
         QCOMPARE(letter.shown(), BrandLogo::Shown::Fallback);
         QCOMPARE(sparkle.shown(), BrandLogo::Shown::Fallback);
@@ -239,7 +242,8 @@ private Q_SLOTS:
     }
 
     void noLogoNeverFetches() {
-        BrandLogo logo(QStringLiteral("x"), QString(), 24, 6, {}, m_server->base(), m_network.get());
+        BrandLogo logo(QStringLiteral("x"), AppState::serviceUrl(m_server->base(), QString()), 24, 6, {},
+                       m_network.get());
         QVERIFY(!logo.loading());
         QVERIFY(!logo.url());
         QCOMPARE(logo.size(), QSize(24, 24));
@@ -251,10 +255,12 @@ private Q_SLOTS:
         m_server->serve("/cached.svg", {"200 OK", "image/svg+xml", squareSvg("#0000ff")});
         const QString address = m_server->base().toString() + QStringLiteral("/cached.svg");
         {
-            BrandLogo first(QStringLiteral("a"), address, 24, 6, {}, m_server->base(), m_network.get());
+            BrandLogo first(QStringLiteral("a"), AppState::serviceUrl(m_server->base(), address), 24, 6, {},
+                            m_network.get());
             QTRY_VERIFY(!first.loading());
         }
-        BrandLogo again(QStringLiteral("a"), address, 24, 6, {}, m_server->base(), m_network.get());
+        BrandLogo again(QStringLiteral("a"), AppState::serviceUrl(m_server->base(), address), 24, 6, {},
+                        m_network.get());
         QVERIFY(!again.loading());
         QCOMPARE(again.shown(), BrandLogo::Shown::Vector);
         QCOMPARE(m_server->seen().size(), 1);

@@ -8,9 +8,9 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
-#include "widgets/Avatar3D.h"
-#include "widgets/Specialist.h"
-#include "widgets/SpecialistFull.h"
+#include "ui/Avatar3D.h"
+#include "ui/Specialist.h"
+#include "ui/SpecialistFull.h"
 
 #include <QScrollBar>
 #include <QToolButton>

@@ -1,5 +1,9 @@
 #include "platform/PlatformRegistry.h"
 #include "screens/conversation/ConnectCardView.h"
+#include "screens/sidebar/CategoryTile.h"
+#include "screens/cards/ConnectFlow.h"
+#include "screens/sidebar/ConnectorRow.h"
+#include "screens/sidebar/LeftPanel.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
 #include "support/StateSetup.h"
@@ -7,12 +11,8 @@
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
 #include "theme/KeltoThemeX.h"
-#include "widgets/CategoryTile.h"
-#include "widgets/ConnectDialog.h"
-#include "widgets/ConnectFlow.h"
-#include "widgets/ConnectorRow.h"
-#include "widgets/LeftPanel.h"
-#include "widgets/TintChip.h"
+#include "ui/ConnectDialog.h"
+#include "ui/TintChip.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>

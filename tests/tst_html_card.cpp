@@ -1,14 +1,14 @@
 // The HTML preview card: its document, height and buttons, the placeholder of test mode, the
 // preview files it writes, and the frame's lazy page.
-#include "screens/conversation/cards/CardView.h"
-#include "screens/conversation/cards/ElidedLabel.h"
-#include "screens/conversation/cards/HtmlCard.h"
-#include "screens/conversation/cards/HtmlFrame.h"
+#include "screens/cards/CardView.h"
+#include "screens/cards/HtmlCard.h"
+#include "screens/cards/HtmlFrame.h"
 #include "services/PrivateTempDir.h"
 #include "support/FakeLinkOpener.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
+#include "ui/ElidedLabel.h"
 #include "ui/NoticeHost.h"
 #include "ui/WebSurface.h"
 

@@ -1,4 +1,4 @@
-#include "settings/KeyCombination.h"
+#include "models/KeyCombination.h"
 #include "support/TestCase.h"
 
 #include <QKeyEvent>

@@ -1,13 +1,13 @@
-#include "screens/conversation/cards/CardView.h"
-#include "screens/conversation/cards/Chart.h"
-#include "screens/conversation/cards/ChartPainter.h"
-#include "screens/conversation/cards/ElidedLabel.h"
-#include "screens/conversation/cards/LinkCards.h"
-#include "screens/conversation/cards/PictureGrid.h"
+#include "screens/cards/CardView.h"
+#include "screens/cards/Chart.h"
+#include "screens/cards/ChartPainter.h"
+#include "screens/cards/LinkCards.h"
+#include "screens/cards/PictureGrid.h"
 #include "support/FakeLinkOpener.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ElidedLabel.h"
 #include "ui/NetworkImage.h"
 
 #include <QLabel>
@@ -282,7 +282,7 @@ private Q_SLOTS:
         const auto place = cards::mapPlace(payload);
         QVERIFY(place);
         picture.replace(u'~', state->api()->baseUrl());
-        QCOMPARE(cards::mapPictureUrl(state->api()->baseUrl(), payload, *place).toString(), picture);
+        QCOMPARE(cards::mapPictureUrl(state->mapPictureService(), payload, *place).toString(), picture);
 
         CardView view(*state, cardOf("map", payload));
         view.findChild<QToolButton*>(QStringLiteral("mapSearch"))->click();

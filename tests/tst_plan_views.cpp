@@ -1,5 +1,5 @@
-#include "screens/conversation/cards/ScheduledCard.h"
-#include "screens/conversation/cards/TodoList.h"
+#include "screens/cards/ScheduledCard.h"
+#include "screens/cards/TodoList.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 

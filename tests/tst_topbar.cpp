@@ -1,4 +1,3 @@
-#include "screens/TabbedPage.h"
 #include "screens/shell/Shell.h"
 #include "screens/topbar/LanguagePicker.h"
 #include "screens/topbar/LocationGate.h"
@@ -7,7 +6,6 @@
 #include "screens/topbar/SidebarIcon.h"
 #include "screens/topbar/TopBar.h"
 #include "settings/SettingsWindow.h"
-#include "settings/UserAvatar.h"
 #include "support/FakeLocationService.h"
 #include "support/OffscreenWindows.h"
 #include "support/StateSetup.h"
@@ -16,6 +14,8 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
+#include "ui/TabbedPage.h"
+#include "ui/UserAvatar.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "settings/UserAvatar.h"
 #include "support/TestCase.h"
 #include "support/TestImages.h"
+#include "ui/UserAvatar.h"
 
 class TstUserAvatar : public TestCase {
     Q_OBJECT

@@ -7,9 +7,9 @@
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/MorvikLockup.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
-#include "widgets/MorvikLockup.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>

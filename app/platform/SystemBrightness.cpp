@@ -1,5 +1,6 @@
 #include "SystemBrightness.h"
 
+#include <QString>
 #include <QtGlobal>
 
 namespace SystemBrightness {

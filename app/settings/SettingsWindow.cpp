@@ -1,6 +1,6 @@
 #include "SettingsWindow.h"
 
-#include "settings/KeyCombination.h"
+#include "models/KeyCombination.h"
 #include "settings/SettingsDialog.h"
 #include "state/AppState.h"
 #include "ui/Navigator.h"

@@ -386,6 +386,23 @@ public:
     // service's message, or "Noted."). A failure reaches `done`.
     void checkout(const QString& planId, std::function<void(ApiResult<std::optional<QString>>)> done);
 
+    // --- Service answers and addresses for views that keep them themselves ------------------
+    // An address the service names (absolute, or relative to `base`) made whole; none when it is
+    // empty or would leave the base. The second form joins to the client's own base address.
+    static std::optional<QUrl> serviceUrl(const QUrl& base, const QString& address);
+    std::optional<QUrl> serviceUrl(const QString& address) const;
+    // The address of the service's map pictures, without a query.
+    QString mapPictureService() const;
+    // One page of the app catalogue, answered to `context`.
+    void fetchIntegrations(const ApiQuery& query, QObject* context, KeltoApi::JsonCallback done);
+    // One dashboard of a category, answered to `context`.
+    void fetchDashboard(const QString& categoryId, QObject* context, KeltoApi::JsonCallback done);
+    // Hands the service the password of a statement source. The answer is bound to the state, not
+    // to the view that asked: once the service holds the password and no run is live, `followUp`
+    // is sent (after `done`) so the agent syncs the source even when the view has gone meanwhile.
+    void saveSourcePassword(const QString& source, const QString& password, const QString& followUp,
+                            KeltoApi::JsonCallback done);
+
     // --- Category focus -----------------------------------------------------------------------
     // Makes a category the conversation's focus; notifies when it changed.
     void setActiveCategory(const std::optional<QString>& id,

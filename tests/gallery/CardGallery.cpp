@@ -1,6 +1,6 @@
 #include "Gallery.h"
 
-#include "screens/conversation/cards/CardView.h"
+#include "screens/cards/CardView.h"
 #include "state/AppState.h"
 
 #include <QFile>

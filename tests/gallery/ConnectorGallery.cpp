@@ -1,8 +1,8 @@
 #include "Gallery.h"
 
+#include "screens/sidebar/ConnectorRow.h"
 #include "state/AppState.h"
-#include "widgets/ConnectDialog.h"
-#include "widgets/ConnectorRow.h"
+#include "ui/ConnectDialog.h"
 
 #include <QVBoxLayout>
 

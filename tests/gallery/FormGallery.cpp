@@ -1,9 +1,9 @@
 #include "Gallery.h"
 
-#include "screens/conversation/cards/CardView.h"
-#include "screens/conversation/cards/FormAnswer.h"
-#include "screens/conversation/cards/ScheduledCard.h"
-#include "screens/conversation/cards/TodoList.h"
+#include "screens/cards/CardView.h"
+#include "screens/cards/FormAnswer.h"
+#include "screens/cards/ScheduledCard.h"
+#include "screens/cards/TodoList.h"
 #include "state/AppState.h"
 
 #include <QDate>

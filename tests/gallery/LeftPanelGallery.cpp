@@ -1,11 +1,11 @@
 #include "Gallery.h"
 
+#include "screens/sidebar/CategoryTile.h"
+#include "screens/sidebar/LeftPanel.h"
+#include "screens/sidebar/ThreadList.h"
 #include "state/AppState.h"
 #include "support/PanelFixture.h"
 #include "support/StateSetup.h"
-#include "widgets/CategoryTile.h"
-#include "widgets/LeftPanel.h"
-#include "widgets/ThreadList.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #include "Gallery.h"
 
 #include "models/ChatMessage.h"
-#include "screens/conversation/cards/ApprovalCard.h"
-#include "screens/conversation/cards/InputRequestCard.h"
+#include "screens/cards/ApprovalCard.h"
+#include "screens/cards/InputRequestCard.h"
 #include "state/AppState.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "base/Json.h"
 #include "models/Attachment.h"
+#include "models/KeyCombination.h"
 #include "models/SlashCommand.h"
-#include "settings/KeyCombination.h"
 
 #include <QList>
 #include <QStringList>

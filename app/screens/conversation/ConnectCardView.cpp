@@ -1,5 +1,6 @@
 #include "screens/conversation/ConnectCardView.h"
 
+#include "screens/cards/ConnectFlow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -7,7 +8,6 @@
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
-#include "widgets/ConnectFlow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "SlashMenu.h"
 
-#include "cards/ElidedLabel.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"

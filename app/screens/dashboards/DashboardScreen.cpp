@@ -1,13 +1,12 @@
 #include "DashboardScreen.h"
 
-#include "api/Endpoints.h"
 #include "state/AppState.h"
 
 DashboardScreen::DashboardScreen(AppState* state, const QString& categoryId, QWidget* parent)
     : PageFrame(QStringLiteral("Dashboard"), parent)
     , m_categoryId(categoryId) {
     setObjectName(QStringLiteral("dashboardScreen"));
-    state->api()->get(endpoints::dashboard(categoryId), this, [this](ApiResult<Json> result) {
+    state->fetchDashboard(categoryId, this, [this](ApiResult<Json> result) {
         if (!result.ok()) return;
         m_dashboard = std::move(result).value();
         if (m_dashboard->is_object() && m_dashboard->contains("title") && (*m_dashboard)["title"].is_string())

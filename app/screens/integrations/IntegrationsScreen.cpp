@@ -1,6 +1,5 @@
 #include "IntegrationsScreen.h"
 
-#include "api/Endpoints.h"
 #include "state/AppState.h"
 #include "ui/Notices.h"
 #include "ui/SegmentedControl.h"
@@ -39,7 +38,7 @@ void IntegrationsScreen::load() {
     const ApiQuery query{{QStringLiteral("q"), m_search->text().trimmed()},
                          {QStringLiteral("category"), m_category},
                          {QStringLiteral("limit"), QStringLiteral("120")}};
-    m_state->api()->get(endpoints::integrations(), query, this, [this](ApiResult<Json> result) {
+    m_state->fetchIntegrations(query, this, [this](ApiResult<Json> result) {
         if (!result.ok()) {
             ui::toast(this, result.error().text());
             return;

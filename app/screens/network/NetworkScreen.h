@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/TabbedPage.h"
+#include "ui/TabbedPage.h"
 
 class AppState;
 

@@ -1,20 +1,19 @@
 #include "Shell.h"
 
-#include "ChatSearch.h"
-#include "GoTo.h"
+#include "screens/Router.h"
 #include "screens/conversation/ChatView.h"
+#include "screens/sidebar/AccountMenu.h"
+#include "screens/sidebar/LeftPanel.h"
+#include "screens/sidebar/ShareDialog.h"
+#include "screens/topbar/ChatSearch.h"
 #include "screens/topbar/LocationGate.h"
 #include "screens/topbar/Rail.h"
 #include "screens/topbar/TopBar.h"
-#include "settings/AccountMenu.h"
-#include "settings/SettingsWindow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
-#include "widgets/LeftPanel.h"
-#include "widgets/ShareDialog.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -261,7 +260,7 @@ void Shell::rebuildBindings(const Json& shortcuts) {
         } else if (id == QLatin1String("shortcuts")) {
             action = [this] { showShortcutsDialog(this, m_state); };
         } else if (id == QLatin1String("settings")) {
-            action = [this] { goTo(this, m_state, QStringLiteral("settings")); };
+            action = [this] { goTo(this, m_state, Route::Settings); };
         } else if (id == QLatin1String("search")) {
             action = [this] { showChatSearch(this, m_state); };
         } else if (id == QLatin1String("thinking")) {

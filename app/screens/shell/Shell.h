@@ -2,7 +2,7 @@
 
 #include "base/Json.h"
 #include "models/AppNotification.h"
-#include "settings/KeyCombination.h"
+#include "models/KeyCombination.h"
 
 #include <QList>
 #include <QString>

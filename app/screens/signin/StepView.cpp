@@ -3,7 +3,7 @@
 #include "state/AppState.h"
 #include "state/AuthFlow.h"
 #include "theme/KeltoThemeX.h"
-#include "widgets/MorvikLockup.h"
+#include "ui/MorvikLockup.h"
 
 #include <QLabel>
 #include <QLineEdit>

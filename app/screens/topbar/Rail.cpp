@@ -1,12 +1,12 @@
 #include "Rail.h"
 
-#include "IconButton.h"
+#include "ChatSearch.h"
 #include "SidebarIcon.h"
-#include "screens/shell/ChatSearch.h"
-#include "settings/UserAvatar.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/UserAvatar.h"
 #include "ui/ViewBinding.h"
 
 #include <QPainter>

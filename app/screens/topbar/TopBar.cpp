@@ -1,16 +1,14 @@
 #include "TopBar.h"
 
-#include "IconButton.h"
+#include "DashboardsMenu.h"
 #include "LanguagePicker.h"
 #include "LocationPill.h"
 #include "MenuButton.h"
-#include "screens/computer/ComputerScreen.h"
-#include "screens/dashboards/DashboardsMenu.h"
-#include "screens/ideas/IdeasScreen.h"
-#include "screens/shell/GoTo.h"
+#include "screens/Router.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Navigator.h"
 #include "ui/TextColor.h"
 #include "ui/ViewBinding.h"
@@ -207,15 +205,15 @@ TopBar::TopBar(AppState* state, bool wide, QWidget* parent)
     gate(QStringLiteral("model"), new MindPicker(state, this));
     QWidget* ideas =
         button(QStringLiteral("ideas"), QStringLiteral("ideasButton"), QStringLiteral("lightbulb_outline"),
-               QStringLiteral("Ideas"), [this] { Navigator::push(this, new IdeasScreen(m_state)); });
+               QStringLiteral("Ideas"), [this] { Navigator::push(this, pageOf(m_state, Route::Ideas)); });
     m_ideasBadge = new Badge(
         QStringLiteral("ideasBadge"), [](const KeltoTokens& t) { return t.warning; }, ideas);
     button(QStringLiteral("network"), QStringLiteral("networkButton"), QStringLiteral("hub_outlined"),
            QStringLiteral("Network — people, who to message today, outreach"),
-           [this] { goTo(this, m_state, QStringLiteral("network")); });
+           [this] { goTo(this, m_state, Route::Network); });
     button(QStringLiteral("computer"), QStringLiteral("computerButton"), QStringLiteral("terminal"),
            QStringLiteral("Computer — what the agent ran, its files"),
-           [this] { Navigator::push(this, new ComputerScreen(m_state, 0)); });
+           [this] { Navigator::push(this, pageOf(m_state, Route::Computer)); });
     auto* dashboards = new DashboardsMenu(state, this);
     dashboards->setFixedSize(IconButton::side, IconButton::side);
     dashboards->setIconSize(QSize(IconButton::iconSide, IconButton::iconSide));
@@ -225,19 +223,17 @@ TopBar::TopBar(AppState* state, bool wide, QWidget* parent)
                          if (m_state->currentThread()) Q_EMIT shareRequested(m_state->currentThread()->id);
                      });
     button(QStringLiteral("tasks"), QStringLiteral("tasksButton"), QStringLiteral("checklist"),
-           QStringLiteral("Tasks & goals"), [this] { goTo(this, m_state, QStringLiteral("work")); });
+           QStringLiteral("Tasks & goals"), [this] { goTo(this, m_state, Route::Work); });
     QWidget* bell = button(QStringLiteral("notifications"), QStringLiteral("notificationsButton"),
-                           QStringLiteral("notifications_none"), QStringLiteral("Notifications"), [this] {
-                               goTo(this, m_state, QStringLiteral("work"), QStringLiteral("notifications"));
-                           });
+                           QStringLiteral("notifications_none"), QStringLiteral("Notifications"),
+                           [this] { goTo(this, m_state, Route::Work, QStringLiteral("notifications")); });
     m_unreadBadge = new Badge(
         QStringLiteral("notificationsBadge"), [](const KeltoTokens& t) { return t.accent; }, bell);
     button(QStringLiteral("activity"), QStringLiteral("activityButton"), QStringLiteral("history"),
-           QStringLiteral("Activity"), [this] { goTo(this, m_state, QStringLiteral("activity")); });
+           QStringLiteral("Activity"), [this] { goTo(this, m_state, Route::Activity); });
     auto* settings = new IconButton(QStringLiteral("settingsButton"), QStringLiteral("settings_outlined"),
                                     QStringLiteral("Settings"), this);
-    connect(settings, &QToolButton::clicked, this,
-            [this] { goTo(this, m_state, QStringLiteral("settings")); });
+    connect(settings, &QToolButton::clicked, this, [this] { goTo(this, m_state, Route::Settings); });
     row->addWidget(settings);
 
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {

@@ -1,0 +1,127 @@
+#include "Router.h"
+
+#include "screens/activity/ActivityScreen.h"
+#include "screens/computer/ComputerScreen.h"
+#include "screens/dashboards/DashboardScreen.h"
+#include "screens/ideas/IdeasScreen.h"
+#include "screens/integrations/IntegrationsScreen.h"
+#include "screens/network/NetworkScreen.h"
+#include "screens/work/WorkScreen.h"
+#include "services/ClientActions.h"
+#include "settings/SettingsWindow.h"
+#include "state/AppState.h"
+#include "ui/Navigator.h"
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <array>
+#include <utility>
+
+namespace {
+
+// Ideas has no name of its own: the service never sends the window there.
+const std::array<std::pair<Route, QLatin1String>, 9> routeNames{{
+    {Route::Chat, QLatin1String("chat")},
+    {Route::Dashboards, QLatin1String("dashboards")},
+    {Route::Dashboard, QLatin1String("dashboard")},
+    {Route::Work, QLatin1String("work")},
+    {Route::Activity, QLatin1String("activity")},
+    {Route::Computer, QLatin1String("computer")},
+    {Route::Network, QLatin1String("network")},
+    {Route::Integrations, QLatin1String("integrations")},
+    {Route::Settings, QLatin1String("settings")},
+}};
+
+int networkTab(const std::optional<QString>& id) {
+    static const QStringList tabs = {QString(), QStringLiteral("people"), QStringLiteral("campaigns"),
+                                     QStringLiteral("review"), QStringLiteral("trips")};
+    if (!id || id->isEmpty()) return 0;
+    return int(qMax<qsizetype>(0, tabs.indexOf(*id)));
+}
+
+void open(QWidget* context, AppState* state, std::optional<Route> target, const QString& name,
+          const std::optional<QString>& id, std::function<void()> done) {
+    QPointer<AppState> guard(state);
+    auto backToChat = [guard, done = std::move(done)] {
+        if (guard) guard->setScreen(QStringLiteral("chat"));
+        if (done) done();
+    };
+    if (target == Route::Chat || target == Route::Dashboards) {
+        Navigator::popToFirst(context);
+        backToChat();
+        return;
+    }
+    if (target == Route::Settings) {
+        const QString section = id.value_or(QStringLiteral("general"));
+        state->setScreen(QStringLiteral("settings"), std::nullopt, section);
+        showSettings(context, state, section, std::move(backToChat));
+        return;
+    }
+    // The context may be a page that is about to be popped: push from the stack itself. Pages
+    // closed here record "chat" as they go, so the new screen is recorded after them.
+    QWidget* stack = Navigator::stackOf(context);
+    Navigator::popToFirst(context);
+    state->setScreen(name, id);
+    if (!stack) {
+        backToChat();
+        return;
+    }
+    // A name no screen answers to opens the work screen on its first tab.
+    QWidget* page = target ? pageOf(state, *target, id) : pageOf(state, Route::Work);
+    Navigator::push(stack, page, std::move(backToChat));
+}
+
+} // namespace
+
+std::optional<Route> routeOf(const QString& target) {
+    for (const auto& [route, name] : routeNames)
+        if (target == name) return route;
+    return std::nullopt;
+}
+
+QString routeName(Route route) {
+    for (const auto& [known, name] : routeNames)
+        if (known == route) return name;
+    return QStringLiteral("ideas");
+}
+
+void goTo(QWidget* context, AppState* state, Route target, const std::optional<QString>& id,
+          std::function<void()> done) {
+    // A dashboard without an id is the dashboards overview.
+    if (target == Route::Dashboard && !id) target = Route::Dashboards;
+    open(context, state, target, routeName(target), id, std::move(done));
+}
+
+void goTo(QWidget* context, AppState* state, const QString& target, const std::optional<QString>& id,
+          std::function<void()> done) {
+    const std::optional<Route> route = routeOf(target);
+    if (route) return goTo(context, state, *route, id, std::move(done));
+    open(context, state, std::nullopt, target, id, std::move(done));
+}
+
+QWidget* pageOf(AppState* state, Route target, const std::optional<QString>& id) {
+    switch (target) {
+    case Route::Dashboard:
+        return new DashboardScreen(state, id.value_or(QString()));
+    case Route::Activity:
+        return new ActivityScreen(state, 0);
+    case Route::Computer:
+        return new ComputerScreen(state, id == QStringLiteral("files") ? 1 : 0);
+    case Route::Network:
+        return new NetworkScreen(state, networkTab(id), false);
+    case Route::Integrations:
+        return new IntegrationsScreen(state, QString(), id.value_or(QStringLiteral("all")), QString());
+    case Route::Ideas:
+        return new IdeasScreen(state);
+    case Route::Work:
+    case Route::Chat:
+    case Route::Dashboards:
+    case Route::Settings:
+        break;
+    }
+    return new WorkScreen(state, workTabIndex(id).value_or(0));
+}
+
+QWidget* appsPage(AppState* state, const QString& search, const QString& category) {
+    return new IntegrationsScreen(state, search, QStringLiteral("all"), category);
+}

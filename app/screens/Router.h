@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class AppState;
+class QWidget;
+
+// The screens the window moves to. The service and the state name them as text; `routeOf` is the
+// one place that reads such a name.
+enum class Route {
+    Chat,
+    Dashboards,
+    Dashboard,
+    Work,
+    Activity,
+    Computer,
+    Network,
+    Integrations,
+    Ideas,
+    Settings
+};
+
+// The route a name of the service or the state stands for; none for a name no screen answers to.
+std::optional<Route> routeOf(const QString& target);
+// The name the state records for a route.
+QString routeName(Route route);
+
+// Moves the window to the screen `target` (with an optional id: a tab, a section, a category) and
+// records it as the visible screen. `done` runs when the page or dialog it opened has closed, or
+// at once for the chat and the dashboards.
+void goTo(QWidget* context, AppState* state, Route target, const std::optional<QString>& id = std::nullopt,
+          std::function<void()> done = {});
+// The same for a name from the service or the state. An unknown name opens the work screen and is
+// recorded as it was given.
+void goTo(QWidget* context, AppState* state, const QString& target,
+          const std::optional<QString>& id = std::nullopt, std::function<void()> done = {});
+
+// The page of a screen, for a view that pushes it itself (without recording the screen).
+QWidget* pageOf(AppState* state, Route target, const std::optional<QString>& id = std::nullopt);
+// The app catalogue narrowed to a search and a category, on its "all" segment.
+QWidget* appsPage(AppState* state, const QString& search, const QString& category);

@@ -1,0 +1,127 @@
+#include "HtmlCard.h"
+
+#include "CardParts.h"
+#include "HtmlFrame.h"
+#include "services/BrowserServices.h"
+#include "services/PrivateTempDir.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/CardFrame.h"
+#include "ui/ElidedLabel.h"
+#include "ui/Icons.h"
+#include "ui/NoticeHost.h"
+#include "ui/ToolButton.h"
+#include "ui/WhileShown.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr qreal minHeight = 80;
+constexpr qreal maxHeight = 2000;
+constexpr qreal defaultHeight = 360;
+
+const QString pagePrefix = QStringLiteral(
+    "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+    "content=\"width=device-width, initial-scale=1\"><style>:root{color-scheme:light dark}"
+    "body{margin:12px;font:14px/1.5 -apple-system,BlinkMacSystemFont,\"Segoe UI\",Roboto,system-ui,"
+    "sans-serif}</style></head><body>");
+
+QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent) {
+    auto* button = ui::toolButton(objectName, tip, parent);
+    button->setIcon(ui::icon(icon, KeltoThemeX::tokens().textMuted, 16));
+    button->setIconSize(QSize(16, 16));
+    return button;
+}
+
+} // namespace
+
+QString htmlDocumentFor(const QString& text) {
+    static const QRegularExpression ownPage(QStringLiteral("<html[\\s>]"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (text.contains(ownPage)) return text;
+    return pagePrefix + text + QStringLiteral("</body></html>");
+}
+
+QString writePreviewFile(const QString& folder, const QString& document, qint64 msSinceEpoch) {
+    if (folder.isEmpty()) return {};
+    const QByteArray bytes = document.toUtf8();
+    const QString stem = folder + QStringLiteral("/preview-") + QString::number(msSinceEpoch);
+    // Two presses within one millisecond still get two files.
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const QString path = stem + (attempt == 1 ? QString() : QLatin1Char('-') + QString::number(attempt)) +
+                             QStringLiteral(".html");
+        QFile file(path);
+        // O_CREAT|O_EXCL: an existing file or a planted link of that name is never opened.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner)) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) continue;
+            return {};
+        }
+        if (file.write(bytes) == bytes.size() && file.flush()) return path;
+        file.remove();
+        return {};
+    }
+    return {};
+}
+
+void openHtmlInNewTab(AppState& state, const QString& document) {
+    const QString path =
+        writePreviewFile(PrivateTempDir::path(), document, QDateTime::currentMSecsSinceEpoch());
+    if (!path.isEmpty() && state.services()) state.services()->openFile(path);
+}
+
+HtmlCard::HtmlCard(AppState& state, const Json& payload, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_document(htmlDocumentFor(cards::textOr(payload, "html"))) {
+    setObjectName(QStringLiteral("htmlCard"));
+    const KeltoTokens& tokens = KeltoThemeX::tokens();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(cards::iconLabel(QStringLiteral("code"), tokens.accent, 16, this), 0, Qt::AlignVCenter);
+    auto* title = new ElidedLabel(cards::textOr(payload, "title", QStringLiteral("Preview")), 1,
+                                  cards::cardFont(15, QFont::DemiBold), tokens.text, this);
+    title->setObjectName(QStringLiteral("htmlTitle"));
+    header->addWidget(title, 1, Qt::AlignVCenter);
+    QToolButton* open = iconButton(QStringLiteral("htmlOpen"), QStringLiteral("open_in_new"),
+                                   QStringLiteral("Open in new tab"), this);
+    connect(open, &QToolButton::clicked, this, [this] { openHtmlInNewTab(m_state, m_document); });
+    header->addWidget(open, 0, Qt::AlignVCenter);
+    QToolButton* copy = iconButton(QStringLiteral("htmlCopy"), QStringLiteral("content_copy_rounded"),
+                                   QStringLiteral("Copy HTML"), this);
+    connect(copy, &QToolButton::clicked, this, [this] {
+        m_state.copyText(m_document, ui::whileShown(this, [this](bool copied) {
+                             NoticeHost* host = NoticeHost::find(this);
+                             if (copied && host)
+                                 host->post(Notice{QStringLiteral("HTML copied"), 380, 1000, {}, {}});
+                         }));
+    });
+    header->addWidget(copy, 0, Qt::AlignVCenter);
+    layout->addLayout(header);
+
+    // The page sits inside the border, clipped to its rounded corners.
+    auto* frame = new CardFrame(this, 10, 1);
+    frame->setObjectName(QStringLiteral("htmlFrameBox"));
+    m_frame = new HtmlFrame(state, m_document, heightFor(payload), frame);
+    frame->content()->addWidget(m_frame);
+    layout->addWidget(frame);
+}
+
+qreal HtmlCard::heightFor(const Json& payload) {
+    if (!payload.is_object()) return defaultHeight;
+    const auto it = payload.find("height");
+    // A height that is not a number is read as no height.
+    if (it == payload.end() || !it->is_number()) return defaultHeight;
+    return std::clamp(it->get<double>(), minHeight, maxHeight);
+}

@@ -1,0 +1,170 @@
+#include "AccountMenu.h"
+
+#include "screens/Router.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/TextColor.h"
+#include "ui/UserAvatar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+// The header entry: the avatar, the name over the plan label, a chevron.
+QWidgetAction* headerAction(QMenu* menu, const AccountTexts& who) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* row = new QWidget(menu);
+    row->setObjectName(QStringLiteral("accountMenuHeader"));
+    row->setFixedHeight(60);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(10);
+    layout->addWidget(new UserAvatar(18, who.avatar, who.initial, row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* name = new QLabel(who.name, row);
+    name->setObjectName(QStringLiteral("accountMenuName"));
+    name->setFont(ui::textFont(15, QFont::DemiBold));
+    ui::setTextColor(name, t.text);
+    auto* plan = new QLabel(who.plan, row);
+    plan->setObjectName(QStringLiteral("accountMenuPlan"));
+    plan->setFont(ui::textFont(12.5));
+    ui::setTextColor(plan, t.textMuted);
+    texts->addStretch();
+    texts->addWidget(name);
+    texts->addWidget(plan);
+    texts->addStretch();
+    layout->addLayout(texts, 1);
+    auto* chevron = new QLabel(row);
+    chevron->setPixmap(
+        ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, row->devicePixelRatioF()));
+    layout->addWidget(chevron);
+    auto* action = new QWidgetAction(menu);
+    action->setObjectName(QStringLiteral("accountProfileHeader"));
+    action->setDefaultWidget(row);
+    return action;
+}
+
+// A header widget does not trigger its action by itself: a click on it picks it.
+class HeaderClick : public QObject {
+public:
+    HeaderClick(QWidgetAction* action, QWidget* row)
+        : QObject(row)
+        , m_action(action) {
+        row->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        m_action->trigger();
+        return true;
+    }
+
+private:
+    QWidgetAction* m_action;
+};
+
+} // namespace
+
+AccountTexts AccountTexts::read(const AppState& state) {
+    AccountTexts out;
+    static const Profile none;
+    const Profile& me = state.me() ? *state.me() : none;
+    const std::optional<QString>& display = me.displayName;
+    if (display && !display->isEmpty()) {
+        out.name = *display;
+    } else if (state.email()) {
+        out.name = state.email()->isEmpty() ? QStringLiteral("User") : *state.email();
+    } else {
+        out.name = state.userId() && !state.userId()->isEmpty() ? *state.userId() : QStringLiteral("User");
+    }
+    const std::optional<QString>& tier = me.tier;
+    const std::optional<QString> planName = me.plan ? me.plan->name : std::nullopt;
+    if (planName) {
+        out.plan = *planName;
+    } else if (tier == QStringLiteral("byok")) {
+        out.plan = QStringLiteral("Own key");
+    } else if (tier == QStringLiteral("paid")) {
+        out.plan = QStringLiteral("Plus");
+    } else {
+        out.plan = QStringLiteral("Free");
+    }
+    out.freeTier = !tier || *tier == QStringLiteral("free");
+    out.initial = out.name.left(1).toUpper();
+    out.avatar = me.avatar;
+    return out;
+}
+
+void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, std::function<void()> done) {
+    const AccountTexts who = AccountTexts::read(*state);
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    QWidget* window = context->window();
+    auto* menu = new QMenu(window);
+    menu->setObjectName(QStringLiteral("accountMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setMinimumWidth(280);
+    menu->setMaximumWidth(320);
+    menu->setFont(ui::textFont(15));
+
+    QPointer<QWidget> guard(context);
+    auto run = [guard, done](std::function<void(std::function<void()>)> action) {
+        return [guard, done, action] {
+            if (!guard) return;
+            action([done] {
+                if (done) done();
+            });
+        };
+    };
+    auto add = [&](const char* name, const QString& icon, const QString& label,
+                   std::function<void(std::function<void()>)> action) {
+        QAction* item = menu->addAction(ui::icon(icon, t.text, 20), label);
+        item->setObjectName(QLatin1String(name));
+        QObject::connect(item, &QAction::triggered, menu, run(std::move(action)));
+        return item;
+    };
+    // The profile editor and the plans dialog open from settings sections until they have their
+    // own dialogs.
+    auto profile = [guard, state](std::function<void()> finished) {
+        goTo(guard, state, Route::Settings, QStringLiteral("account"), std::move(finished));
+    };
+
+    QWidgetAction* header = headerAction(menu, who);
+    new HeaderClick(header, header->defaultWidget());
+    QObject::connect(header, &QAction::triggered, menu, run(profile));
+    QObject::connect(header, &QAction::triggered, menu, &QMenu::close);
+    menu->addAction(header);
+    menu->addSeparator();
+    if (who.freeTier)
+        add("accountUpgrade", QStringLiteral("auto_awesome"), QStringLiteral("Try Plus free"),
+            [guard, state](std::function<void()> finished) {
+                goTo(guard, state, Route::Settings, QStringLiteral("billing"), std::move(finished));
+            });
+    add("accountPersonalization", QStringLiteral("tune"), QStringLiteral("Personalization"),
+        [guard, state](std::function<void()> finished) {
+            goTo(guard, state, Route::Settings, QStringLiteral("personalization"), std::move(finished));
+        });
+    add("accountProfile", QStringLiteral("person_outline"), QStringLiteral("Profile"), profile);
+    add("accountSettings", QStringLiteral("settings"), QStringLiteral("Settings"),
+        [guard, state](std::function<void()> finished) {
+            goTo(guard, state, Route::Settings, std::nullopt, std::move(finished));
+        });
+    menu->addSeparator();
+    add("accountHelp", QStringLiteral("help_outline"), QStringLiteral("Help"),
+        [guard, state](std::function<void()> finished) {
+            showShortcutsDialog(guard, state, std::move(finished));
+        });
+    add("accountLogout", QStringLiteral("logout"), QStringLiteral("Log out"),
+        [state](std::function<void()> finished) { state->logout(true, std::move(finished)); });
+
+    menu->adjustSize();
+    const QPoint at(insets.left(), insets.top());
+    menu->popup(window->mapToGlobal(at));
+}

@@ -1,0 +1,202 @@
+#include "ConnectorRow.h"
+
+#include "screens/cards/ConnectFlow.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BrandLogo.h"
+#include "ui/ElidedLabel.h"
+#include "ui/Fonts.h"
+#include "ui/TintChip.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <functional>
+
+namespace {
+
+constexpr int logoPx = 24;
+constexpr int buttonHeight = 28;
+
+const QString offPrefix = QStringLiteral("off:");
+
+// A state label that answers a tap.
+class TapChip : public TintChip {
+public:
+    TapChip(const QString& text, const QColor& ink, const QColor& fill, QWidget* parent, const QString& icon,
+            std::function<void(QWidget*)> onTap)
+        : TintChip(text, ink, fill, parent, icon)
+        , m_onTap(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->setAccepted(event->button() == Qt::LeftButton);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_onTap(this);
+    }
+
+private:
+    std::function<void(QWidget*)> m_onTap;
+};
+
+// The small tonal "Connect" button: accent text on the soft accent, fully rounded.
+class ConnectButton : public QPushButton {
+public:
+    explicit ConnectButton(QWidget* parent)
+        : QPushButton(QStringLiteral("Connect"), parent) {
+        setFont(ui::textFont(12.5, QFont::Medium));
+        setCursor(Qt::PointingHandCursor);
+        setAutoDefault(false);
+        setFixedHeight(buttonHeight);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 2 * 12 + 2, buttonHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? KeltoTokens::blendOver(t.accent, 0.25, t.panel) : t.accentSoft);
+        const qreal radius = height() / 2.0;
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+        if (hasFocus()) {
+            p.setPen(QPen(t.accent, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        }
+        p.setPen(t.accent);
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+};
+
+QColor chipFill(const QColor& ink) {
+    return KeltoTokens::blendOver(ink, 0.14, KeltoThemeX::tokens().panel);
+}
+
+} // namespace
+
+ConnectorRow::Control ConnectorRow::controlFor(const ConnectorInfo& connector) {
+    if (connector.builtin()) return Control::builtIn;
+    if (connector.comingSoon()) return Control::comingSoon;
+    if (connector.connected) return Control::accounts;
+    if (connector.awaitingApproval()) return Control::awaitingApproval;
+    return Control::connect;
+}
+
+QString ConnectorRow::accountsLabel(const ConnectorInfo& connector) {
+    const qsizetype n = connector.accounts.size();
+    return n <= 1 ? QStringLiteral("Connected") : QString::number(n) + QStringLiteral(" accounts");
+}
+
+QString ConnectorRow::accountsTooltip(const ConnectorInfo& connector) {
+    const qsizetype n = connector.accounts.size();
+    return n <= 1 ? QStringLiteral("Connected") : QString::number(n) + QStringLiteral(" accounts connected");
+}
+
+QList<ConnectorRow::MenuItem> ConnectorRow::accountsMenu(const ConnectorInfo& connector) {
+    QList<MenuItem> items;
+    if (connector.auth == QLatin1String("composio"))
+        items.append({QStringLiteral("Add another account"), QStringLiteral("add")});
+    const QList<ConnectedAccount>& accounts = connector.accounts;
+    if (accounts.size() >= 2) {
+        // One item per account; nothing disconnects them all at once.
+        for (const ConnectedAccount& account : accounts)
+            items.append(
+                {QStringLiteral("Disconnect ") + (account.label.isEmpty() ? account.id : account.label),
+                 offPrefix + account.id});
+        return items;
+    }
+    const bool named = accounts.size() == 1 && !accounts.first().label.isEmpty();
+    items.append(
+        {named ? QStringLiteral("Disconnect ") + accounts.first().label : QStringLiteral("Disconnect"),
+         QStringLiteral("off")});
+    return items;
+}
+
+ConnectorRow::ConnectorRow(AppState* state, const ConnectorInfo& connector, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_connector(connector) {
+    setObjectName(QStringLiteral("connectorRow"));
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(8, 4, 8, 4);
+    line->setSpacing(8);
+    auto* logo =
+        new BrandLogo(connector.name, state->serviceUrl(connector.logo), logoPx, 6,
+                      connector.builtin() ? QStringLiteral("auto_awesome") : QString(), nullptr, this);
+    logo->setObjectName(QStringLiteral("connectorLogo"));
+    line->addWidget(logo);
+    auto* name = new ElidedLabel(connector.name, 1, ui::textFont(13), t.textSecondary, this);
+    name->setObjectName(QStringLiteral("connectorName"));
+    name->setAccessibleName(connector.name);
+    line->addWidget(name, 1, Qt::AlignVCenter);
+    QWidget* control = makeControl();
+    control->setObjectName(QStringLiteral("connectorState"));
+    line->addWidget(control, 0, Qt::AlignVCenter);
+    if (connector.comingSoon()) {
+        auto* dim = new QGraphicsOpacityEffect(this);
+        dim->setOpacity(0.6);
+        setGraphicsEffect(dim);
+    }
+}
+
+QWidget* ConnectorRow::makeControl() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    switch (controlFor(m_connector)) {
+    case Control::builtIn:
+        return new TintChip(QStringLiteral("Built in"), t.accent, chipFill(t.accent), this);
+    case Control::comingSoon:
+        return new TintChip(QStringLiteral("Coming soon"), t.textMuted, chipFill(t.textMuted), this);
+    case Control::awaitingApproval:
+        return new TapChip(QStringLiteral("Awaiting approval"), t.warning, chipFill(t.warning), this, {},
+                           [this](QWidget*) { startConnecting(); });
+    case Control::connect: {
+        auto* button = new ConnectButton(this);
+        connect(button, &QPushButton::clicked, this, &ConnectorRow::startConnecting);
+        return button;
+    }
+    case Control::accounts: {
+        auto* chip = new TapChip(accountsLabel(m_connector), t.success, chipFill(t.success), this,
+                                 QStringLiteral("check"), [this](QWidget* anchor) { openMenu(anchor); });
+        chip->setToolTip(accountsTooltip(m_connector));
+        return chip;
+    }
+    }
+    return nullptr;
+}
+
+void ConnectorRow::openMenu(QWidget* anchor) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("connectorMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const MenuItem& item : accountsMenu(m_connector)) {
+        QAction* action = menu->addAction(item.label);
+        action->setData(item.value);
+        connect(action, &QAction::triggered, this, [this, value = item.value] { choose(value); });
+    }
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height() + 2)));
+}
+
+void ConnectorRow::choose(const QString& value) {
+    if (value == QLatin1String("add")) return startConnecting();
+    if (value == QLatin1String("off")) return m_state->disconnectConnector(m_connector.id);
+    // The account id is all that follows the prefix, colons included.
+    if (value.startsWith(offPrefix))
+        m_state->disconnectConnector(m_connector.id, value.mid(offPrefix.size()));
+}
+
+void ConnectorRow::startConnecting() {
+    connectFlow(this, m_state, m_connector);
+}

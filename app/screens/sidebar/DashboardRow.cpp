@@ -1,0 +1,43 @@
+#include "DashboardRow.h"
+
+#include "screens/Router.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/TextColor.h"
+#include "ui/TintChip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+DashboardRow::DashboardRow(AppState* state, const DashboardSummary& summary, QWidget* parent)
+    : TapRow(parent)
+    , m_summary(summary) {
+    setObjectName(QStringLiteral("dashboardRow"));
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    const bool data = m_summary.hasData;
+    if (data) setFill([](const KeltoTokens& k) { return KeltoTokens::blendOver(k.accent, 0.08, k.panel); });
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(8, 6, 8, 6);
+    line->setSpacing(8);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(
+        ui::iconPixmap(QStringLiteral("analytics"), data ? t.accent : t.textMuted, 18, devicePixelRatioF()));
+    line->addWidget(icon);
+    auto* label = new QLabel(QStringLiteral("Dashboard"), this);
+    label->setFont(ui::textFont(13, QFont::DemiBold));
+    ui::setTextColor(label, data ? t.accent : t.textSecondary);
+    line->addWidget(label, 1);
+    if (data && m_summary.actions > 0) {
+        auto* badge = new TintChip(QString::number(m_summary.actions), Qt::white,
+                                   m_summary.high > 0 ? t.danger : t.accent, this, {}, QFont::Bold);
+        badge->setObjectName(QStringLiteral("dashboardBadge"));
+        line->addWidget(badge);
+    }
+    auto* chevron = new QLabel(this);
+    chevron->setPixmap(ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, devicePixelRatioF()));
+    line->addWidget(chevron);
+    const QString category = m_summary.category;
+    connect(this, &TapRow::tapped, this,
+            [this, state, category] { goTo(this, state, Route::Dashboard, category); });
+}

@@ -1,0 +1,112 @@
+#include "ConnectDialog.h"
+
+#include "Fonts.h"
+#include "TextColor.h"
+#include "Tint.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& ink,
+                   QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    // Names, notes and descriptions come from the service: never read them as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(ui::textFont(size, weight));
+    ui::setTextColor(label, ink);
+    return label;
+}
+
+void tonalButton(QPushButton* button, const KeltoTokens& t) {
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; padding: 0 18px;"
+                                         " min-height: 36px; font-weight: 500; background: %1; color: %2; }")
+                              .arg(t.accentSoft.name(), t.accent.name()));
+}
+
+} // namespace
+
+ConnectDialog::ConnectDialog(QWidget* parent, const QString& title, const QString& body)
+    : QDialog(parent)
+    , m_column(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("connectDialog"));
+    setWindowTitle(title);
+    setModal(true);
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* heading = plainLabel(title, 18, QFont::DemiBold, t.text, this);
+    heading->setObjectName(QStringLiteral("connectDialogTitle"));
+    auto* text = plainLabel(body, 14, QFont::Normal, t.textSecondary, this);
+    text->setObjectName(QStringLiteral("connectDialogBody"));
+    text->setVisible(!body.isEmpty());
+    m_column->setContentsMargins(24, 22, 24, 20);
+    m_column->setSpacing(0);
+    m_column->addWidget(heading);
+    m_column->addSpacing(8);
+    m_column->addWidget(text);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    m_column->addSpacing(20);
+    m_column->addLayout(buttons);
+    setMinimumWidth(420);
+}
+
+void ConnectDialog::addField(const QString& label) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* caption = plainLabel(label, 12.5, QFont::Medium, t.textSecondary, this);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("connectDialogField"));
+    m_field->setEchoMode(QLineEdit::Password);
+    m_field->setAccessibleName(label);
+    m_field->setFont(ui::textFont(14));
+    caption->setBuddy(m_field);
+    // Above the spacing that leads to the buttons.
+    const int at = m_column->count() - 2;
+    m_column->insertSpacing(at, 14);
+    m_column->insertWidget(at + 1, caption);
+    m_column->insertSpacing(at + 2, 4);
+    m_column->insertWidget(at + 3, m_field);
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (m_default) m_default->click();
+    });
+    m_field->setFocus();
+}
+
+void ConnectDialog::addAction(const QString& name, const QString& label, const std::optional<QString>& value,
+                              Look look) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* button = new QPushButton(label, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    switch (look) {
+    case Look::plain:
+        button->setFlat(true);
+        break;
+    case Look::tonal:
+        tonalButton(button, t);
+        break;
+    case Look::filled:
+        ui::fillButton(button, t.accent, t.bg);
+        if (!m_default) m_default = button;
+        break;
+    }
+    connect(button, &QPushButton::clicked, this, [this, value] {
+        m_answer = value;
+        if (value)
+            accept();
+        else
+            reject();
+    });
+    static_cast<QHBoxLayout*>(m_column->itemAt(m_column->count() - 1)->layout())->addWidget(button);
+}
+
+QString ConnectDialog::fieldText() const {
+    return m_field ? m_field->text() : QString();
+}
