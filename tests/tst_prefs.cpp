@@ -144,7 +144,8 @@ private Q_SLOTS:
             FakeReply::json(parse(R"({"settings":{"general":{"appearance":"dark"}},"locked":true})")));
         QSignalSpy changed(state.get(), &AppState::changed);
         const Json fragment = parse(R"({"general":{"appearance":"dark"}})");
-        QCOMPARE(await([&](auto done) { state->savePrefs(fragment, done); }), yes);
+        QCOMPARE(await([&](auto done) { state->setPref(prefs::appearance, QStringLiteral("dark"), done); }),
+                 yes);
 
         const auto sent = service->requestsTo("PATCH", QStringLiteral("/api/settings"));
         QCOMPARE(sent.size(), 1);
@@ -157,6 +158,85 @@ private Q_SLOTS:
         QCOMPARE(state->accent(), QStringLiteral("blue")); // from the cache
         QCOMPARE(prefs->text(QStringLiteral("kelto.theme")), std::optional<QString>(QStringLiteral("dark")));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // Every writer of a preference sends the fragment the service has always been sent: the
+    // expected texts are the bodies of the hand-built fragments these writers used before.
+    void setPrefFragments_data() {
+        QTest::addColumn<int>("writer");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("appearance (client action, theme menu)")
+            << 0 << R"({"general":{"appearance":"dark"}})";
+        QTest::newRow("auto read toggled on") << 1 << R"({"voice":{"auto_read":true}})";
+        QTest::newRow("reply language picked") << 2 << R"({"general":{"language":"ta"}})";
+        QTest::newRow("location turned off")
+            << 3 << R"({"data_controls":{"location":{"enabled":false,"lat":null,"lon":null,"city":null}}})";
+        QTest::newRow("location by name")
+            << 4 << R"({"data_controls":{"location":{"enabled":true,"lat":null,"lon":null,"city":"Goa"}}})";
+        QTest::newRow("device location, city given as a number")
+            << 5
+            << R"({"data_controls":{"location":{"enabled":true,"lat":12.97,"lon":77.59,"city":"560001"}}})";
+        QTest::newRow("device location, no city")
+            << 6 << R"({"data_controls":{"location":{"enabled":true,"lat":12.97,"lon":77.59,"city":null}}})";
+    }
+    void setPrefFragments() {
+        QFETCH(int, writer);
+        QFETCH(QString, body);
+        service->route("PATCH", QStringLiteral("/api/settings"),
+                       FakeReply::json(parse(R"({"settings":{}})")));
+        service->route("GET", QStringLiteral("/api/map/reverse"),
+                       writer == 5 ? FakeReply::json({{"city", 560001}}) : FakeReply::json(Json::object()));
+        const auto run = [&](std::function<void(std::function<void(bool)>)> op) { QCOMPARE(await(op), yes); };
+        switch (writer) {
+        case 0:
+            run([&](auto d) { state->setAppearance(QStringLiteral("dark"), d); });
+            break;
+        case 1:
+            awaitDone([&](auto d) { state->toggleAutoRead(d); });
+            break;
+        case 2:
+            run([&](auto d) { state->setPref(prefs::language, QStringLiteral("ta"), d); });
+            break;
+        case 3:
+            run([&](auto d) { state->setPref(prefs::location, LocationPref{}, d); });
+            break;
+        case 4:
+            run([&](auto d) { state->setLocationByName(QStringLiteral(" Goa "), d); });
+            break;
+        default:
+            run([&](auto d) { state->useCurrentLocation(d); });
+            break;
+        }
+        const auto sent = service->requestsTo("PATCH", QStringLiteral("/api/settings"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QString::fromUtf8(sent.first().body), body);
+    }
+
+    // A typed key reads its default for a value that is missing, null or of another kind.
+    void typedReads() {
+        StateSetup::settings(*state) = parse(R"({"general":{"appearance":7,"accent":"rose","avatars":"no",
+                                                            "dictation":false,"language":null},
+                                                 "voice":[],"n":{"whole":2.9,"huge":1e12,"text":"3"},
+                                                 "data_controls":{"location":{"enabled":"true","city":5,"lat":1}}})");
+        QCOMPARE(state->pref(prefs::appearance), QStringLiteral("system"));
+        QCOMPARE(state->appearance(), QStringLiteral("system")); // the cached value
+        QCOMPARE(state->accent(), QStringLiteral("rose"));
+        QCOMPARE(state->pref(prefs::avatars), true);
+        QCOMPARE(state->pref(prefs::dictation), false);
+        QVERIFY(!state->prefs().find(prefs::language));
+        QCOMPARE(state->pref(prefs::voice), QStringLiteral("arya")); // the section is a list
+        QCOMPARE(state->pref(PrefKey<int>{QStringLiteral("n.whole"), -1}), 2);
+        QCOMPARE(state->pref(PrefKey<int>{QStringLiteral("n.huge"), -1}), -1);
+        QCOMPARE(state->pref(PrefKey<int>{QStringLiteral("n.text"), -1}), -1);
+        const LocationPref place = state->pref(prefs::location);
+        QVERIFY(!place.enabled); // only a JSON true turns it on
+        QVERIFY(!place.city);
+        QCOMPARE(place.lat, std::optional<double>(1.0));
+        StateSetup::prefsLoaded(*state) = true;
+        QVERIFY(state->needsLocation());
+        // A deeper key writes the whole path.
+        QCOMPARE(text(PrefKey<int>{QStringLiteral("a.b.c"), 0}.fragment(4)),
+                 QStringLiteral(R"({"a":{"b":{"c":4}}})"));
     }
 
     void failedSaveKeepsOldValue_data() {

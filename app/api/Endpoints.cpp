@@ -123,6 +123,12 @@ QString mePhone() {
 QString mePhoneVerify() {
     return api("me/phone/verify");
 }
+QString billingPlans() {
+    return api("me/billing/plans");
+}
+QString billingCheckout() {
+    return api("me/billing/checkout");
+}
 QString meAnnouncements() {
     return api("me/announcements");
 }

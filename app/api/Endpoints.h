@@ -47,6 +47,8 @@ QString me();
 QString meProfile();
 QString mePhone();
 QString mePhoneVerify();
+QString billingPlans();
+QString billingCheckout();
 QString meAnnouncements();
 QString mapReverse();
 QString mapStatic();

@@ -1,16 +1,15 @@
 #include "SettingsWindow.h"
 
 #include "models/KeyCombination.h"
+#include "settings/SettingsDialog.h"
 #include "state/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/Navigator.h"
-#include "ui/PageFrame.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,32 +28,35 @@ void openOverVeil(QDialog* dialog, std::function<void()> done) {
 
 } // namespace
 
-SettingsWindow::SettingsWindow(AppState*, const QString& section, QWidget* parent)
+SettingsWindow::SettingsWindow(AppState& state, const QString& section, QWidget* parent)
     : QDialog(parent)
-    , m_section(section) {
+    , m_view(new SettingsDialog(state, section, false, this)) {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("Settings"));
     auto* layout = new QVBoxLayout(this);
-    auto* shown = new QLabel(section, this);
-    shown->setObjectName(QStringLiteral("settingsSection"));
-    layout->addWidget(shown);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    connect(m_view, &SettingsDialog::closeRequested, this, &QDialog::reject);
+    if (parent) setFixedSize(SettingsDialog::dialogSize(parent->window()->size()));
+}
+
+QString SettingsWindow::section() const {
+    return m_view->section();
 }
 
 void showSettings(QWidget* context, AppState* state, const QString& section, std::function<void()> done) {
     QWidget* window = context->window();
-    if (window->width() >= SettingsWindow::dialogMinWidth) {
-        openOverVeil(new SettingsWindow(state, section, window), std::move(done));
+    if (window->width() >= SettingsDialog::dialogMinWidth) {
+        openOverVeil(new SettingsWindow(*state, section, window), std::move(done));
         return;
     }
-    auto* page = new PageFrame(QStringLiteral("Settings"));
+    auto* page = new QWidget;
     page->setObjectName(QStringLiteral("settingsPage"));
-    auto* shown = new QLabel(section, page);
-    shown->setObjectName(QStringLiteral("settingsSection"));
-    page->body()->addWidget(shown);
-    page->body()->addStretch();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new SettingsDialog(*state, section, true, page);
+    layout->addWidget(view);
+    QObject::connect(view, &SettingsDialog::closeRequested, page, [page] { Navigator::pop(page); });
     Navigator::push(context, page, std::move(done));
 }
 

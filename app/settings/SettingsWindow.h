@@ -5,20 +5,20 @@
 #include <functional>
 
 class AppState;
+class SettingsDialog;
 
-// The settings window, open at one section. Its sections plug in here as they are built.
+// The settings as a modal dialog over the window (wide windows); narrow windows get them as a
+// full page ("settingsPage").
 class SettingsWindow : public QDialog {
     Q_OBJECT
 public:
-    // From this window width up the settings are a dialog; below, a full page.
-    static constexpr int dialogMinWidth = 720;
+    SettingsWindow(AppState& state, const QString& section, QWidget* parent);
 
-    SettingsWindow(AppState* state, const QString& section, QWidget* parent);
-
-    QString section() const { return m_section; }
+    QString section() const;
+    SettingsDialog* view() const { return m_view; }
 
 private:
-    QString m_section;
+    SettingsDialog* m_view;
 };
 
 // Opens the settings at `section` over whatever is shown; `done` runs when they close.

@@ -270,10 +270,9 @@ void AppState::clearSession() {
     m_dashboardsLoaded = false;
     m_featuresHidden.reset();
     m_languages.reset();
-    m_settings = Json::object();
+    m_preferences = Preferences();
     m_phone.reset();
     m_phoneLoaded = false;
-    m_settingsLocked = false;
     // Nothing of one account may reach the next one's session: its queued texts and attachments
     // would otherwise be sent there.
     m_sendQueue.clear();

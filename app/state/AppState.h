@@ -6,6 +6,7 @@
 #include "models/AppToast.h"
 #include "models/AppUpdate.h"
 #include "models/Attachment.h"
+#include "models/BillingPlans.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
 #include "models/DashboardSummary.h"
@@ -19,6 +20,7 @@
 #include "models/WorkLists.h"
 #include "services/ActionTarget.h"
 #include "state/CategoryFocus.h"
+#include "state/Prefs.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,6 +28,7 @@
 #include <QSizeF>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 class BrowserServices;
@@ -131,9 +134,9 @@ public:
     const std::optional<QStringList>& featuresHidden() const { return m_featuresHidden; }
     const std::optional<Json>& languages() const { return m_languages; }
     const std::optional<QString>& banner() const { return m_banner; }
-    const Json& settings() const { return m_settings; }
+    const Json& settings() const { return m_preferences.map; }
     const Json& catalogue() const { return m_catalogue; }
-    bool settingsLocked() const { return m_settingsLocked; }
+    bool settingsLocked() const { return m_preferences.locked; }
     const QString& cachedAppearance() const { return m_cachedAppearance; }
     const QString& cachedAccent() const { return m_cachedAccent; }
     const QString& cachedContrast() const { return m_cachedContrast; }
@@ -311,13 +314,22 @@ public:
     // --- Preferences and profile --------------------------------------------------------------
     enum class ThemeMode { light, dark, system };
 
-    // The setting at a dotted path ("general.appearance"), or none.
-    std::optional<Json> pref(const QString& path) const;
+    // The account preferences, read once from the last settings answer.
+    const Preferences& prefs() const { return m_preferences; }
+    // A preference's value, or its default.
+    template <typename T> T pref(const PrefKey<T>& key) const { return m_preferences.get(key); }
+    // The setting at a dotted path ("general.appearance") as the service sent it, or none.
+    std::optional<Json> pref(const QString& path) const { return m_preferences.at(path); }
     // The section's map, or an empty map.
-    Json section(const QString& name) const;
-    // Sends a settings fragment ({"general": {"appearance": "dark"}}); the answer's settings
-    // replace the whole map. False, with nothing changed, when the service did not accept it.
-    void savePrefs(const Json& fragment, std::function<void(bool)> done = {});
+    Json section(const QString& name) const { return m_preferences.section(name); }
+    // Saves one preference: the only way a settings fragment ({"general": {"appearance": "dark"}})
+    // is built and sent. The answer's settings replace the whole map. False, with nothing
+    // changed, when the service did not accept it.
+    template <typename T>
+    void setPref(const PrefKey<T>& key, const std::type_identity_t<T>& value,
+                 std::function<void(bool)> done = {}) {
+        savePrefs(key.fragment(value), std::move(done));
+    }
     // Signed out: only the cached appearance changes, for this run of the program. `done` gets
     // whether the appearance was taken.
     void setAppearance(const QString& value, std::function<void(bool ok)> done = {}) override;
@@ -367,6 +379,14 @@ public:
     void installUpdate(std::function<void()> done = {});
     // Notifications without a read time.
     int unread() const;
+
+    // --- Plans --------------------------------------------------------------------------------
+    // The plans on offer. A failure, or an answer whose "plans" is not a list, reaches `done`.
+    void loadPlans(std::function<void(ApiResult<BillingPlans>)> done);
+    // Starts a checkout of the plan. When the service offers a payment page with a web address
+    // it opens in the browser and `done` gets none; otherwise `done` gets the text to show (the
+    // service's message, or "Noted."). A failure reaches `done`.
+    void checkout(const QString& planId, std::function<void(ApiResult<std::optional<QString>>)> done);
 
     // --- Service answers and addresses for views that keep them themselves ------------------
     // An address the service names (absolute, or relative to `base`) made whole; none when it is
@@ -526,6 +546,7 @@ private:
     void takeBackDecision(const ChatMessagePtr& resumed, const ApiException& error);
 
     // --- Preferences and profile (private) ----------------------------------------------------
+    void savePrefs(const Json& fragment, std::function<void(bool)> done);
     void cacheTheme();
     void syncTimeZone(std::function<void()> done);
 
@@ -591,9 +612,8 @@ private:
     std::optional<QStringList> m_featuresHidden;
     std::optional<Json> m_languages; // a JSON list
     std::optional<QString> m_banner;
-    Json m_settings = Json::object();
+    Preferences m_preferences;
     Json m_catalogue = Json::object();
-    bool m_settingsLocked = false;
     QString m_cachedAppearance = QStringLiteral("system");
     QString m_cachedAccent = QStringLiteral("default");
     QString m_cachedContrast = QStringLiteral("system");

@@ -11,53 +11,15 @@
 // Preferences, profile and device settings. The account settings live on the service; this
 // state keeps a copy that only a load or a save's answer replaces.
 
-namespace {
-
-std::optional<QString> textAt(const std::optional<Json>& value) {
-    if (!value || !value->is_string()) return std::nullopt;
-    return json::anyText(*value);
-}
-
-bool flagAt(const std::optional<Json>& value, bool fallback) {
-    return value && value->is_boolean() ? value->get<bool>() : fallback;
-}
-
-// The settings, catalogue or locked flag of a settings answer.
-Json objectOrEmpty(const Json& answer, std::string_view key) {
-    const Json* v = json::find(answer, key);
-    return v && v->is_object() ? *v : Json::object();
-}
-
-} // namespace
-
-// --- Reading the settings ------------------------------------------------------------------------
-
-std::optional<Json> AppState::pref(const QString& path) const {
-    const Json* node = &m_settings;
-    for (const QString& part : path.split(QLatin1Char('.'))) {
-        if (!node->is_object()) return std::nullopt;
-        const auto it = node->find(json::toStd(part));
-        if (it == node->end()) return std::nullopt;
-        node = &*it;
-    }
-    if (node->is_null()) return std::nullopt;
-    return *node;
-}
-
-Json AppState::section(const QString& name) const {
-    const auto it = m_settings.find(json::toStd(name));
-    return it != m_settings.end() && it->is_object() ? *it : Json::object();
-}
-
 // --- Loading and saving ----------------------------------------------------------------------------
 
 void AppState::loadPrefs(std::function<void()> done) {
     const auto user = m_userId;
     m_api->get(endpoints::settings(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
                    if (answer && answer->is_object() && sameSession(user)) {
-                       m_settings = objectOrEmpty(*answer, "settings");
-                       m_catalogue = objectOrEmpty(*answer, "catalogue");
-                       m_settingsLocked = json::onlyTrue(*answer, "locked");
+                       m_preferences = Preferences::read(*answer);
+                       const Json* catalogue = json::find(*answer, "catalogue");
+                       m_catalogue = catalogue && catalogue->is_object() ? *catalogue : Json::object();
                        m_prefsLoaded = true;
                        cacheTheme();
                        notify(Change::preferences);
@@ -75,8 +37,7 @@ void AppState::savePrefs(const Json& fragment, std::function<void(bool)> done) {
                          return;
                      }
                      // The answer is the whole settings map: nothing of the fragment is merged here.
-                     m_settings = objectOrEmpty(*answer, "settings");
-                     m_settingsLocked = json::onlyTrue(*answer, "locked");
+                     m_preferences = Preferences::read(*answer);
                      cacheTheme();
                      notify(Change::preferences);
                      if (done) done(true);
@@ -86,15 +47,15 @@ void AppState::savePrefs(const Json& fragment, std::function<void(bool)> done) {
 // --- Theme -------------------------------------------------------------------------------------------
 
 QString AppState::appearance() const {
-    return textAt(pref(QStringLiteral("general.appearance"))).value_or(m_cachedAppearance);
+    return m_preferences.find(prefs::appearance).value_or(m_cachedAppearance);
 }
 
 QString AppState::accent() const {
-    return textAt(pref(QStringLiteral("general.accent"))).value_or(m_cachedAccent);
+    return m_preferences.find(prefs::accent).value_or(m_cachedAccent);
 }
 
 QString AppState::contrast() const {
-    return textAt(pref(QStringLiteral("general.contrast"))).value_or(m_cachedContrast);
+    return m_preferences.find(prefs::contrast).value_or(m_cachedContrast);
 }
 
 QString AppState::resolvedAppearance() const {
@@ -132,7 +93,7 @@ void AppState::setAppearance(const QString& value, std::function<void(bool)> don
         if (done) done(true);
         return;
     }
-    savePrefs(Json{{"general", {{"appearance", json::toStd(value)}}}}, std::move(done));
+    setPref(prefs::appearance, value, std::move(done));
 }
 
 // --- Shortcuts, channels, features --------------------------------------------------------------------
@@ -155,9 +116,9 @@ Json AppState::shortcuts() const {
                                                  {"default_keys", field("default_keys")}};
         }
     }
-    const auto overrides = pref(QStringLiteral("keyboard.shortcuts"));
-    if (overrides && overrides->is_object()) {
-        for (const auto& [id, override] : overrides->items()) {
+    const Json overrides = pref(prefs::shortcuts);
+    if (overrides.is_object()) {
+        for (const auto& [id, override] : overrides.items()) {
             if (!override.is_object()) continue;
             const auto keys = override.find("keys");
             if (!table.contains(id)) {
@@ -212,7 +173,7 @@ bool AppState::feature(const QString& id) const {
 // --- Simple getters, voice and mind -----------------------------------------------------------------
 
 bool AppState::avatarsEnabled() const {
-    return flagAt(pref(QStringLiteral("general.avatars")), true);
+    return pref(prefs::avatars);
 }
 
 bool AppState::avatars3dEnabled() const {
@@ -220,19 +181,19 @@ bool AppState::avatars3dEnabled() const {
 }
 
 bool AppState::dictationEnabled() const {
-    return flagAt(pref(QStringLiteral("general.dictation")), true);
+    return pref(prefs::dictation);
 }
 
 bool AppState::autoRead() const {
-    return flagAt(pref(QStringLiteral("voice.auto_read")), false);
+    return pref(prefs::autoRead);
 }
 
 QString AppState::voiceLanguage() const {
-    return textAt(pref(QStringLiteral("voice.language"))).value_or(QStringLiteral("auto"));
+    return pref(prefs::voiceLanguage);
 }
 
 QString AppState::voiceId() const {
-    return textAt(pref(QStringLiteral("voice.voice"))).value_or(QStringLiteral("arya"));
+    return pref(prefs::voice);
 }
 
 int AppState::unread() const {
@@ -245,7 +206,7 @@ int AppState::unread() const {
 void AppState::toggleAutoRead(std::function<void()> done) {
     const bool next = !autoRead();
     if (!next && m_speech) m_speech->stop();
-    savePrefs(Json{{"voice", {{"auto_read", next}}}}, [done](bool) {
+    setPref(prefs::autoRead, next, [done](bool) {
         if (done) done();
     });
 }
@@ -392,12 +353,11 @@ void AppState::useCurrentLocation(std::function<void(bool)> done) {
         const ApiQuery query{{QStringLiteral("lat"), json::anyText(Json(lat))},
                              {QStringLiteral("lon"), json::anyText(Json(lon))}};
         m_api->get(endpoints::mapReverse(), query, this, [this, finish, lat, lon](ApiResult<Json> result) {
-            Json city; // null unless the lookup named one
+            LocationPref location{true, lat, lon, std::nullopt}; // no city unless the lookup named one
             if (result.ok()) {
-                if (const Json* c = json::find(result.value(), "city")) city = json::toStd(json::anyText(*c));
+                if (const Json* c = json::find(result.value(), "city")) location.city = json::anyText(*c);
             }
-            const Json location{{"enabled", true}, {"lat", lat}, {"lon", lon}, {"city", city}};
-            savePrefs(Json{{"data_controls", {{"location", location}}}}, finish);
+            setPref(prefs::location, location, finish);
         });
     });
 }
@@ -408,14 +368,12 @@ void AppState::setLocationByName(const QString& city, std::function<void(bool)> 
         if (done) done(false);
         return;
     }
-    const Json location{{"enabled", true}, {"lat", nullptr}, {"lon", nullptr}, {"city", json::toStd(name)}};
-    savePrefs(Json{{"data_controls", {{"location", location}}}}, std::move(done));
+    setPref(prefs::location, LocationPref{true, std::nullopt, std::nullopt, name}, std::move(done));
 }
 
 bool AppState::needsLocation() const {
     if (!m_prefsLoaded) return false;
-    const auto location = pref(QStringLiteral("data_controls.location"));
-    return !(location && location->is_object() && json::onlyTrue(*location, "enabled"));
+    return !pref(prefs::location).enabled;
 }
 
 // --- Desktop alerts ------------------------------------------------------------------------------------

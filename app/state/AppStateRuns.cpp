@@ -566,9 +566,7 @@ Json AppState::clientContext() const {
     const auto textOrNull = [](const std::optional<QString>& value) {
         return value ? Json(json::toStd(*value)) : Json(nullptr);
     };
-    QString language = QStringLiteral("en");
-    if (const auto setting = pref(QStringLiteral("general.language")); setting && setting->is_string())
-        language = json::anyText(*setting);
+    const QString language = m_preferences.find(prefs::language).value_or(QStringLiteral("en"));
     std::optional<QString> selection;
     if (m_selectedText) {
         const QString trimmed = m_selectedText->trimmed();

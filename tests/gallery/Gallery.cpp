@@ -73,6 +73,7 @@ void registerAll() {
     registerDashboardParts();
     registerDashboardSections();
     registerWork();
+    registerSettings();
 }
 
 } // namespace gallery

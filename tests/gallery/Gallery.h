@@ -53,6 +53,7 @@ void registerAnswerActions();
 void registerDashboardParts();
 void registerDashboardSections();
 void registerWork();
+void registerSettings();
 void registerAll();
 
 } // namespace gallery

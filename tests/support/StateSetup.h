@@ -32,9 +32,9 @@ public:
     static auto& featuresHidden(AppState& state) { return state.m_featuresHidden; }
     static auto& languages(AppState& state) { return state.m_languages; }
     static auto& banner(AppState& state) { return state.m_banner; }
-    static auto& settings(AppState& state) { return state.m_settings; }
+    static auto& settings(AppState& state) { return state.m_preferences.map; }
     static auto& catalogue(AppState& state) { return state.m_catalogue; }
-    static auto& settingsLocked(AppState& state) { return state.m_settingsLocked; }
+    static auto& settingsLocked(AppState& state) { return state.m_preferences.locked; }
     static auto& cachedAppearance(AppState& state) { return state.m_cachedAppearance; }
     static auto& cachedAccent(AppState& state) { return state.m_cachedAccent; }
     static auto& cachedContrast(AppState& state) { return state.m_cachedContrast; }

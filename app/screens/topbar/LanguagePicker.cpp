@@ -41,10 +41,9 @@ LanguageOptions optionsOf(const AppState& state) {
 LanguagePickerState LanguagePickerState::read(const AppState& state) {
     LanguagePickerState out;
     out.options = optionsOf(state);
-    if (const auto value = state.pref(QStringLiteral("general.language"))) {
-        const QString code = json::anyText(*value);
+    if (const auto code = state.prefs().find(prefs::language)) {
         for (const auto& option : out.options)
-            if (option.first == code) out.code = code;
+            if (option.first == *code) out.code = code;
     }
     return out;
 }
@@ -84,8 +83,8 @@ void LanguagePicker::refresh() {
 }
 
 void LanguagePicker::choose(const QString& code, const QString& label) {
-    m_state->savePrefs(
-        Json{{"general", {{"language", json::toStd(code)}}}}, ui::whileShown(this, [this, label](bool saved) {
+    m_state->setPref(
+        prefs::language, code, ui::whileShown(this, [this, label](bool saved) {
             NoticeHost* host = NoticeHost::find(this);
             if (!host) return;
             host->post({saved ? QStringLiteral("Replies will be in ") + label + QStringLiteral(" from now on")

@@ -11,12 +11,9 @@
 LocationPillState LocationPillState::read(const AppState& state) {
     LocationPillState out;
     out.locating = state.locating();
-    const auto location = state.pref(QStringLiteral("data_controls.location"));
-    if (location && location->is_object()) {
-        out.enabled = json::onlyTrue(*location, "enabled");
-        if (const Json* city = json::find(*location, "city"); city && city->is_string())
-            out.city = json::anyText(*city);
-    }
+    const LocationPref location = state.pref(prefs::location);
+    out.enabled = location.enabled;
+    out.city = location.city;
     return out;
 }
 
@@ -78,7 +75,5 @@ void LocationPill::useDevice() {
 }
 
 void LocationPill::turnOff() {
-    m_state->savePrefs(
-        Json{{"data_controls",
-              {{"location", {{"enabled", false}, {"lat", nullptr}, {"lon", nullptr}, {"city", nullptr}}}}}});
+    m_state->setPref(prefs::location, LocationPref{});
 }

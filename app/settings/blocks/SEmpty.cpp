@@ -1,0 +1,6 @@
+#include "SEmpty.h"
+
+SEmpty::SEmpty(const QString& text, QWidget* parent)
+    : EmptyState(text, parent) {
+    setObjectName(QStringLiteral("sEmpty"));
+}

@@ -1,0 +1,61 @@
+#include "SettingsSections.h"
+
+// Each section is one line here, in the order of the list. A section that has its own view
+// replaces its placeholder line with the function of its file.
+const QList<SettingsSection>& settingsSections() {
+    static const QList<SettingsSection> all = {
+        placeholderSection(QStringLiteral("general"), QStringLiteral("General"), QStringLiteral("settings"),
+                           QStringLiteral("appearance theme dark light contrast accent colour color language "
+                                          "dictation upgrade")),
+        placeholderSection(QStringLiteral("notifications"), QStringLiteral("Notifications"),
+                           QStringLiteral("notifications_none"),
+                           QStringLiteral("push email tasks goals reminders watches approvals health money "
+                                          "family marketing tips")),
+        placeholderSection(
+            QStringLiteral("personalization"), QStringLiteral("Personalization"), QStringLiteral("tune"),
+            QStringLiteral("style tone warmth enthusiasm headers lists emoji fast answers custom "
+                           "instructions memory nickname occupation")),
+        placeholderSection(QStringLiteral("plugins"), QStringLiteral("Plugins"), QStringLiteral("extension"),
+                           QStringLiteral("integrations connected apps permissions developer mode mcp zapier "
+                                          "browse")),
+        placeholderSection(QStringLiteral("voice"), QStringLiteral("Voice"), QStringLiteral("graphic_eq"),
+                           QStringLiteral("read aloud speech voices model language")),
+        placeholderSection(QStringLiteral("billing"), QStringLiteral("Billing"),
+                           QStringLiteral("credit_card"),
+                           QStringLiteral("plan upgrade plus pro free price payment")),
+        placeholderSection(QStringLiteral("usage"), QStringLiteral("Usage"), QStringLiteral("data_usage"),
+                           QStringLiteral("limits turns tokens resets credits")),
+        placeholderSection(QStringLiteral("analytics"), QStringLiteral("Analytics"),
+                           QStringLiteral("insights"),
+                           QStringLiteral("history activity tools categories charts")),
+        placeholderSection(QStringLiteral("data"), QStringLiteral("Data controls"), QStringLiteral("storage"),
+                           QStringLiteral("improve model location shared links archived chats archive delete "
+                                          "export privacy")),
+        placeholderSection(QStringLiteral("storage"), QStringLiteral("Storage"),
+                           QStringLiteral("folder_open"), QStringLiteral("files images uploads quota")),
+        placeholderSection(QStringLiteral("safety"), QStringLiteral("Safety"), QStringLiteral("shield"),
+                           QStringLiteral("sensitive content safeguards")),
+        placeholderSection(
+            QStringLiteral("security"), QStringLiteral("Security and login"), QStringLiteral("lock_outline"),
+            QStringLiteral("password passkeys mfa authenticator two factor sessions devices log "
+                           "out")),
+        placeholderSection(QStringLiteral("parental"), QStringLiteral("Parental controls"),
+                           QStringLiteral("family_restroom"),
+                           QStringLiteral("teen family member link quiet hours")),
+        placeholderSection(QStringLiteral("trusted"), QStringLiteral("Trusted contact"),
+                           QStringLiteral("support"), QStringLiteral("emergency contact check in")),
+        placeholderSection(QStringLiteral("account"), QStringLiteral("Account"),
+                           QStringLiteral("person_outline"),
+                           QStringLiteral("name username email delete account keys model byok")),
+        placeholderSection(
+            QStringLiteral("keyboard"), QStringLiteral("Keyboard"), QStringLiteral("keyboard"),
+            QStringLiteral("shortcuts hotkeys send background thinking dictation attach new chat")),
+    };
+    return all;
+}
+
+const SettingsSection* findSettingsSection(const QString& id) {
+    for (const SettingsSection& section : settingsSections())
+        if (section.id == id) return &section;
+    return nullptr;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "settings/SettingsSection.h"
+
+#include <QList>
+
+// The sections of the settings dialog in the order they are listed; made once, at first use.
+const QList<SettingsSection>& settingsSections();
+// The section with `id`, or none.
+const SettingsSection* findSettingsSection(const QString& id);
+
+// A section whose view is not built yet: its header alone.
+SettingsSection placeholderSection(const QString& id, const QString& title, const QString& icon,
+                                   const QString& keywords);

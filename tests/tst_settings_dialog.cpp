@@ -1,0 +1,432 @@
+#include "platform/PlatformRegistry.h"
+#include "settings/SettingsDialog.h"
+#include "settings/SettingsSection.h"
+#include "settings/SettingsWindow.h"
+#include "settings/UpgradeDialog.h"
+#include "settings/sections/SettingsSections.h"
+#include "support/FakeLinkOpener.h"
+#include "support/OffscreenWindows.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+#include "ui/Icons.h"
+#include "ui/Navigator.h"
+#include "ui/NoticeHost.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A main window with a page stack and a notice host whose clock the test holds.
+struct Window {
+    QWidget window;
+    QStackedWidget* stack;
+    NoticeHost* host;
+    QWidget* home;
+
+    explicit Window(QSize size = QSize(1200, 800)) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new QStackedWidget(&window);
+        stack->setObjectName(QLatin1String(Navigator::stackName));
+        home = new QWidget;
+        stack->addWidget(home);
+        layout->addWidget(stack);
+        host = new NoticeHost(&window);
+        host->setTimeSource([] { return qint64(0); });
+        window.resize(size);
+        window.show();
+    }
+};
+
+QStringList titles(const QList<const SettingsSection*>& sections) {
+    QStringList out;
+    for (const SettingsSection* s : sections)
+        out << s->title;
+    return out;
+}
+
+Json plan(const char* id, const char* name, Json price, const char* interval = nullptr) {
+    Json p{{"id", id},
+           {"name", name},
+           {"price_inr", price},
+           {"tagline", "Tagline"},
+           {"features", {"One", "Two"}}};
+    if (interval) p["interval"] = interval;
+    return p;
+}
+
+} // namespace
+
+// The settings dialog, its navigation and search, and the plans dialog.
+class TstSettingsDialog : public TestCase, public StateTestBed {
+    Q_OBJECT
+
+    std::unique_ptr<FakeLinkOpener> links;
+
+protected:
+    void initEach() override {
+        links = std::make_unique<FakeLinkOpener>();
+        QVERIFY(start({{PlatformNames::linkOpener, links.get()}}));
+        makeState();
+        service->routeFallback("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        allowOffscreenWindowLimits();
+        allowOffscreenPopups();
+    }
+    void cleanup() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w)) delete w;
+        stop();
+    }
+
+    // Every section has an icon the icon font draws and a unique id.
+    void sectionTable() {
+        QStringList ids;
+        for (const SettingsSection& s : settingsSections()) {
+            QVERIFY2(ui::hasIcon(s.icon), qPrintable(s.icon));
+            QCOMPARE(s.keywords, s.keywords.toLower().simplified());
+            ids << s.id;
+        }
+        QCOMPARE(ids.size(), 16);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 16);
+    }
+
+    void dialogSize_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("dialog");
+        QTest::newRow("1000 x 700") << QSize(1000, 700) << QSize(952, 652);
+        QTest::newRow("1000 x 500") << QSize(1000, 500) << QSize(952, 480);
+        QTest::newRow("2000 x 1200") << QSize(2000, 1200) << QSize(1100, 780);
+        QTest::newRow("800 x 500") << QSize(800, 500) << QSize(752, 480);
+        QTest::newRow("720 x 400") << QSize(720, 400) << QSize(672, 480);
+    }
+    void dialogSize() {
+        QFETCH(QSize, window);
+        QFETCH(QSize, dialog);
+        QCOMPARE(SettingsDialog::dialogSize(window), dialog);
+        Window w(window);
+        showSettings(w.home, state.get(), QStringLiteral("general"));
+        auto* opened = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+        QVERIFY(opened);
+        QCOMPARE(opened->size(), dialog);
+    }
+
+    // From 720 wide a dialog over a veil; narrower a page that opens on the list with no entry
+    // highlighted, whatever section was asked for.
+    void narrowWindowGetsAPage_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("720") << 720 << true;
+        QTest::newRow("719") << 719 << false;
+        QTest::newRow("700") << 700 << false;
+    }
+    void narrowWindowGetsAPage() {
+        QFETCH(int, width);
+        QFETCH(bool, dialog);
+        Window w(QSize(width, 700));
+        bool closed = false;
+        showSettings(w.home, state.get(), QStringLiteral("personalization"), [&] { closed = true; });
+        if (dialog) {
+            auto* opened = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+            QVERIFY(opened);
+            QVERIFY(w.window.findChild<QWidget*>(QStringLiteral("veil")));
+            QCOMPARE(opened->view()->highlighted(), QStringLiteral("personalization"));
+            QTest::keyClick(opened->view()->findChild<QLineEdit*>(QStringLiteral("settingsSearch")),
+                            Qt::Key_Escape);
+            QVERIFY(closed);
+            QTRY_VERIFY(!w.window.findChild<QWidget*>(QStringLiteral("veil")));
+            return;
+        }
+        QWidget* page = w.stack->currentWidget();
+        QCOMPARE(page->objectName(), QStringLiteral("settingsPage"));
+        auto* view = page->findChild<SettingsDialog*>();
+        QVERIFY(view->showingList());
+        QCOMPARE(view->highlighted(), QString());
+        // Picking an entry shows its section with the compact header; the back arrow returns.
+        view->findChild<QAbstractButton*>(QStringLiteral("nav_voice"))->click();
+        QVERIFY(!view->showingList());
+        QCOMPARE(view->findChild<QLabel*>(QStringLiteral("settingsCompactTitle"))->text(),
+                 QStringLiteral("Voice"));
+        QCOMPARE(view->highlighted(), QString());
+        view->findChild<QToolButton*>(QStringLiteral("settingsBack"))->click();
+        QVERIFY(view->showingList());
+        view->findChild<QToolButton*>(QStringLiteral("settingsClose"))->click();
+        QVERIFY(closed);
+        QCOMPARE(w.stack->count(), 1);
+    }
+
+    void search_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("blanks and capitals") << "  SESSIONS " << QStringList{"Security and login"};
+        QTest::newRow("inside words") << "keys" << QStringList{"Security and login", "Account", "Keyboard"};
+        QTest::newRow("pay") << "pay" << QStringList{"Billing"};
+        QTest::newRow("delete") << "delete" << QStringList{"Data controls", "Account"};
+        QTest::newRow("across a blank") << " DARK light " << QStringList{"General"};
+        QTest::newRow("a title") << "log" << QStringList{"Security and login"};
+        QTest::newRow("model") << "model" << QStringList{"Voice", "Data controls", "Account"};
+        QTest::newRow("email") << "email" << QStringList{"Notifications", "Account"};
+        QTest::newRow("a bracket is plain text") << "(" << QStringList{};
+        QTest::newRow("a dot is plain text") << "." << QStringList{};
+        QTest::newRow("nothing") << "zzz" << QStringList{};
+    }
+    void search() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, found);
+        QCOMPARE(titles(SettingsDialog::visible(query)), found);
+
+        SettingsDialog view(*state, QStringLiteral("storage"), false);
+        view.resize(952, 652);
+        view.show();
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+        QWidget* shownBefore = scroll->widget();
+        QTest::keyClicks(view.findChild<QLineEdit*>(QStringLiteral("settingsSearch")), query);
+        QStringList listed;
+        for (const SettingsSection& s : settingsSections())
+            if (view.findChild<QWidget*>(QStringLiteral("nav_") + s.id)->isVisible()) listed << s.title;
+        QCOMPARE(listed, found);
+        auto* noMatch = view.findChild<QLabel*>(QStringLiteral("settingsNoMatch"));
+        QCOMPARE(noMatch->isVisible(), found.isEmpty());
+        if (found.isEmpty()) QCOMPARE(noMatch->text(), QStringLiteral("Nothing matches \"") + query + "\"");
+        // Searching leaves the shown section alone.
+        QCOMPARE(scroll->widget(), shownBefore);
+        QCOMPARE(view.highlighted(), QStringLiteral("storage"));
+    }
+
+    // The asked section is shown and highlighted; an unknown one shows the first section with no
+    // entry highlighted. Choosing builds the section afresh.
+    void shownSection_data() {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("highlighted");
+        QTest::newRow("storage") << "storage"
+                                 << "storage"
+                                 << "storage";
+        QTest::newRow("billing") << "billing"
+                                 << "billing"
+                                 << "billing";
+        QTest::newRow("unknown") << "nowhere"
+                                 << "general"
+                                 << "";
+    }
+    void shownSection() {
+        QFETCH(QString, asked);
+        QFETCH(QString, shown);
+        QFETCH(QString, highlighted);
+        SettingsDialog view(*state, asked, false);
+        view.resize(952, 652);
+        view.show();
+        QCOMPARE(view.shown().id, shown);
+        QCOMPARE(view.highlighted(), highlighted);
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+        QCOMPARE(scroll->widget()->objectName(), QStringLiteral("section_") + shown);
+        const auto* header = scroll->widget()->findChild<QLabel*>(QStringLiteral("sHeaderTitle"));
+        QVERIFY(header);
+        QCOMPARE(header->text(), findSettingsSection(shown)->title);
+
+        QPointer<QWidget> before = scroll->widget();
+        view.findChild<QAbstractButton*>(QStringLiteral("nav_keyboard"))->click();
+        QCOMPARE(view.highlighted(), QStringLiteral("keyboard"));
+        QCOMPARE(scroll->widget()->objectName(), QStringLiteral("section_keyboard"));
+        QTRY_VERIFY(!before);
+    }
+
+    // Opening loads the preferences only when none are held, and the profile always.
+    void openingLoads_data() {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("settings held") << true << QStringList{"/api/me"};
+        QTest::newRow("settings empty") << false << QStringList{"/api/settings", "/api/me"};
+    }
+    void openingLoads() {
+        QFETCH(bool, held);
+        QFETCH(QStringList, paths);
+        if (held) StateSetup::settings(*state) = Json{{"general", {{"appearance", "dark"}}}};
+        SettingsDialog view(*state, QStringLiteral("general"), false);
+        QVERIFY(service->waitForRequest(paths.size()));
+        QStringList asked;
+        for (const FakeRequest& r : service->requests())
+            asked << r.path;
+        asked.sort();
+        paths.sort();
+        QCOMPARE(asked, paths);
+    }
+
+    // --- Plans ---------------------------------------------------------------------------
+
+    void plansFailureToastsAndOpensNothing_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("service error")
+            << QByteArray(R"({"detail":"Billing is down"})") << 503 << "Billing is down";
+        QTest::newRow("plans not a list")
+            << QByteArray(R"({"plans":{"id":"pro"}})") << 200 << "Format error: The plans could not be read.";
+        QTest::newRow("not a map") << QByteArray("[1,2]") << 200
+                                   << "Format error: The plans could not be read.";
+    }
+    void plansFailureToastsAndOpensNothing() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QString, notice);
+        service->route("GET", QStringLiteral("/api/me/billing/plans"),
+                       FakeReply::json(json::parse(answer), status));
+        Window w;
+        showUpgradeDialog(w.home, *state);
+        QTRY_COMPARE(w.host->shownText(), notice);
+        QVERIFY(!w.window.findChild<QWidget*>(QStringLiteral("veil")));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The current plan and each card's button.
+    void planCards_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("profilePlan"); // the profile is on "plus"
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("buttons"); // per card; "-" for none
+        QTest::addColumn<QString>("footnote");
+        QTest::newRow("current named, payments open")
+            << QByteArray(R"({"current":"plus","payments_open":true,"plans":)") << false << "plus"
+            << QStringList{"Included", "Your current plan", "Get Pro"}
+            << "Cancel any time. Prices in INR, taxes included.";
+        QTest::newRow("from the profile, payments closed")
+            << QByteArray(R"({"plans":)") << true << "plus"
+            << QStringList{"Included", "Your current plan", "-"}
+            << "Morvik AI is in beta and payments are not open yet.";
+        QTest::newRow("nothing known: free") << QByteArray(R"({"payments_open":"yes","plans":)") << false
+                                             << "free" << QStringList{"Your current plan", "-", "-"}
+                                             << "Morvik AI is in beta and payments are not open yet.";
+    }
+    void planCards() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, profilePlan);
+        QFETCH(QString, current);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, footnote);
+        Json plans = Json::array({plan("free", "Free", 0), plan("plus", "Plus", 1999.5, "year"), "junk",
+                                  plan("pro", "Pro", 4999)});
+        Json body = json::parse(answer + "[]}");
+        body["plans"] = plans;
+        if (profilePlan)
+            StateSetup::me(*state) = Profile::fromJson(Json{{"plan", {{"id", "plus"}, {"name", "Plus"}}}});
+        service->route("GET", QStringLiteral("/api/me/billing/plans"), FakeReply::json(body));
+        Window w;
+        showUpgradeDialog(w.home, *state);
+        QTRY_VERIFY(qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget());
+        QCOMPARE(dialog->current(), current);
+        QStringList shown;
+        for (const char* id : {"free", "plus", "pro"}) {
+            auto* card = dialog->findChild<QWidget*>(QStringLiteral("plan_") + QLatin1String(id));
+            QVERIFY(card);
+            auto* button = card->findChild<QAbstractButton*>(QStringLiteral("planButton"));
+            shown << (button ? button->text() : QStringLiteral("-"));
+            if (button) QCOMPARE(button->isEnabled(), button->text().startsWith(QStringLiteral("Get ")));
+        }
+        QCOMPARE(shown, buttons);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("upgradeFootnote"))->text(), footnote);
+        // Prices: plain digits, a fraction kept, the interval after it.
+        auto* plus = dialog->findChild<QWidget*>(QStringLiteral("plan_plus"));
+        QCOMPARE(plus->findChild<QLabel*>(QStringLiteral("planPrice"))->text(), QStringLiteral("₹1999.5"));
+        QCOMPARE(plus->findChild<QLabel*>(QStringLiteral("planInterval"))->text(), QStringLiteral(" / year"));
+        auto* free = dialog->findChild<QWidget*>(QStringLiteral("plan_free"));
+        QCOMPARE(free->findChild<QLabel*>(QStringLiteral("planPrice"))->text(), QStringLiteral("₹0"));
+        QCOMPARE(free->findChild<QLabel*>(QStringLiteral("planInterval"))->text(),
+                 QStringLiteral(" / month"));
+        dialog->findChild<QToolButton*>(QStringLiteral("upgradeClose"))->click();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The cards stand in a row from 700 of available width, in a column below.
+    void cardsRowOrColumn_data() {
+        QTest::addColumn<int>("available");
+        QTest::addColumn<bool>("row");
+        QTest::newRow("700") << 700 << true;
+        QTest::newRow("699") << 699 << false;
+        QTest::newRow("912, the widest") << 912 << true;
+    }
+    void cardsRowOrColumn() {
+        QFETCH(int, available);
+        QFETCH(bool, row);
+        service->route("GET", QStringLiteral("/api/me/billing/plans"),
+                       FakeReply::json(Json{{"plans", {plan("free", "Free", 0), plan("pro", "Pro", 4999)}}}));
+        Window w(QSize(available + 2 * UpgradeDialog::padding + 48, 900));
+        showUpgradeDialog(w.home, *state);
+        QTRY_VERIFY(qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget());
+        QCOMPARE(dialog->width() - 2 * UpgradeDialog::padding, available);
+        QCOMPARE(dialog->cardsInRow(), row);
+        auto* free = dialog->findChild<QWidget*>(QStringLiteral("plan_free"));
+        auto* pro = dialog->findChild<QWidget*>(QStringLiteral("plan_pro"));
+        QTRY_VERIFY(pro->geometry().isValid());
+        QCOMPARE(pro->y() > free->y(), !row);
+    }
+
+    // A checkout opens a web address in the browser; any other address opens nothing and the
+    // message (or "Noted.") shows instead; a failure shows its text.
+    void checkout_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("https page") << QByteArray("{\"available\":true,\"url\":\"https://pay.example/c/1\"}")
+                                    << 200 << "https://pay.example/c/1"
+                                    << "";
+        QTest::newRow("script address")
+            << QByteArray(R"({"available":true,"url":"javascript:x","message":"Soon"})") << 200 << ""
+            << "Soon";
+        QTest::newRow("file address, no message")
+            << QByteArray("{\"available\":true,\"url\":\"file:///etc/passwd\"}") << 200 << ""
+            << "Noted.";
+        QTest::newRow("not available, with a url")
+            << QByteArray("{\"available\":false,\"url\":\"https://pay.example\",\"message\":\"Waitlist\"}")
+            << 200 << ""
+            << "Waitlist";
+        QTest::newRow("available without a url") << QByteArray(R"({"available":true})") << 200 << ""
+                                                 << "Noted.";
+        QTest::newRow("failure") << QByteArray(R"({"detail":"Try later"})") << 500 << ""
+                                 << "Try later";
+    }
+    void checkout() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QString, opened);
+        QFETCH(QString, notice);
+        service->route("GET", QStringLiteral("/api/me/billing/plans"),
+                       FakeReply::json(Json{{"plans", {plan("free", "Free", 0), plan("pro", "Pro", 4999)}},
+                                            {"payments_open", true}}));
+        service->route("POST", QStringLiteral("/api/me/billing/checkout"),
+                       FakeReply::json(json::parse(answer), status));
+        Window w;
+        showUpgradeDialog(w.home, *state);
+        QTRY_VERIFY(qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget());
+        auto* get = dialog->findChild<QWidget*>(QStringLiteral("plan_pro"))
+                        ->findChild<QAbstractButton*>(QStringLiteral("planButton"));
+        QCOMPARE(get->text(), QStringLiteral("Get Pro"));
+        get->click();
+        QVERIFY(service->waitForRequest(2));
+        const auto sent = service->requestsTo("POST", QStringLiteral("/api/me/billing/checkout"));
+        QCOMPARE(QString::fromUtf8(sent.first().body), QStringLiteral(R"({"plan":"pro"})"));
+        if (notice.isEmpty()) {
+            QTRY_COMPARE(links->opened, QStringList{opened});
+        } else {
+            QTRY_COMPARE(w.host->shownText(), notice);
+            QVERIFY(links->opened.isEmpty());
+        }
+        QVERIFY(QApplication::activeModalWidget() == dialog); // the dialog stays open
+    }
+};
+
+QTEST_MAIN(TstSettingsDialog)
+#include "tst_settings_dialog.moc"
