@@ -1,7 +1,7 @@
 #include "platform/PlatformRegistry.h"
+#include "screens/cards/ConnectFlow.h"
 #include "screens/conversation/ConnectCardView.h"
 #include "screens/sidebar/CategoryTile.h"
-#include "screens/cards/ConnectFlow.h"
 #include "screens/sidebar/ConnectorRow.h"
 #include "screens/sidebar/LeftPanel.h"
 #include "support/FakeLinkOpener.h"

@@ -109,7 +109,7 @@ QList<std::pair<QString, Factory>> views() {
                     lists["watches"] = Json::array({Json{{"target", title}, {"condition", title}}});
                     lists["tasks"] = Json::array({Json{{"title", title}, {"status", "paused"}}});
                     StateSetup::work(state) = StateSetup::workFrom(lists);
-                    return new LeftPanel(&state, [] {});
+                    return new LeftPanel(state, [] {});
                 }});
     all.append({QStringLiteral("steps"), [](AppState&, const QString& text) {
                     auto* steps = new ExecutionSteps;
