@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 // One laid-out rich or plain text, drawn without an editor: the block of a markdown answer, the
 // code of a code block or a reasoning text. It draws a selected range that a TextSelection sets;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <compare>
 
 class QKeyEvent;
 class QMouseEvent;
