@@ -97,7 +97,7 @@ AppState* stateFor(QObject* owner) {
 }
 
 // The screen at a tab in a frame of its own; loaded unless `loading`.
-QWidget* screenAt(int tab, bool empty = false, bool loading = false) {
+QWidget* screenAt(int tab, bool empty = false, bool loading = false, QSize size = screenSize) {
     routeAll(empty);
     if (loading) route("/api/tasks", "[]", true);
     auto* frame = new QWidget;
@@ -105,7 +105,12 @@ QWidget* screenAt(int tab, bool empty = false, bool loading = false) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* screen = new WorkScreen(stateFor(frame), tab, frame);
     layout->addWidget(screen);
+    // Shown off screen while it loads, so its lists have laid out their rows before the picture.
+    frame->setAttribute(Qt::WA_DontShowOnScreen);
+    frame->resize(size);
+    frame->show();
     if (!loading) gallery::settle([screen] { return screen->loader()->status().ready(); });
+    gallery::settle([] { return false; }, 150);
     return frame;
 }
 
@@ -136,7 +141,7 @@ QWidget* inputDialog() {
     gallery::settle([screen] { return screen->loader()->status().ready(); });
     auto* page = qobject_cast<NotificationsPage*>(screen->page(WorkScreen::notifications));
     gallery::settle([page] { return page->list()->rowModel()->rowCount() > 0; });
-    QApplication::processEvents();
+    gallery::settle([] { return false; }, 150);
     shot->screen = screen->grab();
     Q_EMIT page->list()->rowActivated(page->list()->rowModel()->rowAt(0).key);
     auto* dialog = page->findChild<QDialog*>(QStringLiteral("inputDialog"));
@@ -144,7 +149,7 @@ QWidget* inputDialog() {
         dialog->setAttribute(Qt::WA_DontShowOnScreen);
         dialog->adjustSize();
         dialog->resize(480, dialog->heightForWidth(480) > 0 ? dialog->heightForWidth(480) : dialog->height());
-        QApplication::processEvents();
+        gallery::settle([] { return false; }, 150);
         shot->dialog = dialog->grab();
         dialog->close();
     }
@@ -169,10 +174,11 @@ void registerWork() {
     add(
         QStringLiteral("work/notifications"), [] { return screenAt(WorkScreen::notifications); }, screenSize);
     add(
-        QStringLiteral("work/empty-tab"), [] { return screenAt(WorkScreen::goals, true); }, QSize(760, 360));
+        QStringLiteral("work/empty-tab"),
+        [] { return screenAt(WorkScreen::goals, true, false, QSize(760, 360)); }, QSize(760, 360));
     add(
-        QStringLiteral("work/no-notifications"), [] { return screenAt(WorkScreen::notifications, true); },
-        QSize(760, 360));
+        QStringLiteral("work/no-notifications"),
+        [] { return screenAt(WorkScreen::notifications, true, false, QSize(760, 360)); }, QSize(760, 360));
     add(
         QStringLiteral("work/input-dialog"), [] { return inputDialog(); }, screenSize);
     add(
