@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -8,7 +9,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+
 class QSvgRenderer;
 
 // The square logo tile of an outside app: the logo at its address as a vector image, else as a
