@@ -48,35 +48,6 @@ ChatMessageList thread(int count) {
     return list;
 }
 
-// A long answer of about `kb` kilobytes in the shapes answers take: headings, paragraphs with
-// inline code and links, lists, a table and fenced code.
-QString longAnswer(int kb) {
-    QString text;
-    for (int section = 1; text.size() < kb * 1024; ++section) {
-        text += QStringLiteral("## Section %1: what the figures say\n\n").arg(section);
-        text +=
-            QStringLiteral("The **quarterly** spending rose by *twelve percent*, mostly from `travel` and "
-                           "[subscriptions](https://example.com/s%1). ")
-                .arg(section)
-                .repeated(4) +
-            QStringLiteral("\n\n");
-        text += QStringLiteral("- Rent stayed the same at 42,000 a month\n- Groceries went up by 8%\n"
-                               "- Fuel: 6,200, down from 7,100\n  - two long trips in March\n\n");
-        text +=
-            QStringLiteral("1. Cancel the unused plan\n2. Move the card to autopay\n3. Review in May\n\n");
-        text += QStringLiteral("| Month | Spent | Budget | Note |\n|---|---:|---:|---|\n");
-        for (int row = 0; row < 6; ++row)
-            text += QStringLiteral("| M%1 | %2 | 50,000 | steady |\n").arg(row).arg(40000 + row * 731);
-        text += QStringLiteral("\n```python\n");
-        for (int line = 0; line < 8; ++line)
-            text +=
-                QStringLiteral("total_%1 = sum(row.amount for row in rows if row.month == %1)\n").arg(line);
-        text += QStringLiteral("```\n\n> A quoted note about section %1 and what to watch next.\n\n")
-                    .arg(section);
-    }
-    return text;
-}
-
 // Streams `pieces` into a live answer after 500 messages, each piece one token event, at
 // `kRate` events per second by the clock: events fall due by elapsed time and a tick that comes
 // late delivers every event due by then, so the rate is the one a stream delivers however long a
@@ -193,7 +164,7 @@ int main(int argc, char** argv) {
         ChatMessageList history = thread(100);
         auto big = ChatMessage::assistant();
         big->streaming = false;
-        big->setText(longAnswer(50));
+        big->setText(realisticAnswer(50 * 1024));
         if (last)
             history << big;
         else
