@@ -1,3 +1,4 @@
+#include "models/KeyCombination.h"
 #include "screens/Router.h"
 #include "screens/computer/ComputerScreen.h"
 #include "screens/integrations/IntegrationsScreen.h"
@@ -17,6 +18,7 @@
 #include "ui/NoticeHost.h"
 #include "ui/PageFrame.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -435,6 +437,40 @@ private Q_SLOTS:
         goTo(w.shell, state.get(), QStringLiteral("activity"));
         QTest::keyClick(w.stack->currentWidget(), Qt::Key_U, Qt::ControlModifier);
         QCOMPARE(published.size(), 0);
+    }
+
+    // A combination recorded in the shortcuts dialog binds the shell once the service stored it.
+    void rebindingMovesTheShellBinding() {
+        StateSetup::catalogue(*state) =
+            Json{{"shortcuts", Json::array({shortcut("shortcuts", "Meta+/"), shortcut("attach", "Meta+U")})}};
+        const Json stored{
+            {"keyboard", {{"shortcuts", {{"attach", {{"enabled", true}, {"keys", "Meta+J"}}}}}}}};
+        service->enqueue("PATCH", QStringLiteral("/api/settings"),
+                         FakeReply::json(Json{{"settings", stored}}));
+        ShellWindow w(state.get(), 1200);
+        QSignalSpy published(state.get(), &AppState::composerCommands);
+        QWidget* inside = w.find("chatArea");
+        inside->setFocus();
+        QTest::keyClick(inside, Qt::Key_Slash, Qt::ControlModifier);
+        auto* dialog = w.find<QDialog>("shortcutsDialog");
+        QVERIFY(dialog);
+        dialog->findChild<QWidget*>(QStringLiteral("shortcut_attach"))
+            ->findChild<QAbstractButton*>(QStringLiteral("shortcutChip"))
+            ->click();
+        QWidget* area = dialog->findChild<QWidget*>(QStringLiteral("captureArea"));
+        QVERIFY(area);
+        QTest::keyClick(area, Qt::Key_J, Qt::ControlModifier);
+        dialog->findChild<QAbstractButton*>(QStringLiteral("captureSave"))->click();
+        QTRY_COMPARE(state->shortcuts()["attach"]["keys"], Json("Meta+J"));
+        dialog->reject();
+        settle();
+        QTRY_VERIFY(!w.shell->bindings().isEmpty() &&
+                    w.shell->bindings().last().keys == *parseShortcut("Meta+J"));
+        QTest::keyClick(inside, Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(published.size(), 0);
+        QTest::keyClick(inside, Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(published.size(), 1);
+        QCOMPARE(published.at(0).at(0).toString(), QStringLiteral("attach"));
     }
 
     void thinkingAndVoiceKeysSnack() {

@@ -1,23 +1,21 @@
 #include "SettingsWindow.h"
 
-#include "models/KeyCombination.h"
 #include "settings/SettingsDialog.h"
+#include "settings/sections/KeyboardSection.h"
 #include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Navigator.h"
+#include "ui/TextColor.h"
 
-#include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-
-QString text(const Json& map, const char* key) {
-    if (!map.is_object() || !map.contains(key) || !map[key].is_string()) return {};
-    return QString::fromStdString(map[key].get<std::string>());
-}
 
 // Runs `dialog` over the window's veil; `done` follows its closing.
 void openOverVeil(QDialog* dialog, std::function<void()> done) {
@@ -60,24 +58,52 @@ void showSettings(QWidget* context, AppState* state, const QString& section, std
     Navigator::push(context, page, std::move(done));
 }
 
-void showShortcutsDialog(QWidget* context, AppState* state, std::function<void()> done) {
-    QWidget* window = context->window();
-    auto* dialog = new QDialog(window);
+QDialog* makeShortcutsDialog(AppState& state, QWidget* parent) {
+    auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("shortcutsDialog"));
     dialog->setWindowTitle(QStringLiteral("Keyboard shortcuts"));
     auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The title centred in the width the close button leaves.
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(24, 14, 12, 6);
+    header->addSpacing(IconButton::side);
     auto* title = new QLabel(QStringLiteral("Keyboard shortcuts"), dialog);
-    layout->addWidget(title);
-    auto* rows = new QFormLayout;
-    const Json shortcuts = state->shortcuts();
-    for (const auto& [id, entry] : shortcuts.items()) {
-        QString name = text(entry, "title");
-        if (name.isEmpty()) name = QString::fromStdString(id);
-        rows->addRow(name, new QLabel(shortcutLabel(text(entry, "keys")), dialog));
-    }
-    layout->addLayout(rows);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(buttons);
+    title->setObjectName(QStringLiteral("shortcutsTitle"));
+    title->setFont(ui::textFont(18, QFont::Bold));
+    title->setAlignment(Qt::AlignCenter);
+    header->addWidget(title, 1);
+    auto* close = new IconButton(QStringLiteral("shortcutsClose"), QStringLiteral("close"),
+                                 QStringLiteral("Close"), dialog);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    header->addWidget(close);
+    layout->addLayout(header);
+
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setObjectName(QStringLiteral("shortcutsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget;
+    auto* margins = new QVBoxLayout(holder);
+    margins->setContentsMargins(24, 0, 24, 24);
+    margins->addWidget(new KeyboardSection(state, true, holder));
+    margins->addStretch();
+    scroll->setWidget(holder);
+    layout->addWidget(scroll, 1);
+
+    const auto restyle = [title] { ui::setTextColor(title, KeltoThemeX::tokens().text); };
+    QObject::connect(KeltoThemeX::instance(), &KeltoThemeX::changed, title, restyle);
+    restyle();
+    dialog->setMaximumSize(shortcutsMaxSize);
+    return dialog;
+}
+
+void showShortcutsDialog(QWidget* context, AppState* state, std::function<void()> done) {
+    QWidget* window = context->window();
+    QDialog* dialog = makeShortcutsDialog(*state, window);
+    dialog->resize(shortcutsMaxSize.boundedTo(window->size() - QSize(48, 48)));
     openOverVeil(dialog, std::move(done));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -24,5 +25,10 @@ private:
 // Opens the settings at `section` over whatever is shown; `done` runs when they close.
 void showSettings(QWidget* context, AppState* state, const QString& section = QStringLiteral("general"),
                   std::function<void()> done = {});
-// Opens "Keyboard shortcuts"; `done` runs when it closes.
+// The largest size of the shortcuts dialog.
+inline constexpr QSize shortcutsMaxSize{640, 720};
+// "Keyboard shortcuts": the keyboard section under the dialog's own title, not yet open.
+// Children: "shortcutsTitle", "shortcutsClose", "shortcutsScroll".
+QDialog* makeShortcutsDialog(AppState& state, QWidget* parent);
+// Opens the shortcuts dialog over the window; `done` runs when it closes.
 void showShortcutsDialog(QWidget* context, AppState* state, std::function<void()> done = {});

@@ -44,10 +44,15 @@ inline const PrefKey<QString> accent{QStringLiteral("general.accent"), QStringLi
 inline const PrefKey<QString> contrast{QStringLiteral("general.contrast"), QStringLiteral("system")};
 inline const PrefKey<QString> language{QStringLiteral("general.language"), QString()};
 inline const PrefKey<bool> avatars{QStringLiteral("general.avatars"), true};
+inline const PrefKey<bool> avatars3d{QStringLiteral("general.avatars_3d"), true};
 inline const PrefKey<bool> dictation{QStringLiteral("general.dictation"), true};
 inline const PrefKey<bool> autoRead{QStringLiteral("voice.auto_read"), false};
 inline const PrefKey<QString> voiceLanguage{QStringLiteral("voice.language"), QStringLiteral("auto")};
 inline const PrefKey<QString> voice{QStringLiteral("voice.voice"), QStringLiteral("arya")};
+inline const PrefKey<QString> voiceModel{QStringLiteral("voice.model"), QStringLiteral("standard")};
+inline const PrefKey<bool> reduceSensitive{QStringLiteral("safety.reduce_sensitive"), false};
+// The linked parent's choice for this account, as the service reports it; read only.
+inline const PrefKey<bool> parentReduceSensitive{QStringLiteral("parental.reduce_sensitive"), false};
 inline const PrefKey<LocationPref> location{QStringLiteral("data_controls.location"), LocationPref{}};
 inline const PrefKey<Json> shortcuts{QStringLiteral("keyboard.shortcuts"), Json::object()};
 } // namespace prefs

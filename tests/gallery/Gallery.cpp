@@ -74,6 +74,7 @@ void registerAll() {
     registerDashboardSections();
     registerWork();
     registerSettings();
+    registerPreferenceSections();
 }
 
 } // namespace gallery

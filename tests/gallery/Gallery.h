@@ -54,6 +54,7 @@ void registerDashboardParts();
 void registerDashboardSections();
 void registerWork();
 void registerSettings();
+void registerPreferenceSections();
 void registerAll();
 
 } // namespace gallery

@@ -4,9 +4,7 @@
 // replaces its placeholder line with the function of its file.
 const QList<SettingsSection>& settingsSections() {
     static const QList<SettingsSection> all = {
-        placeholderSection(QStringLiteral("general"), QStringLiteral("General"), QStringLiteral("settings"),
-                           QStringLiteral("appearance theme dark light contrast accent colour color language "
-                                          "dictation upgrade")),
+        generalSection(),
         placeholderSection(QStringLiteral("notifications"), QStringLiteral("Notifications"),
                            QStringLiteral("notifications_none"),
                            QStringLiteral("push email tasks goals reminders watches approvals health money "
@@ -18,8 +16,7 @@ const QList<SettingsSection>& settingsSections() {
         placeholderSection(QStringLiteral("plugins"), QStringLiteral("Plugins"), QStringLiteral("extension"),
                            QStringLiteral("integrations connected apps permissions developer mode mcp zapier "
                                           "browse")),
-        placeholderSection(QStringLiteral("voice"), QStringLiteral("Voice"), QStringLiteral("graphic_eq"),
-                           QStringLiteral("read aloud speech voices model language")),
+        voiceSection(),
         placeholderSection(QStringLiteral("billing"), QStringLiteral("Billing"),
                            QStringLiteral("credit_card"),
                            QStringLiteral("plan upgrade plus pro free price payment")),
@@ -33,8 +30,7 @@ const QList<SettingsSection>& settingsSections() {
                                           "export privacy")),
         placeholderSection(QStringLiteral("storage"), QStringLiteral("Storage"),
                            QStringLiteral("folder_open"), QStringLiteral("files images uploads quota")),
-        placeholderSection(QStringLiteral("safety"), QStringLiteral("Safety"), QStringLiteral("shield"),
-                           QStringLiteral("sensitive content safeguards")),
+        safetySection(),
         placeholderSection(
             QStringLiteral("security"), QStringLiteral("Security and login"), QStringLiteral("lock_outline"),
             QStringLiteral("password passkeys mfa authenticator two factor sessions devices log "
@@ -47,9 +43,7 @@ const QList<SettingsSection>& settingsSections() {
         placeholderSection(QStringLiteral("account"), QStringLiteral("Account"),
                            QStringLiteral("person_outline"),
                            QStringLiteral("name username email delete account keys model byok")),
-        placeholderSection(
-            QStringLiteral("keyboard"), QStringLiteral("Keyboard"), QStringLiteral("keyboard"),
-            QStringLiteral("shortcuts hotkeys send background thinking dictation attach new chat")),
+        keyboardSection(),
     };
     return all;
 }

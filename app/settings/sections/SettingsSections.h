@@ -9,6 +9,12 @@ const QList<SettingsSection>& settingsSections();
 // The section with `id`, or none.
 const SettingsSection* findSettingsSection(const QString& id);
 
+// The sections with their own views, one file each.
+SettingsSection generalSection();
+SettingsSection voiceSection();
+SettingsSection safetySection();
+SettingsSection keyboardSection();
+
 // A section whose view is not built yet: its header alone.
 SettingsSection placeholderSection(const QString& id, const QString& title, const QString& icon,
                                    const QString& keywords);
