@@ -184,9 +184,9 @@ private Q_SLOTS:
         QTest::addColumn<Json>("languages"); // null: the catalogue has none
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("label");
-        const Json three{{"auto", "Auto-detect"}, {"en", "English"}, {"hi", "हिन्दी"}};
+        const Json three{{"auto", "Auto-detect"}, {"en", "English"}, {"hi", "Hindi"}};
         QTest::newRow("listed") << three << "hi"
-                                << "हिन्दी";
+                                << "Hindi";
         QTest::newRow("not listed") << three << "fr"
                                     << "Auto-detect";
         QTest::newRow("not listed, no auto entry") << Json{{"en", "English"}} << "fr"

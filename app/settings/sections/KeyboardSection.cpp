@@ -254,7 +254,13 @@ void KeyboardSection::refresh() {
         if (e.group == QLatin1String("composer")) composer << e.id;
         if (e.group == QLatin1String("app")) app << e.id;
     }
-    const auto make = [this](const QString& id) {
+    const auto update = [&byId](ShortcutRow* row, const QString& id) {
+        const Entry& e = byId[id];
+        row->setTitle(e.title);
+        row->toggle->setValue(e.enabled);
+        row->chip->setKeys(e.keys);
+    };
+    const auto make = [this, &update](const QString& id) {
         auto* toggle = new SSwitch(false, {});
         toggle->setObjectName(QStringLiteral("shortcutSwitch"));
         auto* chip = new KeyChip;
@@ -269,13 +275,8 @@ void KeyboardSection::refresh() {
             const Json* enabled = json::find(entry, "enabled");
             rebind(this, state(), id, textAt(entry, "keys"), enabled && *enabled == Json(true));
         });
+        update(row, id);
         return row;
-    };
-    const auto update = [&byId](ShortcutRow* row, const QString& id) {
-        const Entry& e = byId[id];
-        row->setTitle(e.title);
-        row->toggle->setValue(e.enabled);
-        row->chip->setKeys(e.keys);
     };
     m_composer->sync(composer, make, update);
     m_app->sync(app, make, update);
