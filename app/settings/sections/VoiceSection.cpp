@@ -1,12 +1,12 @@
 #include "VoiceSection.h"
 
 #include "SettingsSections.h"
-#include "services/Speech.h"
 #include "settings/blocks/SDropdown.h"
 #include "settings/blocks/SEmpty.h"
 #include "settings/blocks/SHeader.h"
 #include "settings/blocks/SRow.h"
 #include "settings/blocks/SSwitch.h"
+#include "state/VoiceSample.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
@@ -483,11 +483,11 @@ private:
 
     void speak(int index) {
         const QList<VoiceInfo>& voices = m_carousel->voices();
-        if (index < 0 || index >= voices.size() || !state().speech()) return;
+        if (index < 0 || index >= voices.size()) return;
         const VoiceInfo& voice = voices[index];
         const QString text = QStringLiteral("Hi, I'm ") + voice.name + QStringLiteral(". ") + voice.tagline +
                              QStringLiteral(".");
-        state().speech()->speak(text, state().pref(prefs::voiceLanguage), voice.id);
+        speakVoiceSample(state(), text, voice.id);
     }
 
     void restyle() { ui::setTextColor(m_hint, KeltoThemeX::tokens().textMuted); }
