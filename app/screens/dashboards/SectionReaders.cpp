@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace dash {
 
@@ -139,12 +140,22 @@ QString dayDate(const Json* value) {
     return formatDate(readText(value), QStringLiteral("ddd d MMM"));
 }
 
+DueTone dueTone(qint64 daysLeft) {
+    if (daysLeft < 0) return [](const KeltoTokens& t) { return t.danger; };
+    if (daysLeft <= 3) return [](const KeltoTokens& t) { return t.warning; };
+    return [](const KeltoTokens& t) { return t.textSecondary; };
+}
+
 QPair<QString, QColor> dueLabel(const KeltoTokens& tokens, qint64 daysLeft) {
-    if (daysLeft < 0)
-        return {plural(-daysLeft, QStringLiteral("day")) + QStringLiteral(" overdue"), tokens.danger};
-    if (daysLeft == 0) return {QStringLiteral("Due today"), tokens.warning};
-    const QString text = QStringLiteral("Due in ") + plural(daysLeft, QStringLiteral("day"));
-    return {text, daysLeft <= 3 ? tokens.warning : tokens.textSecondary};
+    const QColor color = dueTone(daysLeft)(tokens);
+    if (daysLeft < 0) {
+        // The most negative whole number has no positive twin.
+        const qint64 overdue =
+            daysLeft == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -daysLeft;
+        return {plural(overdue, QStringLiteral("day")) + QStringLiteral(" overdue"), color};
+    }
+    if (daysLeft == 0) return {QStringLiteral("Due today"), color};
+    return {QStringLiteral("Due in ") + plural(daysLeft, QStringLiteral("day")), color};
 }
 
 QString maskEmail(const QString& address) {

@@ -48,6 +48,10 @@ QString shortDate(const QString& text);
 QString dayDate(const Json* value);
 // The due text of a number of days left and its colour.
 QPair<QString, QColor> dueLabel(const KeltoTokens& tokens, qint64 daysLeft);
+// The theme colour of dueLabel, for views that follow theme changes: danger when overdue,
+// warning up to 3 days, else the secondary text colour.
+using DueTone = QColor (*)(const KeltoTokens&);
+DueTone dueTone(qint64 daysLeft);
 // "rah…@example.in": the local part cut to 3 characters, then "…".
 QString maskEmail(const QString& address);
 // "February" for "March", "mar" or " MARCH "; none for anything that names no month.

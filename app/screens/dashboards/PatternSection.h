@@ -1,0 +1,38 @@
+#pragma once
+
+#include "DashDensity.h"
+#include "WeekdayBars.h"
+#include "base/Json.h"
+
+#include <QWidget>
+#include <optional>
+
+// What the ordering-pattern section shows of its payload.
+struct PatternModel {
+    WeekdayBars::Data days; // one column per weekday; highlight -1 for none
+    QStringList hours;      // "8 pm · 3 orders"
+    int busiestHour = -1;
+    QString sentence;
+
+    static PatternModel read(const Json& payload);
+    bool empty() const { return days.labels.isEmpty() && hours.isEmpty(); }
+    bool operator==(const PatternModel&) const = default;
+};
+
+// On which weekdays and at which hours the user orders, with the busiest day and hour picked out.
+class PatternSection : public QWidget, public DenseView {
+    Q_OBJECT
+public:
+    explicit PatternSection(const Json& payload, QWidget* parent = nullptr);
+
+    void setPayload(const Json& payload);
+    const PatternModel& model() const { return m_model; }
+    void densityChanged() override;
+
+private:
+    void rebuild();
+
+    PatternModel m_model;
+    QWidget* m_body = nullptr;
+    std::optional<bool> m_builtDense;
+};
