@@ -10,6 +10,17 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 bash scripts/install-deps.sh
+# A build/ copied from another checkout keeps that checkout's paths in its cache, and CMake refuses
+# it: such a cache is dropped and the folder configured afresh here (its outputs are rebuilt as
+# needed).
+if [ -f build/CMakeCache.txt ]; then
+  cached="$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' build/CMakeCache.txt)"
+  source_dir="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' build/CMakeCache.txt)"
+  if [ "$cached" != "$(pwd -P)/build" ] || [ "$source_dir" != "$(pwd -P)" ]; then
+    echo "build/ was configured in ${source_dir:-another folder}; configuring it afresh here" >&2
+    rm -rf build/CMakeCache.txt build/CMakeFiles
+  fi
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target morvik fake-service --parallel "$(nproc)"
 

@@ -672,6 +672,8 @@ private Q_SLOTS:
         open();
         field()->setText(QStringLiteral("Call"));
         QTest::mouseClick(micButton(), Qt::LeftButton);
+        // The press shows listening in its own turn, before the recogniser has answered at all.
+        checkListening(true);
         if (code.isEmpty()) {
             QTRY_COMPARE(notices->shownText(), notice);
             QCOMPARE(recognizer->listenCalls, 0);

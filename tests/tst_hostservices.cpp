@@ -216,6 +216,14 @@ private Q_SLOTS:
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = openDialog()));
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        // It opens where downloads go.
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        QCOMPARE(DialogFilePicker::saveFolder(),
+                 QFileInfo(downloads).isDir()
+                     ? downloads
+                     : QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+        QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                 QFileInfo(DialogFilePicker::saveFolder()).canonicalFilePath());
         if (accept) {
             dialog->selectFile(target);
             static_cast<QDialog*>(dialog)->accept();
@@ -284,6 +292,47 @@ private Q_SLOTS:
         QVERIFY2(final.contains(QStringLiteral("weather")), qPrintable(final));
         QVERIFY(!partials.isEmpty());
         QVERIFY(!recognizer.listening());
+    }
+
+    // Without a microphone the answer comes without reading the model; with one the model is
+    // read away from the event loop, which keeps turning meanwhile.
+    void availabilityFollowsTheDevice_data() {
+        QTest::addColumn<bool>("device");
+        QTest::newRow("no microphone") << false;
+        QTest::newRow("a microphone") << true;
+    }
+    void availabilityFollowsTheDevice() {
+        QFETCH(bool, device);
+        PocketSphinxRecognizer recognizer(nullptr, {}, [device] { return device; });
+        std::optional<bool> available;
+        recognizer.initialize(this, {}, {}, [&](bool ok) { available = ok; });
+        QVERIFY(!available.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(available.has_value(), 30000);
+        QCOMPARE(*available, device);
+
+        // Through the adapter the composer uses: no microphone ends in the notice's text.
+        if (!device) {
+            Dictation dictation(nullptr, &recognizer);
+            QStringList errors;
+            std::optional<bool> listening;
+            dictation.start(
+                QStringLiteral("en-IN"), [&](const QString& e) { errors << e; }, {},
+                [&](bool ok) { listening = ok; });
+            QTRY_VERIFY(listening.has_value());
+            QVERIFY(!*listening);
+            QCOMPARE(errors, QStringList{Dictation::unavailableText()});
+        }
+    }
+
+    // A recogniser that goes away while its model is still being read waits for the reading.
+    void goingAwayWhileTheModelLoads() {
+        bool answered = false;
+        {
+            PocketSphinxRecognizer recognizer(nullptr, {}, [] { return true; });
+            recognizer.initialize(this, {}, {}, [&](bool) { answered = true; });
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!answered);
     }
 
     void silenceEndsListening_data() {

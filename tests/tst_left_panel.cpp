@@ -18,6 +18,7 @@
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "ui/RenameDialog.h"
+#include "ui/SidebarIcon.h"
 #include "ui/TapRow.h"
 #include "ui/TintChip.h"
 
@@ -232,6 +233,89 @@ private Q_SLOTS:
         for (QAction* a : menu->actions())
             texts << a->text();
         QCOMPARE(texts, entries);
+    }
+
+    // "Delete" shows its text, not only its icon, in the danger colour; the other entries do not.
+    void deleteEntryIsDrawnInTheDangerColour() {
+        StateSetup::threads(*state) = {panelfixture::thread("t1", "One", now)};
+        PanelWindow w(state.get());
+        QMenu* menu = w.openMenu(1);
+        QVERIFY(menu);
+        menu->setActiveAction(nullptr);
+        const QImage drawn = menu->grab().toImage();
+        const QColor danger = KeltoThemeX::tokens().danger;
+        const auto inked = [&](const char* name) {
+            // Only the part right of the icon: the text.
+            const QRect row = menu->actionGeometry(menu->findChild<QAction*>(QLatin1String(name)));
+            int count = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left() + 40; x <= row.right(); ++x) {
+                    const QColor c =
+                        drawn.pixelColor(x * drawn.devicePixelRatio(), y * drawn.devicePixelRatio());
+                    if (qAbs(c.red() - danger.red()) + qAbs(c.green() - danger.green()) +
+                            qAbs(c.blue() - danger.blue()) <
+                        40)
+                        ++count;
+                }
+            return count;
+        };
+        QVERIFY2(inked("deleteChat") > 10, qPrintable(QString::number(inked("deleteChat"))));
+        QCOMPARE(inked("renameChat"), 0);
+        QCOMPARE(menu->findChild<QAction*>(QStringLiteral("deleteChat"))->text(), QStringLiteral("Delete"));
+    }
+
+    // The selected chat's background comes and goes over a moment rather than at once: in the
+    // turn of the change nothing has moved yet, and then it arrives.
+    void selectionFades() {
+        const QList<Thread> threads = {panelfixture::thread("a", "A", now.addSecs(-60)),
+                                       panelfixture::thread("b", "B", now.addSecs(-120))};
+        ThreadList list;
+        list.resize(300, 200);
+        list.setEntries(ThreadList::threadRows(threads, now, {}, QStringLiteral("a")));
+        list.show();
+        QCOMPARE(list.selectedShare(QStringLiteral("a")), 1.0);
+        list.setEntries(ThreadList::threadRows(threads, now, {}, QStringLiteral("b")));
+        QCOMPARE(list.selectedShare(QStringLiteral("b")), 0.0);
+        QCOMPARE(list.selectedShare(QStringLiteral("a")), 1.0);
+        QTRY_COMPARE(list.selectedShare(QStringLiteral("b")), 1.0);
+        QCOMPARE(list.selectedShare(QStringLiteral("a")), 0.0);
+        list.setEntries(ThreadList::threadRows(threads, now, {}, std::nullopt));
+        QTRY_COMPARE(list.selectedShare(QStringLiteral("b")), 0.0);
+    }
+
+    // Rows of the panel (tile headers, topics) change their background over the same moment.
+    void rowBackgroundFades() {
+        QWidget host;
+        host.resize(200, 60);
+        auto* row = new TapRow(&host);
+        row->setHoverFill({}); // wherever the pointer is
+        row->setGeometry(0, 0, 200, 40);
+        host.show();
+        QCOMPARE(row->shownFill().alpha(), 0);
+        const QColor target = KeltoThemeX::tokens().accent;
+        row->setFill([](const KeltoTokens& t) { return t.accent; });
+        QCOMPARE(row->shownFill().alpha(), 0);
+        QTRY_COMPARE(row->shownFill(), target);
+        row->setFill({});
+        QCOMPARE(row->shownFill(), target);
+        QTRY_COMPARE(row->shownFill().alpha(), 0);
+    }
+
+    // "Close sidebar" draws the same glyph as the rail's "Open sidebar".
+    void closeSidebarUsesTheSidebarGlyph() {
+        QWidget window;
+        auto* panel = new LeftPanel(
+            *state, [] {}, [] {}, &window);
+        window.resize(300, 700);
+        panel->resize(300, 700);
+        window.show();
+        auto* glyph = panel->findChild<SidebarIcon*>(QStringLiteral("closeSidebarGlyph"));
+        QVERIFY(glyph);
+        QCOMPARE(glyph->parentWidget(), panel->closeButton());
+        QCOMPARE(glyph->size(), QSize(20, 20));
+        QCOMPARE(glyph->color(), KeltoThemeX::tokens().textSecondary);
+        QVERIFY(panel->closeButton()->icon().isNull());
+        QCOMPARE(panel->closeButton()->toolTip(), QStringLiteral("Close sidebar"));
     }
 
     void renameStoresTheTrimmedName_data() {
@@ -705,10 +789,11 @@ private Q_SLOTS:
         for (QAction* a : menu->actions())
             if (!a->isSeparator() && !a->text().isEmpty()) items << a->text();
         QCOMPARE(items, QStringList({"Personalization", "Profile", "Settings", "Help", "Log out"}));
-        // The menu opens 420 above the row, 8 in from its left edge.
+        // The menu sits on the row, 8 in from its left edge, within the 420 above it.
         const QPoint row =
             w.panel->findChild<TapRow*>(QStringLiteral("accountRow"))->mapTo(&w.window, QPoint());
-        QCOMPARE(menu->pos(), w.window.mapToGlobal(QPoint(row.x() + 8, row.y() - 420)));
+        QVERIFY(menu->height() <= 420);
+        QCOMPARE(menu->pos(), w.window.mapToGlobal(QPoint(row.x() + 8, row.y() - menu->height())));
     }
     void workTimeTexts_data() {
         QTest::addColumn<QString>("value"); // "-": no value

@@ -532,7 +532,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->mailSyncing());
         QCOMPARE(texts(spy), notices);
         QCOMPARE(service->count("POST", QStringLiteral("/api/mail/sync")), 1);
-        QCOMPARE(service->count("GET", QStringLiteral("/api/dashboards")), status == 200 ? 1 : 0);
+        // The reload leaves with the end of the sync, and the service counts it when it arrives.
+        if (status == 200)
+            QTRY_COMPARE(service->count("GET", QStringLiteral("/api/dashboards")), 1);
+        else
+            QCOMPARE(service->count("GET", QStringLiteral("/api/dashboards")), 0);
         QVERIFY(!state->banner());
     }
 

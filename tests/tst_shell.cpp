@@ -6,7 +6,9 @@
 #include "screens/shell/Shell.h"
 #include "screens/topbar/ChatSearch.h"
 #include "screens/work/WorkScreen.h"
+#include "services/UpdateInstaller.h"
 #include "settings/SettingsWindow.h"
+#include "support/FakeLinkOpener.h"
 #include "support/FakeNotificationService.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/OffscreenWindows.h"
@@ -14,17 +16,21 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "ui/PageFrame.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -104,6 +110,7 @@ class TstShell : public TestCase, public StateTestBed {
 private Q_SLOTS:
     void initTestCase() { allowOffscreenWindowLimits(); }
     void cleanup() {
+        UpdateInstaller::overrideSetup(std::nullopt);
         const QWidgetList windows = QApplication::topLevelWidgets();
         for (QWidget* w : windows)
             if (qobject_cast<QDialog*>(w)) delete w;
@@ -161,6 +168,20 @@ private Q_SLOTS:
         QVERIFY(!w.find("rail")->isVisible());
     }
 
+    // The narrow layout's drawer darkens the page behind it with the dialogs' veil, which lets
+    // the page show through, rather than covering it with an opaque colour. (What it paints is in
+    // the gallery's shell/narrow-drawer picture: drawing it here would lay out the hidden menus.)
+    void drawerVeilsThePage() {
+        ShellWindow w(state.get(), 800);
+        QTest::mouseClick(w.find<QToolButton>("menuButton"), Qt::LeftButton);
+        QVERIFY(w.shell->drawerOpen());
+        QWidget* scrim = w.find("drawerScrim");
+        QVERIFY(scrim->isVisible());
+        QCOMPARE(scrim->geometry(), w.shell->rect());
+        QVERIFY(!scrim->autoFillBackground() && !scrim->testAttribute(Qt::WA_OpaquePaintEvent));
+        QVERIFY(ui::veilColor().alpha() < 255);
+    }
+
     void bannerLineFollowsState() {
         service->route("POST", QStringLiteral("/api/auth/logout"), FakeReply::json(Json::object()));
         ShellWindow w(state.get(), 1200);
@@ -173,6 +194,66 @@ private Q_SLOTS:
         QCOMPARE(w.find<QLabel>("bannerText")->text(), QStringLiteral("Service unavailable"));
         QTest::mouseClick(w.find<QPushButton>("bannerDismiss"), Qt::LeftButton);
         QTRY_VERIFY(!w.find("bannerLine")->isVisible());
+    }
+
+    // An optional offer shows the strip above the top bar until "Later"; a build without an
+    // update key cannot check an archive, so "Update now" hands its address to the browser.
+    void optionalUpdateOffersTheBanner_data() {
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("later") << "updateLater";
+        QTest::newRow("update now without a key") << "updateInstall";
+    }
+    void optionalUpdateOffersTheBanner() {
+        QFETCH(QString, choice);
+        const QString url = QStringLiteral("https://cdn.example/morvik-2.0-linux.zip");
+        service->route("GET", QStringLiteral("/api/public/app-update"),
+                       FakeReply::json(Json{{"update", true},
+                                            {"url", url.toStdString()},
+                                            {"version", "2.0"},
+                                            {"build", 99},
+                                            {"notes", "Faster start \u2728"},
+                                            {"required", false}}));
+        FakeLinkOpener opener;
+        PlatformRegistry::instance().add(QString::fromLatin1(PlatformNames::linkOpener), &opener);
+        QTemporaryDir base;
+        const QString installed = base.filePath(QStringLiteral("morvik"));
+        QVERIFY(QDir().mkpath(installed + QStringLiteral("/bin")));
+        QFile marker(installed + QStringLiteral("/.morvik-install"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        UpdateInstaller::Setup setup = UpdateInstaller::Setup::forThisProcess();
+        setup.executable = installed + QStringLiteral("/bin/morvik");
+        setup.publicKey.clear();
+        setup.tempRoot = base.path();
+        setup.exit = [](int) { QFAIL("the program must not end"); };
+        UpdateInstaller::overrideSetup(setup);
+
+        ShellWindow w(state.get(), 1100);
+        QWidget* banner = w.find("updateBanner");
+        QVERIFY(!banner->isVisible());
+        bool checked = false;
+        state->checkForUpdate([&] { checked = true; });
+        QTRY_VERIFY(checked);
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(w.find<QLabel>("updateBannerTitle")->text(), QStringLiteral("Morvik AI 2.0 is ready."));
+        const QWidget* topBar = w.find("topBar");
+        QVERIFY(banner->mapTo(&w.window, QPoint(0, banner->height())).y() <=
+                topBar->mapTo(&w.window, QPoint(0, 0)).y());
+        QCOMPARE(banner->width(), w.window.width());
+
+        const int sent = service->requests().size();
+        QTest::mouseClick(w.find<QPushButton>(qPrintable(choice)), Qt::LeftButton);
+        if (choice == QLatin1String("updateLater")) {
+            QTRY_VERIFY(!banner->isVisible());
+            QVERIFY(opener.opened.isEmpty());
+        } else {
+            QTRY_COMPARE(opener.opened, QStringList{url});
+            QTRY_COMPARE(state->installError(), std::optional(UpdateInstaller::cannotReplaceText));
+            QTRY_COMPARE(w.find<QLabel>("updateBannerError")->text(), UpdateInstaller::cannotReplaceText);
+            QVERIFY(banner->isVisible());
+            QCOMPARE(service->requests().size(), sent);
+        }
+        UpdateInstaller::overrideSetup(std::nullopt);
     }
 
     void noticesShowOneAfterAnother() {

@@ -11,11 +11,14 @@
 #include "theme/KeltoThemeX.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -625,6 +628,30 @@ private Q_SLOTS:
         // Without the focus no box carries the border.
         child<QLineEdit>("codeInput")->clearFocus();
         QTRY_COMPARE(boxes->borderStrength(5), 0.0);
+    }
+
+    // The boxes show the digits; the input under them draws nothing, not even a caret while it
+    // has the focus (a caret that never blinks off is the worst case).
+    void codeBoxesDrawNoCaret() {
+        const int flash = QApplication::cursorFlashTime();
+        const auto restore = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
+        QApplication::setCursorFlashTime(0);
+        open();
+        toCodeStep();
+        auto* input = child<QLineEdit>("codeInput");
+        QTRY_VERIFY(input->hasFocus());
+        for (const QString& digits : {QString(), QStringLiteral("12")}) {
+            QTest::keyClicks(input, digits);
+            QImage drawn(input->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            input->render(&drawn, {}, {}, QWidget::RenderFlags());
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    QVERIFY2(qAlpha(drawn.pixel(x, y)) == 0,
+                             qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+        QCOMPARE(input->text(), QStringLiteral("12"));
+        QCOMPARE(flow()->codeText(), QStringLiteral("12"));
     }
 
     void dayCount_data() {

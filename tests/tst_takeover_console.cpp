@@ -374,6 +374,12 @@ private Q_SLOTS:
         QVERIFY(dialog->width() <= TakeoverConsole::maxWidth + 32);
         QTRY_VERIFY(shots() >= 3);
         auto* console = dialog->findChild<TakeoverConsole*>();
+        // A fetch the console sent before the close may reach the service only after it: hold the
+        // next one at the service, so that it is counted before the close, and nothing else can
+        // be on its way (fetches go one at a time). What is counted after the close was sent
+        // after it.
+        bed.service->route("GET", shotRoute, FakeReply::json(shot()).held());
+        QTRY_COMPARE(bed.service->heldCount(), 1);
         if (how == QLatin1String("button")) {
             console->findChild<QToolButton*>(QStringLiteral("takeoverClose"))->click();
         } else if (how == QLatin1String("outside")) {
@@ -383,7 +389,7 @@ private Q_SLOTS:
             QTest::keyClick(console->findChild<QLineEdit*>(QStringLiteral("takeoverType")), Qt::Key_Escape);
         } else {
             console->findChild<QPushButton*>(QStringLiteral("takeoverEnter"))->click();
-            QTRY_COMPARE(bed.service->heldCount(), 1);
+            QTRY_COMPARE(bed.service->heldCount(), 2);
             console->findChild<QToolButton*>(QStringLiteral("takeoverClose"))->click();
         }
         QTRY_VERIFY(closed);

@@ -2,8 +2,8 @@
 #include "screens/topbar/LanguagePicker.h"
 #include "screens/topbar/LocationGate.h"
 #include "screens/topbar/LocationPill.h"
+#include "screens/topbar/MenuButton.h"
 #include "screens/topbar/Rail.h"
-#include "screens/topbar/SidebarIcon.h"
 #include "screens/topbar/TopBar.h"
 #include "settings/SettingsWindow.h"
 #include "support/FakeLocationService.h"
@@ -14,6 +14,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
+#include "ui/SidebarIcon.h"
 #include "ui/TabbedPage.h"
 #include "ui/UserAvatar.h"
 
@@ -320,6 +321,71 @@ private Q_SLOTS:
         QVERIFY(title->text().endsWith(QStringLiteral("…")));
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
         QCOMPARE(title->accessibleName(), QString(200, QLatin1Char('w')));
+    }
+
+    void titleText_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("title"); // "-": none
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no open thread") << false << "-"
+                                        << "New chat";
+        QTest::newRow("no title") << true << "-"
+                                  << "New chat";
+        QTest::newRow("empty title") << true << ""
+                                     << "New chat";
+        QTest::newRow("blank title") << true << "   "
+                                     << "New chat";
+        QTest::newRow("a title") << true << "Trip to Goa \U0001F334"
+                                 << "Trip to Goa \U0001F334";
+    }
+    void titleText() {
+        QFETCH(bool, open);
+        QFETCH(QString, title);
+        QFETCH(QString, shown);
+        if (open)
+            StateSetup::currentThread(*state) = makeThread(
+                QStringLiteral("t1"), title == QLatin1String("-") ? std::nullopt : std::optional(title));
+        QCOMPARE(TopBarState::read(*state).title, shown);
+    }
+
+    // Beside the docked panel every control is on and there is little room: the title keeps its
+    // room and the pickers give up their labels, the language first; with room to spare they
+    // keep them.
+    void titleKeepsItsRoom_data() {
+        QTest::addColumn<int>("width"); // the bar's: the window's less the panel and its divider
+        QTest::addColumn<bool>("roomy");
+        QTest::newRow("960 window") << 960 - 301 << false;
+        QTest::newRow("1024 window") << 1024 - 301 << false;
+        QTest::newRow("1100 window") << 1100 - 301 << false;
+        QTest::newRow("1600 window") << 1600 - 301 << true;
+    }
+    void titleKeepsItsRoom() {
+        QFETCH(int, width);
+        QFETCH(bool, roomy);
+        StateSetup::featuresHidden(*state) = QStringList{};
+        StateSetup::settings(*state) =
+            Json{{"data_controls", {{"location", {{"enabled", true}, {"city", "Gurugram, Haryana"}}}}}};
+        const QString title = QStringLiteral("Planning the family trip to Goa in January with the kids");
+        StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), title);
+        Window w(width);
+        w.hold(new TopBar(state.get(), true, nullptr));
+        auto* label = w.find<QLabel>("topBarTitle");
+        QTRY_VERIFY2(label->width() >= TopBar::titleRoom, qPrintable(QString::number(label->width())));
+        QVERIFY(label->text().size() > 10);
+        // Labels go in a fixed order: a picker is compact only when the one before it is.
+        QList<bool> compact;
+        for (const char* name : {"languagePicker", "mindPicker", "locationPill"}) {
+            auto* picker = w.find<MenuButton>(name);
+            QVERIFY(picker->isVisible());
+            compact << picker->compact();
+            QCOMPARE(w.find<QLabel>(qPrintable(QString::fromLatin1(name) + "Label"))->isVisible(),
+                     !picker->compact());
+        }
+        QVERIFY(compact[0] || !compact[1]);
+        QVERIFY(compact[1] || !compact[2]);
+        QCOMPARE(compact[0], !roomy);
+        if (roomy) QVERIFY(label->text() == title);
+        QVERIFY(w.find("settingsButton")->geometry().right() < width);
     }
 
     // --- Pickers -----------------------------------------------------------------------------

@@ -414,6 +414,8 @@ private Q_SLOTS:
         QTest::newRow("no install folder inside") << "no marker inside" << UpdateInstaller::noAppText;
         QTest::newRow("not a zip") << "garbage" << unpack;
         QTest::newRow("installed without marker") << "no marker" << UpdateInstaller::cannotReplaceText;
+        // A build made without an update key cannot check any archive.
+        QTest::newRow("built without a key") << "no key" << UpdateInstaller::cannotReplaceText;
         // A link through another link: by its path it stays inside, by where it ends it leaves.
         QTest::newRow("link through a link") << "link chain" << unpack;
         // A validly signed older archive offered as the announced build.
@@ -459,6 +461,7 @@ private Q_SLOTS:
         std::optional<QString> failed;
         UpdateInstaller::Setup limits = setup(installed + QStringLiteral("/bin/morvik"));
         if (kind == QLatin1String("same build")) limits.build = 2;
+        if (kind == QLatin1String("no key")) limits.publicKey.clear();
         limits.maxArchiveBytes = 128 * 1024;
         limits.maxUnpackedBytes = 1 << 20;
         auto* installer = new UpdateInstaller(AppUpdate{QStringLiteral("2.0"), 2, url, {}, false}, limits, {},
@@ -476,7 +479,7 @@ private Q_SLOTS:
         QCOMPARE(after, before);
         // A failed attempt leaves no temporary folder behind.
         QVERIFY2(leftoverTempFolders().isEmpty(), qPrintable(leftoverTempFolders().join(QLatin1Char(' '))));
-        if (kind == QLatin1String("no marker")) {
+        if (kind == QLatin1String("no marker") || kind == QLatin1String("no key")) {
             // Nothing is fetched; the user gets the archive's address instead.
             QCOMPARE(opened, QStringList{url});
             QCOMPARE(service->requests().size(), 0);

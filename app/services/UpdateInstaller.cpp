@@ -154,7 +154,9 @@ void UpdateInstaller::fail(const QString& error) {
 
 void UpdateInstaller::probe() {
     m_installed = installFolderOf(m_setup.executable);
-    bool writable = !m_installed.isEmpty();
+    // Without a key no archive can ever be verified: fetching it would only end in a refusal,
+    // so such a build hands the archive to the user like a folder it may not replace.
+    bool writable = !m_installed.isEmpty() && m_setup.publicKey.size() == UpdateSignature::keyBytes;
     if (writable) {
         const QString probeFile =
             join(QFileInfo(m_installed).absolutePath(), QStringLiteral(".quenfold-update-probe"));
@@ -162,8 +164,8 @@ void UpdateInstaller::probe() {
         writable = !writeNew(probeFile, QByteArrayLiteral("x")) && QFile::remove(probeFile);
     }
     if (!writable) {
-        // Not our own replaceable folder (a system prefix, a build tree) or not writable: the
-        // user fetches the archive instead, and nothing here is moved.
+        // Not our own replaceable folder (a system prefix, a build tree), not writable or no key to
+        // check the archive with: the user fetches it instead, and nothing here is moved.
         if (addressAccepted(QUrl(m_update.url), m_setup.httpAllowed) && m_setup.openLink)
             m_setup.openLink(m_update.url);
         return fail(cannotReplaceText);

@@ -89,9 +89,10 @@ QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBo
 } // namespace
 
 QStringList keltoFontFamilies() {
-    return {QStringLiteral("Inter"),     QStringLiteral("SF Pro Text"),    QStringLiteral("Segoe UI"),
-            QStringLiteral("Roboto"),    QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
-            QStringLiteral("sans-serif")};
+    return {QStringLiteral("Inter"), QStringLiteral("SF Pro Text"), QStringLiteral("Segoe UI"),
+            QStringLiteral("Roboto"), QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
+            // Emoji in names, tiles and answers come in colour rather than as empty boxes.
+            QStringLiteral("Noto Color Emoji"), QStringLiteral("sans-serif")};
 }
 
 QColor accentColor(const QString& name, Brightness brightness) {

@@ -27,13 +27,17 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, qRound(0.55 * 255)));
+        p.fillRect(rect(), ui::veilColor());
     }
 };
 
 } // namespace
 
 namespace ui {
+
+QColor veilColor() {
+    return QColor(0, 0, 0, qRound(0.55 * 255));
+}
 
 void openDialog(QDialog* dialog, std::function<void(int result)> done) {
     QWidget* opener = dialog->parentWidget();

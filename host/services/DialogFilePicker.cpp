@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -53,6 +54,7 @@ void DialogFilePicker::saveFile(const QString& suggestedName, const QString& mim
     dialog->setFileMode(QFileDialog::AnyFile);
     if (!mimeType.isEmpty())
         dialog->setMimeTypeFilters({mimeType, QStringLiteral("application/octet-stream")});
+    dialog->setDirectory(saveFolder());
     // Only the name is suggested; a path in it must not pick the folder.
     dialog->selectFile(QFileInfo(suggestedName).fileName());
     auto answered = std::make_shared<bool>(false);
@@ -64,6 +66,12 @@ void DialogFilePicker::saveFile(const QString& suggestedName, const QString& mim
         if (!std::exchange(*answered, true)) finish(SaveOutcome::Cancelled);
     });
     dialog->open();
+}
+
+QString DialogFilePicker::saveFolder() {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) return downloads;
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
 }
 
 bool DialogFilePicker::writeWhole(const QString& path, const QByteArray& bytes) {

@@ -1,6 +1,7 @@
 #include "PocketSphinxRecognizer.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include "AudioFeed.h"
 #include "MicrophoneFeed.h"
@@ -20,15 +21,21 @@ bool englishOrDefault(const QVariantMap& options) {
 
 } // namespace
 
-PocketSphinxRecognizer::PocketSphinxRecognizer(QObject* parent, FeedFactory feeds)
+PocketSphinxRecognizer::PocketSphinxRecognizer(QObject* parent, FeedFactory feeds, DeviceProbe devicePresent)
     : SpeechRecognizer(parent)
-    , m_feeds(std::move(feeds)) {
+    , m_feeds(std::move(feeds))
+    , m_devicePresent(std::move(devicePresent)) {
     m_limit.setSingleShot(true);
     connect(&m_limit, &QTimer::timeout, this, &PocketSphinxRecognizer::finishListening);
 }
 
 PocketSphinxRecognizer::~PocketSphinxRecognizer() {
     closeFeed();
+    if (m_loader) {
+        // The thread writes into this object; it may not outlive it.
+        m_loader->wait();
+        delete m_loader;
+    }
 }
 
 void PocketSphinxRecognizer::initialize(QObject* context, ErrorListener onError, StatusListener onStatus,
@@ -37,12 +44,31 @@ void PocketSphinxRecognizer::initialize(QObject* context, ErrorListener onError,
     m_hasListenerContext = context != nullptr;
     m_onError = std::move(onError);
     m_onStatus = std::move(onStatus);
-    // Loading the model takes a moment; it is done once and kept.
-    if (!m_decoder) m_decoder = std::make_unique<SphinxDecoder>();
-    const bool available = m_decoder->valid() && (m_feeds || MicrophoneFeed::present());
-    later(context, this, [done, available] {
-        if (done) done(available);
-    });
+    // Without a microphone there is nothing to wait for: the model is not even read.
+    const bool device = m_feeds || (m_devicePresent ? m_devicePresent() : MicrophoneFeed::present());
+    if (!device || m_decoder) {
+        const bool available = device && m_decoder->valid();
+        later(context, this, [done, available] {
+            if (done) done(available);
+        });
+        return;
+    }
+    m_waiting.append(Waiting{context, context != nullptr, std::move(done)});
+    if (m_loader) return;
+    m_loader = QThread::create([this] { m_loading = std::make_unique<SphinxDecoder>(); });
+    connect(m_loader, &QThread::finished, this, &PocketSphinxRecognizer::modelLoaded);
+    m_loader->start();
+}
+
+void PocketSphinxRecognizer::modelLoaded() {
+    m_loader->wait();
+    m_loader->deleteLater();
+    m_loader = nullptr;
+    m_decoder = std::move(m_loading);
+    const bool available = m_decoder && m_decoder->valid();
+    const QList<Waiting> waiting = std::exchange(m_waiting, {});
+    for (const Waiting& w : waiting)
+        if (w.done && (!w.hasContext || w.context)) w.done(available);
 }
 
 void PocketSphinxRecognizer::locales(QObject* context, std::function<void(QStringList)> done) {

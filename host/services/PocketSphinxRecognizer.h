@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -8,19 +9,26 @@
 #include "platform/SpeechRecognizer.h"
 
 class AudioFeed;
+class QThread;
 class SphinxDecoder;
 
 // Offline English speech recognition with pocketsphinx. Audio comes from the microphone, or
 // from any other feed the factory makes (audio files in tests); decoding is the same for both.
 // Listening ends after the pause of silence (counted in audio time), at the time limit, when
 // the feed ends, or on stop(); the words so far are then the final result.
+//
+// Initialising never holds up the event loop: without a microphone it answers at once, and the
+// model (seconds to read) is loaded on a thread of its own the first time.
 class PocketSphinxRecognizer : public SpeechRecognizer {
     Q_OBJECT
 public:
     using FeedFactory = std::function<AudioFeed*(QObject* parent)>;
+    using DeviceProbe = std::function<bool()>;
 
-    // Without a factory the default microphone is used.
-    explicit PocketSphinxRecognizer(QObject* parent = nullptr, FeedFactory feeds = {});
+    // Without a factory the default microphone is used, and `devicePresent` (by default: whether
+    // the system has a default audio input) tells whether there is one.
+    explicit PocketSphinxRecognizer(QObject* parent = nullptr, FeedFactory feeds = {},
+                                    DeviceProbe devicePresent = {});
     ~PocketSphinxRecognizer() override;
 
     void initialize(QObject* context, ErrorListener onError, StatusListener onStatus,
@@ -33,6 +41,12 @@ public:
     bool listening() const { return m_feed != nullptr; }
 
 private:
+    struct Waiting {
+        QPointer<QObject> context;
+        bool hasContext = false;
+        std::function<void(bool)> done;
+    };
+    void modelLoaded();
     void onAudio(const QByteArray& pcm);
     void finishListening();
     void cancel(const QString& code, bool permanent);
@@ -41,7 +55,12 @@ private:
     void closeFeed();
 
     FeedFactory m_feeds;
+    DeviceProbe m_devicePresent;
     std::unique_ptr<SphinxDecoder> m_decoder;
+    // The model being read: written by the loading thread only, taken once it has finished.
+    QThread* m_loader = nullptr;
+    std::unique_ptr<SphinxDecoder> m_loading;
+    QList<Waiting> m_waiting;
 
     QPointer<QObject> m_listenerContext;
     bool m_hasListenerContext = false;

@@ -62,7 +62,7 @@ QList<SentinelFlag> flags() {
 
 const QString summary = QStringLiteral(
     "The team plan fits all **eight** people; the starter plan stops at five seats. It costs 12 more "
-    "per month and adds priority support.");
+    "per month and adds priority support \U0001F680.");
 
 } // namespace
 

@@ -239,7 +239,7 @@ void registerKit() {
             auto* page = new QWidget;
             page->resize(520, 160);
             auto* host = new NoticeHost(page);
-            host->post({QStringLiteral("Copied"), 380, 60000, {}, {}});
+            host->post({QStringLiteral("Copied \u2705 \U0001F44D"), 380, 60000, {}, {}});
             return page;
         },
         QSize(520, 160));

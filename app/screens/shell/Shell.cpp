@@ -9,9 +9,11 @@
 #include "screens/topbar/LocationGate.h"
 #include "screens/topbar/Rail.h"
 #include "screens/topbar/TopBar.h"
+#include "screens/updates/UpdateBanner.h"
 #include "settings/SettingsWindow.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
@@ -85,7 +87,8 @@ Shell::Shell(AppState* state, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The update banner plugs in above the banner line.
+    // An optional update is offered above everything else; it takes no space while there is none.
+    column->addWidget(new UpdateBanner(state, this));
 
     m_bannerLine =
         new Filled([](const KeltoTokens& t) { return KeltoTokens::blendOver(t.warning, 0.12, t.bg); }, this);
@@ -156,8 +159,7 @@ Shell::Shell(AppState* state, QWidget* parent)
     row->addWidget(main, 1);
 
     // Narrow: the panel slides in over a scrim that closes it when clicked.
-    m_scrim =
-        new Filled([](const KeltoTokens& t) { return KeltoTokens::blendOver(t.text, 0.3, t.bg); }, this);
+    m_scrim = new Filled([](const KeltoTokens&) { return ui::veilColor(); }, this);
     m_scrim->setObjectName(QStringLiteral("drawerScrim"));
     m_scrim->installEventFilter(this);
     m_scrim->hide();

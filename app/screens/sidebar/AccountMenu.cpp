@@ -164,7 +164,13 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     add("accountLogout", QStringLiteral("logout"), QStringLiteral("Log out"),
         [state](std::function<void()> finished) { state->logout(true, std::move(finished)); });
 
+    // The insets leave room for the menu; it sits at the bottom of that room, on what opened it,
+    // and grows upwards no further than the room's top.
+    const int bottom = window->height() - insets.bottom();
+    const auto at = [&] { return QPoint(insets.left(), qMax(insets.top(), bottom - menu->height())); };
+    menu->ensurePolished();
     menu->adjustSize();
-    const QPoint at(insets.left(), insets.top());
-    menu->popup(window->mapToGlobal(at));
+    menu->popup(window->mapToGlobal(at()));
+    // Its height is final only once it shows (its style applies then).
+    menu->move(window->mapToGlobal(at()));
 }

@@ -20,8 +20,8 @@ struct AccountTexts {
     bool operator==(const AccountTexts&) const = default;
 };
 
-// Opens the account menu (280 to 320 wide) with its top left corner at the insets' left and top
-// from the window's edges. The chosen entry runs its action; `done` runs after that action ends,
-// and not at all when the menu is dismissed or `context` is gone.
+// Opens the account menu (280 to 320 wide) in the room the insets leave inside the window: at
+// its left edge and its bottom (on the row that opened it), never above its top. The chosen entry runs its
+// action; `done` runs after that action ends, and not at all when the menu is dismissed or `context` is gone.
 void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets,
                      std::function<void()> done = {});

@@ -4,8 +4,10 @@
 #include "ThreadSection.h"
 #include "TileSection.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/MorvikLockup.h"
+#include "ui/SidebarIcon.h"
 #include "ui/ToolButton.h"
 
 #include <QHBoxLayout>
@@ -54,9 +56,14 @@ LeftPanel::LeftPanel(AppState& state, std::function<void()> afterPick, std::func
     headerRow->setContentsMargins(14, 0, 8, 1);
     headerRow->addWidget(new MorvikLockup(30, header), 0, Qt::AlignVCenter);
     headerRow->addStretch();
-    m_close = ui::toolButton(QStringLiteral("closeSidebar"), QStringLiteral("Close sidebar"), header);
-    m_close->setIconSize(QSize(20, 20));
-    m_close->setIcon(ui::icon(QStringLiteral("view_sidebar_outlined"), t.textSecondary, 20));
+    // The same painted glyph as the rail's "Open sidebar", so the two read as one control.
+    m_close =
+        new IconButton(QStringLiteral("closeSidebar"), QString(), QStringLiteral("Close sidebar"), header);
+    auto* glyph = new SidebarIcon(IconButton::iconSide, t.textSecondary, m_close);
+    glyph->setObjectName(QStringLiteral("closeSidebarGlyph"));
+    glyph->move((IconButton::side - IconButton::iconSide) / 2, (IconButton::side - IconButton::iconSide) / 2);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, glyph,
+            [glyph] { glyph->setColor(KeltoThemeX::tokens().textSecondary); });
     m_close->setVisible(bool(m_collapse));
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (m_collapse) m_collapse();

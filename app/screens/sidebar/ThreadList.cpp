@@ -9,10 +9,48 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionMenuItem>
 #include <QToolTip>
+#include <QVariantAnimation>
 #include <algorithm>
+
+namespace {
+
+// The chat's options menu. An entry carrying an "ink" colour (the destructive one) shows its text
+// in that colour as well as its icon; the application's style sheet colours every entry's text
+// alike, so such an entry is drawn again by the style underneath it, with the ink.
+class RowMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QMenu::paintEvent(event);
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QPainter p(this);
+        for (QAction* action : actions()) {
+            const QColor ink = action->property("ink").value<QColor>();
+            const QRect rect = actionGeometry(action);
+            if (!ink.isValid() || !event->rect().intersects(rect)) continue;
+            QStyleOptionMenuItem option;
+            initStyleOption(&option, action);
+            option.rect = rect;
+            const bool active = option.state & QStyle::State_Selected;
+            option.state &= ~QStyle::State_Selected;
+            for (const QPalette::ColorRole role :
+                 {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+                option.palette.setColor(role, ink);
+            p.fillRect(rect, active ? t.accentSoft : t.bg);
+            // Without a widget no style sheet rule applies, so the ink stays.
+            style()->drawControl(QStyle::CE_MenuItem, &option, &p, nullptr);
+        }
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -133,8 +171,16 @@ QRect ThreadList::optionsRect(const QRect& row) {
 }
 
 ThreadList::ThreadList(QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent)
+    , m_selectFade(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("threadList"));
+    m_selectFade->setDuration(selectFadeMs);
+    m_selectFade->setStartValue(0.0);
+    m_selectFade->setEndValue(1.0);
+    connect(m_selectFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_selectK = value.toDouble();
+        update();
+    });
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
@@ -143,11 +189,31 @@ ThreadList::ThreadList(QWidget* parent)
 void ThreadList::setEntries(QList<ThreadEntry> entries) {
     if (entries == m_entries) return;
     m_entries = std::move(entries);
+    QString selected;
+    for (const ThreadEntry& e : std::as_const(m_entries))
+        if (e.kind == ThreadEntry::Kind::row && e.selected) selected = e.thread.id;
+    if (selected != m_selected) {
+        m_leaving = std::exchange(m_selected, selected);
+        m_selectFade->stop();
+        m_selectK = 0;
+        // A list that is not shown yet has nothing to fade from.
+        if (isVisible())
+            m_selectFade->start();
+        else
+            m_selectK = 1;
+    }
     m_tops = tops(m_entries);
     m_hovered = -1;
     setFixedHeight(m_tops.last());
     updateGeometry();
     update();
+}
+
+double ThreadList::selectedShare(const QString& threadId) const {
+    if (threadId.isEmpty()) return 0;
+    if (threadId == m_selected) return m_selectK;
+    if (threadId == m_leaving) return 1 - m_selectK;
+    return 0;
 }
 
 QRect ThreadList::entryRect(int index) const {
@@ -190,10 +256,11 @@ void ThreadList::paintEvent(QPaintEvent* event) {
             continue;
         }
         const QRect card = r.adjusted(4, 2, -4, -2);
-        if (e.selected || i == m_hovered) {
+        const double share = qMax(selectedShare(e.thread.id), i == m_hovered ? 0.5 : 0.0);
+        if (share > 0) {
             QPainterPath path;
             path.addRoundedRect(card, 8, 8);
-            p.fillPath(path, e.selected ? t.surfaceAlt : KeltoTokens::blendOver(t.surfaceAlt, 0.5, t.panel));
+            p.fillPath(path, KeltoTokens::blendOver(t.surfaceAlt, share, t.panel));
         }
         const QRect options = optionsRect(r);
         const QRect text(r.left() + sidePad, r.top() + 7, options.left() - 4 - r.left() - sidePad,
@@ -268,7 +335,7 @@ bool ThreadList::event(QEvent* event) {
 void ThreadList::openMenu(int index) {
     const Thread thread = m_entries[index].thread;
     const KeltoTokens& t = KeltoThemeX::tokens();
-    auto* menu = new QMenu(this);
+    auto* menu = new RowMenu(this);
     menu->setObjectName(QStringLiteral("threadMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     auto add = [&](const char* name, const QString& icon, const QString& label, const QColor& ink,
@@ -285,7 +352,8 @@ void ThreadList::openMenu(int index) {
     add("downloadChat", QStringLiteral("download"), QStringLiteral("Download chat (.md, debug)"), t.text,
         &ThreadList::downloadRequested);
     add("deleteChat", QStringLiteral("delete_outline"), QStringLiteral("Delete"), t.danger,
-        &ThreadList::deleteRequested);
+        &ThreadList::deleteRequested)
+        ->setProperty("ink", t.danger);
     const QRect options = optionsRect(entryRect(index));
     menu->popup(mapToGlobal(options.bottomLeft()));
 }

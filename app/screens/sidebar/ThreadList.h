@@ -11,6 +11,7 @@
 #include <optional>
 
 class QMenu;
+class QVariantAnimation;
 
 // One line of the recent-chat list: a day-section header or a chat row.
 struct ThreadEntry {
@@ -43,6 +44,8 @@ public:
     static constexpr int headerHeight = 32;
     static constexpr int rowHeight = 52;
     static constexpr int optionsSize = 28;
+    // The selected row's background comes and goes over this time.
+    static constexpr int selectFadeMs = 200;
 
     // Headers and rows, newest chat first; chats of closed sections add only their header.
     static QList<ThreadEntry> threadRows(const QList<Thread>& threads, const QDateTime& now,
@@ -65,6 +68,9 @@ public:
     // The rectangle of entry `index` in this widget.
     QRect entryRect(int index) const;
     void setShareOffered(bool offered) { m_shareOffered = offered; }
+    // How much of the selected background the chat's row shows now: 1 when selected, 0 when not,
+    // in between while the selection moves.
+    double selectedShare(const QString& threadId) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -90,5 +96,9 @@ private:
     QList<ThreadEntry> m_entries;
     QList<int> m_tops{0};
     int m_hovered = -1;
+    QString m_selected; // the selected chat's id, or empty
+    QString m_leaving;  // the chat that was selected before, while its background fades
+    double m_selectK = 1;
+    QVariantAnimation* m_selectFade;
     bool m_shareOffered = false;
 };

@@ -12,11 +12,25 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+namespace {
+
+// The input that takes the digits: it keeps its keys, pastes and input method, but the boxes
+// show what it holds, so it paints nothing of its own (no text, no caret, no selection).
+class UnpaintedInput : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+} // namespace
+
 CodeBoxes::CodeBoxes(AuthFlow* flow, std::function<void()> complete, QWidget* parent)
     : QWidget(parent)
     , m_flow(flow)
     , m_complete(std::move(complete))
-    , m_input(new QLineEdit(this))
+    , m_input(new UnpaintedInput(this))
     , m_animation(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("codeBoxes"));
     setCursor(Qt::IBeamCursor);

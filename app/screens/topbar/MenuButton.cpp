@@ -85,6 +85,14 @@ QString MenuButton::label() const {
     return m_label->text();
 }
 
+void MenuButton::setCompact(bool compact) {
+    if (m_compact == compact) return;
+    m_compact = compact;
+    m_label->setVisible(!compact);
+    layout()->invalidate();
+    updateGeometry();
+}
+
 void MenuButton::clearChoices() {
     m_menu->clear();
 }

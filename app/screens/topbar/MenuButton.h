@@ -28,6 +28,9 @@ public:
     bool spinning() const;
     void setLabel(const QString& text);
     QString label() const;
+    // Compact: the mark and the arrow only, for a bar too short to give the label its room.
+    void setCompact(bool compact);
+    bool compact() const { return m_compact; }
 
     // Empties the menu; then addChoice() fills it.
     void clearChoices();
@@ -54,4 +57,5 @@ private:
     TokenOf m_markInk = nullptr;
     int m_markPx = 18;
     TokenOf m_labelInk;
+    bool m_compact = false;
 };

@@ -1,11 +1,11 @@
 #include "Rail.h"
 
 #include "ChatSearch.h"
-#include "SidebarIcon.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/SidebarIcon.h"
 #include "ui/UserAvatar.h"
 #include "ui/ViewBinding.h"
 

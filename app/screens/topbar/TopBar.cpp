@@ -157,8 +157,8 @@ QRect TopBar::badgeRect(const QSize& button, const QSize& text) {
 TopBarState TopBarState::read(const AppState& state) {
     TopBarState out;
     out.threadOpen = state.currentThread().has_value();
-    out.title = state.currentThread() && state.currentThread()->title ? *state.currentThread()->title
-                                                                      : QStringLiteral("New chat");
+    const std::optional<QString> title = state.currentThread() ? state.currentThread()->title : std::nullopt;
+    out.title = title && !title->trimmed().isEmpty() ? *title : QStringLiteral("New chat");
     for (const QString& key : TopBar::featureKeys())
         if (state.feature(key)) out.enabled << key;
     out.newIdeas = state.newIdeas();
@@ -198,12 +198,16 @@ TopBar::TopBar(AppState* state, bool wide, QWidget* parent)
         return gate(key, b);
     };
 
-    gate(QStringLiteral("location"), new LocationPill(state, this));
+    auto* pill = new LocationPill(state, this);
+    gate(QStringLiteral("location"), pill);
     auto* pillGap = new QWidget(this);
     pillGap->setFixedWidth(4);
     gate(QStringLiteral("location"), pillGap);
-    gate(QStringLiteral("language"), new LanguagePicker(state, this));
-    gate(QStringLiteral("model"), new MindPicker(state, this));
+    auto* language = new LanguagePicker(state, this);
+    gate(QStringLiteral("language"), language);
+    auto* mind = new MindPicker(state, this);
+    gate(QStringLiteral("model"), mind);
+    m_pickers = {language, mind, pill};
     QWidget* ideas =
         button(QStringLiteral("ideas"), QStringLiteral("ideasButton"), QStringLiteral("lightbulb_outline"),
                QStringLiteral("Ideas"), [this] { Navigator::push(this, pageOf(m_state, Route::Ideas)); });
@@ -266,6 +270,27 @@ void TopBar::refresh() {
     static_cast<Badge*>(m_ideasBadge)->setCount(next.newIdeas);
     static_cast<Badge*>(m_unreadBadge)->setCount(next.unread);
     m_shown = std::move(next);
+    fitTitle();
+}
+
+void TopBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitTitle();
+}
+
+void TopBar::fitTitle() {
+    // The title comes first: while it has less than its room, the pickers show their marks only,
+    // the language first, then the mind, then the place.
+    const QString full = m_shown ? m_shown->title : QString();
+    const int wanted = qMin(titleRoom, m_title->fontMetrics().horizontalAdvance(full) + 2);
+    for (MenuButton* picker : std::as_const(m_pickers))
+        picker->setCompact(false);
+    layout()->invalidate();
+    for (MenuButton* picker : std::as_const(m_pickers)) {
+        if (width() - layout()->minimumSize().width() >= wanted) break;
+        picker->setCompact(true);
+        layout()->invalidate();
+    }
 }
 
 void TopBar::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class AppState;
+class MenuButton;
 class QLabel;
 class ViewBinding;
 
@@ -32,6 +33,9 @@ class TopBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int barHeight = 52;
+    // The room the title keeps (or all of its text, when shorter) before the pickers give up
+    // their labels.
+    static constexpr int titleRoom = 120;
     // The feature keys of the gated controls, in the bar's order.
     static const QStringList& featureKeys();
 
@@ -52,8 +56,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitTitle();
+
     AppState* m_state;
     ViewBinding* m_binding;
     std::optional<TopBarState> m_shown;
@@ -63,4 +70,5 @@ private:
     QWidget* m_share;
     QWidget* m_ideasBadge;
     QWidget* m_unreadBadge;
+    QList<MenuButton*> m_pickers; // in the order they give up their labels
 };
