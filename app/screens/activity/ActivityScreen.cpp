@@ -56,7 +56,7 @@ ui::ListRow auditRow(const AuditEntry& entry, int position) {
     row.subtitle = entry.summary;
     row.wrapSubtitle = true;
     const QString time = entry.at ? ui::dateTimeText(*entry.at) : QString();
-    row.trailing = d.label ? QLatin1String(d.label) + QStringLiteral(" \u00b7 ") + time : time;
+    row.trailing = d.label ? QString::fromUtf8(d.label) + QStringLiteral(" \u00b7 ") + time : time;
     const bool warn =
         entry.decision == QLatin1String("flagged") || entry.decision == QLatin1String("unknown");
     row.trailingInk = warn ? ui::Ink::warning : ui::Ink::muted;
