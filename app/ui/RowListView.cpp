@@ -190,9 +190,7 @@ public:
             if (!row.trailing.isEmpty()) {
                 p->setFont(trailingFont());
                 p->setPen(ui::inkColor(t, row.trailingInk));
-                p->drawText(
-                    g.trailing, Qt::AlignRight | Qt::AlignVCenter,
-                    QFontMetrics(p->font()).elidedText(row.trailing, Qt::ElideRight, g.trailing.width()));
+                p->drawText(g.trailing, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, row.trailing);
             }
             for (int i = 0; i < row.controls.size(); ++i)
                 paintControl(*p, row.controls.at(i), g.controls.at(i), t);
@@ -235,9 +233,12 @@ RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rec
     }
     if (!row.controls.isEmpty()) right += controlGap - textGap;
     if (!row.trailing.isEmpty()) {
-        const int width =
-            std::min(trailingWidth, QFontMetrics(trailingFont()).horizontalAdvance(row.trailing));
-        g.trailing = QRect(right - width, middle - subtitleLine / 2, width, subtitleLine);
+        // A little room over the measured advance, so that a text that fits is never elided by
+        // rounding; a longer one wraps onto a second line.
+        const int advance = QFontMetrics(trailingFont()).horizontalAdvance(row.trailing) + 4;
+        const int width = std::min(trailingWidth, advance);
+        const int height = advance > trailingWidth ? 2 * subtitleLine : subtitleLine;
+        g.trailing = QRect(right - width, middle - height / 2, width, height);
         right -= width + textGap;
     }
     int left = rect.left() + sidePadding;

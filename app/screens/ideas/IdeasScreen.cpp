@@ -48,7 +48,8 @@ public:
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
     QString text() const { return m_text; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_text) + 16, 22}; }
+    // A little room over the measured advance, so that rounding never elides a text that fits.
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_text) + 20, 22}; }
     QSize minimumSizeHint() const override { return {24, 22}; }
 
 protected:
@@ -61,8 +62,8 @@ protected:
         p.setBrush(m_bordered ? t.bg : t.surfaceAlt);
         p.drawRoundedRect(box, 8, 8);
         p.setPen(m_bordered ? t.textSecondary : t.textMuted);
-        p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignCenter,
-                   fontMetrics().elidedText(m_text, Qt::ElideRight, width() - 16));
+        p.drawText(rect().adjusted(6, 0, -6, 0), Qt::AlignCenter,
+                   fontMetrics().elidedText(m_text, Qt::ElideRight, width() - 12));
     }
 
 private:
@@ -133,7 +134,12 @@ public:
         title->setFont(ui::textFont(15, QFont::DemiBold));
         top->addWidget(dot, 0, Qt::AlignVCenter);
         top->addWidget(title, 1);
-        if (idea.category) top->addWidget(new SmallChip(*idea.category, false, this), 0, Qt::AlignVCenter);
+        if (idea.category) {
+            // A long category gives way to the title.
+            auto* category = new SmallChip(*idea.category, false, this);
+            category->setMaximumWidth(180);
+            top->addWidget(category, 0, Qt::AlignVCenter);
+        }
         column->addLayout(top);
 
         if (idea.why && !idea.why->isEmpty()) {
@@ -246,7 +252,7 @@ IdeasScreen::IdeasScreen(AppState* state, QWidget* parent)
     auto* empty = new QWidget(m_pages);
     empty->setObjectName(QStringLiteral("ideasEmpty"));
     auto* emptyBox = new QVBoxLayout(empty);
-    emptyBox->setContentsMargins(32, 32, 32, 32);
+    emptyBox->setContentsMargins(48, 32, 48, 32);
     emptyBox->setSpacing(10);
     emptyBox->addStretch();
     auto* bulb = new QLabel(empty);
@@ -262,10 +268,9 @@ IdeasScreen::IdeasScreen(AppState* state, QWidget* parent)
     detail->setAlignment(Qt::AlignCenter);
     detail->setWordWrap(true);
     detail->setFont(ui::textFont(13));
-    detail->setMaximumWidth(460);
     emptyBox->addWidget(bulb);
     emptyBox->addWidget(title);
-    emptyBox->addWidget(detail, 0, Qt::AlignHCenter);
+    emptyBox->addWidget(detail);
     emptyBox->addStretch(2);
 
     m_pages->addWidget(scroll);
