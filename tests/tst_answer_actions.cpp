@@ -212,8 +212,12 @@ private Q_SLOTS:
         QVERIFY(button("copyAnswer")->isEnabled());
         QVERIFY(button("readAloud")->isEnabled());
         QTest::mouseClick(button("badAnswer"), Qt::LeftButton);
-        QTest::qWait(50);
-        QCOMPARE(bed.service->count("POST", QStringLiteral("/api/threads/*/runs/*/feedback")), runId ? 1 : 0);
+        const QString feedback = QStringLiteral("/api/threads/*/runs/*/feedback");
+        if (runId)
+            QTRY_COMPARE(bed.service->count("POST", feedback), 1);
+        else
+            QTest::qWait(50);
+        QCOMPARE(bed.service->count("POST", feedback), runId ? 1 : 0);
         QCOMPARE(view->commentOpen(), runId);
     }
 

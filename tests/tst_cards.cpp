@@ -1,6 +1,5 @@
 #include "screens/cards/CardView.h"
 #include "screens/cards/Choices.h"
-#include "screens/cards/FlowLayout.h"
 #include "screens/cards/Report.h"
 #include "screens/cards/Stats.h"
 #include "screens/cards/TextCards.h"
@@ -10,6 +9,7 @@
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/NoticeHost.h"
+#include "ui/WrapLayout.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -637,7 +637,7 @@ private Q_SLOTS:
         QFETCH(QList<QSize>, sizes);
         QFETCH(int, width);
         QFETCH(QList<QRect>, rects);
-        QCOMPARE(FlowLayout::arrange(sizes, width, 8, 8), rects);
+        QCOMPARE(WrapLayout::flow(sizes, width, 8, 8), rects);
     }
 };
 

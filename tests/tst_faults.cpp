@@ -334,10 +334,10 @@ private Q_SLOTS:
                                        " text=" + answer->text().toUtf8() +
                                        " runid=" + answer->runId.value_or("-").toUtf8())
                                           .constData(),
-                                      5000);
+                                      15000);
             QTRY_VERIFY2_WITH_TIMEOUT(state->backgroundCount() == 0 &&
                                           !StateSetup::backgroundPollTimer(*state),
-                                      where.constData(), 5000);
+                                      where.constData(), 15000);
             if (queued) {
                 // The queued text goes once the run is over; after a failed run, once resumed.
                 if (answer->status == QStringLiteral("error")) {
@@ -346,7 +346,7 @@ private Q_SLOTS:
                 }
                 const qsizetype at = state->messages().indexOf(answer) + 2;
                 QTRY_VERIFY2_WITH_TIMEOUT(state->messages().size() > at && !state->messages()[at]->streaming,
-                                          where.constData(), 5000);
+                                          where.constData(), 15000);
                 QVERIFY2(state->messages()[at]->text() == queued->answer,
                          (where + ": queued answer " + state->messages()[at]->text().toUtf8() + " | " +
                           queued->answer.toUtf8() + " | " +

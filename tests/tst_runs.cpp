@@ -450,29 +450,44 @@ private Q_SLOTS:
 
     void stallCheck_data() {
         QTest::addColumn<QByteArray>("blocks");
+        QTest::addColumn<QByteArray>("later"); // sent three stall times after the first blocks
+        QTest::addColumn<int>("events");
         QTest::addColumn<bool>("moved");
         QTest::addColumn<QStringList>("notes");
         const QByteArray start = block("step", Json{{"event", "tool_start"}, {"tool", "web_search"}});
         QTest::newRow("no answer text, three events")
-            << metadata("r1") + start + block("reasoning", Json{{"content", "hm"}}) << true
-            << QStringList{kTakingAWhile};
+            << metadata("r1") + start + block("reasoning", Json{{"content", "hm"}}) << QByteArray() << 3
+            << true << QStringList{kTakingAWhile};
         QTest::newRow("no answer text, two events")
-            << metadata("r1") + start << true << QStringList{kReadingFiles};
-        QTest::newRow("answer begun") << metadata("r1") + token("Partly") << false << QStringList{};
-        QTest::newRow("no run id") << start << false << QStringList{};
+            << metadata("r1") + start << QByteArray() << 2 << true << QStringList{kReadingFiles};
+        QTest::newRow("answer begun")
+            << metadata("r1") + token("Partly") << QByteArray() << 2 << false << QStringList{};
+        QTest::newRow("no run id") << start << QByteArray() << 1 << false << QStringList{};
+        // The run id arrived only after the stall time: the run still moves once it can be asked about.
+        QTest::newRow("run id after the stall time")
+            << start << metadata("r1") << 2 << true << QStringList{kReadingFiles};
     }
 
     void stallCheck() {
         QFETCH(QByteArray, blocks);
+        QFETCH(QByteArray, later);
+        QFETCH(int, events);
         QFETCH(bool, moved);
         QFETCH(QStringList, notes);
         makeRunState();
-        service->route("POST", kStream, openStream(blocks));
+        FakeReply stream = openStream(blocks);
+        if (!later.isEmpty()) stream.pieces.append({later, state->durations().stall * 3});
+        service->route("POST", kStream, stream);
         service->route("GET", kRunRecord, FakeReply::json(Json{{"status", "running"}}));
         state->send(QStringLiteral("slow one"));
         const ChatMessagePtr answer = lastMessage();
-        QTest::qWait(state->durations().stall * 2);
-        QCOMPARE(answer->inBackground, moved);
+        QTRY_COMPARE_WITH_TIMEOUT(answer->eventCount, events, 10000);
+        if (moved) {
+            QTRY_VERIFY_WITH_TIMEOUT(answer->inBackground, 10000);
+        } else {
+            QTest::qWait(state->durations().stall * 3);
+            QVERIFY(!answer->inBackground);
+        }
         QCOMPARE(state->streaming(), !moved);
         QCOMPARE(noticeTexts(), notes);
     }

@@ -164,29 +164,36 @@ private Q_SLOTS:
     }
     void peerConnectionsReachNothing() {
         QFETCH(bool, madeFrame);
-        QUdpSocket udp;
-        QVERIFY(udp.bind(QHostAddress::LocalHost, 0));
-        QTcpServer tcp;
-        QVERIFY(tcp.listen(QHostAddress::LocalHost, 0));
-        const QString html = callingPage(udp.localPort(), tcp.serverPort(), madeFrame);
-        const auto reached = [&] { return udp.hasPendingDatagrams() || tcp.hasPendingConnections(); };
+        // Each page gets listeners of its own: the plain page's engine may still be sending for a
+        // while after the page is gone, which must not count against the preview.
+        struct Listeners {
+            QUdpSocket udp;
+            QTcpServer tcp;
+            bool open() {
+                return udp.bind(QHostAddress::LocalHost, 0) && tcp.listen(QHostAddress::LocalHost, 0);
+            }
+            bool reached() { return udp.hasPendingDatagrams() || tcp.hasPendingConnections(); }
+        };
+        const auto pageFor = [madeFrame](Listeners& l) {
+            return callingPage(l.udp.localPort(), l.tcp.serverPort(), madeFrame);
+        };
         const QString made = madeFrame ? QStringLiteral("made,made,made") : QStringLiteral("made,made");
         const QString refused =
             madeFrame ? QStringLiteral("refused,refused,refused") : QStringLiteral("refused,refused");
         {
+            Listeners plainListeners;
+            QVERIFY(plainListeners.open());
             QWebEngineProfile plain;
             QWebEnginePage page(&plain);
-            QVERIFY(load(page, html));
+            QVERIFY(load(page, pageFor(plainListeners)));
             QTRY_COMPARE_WITH_TIMEOUT(page.title(), made, 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(reached(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(plainListeners.reached(), 20000);
         }
-        while (udp.hasPendingDatagrams())
-            udp.receiveDatagram();
-        while (QTcpSocket* socket = tcp.nextPendingConnection())
-            delete socket;
 
+        Listeners listeners;
+        QVERIFY(listeners.open());
         PreviewPage page(PreviewProfile::shared());
-        QVERIFY(load(page, html));
+        QVERIFY(load(page, pageFor(listeners)));
         QTRY_VERIFY_WITH_TIMEOUT(page.title().contains(QLatin1Char(',')), 10000);
         // Open: a blank frame made by the page's script gets a fresh window before the profile's
         // script runs in it, so the calling API is still there (the engine offers no switch to
@@ -196,7 +203,7 @@ private Q_SLOTS:
                          Abort);
         QCOMPARE(page.title(), refused);
         QTest::qWait(1000);
-        QVERIFY(!reached());
+        QVERIFY(!listeners.reached());
     }
 
     void linksAndScriptsStayOnThePage() {

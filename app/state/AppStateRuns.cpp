@@ -228,9 +228,13 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
         m_stallTimer = new QTimer(this);
         m_stallTimer->setSingleShot(true);
         connect(m_stallTimer, &QTimer::timeout, this, [this, message, runThread] {
+            if (!message->streaming || message->inBackground || !runThread || !message->textBlank())
+                return stopStallTimer();
+            // Without a run id there is nothing to poll yet; look again once more of the stream
+            // had time to arrive, so a slow start cannot leave the run streaming for good.
+            if (!message->runId) return m_stallTimer->start(m_durations.stall);
             stopStallTimer();
-            if (message->streaming && !message->inBackground && runThread && message->textBlank())
-                toBackground(message, *runThread, true);
+            toBackground(message, *runThread, true);
         });
         m_stallTimer->start(m_durations.stall);
     }

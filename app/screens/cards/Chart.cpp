@@ -1,9 +1,9 @@
 #include "Chart.h"
 
 #include "CardParts.h"
-#include "FlowLayout.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Texts.h"
+#include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,7 +130,7 @@ Chart::Chart(const Json& payload, QWidget* parent)
     layout->addSpacing(8);
     auto* legend = new QWidget(this);
     legend->setObjectName(QStringLiteral("chartLegend"));
-    auto* flow = new FlowLayout(12, 4, legend);
+    auto* flow = new WrapLayout(12, 4, legend);
     const QStringList texts = legendTexts(payload);
     for (int i = 0; i < texts.size(); ++i)
         flow->addWidget(legendEntry(colorAt(i), texts[i], legend));

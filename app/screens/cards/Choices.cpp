@@ -1,10 +1,10 @@
 #include "Choices.h"
 
 #include "CardParts.h"
-#include "FlowLayout.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Texts.h"
+#include "ui/WrapLayout.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -76,7 +76,7 @@ Choices::Choices(AppState& state, const Json& payload, bool interactive, QWidget
     }
 
     auto* buttons = new QWidget(this);
-    auto* flow = new FlowLayout(8, 8, buttons);
+    auto* flow = new WrapLayout(8, 8, buttons);
     for (const Json& entry : cards::listAt(payload, "options")) {
         const Option option = optionOf(entry);
         auto* button = new TonalButton(option.label, buttons);

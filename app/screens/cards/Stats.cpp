@@ -1,8 +1,8 @@
 #include "Stats.h"
 
 #include "CardParts.h"
-#include "FlowLayout.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/WrapLayout.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -62,7 +62,7 @@ protected:
 Stats::Stats(const std::vector<Json>& figures, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("stats"));
-    auto* layout = new FlowLayout(10, 10, this);
+    auto* layout = new WrapLayout(10, 10, this);
     for (const Json& figure : figures)
         layout->addWidget(new Tile(figure, this));
 }

@@ -4,6 +4,7 @@
 #include "screens/cards/InputRequestCard.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
@@ -116,7 +117,6 @@ void NotificationsPage::tapped(const QString& key) {
 void NotificationsPage::askInDialog(const AppNotification& n, const QString& taskId) {
     auto* dialog = new QDialog(this);
     dialog->setObjectName(QStringLiteral("inputDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMaximumWidth(480);
     dialog->setWindowTitle(n.title);
     QPalette palette = dialog->palette();
@@ -138,5 +138,5 @@ void NotificationsPage::askInDialog(const AppNotification& n, const QString& tas
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(asked);
     dialog->resize(480, dialog->sizeHint().height());
-    dialog->open();
+    ui::openDialog(dialog);
 }
