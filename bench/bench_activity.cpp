@@ -100,9 +100,12 @@ void replyToFrame(FakeService& service, RowListView* list, Ready ready, const ch
     clock.start();
     service.release();
     qint64 readyAt = -1;
-    while (readyAt < 0 || watch.firstPaint < readyAt) {
+    while (readyAt < 0 || watch.firstPaint < 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (readyAt < 0 && ready()) readyAt = clock.nsecsElapsed();
+        if (readyAt < 0 && ready()) {
+            readyAt = clock.nsecsElapsed();
+            watch.firstPaint = -1; // the frame that counts is the first one after the rows arrived
+        }
     }
     std::printf("%s: reply sent to rows ready %.1f ms, to first painted frame %.1f ms (%d rows)\n", what,
                 ms(readyAt), ms(watch.firstPaint), list->rowModel()->rowCount());
