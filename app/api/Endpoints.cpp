@@ -206,6 +206,21 @@ QString ideaAccept(const QString& id) {
 QString ideaDismiss(const QString& id) {
     return under("ideas", id, "/dismiss");
 }
+QString ideasRefresh() {
+    return api("ideas/refresh");
+}
+QString activity() {
+    return api("activity");
+}
+QString grants() {
+    return api("grants");
+}
+QString grant(const QString& id) {
+    return under("grants", id);
+}
+QString grantsRevokeAll() {
+    return api("grants/revoke-all");
+}
 QString tasks() {
     return api("tasks");
 }

@@ -6,10 +6,12 @@
 #include "models/AppToast.h"
 #include "models/AppUpdate.h"
 #include "models/Attachment.h"
+#include "models/AuditEntry.h"
 #include "models/BillingPlans.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
 #include "models/DashboardSummary.h"
+#include "models/Grant.h"
 #include "models/Idea.h"
 #include "models/NavRequest.h"
 #include "models/PhoneInfo.h"
@@ -428,6 +430,20 @@ public:
     void retryTask(const QString& id, QObject* context, std::function<void(bool)> done);
     // Deletes a reminder; true when the service took it.
     void cancelReminder(const QString& id, QObject* context, std::function<void(bool)> done);
+
+    // --- The activity log, the standing permissions and the ideas' recomputation ---------------
+    // Answers go to `context` and are dropped once it is gone; no failure reaches the banner.
+
+    // The last 200 tool calls in the service's order; a failure in any way gives an empty list.
+    void loadActivity(QObject* context, std::function<void(QList<AuditEntry>)> done);
+    // The standing permissions in the service's order; a failure in any way gives an empty list.
+    void loadGrants(QObject* context, std::function<void(QList<Grant>)> done);
+    // Revoke one standing permission, or all; `done` runs whatever the outcome.
+    void revokeGrant(const QString& id, QObject* context, std::function<void()> done);
+    void revokeAllGrants(QObject* context, std::function<void()> done);
+    // Asks the service to compute the ideas anew, then reloads them whatever it answered; `done`
+    // runs after the reload while `context` lives.
+    void refreshIdeas(QObject* context, std::function<void()> done);
 
     // --- Workspace loaders: notifications, work, dashboards, ideas, tasks, mail, connectors ----
 

@@ -42,6 +42,13 @@ struct ListRow {
     QString icon{}; // leading icon name; none when empty
     Ink iconInk = Ink::muted;
     QList<RowControl> controls{};
+    // A plain text at the row's end, before the controls, in 12-point type, at most
+    // 220 pixels wide (RowListView::trailingWidth) and elided.
+    QString trailing{};
+    Ink trailingInk = Ink::muted;
+    // The subtitle wraps onto at most two lines, the second elided, instead of one line per
+    // line break.
+    bool wrapSubtitle = false;
     // Drawn by a widget of the owner's instead of the painter (RowListView::setEmbedFactory).
     bool embedded = false;
 

@@ -120,11 +120,14 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return row.title;
-    case Qt::AccessibleTextRole:
-        return row.subtitle.isEmpty()
-                   ? row.title
-                   : row.title + QStringLiteral(", ") +
-                         QString(row.subtitle).replace(QLatin1Char('\n'), QStringLiteral(", "));
+    case Qt::AccessibleTextRole: {
+        QString text = row.subtitle.isEmpty()
+                           ? row.title
+                           : row.title + QStringLiteral(", ") +
+                                 QString(row.subtitle).replace(QLatin1Char('\n'), QStringLiteral(", "));
+        if (!row.trailing.isEmpty()) text += QStringLiteral(", ") + row.trailing;
+        return text;
+    }
     case Qt::AccessibleDescriptionRole: {
         QStringList labels;
         for (const ui::RowControl& control : row.controls)

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QToolTip>
 
 namespace {
@@ -36,6 +37,31 @@ const QFont& titleFont(QFont::Weight weight) {
 const QFont& subtitleFont() {
     static const QFont font = ui::textFont(12.5);
     return font;
+}
+
+const QFont& trailingFont() {
+    static const QFont font = ui::textFont(12);
+    return font;
+}
+
+// A wrapping subtitle as at most two lines of `width`, the second elided.
+QStringList wrappedLines(const QString& text, const QFont& font, int width) {
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(flat, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    int end = int(flat.size());
+    if (first.isValid()) {
+        first.setLineWidth(width);
+        end = first.textStart() + first.textLength();
+    }
+    layout.endLayout();
+    const QString head = flat.left(end).remove(QChar::LineSeparator).trimmed();
+    QString rest = flat.mid(end).replace(QChar::LineSeparator, QLatin1Char(' ')).trimmed();
+    QStringList lines{QFontMetrics(font).elidedText(head, Qt::ElideRight, width)};
+    if (!rest.isEmpty()) lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    return lines;
 }
 
 const QFont& controlFont(RowControl::Kind kind) {
@@ -71,6 +97,7 @@ QSize controlSize(const RowControl& control) {
 
 int subtitleLines(const ListRow& row) {
     if (row.subtitle.isEmpty()) return 0;
+    if (row.wrapSubtitle) return 2;
     return row.subtitle.contains(QLatin1Char('\n')) ? 2 : 1;
 }
 
@@ -150,13 +177,20 @@ public:
                 p->setFont(subtitleFont());
                 p->setPen(t.textSecondary);
                 const QFontMetrics fm(p->font());
-                const QStringList lines = row.subtitle.split(QLatin1Char('\n'));
+                const QStringList lines = row.wrapSubtitle
+                                              ? wrappedLines(row.subtitle, subtitleFont(), g.subtitle.width())
+                                              : row.subtitle.split(QLatin1Char('\n'));
                 for (int i = 0; i < std::min<qsizetype>(lines.size(), 2); ++i) {
                     const QRect line(g.subtitle.left(), g.subtitle.top() + i * subtitleLine,
                                      g.subtitle.width(), subtitleLine);
                     p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                                 fm.elidedText(lines.at(i), Qt::ElideRight, line.width()));
                 }
+            }
+            if (!row.trailing.isEmpty()) {
+                p->setFont(trailingFont());
+                p->setPen(ui::inkColor(t, row.trailingInk));
+                p->drawText(g.trailing, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, row.trailing);
             }
             for (int i = 0; i < row.controls.size(); ++i)
                 paintControl(*p, row.controls.at(i), g.controls.at(i), t);
@@ -198,6 +232,15 @@ RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rec
         right -= size.width() + controlGap;
     }
     if (!row.controls.isEmpty()) right += controlGap - textGap;
+    if (!row.trailing.isEmpty()) {
+        // A little room over the measured advance, so that a text that fits is never elided by
+        // rounding; a longer one wraps onto a second line.
+        const int advance = QFontMetrics(trailingFont()).horizontalAdvance(row.trailing) + 4;
+        const int width = std::min(trailingWidth, advance);
+        const int height = advance > trailingWidth ? 2 * subtitleLine : subtitleLine;
+        g.trailing = QRect(right - width, middle - height / 2, width, height);
+        right -= width + textGap;
+    }
     int left = rect.left() + sidePadding;
     if (!row.icon.isEmpty()) {
         g.icon = QRect(left, middle - leadingIcon / 2, leadingIcon, leadingIcon);

@@ -26,12 +26,14 @@ public:
         QRect title;
         QRect subtitle;
         QList<QRect> controls;
+        QRect trailing;
     };
     static Geometry geometry(const ui::ListRow& row, const QRect& rect);
     // The height of a painted row: one, two or three lines.
     static int rowHeight(const ui::ListRow& row);
     static constexpr int sidePadding = 16;
     static constexpr int embedPadding = 8;
+    static constexpr int trailingWidth = 220;
 
     explicit RowListView(RowListModel* model, QWidget* parent = nullptr);
 

@@ -73,6 +73,8 @@ void registerAll() {
     registerDashboardParts();
     registerDashboardSections();
     registerWork();
+    registerActivity();
+    registerIdeas();
     registerSettings();
     registerPreferenceSections();
 }

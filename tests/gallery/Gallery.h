@@ -53,6 +53,8 @@ void registerAnswerActions();
 void registerDashboardParts();
 void registerDashboardSections();
 void registerWork();
+void registerActivity();
+void registerIdeas();
 void registerSettings();
 void registerPreferenceSections();
 void registerAll();

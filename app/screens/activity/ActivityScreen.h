@@ -1,12 +1,55 @@
 #pragma once
 
+#include "models/AuditEntry.h"
 #include "ui/TabbedPage.h"
 
-class AppState;
+#include <QDateTime>
+#include <QList>
+#include <optional>
 
-// The activity page.
+class AppState;
+class GrantsList;
+class QStackedWidget;
+class RowListView;
+class ViewBinding;
+
+// What the agent did and may do: "What it did" (its last tool calls with the decision behind
+// each), "Permissions" (the standing permissions) and "Planned" (the work items with their next
+// run). The refresh button loads the log again, makes a fresh permissions list and reloads the
+// work lists; the log shown stays until the new one arrives.
 class ActivityScreen : public TabbedPage {
     Q_OBJECT
 public:
+    enum Tab { did, permissions, planned };
+
     ActivityScreen(AppState* state, int initialTab, QWidget* parent = nullptr);
+
+    // The log of the last load; none until the first load has ended.
+    const std::optional<QList<AuditEntry>>& audit() const { return m_audit; }
+    // How many loads have ended.
+    int reloads() const { return m_reloads; }
+    // The lists once their tab has been shown, or none; the permissions list always exists.
+    RowListView* auditList() const;
+    RowListView* plannedList() const;
+    GrantsList* grantsList() const { return m_grants; }
+    // The text of a next run at `time` seen from `now`: "now", "in 5 min", "in 3 h · 2:30 PM", a
+    // date and time, or "due · " and a date and time for a past one.
+    static QString relative(const QDateTime& time, const QDateTime& now);
+
+private:
+    void load();
+    QWidget* makePage(int tab);
+    void showAudit();
+    void renewGrants();
+    void refreshPlanned();
+    void openPlanned(const QString& key);
+
+    AppState& m_state;
+    std::optional<QList<AuditEntry>> m_audit;
+    int m_reloads = 0;
+    QStackedWidget* m_auditPage = nullptr;
+    QWidget* m_grantsPage;
+    GrantsList* m_grants = nullptr;
+    RowListView* m_planned = nullptr;
+    ViewBinding* m_plannedBinding = nullptr;
 };

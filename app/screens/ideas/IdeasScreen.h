@@ -3,10 +3,40 @@
 #include "ui/PageFrame.h"
 
 class AppState;
+class BusyRing;
+class KeyedRows;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class ViewBinding;
 
-// The ideas page; loads the new ideas when it opens.
+// The ideas page: one tile per new idea of the state, in its order, to take up ("Ask" for a
+// question to the agent, "Do it" for a task) or dismiss; "Look again" asks the service to compute
+// them anew. It loads the ideas once after its first frame.
+// Children: "lookAgain", "ideasEmpty", and per idea an "ideaTile" with "ideaAccept" and
+// "ideaDismiss".
 class IdeasScreen : public PageFrame {
     Q_OBJECT
 public:
     explicit IdeasScreen(AppState* state, QWidget* parent = nullptr);
+    ~IdeasScreen() override;
+
+    // True while "Look again" runs.
+    bool busy() const { return m_busy; }
+
+private:
+    void refresh();
+    void restyle();
+    void lookAgain();
+    void setBusy(bool busy);
+    void accept(const QString& key);
+
+    AppState& m_state;
+    bool m_busy = false;
+    QToolButton* m_lookAgain;
+    BusyRing* m_ring;
+    QStackedWidget* m_pages;
+    QVBoxLayout* m_column;
+    KeyedRows* m_tiles;
+    ViewBinding* m_binding;
 };

@@ -1,0 +1,164 @@
+#include "GrantsList.h"
+
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
+#include "ui/RowListModel.h"
+#include "ui/RowListView.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString emptyText = QStringLiteral(
+    "No standing permissions. When you approve an action you can allow it for this chat, 24 hours "
+    "or always; it shows up here and can be revoked any time.");
+
+QString headerText(qsizetype count) {
+    return QString::number(count) + QStringLiteral(" standing permission") +
+           (count == 1 ? QString() : QStringLiteral("s")) +
+           QStringLiteral(" \u00b7 the agent does these without asking");
+}
+
+ui::ListRow grantRow(const Grant& grant, int position) {
+    ui::ListRow row;
+    row.key = grant.id ? *grant.id : QStringLiteral("~%1").arg(position);
+    row.ref = grant.id.value_or(QString());
+    row.icon = QStringLiteral("key");
+    row.iconInk = ui::Ink::accent;
+    row.title = grant.description.isEmpty() ? grant.tool.value_or(QString()) : grant.description;
+    row.subtitle = GrantsList::scopeLabel(grant) + QStringLiteral(" \u00b7 used ") +
+                   QString::number(grant.uses) + QStringLiteral("\u00d7");
+    if (grant.tool && *grant.tool != grant.description)
+        row.subtitle += QStringLiteral(" \u00b7 ") + *grant.tool;
+    // Without an id there is nothing to name in the request.
+    if (grant.id)
+        row.controls.append({QStringLiteral("revoke"), ui::RowControl::Kind::textButton,
+                             QStringLiteral("Revoke"), ui::Ink::danger});
+    return row;
+}
+
+} // namespace
+
+GrantsList::GrantsList(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_pages(new QStackedLayout(this))
+    , m_empty(new QLabel(this))
+    , m_header(new QLabel(this))
+    , m_revokeAll(new QPushButton(QStringLiteral("Revoke all"), this))
+    , m_rows(new RowListView(new RowListModel(this), this)) {
+    setObjectName(QStringLiteral("grantsList"));
+
+    auto* ringPage = new QWidget(this);
+    auto* ringBox = new QGridLayout(ringPage);
+    ringBox->addWidget(new BusyRing(28, ringPage), 0, 0, Qt::AlignCenter);
+
+    auto* emptyPage = new QWidget(this);
+    auto* emptyBox = new QVBoxLayout(emptyPage);
+    emptyBox->setContentsMargins(24, 24, 24, 24);
+    emptyBox->addWidget(m_empty, 0, Qt::AlignTop);
+    emptyBox->addStretch();
+    m_empty->setObjectName(QStringLiteral("grantsEmpty"));
+    m_empty->setFont(ui::textFont(13.5));
+    m_empty->setWordWrap(true);
+    m_empty->setTextFormat(Qt::RichText);
+    m_empty->setText(QStringLiteral("<p style=\"line-height:150%\">") + emptyText.toHtmlEscaped() +
+                     QStringLiteral("</p>"));
+    m_empty->setAccessibleName(emptyText);
+
+    auto* listPage = new QWidget(this);
+    auto* column = new QVBoxLayout(listPage);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(16, 0, 8, 0);
+    m_header->setObjectName(QStringLiteral("grantsHeader"));
+    m_header->setFont(ui::textFont(12.5));
+    m_header->setTextFormat(Qt::PlainText);
+    m_header->setWordWrap(true);
+    m_revokeAll->setObjectName(QStringLiteral("revokeAll"));
+    m_revokeAll->setFlat(true);
+    m_revokeAll->setCursor(Qt::PointingHandCursor);
+    m_revokeAll->setFont(ui::textFont(13, QFont::Medium));
+    head->addWidget(m_header, 1);
+    head->addWidget(m_revokeAll);
+    column->addLayout(head);
+    m_rows->setObjectName(QStringLiteral("grantsRows"));
+    column->addWidget(m_rows, 1);
+
+    m_pages->addWidget(ringPage);
+    m_pages->addWidget(emptyPage);
+    m_pages->addWidget(listPage);
+
+    connect(m_revokeAll, &QPushButton::clicked, this, &GrantsList::revokeAll);
+    connect(m_rows, &RowListView::controlUsed, this,
+            [this](const QString& key, const QString&, const QPoint&) { revoke(key); });
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &GrantsList::restyle);
+    restyle();
+    refresh();
+    load();
+}
+
+QString GrantsList::scopeLabel(const Grant& grant) {
+    if (grant.scope == QLatin1String("chat")) return QStringLiteral("this chat");
+    if (grant.scope == QLatin1String("task")) return QStringLiteral("this task");
+    if (grant.scope == QLatin1String("24h"))
+        return grant.expiresAt ? QStringLiteral("until ") + ui::dateTimeText(*grant.expiresAt)
+                               : QStringLiteral("24 hours");
+    return QStringLiteral("always");
+}
+
+void GrantsList::restyle() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    ui::setTextColor(m_empty, t.textMuted);
+    ui::setTextColor(m_header, t.textMuted);
+    ui::setTextColor(m_revokeAll, t.accent);
+}
+
+void GrantsList::load() {
+    const quint64 serial = ++m_serial;
+    m_state.loadGrants(this, [this, serial](QList<Grant> grants) {
+        // A later load wins over an earlier one that answers after it.
+        if (serial != m_serial) return;
+        m_grants = std::move(grants);
+        refresh();
+    });
+}
+
+void GrantsList::refresh() {
+    if (!m_grants) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    if (m_grants->isEmpty()) {
+        m_pages->setCurrentIndex(1);
+        m_rows->rowModel()->setRows({});
+        return;
+    }
+    m_header->setText(headerText(m_grants->size()));
+    QList<ui::ListRow> rows;
+    rows.reserve(m_grants->size());
+    for (int i = 0; i < m_grants->size(); ++i)
+        rows.append(grantRow(m_grants->at(i), i));
+    m_rows->rowModel()->setRows(std::move(rows));
+    m_pages->setCurrentIndex(2);
+}
+
+void GrantsList::revoke(const QString& key) {
+    const ui::ListRow* row = m_rows->rowModel()->find(key);
+    if (!row || row->ref.isEmpty()) return;
+    m_state.revokeGrant(row->ref, this, [this] { load(); });
+}
+
+void GrantsList::revokeAll() {
+    m_state.revokeAllGrants(this, [this] { load(); });
+}
