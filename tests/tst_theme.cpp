@@ -182,7 +182,9 @@ private Q_SLOTS:
     void fontPrefersInter() {
         const KeltoTheme theme = buildTheme(Brightness::Light, QStringLiteral("default"), false);
         QCOMPARE(theme.font.families().value(0), QStringLiteral("Inter"));
-        QCOMPARE(theme.font.families().size(), 7);
+        QCOMPARE(theme.font.families().size(), 8);
+        // Colour emoji come before the generic fallback, which would draw them as plain glyphs.
+        QCOMPARE(theme.font.families().mid(6), (QStringList{"Noto Color Emoji", "sans-serif"}));
         if (!QFontDatabase::hasFamily(QStringLiteral("Inter"))) QSKIP("Inter is not installed");
         QCOMPARE(QFontInfo(theme.font).family(), QStringLiteral("Inter"));
     }
