@@ -105,6 +105,9 @@ void replyToFrame(FakeService& service, RowListView* list, Ready ready, const ch
         if (readyAt < 0 && ready()) {
             readyAt = clock.nsecsElapsed();
             watch.firstPaint = -1; // the frame that counts is the first one after the rows arrived
+            // Rows equal to the shown ones repaint nothing by themselves; ask for the frame the
+            // user would see next.
+            list->viewport()->update();
         }
     }
     std::printf("%s: reply sent to rows ready %.1f ms, to first painted frame %.1f ms (%d rows)\n", what,
