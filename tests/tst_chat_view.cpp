@@ -762,6 +762,27 @@ private Q_SLOTS:
         QVERIFY(row->height() >= shown->y() + shown->height());
     }
 
+    // A wide window whose conversation area is narrow (the side panel open) leaves no room left of
+    // the column: the portrait stands beside it instead of being cut by the area's edge.
+    void avatarStandsBesideWhenTheAreaHasNoRoom() {
+        auto m = answer(QStringLiteral("Answer"));
+        StateSetup::messages(*state) = {ChatMessage::user(QStringLiteral("q")), m};
+        QWidget window;
+        window.resize(1100, 700);
+        auto* view = new ChatView(*state, &window);
+        view->setGeometry(300, 0, 800, 700);
+        window.show();
+        QCoreApplication::sendPostedEvents();
+        view->refresh();
+        MessageRow* row = view->list()->rowFor(m);
+        QVERIFY(row);
+        QWidget* shown = row->findChild<QWidget*>(QStringLiteral("specialistFull"));
+        QVERIFY(shown);
+        QVERIFY(shown->x() >= 0);
+        QWidget* text = row->findChild<QWidget*>(QStringLiteral("answerText"));
+        QCOMPARE(text->x(), shown->x() + shown->width() + MessageRow::avatarGap);
+    }
+
     void columnMarginsFollowTheWindowWidth_data() {
         QTest::addColumn<int>("windowWidth");
         QTest::addColumn<int>("margin");

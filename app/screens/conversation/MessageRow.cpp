@@ -581,15 +581,22 @@ void MessageRow::partResized() {
     Q_EMIT heightChanged();
 }
 
-int MessageRow::avatarSpace() const {
-    // The portrait beside the column in the narrow layout; it hangs left of it in the wide one.
-    if (!m_avatar || ChatColumn::wide(m_context.windowWidth)) return 0;
+bool MessageRow::avatarHangs(int width) const {
+    // The portrait hangs left of the column in the wide layout, unless the area beside the column
+    // is too small to hold it (a wide window with the side panel open); then it sits beside.
+    if (!m_avatar || !ChatColumn::wide(m_context.windowWidth)) return false;
+    const QRect content = ChatColumn::contentRect(QRect(0, 0, width, 0), m_context.windowWidth);
+    return content.left() + hangingOffset(m_avatarKind == QLatin1String("3d")) >= 0;
+}
+
+int MessageRow::avatarSpace(int width) const {
+    if (!m_avatar || avatarHangs(width)) return 0;
     return m_avatar->width() + avatarGap;
 }
 
 QRect MessageRow::columnRect(int width) const {
     QRect content = ChatColumn::contentRect(QRect(0, 0, width, 0), m_context.windowWidth);
-    content.setLeft(content.left() + avatarSpace());
+    content.setLeft(content.left() + avatarSpace(width));
     return content;
 }
 
@@ -656,10 +663,9 @@ void MessageRow::layoutParts() {
         y += h + s.spec.below;
     }
     if (m_avatar) {
-        const bool wide = ChatColumn::wide(m_context.windowWidth);
         const QRect content = ChatColumn::contentRect(QRect(0, 0, width(), 0), m_context.windowWidth);
         const int top = rowPadding + (m_avatarKind == QLatin1String("badge") ? badgeTop : 0);
-        if (wide) {
+        if (avatarHangs(width())) {
             const qreal offset = hangingOffset(m_avatarKind == QLatin1String("3d"));
             m_avatar->move(qRound(content.left() + offset), top);
         } else {

@@ -113,7 +113,8 @@ private:
     bool syncAvatar(bool isLast, const RowContext& context);
     // The rectangles of the avatar and of the parts' column for a row `width` wide.
     QRect columnRect(int width) const;
-    int avatarSpace() const;
+    bool avatarHangs(int width) const;
+    int avatarSpace(int width) const;
     void layoutParts();
 
     AppState& m_state;
