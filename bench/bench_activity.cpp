@@ -2,9 +2,9 @@
 // ignores the limit would send) and the Planned tab over 5,000 work items: from the service's
 // reply to the first painted frame of the list, the longest of 100 scroll steps, and whether a
 // notification of another kind rebuilds the Planned tab.
+#include "ListFrames.h"
 #include "screens/activity/ActivityScreen.h"
 #include "state/AppState.h"
-#include "support/FakeService.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 
@@ -19,9 +19,9 @@
 
 namespace {
 
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
+using listframes::ms;
+using listframes::replyToFrame;
+using listframes::scrollSteps;
 
 Json manyEntries(int n) {
     static const char* const decisions[] = {"approved", "granted", "rejected", "flagged",
@@ -55,64 +55,6 @@ Json manyItems(int n, const char* titleKey, const char* timeKey) {
         out.push_back(item);
     }
     return out;
-}
-
-// Notes the time of the first paint after the clock was armed.
-class PaintWatch : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 firstPaint = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && firstPaint < 0 && clock) firstPaint = clock->nsecsElapsed();
-        return false;
-    }
-};
-
-void scrollSteps(RowListView* list, const char* what) {
-    QScrollBar* bar = list->verticalScrollBar();
-    const int step = std::max(1, bar->maximum() / 100);
-    qint64 longest = 0;
-    qint64 total = 0;
-    for (int i = 0; i < 100; ++i) {
-        QElapsedTimer t;
-        t.start();
-        bar->setValue(bar->value() + step);
-        list->viewport()->repaint();
-        const qint64 spent = t.nsecsElapsed();
-        longest = std::max(longest, spent);
-        total += spent;
-    }
-    std::printf("100 scroll steps of %d px over %s: longest %.2f ms, mean %.2f ms\n", step, what, ms(longest),
-                ms(total) / 100);
-}
-
-// Releases the held reply and waits for the list's first paint after its rows arrived.
-template <typename Ready>
-void replyToFrame(FakeService& service, RowListView* list, Ready ready, const char* what) {
-    QElapsedTimer clock;
-    PaintWatch watch;
-    list->viewport()->installEventFilter(&watch);
-    while (service.heldCount() == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    watch.clock = &clock;
-    clock.start();
-    service.release();
-    qint64 readyAt = -1;
-    while (readyAt < 0 || watch.firstPaint < 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (readyAt < 0 && ready()) {
-            readyAt = clock.nsecsElapsed();
-            watch.firstPaint = -1; // the frame that counts is the first one after the rows arrived
-            // Rows equal to the shown ones repaint nothing by themselves; ask for the frame the
-            // user would see next.
-            list->viewport()->update();
-        }
-    }
-    std::printf("%s: reply sent to rows ready %.1f ms, to first painted frame %.1f ms (%d rows)\n", what,
-                ms(readyAt), ms(watch.firstPaint), list->rowModel()->rowCount());
-    list->viewport()->removeEventFilter(&watch);
 }
 
 } // namespace

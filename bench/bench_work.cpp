@@ -1,5 +1,6 @@
 // Work screen figures with 5,000 tasks: from the service's reply to the first painted frame of the
 // list, and the longest of 100 scroll steps.
+#include "ListFrames.h"
 #include "screens/work/WorkLoader.h"
 #include "screens/work/WorkScreen.h"
 #include "state/AppState.h"
@@ -16,10 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
 
 Json manyTasks(int n) {
     static const char* const statuses[] = {"running", "paused", "scheduled",
@@ -38,19 +35,6 @@ Json manyTasks(int n) {
     }
     return out;
 }
-
-// Counts the paints of a widget and notes the time of the first one.
-class PaintWatch : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 firstPaint = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && firstPaint < 0 && clock) firstPaint = clock->nsecsElapsed();
-        return false;
-    }
-};
 
 } // namespace
 
@@ -74,46 +58,10 @@ int main(int argc, char** argv) {
         screen.show();
         if (!QTest::qWaitForWindowExposed(&screen)) return 1;
         RowListView* list = screen.list(WorkScreen::tasks);
-        QElapsedTimer clock;
-        PaintWatch watch;
-        list->viewport()->installEventFilter(&watch);
-        while (service.heldCount() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        watch.clock = &clock;
-        watch.firstPaint = -1;
-        bool ready = false;
-        qint64 readyAt = 0;
-        QObject::connect(screen.loader(), &WorkLoader::changed, &screen, [&] {
-            if (screen.loader()->status().ready() && !ready) {
-                ready = true;
-                readyAt = clock.nsecsElapsed();
-            }
-        });
-        clock.start();
-        service.release();
-        // The first paint after the lists arrived is the one that shows them.
-        while (!ready || watch.firstPaint < readyAt)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        std::printf(
-            "5000 tasks (%s screen): reply sent to lists ready %.1f ms, to first painted frame %.1f ms "
-            "(%d rows)\n",
-            which, ms(readyAt), ms(watch.firstPaint), list->rowModel()->rowCount());
-
-        QScrollBar* bar = list->verticalScrollBar();
-        const int step = std::max(1, bar->maximum() / 100);
-        qint64 longest = 0;
-        qint64 total = 0;
-        for (int i = 0; i < 100; ++i) {
-            QElapsedTimer t;
-            t.start();
-            bar->setValue(bar->value() + step);
-            list->viewport()->repaint();
-            const qint64 spent = t.nsecsElapsed();
-            longest = std::max(longest, spent);
-            total += spent;
-        }
-        std::printf("100 scroll steps of %d px over 5000 tasks: longest %.2f ms, mean %.2f ms\n", step,
-                    ms(longest), ms(total) / 100);
+        const QByteArray what = QByteArray("5000 tasks (") + which + " screen)";
+        listframes::replyToFrame(
+            service, list, [&] { return screen.loader()->status().ready(); }, what.constData());
+        listframes::scrollSteps(list, "5000 tasks");
     }
     return 0;
 }
