@@ -9,12 +9,7 @@
 #include "ui/RowListView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QScrollBar>
 #include <QTest>
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
