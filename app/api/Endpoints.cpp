@@ -197,6 +197,9 @@ QString dashboards() {
 QString dashboard(const QString& categoryId) {
     return under("dashboards", categoryId);
 }
+QString dashboardRefresh(const QString& categoryId) {
+    return under("dashboards", categoryId, "/refresh");
+}
 QString ideas() {
     return api("ideas");
 }

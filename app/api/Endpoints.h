@@ -77,6 +77,7 @@ QString reminderAck(const QString& id);
 QString taskAnswer(const QString& taskId);
 QString dashboards();
 QString dashboard(const QString& categoryId);
+QString dashboardRefresh(const QString& categoryId);
 QString ideas();
 QString ideaAccept(const QString& id);
 QString ideaDismiss(const QString& id);

@@ -16,7 +16,14 @@ DashboardSummary DashboardSummary::fromJson(const Json& map) {
     DashboardSummary out;
     if (!map.is_object()) return out;
     out.category = json::optPlainText(map, "category").value_or(QString());
+    out.categoryIsText = map.contains("category") && map["category"].is_string();
     out.title = json::optPlainText(map, "title").value_or(QString());
+    out.icon = json::optPlainText(map, "icon").value_or(QString());
+    out.headline = json::optPlainText(map, "headline").value_or(QString());
+    out.emptyHint = json::optPlainText(map, "empty_hint");
+    if (const Json* top = json::find(map, "top");
+        top && top->is_array() && !top->empty() && top->front().is_object())
+        out.topText = json::optPlainText(top->front(), "text").value_or(QString());
     out.hasData = map.contains("has_data") && map["has_data"] == Json(true);
     out.high = wholeAt(map, "high");
     out.actions = wholeAt(map, "actions");

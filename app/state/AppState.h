@@ -401,6 +401,8 @@ public:
     void fetchIntegrations(const ApiQuery& query, QObject* context, KeltoApi::JsonCallback done);
     // One dashboard of a category, answered to `context`.
     void fetchDashboard(const QString& categoryId, QObject* context, KeltoApi::JsonCallback done);
+    // Asks the service to rewrite a category's dashboard; the new document is answered to `context`.
+    void rewriteDashboard(const QString& categoryId, QObject* context, KeltoApi::JsonCallback done);
     // Hands the service the password of a statement source. The answer is bound to the state, not
     // to the view that asked: once the service holds the password and no run is live, `followUp`
     // is sent (after `done`) so the agent syncs the source even when the view has gone meanwhile.

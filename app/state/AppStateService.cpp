@@ -27,6 +27,10 @@ void AppState::fetchDashboard(const QString& categoryId, QObject* context, Kelto
     m_api->get(endpoints::dashboard(categoryId), context, std::move(done));
 }
 
+void AppState::rewriteDashboard(const QString& categoryId, QObject* context, KeltoApi::JsonCallback done) {
+    m_api->post(endpoints::dashboardRefresh(categoryId), Json::object(), context, std::move(done));
+}
+
 void AppState::saveSourcePassword(const QString& source, const QString& password, const QString& followUp,
                                   KeltoApi::JsonCallback done) {
     Json body = Json::object();

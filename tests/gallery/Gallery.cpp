@@ -72,6 +72,7 @@ void registerAll() {
     registerAnswerActions();
     registerDashboardParts();
     registerDashboardSections();
+    registerDashboardScreen();
     registerWork();
     registerActivity();
     registerIdeas();

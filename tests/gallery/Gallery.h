@@ -52,6 +52,7 @@ void registerTopBar();
 void registerAnswerActions();
 void registerDashboardParts();
 void registerDashboardSections();
+void registerDashboardScreen();
 void registerWork();
 void registerActivity();
 void registerIdeas();

@@ -185,19 +185,13 @@ QString BreakdownModel::caption() const {
 }
 
 BreakdownSection::BreakdownSection(const Json& payload, QWidget* parent)
-    : QWidget(parent)
+    : DashSection(QStringLiteral("breakdownSection"), parent)
     , m_model(BreakdownModel::read(payload)) {
-    setObjectName(QStringLiteral("breakdownSection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
 
 void BreakdownSection::setPayload(const Json& payload) {
-    BreakdownModel next = BreakdownModel::read(payload);
-    if (next == m_model) return;
-    m_model = std::move(next);
-    rebuild();
+    showModel(m_model, BreakdownModel::read(payload));
 }
 
 std::optional<int> BreakdownSection::selected() const {
@@ -211,10 +205,6 @@ void BreakdownSection::select(std::optional<int> row) {
     refresh();
 }
 
-void BreakdownSection::densityChanged() {
-    if (m_builtDense != DashDensity::of(this)) rebuild();
-}
-
 QList<QColor> BreakdownSection::colors() const {
     QList<QColor> out;
     for (int i = 0; i < m_model.rows.size(); ++i)
@@ -222,21 +212,14 @@ QList<QColor> BreakdownSection::colors() const {
     return out;
 }
 
-void BreakdownSection::rebuild() {
-    const bool dense = DashDensity::of(this);
-    m_builtDense = dense;
-    delete m_body;
+QWidget* BreakdownSection::build(bool) {
     m_donut = nullptr;
     m_pair = nullptr;
     m_rows.clear();
     if (m_model.rows.isEmpty()) {
-        m_body = new SectionEmpty(QStringLiteral("No spending to break down yet."), this);
-        layout()->addWidget(m_body);
-        return;
+        return new SectionEmpty(QStringLiteral("No spending to break down yet."), this);
     }
     auto* card = new SectionCard(QMargins(16, 16, 16, 16), this);
-    m_body = card;
-    layout()->addWidget(card);
     m_pair = new QBoxLayout(QBoxLayout::LeftToRight);
     m_donut = new ShareDonut(card);
     m_donut->setOnTouch([this](std::optional<int> index) { select(index); });
@@ -257,6 +240,7 @@ void BreakdownSection::rebuild() {
     card->content()->addWidget(new SectionSentence(m_model.sentence, card));
     arrange();
     refresh();
+    return card;
 }
 
 void BreakdownSection::refresh() {

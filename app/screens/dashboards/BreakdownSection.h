@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashDensity.h"
+#include "DashSection.h"
 #include "base/Json.h"
 
 #include <QColor>
@@ -44,7 +45,7 @@ struct BreakdownModel {
 
 // How spending splits between shops: a donut and its legend. A slice or a row selects that shop
 // and shows it in the hole; the selection is kept while the section stays.
-class BreakdownSection : public QWidget, public DenseView {
+class BreakdownSection : public DashSection {
     Q_OBJECT
 public:
     static constexpr int maxSlices = 8;
@@ -56,22 +57,19 @@ public:
     // The selected row; none when nothing (or a row that is gone) is selected.
     std::optional<int> selected() const;
     void select(std::optional<int> row);
-    void densityChanged() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuild();
+    QWidget* build(bool dense) override;
     void refresh();
     void arrange();
     QList<QColor> colors() const;
 
     BreakdownModel m_model;
     std::optional<int> m_selected;
-    QWidget* m_body = nullptr;
     ShareDonut* m_donut = nullptr;
     QBoxLayout* m_pair = nullptr;
     QList<QWidget*> m_rows;
-    std::optional<bool> m_builtDense;
 };

@@ -85,36 +85,20 @@ CompareModel CompareModel::read(const Json& payload) {
 }
 
 CompareSection::CompareSection(const Json& payload, QWidget* parent)
-    : QWidget(parent)
+    : DashSection(QStringLiteral("compareSection"), parent)
     , m_model(CompareModel::read(payload)) {
-    setObjectName(QStringLiteral("compareSection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
 
 void CompareSection::setPayload(const Json& payload) {
-    CompareModel next = CompareModel::read(payload);
-    if (next == m_model) return;
-    m_model = std::move(next);
-    rebuild();
+    showModel(m_model, CompareModel::read(payload));
 }
 
-void CompareSection::densityChanged() {
-    if (m_builtDense != DashDensity::of(this)) rebuild();
-}
-
-void CompareSection::rebuild() {
-    m_builtDense = DashDensity::of(this);
-    delete m_body;
+QWidget* CompareSection::build(bool) {
     if (m_model.rows.isEmpty()) {
-        m_body = new SectionEmpty(QStringLiteral("Nothing to compare yet."), this);
-        layout()->addWidget(m_body);
-        return;
+        return new SectionEmpty(QStringLiteral("Nothing to compare yet."), this);
     }
     auto* card = new SectionCard(QMargins(16, 10, 16, 12), this);
-    m_body = card;
-    layout()->addWidget(card);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(0);
@@ -149,4 +133,5 @@ void CompareSection::rebuild() {
     }
     card->content()->addLayout(grid);
     card->content()->addWidget(new SectionSentence(m_model.sentence, card));
+    return card;
 }

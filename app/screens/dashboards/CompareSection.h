@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashDensity.h"
+#include "DashSection.h"
 #include "base/Json.h"
 
 #include <QWidget>
@@ -28,19 +29,16 @@ struct CompareModel {
 };
 
 // A small table of figures for this period against the last one, with the change of each.
-class CompareSection : public QWidget, public DenseView {
+class CompareSection : public DashSection {
     Q_OBJECT
 public:
     explicit CompareSection(const Json& payload, QWidget* parent = nullptr);
 
     void setPayload(const Json& payload);
     const CompareModel& model() const { return m_model; }
-    void densityChanged() override;
 
 private:
-    void rebuild();
+    QWidget* build(bool dense) override;
 
     CompareModel m_model;
-    QWidget* m_body = nullptr;
-    std::optional<bool> m_builtDense;
 };

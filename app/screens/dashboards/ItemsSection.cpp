@@ -264,21 +264,15 @@ QString ItemsSection::historyQuestion(const QString& name) {
 }
 
 ItemsSection::ItemsSection(const Json& payload, std::function<void(const QString&)> onAsk, QWidget* parent)
-    : QWidget(parent)
+    : DashSection(QStringLiteral("itemsSection"), parent)
     , m_model(ItemsModel::read(payload))
     , m_onAsk(std::move(onAsk)) {
-    setObjectName(QStringLiteral("itemsSection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ItemsSection::rebuild);
     rebuild();
 }
 
 void ItemsSection::setPayload(const Json& payload) {
-    ItemsModel next = ItemsModel::read(payload);
-    if (next == m_model) return;
-    m_model = std::move(next);
-    rebuild();
+    showModel(m_model, ItemsModel::read(payload));
 }
 
 void ItemsSection::setShowAll(bool showAll) {
@@ -287,22 +281,11 @@ void ItemsSection::setShowAll(bool showAll) {
     rebuild();
 }
 
-void ItemsSection::densityChanged() {
-    if (m_builtDense != DashDensity::of(this)) rebuild();
-}
-
-void ItemsSection::rebuild() {
-    const bool dense = DashDensity::of(this);
-    m_builtDense = dense;
-    delete m_body;
+QWidget* ItemsSection::build(bool dense) {
     if (m_model.items.isEmpty()) {
-        m_body = new SectionEmpty(QStringLiteral("No repeat purchases spotted yet."), this);
-        layout()->addWidget(m_body);
-        return;
+        return new SectionEmpty(QStringLiteral("No repeat purchases spotted yet."), this);
     }
     auto* card = new SectionCard(QMargins(8, 8, 8, 12), this);
-    m_body = card;
-    layout()->addWidget(card);
     QVBoxLayout* c = card->content();
     const KeltoTokens& t = KeltoThemeX::tokens();
 
@@ -349,4 +332,5 @@ void ItemsSection::rebuild() {
     indent->setContentsMargins(8, 0, 8, 0);
     indent->addWidget(new SectionSentence(m_model.sentence, sentence));
     c->addWidget(sentence);
+    return card;
 }

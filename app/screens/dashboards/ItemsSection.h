@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashDensity.h"
+#include "DashSection.h"
 #include "base/Json.h"
 
 #include <QWidget>
@@ -37,7 +38,7 @@ struct ItemsModel {
 
 // The things bought again and again, ranked, with counts, spending and the price per unit. A row
 // asks for that item's purchase history; a long list shows its top items until it is opened.
-class ItemsSection : public QWidget, public DenseView {
+class ItemsSection : public DashSection {
     Q_OBJECT
 public:
     ItemsSection(const Json& payload, std::function<void(const QString&)> onAsk, QWidget* parent = nullptr);
@@ -51,14 +52,11 @@ public:
     const ItemsModel& model() const { return m_model; }
     bool showAll() const { return m_showAll; }
     void setShowAll(bool showAll);
-    void densityChanged() override;
 
 private:
-    void rebuild();
+    QWidget* build(bool dense) override;
 
     ItemsModel m_model;
     std::function<void(const QString&)> m_onAsk;
     bool m_showAll = false;
-    QWidget* m_body = nullptr;
-    std::optional<bool> m_builtDense;
 };

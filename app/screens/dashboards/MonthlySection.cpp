@@ -141,37 +141,20 @@ MonthlyModel MonthlyModel::read(const Json& payload, const QDate& today) {
 }
 
 MonthlySection::MonthlySection(const Json& payload, QWidget* parent)
-    : QWidget(parent)
+    : DashSection(QStringLiteral("monthlySection"), parent)
     , m_model(MonthlyModel::read(payload, Clock::now().date())) {
-    setObjectName(QStringLiteral("monthlySection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
 
 void MonthlySection::setPayload(const Json& payload) {
-    MonthlyModel next = MonthlyModel::read(payload, Clock::now().date());
-    if (next == m_model) return;
-    m_model = std::move(next);
-    rebuild();
+    showModel(m_model, MonthlyModel::read(payload, Clock::now().date()));
 }
 
-void MonthlySection::densityChanged() {
-    if (m_builtDense != DashDensity::of(this)) rebuild();
-}
-
-void MonthlySection::rebuild() {
-    const bool dense = DashDensity::of(this);
-    m_builtDense = dense;
-    delete m_body;
+QWidget* MonthlySection::build(bool dense) {
     if (m_model.empty()) {
-        m_body = new SectionEmpty(QStringLiteral("No monthly numbers yet."), this);
-        layout()->addWidget(m_body);
-        return;
+        return new SectionEmpty(QStringLiteral("No monthly numbers yet."), this);
     }
     auto* card = new SectionCard(QMargins(16, 16, 16, 16), this);
-    m_body = card;
-    layout()->addWidget(card);
     QVBoxLayout* c = card->content();
     auto* chart = new MonthBarChart(card);
     chart->setData(m_model.chart, dense ? 130 : 190);
@@ -215,4 +198,5 @@ void MonthlySection::rebuild() {
         c->addLayout(tones);
     }
     c->addWidget(new SectionSentence(m_model.sentence, card));
+    return card;
 }

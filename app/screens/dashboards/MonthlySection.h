@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashDensity.h"
+#include "DashSection.h"
 #include "MonthBarChart.h"
 #include "base/Json.h"
 
@@ -37,19 +38,16 @@ struct MonthlyModel {
 };
 
 // The spending of each month as bars, a row of month chips, and the lightest and heaviest months.
-class MonthlySection : public QWidget, public DenseView {
+class MonthlySection : public DashSection {
     Q_OBJECT
 public:
     explicit MonthlySection(const Json& payload, QWidget* parent = nullptr);
 
     void setPayload(const Json& payload);
     const MonthlyModel& model() const { return m_model; }
-    void densityChanged() override;
 
 private:
-    void rebuild();
+    QWidget* build(bool dense) override;
 
     MonthlyModel m_model;
-    QWidget* m_body = nullptr;
-    std::optional<bool> m_builtDense;
 };

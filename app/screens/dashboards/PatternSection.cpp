@@ -105,37 +105,20 @@ PatternModel PatternModel::read(const Json& payload) {
 }
 
 PatternSection::PatternSection(const Json& payload, QWidget* parent)
-    : QWidget(parent)
+    : DashSection(QStringLiteral("patternSection"), parent)
     , m_model(PatternModel::read(payload)) {
-    setObjectName(QStringLiteral("patternSection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
 
 void PatternSection::setPayload(const Json& payload) {
-    PatternModel next = PatternModel::read(payload);
-    if (next == m_model) return;
-    m_model = std::move(next);
-    rebuild();
+    showModel(m_model, PatternModel::read(payload));
 }
 
-void PatternSection::densityChanged() {
-    if (m_builtDense != DashDensity::of(this)) rebuild();
-}
-
-void PatternSection::rebuild() {
-    const bool dense = DashDensity::of(this);
-    m_builtDense = dense;
-    delete m_body;
+QWidget* PatternSection::build(bool dense) {
     if (m_model.empty()) {
-        m_body = new SectionEmpty(QStringLiteral("Not enough orders to see a pattern yet."), this);
-        layout()->addWidget(m_body);
-        return;
+        return new SectionEmpty(QStringLiteral("Not enough orders to see a pattern yet."), this);
     }
     auto* card = new SectionCard(QMargins(16, 16, 16, 16), this);
-    m_body = card;
-    layout()->addWidget(card);
     QVBoxLayout* c = card->content();
     if (!m_model.days.labels.isEmpty()) {
         auto* bars = new WeekdayBars(card);
@@ -154,4 +137,5 @@ void PatternSection::rebuild() {
         c->addLayout(pills);
     }
     c->addWidget(new SectionSentence(m_model.sentence, card));
+    return card;
 }

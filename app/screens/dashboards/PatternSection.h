@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashDensity.h"
+#include "DashSection.h"
 #include "WeekdayBars.h"
 #include "base/Json.h"
 
@@ -20,19 +21,16 @@ struct PatternModel {
 };
 
 // On which weekdays and at which hours the user orders, with the busiest day and hour picked out.
-class PatternSection : public QWidget, public DenseView {
+class PatternSection : public DashSection {
     Q_OBJECT
 public:
     explicit PatternSection(const Json& payload, QWidget* parent = nullptr);
 
     void setPayload(const Json& payload);
     const PatternModel& model() const { return m_model; }
-    void densityChanged() override;
 
 private:
-    void rebuild();
+    QWidget* build(bool dense) override;
 
     PatternModel m_model;
-    QWidget* m_body = nullptr;
-    std::optional<bool> m_builtDense;
 };

@@ -83,38 +83,21 @@ QualityModel QualityModel::read(const Json& payload) {
 }
 
 QualitySection::QualitySection(const Json& payload, QWidget* parent)
-    : QWidget(parent)
+    : DashSection(QStringLiteral("qualitySection"), parent)
     , m_model(QualityModel::read(payload)) {
-    setObjectName(QStringLiteral("qualitySection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
 
 void QualitySection::setPayload(const Json& payload) {
-    QualityModel next = QualityModel::read(payload);
-    if (next == m_model) return;
-    m_model = std::move(next);
-    rebuild();
+    showModel(m_model, QualityModel::read(payload));
 }
 
-void QualitySection::densityChanged() {
-    if (m_builtDense != DashDensity::of(this)) rebuild();
-}
-
-void QualitySection::rebuild() {
-    const bool dense = DashDensity::of(this);
-    m_builtDense = dense;
-    delete m_body;
+QWidget* QualitySection::build(bool dense) {
     const QList<QualityRowModel> shops = m_model.shops.mid(0, limit(dense));
     if (shops.isEmpty()) {
-        m_body = new SectionEmpty(QStringLiteral("No refunds or cancellations to report."), this);
-        layout()->addWidget(m_body);
-        return;
+        return new SectionEmpty(QStringLiteral("No refunds or cancellations to report."), this);
     }
     auto* card = new SectionCard(QMargins(16, 6, 16, 12), this);
-    m_body = card;
-    layout()->addWidget(card);
     QVBoxLayout* c = card->content();
     for (int i = 0; i < shops.size(); ++i) {
         if (i > 0) c->addWidget(new Divider(card));
@@ -140,4 +123,5 @@ void QualitySection::rebuild() {
         c->addWidget(row);
     }
     c->addWidget(new SectionSentence(m_model.sentence, card));
+    return card;
 }

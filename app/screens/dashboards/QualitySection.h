@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashDensity.h"
+#include "DashSection.h"
 #include "base/Json.h"
 #include "theme/KeltoTokens.h"
 
@@ -25,7 +26,7 @@ struct QualityModel {
 };
 
 // Shops with their refunds, cancellations and failed orders, each with a rating.
-class QualitySection : public QWidget, public DenseView {
+class QualitySection : public DashSection {
     Q_OBJECT
 public:
     using TokenOf = QColor (*)(const KeltoTokens&);
@@ -46,12 +47,9 @@ public:
 
     void setPayload(const Json& payload);
     const QualityModel& model() const { return m_model; }
-    void densityChanged() override;
 
 private:
-    void rebuild();
+    QWidget* build(bool dense) override;
 
     QualityModel m_model;
-    QWidget* m_body = nullptr;
-    std::optional<bool> m_builtDense;
 };

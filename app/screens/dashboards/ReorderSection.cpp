@@ -249,40 +249,23 @@ ReorderModel ReorderModel::capped(bool dense) const {
 
 ReorderSection::ReorderSection(const Json& payload, std::function<void(const QString&)> onAsk,
                                QWidget* parent)
-    : QWidget(parent)
+    : DashSection(QStringLiteral("reorderSection"), parent)
     , m_model(ReorderModel::read(payload))
     , m_onAsk(std::move(onAsk)) {
-    setObjectName(QStringLiteral("reorderSection"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ReorderSection::rebuild);
     rebuild();
 }
 
 void ReorderSection::setPayload(const Json& payload) {
-    ReorderModel next = ReorderModel::read(payload);
-    if (next == m_model) return;
-    m_model = std::move(next);
-    rebuild();
+    showModel(m_model, ReorderModel::read(payload));
 }
 
-void ReorderSection::densityChanged() {
-    if (m_builtDense != DashDensity::of(this)) rebuild();
-}
-
-void ReorderSection::rebuild() {
-    const bool dense = DashDensity::of(this);
-    m_builtDense = dense;
-    delete m_body;
+QWidget* ReorderSection::build(bool dense) {
     const ReorderModel shown = m_model.capped(dense);
     if (shown.empty()) {
-        m_body = new SectionEmpty(QStringLiteral("Nothing looks like it is running out."), this);
-        layout()->addWidget(m_body);
-        return;
+        return new SectionEmpty(QStringLiteral("Nothing looks like it is running out."), this);
     }
     auto* card = new SectionCard(QMargins(16, 16, 16, 16), this);
-    m_body = card;
-    layout()->addWidget(card);
     QVBoxLayout* c = card->content();
     const KeltoTokens& t = KeltoThemeX::tokens();
 
@@ -327,4 +310,5 @@ void ReorderSection::rebuild() {
         }
     }
     c->addWidget(new SectionSentence(shown.sentence, card));
+    return card;
 }

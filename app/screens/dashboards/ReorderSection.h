@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DashDensity.h"
+#include "DashSection.h"
 #include "base/Json.h"
 
 #include <QWidget>
@@ -52,20 +53,17 @@ struct ReorderModel {
 
 // What is running out: the days left and the share of the usual interval used, a button that
 // asks for a shopping list, and the next order expected at each shop.
-class ReorderSection : public QWidget, public DenseView {
+class ReorderSection : public DashSection {
     Q_OBJECT
 public:
     ReorderSection(const Json& payload, std::function<void(const QString&)> onAsk, QWidget* parent = nullptr);
 
     void setPayload(const Json& payload);
     const ReorderModel& model() const { return m_model; }
-    void densityChanged() override;
 
 private:
-    void rebuild();
+    QWidget* build(bool dense) override;
 
     ReorderModel m_model;
     std::function<void(const QString&)> m_onAsk;
-    QWidget* m_body = nullptr;
-    std::optional<bool> m_builtDense;
 };

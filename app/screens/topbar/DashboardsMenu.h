@@ -7,7 +7,15 @@ class AppState;
 
 // What the dashboards menu button reads of the state.
 struct DashboardsMenuState {
-    QList<QPair<QString, QString>> dashboards; // category id, title
+    struct Entry {
+        QString category;
+        QString icon;
+        QString title;
+        QString headline;
+        int high = 0; // urgent points; a badge above 0
+        bool operator==(const Entry&) const = default;
+    };
+    QList<Entry> dashboards; // those with data, in the list's order
 
     static DashboardsMenuState read(const AppState& state);
     bool operator==(const DashboardsMenuState&) const = default;
@@ -17,11 +25,16 @@ struct DashboardsMenuState {
 class DashboardsMenu : public QToolButton {
     Q_OBJECT
 public:
+    static constexpr int entryHeight = 48;
+    static constexpr int entryWidth = 300;
+
     explicit DashboardsMenu(AppState* state, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
+    void restyle();
+
     AppState* m_state;
     std::optional<DashboardsMenuState> m_shown;
 };

@@ -1,0 +1,99 @@
+// Dashboard figures with a 12-section document: from the service's reply to the first painted
+// frame of the page at 1280 wide, and each re-pack of the grid while the window narrows.
+#include "screens/dashboards/DashGrid.h"
+#include "screens/dashboards/DashboardScreen.h"
+#include "state/AppState.h"
+#include "support/FakeService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollArea>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+// Notes the time of the first paint after the clock was armed.
+class PaintWatch : public QObject {
+public:
+    QElapsedTimer* clock = nullptr;
+    qint64 firstPaint = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && firstPaint < 0 && clock) firstPaint = clock->nsecsElapsed();
+        return false;
+    }
+};
+
+Json twelveSections() {
+    QFile file(QFileInfo(QStringLiteral(__FILE__))
+                   .dir()
+                   .filePath(QStringLiteral("../tests/fixtures/dashboard-spending.json")));
+    if (!file.open(QIODevice::ReadOnly)) return Json::object();
+    Json doc = Json::parse(file.readAll().toStdString());
+    Json& sections = doc["sections"];
+    while (sections.size() < 12)
+        sections.push_back(sections[sections.size() - 2]);
+    return doc;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("MORVIK_TEST_MODE", "1");
+    QApplication app(argc, argv);
+    FakeService service;
+    if (!service.listen()) return 1;
+    AppState state;
+    state.api()->setBaseUrl(service.baseUrl());
+    state.api()->setTokens(QStringLiteral("a"), QStringLiteral("r"));
+    const Json doc = twelveSections();
+    if (doc.value("sections", Json::array()).size() != 12) return 1;
+
+    for (const char* which : {"first", "second"}) {
+        service.route("GET", QStringLiteral("/api/dashboards/spending"), FakeReply::json(doc).held());
+        DashboardScreen screen(&state, QStringLiteral("spending"));
+        screen.resize(1280 + 32, 900);
+        screen.show();
+        if (!QTest::qWaitForWindowExposed(&screen)) return 1;
+        while (service.heldCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QElapsedTimer clock;
+        PaintWatch watch;
+        clock.start();
+        service.release();
+        qint64 readyAt = -1;
+        while (readyAt < 0 || watch.firstPaint < 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("dashboardScroll"));
+            if (readyAt < 0 && scroll) {
+                readyAt = clock.nsecsElapsed();
+                scroll->viewport()->installEventFilter(&watch);
+                watch.clock = &clock;
+            }
+        }
+        std::printf("12 sections at 1280 wide (%s page): reply sent to page built %.1f ms, to first painted "
+                    "frame %.1f ms\n",
+                    which, ms(readyAt), ms(watch.firstPaint));
+
+        auto* grid = screen.findChild<DashGrid*>(QStringLiteral("dashboardGrid"));
+        for (int width : {900, 600, 1280}) {
+            QElapsedTimer t;
+            t.start();
+            screen.resize(width + 32, 900);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            screen.repaint();
+            std::printf("  re-pack to %d wide: %.2f ms (%d columns)\n", width, ms(t.nsecsElapsed()),
+                        grid ? grid->columns() : 0);
+        }
+    }
+    return 0;
+}
