@@ -7,11 +7,13 @@
 #include "screens/cards/Chart.h"
 #include "screens/cards/ChartPainter.h"
 #include "screens/cards/TodoList.h"
+#include "screens/conversation/CodeBlock.h"
 #include "screens/conversation/ExecutionSteps.h"
 #include "screens/conversation/MarkdownBlock.h"
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/MessageRow.h"
 #include "screens/conversation/RichTextBlock.h"
+#include "screens/conversation/TextSelection.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
@@ -123,6 +125,39 @@ private Q_SLOTS:
             at = found;
         }
         QCOMPARE(plain(streamed), shown);
+    }
+
+    void thousandsOfShortBlocksShareTheirTexts() {
+        QStringList parts;
+        for (int i = 0; i < 1000; ++i)
+            parts << (i % 50 == 49 ? QStringLiteral("## Heading %1").arg(i)
+                                   : QStringLiteral("Paragraph %1.").arg(i));
+        parts.insert(500, QStringLiteral("```\ncode\n```"));
+        const QString markdown = parts.join(QStringLiteral("\n\n"));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        layout->addWidget(view);
+        view->setMarkdown(markdown);
+        // Runs of plain blocks share one text; the code block and the last block stand alone.
+        QVERIFY2(view->blockCount() <= 1000 / MarkdownView::groupSize + 4,
+                 qPrintable(QString::number(view->blockCount())));
+        QCOMPARE(view->findChildren<CodeBlock*>().size(), 1);
+        view->selection()->selectAll();
+        const QString shown = view->selection()->selectedText();
+        qsizetype at = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const qsizetype found = shown.indexOf(QStringLiteral(" %1").arg(i), at);
+            QVERIFY2(found >= 0, qPrintable(QString::number(i)));
+            at = found;
+        }
+        // Joined blocks keep the column's gap between them: a joined text is as tall as its
+        // blocks shown one by one with the gap.
+        auto* grouped = view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).first();
+        auto* single = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        single->setMarkdown(parts.mid(0, MarkdownView::groupSize).join(QStringLiteral("\n\n")));
+        QCOMPARE(grouped->heightForWidth(600), single->heightForWidth(600));
     }
 
     void cardListsAreCut_data() {
