@@ -152,6 +152,14 @@ private Q_SLOTS:
             QVERIFY2(found >= 0, qPrintable(QString::number(i)));
             at = found;
         }
+        // Streamed in, the text is joined the same way and shows the same.
+        auto* streamed = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        for (qsizetype end = 0; end < markdown.size(); end += markdown.size() / 9)
+            streamed->setMarkdown(markdown.left(end));
+        streamed->setMarkdown(markdown);
+        QCOMPARE(streamed->blockCount(), view->blockCount());
+        streamed->selection()->selectAll();
+        QCOMPARE(streamed->selection()->selectedText(), shown);
         // Joined blocks keep the column's gap between them: a joined text is as tall as its
         // blocks shown one by one with the gap.
         auto* grouped = view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).first();
