@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QScrollArea>
 #include <QTest>
 #include <cstdio>
@@ -34,14 +33,19 @@ protected:
 };
 
 Json twelveSections() {
-    QFile file(QFileInfo(QStringLiteral(__FILE__))
-                   .dir()
-                   .filePath(QStringLiteral("../tests/fixtures/dashboard-spending.json")));
-    if (!file.open(QIODevice::ReadOnly)) return Json::object();
+    // The program lives in build/bench/ of the checkout.
+    QFile file(QDir(QCoreApplication::applicationDirPath())
+                   .filePath(QStringLiteral("../../tests/fixtures/dashboard-spending.json")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+        return Json::object();
+    }
     Json doc = Json::parse(file.readAll().toStdString());
     Json& sections = doc["sections"];
-    while (sections.size() < 12)
-        sections.push_back(sections[sections.size() - 2]);
+    while (sections.size() < 12) {
+        const Json again = sections[sections.size() - 2];
+        sections.push_back(again);
+    }
     return doc;
 }
 
@@ -56,14 +60,21 @@ int main(int argc, char** argv) {
     state.api()->setBaseUrl(service.baseUrl());
     state.api()->setTokens(QStringLiteral("a"), QStringLiteral("r"));
     const Json doc = twelveSections();
-    if (doc.value("sections", Json::array()).size() != 12) return 1;
+    if (doc.value("sections", Json::array()).size() != 12) {
+        std::fprintf(stderr, "the 12-section document could not be read (%d sections)\n",
+                     int(doc.value("sections", Json::array()).size()));
+        return 1;
+    }
 
     for (const char* which : {"first", "second"}) {
         service.route("GET", QStringLiteral("/api/dashboards/spending"), FakeReply::json(doc).held());
         DashboardScreen screen(&state, QStringLiteral("spending"));
         screen.resize(1280 + 32, 900);
         screen.show();
-        if (!QTest::qWaitForWindowExposed(&screen)) return 1;
+        if (!QTest::qWaitForWindowExposed(&screen)) {
+            std::fprintf(stderr, "the page was not shown\n");
+            return 1;
+        }
         while (service.heldCount() == 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QElapsedTimer clock;
@@ -78,6 +89,7 @@ int main(int argc, char** argv) {
                 readyAt = clock.nsecsElapsed();
                 scroll->viewport()->installEventFilter(&watch);
                 watch.clock = &clock;
+                scroll->viewport()->update();
             }
         }
         std::printf("12 sections at 1280 wide (%s page): reply sent to page built %.1f ms, to first painted "
