@@ -75,23 +75,39 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the page was not shown\n");
             return 1;
         }
-        while (service.heldCount() == 0)
+        QElapsedTimer waited;
+        waited.start();
+        while (service.heldCount() == 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (waited.elapsed() > 10000) {
+                std::fprintf(stderr, "the page asked for nothing\n");
+                return 1;
+            }
+        }
         QElapsedTimer clock;
         PaintWatch watch;
         clock.start();
         service.release();
         qint64 readyAt = -1;
+        QWidget* page = nullptr;
         while (readyAt < 0 || watch.firstPaint < 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             auto* scroll = screen.findChild<QScrollArea*>(QStringLiteral("dashboardScroll"));
-            if (readyAt < 0 && scroll) {
+            if (readyAt < 0 && scroll && scroll->widget()) {
                 readyAt = clock.nsecsElapsed();
-                scroll->viewport()->installEventFilter(&watch);
+                // The page covers the viewport, so the frame shows as the page's own paint.
+                page = scroll->widget();
+                page->installEventFilter(&watch);
                 watch.clock = &clock;
-                scroll->viewport()->update();
+                page->update();
+            }
+            if (clock.elapsed() > 20000) {
+                std::fprintf(stderr, "no frame of the page within 20 s (page %s)\n",
+                             readyAt < 0 ? "not built" : "built");
+                return 1;
             }
         }
+        page->removeEventFilter(&watch);
         std::printf("12 sections at 1280 wide (%s page): reply sent to page built %.1f ms, to first painted "
                     "frame %.1f ms\n",
                     which, ms(readyAt), ms(watch.firstPaint));
