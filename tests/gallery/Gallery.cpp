@@ -77,6 +77,7 @@ void registerAll() {
     registerIdeas();
     registerSettings();
     registerPreferenceSections();
+    registerPhoneMemoryPlugins();
 }
 
 } // namespace gallery

@@ -57,6 +57,7 @@ void registerActivity();
 void registerIdeas();
 void registerSettings();
 void registerPreferenceSections();
+void registerPhoneMemoryPlugins();
 void registerAll();
 
 } // namespace gallery
