@@ -560,7 +560,7 @@ private Q_SLOTS:
         QTest::newRow("service failure") << 500 << QByteArray(R"({"detail": "Storage is down"})") << ""
                                          << "Storage is down";
         QTest::newRow("not a map") << 200 << QByteArray(R"(["x"])") << ""
-                                   << "The notes file could not be read.";
+                                   << "Format error: The notes file could not be read.";
     }
     void notesFile() {
         QFETCH(int, status);
@@ -621,7 +621,7 @@ private Q_SLOTS:
         QWidget context;
         MemoryDialog dialog(*state, QString(), &context);
         dialog.show();
-        auto* pages = dialog.findChild<QStackedWidget*>();
+        auto* pages = dialog.findChild<QStackedWidget*>(QStringLiteral("factsPages"));
         QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("factsLoading"));
         QTRY_COMPARE(pages->currentWidget()->objectName(), page);
         QStringList shown;
@@ -743,25 +743,24 @@ private Q_SLOTS:
     // only ends "Loading…".
     void servers_data() {
         QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<Json>("body");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("subtitles");
-        QTest::newRow("listed")
-            << 200
-            << QByteArray(
-                   R"([{"id": "crm", "name": "My CRM", "url": "https://crm.example/mcp", "has_token": true},
-                                                {"id": 7, "url": "http://localhost:8080/mcp", "has_token": false}])")
-            << QStringList{"My CRM", "7"}
-            << QStringList{"https://crm.example/mcp · bearer token", "http://localhost:8080/mcp"};
-        QTest::newRow("failed") << 500 << QByteArray(R"({"detail": "x"})") << QStringList{} << QStringList{};
-        QTest::newRow("not maps") << 200 << QByteArray(R"([1, 2])") << QStringList{} << QStringList{};
+        const Json listed = Json::array(
+            {Json{{"id", "crm"}, {"name", "My CRM"}, {"url", "https://crm.example/mcp"}, {"has_token", true}},
+             Json{{"id", 7}, {"url", "http://localhost:8080/mcp"}, {"has_token", false}}});
+        QTest::newRow("listed") << 200 << listed << QStringList{"My CRM", "7"}
+                                << QStringList{"https://crm.example/mcp · bearer token",
+                                               "http://localhost:8080/mcp"};
+        QTest::newRow("failed") << 500 << Json{{"detail", "x"}} << QStringList{} << QStringList{};
+        QTest::newRow("not maps") << 200 << Json::array({1, 2}) << QStringList{} << QStringList{};
     }
     void servers() {
         QFETCH(int, status);
-        QFETCH(QByteArray, body);
+        QFETCH(Json, body);
         QFETCH(QStringList, titles);
         QFETCH(QStringList, subtitles);
-        service->route("GET", QStringLiteral("/api/me/mcp"), FakeReply::json(Json::parse(body), status));
+        service->route("GET", QStringLiteral("/api/me/mcp"), FakeReply::json(body, status));
         Window w(build(*state, QStringLiteral("plugins")));
         QVERIFY(w.find(QStringLiteral("pluginsLoading"))->isVisible());
         QTRY_VERIFY(!w.find(QStringLiteral("pluginsLoading"))->isVisible());
@@ -895,7 +894,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(calls().size(), order.size());
         QCOMPARE(calls(), order);
-        QCOMPARE(service->requests().first().json(), (Json{{"token", "zt-123"}}));
+        QCOMPARE(service->requests().first().json(), (Json{{"token", json::toStd(token.trimmed())}}));
         if (status == 200) {
             QTRY_COMPARE(w.subtitleOf(QStringLiteral("pluginsZapier")),
                          QStringLiteral("Connected: your Zaps are available as tools"));

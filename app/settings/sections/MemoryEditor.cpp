@@ -94,6 +94,7 @@ public:
         connect(m_add, &QPushButton::clicked, this, [this] { submit(); });
 
         m_pages = new QStackedWidget(this);
+        m_pages->setObjectName(QStringLiteral("factsPages"));
         auto* loading = new QWidget(m_pages);
         loading->setObjectName(QStringLiteral("factsLoading"));
         auto* ringLine = new QVBoxLayout(loading);
