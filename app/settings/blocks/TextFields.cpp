@@ -36,7 +36,8 @@ QPlainTextEdit* multiLineField(const QString& name, const QString& hint, int max
     const auto fit = [field, minLines, maxLines] {
         const int lineHeight = field->fontMetrics().lineSpacing();
         const int lines = std::clamp(field->document()->lineCount(), minLines, maxLines);
-        const int frame = 2 * field->frameWidth() + int(2 * field->document()->documentMargin()) + 4;
+        // The frame, the document's margin and the field's inner padding above and below the lines.
+        const int frame = 2 * field->frameWidth() + int(2 * field->document()->documentMargin()) + 20;
         field->setFixedHeight(lines * lineHeight + frame);
     };
     QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, maxLength, fit] {
