@@ -2,6 +2,7 @@
 // streamed in a few cuts, as a run shows it. Nothing may crash, and the cost of an input stays
 // within the run's per-input time limit however deep or long the text.
 #include "screens/conversation/MarkdownView.h"
+#include "screens/conversation/TextSelection.h"
 #include "state/AppState.h"
 
 #include <QApplication>

@@ -20,6 +20,7 @@ cmake --build build-fuzz --target "${targets[@]}" --parallel "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 export QT_QPA_PLATFORM=offscreen
 mkdir -p build-fuzz/findings
 for target in "${targets[@]}"; do
