@@ -123,6 +123,24 @@ QString mePhone() {
 QString mePhoneVerify() {
     return api("me/phone/verify");
 }
+QString meMcp() {
+    return api("me/mcp");
+}
+QString meMcpServer(const QString& serverId) {
+    return under("me/mcp", serverId);
+}
+QString meZapier() {
+    return api("me/zapier");
+}
+QString memoryFile(const QString& name) {
+    return under("memory/files", name);
+}
+QString memories() {
+    return api("memories");
+}
+QString memory(const QString& factId) {
+    return under("memories", factId);
+}
 QString billingPlans() {
     return api("me/billing/plans");
 }

@@ -47,6 +47,14 @@ QString me();
 QString meProfile();
 QString mePhone();
 QString mePhoneVerify();
+// The user's own tool servers and the automation account's token.
+QString meMcp();
+QString meMcpServer(const QString& serverId);
+QString meZapier();
+// The agent's memory: its notes files and the facts it recalls.
+QString memoryFile(const QString& name);
+QString memories();
+QString memory(const QString& factId);
 QString billingPlans();
 QString billingCheckout();
 QString meAnnouncements();

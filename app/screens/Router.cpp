@@ -11,6 +11,7 @@
 #include "settings/SettingsWindow.h"
 #include "state/AppState.h"
 #include "ui/Navigator.h"
+#include "ui/PageFrame.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -104,7 +105,8 @@ QWidget* pageOf(AppState* state, Route target, const std::optional<QString>& id)
     case Route::Dashboard:
         return new DashboardScreen(state, id.value_or(QString()));
     case Route::Activity:
-        return new ActivityScreen(state, 0);
+        return new ActivityScreen(state, id == QStringLiteral("permissions") ? ActivityScreen::permissions
+                                                                             : ActivityScreen::did);
     case Route::Computer:
         return new ComputerScreen(state, id == QStringLiteral("files") ? 1 : 0);
     case Route::Network:
@@ -128,4 +130,12 @@ void showShortcuts(QWidget* context, AppState* state, std::function<void()> done
 
 QWidget* appsPage(AppState* state, const QString& search, const QString& category) {
     return new IntegrationsScreen(state, search, QStringLiteral("all"), category);
+}
+
+QWidget* learningPage(AppState* state) {
+    Q_UNUSED(state);
+    // Stands in for the learning screen until that screen exists.
+    auto* page = new PageFrame(QStringLiteral("Learned skills"));
+    page->setObjectName(QStringLiteral("learningScreen"));
+    return page;
 }

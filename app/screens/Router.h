@@ -37,9 +37,12 @@ void goTo(QWidget* context, AppState* state, Route target, const std::optional<Q
 void goTo(QWidget* context, AppState* state, const QString& target,
           const std::optional<QString>& id = std::nullopt, std::function<void()> done = {});
 
-// The page of a screen, for a view that pushes it itself (without recording the screen).
+// The page of a screen, for a view that pushes it itself (without recording the screen). The
+// activity screen opens on its permissions tab for the id "permissions".
 QWidget* pageOf(AppState* state, Route target, const std::optional<QString>& id = std::nullopt);
 // Opens "Keyboard shortcuts" over whatever is shown; `done` runs when it closes.
 void showShortcuts(QWidget* context, AppState* state, std::function<void()> done = {});
 // The app catalogue narrowed to a search and a category, on its "all" segment.
 QWidget* appsPage(AppState* state, const QString& search, const QString& category);
+// The learned skills page.
+QWidget* learningPage(AppState* state);

@@ -8,11 +8,13 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Navigator.h"
+#include "ui/PageFrame.h"
 #include "ui/TextColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,6 +58,28 @@ void showSettings(QWidget* context, AppState* state, const QString& section, std
     layout->addWidget(view);
     QObject::connect(view, &SettingsDialog::closeRequested, page, [page] { Navigator::pop(page); });
     Navigator::push(context, page, std::move(done));
+}
+
+void pushOverSettings(QWidget* from, QWidget* page) {
+    auto* dialog = qobject_cast<QDialog*>(from->window());
+    if (!dialog) {
+        Navigator::push(from, page);
+        return;
+    }
+    QWidget* main = dialog->parentWidget() ? dialog->parentWidget()->window() : dialog;
+    auto* host = new QDialog(dialog, Qt::Dialog | Qt::FramelessWindowHint);
+    host->setObjectName(QStringLiteral("settingsPageHost"));
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* stack = new QStackedWidget(host);
+    stack->setObjectName(QLatin1String(Navigator::stackName));
+    layout->addWidget(stack);
+    stack->addWidget(page);
+    if (auto* frame = qobject_cast<PageFrame*>(page))
+        QObject::connect(frame, &PageFrame::backRequested, host, &QDialog::reject);
+    host->setGeometry(QRect(main->mapToGlobal(QPoint(0, 0)), main->size()));
+    ui::openDialog(host);
+    page->setFocus();
 }
 
 QDialog* makeShortcutsDialog(AppState& state, QWidget* parent) {

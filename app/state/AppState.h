@@ -13,6 +13,8 @@
 #include "models/DashboardSummary.h"
 #include "models/Grant.h"
 #include "models/Idea.h"
+#include "models/McpServer.h"
+#include "models/MemoryFact.h"
 #include "models/NavRequest.h"
 #include "models/PhoneInfo.h"
 #include "models/Profile.h"
@@ -446,6 +448,33 @@ public:
     // Asks the service to compute the ideas anew, then reloads them whatever it answered; `done`
     // runs after the reload while `context` lives.
     void refreshIdeas(QObject* context, std::function<void()> done);
+
+    // --- The settings' own data: tool servers, the automation account, the agent's memory -------
+    // Answers go to `context` and are dropped once it is gone; no failure reaches the banner.
+    using Failure = std::optional<ApiException>;
+
+    // The user's tool servers in the service's order; none when the load failed or the answer is
+    // not a list of maps.
+    void loadMcpServers(QObject* context, std::function<void(std::optional<QList<McpServer>>)> done);
+    // Adds a server; "token" is sent only when one is given. `done` gets the failure, or none.
+    void addMcpServer(const QString& name, const QString& url, const std::optional<QString>& token,
+                      QObject* context, std::function<void(Failure)> done);
+    void removeMcpServer(const QString& serverId, QObject* context, std::function<void(Failure)> done);
+    // Connects or disconnects the automation account, then reloads the profile and then the
+    // connectors; a failure skips the reloads. The reloads belong to the state; `done` follows
+    // them.
+    void connectZapier(const QString& token, QObject* context, std::function<void(Failure)> done);
+    void disconnectZapier(QObject* context, std::function<void(Failure)> done);
+    // The agent's notes file. A 404 or an answer without "content" is an empty file; any other
+    // failure, and an answer that is not a map, reaches `done`, so a file that could not be read
+    // is never taken for an empty one.
+    void loadMemoryNotes(QObject* context, std::function<void(ApiResult<QString>)> done);
+    void saveMemoryNotes(const QString& text, QObject* context, std::function<void(Failure)> done);
+    // The facts the agent recalls: the maps of a list answer (another answer gives none); a
+    // failure reaches `done`.
+    void loadMemoryFacts(QObject* context, std::function<void(ApiResult<QList<MemoryFact>>)> done);
+    void addMemoryFact(const QString& text, QObject* context, std::function<void(Failure)> done);
+    void forgetMemoryFact(const QString& factId, QObject* context, std::function<void(Failure)> done);
 
     // --- Workspace loaders: notifications, work, dashboards, ideas, tasks, mail, connectors ----
 

@@ -53,6 +53,32 @@ inline const PrefKey<QString> voiceModel{QStringLiteral("voice.model"), QStringL
 inline const PrefKey<bool> reduceSensitive{QStringLiteral("safety.reduce_sensitive"), false};
 // The linked parent's choice for this account, as the service reports it; read only.
 inline const PrefKey<bool> parentReduceSensitive{QStringLiteral("parental.reduce_sensitive"), false};
+inline const PrefKey<QString> proactivity{QStringLiteral("notifications.proactivity"),
+                                          QStringLiteral("normal")};
+inline const PrefKey<bool> whatsappChat{QStringLiteral("notifications.whatsapp_chat"), true};
+// The channels of one notification topic, in the order they were chosen.
+inline PrefKey<QStringList> topicChannels(const QString& topicId) {
+    return {QStringLiteral("notifications.") + topicId, {QStringLiteral("push")}};
+}
+inline const PrefKey<QString> style{QStringLiteral("personalization.style"), QStringLiteral("default")};
+inline const PrefKey<QString> warmth{QStringLiteral("personalization.warmth"), QStringLiteral("default")};
+inline const PrefKey<QString> enthusiasm{QStringLiteral("personalization.enthusiasm"),
+                                         QStringLiteral("default")};
+inline const PrefKey<QString> headersLists{QStringLiteral("personalization.headers_lists"),
+                                           QStringLiteral("default")};
+inline const PrefKey<QString> emoji{QStringLiteral("personalization.emoji"), QStringLiteral("default")};
+inline const PrefKey<bool> fastAnswers{QStringLiteral("personalization.fast_answers"), true};
+inline const PrefKey<bool> memory{QStringLiteral("personalization.memory"), true};
+inline const PrefKey<bool> chatHistory{QStringLiteral("personalization.chat_history"), true};
+inline const PrefKey<QString> customInstructions{QStringLiteral("personalization.custom_instructions"),
+                                                 QString()};
+inline const PrefKey<QString> nickname{QStringLiteral("personalization.nickname"), QString()};
+inline const PrefKey<QString> occupation{QStringLiteral("personalization.occupation"), QString()};
+inline const PrefKey<QString> about{QStringLiteral("personalization.about"), QString()};
+// The whole personalization section, for the one save of its four texts together.
+inline const PrefKey<Json> personalization{QStringLiteral("personalization"), Json::object()};
+inline const PrefKey<QString> permissionMode{QStringLiteral("plugins.permission_mode"),
+                                             QStringLiteral("allow_low_risk")};
 inline const PrefKey<LocationPref> location{QStringLiteral("data_controls.location"), LocationPref{}};
 inline const PrefKey<Json> shortcuts{QStringLiteral("keyboard.shortcuts"), Json::object()};
 } // namespace prefs

@@ -78,6 +78,7 @@ void registerAll() {
     registerIdeas();
     registerSettings();
     registerPreferenceSections();
+    registerPhoneMemoryPlugins();
 }
 
 } // namespace gallery

@@ -58,6 +58,7 @@ void registerActivity();
 void registerIdeas();
 void registerSettings();
 void registerPreferenceSections();
+void registerPhoneMemoryPlugins();
 void registerAll();
 
 } // namespace gallery

@@ -5,17 +5,9 @@
 const QList<SettingsSection>& settingsSections() {
     static const QList<SettingsSection> all = {
         generalSection(),
-        placeholderSection(QStringLiteral("notifications"), QStringLiteral("Notifications"),
-                           QStringLiteral("notifications_none"),
-                           QStringLiteral("push email tasks goals reminders watches approvals health money "
-                                          "family marketing tips")),
-        placeholderSection(
-            QStringLiteral("personalization"), QStringLiteral("Personalization"), QStringLiteral("tune"),
-            QStringLiteral("style tone warmth enthusiasm headers lists emoji fast answers custom "
-                           "instructions memory nickname occupation")),
-        placeholderSection(QStringLiteral("plugins"), QStringLiteral("Plugins"), QStringLiteral("extension"),
-                           QStringLiteral("integrations connected apps permissions developer mode mcp zapier "
-                                          "browse")),
+        notificationsSection(),
+        personalizationSection(),
+        pluginsSection(),
         voiceSection(),
         placeholderSection(QStringLiteral("billing"), QStringLiteral("Billing"),
                            QStringLiteral("credit_card"),

@@ -11,6 +11,9 @@ const SettingsSection* findSettingsSection(const QString& id);
 
 // The sections with their own views, one file each.
 SettingsSection generalSection();
+SettingsSection notificationsSection();
+SettingsSection personalizationSection();
+SettingsSection pluginsSection();
 SettingsSection voiceSection();
 SettingsSection safetySection();
 SettingsSection keyboardSection();

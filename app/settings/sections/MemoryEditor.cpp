@@ -1,0 +1,294 @@
+#include "MemoryEditor.h"
+
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/IconButton.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+#include "ui/Tint.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int minFactLength = 4;
+
+// One fact: its text over "<source> · recalled N×", and the forget button.
+class FactRow : public QWidget {
+public:
+    FactRow(const MemoryFact& fact, std::function<void()> forget, QWidget* parent)
+        : QWidget(parent)
+        , m_text(new QLabel(fact.text, this))
+        , m_subtitle(new QLabel(fact.subtitle(), this)) {
+        setObjectName(QStringLiteral("fact"));
+        setAccessibleName(fact.text);
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(4, 6, 0, 6);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        m_text->setObjectName(QStringLiteral("factText"));
+        m_text->setFont(ui::textFont(14));
+        m_text->setWordWrap(true);
+        m_text->setTextFormat(Qt::PlainText);
+        m_subtitle->setObjectName(QStringLiteral("factSubtitle"));
+        m_subtitle->setFont(ui::textFont(12));
+        m_subtitle->setWordWrap(true);
+        m_subtitle->setTextFormat(Qt::PlainText);
+        texts->addWidget(m_text);
+        texts->addWidget(m_subtitle);
+        line->addLayout(texts, 1);
+        auto* bin =
+            new IconButton(QStringLiteral("factForget"), QStringLiteral("delete_outline"),
+                           QStringLiteral("Forget"), this, [](const KeltoTokens& t) { return t.danger; });
+        connect(bin, &QToolButton::clicked, this, [forget = std::move(forget)] { forget(); });
+        line->addWidget(bin, 0, Qt::AlignVCenter);
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        restyle();
+    }
+
+private:
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::setTextColor(m_text, t.text);
+        ui::setTextColor(m_subtitle, t.textMuted);
+    }
+    QLabel* m_text;
+    QLabel* m_subtitle;
+};
+
+// `_FactsList`: the add row over the facts of the last load. It loads when it is made.
+class FactsList : public QWidget {
+public:
+    FactsList(AppState& state, QWidget* parent)
+        : QWidget(parent)
+        , m_state(state) {
+        setObjectName(QStringLiteral("factsTab"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(16, 16, 16, 8);
+        column->setSpacing(12);
+        auto* add = new QHBoxLayout;
+        add->setSpacing(8);
+        m_field = new QLineEdit(this);
+        m_field->setObjectName(QStringLiteral("factField"));
+        m_field->setPlaceholderText(QStringLiteral("Add a fact: \"User prefers morning appointments\""));
+        m_field->setFont(ui::textFont(14));
+        add->addWidget(m_field, 1);
+        m_add = new QPushButton(QStringLiteral("Add"), this);
+        m_add->setObjectName(QStringLiteral("factAdd"));
+        m_add->setAutoDefault(false);
+        add->addWidget(m_add);
+        column->addLayout(add);
+        connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });
+        connect(m_add, &QPushButton::clicked, this, [this] { submit(); });
+
+        m_pages = new QStackedWidget(this);
+        m_pages->setObjectName(QStringLiteral("factsPages"));
+        auto* loading = new QWidget(m_pages);
+        loading->setObjectName(QStringLiteral("factsLoading"));
+        auto* ringLine = new QVBoxLayout(loading);
+        ringLine->addWidget(new BusyRing(28, loading), 0, Qt::AlignCenter);
+        m_pages->addWidget(loading);
+        m_empty =
+            centred(QStringLiteral("factsEmpty"),
+                    QStringLiteral("Nothing yet. Facts are saved as you chat (\"I drive a Swift\", \"my "
+                                   "daughter is in class 4\") and recalled when they fit a message."));
+        m_error = centred(QStringLiteral("factsError"), QString());
+        m_scroll = new QScrollArea(m_pages);
+        m_scroll->setObjectName(QStringLiteral("factsList"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_pages->addWidget(m_scroll);
+        column->addWidget(m_pages, 1);
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        restyle();
+        load();
+    }
+
+private:
+    QLabel* centred(const QString& name, const QString& text) {
+        auto* label = new QLabel(text, m_pages);
+        label->setObjectName(name);
+        label->setFont(ui::textFont(14));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setTextFormat(Qt::PlainText);
+        label->setContentsMargins(24, 0, 24, 0);
+        m_pages->addWidget(label);
+        return label;
+    }
+
+    void load() {
+        m_state.loadMemoryFacts(this, [this](ApiResult<QList<MemoryFact>> result) {
+            if (!result.ok()) {
+                // A list that could not be read is not an empty one.
+                m_error->setText(ui::errText(result.error()));
+                m_pages->setCurrentWidget(m_error);
+                return;
+            }
+            showFacts(result.value());
+        });
+    }
+
+    void showFacts(const QList<MemoryFact>& facts) {
+        if (facts.isEmpty()) {
+            m_pages->setCurrentWidget(m_empty);
+            return;
+        }
+        auto* holder = new QWidget;
+        auto* rows = new QVBoxLayout(holder);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (const MemoryFact& fact : facts)
+            rows->addWidget(new FactRow(
+                fact, [this, id = fact.id] { forget(id); }, holder));
+        rows->addStretch();
+        delete m_scroll->takeWidget();
+        m_scroll->setWidget(holder);
+        m_pages->setCurrentWidget(m_scroll);
+    }
+
+    void submit() {
+        const QString text = m_field->text().trimmed();
+        if (text.size() < minFactLength) return;
+        m_state.addMemoryFact(text, this, [this](AppState::Failure failure) {
+            if (failure) return;
+            m_field->clear();
+            load();
+        });
+    }
+
+    void forget(const QString& id) {
+        m_state.forgetMemoryFact(id, this, [this](AppState::Failure failure) {
+            if (!failure) load();
+        });
+    }
+
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::setTextColor(m_empty, t.textMuted);
+        ui::setTextColor(m_error, t.danger);
+        ui::fillButton(m_add, t.accent, t.bg);
+    }
+
+    AppState& m_state;
+    QLineEdit* m_field;
+    QPushButton* m_add;
+    QStackedWidget* m_pages;
+    QLabel* m_empty;
+    QLabel* m_error;
+    QScrollArea* m_scroll;
+};
+
+} // namespace
+
+MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWidget* parent)
+    : QDialog(parent)
+    , m_state(state)
+    , m_tabs(new QTabWidget(this))
+    , m_notes(new QPlainTextEdit(this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_save(new QPushButton(QStringLiteral("Save"), this)) {
+    setObjectName(QStringLiteral("memoryDialog"));
+    setWindowTitle(QStringLiteral("Memories"));
+    setModal(true);
+    setFixedSize(width, height);
+
+    auto* heading = new QLabel(QStringLiteral("Memories"), this);
+    heading->setFont(ui::textFont(18, QFont::DemiBold));
+    m_tabs->setObjectName(QStringLiteral("memoryTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(new FactsList(state, m_tabs), QStringLiteral("Facts it recalls"));
+
+    auto* notesTab = new QWidget(m_tabs);
+    notesTab->setObjectName(QStringLiteral("notesTab"));
+    auto* notesColumn = new QVBoxLayout(notesTab);
+    notesColumn->setContentsMargins(16, 16, 16, 8);
+    notesColumn->setSpacing(10);
+    auto* hint = new QLabel(
+        QStringLiteral("One dated line per fact. Delete a line to make Morvik AI forget it."), notesTab);
+    hint->setObjectName(QStringLiteral("memoryNotesHint"));
+    hint->setFont(ui::textFont(13));
+    hint->setWordWrap(true);
+    notesColumn->addWidget(hint);
+    auto* error = new QLabel(notesTab);
+    error->setObjectName(QStringLiteral("memoryNotesError"));
+    error->setFont(ui::textFont(13));
+    error->setWordWrap(true);
+    error->setTextFormat(Qt::PlainText);
+    notesColumn->addWidget(error);
+    m_notes->setObjectName(QStringLiteral("memoryNotes"));
+    m_notes->setFont(ui::monoFont(13));
+    m_notes->setLineWrapMode(QPlainTextEdit::NoWrap);
+    notesColumn->addWidget(m_notes, 1);
+    m_tabs->addTab(notesTab, QStringLiteral("Notes file"));
+
+    if (notes.ok()) {
+        m_notes->setPlainText(notes.value());
+        error->hide();
+    } else {
+        // Saving now would replace the file with an empty text.
+        error->setText(ui::errText(notes.error()));
+        m_notes->setReadOnly(true);
+        m_save->setEnabled(false);
+    }
+
+    m_cancel->setObjectName(QStringLiteral("memoryCancel"));
+    m_cancel->setAutoDefault(false);
+    m_cancel->setFlat(true);
+    m_save->setObjectName(QStringLiteral("memorySave"));
+    m_save->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &MemoryDialog::save);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->setSpacing(10);
+    layout->addWidget(heading);
+    layout->addWidget(m_tabs, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    layout->addLayout(buttons);
+
+    const auto restyle = [this, hint, error] {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::setTextColor(hint, t.textSecondary);
+        ui::setTextColor(error, t.danger);
+        ui::fillButton(m_save, t.accent, t.bg);
+    };
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, restyle);
+    restyle();
+}
+
+void MemoryDialog::save() {
+    if (!m_save->isEnabled()) return;
+    QPointer<MemoryDialog> self(this);
+    m_state.saveMemoryNotes(m_notes->toPlainText(), this, [self](AppState::Failure failure) {
+        if (self && !failure && self->isVisible()) self->accept();
+    });
+}
+
+void showMemoryEditor(QWidget* context, AppState& state, std::function<void()> done) {
+    QPointer<QWidget> caller(context);
+    state.loadMemoryNotes(context, [caller, &state, done = std::move(done)](ApiResult<QString> notes) {
+        if (!caller) return;
+        ui::openDialog(new MemoryDialog(state, notes, caller), [done](int) {
+            if (done) done();
+        });
+    });
+}
