@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-# fuzz_cards builds the whole view library with clang, so it runs only when named.
+# fuzz_cards and fuzz_markdown build the whole view library with clang, so they run only when named.
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_sse fuzz_json fuzz_apply)
 
 bash scripts/install-deps.sh
@@ -20,6 +20,7 @@ cmake --build build-fuzz --target "${targets[@]}" --parallel "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 export QT_QPA_PLATFORM=offscreen
 mkdir -p build-fuzz/findings
 for target in "${targets[@]}"; do
