@@ -210,7 +210,7 @@ private Q_SLOTS:
                 for (const bool high : {false, true}) {
                     const KeltoTheme theme = buildTheme(brightness, accentName, high);
                     const KeltoTokens& t = theme.tokens;
-                    const auto role = [&](const QString& name) -> QColor {
+                    const auto plain = [&](const QString& name) -> QColor {
                         const std::pair<const char*, QColor> roles[] = {
                             {"bg", t.bg},
                             {"surfaceAlt", t.surfaceAlt},
@@ -231,11 +231,13 @@ private Q_SLOTS:
                         for (const auto& [n, c] : roles) {
                             if (name == QLatin1String(n)) return c;
                         }
-                        // A state colour's chip: the colour at 15 % over the panel.
-                        if (name.endsWith(QLatin1String("Tint"))) {
-                            return KeltoTokens::blendOver(role(name.chopped(4)), 0.15, t.panel);
-                        }
                         return {};
+                    };
+                    // A state colour's chip: the colour at 15 % over the panel.
+                    const auto role = [&](const QString& name) -> QColor {
+                        if (name.endsWith(QLatin1String("Tint")))
+                            return KeltoTokens::blendOver(plain(name.chopped(4)), 0.15, t.panel);
+                        return plain(name);
                     };
                     const QColor back = role(fill);
                     QVERIFY2(back.isValid(), qPrintable(fill));
