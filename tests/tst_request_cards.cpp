@@ -197,7 +197,9 @@ private Q_SLOTS:
             action(
                 QStringLiteral("crm_sync_CREATE_CONTACT"),
                 parsed(
-                    R"({"first_name": "Priya", "tags": ["vip", 2], "note": "", "phone": null, "age": 31})")),
+                    R"({"first_name": "Priya", "tags": ["vip", 2], "note": "", "phone": null, "age": 31,)"
+                    R"( "to": ["a@example.com", "b@example.com"], "pairs": [[1, 2]], "mixed": ["x", null],)"
+                    R"( "where": {"city": "Pune"}, "none": []})")),
             action(QStringLiteral("create_contact"), many), action(QStringLiteral("search"))};
         ApprovalCard* card = showApproval(asking(approval));
         QVERIFY(card);
@@ -206,9 +208,11 @@ private Q_SLOTS:
         QCOMPARE(textsOf(*card, QStringLiteral("approvalRequestTitle")),
                  (QStringList{"create contact", "contact", "search"}));
         QCOMPARE(textsOf(*requests.at(0), QStringLiteral("approvalArgKey")),
-                 (QStringList{"first name", "tags", "age"}));
+                 (QStringList{"first name", "tags", "age", "to", "pairs", "mixed", "where", "none"}));
+        // Lists of plain values read as words; nested values, maps and empty lists stay JSON.
         QCOMPARE(textsOf(*requests.at(0), QStringLiteral("approvalArgValue")),
-                 (QStringList{"Priya", R"(["vip",2])", "31"}));
+                 (QStringList{"Priya", "vip, 2", "31", "a@example.com, b@example.com", "[[1,2]]",
+                              R"(["x",null])", R"({"city":"Pune"})", "[]"}));
         QCOMPARE(textsOf(*requests.at(1), QStringLiteral("approvalArgKey")).size(), 8);
         QCOMPARE(textsOf(*requests.at(1), QStringLiteral("approvalArgKey")).first(),
                  QStringLiteral("field 1"));

@@ -1,4 +1,5 @@
 #include "support/TestCase.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoTheme.h"
 #include "theme/KeltoThemeX.h"
 
@@ -155,6 +156,139 @@ private Q_SLOTS:
                                    {normal.danger, base.danger}}) {
             QCOMPARE(a, b);
         }
+    }
+
+    // Every pair of colours the views draw text with must read, in every brightness, accent and
+    // contrast setting: 4.5 : 1 for body text, 3 : 1 where the Parts' colours are used for short
+    // emphasised labels (links and accent labels, state words on the page).
+    void textPairsRead_data() {
+        QTest::addColumn<QString>("ink");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<double>("minimum");
+        const QStringList surfaces{"bg", "surfaceAlt", "panel", "accentSoft"};
+        for (const QString& fill : surfaces) {
+            for (const QString& ink : {QStringLiteral("text"), QStringLiteral("textSecondary")}) {
+                QTest::addRow("%s on %s", qPrintable(ink), qPrintable(fill)) << ink << fill << 4.5;
+            }
+        }
+        QTest::newRow("textMuted on bg") << "textMuted"
+                                         << "bg" << 4.5;
+        QTest::newRow("textMuted on panel") << "textMuted"
+                                            << "panel" << 4.5;
+        QTest::newRow("danger on bg") << "danger"
+                                      << "bg" << 4.5;
+        QTest::newRow("danger on panel") << "danger"
+                                         << "panel" << 4.5;
+        QTest::newRow("onAccent on accent") << "onAccent"
+                                            << "accent" << 4.5;
+        QTest::newRow("selection") << "HighlightedText"
+                                   << "Highlight" << 4.5;
+        for (const QString& state : {QStringLiteral("accent"), QStringLiteral("success"),
+                                     QStringLiteral("warning"), QStringLiteral("danger")}) {
+            QTest::addRow("ink on filled %s", qPrintable(state)) << "inkOn" << state << 4.5;
+            QTest::addRow("readable %s on its tint", qPrintable(state))
+                << "readable" << (state + QStringLiteral("Tint")) << 4.5;
+        }
+        QTest::newRow("readable accent on accentSoft") << "readable"
+                                                       << "accentSoft" << 4.5;
+        for (const QString& ink :
+             {QStringLiteral("accent"), QStringLiteral("success"), QStringLiteral("warning")}) {
+            QTest::addRow("%s on bg", qPrintable(ink)) << ink << "bg" << 3.0;
+        }
+        QTest::newRow("accent on panel") << "accent"
+                                         << "panel" << 3.0;
+        QTest::newRow("accent on accentSoft") << "accent"
+                                              << "accentSoft" << 3.0;
+    }
+    void textPairsRead() {
+        QFETCH(QString, ink);
+        QFETCH(QString, fill);
+        QFETCH(double, minimum);
+        const QStringList accentNames{"default", "blue", "green", "orange", "pink", "red", "teal"};
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            for (const QString& accentName : accentNames) {
+                for (const bool high : {false, true}) {
+                    const KeltoTheme theme = buildTheme(brightness, accentName, high);
+                    const KeltoTokens& t = theme.tokens;
+                    const auto plain = [&](const QString& name) -> QColor {
+                        const std::pair<const char*, QColor> roles[] = {
+                            {"bg", t.bg},
+                            {"surfaceAlt", t.surfaceAlt},
+                            {"panel", t.panel},
+                            {"accentSoft", t.accentSoft},
+                            {"text", t.text},
+                            {"textSecondary", t.textSecondary},
+                            {"textMuted", t.textMuted},
+                            {"accent", t.accent},
+                            {"success", t.success},
+                            {"warning", t.warning},
+                            {"danger", t.danger},
+                            {"onAccent", onAccent(t)},
+                            {"Highlight", theme.palette.color(QPalette::Active, QPalette::Highlight)},
+                            {"HighlightedText",
+                             theme.palette.color(QPalette::Active, QPalette::HighlightedText)},
+                        };
+                        for (const auto& [n, c] : roles) {
+                            if (name == QLatin1String(n)) return c;
+                        }
+                        return {};
+                    };
+                    // A state colour's chip: the colour at 15 % over the panel.
+                    const auto role = [&](const QString& name) -> QColor {
+                        if (name.endsWith(QLatin1String("Tint")))
+                            return KeltoTokens::blendOver(plain(name.chopped(4)), 0.15, t.panel);
+                        return plain(name);
+                    };
+                    const QColor back = role(fill);
+                    QVERIFY2(back.isValid(), qPrintable(fill));
+                    QColor front;
+                    if (ink == QLatin1String("inkOn")) {
+                        front = contrast::inkOn(back);
+                    } else if (ink == QLatin1String("readable")) {
+                        const QString base =
+                            fill.endsWith(QLatin1String("Tint")) ? fill.chopped(4) : QStringLiteral("accent");
+                        front = contrast::readableOn(role(base), back);
+                    } else {
+                        front = role(ink);
+                    }
+                    QVERIFY2(front.isValid(), qPrintable(ink));
+                    const double ratio = contrast::ratio(front, back);
+                    QVERIFY2(
+                        ratio >= minimum,
+                        qPrintable(QStringLiteral("%1 %2%3: %4 on %5 reads at %6 : 1")
+                                       .arg(brightness == Brightness::Dark ? "dark" : "light", accentName,
+                                            high ? " high contrast" : "", hex(front), hex(back))
+                                       .arg(ratio, 0, 'f', 2)));
+                }
+            }
+        }
+    }
+
+    void contrastRatioKnownValues_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("same colour") << QColor(0x6D28D9) << QColor(0x6D28D9) << 1.0;
+        QTest::newRow("order does not matter") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("mid grey on white") << QColor(0x777777) << QColor(Qt::white) << 4.48;
+    }
+    void contrastRatioKnownValues() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(qAbs(contrast::ratio(a, b) - ratio) < 0.01,
+                 qPrintable(QString::number(contrast::ratio(a, b))));
+    }
+
+    void inkOnKeepsWhiteWhereItReads() {
+        // White stays on the light theme's deep accent; the dark theme's pale accent gets dark ink.
+        QCOMPARE(onAccent(buildTheme(Brightness::Light, QStringLiteral("default"), false).tokens),
+                 QColor(Qt::white));
+        QVERIFY(onAccent(buildTheme(Brightness::Dark, QStringLiteral("default"), false).tokens).lightness() <
+                60);
+        // A colour that already reads is left alone.
+        QCOMPARE(contrast::readableOn(QColor(0x18181B), QColor(Qt::white)), QColor(0x18181B));
     }
 
     void paletteAndStyleFollowTokens_data() {

@@ -69,6 +69,42 @@ private Q_SLOTS:
         QCOMPARE(m_host->geometry().bottom() + 1, 400 - NoticeHost::bottomGap);
     }
 
+    // A field at the foot of the window (the composer) keeps the notice above it, but only while
+    // it is shown and only where it lies under the notice.
+    void noticeStandsAboveTheFieldItKeepsClearOf_data() {
+        QTest::addColumn<QRect>("field");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("bottom");
+        QTest::newRow("field under the notice") << QRect(100, 520, 700, 70) << true << 520 - 12;
+        QTest::newRow("field hidden") << QRect(100, 520, 700, 70) << false << 600 - NoticeHost::bottomGap;
+        QTest::newRow("field beside the notice")
+            << QRect(0, 520, 200, 70) << true << 600 - NoticeHost::bottomGap;
+        QTest::newRow("field well above the notice")
+            << QRect(100, 100, 700, 70) << true << 600 - NoticeHost::bottomGap;
+        QTest::newRow("field filling the window") << QRect(0, 0, 900, 600) << true << -1;
+    }
+    void noticeStandsAboveTheFieldItKeepsClearOf() {
+        QFETCH(QRect, field);
+        QFETCH(bool, visible);
+        QFETCH(int, bottom);
+        auto* composer = new QWidget(m_window.get());
+        composer->setGeometry(field);
+        composer->setVisible(visible);
+        m_host->keepClearOf(composer);
+        m_host->post({QStringLiteral("Copied"), 380, 2000, {}, {}});
+        QVERIFY(m_host->isVisible());
+        if (bottom < 0) {
+            // Nowhere clear: the notice stays whole inside the window.
+            QVERIFY(m_host->y() >= 0);
+        } else {
+            QCOMPARE(m_host->geometry().bottom() + 1, bottom);
+        }
+        // A field that goes away no longer holds the notice up.
+        delete composer;
+        m_window->resize(900, 601);
+        QCOMPARE(m_host->geometry().bottom() + 1, 601 - NoticeHost::bottomGap);
+    }
+
     void actionButtonRunsAndClosesTheNotice() {
         int runs = 0;
         m_host->post({QStringLiteral("Deleted"), 380, 4000, QStringLiteral("Undo"), [&] { ++runs; }});

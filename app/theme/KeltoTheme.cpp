@@ -1,5 +1,7 @@
 #include "KeltoTheme.h"
 
+#include "Contrast.h"
+
 #include <array>
 #include <utility>
 
@@ -40,7 +42,7 @@ QPalette paletteFor(const KeltoTokens& t) {
         p.setColor(group, QPalette::Dark, t.border);
         p.setColor(group, QPalette::Shadow, t.border);
         p.setColor(group, QPalette::Highlight, t.accent);
-        p.setColor(group, QPalette::HighlightedText, Qt::white);
+        p.setColor(group, QPalette::HighlightedText, onAccent(t));
         p.setColor(group, QPalette::Link, t.accent);
         p.setColor(group, QPalette::LinkVisited, t.accent);
         p.setColor(group, QPalette::PlaceholderText, t.textMuted);
@@ -55,26 +57,72 @@ QPalette paletteFor(const KeltoTokens& t) {
     return p;
 }
 
-QString styleSheetFor(const KeltoTokens& t) {
-    // Property selectors let views ask for a card or a chip without colours of their own.
+QString styleSheetFor(const KeltoTokens& t, Brightness brightness) {
+    // Property selectors let views ask for a card, a chip or a primary button without colours of
+    // their own. Push buttons leave their text colour to the palette, so views that tint a
+    // button's label keep doing so.
     QString css = QStringLiteral(R"(
 QDialog { background: @bg; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: @border; }
 QFrame[keltoRole="card"] { background: @bg; border: 1px solid @border; border-radius: 14px; }
-QMenu { background: @bg; color: @text; border: 1px solid @border; }
+QMenu { background: @bg; color: @text; border: 1px solid @border; border-radius: 10px; padding: 6px; }
+QMenu::item { background: transparent; padding: 7px 24px 7px 12px; border-radius: 6px; }
 QMenu::item:selected { background: @accentSoft; color: @text; }
+QMenu::item:disabled { color: @textMuted; }
+QMenu::separator { height: 1px; background: @border; margin: 5px 8px; }
 QToolTip { background: @surfaceAlt; color: @text; border: 1px solid @border; }
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
     background: @bg; color: @text; border: 1px solid @border; border-radius: 12px; padding: 8px 12px;
-    selection-background-color: @accent; selection-color: white; }
+    selection-background-color: @accent; selection-color: @onAccent; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus {
     border: 2px solid @accent; padding: 7px 11px; }
+QComboBox { padding-right: 30px; }
+QComboBox:focus { padding-right: 29px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px;
+    border: none; background: transparent; }
+QComboBox QAbstractItemView { background: @bg; color: @text; border: 1px solid @border;
+    selection-background-color: @accentSoft; selection-color: @text; outline: none; padding: 4px; }
+QPushButton { background: @bg; border: 1px solid @border; border-radius: 10px; padding: 7px 16px;
+    min-height: 20px; }
+QPushButton:hover { background: @surfaceAlt; }
+QPushButton:pressed { background: @border; }
+QPushButton:focus { border: 1px solid @accent; }
+QPushButton:disabled { color: @textMuted; background: @bg; }
+QPushButton:flat { background: transparent; border: none; padding: 7px 10px; }
+QPushButton:flat:hover { background: @surfaceAlt; }
+QPushButton:flat:pressed { background: @border; }
+QPushButton[keltoRole="primary"] { background: @accent; color: @onAccent; border: none; }
+QPushButton[keltoRole="primary"]:hover { background: @accentHover; }
+QPushButton[keltoRole="primary"]:disabled { background: @accentSoft; color: @textMuted; }
+QHeaderView { background: @bg; border: none; }
+QHeaderView::section { background: @surfaceAlt; color: @textSecondary; border: none;
+    border-bottom: 1px solid @border; padding: 6px 10px; font-weight: 600; }
+QTableView, QTableWidget { background: @bg; color: @text; gridline-color: @border; border: none;
+    selection-background-color: @accentSoft; selection-color: @text; }
+QTableView::item { padding: 4px 10px; border: none; }
+QTableCornerButton::section { background: @surfaceAlt; border: none; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; border: none; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; border: none; }
+QScrollBar::handle:vertical { background: @thumb; min-height: 32px; border-radius: 3px; margin: 2px 2px; }
+QScrollBar::handle:horizontal { background: @thumb; min-width: 32px; border-radius: 3px; margin: 2px 2px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: @thumbHover; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: transparent; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 [keltoRole="chip"] { background: @bg; color: @text; border: 1px solid @border; border-radius: 14px;
     font-size: 13px; padding: 4px 12px; }
 )");
+    const bool dark = brightness == Brightness::Dark;
+    // Longer names first: "@accentSoft" must not be read as "@accent" followed by "Soft".
     const std::pair<const char*, QColor> names[] = {
+        {"@thumbHover", KeltoTokens::blendOver(t.textMuted, dark ? 0.9 : 0.85, t.bg)},
+        {"@thumb", KeltoTokens::blendOver(t.textMuted, dark ? 0.6 : 0.5, t.bg)},
+        {"@accentHover",
+         KeltoTokens::blendOver(t.accent, 0.88, dark ? QColor(Qt::white) : QColor(Qt::black))},
+        {"@textSecondary", t.textSecondary},
+        {"@textMuted", t.textMuted},
         {"@surfaceAlt", t.surfaceAlt},
         {"@accentSoft", t.accentSoft},
+        {"@onAccent", onAccent(t)},
         {"@border", t.border},
         {"@accent", t.accent},
         {"@text", t.text},
@@ -110,6 +158,6 @@ KeltoTheme buildTheme(Brightness brightness, const QString& accentName, bool hig
                        .withAccent(accentColor(accentName, brightness), brightness, highContrast);
     theme.palette = paletteFor(theme.tokens);
     theme.font.setFamilies(keltoFontFamilies());
-    theme.styleSheet = styleSheetFor(theme.tokens);
+    theme.styleSheet = styleSheetFor(theme.tokens, brightness);
     return theme;
 }

@@ -1,5 +1,6 @@
 #include "BusyRing.h"
 
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QPainter>
@@ -31,7 +32,7 @@ void BusyRing::setTone(Tone tone) {
 
 QColor BusyRing::color() const {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    if (m_tone == Tone::OnFill) return Qt::white;
+    if (m_tone == Tone::OnFill) return onAccent(t);
     return m_tone == Tone::Muted ? t.textMuted : t.accent;
 }
 

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "TextColor.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QHBoxLayout>
@@ -56,7 +57,7 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
     if (!danger) m_action->setDefault(true);
     // Stadium buttons: Cancel outlined, the action filled in the danger colour or else the accent.
     const QColor fill = danger ? t.danger : t.accent;
-    const QColor ink = Qt::white;
+    const QColor ink = contrast::inkOn(fill);
     setStyleSheet(QStringLiteral("QPushButton { border-radius: 18px; padding: 0 18px; min-height: 36px;"
                                  " font-weight: 500; border: 1px solid %1; background: %2; color: %3; }"
                                  "QPushButton#confirmAction { border: none; background: %4; color: %5; }"

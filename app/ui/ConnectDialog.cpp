@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "TextColor.h"
 #include "Tint.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, const 
 void tonalButton(QPushButton* button, const KeltoTokens& t) {
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; padding: 0 18px;"
                                          " min-height: 36px; font-weight: 500; background: %1; color: %2; }")
-                              .arg(t.accentSoft.name(), t.accent.name()));
+                              .arg(t.accentSoft.name(), contrast::readableOn(t.accent, t.accentSoft).name()));
 }
 
 } // namespace

@@ -110,13 +110,27 @@ void NoticeHost::showNext() {
     Q_EMIT noticeShown(m_shown.text);
 }
 
+void NoticeHost::keepClearOf(QWidget* widget) {
+    m_clearOf = widget;
+    place();
+}
+
 void NoticeHost::place() {
     if (!m_area || !m_showing) return;
     const int width = qMax(80, qMin(m_shown.width, m_area->width() - 32));
     setFixedWidth(width);
     const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
     setFixedHeight(height);
-    move((m_area->width() - width) / 2, m_area->height() - height - bottomGap);
+    const int x = (m_area->width() - width) / 2;
+    int bottom = m_area->height() - bottomGap;
+    if (m_clearOf && m_clearOf->isVisible() && m_area->isAncestorOf(m_clearOf)) {
+        const QRect field(m_clearOf->mapTo(m_area.data(), QPoint(0, 0)), m_clearOf->size());
+        const bool below = field.top() < bottom && field.bottom() >= bottom - height;
+        const bool beside = field.left() < x + width && field.right() >= x;
+        // Never pushed off the top of the area, whatever the field's place.
+        if (below && beside) bottom = qMax(height + 8, field.top() - 12);
+    }
+    move(x, bottom - height);
 }
 
 void NoticeHost::restyle() {

@@ -39,6 +39,10 @@ public:
 
     void post(Notice notice);
 
+    // Notices stand above `widget` (a field at the foot of the window) while it is shown, rather
+    // than over it. One such widget per host; a later call replaces the earlier one.
+    void keepClearOf(QWidget* widget);
+
     // The shown notice's text (empty when none) and how many wait behind it.
     QString shownText() const;
     int waiting() const { return int(m_queue.size()); }
@@ -62,6 +66,7 @@ private:
     qint64 now() const;
 
     QPointer<QWidget> m_area;
+    QPointer<QWidget> m_clearOf;
     QList<Notice> m_queue;
     Notice m_shown;
     bool m_showing = false;

@@ -1,6 +1,7 @@
 #include "Tint.h"
 
 #include "Icons.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoTokens.h"
 
 #include <QPushButton>
@@ -15,12 +16,15 @@ void tint(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
 }
 
 void fillButton(QPushButton* button, const QColor& fill, const QColor& page, const QString& iconName) {
-    const QColor ink = Qt::white;
+    const QColor ink = contrast::inkOn(fill);
+    button->setProperty("keltoRole", QStringLiteral("primary"));
     if (!iconName.isEmpty()) button->setIcon(icon(iconName, ink, 18));
+    // The paler fill of a disabled button takes the ink that reads on it.
+    const QColor pale = KeltoTokens::blendOver(fill, 0.4, page);
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; padding: 0 18px;"
                                          " min-height: 36px; font-weight: 500; background: %1; color: %3; }"
-                                         "QPushButton:disabled { background: %2; }")
-                              .arg(fill.name(), KeltoTokens::blendOver(fill, 0.4, page).name(), ink.name()));
+                                         "QPushButton:disabled { background: %2; color: %4; }")
+                              .arg(fill.name(), pale.name(), ink.name(), contrast::inkOn(pale).name()));
 }
 
 } // namespace ui

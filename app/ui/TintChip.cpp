@@ -2,6 +2,8 @@
 
 #include "Fonts.h"
 #include "Icons.h"
+#include "theme/Contrast.h"
+#include "theme/KeltoTokens.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -37,14 +39,16 @@ void TintChip::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect());
     path.addRoundedRect(r, r.height() / 2, r.height() / 2);
     p.fillPath(path, m_fill);
+    // A state colour can be too pale for small text on its own tint; darken (or lighten) it to read.
+    const QColor ink = contrast::readableOn(m_ink, m_fill);
     int x = padX;
     if (!m_icon.isEmpty()) {
         p.drawPixmap(QRect(x, (height() - iconPx) / 2, iconPx, iconPx),
-                     ui::iconPixmap(m_icon, m_ink, iconPx, devicePixelRatioF()));
+                     ui::iconPixmap(m_icon, ink, iconPx, devicePixelRatioF()));
         x += iconPx + 3;
     }
     p.setFont(m_font);
-    p.setPen(m_ink);
+    p.setPen(ink);
     const QRect text(x, 0, width() - x - padX, height());
     p.drawText(m_icon.isEmpty() ? rect() : text, Qt::AlignCenter, m_text);
 }

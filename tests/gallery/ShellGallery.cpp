@@ -7,6 +7,7 @@
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 
+#include <QDateTime>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +32,10 @@ QWidget* shellWindow(Look look) {
         Thread thread;
         thread.id = QString::fromUtf8(title).left(12).toLower();
         thread.title = QString::fromUtf8(title);
+        // The last one has no time, as a chat made here and not yet saved: its row is one line.
+        if (StateSetup::threads(*state).size() < 2)
+            thread.updatedAt =
+                QDateTime::currentDateTime().addSecs(-600 * (StateSetup::threads(*state).size() + 1));
         StateSetup::threads(*state).append(thread);
     }
     StateSetup::currentThread(*state) = StateSetup::threads(*state).first();

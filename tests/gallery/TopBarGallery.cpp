@@ -73,17 +73,22 @@ QWidget* openPicker(bool mind) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(bar);
+    column->addStretch();
     auto* shown = new QLabel(page);
     QMenu* menu = picker->menu();
     menu->ensurePolished();
     menu->adjustSize();
     shown->setPixmap(menu->grab());
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(shown, 0, Qt::AlignTop);
-    row->addSpacing(mind ? 560 : 680);
-    column->addLayout(row);
-    column->addStretch();
+    shown->adjustSize();
+    // The menu drops from its button's lower left corner, as it opens on screen; placed once the
+    // bar has its width.
+    QMetaObject::invokeMethod(
+        page,
+        [page, picker, shown] {
+            shown->move(picker->mapTo(page, QPoint(0, picker->height() + 2)));
+            shown->raise();
+        },
+        Qt::QueuedConnection);
     return page;
 }
 

@@ -42,7 +42,10 @@ QImage render(const gallery::Entry& entry) {
     view->setAttribute(Qt::WA_DontShowOnScreen);
     view->resize(sizeFor(view, entry.size));
     view->show();
-    QApplication::processEvents();
+    // A few turns: work queued by the first (a drawer opening, a scroll bar appearing) lays out in
+    // the next ones, as it would on screen before anyone looks.
+    for (int turn = 0; turn < 4; ++turn)
+        QApplication::processEvents();
     const QPixmap shot = view->grab();
     delete view;
     QImage out(shot.size() / shot.devicePixelRatio() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);

@@ -3,6 +3,7 @@
 #include "ApprovalDialog.h"
 #include "CardParts.h"
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -60,15 +62,32 @@ QString headerText(const Approval& approval) {
     return QStringLiteral("You ") + verb + QStringLiteral(" this") + grantSuffix(approval.grant, scopes);
 }
 
+// A list of plain values (texts, numbers, true/false) reads as "a, b"; an empty list, or one
+// holding lists, maps or nulls, stays compact JSON.
+std::optional<QString> plainList(const Json& value) {
+    if (!value.is_array() || value.empty()) return std::nullopt;
+    QStringList parts;
+    for (const Json& item : value) {
+        if (item.is_string()) {
+            parts << json::toQString(item.get<std::string>());
+        } else if (item.is_number() || item.is_boolean()) {
+            parts << json::valueText(item);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 // The arguments worth a row: present, with a text form that is not empty, in the map's order.
-// A text is shown as it is, any other value as compact JSON.
+// A text is shown as it is, a list of plain values as "a, b", any other value as compact JSON.
 std::vector<std::pair<QString, QString>> argRows(const Json& args) {
     std::vector<std::pair<QString, QString>> rows;
     if (!args.is_object()) return rows;
     for (auto it = args.begin(); it != args.end(); ++it) {
         if (it.value().is_null() || json::valueText(it.value()).isEmpty()) continue;
-        const QString value =
-            it.value().is_string() ? json::toQString(it.value().get<std::string>()) : json::dump(it.value());
+        const QString value = it.value().is_string() ? json::toQString(it.value().get<std::string>())
+                                                     : plainList(it.value()).value_or(json::dump(it.value()));
         rows.emplace_back(json::toQString(it.key()).replace(u'_', u' '), value);
     }
     return rows;
@@ -253,9 +272,11 @@ QWidget* ApprovalCard::selector() {
     auto* box = new QComboBox(line);
     box->setObjectName(QStringLiteral("approvalScope"));
     box->setFont(ui::textFont(13));
-    box->setStyleSheet(QStringLiteral("QComboBox { border: none; padding: 2px 4px; background: transparent;"
-                                      " color: %1; }")
-                           .arg(tokens.text.name()));
+    // The application's framed selector, compact to sit on the text line; as wide as its entries.
+    box->setStyleSheet(QStringLiteral("QComboBox { padding: 3px 30px 3px 10px; border-radius: 8px; }"
+                                      "QComboBox:focus { padding: 2px 29px 2px 9px; }"));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     box->addItem(QStringLiteral("just this once"), QString::fromLatin1(once));
     for (const GrantScope& scope : first.scopes) {
         // "once" is the first entry already, and means no standing permission.
@@ -285,7 +306,7 @@ QWidget* ApprovalCard::buttons() {
     if (approves) {
         m_approve = button({}, QStringLiteral("approvalApprove"), row);
         ui::fillButton(m_approve, tokens.accent, tokens.bg);
-        m_approve->setIcon(ui::icon(QStringLiteral("check"), Qt::white, 16));
+        m_approve->setIcon(ui::icon(QStringLiteral("check"), onAccent(tokens), 16));
         connect(m_approve, &QPushButton::clicked, this, &ApprovalCard::approve);
         flow->addWidget(m_approve);
         chooseScope(m_scope); // its label

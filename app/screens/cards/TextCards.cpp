@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -28,10 +29,30 @@ void addRow(QVBoxLayout* layout, QWidget* row) {
     if (row) layout->addWidget(row);
 }
 
-// A table that is exactly as tall as its rows and scrolls only sideways.
+// A table that is exactly as tall as its rows and scrolls only sideways. Columns are as wide as
+// their content; when that leaves room, the room is shared out so the table fills the card.
 class FittedTable : public QTableWidget {
 public:
     using QTableWidget::QTableWidget;
+
+    void fitColumns() {
+        QHeaderView* header = horizontalHeader();
+        const int columns = columnCount();
+        if (columns == 0) return;
+        QList<int> wanted;
+        int total = 0;
+        for (int column = 0; column < columns; ++column) {
+            const int width = qMax(header->sectionSizeHint(column), sizeHintForColumn(column)) + cellPadding;
+            wanted << width;
+            total += width;
+        }
+        const int room = viewport()->width() - total;
+        for (int column = 0; column < columns; ++column) {
+            // The last column takes what the even shares leave over, so the rows end at the edge.
+            const int share = room > 0 ? room / columns + (column == columns - 1 ? room % columns : 0) : 0;
+            header->resizeSection(column, wanted.at(column) + share);
+        }
+    }
 
     QSize sizeHint() const override {
         const int height = horizontalHeader()->height() + verticalHeader()->length() + 2 * frameWidth() +
@@ -39,6 +60,15 @@ public:
         return QSize(QTableWidget::sizeHint().width(), height);
     }
     QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTableWidget::resizeEvent(event);
+        fitColumns();
+    }
+
+private:
+    static constexpr int cellPadding = 20;
 };
 
 } // namespace
@@ -125,7 +155,7 @@ QWidget* comparisonBody(const Json& payload, QWidget* parent) {
     QFont headingFont = cardFont(13, QFont::DemiBold);
     table->horizontalHeader()->setFont(headingFont);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setHighlightSections(false);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     QColor tint = tokens.accent;
@@ -138,6 +168,7 @@ QWidget* comparisonBody(const Json& payload, QWidget* parent) {
             table->setItem(row, column, item);
         }
     }
+    table->fitColumns();
     return table;
 }
 

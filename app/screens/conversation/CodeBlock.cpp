@@ -7,6 +7,7 @@
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
+#include "ui/Tint.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -64,7 +65,9 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     m_buttons = new QWidget(this);
     m_buttons->setObjectName(QStringLiteral("codeButtons"));
     auto* row = new QHBoxLayout(m_buttons);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The buttons stand on the block's own colour: code scrolled beneath them does not show through.
+    m_buttons->setAutoFillBackground(true);
+    row->setContentsMargins(6, 0, 0, 0);
     row->setSpacing(4);
     m_language = new QLabel(m_buttons);
     m_language->setObjectName(QStringLiteral("codeLanguage"));
@@ -90,6 +93,7 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
         const KeltoTokens& t = KeltoThemeX::tokens();
         m_text->setTextColor(t.text);
         ui::setTextColor(m_language, t.textMuted);
+        ui::tint(m_buttons, QPalette::Window, t.surfaceAlt);
         copyButton->setIcon(ui::icon(QStringLiteral("content_copy"), t.textMuted, 14));
         update();
     };

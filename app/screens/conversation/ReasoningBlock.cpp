@@ -6,6 +6,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/LayoutButton.h"
 #include "ui/TextColor.h"
 
 #include <QHBoxLayout>
@@ -19,19 +20,16 @@ namespace {
 constexpr int ruleWidth = 2;
 constexpr int textIndent = ruleWidth + 12;
 
-// The tappable header. Its size comes from the row inside it: a push button's own hint only
-// knows its (empty) text, and a row squeezed to that hint draws its parts on top of each other.
-class ReasoningHeader : public QPushButton {
+// The tappable header; its size comes from the row inside it.
+class ReasoningHeader : public LayoutButton {
 public:
     explicit ReasoningHeader(QWidget* parent)
-        : QPushButton(parent) {
+        : LayoutButton(parent) {
         setObjectName(QStringLiteral("reasoningHeader"));
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Reasoning"));
     }
-    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QPushButton::sizeHint(); }
-    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -196,7 +196,10 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     m_bubble = new RoundedPanel(18, this);
     m_bubble->setObjectName(QStringLiteral("bubble"));
     auto* column = new QVBoxLayout(m_bubble);
-    column->setContentsMargins(padAcross, padDown, padAcross, padDown);
+    // The text's one-and-a-half line height leaves its extra half line below each line; half of
+    // it moves above the first, so the text sits in the middle of the bubble.
+    const int lead = QFontMetrics(messageFont()).height() / 4;
+    column->setContentsMargins(padAcross, padDown + lead, padAcross, padDown - lead);
     column->setSpacing(0);
     m_chipsRow = new QWidget(m_bubble);
     auto* chipsLine = new QHBoxLayout(m_chipsRow);

@@ -1,6 +1,7 @@
 #include "DashboardRow.h"
 
 #include "screens/Router.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -29,8 +30,9 @@ DashboardRow::DashboardRow(AppState* state, const DashboardSummary& summary, QWi
     ui::setTextColor(label, data ? t.accent : t.textSecondary);
     line->addWidget(label, 1);
     if (data && m_summary.actions > 0) {
-        auto* badge = new TintChip(QString::number(m_summary.actions), Qt::white,
-                                   m_summary.high > 0 ? t.danger : t.accent, this, {}, QFont::Bold);
+        const QColor fill = m_summary.high > 0 ? t.danger : t.accent;
+        auto* badge = new TintChip(QString::number(m_summary.actions), contrast::inkOn(fill), fill, this, {},
+                                   QFont::Bold);
         badge->setObjectName(QStringLiteral("dashboardBadge"));
         line->addWidget(badge);
     }

@@ -266,16 +266,22 @@ void ThreadList::paintEvent(QPaintEvent* event) {
         const QRect text(r.left() + sidePad, r.top() + 7, options.left() - 4 - r.left() - sidePad,
                          r.height() - 14);
         const QString title = e.thread.title.value_or(QString());
+        const QString time = ui::timeText(e.thread.updatedAt);
         p.setFont(e.selected ? selectedFont : titleFont);
         p.setPen(t.text);
         const QFontMetrics titleMetrics(p.font());
-        p.drawText(QRect(text.left(), text.top(), text.width(), titleMetrics.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter,
+        // Without a time the title stands alone, level with the options button, not over a gap.
+        const QRect titleBox = time.isEmpty()
+                                   ? QRect(text.left(), r.top(), text.width(), r.height())
+                                   : QRect(text.left(), text.top(), text.width(), titleMetrics.height());
+        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
                    titleMetrics.elidedText(title.isEmpty() ? QStringLiteral("Untitled") : title,
                                            Qt::ElideRight, text.width()));
-        p.setFont(timeFont);
-        p.setPen(t.textMuted);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, ui::timeText(e.thread.updatedAt));
+        if (!time.isEmpty()) {
+            p.setFont(timeFont);
+            p.setPen(t.textMuted);
+            p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, time);
+        }
         p.drawPixmap(options.adjusted(5, 5, -5, -5),
                      ui::iconPixmap(QStringLiteral("more_horiz"), t.textSecondary, 18, devicePixelRatioF()));
     }

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "state/AuthFlow.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/MorvikLockup.h"
 
@@ -166,9 +167,9 @@ void StepView::applyStyle() {
                       "QLabel[muted=\"true\"] { color: %5; font-size: 12.5px; }"
                       "QLabel#inviteMessage { font-size: 12.5px; color: %3; }"
                       "QLabel#inviteMessage[valid=\"true\"] { color: %4; }"
-                      "QPushButton#primaryButton { background: %6; color: white; border: none; "
+                      "QPushButton#primaryButton { background: %6; color: %9; border: none; "
                       "border-radius: 27px; font-size: 16px; font-weight: 600; }"
-                      "QPushButton#primaryButton:disabled { background: %7; }"
+                      "QPushButton#primaryButton:disabled { background: %7; color: %10; }"
                       "QPushButton[textButton=\"true\"] { background: transparent; border: none; color: %6; "
                       "font-size: 12.5px; font-weight: 600; padding: 4px; }"
                       "QPushButton[textButton=\"true\"]:disabled { color: %5; }"
@@ -177,5 +178,8 @@ void StepView::applyStyle() {
                       "QLineEdit[signInField=\"true\"]:focus, QComboBox:focus { border: 1.5px solid %6; }"
                       "QComboBox::drop-down { border: none; width: 24px; }")
                       .arg(rgba(t.text), rgba(t.textSecondary), rgba(t.danger), rgba(t.success),
-                           rgba(t.textMuted), rgba(t.accent), rgba(t.accent, 0.35), rgba(t.surfaceAlt)));
+                           rgba(t.textMuted), rgba(t.accent), rgba(t.accent, 0.35), rgba(t.surfaceAlt),
+                           rgba(onAccent(t)),
+                           // The pale fill of a disabled button needs its own ink to stay readable.
+                           rgba(contrast::inkOn(KeltoTokens::blendOver(t.accent, 0.35, t.bg)))));
 }

@@ -137,6 +137,8 @@ DashboardsMenu::DashboardsMenu(AppState* state, QWidget* parent)
     setObjectName(QStringLiteral("dashboardsMenu"));
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
+    // An icon button like its neighbours: the menu's own arrow would sit apart, on the divider.
+    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     setMenu(new QMenu(this));
     menu()->setObjectName(QStringLiteral("dashboardsPopup"));
     auto* binding = new ViewBinding(this, [this] { refresh(); });

@@ -1,11 +1,13 @@
 #include "LocationGate.h"
 
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/LayoutButton.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
@@ -71,7 +73,7 @@ public:
         column->addSpacing(18);
 
         // The button's own text stays empty: its inside row swaps the icon for a spinner.
-        m_device = new QPushButton(this);
+        m_device = new LayoutButton(this);
         m_device->setObjectName(QStringLiteral("gateUseDevice"));
         m_device->setAccessibleName(QStringLiteral("Use my current location"));
         m_device->setAutoDefault(false);
@@ -217,8 +219,8 @@ private:
         ui::setTextColor(m_text, t.textSecondary);
         ui::fillButton(m_device, t.accent, t.bg);
         m_deviceMark->setPixmap(
-            ui::iconPixmap(QStringLiteral("my_location"), Qt::white, 18, devicePixelRatioF()));
-        ui::setTextColor(m_deviceText, Qt::white);
+            ui::iconPixmap(QStringLiteral("my_location"), onAccent(t), 18, devicePixelRatioF()));
+        ui::setTextColor(m_deviceText, onAccent(t));
         ui::setTextColor(m_or, t.textMuted);
         ui::setTextColor(m_cityLabel, t.textSecondary);
         ui::setTextColor(m_error, t.danger);

@@ -2,6 +2,7 @@
 
 #include "ChatSearch.h"
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -29,10 +30,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(KeltoThemeX::tokens().accent);
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        p.setBrush(t.accent);
         p.drawRoundedRect(QRectF(rect()), 8, 8);
         p.drawPixmap(6, 6,
-                     ui::iconPixmap(QStringLiteral("auto_awesome"), Qt::white, 16, devicePixelRatioF()));
+                     ui::iconPixmap(QStringLiteral("auto_awesome"), onAccent(t), 16, devicePixelRatioF()));
     }
 };
 

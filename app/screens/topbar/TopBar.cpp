@@ -6,6 +6,7 @@
 #include "MenuButton.h"
 #include "screens/Router.h"
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
@@ -51,11 +52,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_fill(KeltoThemeX::tokens()));
+        const QColor fill = m_fill(KeltoThemeX::tokens());
+        p.setBrush(fill);
         const QRectF box(rect());
         const qreal radius = qMin<qreal>(10, box.height() / 2);
         p.drawRoundedRect(box, radius, radius);
-        p.setPen(Qt::white);
+        p.setPen(contrast::inkOn(fill));
         p.drawText(rect(), Qt::AlignCenter, m_text);
     }
 

@@ -1,5 +1,6 @@
 #include "SButton.h"
 
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -49,7 +50,7 @@ QColor SButton::fillColor() const {
 
 QColor SButton::inkColor() const {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    if (m_style.filled) return m_style.danger ? QColor(Qt::white) : t.bg;
+    if (m_style.filled) return m_style.danger ? contrast::inkOn(t.danger) : t.bg;
     return m_style.danger ? t.danger : t.text;
 }
 
