@@ -75,6 +75,7 @@ void registerAll() {
     registerWork();
     registerActivity();
     registerIdeas();
+    registerNetwork();
     registerSettings();
     registerPreferenceSections();
 }

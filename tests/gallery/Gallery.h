@@ -55,6 +55,7 @@ void registerDashboardSections();
 void registerWork();
 void registerActivity();
 void registerIdeas();
+void registerNetwork();
 void registerSettings();
 void registerPreferenceSections();
 void registerAll();
