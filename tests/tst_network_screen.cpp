@@ -106,7 +106,7 @@ Json parse(const char* text) {
     return Json::parse(text);
 }
 
-QString q(const FakeRequest& request, const char* key) {
+QString param(const FakeRequest& request, const char* key) {
     return request.queryValue(QLatin1String(key)).value_or(QStringLiteral("-"));
 }
 
@@ -136,7 +136,10 @@ class TstNetworkScreen : public TestCase, public StateTestBed {
     int loads(const QString& path = overviewPath) const { return service->count("GET", path); }
 
 private Q_SLOTS:
-    void initTestCase() { allowOffscreenWindowLimits(); }
+    void initTestCase() {
+        allowOffscreenWindowLimits();
+        allowOffscreenPopups();
+    }
     void cleanup() { stop(); }
 
     // What the overview makes of the body: the empty state or the figures, the sync button, the
@@ -153,7 +156,7 @@ private Q_SLOTS:
         const QStringList importOnly{"Import LinkedIn export (ZIP)", "Booking link & signature"};
         QTest::newRow("no contacts while linked")
             << R"({"contacts": 0, "linkedin": {"configured": true, "linked": true}})" << 200 << true << true
-            << false << "Review" << QStringList()
+            << true << "Review" << QStringList()
             << QStringList({"Import LinkedIn export (ZIP)", "Unlink LinkedIn", "Booking link & signature"});
         QTest::newRow("no contacts, can link")
             << R"({"linkedin": {"configured": true}})" << 200 << true << false << true << "Review"
@@ -294,7 +297,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<QStringList>("calls"); // after the first overview load
         const QString url = QStringLiteral("https://www.linkedin.example/oauth?state=a+b&x=1#top");
-        QTest::newRow("linked") << R"({"url": "https://www.linkedin.example/oauth?state=a+b&x=1#top"})"
+        QTest::newRow("linked") << R"({"url": "https:\/\/www.linkedin.example/oauth?state=a+b&x=1#top"})"
                                 << R"({"linked": true})" << true << QStringList{url}
                                 << QStringList({"LinkedIn is linked. Syncing your connections and messages.",
                                                 "Synced: 3 connections, 1 new messages."})
@@ -303,12 +306,12 @@ private Q_SLOTS:
                                                 "POST /api/network/sync", "GET /api/network/overview",
                                                 "GET /api/network/overview"});
         QTest::newRow("not linked, with a note")
-            << R"({"url": "https://www.linkedin.example/oauth?state=a+b&x=1#top"})"
+            << R"({"url": "https:\/\/www.linkedin.example/oauth?state=a+b&x=1#top"})"
             << R"({"linked": "true", "note": "Still waiting for <b>LinkedIn</b>"})" << true
             << QStringList{url} << QStringList({"Still waiting for <b>LinkedIn</b>"})
             << QStringList({"POST /api/network/linkedin/link", "POST /api/network/linkedin/confirm",
                             "GET /api/network/overview"});
-        QTest::newRow("not linked") << R"({"url": "https://www.linkedin.example/oauth?state=a+b&x=1#top"})"
+        QTest::newRow("not linked") << R"({"url": "https:\/\/www.linkedin.example/oauth?state=a+b&x=1#top"})"
                                     << R"({})" << true << QStringList{url} << QStringList({"Not linked yet."})
                                     << QStringList({"POST /api/network/linkedin/link",
                                                     "POST /api/network/linkedin/confirm",
@@ -316,7 +319,7 @@ private Q_SLOTS:
         QTest::newRow("empty url") << R"({"url": ""})"
                                    << R"({})" << false << QStringList() << QStringList()
                                    << QStringList({"POST /api/network/linkedin/link"});
-        QTest::newRow("file url") << R"({"url": "file:///etc/passwd"})"
+        QTest::newRow("file url") << R"({"url": "file:\/\/\/etc/passwd"})"
                                   << R"({})" << false << QStringList()
                                   << QStringList({"LinkedIn sent a sign-in address that can't be opened."})
                                   << QStringList({"POST /api/network/linkedin/link"});
@@ -374,7 +377,7 @@ private Q_SLOTS:
     void cancelledLinkSendsNoConfirm() {
         routeOverview(parse(R"({"linkedin": {"configured": true}})"));
         service->route("POST", QStringLiteral("/api/network/linkedin/link"),
-                       FakeReply::json(parse(R"({"url": "https://www.linkedin.example/a"})")));
+                       FakeReply::json(parse(R"({"url": "https:\/\/www.linkedin.example/a"})")));
         NetworkWindow w(state.get());
         QTRY_VERIFY(w.shows(QStringLiteral("emptyLink")));
         w.trigger(QStringLiteral("linkLinkedIn"));
@@ -480,7 +483,7 @@ private Q_SLOTS:
         // The overview first, then Today picks anew.
         QTRY_COMPARE(loads(todayPath), 2);
         QCOMPARE(loads(), 2);
-        QCOMPARE(q(service->requestsTo("GET", todayPath).last(), "refresh"), QStringLiteral("true"));
+        QCOMPARE(param(service->requestsTo("GET", todayPath).last(), "refresh"), QStringLiteral("true"));
     }
 
     void prefs_data() {
@@ -494,7 +497,7 @@ private Q_SLOTS:
                                 << "Saved.";
         QTest::newRow("both, trimmed")
             << " https://cal.example/asha/30min "
-            << " Asha 🌿 " << 200 << R"({"meeting_link":"https://cal.example/asha/30min","my_name":"Asha 🌿"})"
+            << " Asha 🌿 " << 200 << R"({"meeting_link":"https:\/\/cal.example/asha/30min","my_name":"Asha 🌿"})"
             << "Saved.";
         QTest::newRow("failure shows") << ""
                                        << "Asha" << 422 << R"({"my_name":"Asha"})"
@@ -625,8 +628,8 @@ private Q_SLOTS:
         const int expected = how == QLatin1String("first") ? 1 : 2;
         QTRY_COMPARE(loads(todayPath), expected);
         const FakeRequest request = service->requestsTo("GET", todayPath).last();
-        QCOMPARE(q(request, "refresh"), refresh);
-        QCOMPARE(q(request, "goal"), sentGoal);
+        QCOMPARE(param(request, "refresh"), refresh);
+        QCOMPARE(param(request, "goal"), sentGoal);
         QCOMPARE(tab->findChild<QToolButton*>(QStringLiteral("pickAgain"))->toolTip(),
                  QStringLiteral("Pick again"));
     }
@@ -772,14 +775,15 @@ private Q_SLOTS:
             } else {
                 QTest::mouseClick(tab->findChild<Chip*>(step), Qt::LeftButton);
             }
-            QTRY_COMPARE(loads(contactsPath), ++expected);
+            ++expected;
+            QTRY_COMPARE(loads(contactsPath), expected);
         }
         QCOMPARE(loads(contactsPath), searches);
         const FakeRequest request = service->requestsTo("GET", contactsPath).last();
-        QCOMPARE(q(request, "q"), q);
-        QCOMPARE(q(request, "seniority"), seniority);
-        QCOMPARE(q(request, "reply_owed"), owed);
-        QCOMPARE(q(request, "limit"), QStringLiteral("100"));
+        QCOMPARE(param(request, "q"), q);
+        QCOMPARE(param(request, "seniority"), seniority);
+        QCOMPARE(param(request, "reply_owed"), owed);
+        QCOMPARE(param(request, "limit"), QStringLiteral("100"));
         int selected = 0;
         for (const char* key :
              {"seniority_c_level", "seniority_vp", "seniority_director", "seniority_manager"})

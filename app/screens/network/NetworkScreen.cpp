@@ -3,6 +3,7 @@
 #include "NetworkPrefsDialog.h"
 #include "PeopleTab.h"
 #include "TodayTab.h"
+#include "services/BrowserServices.h"
 #include "state/AppState.h"
 #include "state/NetworkCalls.h"
 #include "theme/KeltoThemeX.h"
