@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
         }
         std::printf("100 scroll steps of %d px over 5000 contacts: longest %.2f ms, mean %.2f ms\n", step,
                     ms(longest), ms(total) / 100);
+        QTest::qWait(500);
         std::printf("pictures asked for after scrolling: %d of 5000 (each step shows about %d rows)\n",
                     service.count("GET", QStringLiteral("/pic/*")), visibleRows);
     }

@@ -69,7 +69,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* content = new QWidget(this);
         auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(32, 40, 32, 32);
+        column->setContentsMargins(48, 40, 48, 32);
         column->setSpacing(14);
         column->addStretch(1);
         m_icon = new QLabel(content);
@@ -83,7 +83,6 @@ public:
         m_text->setAlignment(Qt::AlignCenter);
         m_text->setWordWrap(true);
         m_text->setFont(ui::textFont(14));
-        m_text->setMaximumWidth(560);
         m_import = new QPushButton(importLabel, content);
         m_import->setObjectName(QStringLiteral("emptyImport"));
         m_import->setCursor(Qt::PointingHandCursor);
@@ -93,18 +92,19 @@ public:
         m_hint->setAlignment(Qt::AlignCenter);
         m_hint->setWordWrap(true);
         m_hint->setFont(ui::textFont(12));
-        m_hint->setMaximumWidth(520);
         m_link = new QPushButton(QStringLiteral("Or link LinkedIn for live sync"), content);
         m_link->setObjectName(QStringLiteral("emptyLink"));
         m_link->setCursor(Qt::PointingHandCursor);
         m_link->setFont(ui::textFont(14, QFont::Medium));
         m_link->setMinimumHeight(40);
+        m_link->setFlat(true);
         column->addWidget(m_icon);
         column->addWidget(m_heading);
-        column->addWidget(m_text, 0, Qt::AlignHCenter);
+        // Wrapping texts take the column's width, so their height follows it.
+        column->addWidget(m_text);
         column->addSpacing(6);
         column->addWidget(m_import, 0, Qt::AlignHCenter);
-        column->addWidget(m_hint, 0, Qt::AlignHCenter);
+        column->addWidget(m_hint);
         column->addWidget(m_link, 0, Qt::AlignHCenter);
         column->addStretch(2);
         setWidget(content);
