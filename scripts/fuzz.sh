@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-# fuzz_cards builds the whole view library with clang, so it runs only when named.
+# fuzz_cards and fuzz_markdown build the whole view library with clang, so they run only when named.
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_sse fuzz_json fuzz_apply)
 
 bash scripts/install-deps.sh

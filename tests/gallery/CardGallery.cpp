@@ -4,6 +4,7 @@
 #include "state/AppState.h"
 
 #include <QFile>
+#include <cmath>
 
 namespace {
 
@@ -71,6 +72,27 @@ void registerCharts() {
                      json::parse(std::string_view(R"({"title": "Net flow", "labels": ["Q1", "Q2", "Q3", "Q4"],
                          "series": [{"name": "Cash", "values": [120000, -45000, 80000, -150000]},
                                     {"name": "Credit", "values": [30000, 60000, -20000, 10000]}]})")),
+                     std::nullopt, true});
+    // Thousands of points and more series than the legend lists.
+    Json series = Json::array();
+    for (int s = 0; s < 15; ++s) {
+        Json values = Json::array();
+        for (int i = 0; i < 4000; ++i)
+            values.push_back(1000 + 800 * std::sin(i / (40.0 + s * 7)) + (i * 7919 + s * 104729) % 300);
+        series.push_back(Json{{"name", "Sensor " + std::to_string(s + 1)}, {"values", values}});
+    }
+    addCard(QStringLiteral("cards/chart-dense"),
+            CardData{QStringLiteral("chart"),
+                     Json{{"title", "Readings 📈"}, {"type", "line"}, {"series", series}}, std::nullopt,
+                     true});
+    Json items = Json::array();
+    for (int i = 0; i < 57; ++i)
+        items.push_back(Json{
+            {"title", "Result " + std::to_string(i + 1) +
+                          (i % 5 == 0 ? " — a longer title that wraps onto a second line in the card" : "")},
+            {"url", "https://example.com/r/" + std::to_string(i + 1)}});
+    addCard(QStringLiteral("cards/list-cut"),
+            CardData{QStringLiteral("list"), Json{{"title", "Search results"}, {"items", items}},
                      std::nullopt, true});
     addCard(QStringLiteral("cards/map-no-place"),
             CardData{QStringLiteral("map"),

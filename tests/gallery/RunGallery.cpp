@@ -30,9 +30,26 @@ QList<StepItem> longRun(const QDateTime& now) {
     return steps;
 }
 
-QWidget* stepsPanel(bool expanded, bool finished) {
+// A run of more steps than the panel lists: the latest are shown under a count of the rest.
+QList<StepItem> manySteps(const QDateTime& now) {
+    QList<StepItem> steps;
+    for (int i = 0; i < 64; ++i) {
+        StepItem step(QStringLiteral("Reading page %1 of the supplier catalogue 📄").arg(i + 1),
+                      QStringLiteral("read"), QStringLiteral("catalogue.example/p/%1").arg(i + 1), true);
+        step.startedAt = now.addSecs(-130 + 2 * i);
+        step.endedAt = now.addSecs(-129 + 2 * i);
+        step.elapsedSeconds = 1.1;
+        steps << step;
+    }
+    steps.last().done = false;
+    steps.last().endedAt.reset();
+    steps.last().elapsedSeconds.reset();
+    return steps;
+}
+
+QWidget* stepsPanel(bool expanded, bool finished, bool many = false) {
     const QDateTime now = QDateTime::currentDateTime();
-    QList<StepItem> steps = longRun(now);
+    QList<StepItem> steps = many ? manySteps(now) : longRun(now);
     if (finished) {
         steps.last().done = true;
         steps.last().endedAt = now;
@@ -88,6 +105,9 @@ void registerRunViews() {
         QStringLiteral("run/steps-unfolded"), [] { return stepsPanel(true, false); }, QSize(560, 0));
     add(
         QStringLiteral("run/steps-unfolded-done"), [] { return stepsPanel(true, true); }, QSize(560, 0));
+    add(
+        QStringLiteral("run/steps-unfolded-many"), [] { return stepsPanel(true, false, true); },
+        QSize(560, 0));
 
     add(
         QStringLiteral("run/browser-live"),

@@ -105,9 +105,8 @@ public:
             layout->addWidget(row);
         }
         if (rows.size() > size_t(maxArgRows)) {
-            QLabel* more =
-                cards::exactLabel(QStringLiteral("… %1 more").arg(rows.size() - size_t(maxArgRows)), 12,
-                                  QFont::Normal, tokens.textMuted, this);
+            QLabel* more = cards::exactLabel(cards::moreText(qsizetype(rows.size()) - maxArgRows), 12,
+                                             QFont::Normal, tokens.textMuted, this);
             more->setObjectName(QStringLiteral("approvalMore"));
             layout->addWidget(more);
         }

@@ -44,6 +44,41 @@ std::vector<Json> mapsAt(const Json& map, std::string_view key) {
     return maps;
 }
 
+namespace {
+
+Json capped(const Json& value, int limit, int nested, qsizetype& hidden) {
+    if (value.is_array()) {
+        Json out = Json::array();
+        const std::size_t kept = std::min(value.size(), std::size_t(limit));
+        for (std::size_t i = 0; i < kept; ++i)
+            out.push_back(capped(value[i], nested, nested, hidden));
+        hidden += qsizetype(value.size() - kept);
+        return out;
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[it.key()] = capped(it.value(), nested, nested, hidden);
+        return out;
+    }
+    return value;
+}
+
+} // namespace
+
+Json capLists(const Json& value, int top, int nested, qsizetype& hidden) {
+    // The map's own lists are the top level.
+    if (!value.is_object()) return capped(value, top, nested, hidden);
+    Json out = Json::object();
+    for (auto it = value.begin(); it != value.end(); ++it)
+        out[it.key()] = capped(it.value(), top, nested, hidden);
+    return out;
+}
+
+QString moreText(qsizetype hidden) {
+    return QStringLiteral("\u2026 %1 more").arg(hidden);
+}
+
 QFont cardFont(qreal px, QFont::Weight weight) {
     return ui::textFont(qRound(px), weight);
 }

@@ -26,6 +26,13 @@ const Json& listAt(const Json& map, std::string_view key);
 // The entries of the list under `key` that are maps; other entries are left out.
 std::vector<Json> mapsAt(const Json& map, std::string_view key);
 
+// A copy of `value` whose lists hold at most `top` entries at the top level and `nested` below
+// it; `hidden` counts the entries left out. What a card builds grows with its lists, and a
+// service can send any number of entries.
+Json capLists(const Json& value, int top, int nested, qsizetype& hidden);
+// "… N more", for entries left out of a list.
+QString moreText(qsizetype hidden);
+
 // A card font of `px` logical pixels.
 QFont cardFont(qreal px, QFont::Weight weight = QFont::Normal);
 // A wrapping label in the given size, weight and colour.

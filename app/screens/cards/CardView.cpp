@@ -162,8 +162,19 @@ void CardView::rebuild() {
         m_layout->addWidget(header());
         m_layout->addSpacing(10);
     }
-    m_body = makeBody();
+    // A chart draws every point within its width at a bounded cost, so it keeps them all.
+    qsizetype hidden = 0;
+    const bool whole = m_card.kind == QLatin1String("chart") || m_card.kind == QLatin1String("html");
+    m_body =
+        makeBody(whole ? m_card.payload : cards::capLists(m_card.payload, maxItems, maxNestedItems, hidden));
     m_layout->addWidget(m_body);
+    if (hidden > 0) {
+        QLabel* more = cards::exactLabel(cards::moreText(hidden), 12, QFont::Normal,
+                                         KeltoThemeX::tokens().textMuted, this);
+        more->setObjectName(QStringLiteral("cardMore"));
+        m_layout->addSpacing(6);
+        m_layout->addWidget(more);
+    }
 }
 
 QWidget* CardView::header() {
@@ -185,8 +196,7 @@ QWidget* CardView::header() {
     return row;
 }
 
-QWidget* CardView::makeBody() {
-    const Json& payload = m_card.payload;
+QWidget* CardView::makeBody(const Json& payload) {
     const QString& kind = m_card.kind;
     using Build = std::function<QWidget*()>;
     const std::pair<const char*, Build> bodies[] = {
@@ -194,8 +204,8 @@ QWidget* CardView::makeBody() {
         {"facts", [&] { return cards::factsBody(payload, this); }},
         {"comparison", [&] { return cards::comparisonBody(payload, this); }},
         {"checklist", [&] { return cards::checklistBody(payload, this); }},
-        {"list", [&] { return listBody(); }},
-        {"news", [&] { return listBody(); }},
+        {"list", [&] { return listBody(payload); }},
+        {"news", [&] { return listBody(payload); }},
         {"chart", [&] { return new Chart(payload, this); }},
         {"products", [&] { return cards::products(m_state, cards::mapsAt(payload, "items"), this); }},
         {"choices", [&] { return new Choices(m_state, payload, m_card.interactive, this); }},
@@ -229,17 +239,17 @@ QWidget* CardView::makeBody() {
             break;
         }
     }
-    if (!widget) widget = fallbackBody();
+    if (!widget) widget = fallbackBody(payload);
     widget->setProperty("cardBody", drawn);
     return widget;
 }
 
-QWidget* CardView::listBody() {
+QWidget* CardView::listBody(const Json& payload) {
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (const Json& entry : cards::listAt(m_card.payload, "items")) {
+    for (const Json& entry : cards::listAt(payload, "items")) {
         // A loose entry is a result with only its title.
         const Json item = entry.is_object() ? entry : Json{{"title", json::toStd(json::valueText(entry))}};
         layout->addWidget(cards::listItem(m_state, item, body));
@@ -247,12 +257,20 @@ QWidget* CardView::listBody() {
     return body;
 }
 
-QWidget* CardView::fallbackBody() {
+QWidget* CardView::fallbackBody(const Json& payload) {
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (const auto& [label, value] : fallbackRows(m_card.payload))
-        if (QWidget* row = cards::kv(label, value, false, body)) layout->addWidget(row);
+    const auto rows = fallbackRows(payload);
+    const std::size_t shown = std::min(rows.size(), std::size_t(maxItems));
+    for (std::size_t i = 0; i < shown; ++i)
+        if (QWidget* row = cards::kv(rows[i].first, rows[i].second, false, body)) layout->addWidget(row);
+    if (shown < rows.size()) {
+        QLabel* more = cards::exactLabel(cards::moreText(qsizetype(rows.size() - shown)), 12, QFont::Normal,
+                                         KeltoThemeX::tokens().textMuted, body);
+        more->setObjectName(QStringLiteral("cardMore"));
+        layout->addWidget(more);
+    }
     return body;
 }

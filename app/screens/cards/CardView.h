@@ -16,6 +16,11 @@ class QVBoxLayout;
 class CardView : public CardFrame {
     Q_OBJECT
 public:
+    // A body builds at most this many entries of each of the payload's lists, and this many of
+    // each list inside them; a "… N more" line says what was left out.
+    static constexpr int maxItems = 50;
+    static constexpr int maxNestedItems = 20;
+
     CardView(AppState& state, const CardData& card, QWidget* parent = nullptr);
 
     // Shows another version of the card in this place. The body is made anew only when the kind,
@@ -40,9 +45,9 @@ private:
     void restyle();
     void applyInteractive();
     QWidget* header();
-    QWidget* makeBody();
-    QWidget* listBody();
-    QWidget* fallbackBody();
+    QWidget* makeBody(const Json& payload);
+    QWidget* listBody(const Json& payload);
+    QWidget* fallbackBody(const Json& payload);
 
     AppState& m_state;
     CardData m_card;

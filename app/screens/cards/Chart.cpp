@@ -43,12 +43,24 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        // The chart is painted once per size and kept: a card repaints whenever the list scrolls,
+        // and a chart of many points is costly to draw.
+        const qreal dpr = devicePixelRatioF();
+        if (m_cache.isNull() || m_cache.deviceIndependentSize() != QSizeF(size()) ||
+            m_cache.devicePixelRatio() != dpr) {
+            m_cache = QPixmap((QSizeF(size()) * dpr).toSize());
+            m_cache.setDevicePixelRatio(dpr);
+            m_cache.fill(Qt::transparent);
+            QPainter cache(&m_cache);
+            m_painter.paint(cache, size());
+        }
         QPainter p(this);
-        m_painter.paint(p, size());
+        p.drawPixmap(0, 0, m_cache);
     }
 
 private:
     ChartPainter m_painter;
+    QPixmap m_cache;
 };
 
 QWidget* legendEntry(const QColor& color, const QString& text, QWidget* parent) {
@@ -132,7 +144,14 @@ Chart::Chart(const Json& payload, QWidget* parent)
     legend->setObjectName(QStringLiteral("chartLegend"));
     auto* flow = new WrapLayout(12, 4, legend);
     const QStringList texts = legendTexts(payload);
-    for (int i = 0; i < texts.size(); ++i)
+    const qsizetype shown = std::min(texts.size(), qsizetype(maxLegendEntries));
+    for (int i = 0; i < shown; ++i)
         flow->addWidget(legendEntry(colorAt(i), texts[i], legend));
+    if (shown < texts.size()) {
+        QLabel* more = cards::textLabel(cards::moreText(texts.size() - shown), 12, QFont::Normal,
+                                        tokens.textMuted, legend);
+        more->setObjectName(QStringLiteral("legendMore"));
+        flow->addWidget(more);
+    }
     layout->addWidget(legend);
 }

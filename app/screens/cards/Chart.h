@@ -10,6 +10,9 @@
 class Chart : public QWidget {
     Q_OBJECT
 public:
+    // Legend entries shown; the rest are counted in a "… N more" entry.
+    static constexpr int maxLegendEntries = 12;
+
     explicit Chart(const Json& payload, QWidget* parent = nullptr);
 
     // The legend text of a value: whole numbers without decimals, others with one; the unit first.

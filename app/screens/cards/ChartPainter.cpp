@@ -35,7 +35,11 @@ ChartPainter::ChartPainter(QString type, QStringList labels, std::vector<Json> s
     , m_colors(std::move(colors))
     , m_labelColor(labelColor)
     , m_gridColor(gridColor)
-    , m_unit(std::move(unit)) {}
+    , m_unit(std::move(unit)) {
+    for (const Json& one : m_series)
+        m_values.push_back(valuesOf(one));
+    m_range = range(m_series);
+}
 
 bool ChartPainter::shouldRepaint(const ChartPainter& old) const {
     return m_type != old.m_type || m_series != old.m_series || m_labels != old.m_labels;
@@ -120,6 +124,30 @@ QList<QPointF> ChartPainter::linePoints(const QSizeF& size, int slotTotal, const
     return points;
 }
 
+QList<QPointF> ChartPainter::columnExtremes(const QList<QPointF>& points) {
+    QList<QPointF> out;
+    qsizetype i = 0;
+    while (i < points.size()) {
+        const double column = std::floor(points[i].x());
+        QPointF low = points[i], high = points[i];
+        qsizetype j = i + 1;
+        for (; j < points.size() && std::floor(points[j].x()) == column; ++j) {
+            if (points[j].y() > low.y()) low = points[j];
+            if (points[j].y() < high.y()) high = points[j];
+        }
+        // In the order they come, so the line runs on from the column before.
+        if (j - i == 1) {
+            out << points[i];
+        } else if (low.x() <= high.x()) {
+            out << low << high;
+        } else {
+            out << high << low;
+        }
+        i = j;
+    }
+    return out;
+}
+
 QList<ChartPainter::Slice> ChartPainter::slices(const std::vector<double>& values) {
     double total = 0;
     for (double value : values)
@@ -154,7 +182,7 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     const double h = size.height();
     const double plotH = h - kTop - kBottom;
     const double bottom = h - kBottom;
-    const Range r = range(m_series);
+    const Range& r = m_range;
     p.setFont(cards::cardFont(10));
     const QFontMetricsF metrics(p.font());
     const QList<double> grid = gridValues(r);
@@ -172,13 +200,27 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     if (n == 0) return;
     const int k = int(m_series.size());
     for (int i = 0; i < k; ++i) {
-        const std::vector<double> values = valuesOf(m_series[std::size_t(i)]);
+        const std::vector<double>& values = m_values[std::size_t(i)];
         const QColor color = colorAt(i);
         if (m_type == QLatin1String("line")) {
             const QList<QPointF> points = linePoints(size, n, values, r);
+            // Past about one point per pixel column only the column's extremes can be seen.
+            const bool dense = points.size() > 2 * (w - kLeft - kRight);
+            const QList<QPointF> drawn = dense ? columnExtremes(points) : points;
             p.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
-            p.drawPolyline(points.data(), int(points.size()));
+            if (dense) {
+                // Separate segments: one path of many overlapping turns is far costlier to stroke.
+                QList<QLineF> segments;
+                segments.reserve(drawn.size());
+                for (qsizetype j = 1; j < drawn.size(); ++j)
+                    segments << QLineF(drawn[j - 1], drawn[j]);
+                p.drawLines(segments.data(), int(segments.size()));
+            } else {
+                p.drawPolyline(drawn.data(), int(drawn.size()));
+            }
+            // Dots closer than their own size would only thicken the line.
+            if ((w - kLeft - kRight) / n < 7) continue;
             p.setPen(Qt::NoPen);
             p.setBrush(color);
             for (const QPointF& point : points)
@@ -187,9 +229,27 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
         }
         p.setPen(Qt::NoPen);
         p.setBrush(color);
+        double lastColumn = -1;
         for (int j = 0; j < n && j < int(values.size()); ++j) {
             const QRectF bar = barRect(size, n, j, i, k, values[std::size_t(j)], r);
             if (bar.width() <= 0 || bar.height() <= 0) continue;
+            if (bar.width() < 2) {
+                // Bars thinner than rounding can show are plain; of the bars that start in one
+                // pixel column only the tallest can be seen, so each column gets one.
+                const double column = std::floor(bar.left());
+                if (column == lastColumn) continue;
+                QRectF tallest = bar;
+                for (int m = j + 1; m < n && m < int(values.size()); ++m) {
+                    const QRectF next = barRect(size, n, m, i, k, values[std::size_t(m)], r);
+                    if (std::floor(next.left()) != column) break;
+                    tallest = tallest.united(next);
+                }
+                lastColumn = column;
+                p.fillRect(
+                    QRectF(tallest.left(), tallest.top(), std::max(1.0, tallest.width()), tallest.height()),
+                    color);
+                continue;
+            }
             // Rounded at the top, square at the bottom.
             QPainterPath path;
             path.setFillRule(Qt::WindingFill);
@@ -201,16 +261,21 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     }
     const double s = (w - kLeft - kRight) / n;
     p.setPen(m_labelColor);
+    double labelsEnd = -1e9;
     for (int j = 0; j < n; j += labelStep(n)) {
+        const double centre = kLeft + (j + 0.5) * s;
+        // A label that would overwrite the one before it is left out.
+        if (centre <= labelsEnd) continue;
         const QString label = j < m_labels.size() ? m_labels[j] : QString::number(j + 1);
         const double lw = metrics.horizontalAdvance(label);
-        p.drawText(QRectF(kLeft + (j + 0.5) * s - lw / 2, bottom + 6, lw, metrics.height()), Qt::AlignCenter,
-                   label);
+        if (centre - lw / 2 < labelsEnd) continue;
+        p.drawText(QRectF(centre - lw / 2, bottom + 6, lw, metrics.height()), Qt::AlignCenter, label);
+        labelsEnd = centre + lw / 2 + 4;
     }
 }
 
 void ChartPainter::paintPie(QPainter& p, const QSizeF& size) const {
-    const QList<Slice> parts = slices(m_series.empty() ? std::vector<double>{} : valuesOf(m_series.front()));
+    const QList<Slice> parts = slices(m_values.empty() ? std::vector<double>{} : m_values.front());
     if (parts.isEmpty()) return;
     // The ring is drawn on its own layer so that clearing its hole leaves what lies under the chart.
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;

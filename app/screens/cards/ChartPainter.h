@@ -51,6 +51,9 @@ public:
     // The points of a line series, at most one per slot.
     static QList<QPointF> linePoints(const QSizeF& size, int slotTotal, const std::vector<double>& values,
                                      const Range& range);
+    // A line of many more points than the plot has pixel columns, as the lowest and highest point
+    // of each column in turn: the same outline at a cost bounded by the width.
+    static QList<QPointF> columnExtremes(const QList<QPointF>& points);
     // The slices of a pie, in order; none when the values add up to 0 or less.
     static QList<Slice> slices(const std::vector<double>& values);
 
@@ -62,6 +65,9 @@ private:
     QString m_type;
     QStringList m_labels;
     std::vector<Json> m_series;
+    // The series' values and their common range, read once.
+    std::vector<std::vector<double>> m_values;
+    Range m_range;
     QList<QColor> m_colors;
     QColor m_labelColor;
     QColor m_gridColor;

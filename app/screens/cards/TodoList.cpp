@@ -25,7 +25,9 @@ TodoList::TodoList(const QList<TodoItem>& todos, QWidget* parent)
     outer->addWidget(heading);
     outer->addSpacing(4);
 
-    for (const TodoItem& entry : todos) {
+    const qsizetype shown = std::min(todos.size(), qsizetype(maxItems));
+    for (qsizetype i = 0; i < shown; ++i) {
+        const TodoItem& entry = todos[i];
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("todoRow"));
         auto* layout = new QHBoxLayout(row);
@@ -41,6 +43,12 @@ TodoList::TodoList(const QList<TodoItem>& todos, QWidget* parent)
         layout->addWidget(mark, 0, Qt::AlignTop);
         layout->addWidget(text, 1);
         outer->addWidget(row);
+    }
+    if (shown < todos.size()) {
+        QLabel* more = cards::textLabel(cards::moreText(todos.size() - shown), 12, QFont::Normal,
+                                        tokens.textMuted, this);
+        more->setObjectName(QStringLiteral("todoMore"));
+        outer->addWidget(more);
     }
 }
 

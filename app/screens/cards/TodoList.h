@@ -10,6 +10,9 @@
 class TodoList : public QWidget {
     Q_OBJECT
 public:
+    // Rows shown; the rest are counted in a "… N more" line.
+    static constexpr int maxItems = 50;
+
     explicit TodoList(const QList<TodoItem>& todos, QWidget* parent = nullptr);
 
     // The icon name of an entry's status; any status but the two known ones is an open step.

@@ -1,5 +1,7 @@
 #include "screens/conversation/ExecutionSteps.h"
 
+#include "screens/cards/CardParts.h"
+
 #include "base/Clock.h"
 #include "models/ChatMessage.h"
 #include "screens/conversation/FadingLine.h"
@@ -107,6 +109,7 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     , m_heading(new QLabel(QStringLiteral("Working on it"), m_unfolded))
     , m_count(new QLabel(m_unfolded))
     , m_foldChevron(iconLabel(m_unfolded, QStringLiteral("stepsFold")))
+    , m_earlier(new QLabel(m_unfolded))
     , m_rows(new QVBoxLayout)
     , m_statusLine(new QWidget(m_unfolded))
     , m_dot(new PulsingDot(m_statusLine))
@@ -158,6 +161,11 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     m_heading->setFont(ui::textFont(textPx, QFont::DemiBold));
     m_count->setFont(ui::textFont(detailPx, QFont::Normal));
     unfolded->addLayout(header);
+    m_earlier->setObjectName(QStringLiteral("stepsEarlier"));
+    m_earlier->setTextFormat(Qt::PlainText);
+    m_earlier->setFont(ui::textFont(detailPx, QFont::Normal));
+    m_earlier->hide();
+    unfolded->addWidget(m_earlier);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     unfolded->addLayout(m_rows);
@@ -253,6 +261,7 @@ void ExecutionSteps::applyColors() {
     ui::setTextColor(m_trailing, t.textMuted);
     ui::setTextColor(m_heading, t.text);
     ui::setTextColor(m_count, t.textMuted);
+    ui::setTextColor(m_earlier, t.textMuted);
     m_unfoldChevron->setPixmap(ui::icon(QStringLiteral("expand_more"), t.textMuted, iconPx).pixmap(iconPx));
     m_foldChevron->setPixmap(ui::icon(QStringLiteral("expand_less"), t.textMuted, iconPx).pixmap(iconPx));
     m_sparkle->setPixmap(ui::icon(QStringLiteral("auto_awesome"), t.accent, iconPx).pixmap(iconPx));
@@ -289,10 +298,15 @@ void ExecutionSteps::refresh(bool animate) {
 }
 
 void ExecutionSteps::refreshRows(const QList<StepItem>& ordered, const QDateTime& now) {
-    while (m_rows->count() > ordered.size())
+    // The latest steps are shown; the earlier ones are counted above them.
+    const qsizetype shown = std::min(ordered.size(), qsizetype(maxRows));
+    const qsizetype first = ordered.size() - shown;
+    m_earlier->setText(cards::moreText(first));
+    m_earlier->setVisible(first > 0);
+    while (m_rows->count() > shown)
         delete m_rows->takeAt(m_rows->count() - 1)->widget();
-    while (m_rows->count() < ordered.size())
+    while (m_rows->count() < shown)
         m_rows->addWidget(new Row(m_unfolded));
-    for (qsizetype i = 0; i < ordered.size(); ++i)
-        static_cast<Row*>(m_rows->itemAt(i)->widget())->showStep(ordered[i], now);
+    for (qsizetype i = 0; i < shown; ++i)
+        static_cast<Row*>(m_rows->itemAt(i)->widget())->showStep(ordered[first + i], now);
 }

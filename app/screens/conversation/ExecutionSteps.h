@@ -22,6 +22,8 @@ class ExecutionSteps : public QWidget {
     Q_OBJECT
 public:
     static constexpr int tickMs = 1000;
+    // Step rows shown when unfolded: the latest ones; the earlier ones are counted above them.
+    static constexpr int maxRows = 50;
 
     explicit ExecutionSteps(QWidget* parent = nullptr);
 
@@ -67,6 +69,7 @@ private:
     QLabel* m_heading;
     QLabel* m_count;
     QLabel* m_foldChevron;
+    QLabel* m_earlier;
     QVBoxLayout* m_rows;
     QWidget* m_statusLine;
     QWidget* m_dot;

@@ -96,6 +96,10 @@ QLatin1String spanTagOf(MD_SPANTYPE type) {
     }
 }
 
+bool nests(MD_BLOCKTYPE type) {
+    return type == MD_BLOCK_UL || type == MD_BLOCK_OL || type == MD_BLOCK_QUOTE;
+}
+
 // Collects the top-level blocks while md4c walks the document.
 class Collector {
 public:
@@ -103,6 +107,22 @@ public:
 
     int enter(MD_BLOCKTYPE type, void* detail) {
         ++m_depth;
+        // Lists and quotes nested deeper than a reader can follow are flattened: their items go on
+        // as lines of the deepest item shown. Each nested level costs the rich-text layout more
+        // than the one above it, so an unbounded depth would freeze the window.
+        if (nests(type) || type == MD_BLOCK_LI) {
+            const bool flat =
+                m_nesting >= MarkdownBlock::maxNesting && (type != MD_BLOCK_LI || m_flatLists > 0);
+            m_flat.append(flat);
+            if (nests(type)) {
+                ++m_nesting;
+                if (flat && type != MD_BLOCK_QUOTE) ++m_flatLists;
+            }
+            if (flat) {
+                if (type == MD_BLOCK_LI) html() += QStringLiteral("<br/>\u2022 ");
+                return 0;
+            }
+        }
         if (m_depth == 2) {
             blocks.append(MarkdownBlock{});
             if (type == MD_BLOCK_QUOTE) {
@@ -147,6 +167,14 @@ public:
 
     int leave(MD_BLOCKTYPE type, void* detail) {
         const int depth = m_depth--;
+        if (nests(type) || type == MD_BLOCK_LI) {
+            const bool flat = m_flat.takeLast();
+            if (nests(type)) {
+                --m_nesting;
+                if (flat && type != MD_BLOCK_QUOTE) --m_flatLists;
+            }
+            if (flat) return 0;
+        }
         if (depth == 2 && (type == MD_BLOCK_QUOTE || type == MD_BLOCK_CODE)) {
             if (type == MD_BLOCK_CODE) {
                 CodeBlockBuilder::build(blocks.last(), m_code, m_language);
@@ -219,6 +247,11 @@ private:
     QString& html() { return blocks.last().html; }
 
     int m_depth = 0;
+    // Lists and quotes open around the current block, and whether each list, quote and item
+    // entered was flattened.
+    int m_nesting = 0;
+    int m_flatLists = 0;
+    QList<bool> m_flat;
     int m_inImage = 0;
     bool m_topCode = false;
     QString m_code;

@@ -9,6 +9,9 @@
 struct MarkdownBlock {
     enum class Kind { Text, Quote, Code };
 
+    // Lists and quotes nested deeper than this are shown flat, as lines of the deepest item.
+    static constexpr int maxNesting = 8;
+
     Kind kind = Kind::Text;
     // Text and Quote: the block as rich-text HTML (a quote without its outer element). Raw HTML
     // of the source is escaped, never passed through.

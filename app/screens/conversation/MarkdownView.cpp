@@ -11,6 +11,7 @@
 #include "ui/TextColor.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -115,6 +116,7 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     m_markdown = markdown;
     ++m_frames;
     QList<MarkdownBlock> blocks = MarkdownBlock::parse(markdown);
+    if (blocks.size() > groupFrom) blocks = grouped(blocks);
     if (build == Build::endFirst && m_widgets.isEmpty() && blocks.size() > eagerBlocks) {
         // A long answer opened with its thread: the list shows its end first, so that end is
         // built now and the blocks above it right after the first frame.
@@ -168,6 +170,40 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     }
     m_blocks = std::move(blocks);
     if (replaced || fewer || m_widgets.size() != m_selectable.size()) updateSelectable();
+}
+
+QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
+    // The gap the column puts between blocks, kept inside a joined text by the top margin of
+    // each joined block's first element (a heading adds its own).
+    static const QRegularExpression firstTag(QStringLiteral("^<(p|h[1-6]|ul|ol|pre|hr)\\b"));
+    QList<MarkdownBlock> out;
+    int inGroup = 0;
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        const MarkdownBlock& block = blocks[i];
+        const bool joinable = block.kind == MarkdownBlock::Kind::Text && i + 1 < blocks.size() &&
+                              !block.html.contains(QLatin1String("<table"));
+        if (!joinable) {
+            out.append(block);
+            inGroup = 0;
+            continue;
+        }
+        if (inGroup == 0 || inGroup == groupSize) {
+            out.append(block);
+            inGroup = 1;
+            continue;
+        }
+        QString html = block.html;
+        if (const QRegularExpressionMatch tag = firstTag.match(html); tag.hasMatch()) {
+            const QString name = tag.captured(1);
+            const int gap = blockGap + (name == QLatin1String("h1") || name == QLatin1String("h2") ? 4
+                                        : name == QLatin1String("h3")                              ? 2
+                                                                                                   : 0);
+            html.insert(tag.capturedEnd(0), QStringLiteral(" style=\"margin-top:%1px\"").arg(gap));
+        }
+        out.last().html += html;
+        ++inGroup;
+    }
+    return out;
 }
 
 void MarkdownView::updateSelectable() {

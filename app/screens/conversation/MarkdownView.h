@@ -38,6 +38,11 @@ public:
     // built over the next event-loop turns, a few milliseconds' worth at a time.
     static constexpr int eagerBlocks = 24;
     static constexpr int buildSliceMs = 8;
+    // A text of more top-level blocks than this shows runs of up to `groupSize` plain text
+    // blocks in one laid-out text each: a widget per block costs time and memory for every
+    // one of thousands of short paragraphs. The last block always stands alone, as it may grow.
+    static constexpr int groupFrom = 400;
+    static constexpr int groupSize = 32;
 
     // When the blocks of a long text are built.
     enum class Build {
@@ -79,6 +84,8 @@ Q_SIGNALS:
 
 private:
     void apply(const QString& markdown, Build build = Build::now);
+    // The blocks of a long text with runs of plain text blocks joined into one.
+    static QList<MarkdownBlock> grouped(const QList<MarkdownBlock>& blocks);
     // Builds waiting blocks, bottom up, for about `budgetMs` (all of them when negative).
     void buildAbove(int budgetMs);
     // A rough height of blocks not built yet, so the text is about as tall as it will be.

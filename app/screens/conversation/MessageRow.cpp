@@ -16,6 +16,7 @@
 #include "TypingIndicator.h"
 #include "UserBubble.h"
 #include "screens/cards/ApprovalCard.h"
+#include "screens/cards/CardParts.h"
 #include "screens/cards/CardView.h"
 #include "screens/cards/InputRequestCard.h"
 #include "screens/cards/ScheduledCard.h"
@@ -30,6 +31,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <climits>
 
 namespace {
 
@@ -203,6 +205,8 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
                ((isLast || !m.approval->decision) ? QString() : QStringLiteral(" · inert"));
     case Part::error:
         return m.error.value_or(QString());
+    case Part::more:
+        return cards::moreText(spec.index);
     case Part::actions:
         return QStringLiteral("Answer actions") + (m.rating ? QStringLiteral(" · ") + *m.rating : QString());
     case Part::followups: {
@@ -424,6 +428,8 @@ QString MessageRow::partName(Part part) {
         return QStringLiteral("answerActions");
     case Part::followups:
         return QStringLiteral("followupChips");
+    case Part::more:
+        return QStringLiteral("moreParts");
     }
     return {};
 }
@@ -436,8 +442,11 @@ QList<PartSpec> MessageRow::partsFor(const ChatMessage& m, bool isLast) {
     }
     const bool streaming = m.streaming;
     const bool hasAck = m.ackText && !m.ackText->isEmpty();
+    qsizetype hidden = 0;
     auto each = [&](Part part, qsizetype n, int above, int below = 0) {
-        for (int i = 0; i < int(n); ++i)
+        const int shown = int(std::min(n, qsizetype(maxEachPart)));
+        hidden += n - shown;
+        for (int i = 0; i < shown; ++i)
             parts.append({part, i, above, below});
     };
     if (streaming && m.textBlank()) parts.append({Part::steps});
@@ -457,6 +466,7 @@ QList<PartSpec> MessageRow::partsFor(const ChatMessage& m, bool isLast) {
     each(Part::note, m.actionNotes.size(), 6);
     if (!m.sentinelFlags.isEmpty()) parts.append({Part::sentinel, 0, 8});
     if (m.approval) parts.append({Part::approval, 0, 12});
+    if (hidden > 0) parts.append({Part::more, int(std::min(hidden, qsizetype(INT_MAX))), 6});
     if (m.error) parts.append({Part::error, 0, 8});
     if (!streaming && (!m.text().isEmpty() || !m.cards.isEmpty())) parts.append({Part::actions});
     if (!m.followups.isEmpty() && isLast && !streaming) parts.append({Part::followups, 0, 12});

@@ -47,6 +47,7 @@ public:
         error,
         actions,
         followups,
+        more, // how many parts of the kinds above were left out; `index` holds the count
     };
     struct PartSpec {
         Part part;
@@ -57,6 +58,9 @@ public:
     };
 
     static constexpr int rowPadding = 10;
+    // Of the parts a message can have any number of (cards, scheduled items, input requests,
+    // connect cards, notes) a row shows this many of each kind.
+    static constexpr int maxEachPart = 20;
     static constexpr int avatarGap = 12;
     static constexpr int badgeSize = 28;
     static constexpr int badgeTop = 2;

@@ -1,0 +1,64 @@
+// Any text shown as an answer: parsed, laid out at a column's width and painted, whole and then
+// streamed in a few cuts, as a run shows it. Nothing may crash, and the cost of an input stays
+// within the run's per-input time limit however deep or long the text.
+#include "screens/conversation/MarkdownView.h"
+#include "state/AppState.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cstdint>
+
+namespace {
+
+AppState& state() {
+    static AppState* made = [] {
+        auto* s = new AppState;
+        s->api()->setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+        return s;
+    }();
+    return *made;
+}
+
+void show(MarkdownView& view, QWidget& window) {
+    window.layout()->activate();
+    view.heightForWidth(560);
+    QImage frame(560, 800, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&frame);
+    window.render(&painter);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static int argc = 1;
+    static char name[] = "fuzz_markdown";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("MORVIK_TEST_MODE", "1");
+        return new QApplication(argc, argv);
+    }();
+    (void)app;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* view = new MarkdownView(state(), MarkdownStyle::answer(), &window);
+        layout->addWidget(view);
+        window.resize(560, 800);
+        view->setMarkdown(text);
+        show(*view, window);
+        // Streamed: the text again from its start, in four growing cuts.
+        view->setMarkdown(QString());
+        for (int cut = 1; cut <= 4; ++cut)
+            view->setMarkdown(text.left(text.size() * cut / 4));
+        show(*view, window);
+        view->selection()->selectAll();
+        (void)view->selection()->selectedText();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}

@@ -1,0 +1,304 @@
+// What the views build stays bounded whatever the service sends: deep markdown is flattened,
+// long lists in cards, plans, steps and message rows are cut with a "… N more" line, and dense
+// charts are drawn from their pixel columns.
+#include "models/ChatMessage.h"
+#include "screens/cards/CardParts.h"
+#include "screens/cards/CardView.h"
+#include "screens/cards/Chart.h"
+#include "screens/cards/ChartPainter.h"
+#include "screens/cards/TodoList.h"
+#include "screens/conversation/CodeBlock.h"
+#include "screens/conversation/ExecutionSteps.h"
+#include "screens/conversation/MarkdownBlock.h"
+#include "screens/conversation/MarkdownView.h"
+#include "screens/conversation/MessageRow.h"
+#include "screens/conversation/RichTextBlock.h"
+#include "screens/conversation/TextSelection.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(Json)
+
+namespace {
+
+QString repeated(const QString& piece, int n) {
+    QString out;
+    for (int i = 0; i < n; ++i)
+        out += piece;
+    return out;
+}
+
+Json listOf(int n, const std::function<Json(int)>& entry) {
+    Json list = Json::array();
+    for (int i = 0; i < n; ++i)
+        list.push_back(entry(i));
+    return list;
+}
+
+// How deep lists and quotes are nested in a block's rich text.
+int depthOf(const QString& html) {
+    static const QRegularExpression tag(QStringLiteral("<(/?)(ul|ol|blockquote)[ >]"));
+    int depth = 0, deepest = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        depth += it.next().captured(1).isEmpty() ? 1 : -1;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+QStringList textsOf(const QWidget& root, const QString& name) {
+    QStringList texts;
+    for (const QLabel* label : root.findChildren<QLabel*>(name))
+        texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+class TestViewBounds : public TestCase {
+    Q_OBJECT
+
+    StateTestBed bed;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(bed.start());
+        bed.makeState();
+    }
+
+    void deepMarkdownIsFlattened_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("items"); // texts "item0", "item1", … expected in order
+        QString indented;
+        for (int i = 0; i < 40; ++i)
+            indented += QString(i * 2, u' ') + QStringLiteral("- item%1\n").arg(i);
+        QTest::newRow("indented list") << indented << 40;
+        QString oneLine = repeated(QStringLiteral("- "), 40) + QStringLiteral("item0\n");
+        QTest::newRow("list on one line") << oneLine << 1;
+        QString quotes;
+        for (int i = 0; i < 40; ++i)
+            quotes += repeated(QStringLiteral(">"), i + 1) + QStringLiteral(" item%1\n\n").arg(i);
+        QTest::newRow("quotes") << quotes << 40;
+        QString mixed;
+        for (int i = 0; i < 40; ++i)
+            mixed += repeated(QStringLiteral("> "), i / 2) + QString((i % 2) * 2, u' ') +
+                     QStringLiteral("- item%1\n").arg(i);
+        QTest::newRow("lists in quotes") << mixed << 40;
+    }
+
+    void deepMarkdownIsFlattened() {
+        QFETCH(QString, markdown);
+        QFETCH(int, items);
+        // However deep the source, a block opens at most the allowed number of lists and quotes.
+        for (const MarkdownBlock& block : MarkdownBlock::parse(markdown)) {
+            const int open = depthOf(block.html) + (block.kind == MarkdownBlock::Kind::Quote ? 1 : 0);
+            QVERIFY2(open <= MarkdownBlock::maxNesting, qPrintable(block.html));
+        }
+
+        // Nothing is lost: every item shows, in order, and the text streamed in shows the same.
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* whole = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        auto* streamed = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        layout->addWidget(whole);
+        layout->addWidget(streamed);
+        whole->setMarkdown(markdown);
+        for (qsizetype end = 0; end < markdown.size(); end += 7)
+            streamed->setMarkdown(markdown.left(end));
+        streamed->setMarkdown(markdown);
+        auto plain = [](const MarkdownView* view) {
+            QString text;
+            for (const RichTextBlock* block : view->findChildren<RichTextBlock*>())
+                text += block->toPlainText() + QLatin1Char('\n');
+            return text;
+        };
+        const QString shown = plain(whole);
+        qsizetype at = 0;
+        for (int i = 0; i < items; ++i) {
+            const qsizetype found = shown.indexOf(QStringLiteral("item%1").arg(i), at);
+            QVERIFY2(found >= 0, qPrintable(QStringLiteral("item%1 in %2").arg(i).arg(shown)));
+            at = found;
+        }
+        QCOMPARE(plain(streamed), shown);
+    }
+
+    void thousandsOfShortBlocksShareTheirTexts() {
+        QStringList parts;
+        for (int i = 0; i < 1000; ++i)
+            parts << (i % 50 == 49 ? QStringLiteral("## Heading %1").arg(i)
+                                   : QStringLiteral("Paragraph %1.").arg(i));
+        parts.insert(500, QStringLiteral("```\ncode\n```"));
+        const QString markdown = parts.join(QStringLiteral("\n\n"));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        layout->addWidget(view);
+        view->setMarkdown(markdown);
+        // Runs of plain blocks share one text; the code block and the last block stand alone.
+        QVERIFY2(view->blockCount() <= 1000 / MarkdownView::groupSize + 4,
+                 qPrintable(QString::number(view->blockCount())));
+        QCOMPARE(view->findChildren<CodeBlock*>().size(), 1);
+        view->selection()->selectAll();
+        const QString shown = view->selection()->selectedText();
+        qsizetype at = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const qsizetype found = shown.indexOf(QStringLiteral(" %1").arg(i), at);
+            QVERIFY2(found >= 0, qPrintable(QString::number(i)));
+            at = found;
+        }
+        // Streamed in, the text is joined the same way and shows the same.
+        auto* streamed = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        for (qsizetype end = 0; end < markdown.size(); end += markdown.size() / 9)
+            streamed->setMarkdown(markdown.left(end));
+        streamed->setMarkdown(markdown);
+        QCOMPARE(streamed->blockCount(), view->blockCount());
+        streamed->selection()->selectAll();
+        QCOMPARE(streamed->selection()->selectedText(), shown);
+        // Joined blocks keep the column's gap between them: a joined text is as tall as its
+        // blocks shown one by one with the gap.
+        auto* grouped = view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).first();
+        auto* single = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        single->setMarkdown(parts.mid(0, MarkdownView::groupSize).join(QStringLiteral("\n\n")));
+        QCOMPARE(grouped->heightForWidth(600), single->heightForWidth(600));
+    }
+
+    void cardListsAreCut_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Json>("payload");
+        QTest::addColumn<QString>("rowName");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("more");
+        const auto item = [](int i) { return Json{{"title", "Result " + std::to_string(i)}}; };
+        QTest::newRow("list under the cap")
+            << "list" << Json{{"items", listOf(50, item)}} << "listItem" << 50 << QStringList{};
+        QTest::newRow("list over the cap")
+            << "list" << Json{{"items", listOf(1000, item)}} << "listItem" << 50 << QStringList{"… 950 more"};
+        const auto stat = [](int i) { return Json{{"label", "Figure " + std::to_string(i)}, {"value", i}}; };
+        QTest::newRow("stats") << "stats" << Json{{"stats", listOf(70, stat)}} << "statTile" << 50
+                               << QStringList{"… 20 more"};
+        Json keys = Json::object();
+        for (int i = 0; i < 80; ++i)
+            keys["key_" + std::to_string(i)] = i;
+        QTest::newRow("rows of an unknown kind")
+            << "mystery" << keys << "kv" << 50 << QStringList{"… 30 more"};
+    }
+
+    void cardListsAreCut() {
+        QFETCH(QString, kind);
+        QFETCH(Json, payload);
+        QFETCH(QString, rowName);
+        QFETCH(int, rows);
+        QFETCH(QStringList, more);
+        CardView view(*bed.state, CardData{kind, payload, QStringLiteral("c1"), true});
+        QCOMPARE(view.body()->findChildren<QWidget*>(rowName, Qt::FindDirectChildrenOnly).size(), rows);
+        QCOMPARE(textsOf(view, QStringLiteral("cardMore")), more);
+    }
+
+    void capKeepsShapeAndCountsWhatIsLeftOut() {
+        const Json payload{
+            {"title", "T"},
+            {"rows", listOf(30, [](int i) { return listOf(30, [i](int j) { return i * 100 + j; }); })},
+            {"plain", 5}};
+        qsizetype hidden = 0;
+        const Json cut = cards::capLists(payload, 25, 10, hidden);
+        QCOMPARE(cut["rows"].size(), std::size_t(25));
+        QCOMPARE(cut["rows"][0].size(), std::size_t(10));
+        QCOMPARE(cut["rows"][24][9].get<int>(), 2409);
+        QCOMPARE(cut["plain"].get<int>(), 5);
+        QCOMPARE(hidden, qsizetype(5 + 25 * 20));
+    }
+
+    void chartKeepsItsPointsAndCutsItsLegend() {
+        const Json series = listOf(20, [](int i) {
+            return Json{{"name", "Series " + std::to_string(i)},
+                        {"values", listOf(3000, [](int j) { return double(j % 97); })}};
+        });
+        CardView view(
+            *bed.state,
+            CardData{QStringLiteral("chart"), Json{{"type", "line"}, {"series", series}}, {}, true});
+        QCOMPARE(view.findChildren<QWidget*>(QStringLiteral("legendEntry")).size(), Chart::maxLegendEntries);
+        QCOMPARE(textsOf(view, QStringLiteral("legendMore")), QStringList{"… 8 more"});
+        QVERIFY(textsOf(view, QStringLiteral("cardMore")).isEmpty());
+        view.resize(500, 400);
+        QVERIFY(!view.grab().isNull());
+    }
+
+    void denseLineKeepsEachColumnsExtremes() {
+        QList<QPointF> points;
+        for (int i = 0; i < 1000; ++i)
+            points << QPointF(10 + i * 0.1, double((i * 37) % 101));
+        const QList<QPointF> drawn = ChartPainter::columnExtremes(points);
+        QVERIFY(drawn.size() <= 2 * 100);
+        for (int column = 10; column < 110; ++column) {
+            double lo = 1e9, hi = -1e9;
+            for (const QPointF& p : points)
+                if (std::floor(p.x()) == column) lo = std::min(lo, p.y()), hi = std::max(hi, p.y());
+            double drawnLo = 1e9, drawnHi = -1e9;
+            for (const QPointF& p : drawn)
+                if (std::floor(p.x()) == column)
+                    drawnLo = std::min(drawnLo, p.y()), drawnHi = std::max(drawnHi, p.y());
+            QCOMPARE(drawnLo, lo);
+            QCOMPARE(drawnHi, hi);
+        }
+        // A sparse line is left as it is.
+        const QList<QPointF> sparse{{1, 5}, {3, 2}, {9, 7}};
+        QCOMPARE(ChartPainter::columnExtremes(sparse), sparse);
+    }
+
+    void longPlansAndStepsShowTheirEnds() {
+        QList<TodoItem> todos;
+        for (int i = 0; i < 70; ++i)
+            todos << TodoItem{QStringLiteral("Todo %1").arg(i), QStringLiteral("pending")};
+        const TodoList plan(todos);
+        QCOMPARE(plan.findChildren<QWidget*>(QStringLiteral("todoRow")).size(), TodoList::maxItems);
+        QCOMPARE(textsOf(plan, QStringLiteral("todoMore")), QStringList{"… 20 more"});
+
+        QList<StepItem> steps;
+        for (int i = 0; i < 80; ++i)
+            steps << StepItem(QStringLiteral("Step %1").arg(i), QStringLiteral("search"), {}, true);
+        ExecutionSteps view;
+        view.setInputs(steps, std::nullopt, 0);
+        view.setExpanded(true);
+        QCOMPARE(view.findChildren<QWidget*>(QStringLiteral("stepRow")).size(), ExecutionSteps::maxRows);
+        auto* earlier = view.findChild<QLabel*>(QStringLiteral("stepsEarlier"));
+        QCOMPARE(earlier->text(), QStringLiteral("… 30 more"));
+        QVERIFY(!earlier->isHidden());
+        view.setInputs(steps.mid(0, 10), std::nullopt, 0);
+        QVERIFY(earlier->isHidden());
+        QCOMPARE(view.findChildren<QWidget*>(QStringLiteral("stepRow")).size(), 10);
+    }
+
+    void rowShowsAFewOfEachRepeatedPart() {
+        ChatMessagePtr m = ChatMessage::assistant();
+        m->setText(QStringLiteral("Done."));
+        for (int i = 0; i < 30; ++i)
+            m->cards << CardData{QStringLiteral("facts"), Json{{"title", "Card"}},
+                                 QStringLiteral("c%1").arg(i), true};
+        for (int i = 0; i < 25; ++i)
+            m->actionNotes << QStringLiteral("Note %1").arg(i);
+        const QList<MessageRow::PartSpec> parts = MessageRow::partsFor(*m, true);
+        int cards = 0, notes = 0, more = -1;
+        for (const MessageRow::PartSpec& spec : parts) {
+            cards += spec.part == MessageRow::Part::card;
+            notes += spec.part == MessageRow::Part::note;
+            if (spec.part == MessageRow::Part::more) more = spec.index;
+        }
+        QCOMPARE(cards, MessageRow::maxEachPart);
+        QCOMPARE(notes, MessageRow::maxEachPart);
+        QCOMPARE(more, 10 + 5);
+
+        MessageRow row(*bed.state);
+        row.setMessage(m, true, RowContext{bed.state.get(), 1200, true, false});
+        QCOMPARE(row.findChildren<CardView*>().size(), MessageRow::maxEachPart);
+        QCOMPARE(textsOf(row, QStringLiteral("moreParts")), QStringList{"… 15 more"});
+    }
+};
+
+QTEST_MAIN(TestViewBounds)
+#include "tst_view_bounds.moc"
