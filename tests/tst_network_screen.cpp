@@ -497,7 +497,8 @@ private Q_SLOTS:
                                 << "Saved.";
         QTest::newRow("both, trimmed")
             << " https://cal.example/asha/30min "
-            << " Asha 🌿 " << 200 << R"({"meeting_link":"https:\/\/cal.example/asha/30min","my_name":"Asha 🌿"})"
+            << " Asha 🌿 " << 200
+            << R"({"meeting_link":"https:\/\/cal.example/asha/30min","my_name":"Asha 🌿"})"
             << "Saved.";
         QTest::newRow("failure shows") << ""
                                        << "Asha" << 422 << R"({"my_name":"Asha"})"
