@@ -403,6 +403,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         QFETCH(int, tab);
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
+        service->route("GET", QStringLiteral("/api/network/*"), FakeReply::json(Json::object()));
         service->route("GET", QStringLiteral("/api/dashboards/*"),
                        FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         ShellWindow w(state.get(), 1200);
@@ -442,6 +443,7 @@ private Q_SLOTS:
 
     void navigationClosesWhatIsOpenFirst() {
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
+        service->route("GET", QStringLiteral("/api/network/*"), FakeReply::json(Json::object()));
         ShellWindow w(state.get(), 1200);
         goTo(w.shell, state.get(), QStringLiteral("activity"));
         QPointer<QDialog> dialog = new QDialog(&w.window);

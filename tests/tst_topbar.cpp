@@ -289,6 +289,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         QFETCH(QString, screen);
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::array()));
+        service->route("GET", QStringLiteral("/api/network/*"), FakeReply::json(Json::object()));
         StateSetup::featuresHidden(*state) = QStringList{};
         Window w;
         w.hold(new TopBar(state.get(), true, nullptr));

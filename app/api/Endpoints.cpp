@@ -251,6 +251,33 @@ QString mailStatus() {
 QString mailSync() {
     return api("mail/sync");
 }
+QString networkOverview() {
+    return api("network/overview");
+}
+QString networkLinkedIn() {
+    return api("network/linkedin");
+}
+QString networkLinkedInLink() {
+    return api("network/linkedin/link");
+}
+QString networkLinkedInConfirm() {
+    return api("network/linkedin/confirm");
+}
+QString networkSync() {
+    return api("network/sync");
+}
+QString networkImport() {
+    return api("network/import");
+}
+QString networkPrefs() {
+    return api("network/prefs");
+}
+QString networkToday() {
+    return api("network/today");
+}
+QString networkContacts() {
+    return api("network/contacts");
+}
 
 QString appUpdate() {
     return api("public/app-update");

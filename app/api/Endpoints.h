@@ -98,6 +98,17 @@ QString tasks();
 QString mailStatus();
 QString mailSync();
 
+// Professional network.
+QString networkOverview();
+QString networkLinkedIn();
+QString networkLinkedInLink();
+QString networkLinkedInConfirm();
+QString networkSync();
+QString networkImport();
+QString networkPrefs();
+QString networkToday();
+QString networkContacts();
+
 // Updates.
 QString appUpdate();
 

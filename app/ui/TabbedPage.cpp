@@ -145,9 +145,20 @@ void TabbedPage::showTab(int index) {
 }
 
 void TabbedPage::setBusy(bool busy) {
+    if (m_standIn) return;
     m_body->setCurrentWidget(busy ? m_cover : m_pages);
 }
 
 bool TabbedPage::busy() const {
     return m_body->currentWidget() == m_cover;
+}
+
+void TabbedPage::setStandIn(QWidget* widget) {
+    m_standIn = widget;
+    if (!m_standIn) {
+        m_body->setCurrentWidget(m_pages);
+        return;
+    }
+    if (m_body->indexOf(m_standIn) < 0) m_body->addWidget(m_standIn);
+    m_body->setCurrentWidget(m_standIn);
 }

@@ -35,6 +35,10 @@ public:
 
     void setBusy(bool busy);
     bool busy() const;
+    // Shows `widget` in place of the pages (and of the busy ring) while the tabs stay; none shows
+    // the pages again. The page keeps a widget once shown, to show it again.
+    void setStandIn(QWidget* widget);
+    QWidget* standIn() const { return m_standIn; }
 
 Q_SIGNALS:
     void currentTabChanged(int index);
@@ -46,6 +50,7 @@ private:
     QStackedWidget* m_body;
     QStackedWidget* m_pages;
     QWidget* m_cover;
+    QWidget* m_standIn = nullptr;
     PageMaker m_make;
     Keep m_keep = Keep::whileScreenLives;
     QHash<int, QWidget*> m_made;

@@ -76,6 +76,7 @@ void registerAll() {
     registerWork();
     registerActivity();
     registerIdeas();
+    registerNetwork();
     registerSettings();
     registerPreferenceSections();
     registerPhoneMemoryPlugins();

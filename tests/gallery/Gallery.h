@@ -56,6 +56,7 @@ void registerDashboardScreen();
 void registerWork();
 void registerActivity();
 void registerIdeas();
+void registerNetwork();
 void registerSettings();
 void registerPreferenceSections();
 void registerPhoneMemoryPlugins();

@@ -1,10 +1,457 @@
 #include "NetworkScreen.h"
 
-NetworkScreen::NetworkScreen(AppState*, int initialTab, bool flag, QWidget* parent)
+#include "NetworkPrefsDialog.h"
+#include "PeopleTab.h"
+#include "TodayTab.h"
+#include "services/BrowserServices.h"
+#include "state/AppState.h"
+#include "state/NetworkCalls.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/ListRow.h"
+#include "ui/Navigator.h"
+#include "ui/Notices.h"
+#include "ui/RoundedPanel.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+#include "ui/Tint.h"
+#include "ui/ToolButton.h"
+#include "ui/WhileShown.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString linkText = QStringLiteral(
+    "Sign in to LinkedIn in the page that opened. Come back here when it says your account is connected.");
+const QString emptyText = QStringLiteral(
+    "Bring in your LinkedIn connections and conversations. I read every profile, tell you who to message "
+    "today and why, find introductions and people where you travel, and write outreach one person at a "
+    "time. Nothing is sent without your OK.");
+const QString emptyHint = QStringLiteral(
+    "On LinkedIn: Settings \u2192 Data privacy \u2192 Get a copy of your data \u2192 Connections and "
+    "Messages. LinkedIn emails the ZIP within minutes.");
+const QString importLabel = QStringLiteral("Import LinkedIn export (ZIP)");
+const QString refusedFile = QStringLiteral("Pick the ZIP LinkedIn sent you (or Connections.csv).");
+
+bool webAddress(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The empty state: what the screen is for, the import button and, when linking is possible,
+// the link button.
+class Empty : public QScrollArea {
+public:
+    Empty(QWidget* parent)
+        : QScrollArea(parent) {
+        setObjectName(QStringLiteral("networkEmpty"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* content = new QWidget(this);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(48, 40, 48, 32);
+        column->setSpacing(14);
+        column->addStretch(1);
+        m_icon = new QLabel(content);
+        m_icon->setAlignment(Qt::AlignCenter);
+        m_heading = new QLabel(QStringLiteral("Your network, working for you"), content);
+        m_heading->setObjectName(QStringLiteral("emptyHeading"));
+        m_heading->setAlignment(Qt::AlignCenter);
+        m_heading->setWordWrap(true);
+        m_heading->setFont(ui::textFont(20, QFont::DemiBold));
+        m_text = new QLabel(emptyText, content);
+        m_text->setAlignment(Qt::AlignCenter);
+        m_text->setWordWrap(true);
+        m_text->setFont(ui::textFont(14));
+        m_import = new QPushButton(importLabel, content);
+        m_import->setObjectName(QStringLiteral("emptyImport"));
+        m_import->setCursor(Qt::PointingHandCursor);
+        m_import->setFont(ui::textFont(14, QFont::Medium));
+        m_import->setMinimumHeight(40);
+        m_hint = new QLabel(emptyHint, content);
+        m_hint->setAlignment(Qt::AlignCenter);
+        m_hint->setWordWrap(true);
+        m_hint->setFont(ui::textFont(12));
+        m_link = new QPushButton(QStringLiteral("Or link LinkedIn for live sync"), content);
+        m_link->setObjectName(QStringLiteral("emptyLink"));
+        m_link->setCursor(Qt::PointingHandCursor);
+        m_link->setFont(ui::textFont(14, QFont::Medium));
+        m_link->setMinimumHeight(40);
+        m_link->setFlat(true);
+        column->addWidget(m_icon);
+        column->addWidget(m_heading);
+        // Wrapping texts take the column's width, so their height follows it.
+        column->addWidget(m_text);
+        column->addSpacing(6);
+        column->addWidget(m_import, 0, Qt::AlignHCenter);
+        column->addWidget(m_hint);
+        column->addWidget(m_link, 0, Qt::AlignHCenter);
+        column->addStretch(2);
+        setWidget(content);
+        restyle();
+    }
+
+    QPushButton* importButton() const { return m_import; }
+    QPushButton* linkButton() const { return m_link; }
+
+    void set(bool configured, bool busy) {
+        m_link->setVisible(configured);
+        m_import->setEnabled(!busy);
+        m_link->setEnabled(!busy);
+        restyle();
+    }
+
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::tint(this, QPalette::Window, t.bg);
+        ui::tint(widget(), QPalette::Window, t.bg);
+        m_icon->setPixmap(ui::iconPixmap(QStringLiteral("hub_outlined"), t.accent, 64, devicePixelRatioF()));
+        ui::setTextColor(m_heading, t.text);
+        ui::setTextColor(m_text, t.textSecondary);
+        ui::setTextColor(m_hint, t.textMuted);
+        ui::fillButton(m_import, t.accent, t.bg, QStringLiteral("upload"));
+        ui::setTextColor(m_link, t.accent);
+        m_link->setIcon(ui::icon(QStringLiteral("link"), t.accent, 18));
+    }
+
+private:
+    QLabel* m_icon;
+    QLabel* m_heading;
+    QLabel* m_text;
+    QPushButton* m_import;
+    QLabel* m_hint;
+    QPushButton* m_link;
+};
+
+// One figure of the summary strip.
+QWidget* tile(const QString& value, const QString& label, ui::Ink ink, QWidget* parent) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* box = new RoundedPanel(12, parent);
+    box->setObjectName(QStringLiteral("summaryTile"));
+    box->setAccessibleName(label);
+    box->setAccessibleDescription(value);
+    box->setFill(t.surfaceAlt);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 10, 14, 10);
+    column->setSpacing(2);
+    auto* figure = new QLabel(value, box);
+    figure->setObjectName(QStringLiteral("tileValue"));
+    figure->setTextFormat(Qt::PlainText);
+    figure->setFont(ui::textFont(20, QFont::Bold));
+    ui::setTextColor(figure, ui::inkColor(t, ink));
+    figure->setProperty("ink", int(ink));
+    auto* caption = new QLabel(label, box);
+    caption->setObjectName(QStringLiteral("tileLabel"));
+    caption->setFont(ui::textFont(12));
+    ui::setTextColor(caption, t.textMuted);
+    column->addWidget(figure);
+    column->addWidget(caption);
+    return box;
+}
+
+} // namespace
+
+void askAgentDefault(QWidget* view, AppState& state, const QString& prompt) {
+    // The state outlives the pages closed here; the view may not.
+    QPointer<AppState> guard(&state);
+    Navigator::popToFirst(view);
+    if (!guard) return;
+    guard->newThread();
+    guard->send(prompt);
+}
+
+NetworkScreen::NetworkScreen(AppState* state, int initialTab, bool flag, QWidget* parent)
     : TabbedPage(QStringLiteral("Network"),
                  {QStringLiteral("Today"), QStringLiteral("People"), QStringLiteral("Campaigns"),
                   QStringLiteral("Review"), QStringLiteral("Trips")},
                  initialTab, parent)
-    , m_flag(flag) {
+    , m_state(*state)
+    , m_flag(flag)
+    , m_ring(new BusyRing(18, 2, BusyRing::Tone::Accent, this))
+    , m_sync(ui::toolButton(QStringLiteral("networkSync"), QStringLiteral("Sync LinkedIn"), this))
+    , m_more(ui::toolButton(QStringLiteral("networkMore"), QStringLiteral("More"), this))
+    , m_menu(new QMenu(this))
+    , m_summary(new QScrollArea(this))
+    , m_empty(new Empty(this)) {
     setObjectName(QStringLiteral("networkScreen"));
+    m_ring->setObjectName(QStringLiteral("networkBusy"));
+    m_ring->hide();
+    m_sync->setIconSize(QSize(22, 22));
+    m_sync->hide();
+    m_more->setIconSize(QSize(22, 22));
+    m_menu->setObjectName(QStringLiteral("networkMenu"));
+    actions()->addWidget(m_ring);
+    actions()->addWidget(m_sync);
+    actions()->addWidget(m_more);
+    connect(m_sync, &QToolButton::clicked, this, [this] { sync(); });
+    connect(m_more, &QToolButton::clicked, this, [this] {
+        fillMenu();
+        m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height())));
+    });
+
+    auto* empty = static_cast<Empty*>(m_empty);
+    connect(empty->importButton(), &QPushButton::clicked, this, &NetworkScreen::importFile);
+    connect(empty->linkButton(), &QPushButton::clicked, this, &NetworkScreen::link);
+    m_empty->hide();
+
+    m_summary->setObjectName(QStringLiteral("networkSummary"));
+    m_summary->setFrameShape(QFrame::NoFrame);
+    m_summary->setWidgetResizable(true);
+    m_summary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_summary->hide();
+    // Under the tabs, over the pages.
+    body()->insertWidget(1, m_summary);
+
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &NetworkScreen::restyle);
+    restyle();
+    setBusy(true);
+    load();
+}
+
+TodayTab* NetworkScreen::todayTab() const {
+    return qobject_cast<TodayTab*>(page(today));
+}
+
+PeopleTab* NetworkScreen::peopleTab() const {
+    return qobject_cast<PeopleTab*>(page(people));
+}
+
+QString NetworkScreen::reviewLabel(qint64 waiting) {
+    return waiting < 1 ? QStringLiteral("Review") : QStringLiteral("Review (%1)").arg(waiting);
+}
+
+void NetworkScreen::load() {
+    network::loadOverview(m_state, this, [this](NetworkOverview overview) {
+        m_overview = overview;
+        present();
+    });
+}
+
+void NetworkScreen::present() {
+    const bool linked = m_overview && m_overview->linked;
+    m_ring->setVisible(m_busy);
+    m_sync->setVisible(linked);
+    m_sync->setEnabled(!m_busy);
+    setTabLabel(review, reviewLabel(m_overview ? m_overview->reviewWaiting : 0));
+    if (!m_overview) return;
+    if (m_overview->contacts <= 0) {
+        static_cast<Empty*>(m_empty)->set(m_overview->configured, m_busy);
+        m_summary->hide();
+        setStandIn(m_empty);
+        return;
+    }
+    setBusy(false);
+    setStandIn(nullptr);
+    auto* strip = new QWidget(m_summary);
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(16, 12, 16, 8);
+    row->setSpacing(10);
+    const NetworkOverview& o = *m_overview;
+    row->addWidget(tile(QString::number(o.contacts), QStringLiteral("contacts"), ui::Ink::text, strip));
+    row->addWidget(
+        tile(QString::number(o.decisionMakers), QStringLiteral("decision makers"), ui::Ink::text, strip));
+    row->addWidget(tile(QString::number(o.waitingForReply), QStringLiteral("waiting for you"),
+                        o.waitingForReply > 0 ? ui::Ink::warning : ui::Ink::text, strip));
+    if (o.toEnrich > 0)
+        row->addWidget(tile(QString::number(o.toEnrich), QStringLiteral("profiles still being read"),
+                            ui::Ink::text, strip));
+    row->addWidget(tile(o.linked ? QStringLiteral("Live") : QStringLiteral("Export"),
+                        QStringLiteral("LinkedIn"), o.linked ? ui::Ink::success : ui::Ink::text, strip));
+    row->addStretch();
+    delete m_summary->takeWidget();
+    m_summary->setWidget(strip);
+    m_summary->setFixedHeight(strip->sizeHint().height() + 4);
+    m_summary->show();
+    if (!m_pagesMade) {
+        m_pagesMade = true;
+        setPageMaker([this](int tab) { return makePage(tab); });
+    }
+}
+
+QWidget* NetworkScreen::makePage(int tab) {
+    switch (tab) {
+    case today: {
+        auto* page = new TodayTab(
+            m_state, [this](const QString& prompt) { askAgentDefault(this, m_state, prompt); }, this);
+        connect(page, &TodayTab::personOpened, this, &NetworkScreen::personOpened);
+        return page;
+    }
+    case people: {
+        auto* page = new PeopleTab(m_state, this);
+        connect(page, &PeopleTab::personOpened, this, &NetworkScreen::personOpened);
+        return page;
+    }
+    default: {
+        // Campaigns, Review and Trips come with their own screens' work.
+        auto* page = new QWidget(this);
+        page->setObjectName(tab == campaigns ? QStringLiteral("campaignsPage")
+                            : tab == review  ? QStringLiteral("reviewPage")
+                                             : QStringLiteral("tripsPage"));
+        return page;
+    }
+    }
+}
+
+void NetworkScreen::fillMenu() {
+    m_menu->clear();
+    const bool configured = m_overview && m_overview->configured;
+    const bool linked = m_overview && m_overview->linked;
+    QAction* importAction = m_menu->addAction(importLabel, this, &NetworkScreen::importFile);
+    importAction->setObjectName(QStringLiteral("importExport"));
+    if (configured && !linked)
+        m_menu->addAction(QStringLiteral("Link LinkedIn"), this, &NetworkScreen::link)
+            ->setObjectName(QStringLiteral("linkLinkedIn"));
+    if (linked)
+        m_menu->addAction(QStringLiteral("Unlink LinkedIn"), this, &NetworkScreen::unlink)
+            ->setObjectName(QStringLiteral("unlinkLinkedIn"));
+    m_menu->addAction(QStringLiteral("Booking link & signature"), this, &NetworkScreen::editPrefs)
+        ->setObjectName(QStringLiteral("bookingLink"));
+}
+
+void NetworkScreen::say(const QString& text) {
+    ui::pageNotice(this, text);
+}
+
+void NetworkScreen::setWorking(bool busy) {
+    m_busy = busy;
+    present();
+}
+
+void NetworkScreen::link() {
+    network::startLink(m_state, this, [this](ApiResult<QString> started) {
+        if (!started.ok()) return say(ui::stripHttpPrefix(started.error().text()));
+        const QString url = started.value();
+        if (url.isEmpty()) return;
+        if (!webAddress(url))
+            return say(QStringLiteral("LinkedIn sent a sign-in address that can't be opened."));
+        m_state.openUrl(url);
+        ui::confirmDialog(
+            this, QStringLiteral("Link LinkedIn"), linkText,
+            [this](bool yes) {
+                if (!yes) return;
+                network::confirmLink(m_state, this, [this](ApiResult<LinkConfirmation> confirmed) {
+                    if (!confirmed.ok()) return say(ui::stripHttpPrefix(confirmed.error().text()));
+                    const LinkConfirmation& answer = confirmed.value();
+                    if (answer.linked)
+                        say(QStringLiteral("LinkedIn is linked. Syncing your connections and messages."));
+                    else
+                        say(answer.note.isEmpty() ? QStringLiteral("Not linked yet.") : answer.note);
+                    if (answer.linked)
+                        sync([this] { load(); });
+                    else
+                        load();
+                });
+            },
+            QStringLiteral("I have signed in"), false)
+            ->setObjectName(QStringLiteral("linkDialog"));
+    });
+}
+
+void NetworkScreen::sync(std::function<void()> then) {
+    setWorking(true);
+    network::sync(m_state, this, [this, then = std::move(then)](ApiResult<NetworkCounts> result) {
+        if (!result.ok()) {
+            say(ui::stripHttpPrefix(result.error().text()));
+            setWorking(false);
+            if (then) then();
+            return;
+        }
+        const NetworkCounts& counts = result.value();
+        say(QStringLiteral("Synced: %1 connections, %2 new messages.")
+                .arg(counts.connections)
+                .arg(counts.messages));
+        network::loadOverview(m_state, this, [this, then](NetworkOverview overview) {
+            m_overview = overview;
+            setWorking(false);
+            if (then) then();
+        });
+    });
+}
+
+void NetworkScreen::importFile() {
+    m_state.services()->openFiles(this, [this](const QStringList& paths) {
+        if (paths.isEmpty()) return;
+        const QString path = paths.first();
+        const QString name = QFileInfo(path).fileName();
+        if (!network::importType(name)) return say(refusedFile);
+        setWorking(true);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            say(QStringLiteral("Could not read ") + name + QStringLiteral(": ") + file.errorString());
+            return setWorking(false);
+        }
+        const QByteArray bytes = file.readAll();
+        network::importExport(m_state, name, bytes, this, [this](ApiResult<NetworkCounts> result) {
+            if (!result.ok()) {
+                say(ui::stripHttpPrefix(result.error().text()));
+                return setWorking(false);
+            }
+            const NetworkCounts& counts = result.value();
+            QString text = QStringLiteral("Imported %1 connections and %2 messages. ")
+                               .arg(counts.connections)
+                               .arg(counts.messages);
+            if (counts.toEnrich > 0)
+                text += QStringLiteral("Still reading %1 profiles in the background.").arg(counts.toEnrich);
+            say(text);
+            network::loadOverview(m_state, this, [this](NetworkOverview overview) {
+                m_overview = overview;
+                setWorking(false);
+                if (TodayTab* tab = todayTab()) tab->load(true);
+            });
+        });
+    });
+}
+
+void NetworkScreen::editPrefs() {
+    auto* dialog = new NetworkPrefsDialog(this);
+    ui::openDialog(dialog, [this, dialog = QPointer<NetworkPrefsDialog>(dialog)](int result) {
+        if (result != QDialog::Accepted || !dialog) return;
+        network::savePrefs(m_state, dialog->meetingLink(), dialog->myName(), this,
+                           [this](std::optional<ApiException> failure) {
+                               say(failure ? ui::stripHttpPrefix(failure->text()) : QStringLiteral("Saved."));
+                           });
+    });
+}
+
+void NetworkScreen::unlink() {
+    network::unlink(m_state, this, [this](bool done) {
+        if (done) load();
+    });
+}
+
+void NetworkScreen::restyle() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    m_sync->setIcon(ui::icon(QStringLiteral("sync"), t.text, 22));
+    m_more->setIcon(ui::icon(QStringLiteral("more_vert"), t.text, 22));
+    ui::tint(m_summary, QPalette::Window, t.bg);
+    static_cast<Empty*>(m_empty)->restyle();
+    if (QWidget* strip = m_summary->widget()) {
+        for (auto* box : strip->findChildren<RoundedPanel*>(QStringLiteral("summaryTile")))
+            box->setFill(t.surfaceAlt);
+        for (auto* label : strip->findChildren<QLabel*>(QStringLiteral("tileValue")))
+            ui::setTextColor(label, ui::inkColor(t, ui::Ink(label->property("ink").toInt())));
+        for (auto* label : strip->findChildren<QLabel*>(QStringLiteral("tileLabel")))
+            ui::setTextColor(label, t.textMuted);
+    }
 }

@@ -1,0 +1,31 @@
+#include "Contact.h"
+
+namespace {
+
+QString textOf(const Json& map, std::string_view key) {
+    return json::textOrNone(map, key).value_or(QString());
+}
+
+} // namespace
+
+Contact Contact::fromJson(const Json& map) {
+    Contact contact;
+    if (!map.is_object()) return contact;
+    contact.id = json::optPlainText(map, "id").value_or(QString());
+    contact.name = textOf(map, "name");
+    contact.title = textOf(map, "title");
+    contact.company = textOf(map, "company");
+    contact.city = textOf(map, "city");
+    contact.country = textOf(map, "country");
+    contact.pictureUrl = textOf(map, "picture_url");
+    contact.seniorityLabel = textOf(map, "seniority_label");
+    if (const Json* facts = json::find(map, "facts"); facts && facts->is_object())
+        contact.theyWroteLast = json::onlyTrue(*facts, "they_wrote_last");
+    return contact;
+}
+
+qint64 Contact::count(const Json& map, std::string_view key) {
+    const Json* value = json::find(map, key);
+    if (!value || !value->is_number()) return 0;
+    return json::truncate(*value);
+}

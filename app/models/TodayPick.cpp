@@ -1,0 +1,20 @@
+#include "TodayPick.h"
+
+TodayPick TodayPick::fromJson(const Json& map) {
+    TodayPick pick;
+    pick.id = json::optPlainText(map, "id").value_or(QString());
+    const Json* contact = json::find(map, "contact");
+    pick.contact = Contact::fromJson(contact ? *contact : Json::object());
+    pick.why = json::textOrNone(map, "why");
+    pick.opener = json::textOrNone(map, "opener").value_or(QString());
+    return pick;
+}
+
+QList<TodayPick> TodayPick::listOf(const Json& reply) {
+    QList<TodayPick> picks;
+    const Json* list = json::find(reply, "picks");
+    if (!list || !list->is_array()) return picks;
+    for (const Json& item : *list)
+        if (item.is_object()) picks.append(fromJson(item));
+    return picks;
+}

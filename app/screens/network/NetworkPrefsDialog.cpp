@@ -1,0 +1,76 @@
+#include "NetworkPrefsDialog.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/TextColor.h"
+#include "ui/Tint.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+NetworkPrefsDialog::NetworkPrefsDialog(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("networkPrefsDialog"));
+    setWindowTitle(QStringLiteral("Booking link & signature"));
+    setModal(true);
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* heading = new QLabel(QStringLiteral("Booking link & signature"), this);
+    heading->setFont(ui::textFont(18, QFont::DemiBold));
+    ui::setTextColor(heading, t.text);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 20);
+    layout->setSpacing(6);
+    layout->addWidget(heading);
+    layout->addSpacing(10);
+    m_link = field(QStringLiteral("meetingLink"), QStringLiteral("Booking link (Calendly or similar)"),
+                   QStringLiteral("https://calendly.com/your-name/30min"), layout);
+    layout->addSpacing(8);
+    m_name = field(QStringLiteral("myName"), QStringLiteral("Sign messages as"), {}, layout);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("prefsCancel"));
+    cancel->setAutoDefault(false);
+    cancel->setFlat(true);
+    ui::setTextColor(cancel, t.textSecondary);
+    auto* save = new QPushButton(QStringLiteral("Save"), this);
+    save->setObjectName(QStringLiteral("prefsSave"));
+    save->setAutoDefault(false);
+    ui::fillButton(save, t.accent, t.bg);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addSpacing(14);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+}
+
+QString NetworkPrefsDialog::meetingLink() const {
+    return m_link->text();
+}
+
+QString NetworkPrefsDialog::myName() const {
+    return m_name->text();
+}
+
+QLineEdit* NetworkPrefsDialog::field(const QString& name, const QString& label, const QString& hint,
+                                     QVBoxLayout* layout) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* caption = new QLabel(label, this);
+    caption->setFont(ui::textFont(12.5, QFont::Medium));
+    ui::setTextColor(caption, t.textSecondary);
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    edit->setFont(ui::textFont(14));
+    edit->setMinimumHeight(36);
+    caption->setBuddy(edit);
+    layout->addWidget(caption);
+    layout->addWidget(edit);
+    return edit;
+}

@@ -1,0 +1,212 @@
+#include "PersonRow.h"
+
+#include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/PicturePool.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int topPadding = 10;
+constexpr int nameHeight = 20;
+constexpr int lineHeight = 17;
+constexpr int gap = 12;
+constexpr int trailingSize = 20;
+
+QFont nameFont() {
+    return ui::textFont(14.5, QFont::DemiBold);
+}
+QFont secondFont() {
+    return ui::textFont(12.5);
+}
+QFont chipFont() {
+    return ui::textFont(11, QFont::DemiBold);
+}
+
+QString joined(const QStringList& parts, const QString& separator) {
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.isEmpty()) kept << part;
+    return kept.join(separator);
+}
+
+int textLeft(const QRect& rect) {
+    return rect.left() + PersonRow::sidePadding + PersonRow::avatarSize + gap;
+}
+
+int textRight(const QRect& rect, bool trailing) {
+    return rect.right() - PersonRow::sidePadding - (trailing ? trailingSize + gap : 0);
+}
+
+// The second line broken into at most two lines, the second elided.
+QStringList secondLines(const QString& text, int width) {
+    if (text.isEmpty() || width <= 0) return {};
+    const QFont font = secondFont();
+    const QFontMetrics metrics(font);
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(flat, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    const QString head = flat.mid(first.textStart(), first.textLength());
+    layout.endLayout();
+    const QString rest = flat.mid(first.textStart() + first.textLength()).trimmed();
+    if (rest.isEmpty()) return {head.trimmed()};
+    return {head.trimmed(), metrics.elidedText(rest, Qt::ElideRight, width)};
+}
+
+} // namespace
+
+PersonRow::PersonRow(const Contact& contact, const std::optional<QString>& why, const QString& trailingIcon,
+                     QWidget* parent)
+    : QWidget(parent)
+    , m_contact(contact)
+    , m_second(secondLine(contact, why))
+    , m_trailing(trailingIcon) {
+    setObjectName(QStringLiteral("personRow"));
+    setAccessibleName(contact.displayName());
+    setAccessibleDescription(m_second);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    connect(&PicturePool::shared(), &PicturePool::arrived, this, [this](const QString& address) {
+        if (address == m_contact.pictureUrl) update();
+    });
+}
+
+QString PersonRow::level(const Contact& contact) {
+    return contact.seniorityLabel;
+}
+
+QString PersonRow::secondLine(const Contact& contact, const std::optional<QString>& why) {
+    if (why) return *why;
+    const QString role = joined({contact.title, contact.company}, QStringLiteral(" \u00b7 "));
+    const QString place = joined({contact.city, contact.country}, QStringLiteral(", "));
+    return joined({role, place}, QStringLiteral(" \u2014 "));
+}
+
+QString PersonRow::initial(const Contact& contact) {
+    const QString name = contact.name.trimmed();
+    if (name.isEmpty()) return QStringLiteral("?");
+    // A whole character, so an emoji or a letter outside the basic plane stays intact.
+    const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(length).toUpper();
+}
+
+int PersonRow::heightFor(const QString& second, int width, bool trailing) {
+    const QRect rect(0, 0, width, 100);
+    const int lines = int(secondLines(second, textRight(rect, trailing) - textLeft(rect)).size());
+    return qMax(avatarSize + 2 * topPadding,
+                2 * topPadding + nameHeight + lines * lineHeight + (lines ? 2 : 0));
+}
+
+void PersonRow::paint(QPainter& p, const QRect& rect, const Contact& contact, const QString& second,
+                      const QImage& picture, const QString& trailingIcon, const KeltoTokens& t) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const bool trailing = !trailingIcon.isEmpty();
+    const QStringList lines = secondLines(second, textRight(rect, trailing) - textLeft(rect));
+    const int contentHeight = nameHeight + int(lines.size()) * lineHeight + (lines.isEmpty() ? 0 : 2);
+    const int top = rect.top() + qMax(topPadding, (rect.height() - contentHeight) / 2);
+
+    // Avatar: the initial on the soft accent, the picture over it once it is there.
+    const QRect avatar(rect.left() + sidePadding, rect.top() + (rect.height() - avatarSize) / 2, avatarSize,
+                       avatarSize);
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.accentSoft);
+    p.drawEllipse(avatar);
+    if (!picture.isNull()) {
+        QPainterPath circle;
+        circle.addEllipse(QRectF(avatar));
+        p.save();
+        p.setClipPath(circle);
+        p.drawImage(QRectF(avatar), picture);
+        p.restore();
+    } else {
+        p.setPen(t.accent);
+        p.setFont(ui::textFont(16, QFont::Bold));
+        p.drawText(avatar, Qt::AlignCenter, initial(contact));
+    }
+
+    // First line: name, chip, unread mark.
+    const int left = textLeft(rect);
+    const int right = textRight(rect, trailing);
+    const QString label = level(contact);
+    const QFontMetrics chipMetrics(chipFont());
+    const int chipWidth = label.isEmpty() ? 0 : qMin(chipMetrics.horizontalAdvance(label) + 14, 160);
+    const int markWidth = contact.theyWroteLast ? 16 + 6 : 0;
+    const QFontMetrics nameMetrics(nameFont());
+    const int room = right - left - (chipWidth ? chipWidth + 8 : 0) - markWidth;
+    const QString name = nameMetrics.elidedText(contact.displayName(), Qt::ElideRight, qMax(room, 0));
+    p.setFont(nameFont());
+    p.setPen(t.text);
+    const QRect nameRect(left, top, nameMetrics.horizontalAdvance(name), nameHeight);
+    p.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter, name);
+    int x = nameRect.right() + 9;
+    if (chipWidth) {
+        const QRect chip(x, top + 2, chipWidth, nameHeight - 4);
+        QColor fill = t.accent;
+        fill.setAlphaF(0.12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(chip, 6, 6);
+        p.setPen(t.accent);
+        p.setFont(chipFont());
+        p.drawText(chip, Qt::AlignCenter, chipMetrics.elidedText(label, Qt::ElideRight, chipWidth - 10));
+        x = chip.right() + 7;
+    }
+    if (contact.theyWroteLast)
+        p.drawPixmap(QRect(x, top + 2, 16, 16),
+                     ui::iconPixmap(QStringLiteral("mark_chat_unread_outlined"), t.warning, 16, dpr));
+
+    p.setFont(secondFont());
+    p.setPen(t.textSecondary);
+    int y = top + nameHeight + 2;
+    for (const QString& line : lines) {
+        p.drawText(QRect(left, y, right - left, lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += lineHeight;
+    }
+
+    if (trailing)
+        p.drawPixmap(QRect(rect.right() - sidePadding - trailingSize, rect.center().y() - trailingSize / 2,
+                           trailingSize, trailingSize),
+                     ui::iconPixmap(trailingIcon, t.textMuted, trailingSize, dpr));
+    p.restore();
+}
+
+QSize PersonRow::sizeHint() const {
+    return {360, heightForWidth(360)};
+}
+
+int PersonRow::heightForWidth(int width) const {
+    return heightFor(m_second, width, !m_trailing.isEmpty());
+}
+
+void PersonRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, rect(), m_contact, m_second, PicturePool::shared().picture(m_contact.pictureUrl), m_trailing,
+          KeltoThemeX::tokens());
+}
+
+void PersonRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT tapped();
+}
+
+void PersonRow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        Q_EMIT tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

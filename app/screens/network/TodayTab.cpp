@@ -1,0 +1,234 @@
+#include "TodayTab.h"
+
+#include "PersonRow.h"
+#include "state/AppState.h"
+#include "state/NetworkCalls.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Notices.h"
+#include "ui/RoundedPanel.h"
+#include "ui/TextColor.h"
+#include "ui/Tint.h"
+#include "ui/ToolButton.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString emptyText =
+    QStringLiteral("Nobody stands out today. Give a goal above, or check back tomorrow.");
+
+QPushButton* textButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(ui::textFont(13.5, QFont::Medium));
+    return button;
+}
+
+} // namespace
+
+TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_ask(std::move(ask)) {
+    setObjectName(QStringLiteral("todayTab"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("todayScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(16, 12, 16, 16);
+    m_column->setSpacing(12);
+
+    auto* goalRow = new QHBoxLayout;
+    goalRow->setSpacing(6);
+    m_goal = new QLineEdit(content);
+    m_goal->setObjectName(QStringLiteral("todayGoal"));
+    m_goal->setPlaceholderText(QStringLiteral("Optional goal: hiring a CTO, raising a seed round\u2026"));
+    m_goal->setFont(ui::textFont(14));
+    m_goal->setMinimumHeight(38);
+    m_pickAgain = ui::toolButton(QStringLiteral("pickAgain"), QStringLiteral("Pick again"), content);
+    m_pickAgain->setIconSize(QSize(22, 22));
+    goalRow->addWidget(m_goal, 1);
+    goalRow->addWidget(m_pickAgain);
+    m_column->addLayout(goalRow);
+    connect(m_goal, &QLineEdit::returnPressed, this, [this] { load(true); });
+    connect(m_pickAgain, &QToolButton::clicked, this, [this] { load(true); });
+
+    m_errorLabel = new QLabel(content);
+    m_errorLabel->setObjectName(QStringLiteral("todayError"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setFont(ui::textFont(13.5));
+    m_column->addWidget(m_errorLabel);
+
+    m_busy = new QWidget(content);
+    m_busy->setObjectName(QStringLiteral("todayBusy"));
+    auto* ringBox = new QHBoxLayout(m_busy);
+    ringBox->setContentsMargins(0, 32, 0, 32);
+    ringBox->addWidget(new BusyRing(28, m_busy), 0, Qt::AlignCenter);
+    m_column->addWidget(m_busy);
+
+    m_empty = new QLabel(emptyText, content);
+    m_empty->setObjectName(QStringLiteral("todayEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setWordWrap(true);
+    m_empty->setFont(ui::textFont(13.5));
+    m_empty->setContentsMargins(24, 32, 24, 32);
+    m_column->addWidget(m_empty);
+    m_column->addStretch(1);
+    scroll->setWidget(content);
+
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &TodayTab::restyle);
+    restyle();
+    present();
+    load(false);
+}
+
+QString TodayTab::writePrompt(const TodayPick& pick) {
+    return QStringLiteral("Write a LinkedIn message to ") + pick.contact.name + QStringLiteral(" (contact ") +
+           pick.id + QStringLiteral("). Why now: ") + pick.why.value_or(QString()) +
+           QStringLiteral(". Start from: \"") + pick.opener + QStringLiteral("\"");
+}
+
+void TodayTab::load(bool refresh) {
+    m_error.reset();
+    present();
+    const quint64 serial = ++m_serial;
+    network::loadToday(m_state, refresh, m_goal->text(), this,
+                       [this, serial](ApiResult<QList<TodayPick>> result) {
+                           // A later pick supersedes this one.
+                           if (serial != m_serial) return;
+                           if (result.ok()) {
+                               m_picks = std::move(result).value();
+                               ++m_picksVersion;
+                           } else {
+                               m_error = result.error().text();
+                           }
+                           present();
+                       });
+}
+
+void TodayTab::keyPressEvent(QKeyEvent* event) {
+    // The desktop's refresh key in place of pulling the list down; it reaches the tab from any
+    // child that leaves it alone.
+    if (event->matches(QKeySequence::Refresh)) {
+        load(true);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TodayTab::present() {
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorLabel->setVisible(m_error.has_value());
+    m_busy->setVisible(!m_picks && !m_error);
+    m_empty->setVisible(m_picks && m_picks->isEmpty());
+    // The cards are made whole for each answer; the old ones stay until the next one.
+    if (!m_picks || m_cardsVersion == m_picksVersion) return;
+    m_cardsVersion = m_picksVersion;
+    delete m_cards;
+    m_cards = new QWidget(m_empty->parentWidget());
+    m_cards->setObjectName(QStringLiteral("todayPicks"));
+    auto* column = new QVBoxLayout(m_cards);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    for (const TodayPick& pick : *m_picks)
+        column->addWidget(card(pick, m_cards));
+    m_column->insertWidget(m_column->count() - 1, m_cards);
+    restyle();
+}
+
+QWidget* TodayTab::card(const TodayPick& pick, QWidget* parent) {
+    auto* card = new RoundedPanel(14, parent);
+    card->setObjectName(QStringLiteral("todayCard"));
+    card->setAccessibleName(pick.contact.displayName());
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(6);
+    auto* row = new PersonRow(pick.contact, pick.why, {}, card);
+    connect(row, &PersonRow::tapped, this, [this, id = pick.id] { Q_EMIT personOpened(id); });
+    column->addWidget(row);
+    if (!pick.opener.isEmpty()) {
+        auto* box = new RoundedPanel(10, card);
+        box->setObjectName(QStringLiteral("todayOpenerBox"));
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(12, 10, 12, 10);
+        auto* opener = new QLabel(QStringLiteral("\u201c") + pick.opener + QStringLiteral("\u201d"), box);
+        opener->setObjectName(QStringLiteral("todayOpener"));
+        opener->setTextFormat(Qt::PlainText);
+        opener->setWordWrap(true);
+        opener->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont italic = ui::textFont(13.5);
+        italic.setItalic(true);
+        opener->setFont(italic);
+        boxLayout->addWidget(opener);
+        auto* boxRow = new QHBoxLayout;
+        boxRow->setContentsMargins(PersonRow::sidePadding, 0, PersonRow::sidePadding, 0);
+        boxRow->addWidget(box);
+        column->addLayout(boxRow);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(8, 0, 8, 0);
+    buttons->setSpacing(4);
+    QPushButton* write = textButton(QStringLiteral("writeIt"), QStringLiteral("Write it"), card);
+    QPushButton* copy = textButton(QStringLiteral("copyOpener"), QStringLiteral("Copy"), card);
+    buttons->addWidget(write);
+    buttons->addWidget(copy);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    connect(write, &QPushButton::clicked, this, [this, pick] {
+        if (m_ask) m_ask(writePrompt(pick));
+    });
+    connect(copy, &QPushButton::clicked, this, [this, opener = pick.opener] {
+        m_state.copyText(opener, [guard = QPointer<TodayTab>(this)](bool copied) {
+            if (guard)
+                ui::pageNotice(guard, copied ? QStringLiteral("Copied") : QStringLiteral("Could not copy"),
+                               380, 1000);
+        });
+    });
+    return card;
+}
+
+void TodayTab::restyle() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    m_pickAgain->setIcon(ui::icon(QStringLiteral("auto_awesome"), t.accent, 22));
+    ui::setTextColor(m_errorLabel, t.danger);
+    ui::setTextColor(m_empty, t.textMuted);
+    ui::tint(m_goal, QPalette::Base, t.bg);
+    ui::tint(m_goal, QPalette::Text, t.text);
+    for (auto* card : findChildren<RoundedPanel*>(QStringLiteral("todayCard"))) {
+        card->setFill(t.bg);
+        card->setBorder(t.border, 1);
+    }
+    for (auto* box : findChildren<RoundedPanel*>(QStringLiteral("todayOpenerBox")))
+        box->setFill(t.surfaceAlt);
+    for (auto* label : findChildren<QLabel*>(QStringLiteral("todayOpener")))
+        ui::setTextColor(label, t.text);
+    for (auto* button : findChildren<QPushButton*>(QStringLiteral("writeIt"))) {
+        ui::setTextColor(button, t.accent);
+        button->setIcon(ui::icon(QStringLiteral("edit_note"), t.accent, 18));
+    }
+    for (auto* button : findChildren<QPushButton*>(QStringLiteral("copyOpener"))) {
+        ui::setTextColor(button, t.accent);
+        button->setIcon(ui::icon(QStringLiteral("content_copy"), t.accent, 16));
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "models/TodayPick.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppState;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+
+// The people the service picks for today, each with the reason, a suggested opening line, "Write
+// it" (hands a prompt to the agent) and "Copy". An optional goal steers the pick; "Pick again",
+// Enter in the goal field and F5 pick anew. A failure shows above the last picks. It loads once
+// when made.
+// Children: "todayGoal", "pickAgain", "todayError", "todayBusy", "todayEmpty", and per pick a
+// "todayCard" with a "personRow", "todayOpener", "writeIt" and "copyOpener".
+class TodayTab : public QWidget {
+    Q_OBJECT
+public:
+    using Ask = std::function<void(const QString& prompt)>;
+
+    TodayTab(AppState& state, Ask ask, QWidget* parent = nullptr);
+
+    void load(bool refresh = false);
+    const std::optional<QList<TodayPick>>& picks() const { return m_picks; }
+    const std::optional<QString>& error() const { return m_error; }
+
+    // The prompt of "Write it" for a pick.
+    static QString writePrompt(const TodayPick& pick);
+
+Q_SIGNALS:
+    void personOpened(const QString& id);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void present();
+    QWidget* card(const TodayPick& pick, QWidget* parent);
+    void restyle();
+
+    AppState& m_state;
+    Ask m_ask;
+    std::optional<QList<TodayPick>> m_picks;
+    std::optional<QString> m_error;
+    quint64 m_serial = 0;
+    quint64 m_picksVersion = 0;
+    quint64 m_cardsVersion = 0;
+    QLineEdit* m_goal;
+    QToolButton* m_pickAgain;
+    QLabel* m_errorLabel;
+    QWidget* m_busy;
+    QLabel* m_empty;
+    QWidget* m_cards = nullptr;
+    QVBoxLayout* m_column;
+};

@@ -1,0 +1,129 @@
+#include "NetworkCalls.h"
+
+#include "AppState.h"
+#include "api/Endpoints.h"
+
+// The network screen's calls: answered to the screen itself and never to the banner.
+
+namespace {
+
+ApiResult<Json> mapOnly(ApiResult<Json> result) {
+    if (result.ok() && !result.value().is_object())
+        return ApiException::format(QStringLiteral("the answer is not a map"));
+    return result;
+}
+
+template <typename T> ApiResult<T> readMap(ApiResult<Json> result, T (*read)(const Json&)) {
+    // A reply that is no map (an empty body included) counts as one without keys.
+    if (!result.ok()) return result.error();
+    return read(result.value().is_object() ? result.value() : Json::object());
+}
+
+} // namespace
+
+namespace network {
+
+void loadOverview(AppState& state, QObject* context, std::function<void(NetworkOverview)> done) {
+    state.api()->get(endpoints::networkOverview(), context, [done = std::move(done)](ApiResult<Json> result) {
+        if (done) done(result.ok() ? NetworkOverview::fromJson(result.value()) : NetworkOverview{});
+    });
+}
+
+void startLink(AppState& state, QObject* context, std::function<void(ApiResult<QString>)> done) {
+    state.api()->post(
+        endpoints::networkLinkedInLink(), Json::object(), context,
+        [done = std::move(done)](ApiResult<Json> result) {
+            if (!done) return;
+            if (!result.ok()) return done(result.error());
+            done(json::textOrNone(result.value().is_object() ? result.value() : Json::object(), "url")
+                     .value_or(QString()));
+        });
+}
+
+void confirmLink(AppState& state, QObject* context, std::function<void(ApiResult<LinkConfirmation>)> done) {
+    state.api()->post(endpoints::networkLinkedInConfirm(), context,
+                      [done = std::move(done)](ApiResult<Json> result) {
+                          if (done) done(readMap(std::move(result), &LinkConfirmation::fromJson));
+                      });
+}
+
+void unlink(AppState& state, QObject* context, std::function<void(bool)> done) {
+    state.api()->del(endpoints::networkLinkedIn(), context, [done = std::move(done)](ApiResult<Json> result) {
+        if (done) done(result.ok());
+    });
+}
+
+void sync(AppState& state, QObject* context, std::function<void(ApiResult<NetworkCounts>)> done) {
+    state.api()->post(endpoints::networkSync(), context, [done = std::move(done)](ApiResult<Json> result) {
+        if (done) done(readMap(std::move(result), &NetworkCounts::ofSync));
+    });
+}
+
+std::optional<QString> importType(const QString& fileName) {
+    const QString name = fileName.toLower();
+    if (name.endsWith(QLatin1String(".zip"))) return QStringLiteral("application/zip");
+    if (name.endsWith(QLatin1String(".csv"))) return QStringLiteral("text/csv");
+    return std::nullopt;
+}
+
+void importExport(AppState& state, const QString& fileName, const QByteArray& bytes, QObject* context,
+                  std::function<void(ApiResult<NetworkCounts>)> done) {
+    const std::optional<QString> type = importType(fileName);
+    if (!type) {
+        if (done) done(ApiException::format(QStringLiteral("not an export file")));
+        return;
+    }
+    state.api()->uploadTo(endpoints::networkImport(), fileName, bytes, *type, context,
+                          [done = std::move(done)](ApiResult<Json> result) {
+                              if (done) done(readMap(std::move(result), &NetworkCounts::ofImport));
+                          });
+}
+
+void savePrefs(AppState& state, const QString& meetingLink, const QString& myName, QObject* context,
+               std::function<void(std::optional<ApiException>)> done) {
+    Json body = Json::object();
+    if (!meetingLink.trimmed().isEmpty()) body["meeting_link"] = json::toStd(meetingLink.trimmed());
+    if (!myName.trimmed().isEmpty()) body["my_name"] = json::toStd(myName.trimmed());
+    state.api()->put(endpoints::networkPrefs(), body, context,
+                     [done = std::move(done)](ApiResult<Json> result) {
+                         if (!done) return;
+                         if (result.ok()) return done(std::nullopt);
+                         done(result.error());
+                     });
+}
+
+void loadToday(AppState& state, bool refresh, const QString& goal, QObject* context,
+               std::function<void(ApiResult<QList<TodayPick>>)> done) {
+    ApiQuery query;
+    if (refresh) query.append({QStringLiteral("refresh"), QStringLiteral("true")});
+    if (!goal.trimmed().isEmpty()) query.append({QStringLiteral("goal"), goal.trimmed()});
+    state.api()->get(endpoints::networkToday(), query, context,
+                     [done = std::move(done)](ApiResult<Json> result) {
+                         if (!done) return;
+                         result = mapOnly(std::move(result));
+                         if (!result.ok()) return done(result.error());
+                         done(TodayPick::listOf(result.value()));
+                     });
+}
+
+void searchContacts(AppState& state, const ContactQuery& query, QObject* context,
+                    std::function<void(ContactSearch)> done) {
+    ApiQuery params;
+    if (!query.text.trimmed().isEmpty()) params.append({QStringLiteral("q"), query.text.trimmed()});
+    if (query.seniority) params.append({QStringLiteral("seniority"), *query.seniority});
+    if (query.replyOwed) params.append({QStringLiteral("reply_owed"), QStringLiteral("true")});
+    params.append({QStringLiteral("limit"), QStringLiteral("100")});
+    state.api()->get(endpoints::networkContacts(), params, context,
+                     [done = std::move(done)](ApiResult<Json> result) {
+                         if (!done) return;
+                         result = mapOnly(std::move(result));
+                         if (!result.ok()) {
+                             ContactSearch failed;
+                             failed.error = result.error().text();
+                             return done(failed);
+                         }
+                         done(ContactSearch::fromJson(result.value()));
+                     });
+}
+
+} // namespace network

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "api/ApiResult.h"
+#include "models/ContactSearch.h"
+#include "models/NetworkOverview.h"
+#include "models/NetworkResults.h"
+#include "models/TodayPick.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class AppState;
+class QObject;
+
+// The network screen's own calls. Answers go to `context` and are dropped once it is gone; no
+// failure reaches the banner and nothing of the state changes.
+namespace network {
+
+// The overview; any failure (an answer that is no map included) gives one without contacts.
+void loadOverview(AppState& state, QObject* context, std::function<void(NetworkOverview)> done);
+// The address where the user signs in to LinkedIn; empty when the service names none.
+void startLink(AppState& state, QObject* context, std::function<void(ApiResult<QString>)> done);
+void confirmLink(AppState& state, QObject* context, std::function<void(ApiResult<LinkConfirmation>)> done);
+// True when the service unlinked the account.
+void unlink(AppState& state, QObject* context, std::function<void(bool)> done);
+void sync(AppState& state, QObject* context, std::function<void(ApiResult<NetworkCounts>)> done);
+// The content type an export file is sent with, by the end of its name in any case: ".zip" or
+// ".csv"; none for any other file.
+std::optional<QString> importType(const QString& fileName);
+// Uploads an export file under its own name; a name importType refuses is not sent.
+void importExport(AppState& state, const QString& fileName, const QByteArray& bytes, QObject* context,
+                  std::function<void(ApiResult<NetworkCounts>)> done);
+// Saves the booking link and the signature, each only when not blank; none on success.
+void savePrefs(AppState& state, const QString& meetingLink, const QString& myName, QObject* context,
+               std::function<void(std::optional<ApiException>)> done);
+// Today's picks, picked anew when `refresh`, steered by the goal when it is not blank. An answer
+// that is no map fails.
+void loadToday(AppState& state, bool refresh, const QString& goal, QObject* context,
+               std::function<void(ApiResult<QList<TodayPick>>)> done);
+// At most 100 matching contacts; a failure gives a search that holds only its text.
+void searchContacts(AppState& state, const ContactQuery& query, QObject* context,
+                    std::function<void(ContactSearch)> done);
+
+} // namespace network

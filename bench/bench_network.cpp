@@ -1,0 +1,140 @@
+// Network screen figures: a People reply of 5,000 contacts with pictures (more than the asked
+// limit): from the reply to the first painted frame of the list, the longest of 100 scroll steps,
+// and how many pictures were asked for.
+#include "screens/network/ContactList.h"
+#include "screens/network/NetworkScreen.h"
+#include "screens/network/PeopleTab.h"
+#include "state/AppState.h"
+#include "support/FakeService.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double ms(qint64 ns) {
+    return double(ns) / 1e6;
+}
+
+class PaintWatch : public QObject {
+public:
+    QElapsedTimer* clock = nullptr;
+    qint64 firstPaint = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && firstPaint < 0 && clock) firstPaint = clock->nsecsElapsed();
+        return false;
+    }
+};
+
+Json manyContacts(const QString& base, int n) {
+    static const char* const titles[] = {"CTO", "Head of Growth", "Founder", "VP Engineering", "Designer"};
+    static const char* const levels[] = {"C-level", "VP", "", "Director", "Manager"};
+    Json contacts = Json::array();
+    for (int i = 0; i < n; ++i) {
+        Json contact = {{"id", "c-" + std::to_string(i)},
+                        {"name", "Person " + std::to_string(i) + " Surname"},
+                        {"title", titles[i % 5]},
+                        {"company", "Company " + std::to_string(i % 97)},
+                        {"city", "Pune"},
+                        {"country", "India"},
+                        {"seniority_label", levels[i % 5]},
+                        {"picture_url", base.toStdString() + "/pic/" + std::to_string(i) + ".png"},
+                        {"facts", {{"they_wrote_last", i % 7 == 0}}}};
+        contacts.push_back(contact);
+    }
+    return Json{{"contacts", contacts}, {"total", n}, {"filters", Json::object()}};
+}
+
+QByteArray smallPng() {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(120, 90, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("MORVIK_TEST_MODE", "1");
+    QApplication app(argc, argv);
+    FakeService service;
+    service.setStrict(false);
+    if (!service.listen()) return 1;
+    AppState state;
+    state.api()->setBaseUrl(service.baseUrl());
+    state.api()->setTokens(QStringLiteral("a"), QStringLiteral("r"));
+    service.route("GET", QStringLiteral("/api/network/overview"), FakeReply::json(Json{{"contacts", 5000}}));
+    service.route("GET", QStringLiteral("/api/network/today"),
+                  FakeReply::json(Json{{"picks", Json::array()}}));
+    service.route("GET", QStringLiteral("/pic/*"), FakeReply::text(smallPng(), 200, "image/png"));
+    const Json reply = manyContacts(service.baseUrl(), 5000);
+
+    for (const char* which : {"first", "second"}) {
+        // The contacts reply is held so the clock starts when it is sent.
+        service.route("GET", QStringLiteral("/api/network/contacts"), FakeReply::json(reply).held());
+        service.clearLog();
+        NetworkScreen screen(&state, NetworkScreen::people, false);
+        screen.resize(900, 800);
+        screen.show();
+        if (!QTest::qWaitForWindowExposed(&screen)) return 1;
+        while (!screen.peopleTab())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ContactListView* list = screen.peopleTab()->list();
+        QElapsedTimer clock;
+        PaintWatch watch;
+        list->viewport()->installEventFilter(&watch);
+        while (service.heldCount() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        watch.clock = &clock;
+        clock.start();
+        service.release();
+        qint64 readyAt = -1;
+        while (readyAt < 0 || watch.firstPaint < 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (readyAt < 0 && list->contactModel()->contacts().size() == 5000) {
+                readyAt = clock.nsecsElapsed();
+                watch.firstPaint = -1;
+                list->viewport()->update();
+            }
+        }
+        list->viewport()->removeEventFilter(&watch);
+        std::printf(
+            "5000 contacts (%s screen): reply sent to rows ready %.1f ms, to first painted frame %.1f ms\n",
+            which, ms(readyAt), ms(watch.firstPaint));
+        QTest::qWait(300);
+        const int visibleRows = list->viewport()->height() / ContactListView::rowHeight + 1;
+        std::printf("pictures asked for after the first frame: %d (rows on screen: %d)\n",
+                    service.count("GET", QStringLiteral("/pic/*")), visibleRows);
+
+        QScrollBar* bar = list->verticalScrollBar();
+        const int step = std::max(1, bar->maximum() / 100);
+        qint64 longest = 0;
+        qint64 total = 0;
+        for (int i = 0; i < 100; ++i) {
+            QElapsedTimer t;
+            t.start();
+            bar->setValue(bar->value() + step);
+            list->viewport()->repaint();
+            const qint64 spent = t.nsecsElapsed();
+            longest = std::max(longest, spent);
+            total += spent;
+        }
+        std::printf("100 scroll steps of %d px over 5000 contacts: longest %.2f ms, mean %.2f ms\n", step,
+                    ms(longest), ms(total) / 100);
+        QTest::qWait(500);
+        std::printf("pictures asked for after scrolling: %d of 5000 (each step shows about %d rows)\n",
+                    service.count("GET", QStringLiteral("/pic/*")), visibleRows);
+    }
+    return 0;
+}
