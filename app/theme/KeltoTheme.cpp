@@ -82,8 +82,7 @@ QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center r
     border: none; background: transparent; }
 QComboBox QAbstractItemView { background: @bg; color: @text; border: 1px solid @border;
     selection-background-color: @accentSoft; selection-color: @text; outline: none; padding: 4px; }
-QPushButton { background: @bg; border: 1px solid @border; border-radius: 10px; padding: 7px 16px;
-    min-height: 20px; }
+QPushButton { background: @bg; border: 1px solid @border; border-radius: 10px; padding: 7px 16px; }
 QPushButton:hover { background: @surfaceAlt; }
 QPushButton:pressed { background: @border; }
 QPushButton:focus { border: 1px solid @accent; }

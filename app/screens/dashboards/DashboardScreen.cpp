@@ -661,6 +661,8 @@ void DashboardScreen::showHeader() {
         m_action = button;
     }
     actions()->addWidget(m_action);
+    // Shown with the page it belongs to, not a turn of the event loop later.
+    m_action->show();
 }
 
 void DashboardScreen::present() {
