@@ -87,10 +87,11 @@ private Q_SLOTS:
         QCOMPARE(console.pollInterval(), 1800);
         QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 3, 8000);
         QVERIFY2(at[0] < 1000, "the first screenshot is fetched at once");
-        for (int i = 1; i < 3; ++i) {
-            const qint64 gap = at[i] - at[i - 1];
-            QVERIFY2(gap >= 1700 && gap < 2600, qPrintable(QString::number(gap)));
-        }
+        // The next ones come a period apart. A timer fires at most 5% early and a busy machine only
+        // delays it, so each fetch is measured against its place in the schedule, not against the
+        // fetch before it (a late one followed by one on time would look like a short period).
+        for (int i = 1; i < 3; ++i)
+            QVERIFY2(at[i] >= qint64(i * 1800 * 0.95), qPrintable(QString::number(at[i])));
         QVERIFY(console.polling());
     }
 
