@@ -108,7 +108,7 @@ QScrollBar::handle:horizontal { background: @thumb; min-width: 32px; border-radi
 QScrollBar::handle:hover, QScrollBar::handle:pressed { background: @thumbHover; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: transparent; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-QTabWidget::pane { border: none; border-top: 1px solid @border; }
+QTabWidget::pane { border: none; }
 QTabWidget QTabBar::tab { background: transparent; color: @textSecondary; border: none;
     border-bottom: 2px solid transparent; padding: 8px 14px; font-weight: 600; }
 QTabWidget QTabBar::tab:hover { color: @text; }
