@@ -113,6 +113,11 @@ QTabWidget QTabBar::tab { background: transparent; color: @textSecondary; border
     border-bottom: 2px solid transparent; padding: 8px 14px; font-weight: 600; }
 QTabWidget QTabBar::tab:hover { color: @text; }
 QTabWidget QTabBar::tab:selected { color: @accent; border-bottom: 2px solid @accent; }
+QRadioButton { spacing: 8px; }
+QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid @textMuted; border-radius: 9px;
+    background: @bg; }
+QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid @accent; }
+QRadioButton::indicator:disabled { border-color: @border; }
 [keltoRole="chip"] { background: @bg; color: @text; border: 1px solid @border; border-radius: 14px;
     font-size: 13px; padding: 4px 12px; }
 )");
