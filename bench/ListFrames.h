@@ -3,8 +3,9 @@
 // Shared by the list benchmarks: the time from a held reply to the first frame that shows its
 // rows, and the cost of scrolling a long list.
 #include "support/FakeService.h"
-#include "ui/RowListModel.h"
-#include "ui/RowListView.h"
+
+#include <QAbstractItemModel>
+#include <QListView>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ protected:
 
 // Releases the held reply and waits for the list's first paint after `ready()` turned true.
 template <typename Ready>
-void replyToFrame(FakeService& service, RowListView* list, Ready ready, const char* what) {
+void replyToFrame(FakeService& service, QListView* list, Ready ready, const char* what) {
     QElapsedTimer clock;
     PaintWatch watch;
     list->viewport()->installEventFilter(&watch);
@@ -55,12 +56,12 @@ void replyToFrame(FakeService& service, RowListView* list, Ready ready, const ch
         }
     }
     std::printf("%s: reply sent to rows ready %.1f ms, to first painted frame %.1f ms (%d rows)\n", what,
-                ms(readyAt), ms(watch.firstPaint), list->rowModel()->rowCount());
+                ms(readyAt), ms(watch.firstPaint), list->model()->rowCount());
     list->viewport()->removeEventFilter(&watch);
 }
 
 // 100 scroll steps over the whole list, each painted at once.
-inline void scrollSteps(RowListView* list, const char* what) {
+inline void scrollSteps(QListView* list, const char* what) {
     QScrollBar* bar = list->verticalScrollBar();
     const int step = std::max(1, bar->maximum() / 100);
     qint64 longest = 0;

@@ -1,5 +1,6 @@
 // Dashboard figures with a 12-section document: from the service's reply to the first painted
 // frame of the page at 1280 wide, and each re-pack of the grid while the window narrows.
+#include "ListFrames.h"
 #include "screens/dashboards/DashGrid.h"
 #include "screens/dashboards/DashboardScreen.h"
 #include "state/AppState.h"
@@ -15,22 +16,8 @@
 
 namespace {
 
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
-
-// Notes the time of the first paint after the clock was armed.
-class PaintWatch : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 firstPaint = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && firstPaint < 0 && clock) firstPaint = clock->nsecsElapsed();
-        return false;
-    }
-};
+using listframes::ms;
+using listframes::PaintWatch;
 
 Json twelveSections() {
     // The program lives in build/bench/ of the checkout.

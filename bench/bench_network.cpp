@@ -1,6 +1,7 @@
 // Network screen figures: a People reply of 5,000 contacts with pictures (more than the asked
 // limit): from the reply to the first painted frame of the list, the longest of 100 scroll steps,
 // and how many pictures were asked for.
+#include "ListFrames.h"
 #include "screens/network/ContactList.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/PeopleTab.h"
@@ -9,30 +10,11 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QScrollBar>
 #include <QTest>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
-
-class PaintWatch : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 firstPaint = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && firstPaint < 0 && clock) firstPaint = clock->nsecsElapsed();
-        return false;
-    }
-};
 
 Json manyContacts(const QString& base, int n) {
     static const char* const titles[] = {"CTO", "Head of Growth", "Founder", "VP Engineering", "Designer"};
@@ -91,47 +73,16 @@ int main(int argc, char** argv) {
         while (!screen.peopleTab())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ContactListView* list = screen.peopleTab()->list();
-        QElapsedTimer clock;
-        PaintWatch watch;
-        list->viewport()->installEventFilter(&watch);
-        while (service.heldCount() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        watch.clock = &clock;
-        clock.start();
-        service.release();
-        qint64 readyAt = -1;
-        while (readyAt < 0 || watch.firstPaint < 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (readyAt < 0 && list->contactModel()->contacts().size() == 5000) {
-                readyAt = clock.nsecsElapsed();
-                watch.firstPaint = -1;
-                list->viewport()->update();
-            }
-        }
-        list->viewport()->removeEventFilter(&watch);
-        std::printf(
-            "5000 contacts (%s screen): reply sent to rows ready %.1f ms, to first painted frame %.1f ms\n",
-            which, ms(readyAt), ms(watch.firstPaint));
+        listframes::replyToFrame(
+            service, list, [&] { return list->contactModel()->contacts().size() == 5000; },
+            which == std::string_view("first") ? "5000 contacts (first screen)"
+                                               : "5000 contacts (second screen)");
         QTest::qWait(300);
         const int visibleRows = list->viewport()->height() / ContactListView::rowHeight + 1;
         std::printf("pictures asked for after the first frame: %d (rows on screen: %d)\n",
                     service.count("GET", QStringLiteral("/pic/*")), visibleRows);
 
-        QScrollBar* bar = list->verticalScrollBar();
-        const int step = std::max(1, bar->maximum() / 100);
-        qint64 longest = 0;
-        qint64 total = 0;
-        for (int i = 0; i < 100; ++i) {
-            QElapsedTimer t;
-            t.start();
-            bar->setValue(bar->value() + step);
-            list->viewport()->repaint();
-            const qint64 spent = t.nsecsElapsed();
-            longest = std::max(longest, spent);
-            total += spent;
-        }
-        std::printf("100 scroll steps of %d px over 5000 contacts: longest %.2f ms, mean %.2f ms\n", step,
-                    ms(longest), ms(total) / 100);
+        listframes::scrollSteps(list, "5000 contacts");
         QTest::qWait(500);
         std::printf("pictures asked for after scrolling: %d of 5000 (each step shows about %d rows)\n",
                     service.count("GET", QStringLiteral("/pic/*")), visibleRows);
