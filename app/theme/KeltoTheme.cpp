@@ -94,8 +94,9 @@ QPushButton[keltoRole="primary"] { background: @accent; color: @onAccent; border
 QPushButton[keltoRole="primary"]:hover { background: @accentHover; }
 QPushButton[keltoRole="primary"]:disabled { background: @accentSoft; color: @textMuted; }
 QHeaderView { background: @bg; border: none; }
+/* A cell's text sits a few pixels inside its padding; the header's left padding matches it. */
 QHeaderView::section { background: @surfaceAlt; color: @textSecondary; border: none;
-    border-bottom: 1px solid @border; padding: 6px 10px; font-weight: 600; }
+    border-bottom: 1px solid @border; padding: 6px 10px 6px 13px; font-weight: 600; }
 QTableView, QTableWidget { background: @bg; color: @text; gridline-color: @border; border: none;
     selection-background-color: @accentSoft; selection-color: @text; }
 QTableView::item { padding: 4px 10px; border: none; }
@@ -107,6 +108,16 @@ QScrollBar::handle:horizontal { background: @thumb; min-width: 32px; border-radi
 QScrollBar::handle:hover, QScrollBar::handle:pressed { background: @thumbHover; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: transparent; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QTabWidget::pane { border: none; }
+QTabWidget QTabBar::tab { background: transparent; color: @textSecondary; border: none;
+    border-bottom: 2px solid transparent; padding: 8px 14px; font-weight: 600; }
+QTabWidget QTabBar::tab:hover { color: @text; }
+QTabWidget QTabBar::tab:selected { color: @accent; border-bottom: 2px solid @accent; }
+QRadioButton { spacing: 8px; }
+QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid @textMuted; border-radius: 9px;
+    background: @bg; }
+QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid @accent; }
+QRadioButton::indicator:disabled { border-color: @border; }
 [keltoRole="chip"] { background: @bg; color: @text; border: 1px solid @border; border-radius: 14px;
     font-size: 13px; padding: 4px 12px; }
 )");

@@ -6,6 +6,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
+#include "ui/DropBox.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
@@ -269,7 +270,7 @@ QWidget* ApprovalCard::selector() {
     prompt->setWordWrap(false);
     flow->addWidget(prompt);
 
-    auto* box = new QComboBox(line);
+    auto* box = new DropBox(line);
     box->setObjectName(QStringLiteral("approvalScope"));
     box->setFont(ui::textFont(13));
     // The application's framed selector, compact to sit on the text line; as wide as its entries.

@@ -54,9 +54,14 @@ public:
         if (mark != m_markKind) {
             delete m_mark;
             if (!step.done) {
-                auto* ring = new BusyRing(iconPx - 2, this);
+                // The ring is drawn a little smaller than the icons, centred in their box so that
+                // the running step's text lines up with the finished ones.
+                auto* box = new QWidget(this);
+                box->setFixedSize(iconPx, iconPx);
+                auto* ring = new BusyRing(iconPx - 2, box);
+                ring->move(1, 1);
                 ring->setTone(BusyRing::Tone::Muted);
-                m_mark = ring;
+                m_mark = box;
             } else {
                 auto* icon = new QLabel(this);
                 icon->setPixmap(

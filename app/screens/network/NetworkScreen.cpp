@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -265,7 +266,7 @@ void NetworkScreen::present() {
     setStandIn(nullptr);
     auto* strip = new QWidget(m_summary);
     auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(16, 12, 16, 8);
+    row->setContentsMargins(16, 12, 16, 0);
     row->setSpacing(10);
     const NetworkOverview& o = *m_overview;
     row->addWidget(tile(QString::number(o.contacts), QStringLiteral("contacts"), ui::Ink::text, strip));
@@ -281,7 +282,11 @@ void NetworkScreen::present() {
     row->addStretch();
     delete m_summary->takeWidget();
     m_summary->setWidget(strip);
-    m_summary->setFixedHeight(strip->sizeHint().height() + 4);
+    // Room under the tiles for the sideways scroll bar of a narrow window, so that it never covers
+    // them; the strip keeps its own height above it.
+    const int stripHeight = strip->sizeHint().height();
+    strip->setMaximumHeight(stripHeight);
+    m_summary->setFixedHeight(stripHeight + m_summary->horizontalScrollBar()->sizeHint().height() + 2);
     m_summary->show();
     if (!m_pagesMade) {
         m_pagesMade = true;

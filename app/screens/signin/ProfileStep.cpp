@@ -4,6 +4,7 @@
 #include "state/AuthFlow.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
+#include "ui/DropBox.h"
 #include "ui/Icons.h"
 
 #include <QAction>
@@ -126,7 +127,7 @@ const QStringList& ProfileStep::monthNames() {
 }
 
 QComboBox* ProfileStep::pick(const QString& objectName, const QString& label) {
-    auto* picker = new QComboBox(this);
+    auto* picker = new DropBox(this);
     picker->setObjectName(objectName);
     picker->setPlaceholderText(label);
     picker->setAccessibleName(label);

@@ -174,7 +174,7 @@ void StepView::applyStyle() {
                       "font-size: 12.5px; font-weight: 600; padding: 4px; }"
                       "QPushButton[textButton=\"true\"]:disabled { color: %5; }"
                       "QLineEdit[signInField=\"true\"], QComboBox { background: %8; color: %1; border: none; "
-                      "border-radius: 18px; padding: 0 16px; min-height: 54px; }"
+                      "border-radius: 18px; padding: 0 16px; min-height: 54px; font-size: 15px; }"
                       "QLineEdit[signInField=\"true\"]:focus, QComboBox:focus { border: 1.5px solid %6; }"
                       "QComboBox::drop-down { border: none; width: 24px; }")
                       .arg(rgba(t.text), rgba(t.textSecondary), rgba(t.danger), rgba(t.success),

@@ -43,7 +43,9 @@ ui::ListRow notificationRow(const AppNotification& n, int position) {
     row.iconInk = unread ? ui::Ink::accent : ui::Ink::muted;
     row.title = n.title;
     row.titleWeight = unread ? QFont::DemiBold : QFont::Normal;
-    row.subtitle = n.body.value_or(QString()) + QLatin1Char('\n') + work::fmt(n.createdAt);
+    // A notice without a body shows its time right under the title, not after a blank line.
+    const QString body = n.body.value_or(QString());
+    row.subtitle = (body.isEmpty() ? QString() : body + QLatin1Char('\n')) + work::fmt(n.createdAt);
     return row;
 }
 

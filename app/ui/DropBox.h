@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QComboBox>
+
+// A drop-down in the theme's field box. The application's style sheet replaces the platform's
+// button, which takes its arrow with it, so the box draws a theme-coloured one in its place.
+class DropBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DropBox(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
