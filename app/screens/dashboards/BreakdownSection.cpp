@@ -16,13 +16,6 @@ using namespace dash;
 
 namespace {
 
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor mutedOf(const KeltoTokens& t) {
-    return t.textMuted;
-}
-
 // A legend row: dot, name, and the amount over its detail; tapping it toggles the selection.
 class LegendRow : public QAbstractButton {
 public:

@@ -14,16 +14,6 @@ using namespace dash;
 
 namespace {
 
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor secondaryOf(const KeltoTokens& t) {
-    return t.textSecondary;
-}
-QColor mutedOf(const KeltoTokens& t) {
-    return t.textMuted;
-}
-
 // A line in the border colour across the middle of a band 14 high.
 class Divider : public QWidget {
 public:

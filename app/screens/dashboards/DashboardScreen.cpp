@@ -41,22 +41,6 @@ constexpr int longOverview = 220;
 
 const QString loadFailed = QStringLiteral("Could not load this dashboard.");
 
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor mutedOf(const KeltoTokens& t) {
-    return t.textMuted;
-}
-QColor secondaryOf(const KeltoTokens& t) {
-    return t.textSecondary;
-}
-QColor dangerOf(const KeltoTokens& t) {
-    return t.danger;
-}
-QColor warningOf(const KeltoTokens& t) {
-    return t.warning;
-}
-
 // A narrative map, or none for anything else.
 const Json* narrativeOf(const Json& doc) {
     const Json* narrative = at(doc, "narrative");

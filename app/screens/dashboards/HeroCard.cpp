@@ -18,12 +18,6 @@ using namespace dash;
 
 namespace {
 
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor secondaryOf(const KeltoTokens& t) {
-    return t.textSecondary;
-}
 QColor tintOf(const KeltoTokens& t) {
     return KeltoTokens::blendOver(t.accent, 0.10, t.bg);
 }

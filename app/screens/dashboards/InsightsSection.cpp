@@ -15,13 +15,6 @@ using namespace dash;
 
 namespace {
 
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor secondaryOf(const KeltoTokens& t) {
-    return t.textSecondary;
-}
-
 // One highlight on a tint of its tone: the icon, then the title over the body.
 class InsightTile : public QWidget {
 public:

@@ -22,22 +22,6 @@ using namespace dash;
 
 namespace {
 
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor mutedOf(const KeltoTokens& t) {
-    return t.textMuted;
-}
-QColor dangerOf(const KeltoTokens& t) {
-    return t.danger;
-}
-QColor successOf(const KeltoTokens& t) {
-    return t.success;
-}
-QColor warningOf(const KeltoTokens& t) {
-    return t.warning;
-}
-
 // The numbered circle before a row: the top three in the accent.
 class RankBadge : public QWidget {
 public:

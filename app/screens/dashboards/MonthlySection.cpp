@@ -94,13 +94,6 @@ private:
     MonthChipModel m_month;
 };
 
-QColor successOf(const KeltoTokens& t) {
-    return t.success;
-}
-QColor warningOf(const KeltoTokens& t) {
-    return t.warning;
-}
-
 } // namespace
 
 MonthlyModel MonthlyModel::read(const Json& payload, const QDate& today) {

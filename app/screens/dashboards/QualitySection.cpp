@@ -14,22 +14,6 @@ using namespace dash;
 
 namespace {
 
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor mutedOf(const KeltoTokens& t) {
-    return t.textMuted;
-}
-QColor successOf(const KeltoTokens& t) {
-    return t.success;
-}
-QColor warningOf(const KeltoTokens& t) {
-    return t.warning;
-}
-QColor dangerOf(const KeltoTokens& t) {
-    return t.danger;
-}
-
 class Divider : public QWidget {
 public:
     explicit Divider(QWidget* parent)

@@ -23,16 +23,6 @@ constexpr int denseItems = 4;
 constexpr int denseShops = 3;
 constexpr int looseCap = 99;
 
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor secondaryOf(const KeltoTokens& t) {
-    return t.textSecondary;
-}
-QColor mutedOf(const KeltoTokens& t) {
-    return t.textMuted;
-}
-
 QColor toneOf(const KeltoTokens& t, ReorderRowModel::Tone tone) {
     switch (tone) {
     case ReorderRowModel::Tone::Danger:

@@ -19,13 +19,6 @@ QColor bgOf(const KeltoTokens& t) {
 QColor borderOf(const KeltoTokens& t) {
     return t.border;
 }
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor mutedOf(const KeltoTokens& t) {
-    return t.textMuted;
-}
-
 } // namespace
 
 // ---- SectionText ----

@@ -14,6 +14,26 @@ namespace dash {
 
 using TokenOf = QColor (*)(const KeltoTokens&);
 
+// The token roles the sections colour their texts with, read from the theme when drawn.
+inline QColor textOf(const KeltoTokens& t) {
+    return t.text;
+}
+inline QColor secondaryOf(const KeltoTokens& t) {
+    return t.textSecondary;
+}
+inline QColor mutedOf(const KeltoTokens& t) {
+    return t.textMuted;
+}
+inline QColor successOf(const KeltoTokens& t) {
+    return t.success;
+}
+inline QColor warningOf(const KeltoTokens& t) {
+    return t.warning;
+}
+inline QColor dangerOf(const KeltoTokens& t) {
+    return t.danger;
+}
+
 // Text in lines of a set height (a multiple of the font size), wrapped at the width; with a
 // line limit, the last line ends in an ellipsis when the text goes on.
 class SectionText : public QWidget {

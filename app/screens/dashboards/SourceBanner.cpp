@@ -28,13 +28,6 @@ QColor skyFill(const KeltoTokens&) {
 QColor skyEdge(const KeltoTokens&) {
     return sky(0.30);
 }
-QColor textOf(const KeltoTokens& t) {
-    return t.text;
-}
-QColor mutedOf(const KeltoTokens& t) {
-    return t.textMuted;
-}
-
 QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(ui::iconPixmap(name, color, px, parent->devicePixelRatioF()));
