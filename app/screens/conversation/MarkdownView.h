@@ -91,6 +91,11 @@ private:
     // A rough height of blocks not built yet, so the text is about as tall as it will be.
     int estimatedHeight(qsizetype from, qsizetype to) const;
     void updateSelectable();
+    // Showing a block in a shown view lays the whole column out at once, and a new text block at
+    // a made-up width first. Blocks change with the layout held, which then lays them out once,
+    // each text at its real width.
+    void holdLayout();
+    void releaseLayout();
     QWidget* makeBlock(const MarkdownBlock& block);
     void fillBlock(QWidget* widget, const MarkdownBlock& block);
     void openLink(const QString& href);
