@@ -336,9 +336,13 @@ QString MarkdownView::css() const {
         "th { font-weight: 600; }"
         "blockquote { color: @text; }");
     css.replace(QLatin1String("@lh"), QString::number(qRound(m_style.lineHeight * 100)));
-    css.replace(QLatin1String("@h1"), pt(m_style.paragraphPx * 1.5));
-    css.replace(QLatin1String("@h2"), pt(m_style.paragraphPx * 1.3));
-    css.replace(QLatin1String("@h3"), pt(m_style.paragraphPx * 1.15));
+    const auto heading = [this](qreal scale) {
+        const qreal px = m_style.paragraphPx * scale;
+        return pt(m_style.headingCapPx > 0 ? qMin(px, m_style.headingCapPx) : px);
+    };
+    css.replace(QLatin1String("@h1"), heading(1.5));
+    css.replace(QLatin1String("@h2"), heading(1.3));
+    css.replace(QLatin1String("@h3"), heading(1.15));
     css.replace(QLatin1String("@body"), pt(m_style.paragraphPx));
     css.replace(QLatin1String("@code"), pt(13.5));
     css.replace(QLatin1String("@fixed"), fixed);

@@ -20,9 +20,11 @@ struct MarkdownStyle {
     bool linksActive = true;
     // Card bodies are read, not selected.
     bool selectable = true;
+    // Headings grow no larger than this (a card's own title); none when 0.
+    qreal headingCapPx = 0;
 
     static MarkdownStyle answer() { return {}; }
-    static MarkdownStyle card() { return {14.5, 1.55, false, false}; }
+    static MarkdownStyle card() { return {14.5, 1.55, false, false, 15}; }
 };
 
 // A markdown text as a column of its top-level blocks. A new text is parsed whole, but only the
