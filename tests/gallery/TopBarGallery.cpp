@@ -1,6 +1,7 @@
 #include "Gallery.h"
 #include "support/StateSetup.h"
 
+#include "screens/topbar/ChatSearch.h"
 #include "screens/topbar/LanguagePicker.h"
 #include "screens/topbar/LocationGate.h"
 #include "screens/topbar/LocationPill.h"
@@ -141,11 +142,42 @@ QWidget* gate(bool locating, const QString& typed = {}) {
     return dialog;
 }
 
+// The quick chat search over a thread list, with `query` typed.
+QWidget* chatSearch(const QString& query) {
+    QList<Thread> threads;
+    const char* const titles[] = {
+        "Packing list for a week in Goa 🏖️",
+        "Quarterly spending review: where did the money go in October, November and "
+        "December, and what can be cut",
+        "Intro e-mail to Priya",
+        "Lisbon trip next week",
+        "Plan the kitchen remodel",
+        "Untitled draft",
+        "Weekly groceries"};
+    for (int i = 0; i < 7; ++i) {
+        Thread thread;
+        thread.id = QStringLiteral("t%1").arg(i);
+        if (i != 5) thread.title = QString::fromUtf8(titles[i]);
+        threads << thread;
+    }
+    auto* dialog = new ChatSearchDialog(threads, nullptr);
+    dialog->findChild<QLineEdit*>(QStringLiteral("chatSearchField"))->setText(query);
+    return dialog;
+}
+
 } // namespace
 
 namespace gallery {
 
 void registerTopBar() {
+    add(
+        QStringLiteral("topbar/chat-search"), [] { return chatSearch(QString()); }, QSize(560, 0));
+    add(
+        QStringLiteral("topbar/chat-search-typed"), [] { return chatSearch(QStringLiteral("li")); },
+        QSize(560, 0));
+    add(
+        QStringLiteral("topbar/chat-search-none"), [] { return chatSearch(QStringLiteral("mortgage")); },
+        QSize(560, 0));
     add(
         QStringLiteral("topbar/wide"), [] { return topBar(true, true); }, QSize(1200, 52));
     add(

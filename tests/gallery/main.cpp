@@ -70,6 +70,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
                                        QStringLiteral("DIR"), QStringLiteral("gallery"));
     parser.addOption(outOption);
+    const QCommandLineOption onlyOption(QStringLiteral("only"),
+                                        QStringLiteral("Draw only the entries whose name starts so."),
+                                        QStringLiteral("PREFIX"));
+    parser.addOption(onlyOption);
     parser.process(app);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
     int written = 0;
     int failed = 0;
     for (const auto& entry : gallery::entries()) {
+        if (!entry.name.startsWith(parser.value(onlyOption))) continue;
         html += QStringLiteral("<section><h2>%1</h2>").arg(entry.name.toHtmlEscaped());
         for (const auto& [theme, brightness] : {std::pair{QStringLiteral("light"), Brightness::Light},
                                                 std::pair{QStringLiteral("dark"), Brightness::Dark}}) {

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -54,7 +56,18 @@ ChatSearchDialog::ChatSearchDialog(const QList<Thread>& threads, QWidget* parent
     m_list->setObjectName(QStringLiteral("chatResults"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFont(ui::textFont(14));
+    // Six rows at most, each one line: the list is as tall as its rows and never scrolls.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setUniformItemSizes(true);
+    m_list->setStyleSheet(
+        QStringLiteral("QListWidget { background: transparent; }"
+                       "QListWidget::item { padding: 7px 8px; border-radius: 8px; color: %1; }"
+                       "QListWidget::item:hover, QListWidget::item:selected { background: %2; }")
+            .arg(t.text.name(), t.accentSoft.name()));
     m_empty->setObjectName(QStringLiteral("chatNoResults"));
+    m_empty->setContentsMargins(11, 6, 0, 0); // where a result's text starts
     QPalette muted = m_empty->palette();
     muted.setColor(QPalette::WindowText, t.textMuted);
     m_empty->setPalette(muted);
@@ -100,9 +113,17 @@ void ChatSearchDialog::showEvent(QShowEvent* event) {
     m_field->setFocus();
 }
 
+void ChatSearchDialog::paintEvent(QPaintEvent*) {
+    // Frameless, it stands out from the page by its outline, over the window's veil.
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    QPainter p(this);
+    p.fillRect(rect(), t.bg);
+    p.setPen(t.border);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void showChatSearch(QWidget* context, AppState* state, std::function<void()> done) {
     auto* dialog = new ChatSearchDialog(state->threads(), context->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AppState> guard(state);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, guard, done = std::move(done)] {
         if (dialog->chosen() && guard) {
@@ -111,5 +132,5 @@ void showChatSearch(QWidget* context, AppState* state, std::function<void()> don
         }
         if (done) done();
     });
-    dialog->open();
+    ui::openDialog(dialog);
 }
