@@ -278,11 +278,15 @@ private Q_SLOTS:
         Json history = Json::array();
         // Newest first, as the service sends them, with entries that are no receipts.
         for (int i = 30; i >= 1; --i) {
-            history.push_back(Json{{"command", "echo " + std::to_string(i)},
-                                   {"exit_code", 0},
-                                   {"duration_ms", i},
-                                   {"stdout", std::string(20, '\n') + "line " + std::to_string(i)},
-                                   {"source", i % 2 ? "user" : "agent"}});
+            const QString number = QString::number(i);
+            Json receipt = Json::object();
+            receipt["command"] = json::toStd(QStringLiteral("echo ") + number);
+            receipt["exit_code"] = 0;
+            receipt["duration_ms"] = i;
+            receipt["stdout"] =
+                json::toStd(QString(20, QLatin1Char('\n')) + QStringLiteral("line ") + number);
+            receipt["source"] = i % 2 ? "user" : "agent";
+            history.push_back(receipt);
             if (i == 10) history.push_back("not a receipt");
             if (i == 20) history.push_back(nullptr);
         }
