@@ -404,6 +404,7 @@ private Q_SLOTS:
         QFETCH(int, tab);
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
         service->route("GET", QStringLiteral("/api/network/*"), FakeReply::json(Json::object()));
+        service->route("GET", QStringLiteral("/api/computer/*"), FakeReply::json(Json::object()));
         service->route("GET", QStringLiteral("/api/dashboards/*"),
                        FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         ShellWindow w(state.get(), 1200);

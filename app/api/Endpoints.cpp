@@ -283,4 +283,32 @@ QString appUpdate() {
     return api("public/app-update");
 }
 
+QString computer() {
+    return api("computer");
+}
+QString computerCommands() {
+    return api("computer/commands");
+}
+QString computerRun() {
+    return api("computer/run");
+}
+QString computerFiles() {
+    return api("computer/files");
+}
+QString computerFile() {
+    return api("computer/file");
+}
+QString computerExport() {
+    return api("computer/export");
+}
+QString computerTools() {
+    return api("computer/tools");
+}
+QString computerTool(const QString& name) {
+    return under("computer/tools", name);
+}
+QString computerToolRun(const QString& name) {
+    return under("computer/tools", name, "/run");
+}
+
 } // namespace endpoints

@@ -109,6 +109,17 @@ QString networkPrefs();
 QString networkToday();
 QString networkContacts();
 
+// The agent's computer: its terminal, workspace files and saved tools.
+QString computer();
+QString computerCommands();
+QString computerRun();
+QString computerFiles();
+QString computerFile();
+QString computerExport();
+QString computerTools();
+QString computerTool(const QString& name);
+QString computerToolRun(const QString& name);
+
 // Updates.
 QString appUpdate();
 

@@ -39,7 +39,9 @@ struct ListRow {
     QString title;    // plain text, drawn as it is
     QString subtitle; // plain text; a line break makes a three-line row
     QFont::Weight titleWeight = QFont::Medium;
-    QString icon{}; // leading icon name; none when empty
+    bool monoTitle = false; // the title in the fixed-pitch face (a command, a file or tool name)
+    bool selected = false;  // drawn with the selected look (the open item)
+    QString icon{};         // leading icon name; none when empty
     Ink iconInk = Ink::muted;
     QList<RowControl> controls{};
     // A plain text at the row's end, before the controls, in 12-point type, at most

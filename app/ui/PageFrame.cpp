@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,7 +45,7 @@ PageFrame::PageFrame(const QString& title, QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(headerBox);
     layout->addLayout(m_body, 1);
-    connect(m_back, &QToolButton::clicked, this, &PageFrame::backRequested);
+    connect(m_back, &QToolButton::clicked, this, &PageFrame::requestBack);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &PageFrame::restyle);
     restyle();
 }
@@ -57,6 +58,13 @@ QString PageFrame::title() const {
     return m_title->text();
 }
 
+void PageFrame::requestBack() {
+    const auto proceed = [self = QPointer<PageFrame>(this)] {
+        if (self) Q_EMIT self->backRequested();
+    };
+    if (!m_backGuard || m_backGuard(proceed)) Q_EMIT backRequested();
+}
+
 void PageFrame::restyle() {
     const auto& t = KeltoThemeX::tokens();
     m_back->setIcon(ui::icon(QStringLiteral("arrow_back"), t.text, 22));
@@ -66,7 +74,7 @@ void PageFrame::restyle() {
 
 void PageFrame::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        Q_EMIT backRequested();
+        requestBack();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -21,6 +22,12 @@ public:
     // Trailing actions of the header, right-aligned in order of adding.
     QHBoxLayout* actions() const { return m_actions; }
     QVBoxLayout* body() const { return m_body; }
+    // Asked when the back button or Escape asks to leave: true lets the page go at once; false
+    // keeps it, and the guard may call `proceed` later to leave after all.
+    using BackGuard = std::function<bool(std::function<void()> proceed)>;
+    void setBackGuard(BackGuard guard) { m_backGuard = std::move(guard); }
+    // Asks to leave, through the guard when there is one.
+    void requestBack();
 
 Q_SIGNALS:
     void backRequested();
@@ -36,4 +43,5 @@ private:
     QLabel* m_title;
     QHBoxLayout* m_actions;
     QVBoxLayout* m_body;
+    BackGuard m_backGuard;
 };

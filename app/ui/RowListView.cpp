@@ -34,6 +34,15 @@ const QFont& titleFont(QFont::Weight weight) {
     return weight >= QFont::DemiBold ? bold : weight == QFont::Medium ? medium : normal;
 }
 
+const QFont& monoTitleFont() {
+    static const QFont font = [] {
+        QFont mono = ui::monoFont(14);
+        mono.setWeight(QFont::DemiBold);
+        return mono;
+    }();
+    return font;
+}
+
 const QFont& subtitleFont() {
     static const QFont font = ui::textFont(12.5);
     return font;
@@ -160,7 +169,7 @@ public:
         p->setRenderHint(QPainter::Antialiasing);
         if (!row.embedded) {
             const bool current = m_view->hasFocus() && m_view->currentIndex() == index;
-            if (current)
+            if (current || row.selected)
                 p->fillRect(r, KeltoTokens::blendOver(t.accent, 0.08, t.bg));
             else if (option.state & QStyle::State_MouseOver)
                 p->fillRect(r, KeltoTokens::blendOver(t.surfaceAlt, 0.5, t.bg));
@@ -169,7 +178,7 @@ public:
             if (!row.icon.isEmpty())
                 p->drawPixmap(g.icon,
                               ui::iconPixmap(row.icon, ui::inkColor(t, row.iconInk), leadingIcon, dpr));
-            p->setFont(titleFont(row.titleWeight));
+            p->setFont(row.monoTitle ? monoTitleFont() : titleFont(row.titleWeight));
             p->setPen(t.text);
             p->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(p->font()).elidedText(row.title, Qt::ElideRight, g.title.width()));

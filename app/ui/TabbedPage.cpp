@@ -6,6 +6,8 @@
 
 #include <QGridLayout>
 #include <QPainter>
+#include <QPointer>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -86,6 +88,19 @@ TabbedPage::TabbedPage(const QString& title, const QStringList& tabs, int initia
     body()->addWidget(m_tabs);
     body()->addWidget(m_body, 1);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_leaveGuard && m_shown >= 0 && index != m_shown) {
+            const auto proceed = [self = QPointer<TabbedPage>(this), index] {
+                if (!self) return;
+                const LeaveGuard guard = std::exchange(self->m_leaveGuard, nullptr);
+                self->m_tabs->setCurrentIndex(index);
+                self->m_leaveGuard = guard;
+            };
+            if (!m_leaveGuard(proceed)) {
+                const QSignalBlocker quiet(m_tabs);
+                m_tabs->setCurrentIndex(m_shown);
+                return;
+            }
+        }
         showTab(index);
         Q_EMIT currentTabChanged(index);
     });
@@ -142,6 +157,7 @@ void TabbedPage::showTab(int index) {
         m_pages->addWidget(shown);
     }
     m_pages->setCurrentWidget(shown);
+    m_shown = index;
 }
 
 void TabbedPage::setBusy(bool busy) {

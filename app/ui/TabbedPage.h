@@ -33,6 +33,11 @@ public:
     // The page of a tab, or none while it is not made.
     QWidget* page(int index) const;
 
+    // Asked before the shown tab is left for another: true lets it go at once; false keeps the
+    // tab, and the guard may call `proceed` later to go on to the tab that was chosen.
+    using LeaveGuard = std::function<bool(std::function<void()> proceed)>;
+    void setLeaveGuard(LeaveGuard guard) { m_leaveGuard = std::move(guard); }
+
     void setBusy(bool busy);
     bool busy() const;
     // Shows `widget` in place of the pages (and of the busy ring) while the tabs stay; none shows
@@ -54,4 +59,6 @@ private:
     PageMaker m_make;
     Keep m_keep = Keep::whileScreenLives;
     QHash<int, QWidget*> m_made;
+    LeaveGuard m_leaveGuard;
+    int m_shown = -1;
 };

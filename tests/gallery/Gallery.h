@@ -57,6 +57,7 @@ void registerWork();
 void registerActivity();
 void registerIdeas();
 void registerNetwork();
+void registerComputer();
 void registerSettings();
 void registerPreferenceSections();
 void registerPhoneMemoryPlugins();

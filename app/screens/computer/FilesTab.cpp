@@ -1,0 +1,507 @@
+#include "ComputerTabs.h"
+
+#include "state/AppState.h"
+#include "state/ComputerCalls.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Notices.h"
+#include "ui/RowListModel.h"
+#include "ui/RowListView.h"
+#include "ui/TextColor.h"
+#include "ui/Tint.h"
+#include "ui/ToolButton.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int listingWidth = 320;
+
+QLabel* mutedText(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(ui::textFont(14));
+    label->setContentsMargins(24, 0, 24, 0);
+    return label;
+}
+
+QPushButton* flatButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(ui::textFont(13.5, QFont::Medium));
+    return button;
+}
+
+// The Files tab: the listing of a folder and the editor of one text file.
+class Files : public QWidget {
+public:
+    Files(AppState& state, QWidget* parent)
+        : QWidget(parent)
+        , m_state(state)
+        , m_listing(new QWidget(this))
+        , m_pathBar(new QWidget(m_listing))
+        , m_newFile(ui::toolButton(QStringLiteral("newFileButton"), QStringLiteral("New file"), m_listing))
+        , m_refresh(ui::toolButton(QStringLiteral("refreshButton"), QStringLiteral("Refresh"), m_listing))
+        , m_listingPages(new QStackedWidget(m_listing))
+        , m_listEmpty(mutedText(QStringLiteral("filesEmpty"),
+                                QStringLiteral("Empty. Files the agent writes here stay across sessions."),
+                                m_listingPages))
+        , m_list(new RowListView(new RowListModel(this), m_listingPages))
+        , m_divider(new QWidget(this))
+        , m_editorPane(new QWidget(this))
+        , m_back(flatButton(QStringLiteral("filesBack"), QStringLiteral("Files"), m_editorPane))
+        , m_editorPages(new QStackedWidget(m_editorPane))
+        , m_editorEmpty(mutedText(QStringLiteral("editorEmpty"),
+                                  QStringLiteral("Open a text file to edit it."), m_editorPages))
+        , m_path(new QLabel(m_editorPages))
+        , m_save(new QPushButton(QStringLiteral("Save"), m_editorPages))
+        , m_editor(new QPlainTextEdit(m_editorPages)) {
+        setObjectName(QStringLiteral("filesTab"));
+        m_listing->setObjectName(QStringLiteral("listingPane"));
+        m_pathBar->setObjectName(QStringLiteral("pathBar"));
+        m_pathBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* pathLayout = new QHBoxLayout(m_pathBar);
+        pathLayout->setContentsMargins(0, 0, 0, 0);
+        pathLayout->setSpacing(0);
+        connect(m_newFile, &QToolButton::clicked, this, [this] { guarded([this] { askNewFile(); }); });
+        connect(m_refresh, &QToolButton::clicked, this, [this] { load(); });
+
+        m_listingPages->setObjectName(QStringLiteral("listingPages"));
+        auto* ringPage = new QWidget(m_listingPages);
+        auto* ringBox = new QGridLayout(ringPage);
+        ringBox->addWidget(new BusyRing(28, ringPage), 0, 0, Qt::AlignCenter);
+        m_listingPages->addWidget(ringPage);
+        m_listingPages->addWidget(m_listEmpty);
+        m_listingPages->addWidget(m_list);
+        m_list->setObjectName(QStringLiteral("fileList"));
+        connect(m_list, &RowListView::rowActivated, this, &Files::tap);
+        connect(m_list, &RowListView::controlUsed, this,
+                [this](const QString& key, const QString&, const QPoint& anchor) { entryMenu(key, anchor); });
+
+        auto* bar = new QHBoxLayout;
+        bar->setContentsMargins(8, 6, 8, 6);
+        bar->setSpacing(4);
+        bar->addWidget(m_pathBar, 1);
+        bar->addWidget(m_newFile);
+        bar->addWidget(m_refresh);
+        auto* listingLayout = new QVBoxLayout(m_listing);
+        listingLayout->setContentsMargins(0, 0, 0, 0);
+        listingLayout->setSpacing(0);
+        listingLayout->addLayout(bar);
+        listingLayout->addWidget(m_listingPages, 1);
+
+        m_divider->setObjectName(QStringLiteral("paneDivider"));
+        m_divider->setFixedWidth(1);
+        m_divider->setAutoFillBackground(true);
+
+        m_editorPane->setObjectName(QStringLiteral("editorPane"));
+        m_back->setAccessibleName(QStringLiteral("Files"));
+        connect(m_back, &QPushButton::clicked, this, [this] { guarded([this] { closeFile(); }); });
+        m_editorPages->setObjectName(QStringLiteral("editorPages"));
+        auto* editorPage = new QWidget(m_editorPages);
+        m_path->setObjectName(QStringLiteral("editorPath"));
+        m_path->setTextFormat(Qt::PlainText);
+        m_path->setFont(ui::monoFont(13));
+        m_path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_save->setObjectName(QStringLiteral("saveButton"));
+        m_save->setAutoDefault(false);
+        m_save->setCursor(Qt::PointingHandCursor);
+        connect(m_save, &QPushButton::clicked, this, &Files::save);
+        m_editor->setObjectName(QStringLiteral("fileEditor"));
+        m_editor->setFont(ui::monoFont(13));
+        m_editor->setAccessibleName(QStringLiteral("File contents"));
+        m_editor->setTabChangesFocus(false);
+        connect(m_editor, &QPlainTextEdit::textChanged, this, &Files::edited);
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(0, 0, 0, 0);
+        header->setSpacing(10);
+        header->addWidget(m_path, 1);
+        header->addWidget(m_save);
+        auto* editorLayout = new QVBoxLayout(editorPage);
+        editorLayout->setContentsMargins(16, 10, 16, 16);
+        editorLayout->setSpacing(10);
+        editorLayout->addLayout(header);
+        editorLayout->addWidget(m_editor, 1);
+        m_editorPages->addWidget(m_editorEmpty);
+        m_editorPages->addWidget(editorPage);
+        auto* paneLayout = new QVBoxLayout(m_editorPane);
+        paneLayout->setContentsMargins(0, 0, 0, 0);
+        paneLayout->setSpacing(0);
+        paneLayout->addWidget(m_back, 0, Qt::AlignLeft);
+        paneLayout->addWidget(m_editorPages, 1);
+
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(m_listing);
+        layout->addWidget(m_divider);
+        layout->addWidget(m_editorPane, 1);
+
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &Files::restyle);
+        restyle();
+        rebuildPathBar();
+        showEditor();
+        load();
+    }
+
+    bool mayLeave(std::function<void()> proceed) {
+        if (!m_dirty) return true;
+        askToDrop(std::move(proceed));
+        return false;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        arrange();
+    }
+
+private:
+    // Runs `action` at once, or once the user agreed to drop the unsaved edits.
+    void guarded(std::function<void()> action) {
+        if (mayLeave(action)) action();
+    }
+
+    void askToDrop(std::function<void()> proceed) {
+        ui::confirmDialog(
+            this, QStringLiteral("Discard changes?"),
+            QStringLiteral("Your changes to ") + (m_opened ? m_opened->path : QString()) +
+                QStringLiteral(" are not saved. Discard them?"),
+            [proceed = std::move(proceed)](bool yes) {
+                if (yes) proceed();
+            },
+            QStringLiteral("Discard"));
+    }
+
+    // Lists `folder` (or the current one); `then` runs after the listing arrived.
+    void load(const std::optional<QString>& folder = std::nullopt, std::function<void()> then = {}) {
+        if (folder && *folder != m_folder) {
+            m_folder = *folder;
+            rebuildPathBar();
+        }
+        computer::listFiles(m_state, m_folder, this,
+                            [this, then = std::move(then)](QList<FileEntry> entries) {
+                                m_entries = std::move(entries);
+                                showEntries();
+                                if (then) then();
+                            });
+    }
+
+    void rebuildPathBar() {
+        auto* layout = static_cast<QHBoxLayout*>(m_pathBar->layout());
+        // Taken away later: the press of one of these buttons may be what changes the folder.
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            if (QWidget* widget = item->widget()) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            delete item;
+        }
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        auto addButton = [&](const QString& name, const QString& text, const QString& target) {
+            QPushButton* button = flatButton(name, text, m_pathBar);
+            ui::setTextColor(button, t.accent);
+            connect(button, &QPushButton::clicked, this, [this, target] { load(target); });
+            layout->addWidget(button);
+        };
+        addButton(QStringLiteral("pathRoot"), QStringLiteral("workspace"), QString());
+        const QStringList names = m_folder.isEmpty() ? QStringList() : m_folder.split(QLatin1Char('/'));
+        for (int i = 0; i < names.size(); ++i) {
+            auto* slash = new QLabel(QStringLiteral("/"), m_pathBar);
+            slash->setFont(ui::textFont(13.5));
+            ui::setTextColor(slash, t.textMuted);
+            layout->addWidget(slash);
+            addButton(QStringLiteral("pathPart%1").arg(i), names.at(i),
+                      names.mid(0, i + 1).join(QLatin1Char('/')));
+        }
+        layout->addStretch(1);
+    }
+
+    void showEntries() {
+        if (!m_entries) return m_listingPages->setCurrentIndex(0);
+        QList<ui::ListRow> rows;
+        rows.reserve(m_entries->size());
+        for (int i = 0; i < m_entries->size(); ++i) {
+            const FileEntry& entry = m_entries->at(i);
+            ui::ListRow row;
+            row.key = entry.path.isEmpty() ? QStringLiteral("~%1").arg(i) : entry.path;
+            row.ref = QString::number(i);
+            row.icon = entry.dir    ? QStringLiteral("folder")
+                       : entry.text ? QStringLiteral("description")
+                                    : QStringLiteral("insert_drive_file");
+            row.iconInk = ui::Ink::secondary;
+            row.title = entry.name;
+            if (!entry.dir && entry.size)
+                row.subtitle = QString::number(*entry.size) + QStringLiteral(" bytes");
+            row.controls.append({QStringLiteral("menu"), ui::RowControl::Kind::icon, QStringLiteral("More"),
+                                 ui::Ink::muted, QStringLiteral("more_vert"), QStringLiteral("More")});
+            row.selected = m_opened && entry.path == m_opened->path;
+            rows.append(std::move(row));
+        }
+        m_list->rowModel()->setRows(std::move(rows));
+        m_listingPages->setCurrentWidget(m_entries->isEmpty() ? static_cast<QWidget*>(m_listEmpty) : m_list);
+    }
+
+    const FileEntry* entryOf(const QString& key) const {
+        const ui::ListRow* row = m_list->rowModel()->find(key);
+        if (!row || !m_entries) return nullptr;
+        const int at = row->ref.toInt();
+        return at >= 0 && at < m_entries->size() ? &m_entries->at(at) : nullptr;
+    }
+
+    void tap(const QString& key) {
+        const FileEntry* entry = entryOf(key);
+        if (!entry) return;
+        if (entry->dir) return load(entry->path);
+        if (entry->text) return guarded([this, path = entry->path] { openFile(path); });
+        sendToChat(entry->path);
+    }
+
+    void entryMenu(const QString& key, const QPoint& anchor) {
+        const FileEntry* entry = entryOf(key);
+        if (!entry) return;
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("fileMenu"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        const FileEntry picked = *entry;
+        if (!picked.dir)
+            connect(menu->addAction(QStringLiteral("Send to chat")), &QAction::triggered, this,
+                    [this, path = picked.path] { sendToChat(path); });
+        connect(menu->addAction(QStringLiteral("Delete")), &QAction::triggered, this,
+                [this, picked] { remove(picked); });
+        menu->popup(anchor);
+    }
+
+    void openFile(const QString& path) {
+        computer::readFile(m_state, path, this, [this](ApiResult<FileRecord> result) {
+            if (!result.ok()) return ui::pageNotice(this, result.error().text());
+            m_opened = result.value();
+            m_filling = true;
+            m_editor->setPlainText(m_opened->content);
+            m_filling = false;
+            m_opened->content.clear(); // the editor holds it
+            setDirty(false);
+            showEditor();
+            showEntries();
+        });
+    }
+
+    void closeFile() {
+        m_opened.reset();
+        m_filling = true;
+        m_editor->clear();
+        m_filling = false;
+        setDirty(false);
+        showEditor();
+        showEntries();
+    }
+
+    void edited() {
+        if (m_filling) return;
+        ++m_edits;
+        setDirty(true);
+    }
+
+    void setDirty(bool dirty) {
+        m_dirty = dirty;
+        m_save->setEnabled(dirty);
+        restyleSave();
+    }
+
+    void save() {
+        if (!m_opened) return;
+        const QString path = m_opened->path;
+        const quint64 editsAtSave = m_edits;
+        computer::writeFile(m_state, path, m_editor->toPlainText(), this,
+                            [this, path, editsAtSave](computer::Failure failure) {
+                                if (failure) return ui::pageNotice(this, failure->text());
+                                // An edit made while the save travelled stays unsaved.
+                                if (m_opened && m_opened->path == path && m_edits == editsAtSave)
+                                    setDirty(false);
+                                load();
+                            });
+    }
+
+    void askNewFile() {
+        auto* dialog = new QDialog(this);
+        dialog->setObjectName(QStringLiteral("newFileDialog"));
+        dialog->setWindowTitle(QStringLiteral("New file"));
+        auto* heading = new QLabel(QStringLiteral("New file"), dialog);
+        heading->setFont(ui::textFont(18, QFont::DemiBold));
+        auto* field = new QLineEdit(dialog);
+        field->setObjectName(QStringLiteral("newFileField"));
+        field->setPlaceholderText(QStringLiteral("notes.md or scripts/run.py"));
+        field->setFont(ui::textFont(14));
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+        cancel->setObjectName(QStringLiteral("newFileCancel"));
+        cancel->setAutoDefault(false);
+        cancel->setFlat(true);
+        auto* create = new QPushButton(QStringLiteral("Create"), dialog);
+        create->setObjectName(QStringLiteral("newFileCreate"));
+        create->setAutoDefault(false);
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::fillButton(create, t.accent, t.bg);
+        auto name = std::make_shared<QString>();
+        connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+        connect(create, &QPushButton::clicked, dialog, [dialog, field, name] {
+            *name = field->text().trimmed();
+            dialog->accept();
+        });
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(24, 22, 24, 20);
+        layout->setSpacing(14);
+        layout->addWidget(heading);
+        layout->addWidget(field);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(cancel);
+        buttons->addWidget(create);
+        layout->addLayout(buttons);
+        dialog->setMinimumWidth(400);
+        field->setFocus();
+        ui::openDialog(dialog, [this, name](int result) {
+            if (result == QDialog::Accepted && !name->isEmpty()) createFile(*name);
+        });
+    }
+
+    void createFile(const QString& name) {
+        const QString path = m_folder.isEmpty() ? name : m_folder + QLatin1Char('/') + name;
+        const bool exists = m_entries && std::any_of(m_entries->cbegin(), m_entries->cend(),
+                                                     [&path](const FileEntry& e) { return e.path == path; });
+        if (!exists) return writeNewFile(path);
+        ui::confirmDialog(
+            this, QStringLiteral("Replace file?"),
+            name + QStringLiteral(" already exists here. Replace it with an empty file?"),
+            [this, path](bool yes) {
+                if (yes) writeNewFile(path);
+            },
+            QStringLiteral("Replace"));
+    }
+
+    void writeNewFile(const QString& path) {
+        computer::writeFile(m_state, path, QString(), this, [this, path](computer::Failure failure) {
+            if (failure) return ui::pageNotice(this, failure->text());
+            load(std::nullopt, [this, path] { openFile(path); });
+        });
+    }
+
+    void remove(const FileEntry& entry) {
+        computer::deleteFile(m_state, entry.path, this, [this, entry](computer::Failure failure) {
+            if (failure) return ui::pageNotice(this, failure->text());
+            if (m_opened && (m_opened->path == entry.path ||
+                             (entry.dir && m_opened->path.startsWith(entry.path + QLatin1Char('/')))))
+                closeFile();
+            load();
+        });
+    }
+
+    void sendToChat(const QString& path) {
+        const std::optional<Thread>& thread = m_state.currentThread();
+        computer::exportFile(m_state, path, thread ? std::optional(thread->id) : std::nullopt, this,
+                             [this](ApiResult<QString> result) {
+                                 ui::pageNotice(this, result.ok() ? result.value() : result.error().text());
+                             });
+    }
+
+    void showEditor() {
+        m_editorPages->setCurrentIndex(m_opened ? 1 : 0);
+        if (m_opened) m_path->setText(m_opened->path);
+        arrange();
+    }
+
+    void arrange() {
+        const bool wide = width() >= computer::sideBySideWidth;
+        if (wide) {
+            m_listing->setFixedWidth(listingWidth);
+        } else {
+            m_listing->setMinimumWidth(0);
+            m_listing->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        m_listing->setVisible(wide || !m_opened);
+        m_divider->setVisible(wide);
+        m_editorPane->setVisible(wide || m_opened);
+        m_back->setVisible(!wide && m_opened);
+    }
+
+    void restyleSave() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::fillButton(m_save, t.accent, t.bg);
+    }
+
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        m_newFile->setIcon(ui::icon(QStringLiteral("note_add"), t.text, 20));
+        m_refresh->setIcon(ui::icon(QStringLiteral("refresh"), t.text, 20));
+        m_back->setIcon(ui::icon(QStringLiteral("arrow_back"), t.accent, 18));
+        ui::setTextColor(m_back, t.accent);
+        ui::tint(m_divider, QPalette::Window, t.border);
+        ui::setTextColor(m_listEmpty, t.textMuted);
+        ui::setTextColor(m_editorEmpty, t.textMuted);
+        ui::setTextColor(m_path, t.text);
+        restyleSave();
+        rebuildPathBar();
+    }
+
+    AppState& m_state;
+    QString m_folder;
+    std::optional<QList<FileEntry>> m_entries;
+    std::optional<FileRecord> m_opened;
+    bool m_dirty = false;
+    bool m_filling = false;
+    quint64 m_edits = 0;
+
+    QWidget* m_listing;
+    QWidget* m_pathBar;
+    QToolButton* m_newFile;
+    QToolButton* m_refresh;
+    QStackedWidget* m_listingPages;
+    QLabel* m_listEmpty;
+    RowListView* m_list;
+    QWidget* m_divider;
+    QWidget* m_editorPane;
+    QPushButton* m_back;
+    QStackedWidget* m_editorPages;
+    QLabel* m_editorEmpty;
+    QLabel* m_path;
+    QPushButton* m_save;
+    QPlainTextEdit* m_editor;
+};
+
+} // namespace
+
+namespace computer {
+
+QWidget* makeFiles(AppState& state, QWidget* parent) {
+    return new Files(state, parent);
+}
+
+bool mayLeaveFiles(QWidget* files, std::function<void()> proceed) {
+    auto* tab = dynamic_cast<Files*>(files);
+    return !tab || tab->mayLeave(std::move(proceed));
+}
+
+} // namespace computer
