@@ -80,6 +80,7 @@ void registerAll() {
     registerSettings();
     registerPreferenceSections();
     registerPhoneMemoryPlugins();
+    registerAccountSections();
 }
 
 } // namespace gallery

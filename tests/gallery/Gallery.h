@@ -60,6 +60,7 @@ void registerNetwork();
 void registerSettings();
 void registerPreferenceSections();
 void registerPhoneMemoryPlugins();
+void registerAccountSections();
 void registerAll();
 
 } // namespace gallery
