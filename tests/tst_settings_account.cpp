@@ -146,7 +146,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("heights");
         QTest::newRow("scaled to the largest") << QList<double>{3, 6, 0} << QList<double>{52, 102, 2};
         QTest::newRow("all zero") << QList<double>{0, 0} << QList<double>{2, 2};
-        QTest::newRow("fraction of the largest dropped") << QList<double>{4.9, 2} << QList<double>{124.5, 52};
+        QTest::newRow("fraction of the largest dropped") << QList<double>{5.5, 2} << QList<double>{112, 42};
     }
     void barHeights() {
         QFETCH(QList<double>, counts);
@@ -399,7 +399,7 @@ private Q_SLOTS:
         if (status == 200) {
             QTRY_COMPARE(service->count("GET", QStringLiteral("/api/threads/archived")), 2);
             QCOMPARE(calls(), QStringList({"GET /api/threads/archived", "POST /api/threads/t%201/unarchive",
-                                           "GET /api/threads", "GET /api/threads/archived"}));
+                                           "GET /api/threads?limit=100", "GET /api/threads/archived"}));
         } else {
             QTRY_COMPARE(w.host->shownText(), QStringLiteral("Already back"));
             QCOMPARE(calls(),
@@ -542,7 +542,7 @@ private Q_SLOTS:
         QVERIFY(action->isEnabled());
         action->click();
         QTRY_COMPARE(w.host->shownText(), QStringLiteral("Deleted 5 chats"));
-        QCOMPARE(calls(), QStringList({"POST /api/threads/delete-all", "GET /api/threads"}));
+        QCOMPARE(calls(), QStringList({"POST /api/threads/delete-all", "GET /api/threads?limit=100"}));
         QCOMPARE(service->requests().first().json(), (Json{{"confirm", "DELETE"}}));
         QVERIFY(!state->currentThread());
     }
@@ -654,7 +654,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         QFETCH(double, fraction);
         QFETCH(QStringList, stats);
-        Clock::setSource([] { return QDateTime(QDate(2026, 3, 14), QTime(12, 0), QTimeZone::UTC); });
+        Clock::setSource([] { return QDateTime(QDate(2026, 3, 14), QTime(12, 0), QTimeZone::utc()); });
         service->route("GET", QStringLiteral("/api/me/usage"), FakeReply::json(answer));
         Window w(build(*state, QStringLiteral("usage")));
         QTRY_VERIFY(shown(QStringLiteral("usageMeter")));

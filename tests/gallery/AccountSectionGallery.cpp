@@ -205,7 +205,7 @@ void registerAccountSections() {
     add(
         QStringLiteral("account/usage-limit"),
         [] {
-            Clock::setSource([] { return QDateTime(QDate(2026, 3, 29), QTime(20, 15), QTimeZone::UTC); });
+            Clock::setSource([] { return QDateTime(QDate(2026, 3, 29), QTime(20, 15), QTimeZone::utc()); });
             QWidget* page = routed(QStringLiteral("usage"), QStringLiteral("/api/me/usage"),
                                    FakeReply::json(Json::parse(usageLimited)));
             Clock::setSource({});

@@ -35,6 +35,8 @@ void LoaderFrame::setContent(QWidget* view) {
     }
     m_content = view;
     m_column->addWidget(view);
+    // At once, not on the next turn: the new content takes the old one's place in one step.
+    view->show();
 }
 
 void LoaderFrame::showEvent(QShowEvent* event) {
