@@ -1,6 +1,6 @@
 #include "SettingsSections.h"
 
-#include "screens/Router.h"
+#include "settings/SettingsPages.h"
 #include "settings/SettingsWindow.h"
 #include "settings/blocks/SButton.h"
 #include "settings/blocks/SHeader.h"
@@ -217,8 +217,7 @@ public:
              .subtitle = QStringLiteral("Connected accounts and what each app can do."),
              .tap =
                  [this] {
-                     pushOverSettings(
-                         this, pageOf(&this->state(), Route::Integrations, QStringLiteral("connected")));
+                     pushOverSettings(this, settingsPage(&this->state(), SettingsPage::ConnectedApps));
                  },
              .divider = true});
         buttonRow(QStringLiteral("dataShared"), QStringLiteral("Shared links"), QStringLiteral("Manage"),
