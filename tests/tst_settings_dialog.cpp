@@ -76,6 +76,8 @@ protected:
         QVERIFY(start({{PlatformNames::linkOpener, links.get()}}));
         makeState();
         service->routeFallback("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
+        // The account-area sections fetch their own figures when shown.
+        service->routeFallback("GET", QStringLiteral("/api/me/*"), FakeReply::json(Json::object()));
     }
 
 private Q_SLOTS:

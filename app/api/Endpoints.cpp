@@ -150,6 +150,42 @@ QString billingCheckout() {
 QString meAnnouncements() {
     return api("me/announcements");
 }
+QString meAnalytics(int days) {
+    return api("me/analytics?days=") + QString::number(days);
+}
+QString meUsage() {
+    return api("me/usage");
+}
+QString meStorage() {
+    return api("me/storage");
+}
+QString meExport() {
+    return api("me/export");
+}
+QString meShares() {
+    return api("me/shares");
+}
+QString meShare(const QString& token) {
+    return under("me/shares", token);
+}
+QString file(const QString& fileId) {
+    return under("files", fileId);
+}
+QString threadsArchived() {
+    return api("threads/archived");
+}
+QString threadUnarchive(const QString& threadId) {
+    return under("threads", threadId, "/unarchive");
+}
+QString threadForever(const QString& threadId) {
+    return under("threads", threadId, "?permanent=true");
+}
+QString threadsArchiveAll() {
+    return api("threads/archive-all");
+}
+QString threadsDeleteAll() {
+    return api("threads/delete-all");
+}
 QString mapReverse() {
     return api("map/reverse");
 }

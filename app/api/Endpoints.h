@@ -58,6 +58,22 @@ QString memory(const QString& factId);
 QString billingPlans();
 QString billingCheckout();
 QString meAnnouncements();
+// The account's own figures and data: analytics of the last `days`, usage, storage, the export,
+// shared links and stored files.
+QString meAnalytics(int days);
+QString meUsage();
+QString meStorage();
+QString meExport();
+QString meShares();
+QString meShare(const QString& token);
+QString file(const QString& fileId);
+// Archived threads, and the operations on all threads at once.
+QString threadsArchived();
+QString threadUnarchive(const QString& threadId);
+// The thread removed for good, archived or not.
+QString threadForever(const QString& threadId);
+QString threadsArchiveAll();
+QString threadsDeleteAll();
 QString mapReverse();
 QString mapStatic();
 

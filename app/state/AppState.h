@@ -2,6 +2,7 @@
 
 #include "api/ApiResult.h"
 #include "api/KeltoApi.h"
+#include "models/AccountFigures.h"
 #include "models/AppNotification.h"
 #include "models/AppToast.h"
 #include "models/AppUpdate.h"
@@ -475,6 +476,35 @@ public:
     void loadMemoryFacts(QObject* context, std::function<void(ApiResult<QList<MemoryFact>>)> done);
     void addMemoryFact(const QString& text, QObject* context, std::function<void(Failure)> done);
     void forgetMemoryFact(const QString& factId, QObject* context, std::function<void(Failure)> done);
+
+    // --- The account area: figures, shared links, archived chats, all chats, export, files ---
+    // Answers go to `context` and are dropped once it is gone; no failure reaches the banner. An
+    // answer of the wrong form (not a map; not a list of maps) fails like a service error.
+    void loadAnalytics(int days, QObject* context, std::function<void(ApiResult<AnalyticsFigures>)> done);
+    void loadUsage(QObject* context, std::function<void(ApiResult<UsageFigures>)> done);
+    void loadStorage(QObject* context, std::function<void(ApiResult<StorageFigures>)> done);
+    void loadSharedLinks(QObject* context, std::function<void(ApiResult<QList<SharedLink>>)> done);
+    void deleteSharedLink(const QString& token, QObject* context, std::function<void(Failure)> done);
+    void loadArchivedChats(QObject* context, std::function<void(ApiResult<QList<ArchivedChat>>)> done);
+    // Brings the chat back, then reloads the thread list (also when `context` is gone); a failure
+    // skips the reload.
+    void unarchiveChat(const QString& threadId, QObject* context, std::function<void(Failure)> done);
+    void deleteChatForever(const QString& threadId, QObject* context, std::function<void(Failure)> done);
+    // Archives, or deletes for good, every chat; then reloads the thread list and starts an empty
+    // conversation (whether or not `context` lives), and hands `done` the count the service names
+    // ("0" when it names none). A failure changes nothing.
+    void archiveAllChats(QObject* context, std::function<void(ApiResult<QString>)> done);
+    void deleteAllChats(QObject* context, std::function<void(ApiResult<QString>)> done);
+    // Fetches everything the account holds and offers it in the save dialog as indented JSON,
+    // named after the clock's local date; `done` follows the hand-over. A failure (an answer over
+    // the client's size cap included) offers nothing.
+    void exportData(QObject* context, std::function<void(Failure)> done);
+    // The export's text: two blanks per level, text kept as it is (only what JSON requires is
+    // escaped), any JSON value.
+    static QString exportText(const Json& answer);
+    // "quenfold-export-YYYY-MM-DD.json" of the date `now` has in its own zone.
+    static QString exportFileName(const QDateTime& now);
+    void deleteStoredFile(const QString& fileId, QObject* context, std::function<void(Failure)> done);
 
     // --- Workspace loaders: notifications, work, dashboards, ideas, tasks, mail, connectors ----
 

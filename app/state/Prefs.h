@@ -80,5 +80,9 @@ inline const PrefKey<Json> personalization{QStringLiteral("personalization"), Js
 inline const PrefKey<QString> permissionMode{QStringLiteral("plugins.permission_mode"),
                                              QStringLiteral("allow_low_risk")};
 inline const PrefKey<LocationPref> location{QStringLiteral("data_controls.location"), LocationPref{}};
+inline const PrefKey<bool> improveModel{QStringLiteral("data_controls.improve_model"), true};
+// The channels of product news and of personalised tips; none until the user picks one.
+inline const PrefKey<QStringList> marketing{QStringLiteral("notifications.marketing"), {}};
+inline const PrefKey<QStringList> tips{QStringLiteral("notifications.tips"), {}};
 inline const PrefKey<Json> shortcuts{QStringLiteral("keyboard.shortcuts"), Json::object()};
 } // namespace prefs

@@ -81,6 +81,7 @@ void registerAll() {
     registerSettings();
     registerPreferenceSections();
     registerPhoneMemoryPlugins();
+    registerAccountSections();
 }
 
 } // namespace gallery

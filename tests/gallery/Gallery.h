@@ -61,6 +61,7 @@ void registerComputer();
 void registerSettings();
 void registerPreferenceSections();
 void registerPhoneMemoryPlugins();
+void registerAccountSections();
 void registerAll();
 
 } // namespace gallery

@@ -17,6 +17,11 @@ SettingsSection pluginsSection();
 SettingsSection voiceSection();
 SettingsSection safetySection();
 SettingsSection keyboardSection();
+SettingsSection billingSection();
+SettingsSection usageSection();
+SettingsSection analyticsSection();
+SettingsSection dataControlsSection();
+SettingsSection storageSection();
 
 // A section whose view is not built yet: its header alone.
 SettingsSection placeholderSection(const QString& id, const QString& title, const QString& icon,
