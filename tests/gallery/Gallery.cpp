@@ -80,6 +80,7 @@ void registerAll() {
     registerSettings();
     registerPreferenceSections();
     registerPhoneMemoryPlugins();
+    registerLife();
 }
 
 } // namespace gallery

@@ -60,6 +60,7 @@ void registerNetwork();
 void registerSettings();
 void registerPreferenceSections();
 void registerPhoneMemoryPlugins();
+void registerLife();
 void registerAll();
 
 } // namespace gallery
