@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <cstdio>
@@ -81,11 +83,11 @@ protected:
     }
 };
 
+// Runs the event loop for `msecs` without spinning, so the CPU measured is the overview's own.
 void spin(int msecs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < msecs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QRadialGradient>
 #include <QTimer>
 #include <QToolTip>
@@ -80,13 +81,33 @@ QString elided(const QString& text, const QFont& font, double width) {
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
 }
 
+// Colour emoji come from a bitmap font whose glyphs are costly to scale on every frame; each is
+// drawn once per size into a picture that the painter's transform then scales.
 void drawEmoji(QPainter& p, const QPointF& center, const QString& icon, double size, double opacity) {
+    const double scale = std::hypot(p.transform().m11(), p.transform().m12());
+    if (size * scale < 1 || icon.isEmpty()) return;
+    const int pixel = std::max(1, int(std::round(size)));
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QString key =
+        QStringLiteral("life-emoji:%1:%2:%3:%4").arg(icon).arg(pixel).arg(dpr).arg(tokens().text.rgba());
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        const QSize side(pixel * 3, pixel * 2);
+        picture = QPixmap(side * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter glyph(&picture);
+        glyph.setFont(ui::textFont(pixel));
+        glyph.setPen(tokens().text);
+        glyph.drawText(QRectF(QPointF(), QSizeF(side)), Qt::AlignCenter, icon);
+        glyph.end();
+        QPixmapCache::insert(key, picture);
+    }
     p.save();
     p.setOpacity(p.opacity() * opacity);
-    p.setFont(ui::textFont(std::max(1.0, size)));
-    p.setPen(tokens().text);
-    const QRectF box(center.x() - size * 1.5, center.y() - size, size * 3, size * 2);
-    p.drawText(box, Qt::AlignCenter, icon);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(center.x() - pixel * 1.5, center.y() - pixel, pixel * 3, pixel * 2);
+    p.drawPixmap(box, picture, QRectF(picture.rect()));
     p.restore();
 }
 
