@@ -137,15 +137,26 @@ double glowOpacity(const QColor& background) {
     return luminance < 0.3 ? 0.22 : 0.14;
 }
 
-void paintOrbit(QPainter& painter, const OrbitScene& scene, double v) {
+void paintStill(QPainter& painter, const OrbitScene& scene) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     glow(painter, scene);
     orbits(painter, scene);
+    painter.restore();
+}
+
+void paintMoving(QPainter& painter, const OrbitScene& scene, double v) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     comet(painter, scene, v);
     hubsAndPulses(painter, scene, v);
     linksAndRipples(painter, scene, v);
     painter.restore();
+}
+
+void paintOrbit(QPainter& painter, const OrbitScene& scene, double v) {
+    paintStill(painter, scene);
+    paintMoving(painter, scene, v);
 }
 
 OrbitPainter::OrbitPainter(QWidget* parent)
@@ -161,7 +172,10 @@ void OrbitPainter::setScene(OrbitScene scene) {
                          scene.satellites.size() != m_scene.satellites.size() ||
                          scene.center != m_scene.center;
     m_scene = std::move(scene);
-    if (changed) update();
+    if (changed) {
+        m_still = QPixmap();
+        update();
+    }
 }
 
 void OrbitPainter::setPhase(double v) {
@@ -178,8 +192,17 @@ void OrbitPainter::resetPaintTimes() {
 void OrbitPainter::paintEvent(QPaintEvent*) {
     QElapsedTimer timer;
     timer.start();
+    const qreal dpr = devicePixelRatioF();
+    if (m_still.isNull() || m_still.size() != size() * dpr) {
+        m_still = QPixmap(size() * dpr);
+        m_still.setDevicePixelRatio(dpr);
+        m_still.fill(Qt::transparent);
+        QPainter still(&m_still);
+        paintStill(still, m_scene);
+    }
     QPainter painter(this);
-    paintOrbit(painter, m_scene, m_phase);
+    painter.drawPixmap(0, 0, m_still);
+    paintMoving(painter, m_scene, m_phase);
     painter.end();
     const qint64 spent = timer.nsecsElapsed();
     ++m_paints;

@@ -3,6 +3,7 @@
 #include "LifeAreas.h"
 #include "theme/KeltoTokens.h"
 
+#include <QPixmap>
 #include <QPointF>
 #include <QWidget>
 #include <optional>
@@ -42,8 +43,11 @@ struct OrbitScene {
 // The peak opacity of the glow: stronger on a dark background.
 double glowOpacity(const QColor& background);
 // Draws the backdrop at loop phase `v` (0…1): glow, orbits, comet, spokes and pulses, links and
-// ripples, in that order.
+// ripples, in that order. The glow and the orbits depend on the scene alone, so the painter layer
+// draws them once into a picture (`paintStill`) and only the moving rest on every frame.
 void paintOrbit(QPainter& painter, const OrbitScene& scene, double v);
+void paintStill(QPainter& painter, const OrbitScene& scene);
+void paintMoving(QPainter& painter, const OrbitScene& scene, double v);
 
 // The painted layer under the orbit's views. A loop tick only asks it to repaint.
 class OrbitPainter : public QWidget {
@@ -69,6 +73,7 @@ protected:
 
 private:
     OrbitScene m_scene;
+    QPixmap m_still;
     double m_phase = 0;
     int m_paints = 0;
     qint64 m_paintNanos = 0;
