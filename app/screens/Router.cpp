@@ -5,6 +5,7 @@
 #include "screens/dashboards/DashboardScreen.h"
 #include "screens/ideas/IdeasScreen.h"
 #include "screens/integrations/IntegrationsScreen.h"
+#include "screens/life/Life360.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/work/WorkScreen.h"
 #include "services/ClientActions.h"
@@ -153,4 +154,8 @@ QWidget* learningPage(AppState* state) {
     auto* page = new PageFrame(QStringLiteral("Learned skills"));
     page->setObjectName(QStringLiteral("learningScreen"));
     return page;
+}
+
+QWidget* lifeOverview(AppState* state, QWidget* parent) {
+    return new Life360(state, parent);
 }

@@ -46,3 +46,5 @@ void showShortcuts(QWidget* context, AppState* state, std::function<void()> done
 QWidget* appsPage(AppState* state, const QString& search, const QString& category);
 // The learned skills page.
 QWidget* learningPage(AppState* state);
+// The life overview of the conversation's empty page.
+QWidget* lifeOverview(AppState* state, QWidget* parent);

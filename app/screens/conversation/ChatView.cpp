@@ -3,6 +3,7 @@
 #include "ChatColumn.h"
 #include "Composer.h"
 #include "MessageList.h"
+#include "screens/Router.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -105,18 +106,6 @@ protected:
                    QStringLiteral("PDF, images, spreadsheets, documents · up to 20 MB each"));
     }
 };
-
-// A plain slot for a view built elsewhere (the composer, the life overview) until it is plugged in.
-QLabel* standIn(const QString& name, const QString& text, int height, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(ui::textFont(13));
-    label->setMinimumHeight(height);
-    ui::setTextColor(label, KeltoThemeX::tokens().textMuted);
-    return label;
-}
 
 // Centres its child in the column shared by the rows and the composer.
 class Column : public QWidget {
@@ -324,7 +313,7 @@ void ChatView::showEmptyState(const ChatViewState& view) {
         m_emptyContent = new QWidget(page);
         m_emptyContent->setFixedHeight(240);
     } else if (kind == QLatin1String("life360")) {
-        m_emptyContent = standIn(QString(), QString(), 240, page);
+        m_emptyContent = lifeOverview(&m_state, page);
     } else {
         auto* hint =
             new QLabel(QStringLiteral("Your dashboards appear here as soon as the first record lands — "
@@ -337,7 +326,10 @@ void ChatView::showEmptyState(const ChatViewState& view) {
     }
     m_emptyContent->setObjectName(kind);
     m_emptyContent->setMaximumWidth(1240);
-    m_emptyContent->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The overview's height follows its width.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(m_emptyContent->sizePolicy().hasHeightForWidth());
+    m_emptyContent->setSizePolicy(policy);
     static_cast<QVBoxLayout*>(page->layout())->addWidget(m_emptyContent);
 }
 

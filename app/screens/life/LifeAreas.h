@@ -27,6 +27,8 @@ struct Section {
     QString title() const;
     // The first pressing item, else the headline with data, else the start hint; entities undone.
     QString line() const;
+
+    bool operator==(const Section&) const = default;
 };
 
 // One life area with its sections in display order.
@@ -40,6 +42,8 @@ struct Area {
 
     int lit() const;
     int high() const;
+
+    bool operator==(const Area&) const = default;
 };
 
 // The user's line at the centre of the overview.
@@ -49,6 +53,8 @@ struct Summary {
     int active = 0;
     int total = 0;
     int needYou = 0;
+
+    bool operator==(const Summary&) const = default;
 };
 
 // The areas of these dashboards, grouped by their categories' groups and ordered; `fallback`

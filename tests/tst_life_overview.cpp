@@ -1,0 +1,642 @@
+#include "screens/dashboards/DashboardScreen.h"
+#include "screens/life/Life360.h"
+#include "screens/life/LifeParts.h"
+#include "screens/life/OrbitGeometry.h"
+#include "screens/life/OrbitPainter.h"
+#include "support/OffscreenWindows.h"
+#include "support/StateSetup.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+#include "theme/KeltoTheme.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Navigator.h"
+#include "ui/UserAvatar.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QtMath>
+
+using namespace life;
+
+// An area of the fixture: its group, how many sections, and how many of them need the user.
+struct AreaSpec {
+    AreaSpec(const char* group = "", int sections = 0, int needing = 0, int withData = -1)
+        : group(group)
+        , sections(sections)
+        , needing(needing)
+        , withData(withData) {}
+    const char* group;
+    int sections;
+    int needing;
+    int withData; // -1: all
+};
+
+Q_DECLARE_METATYPE(QList<AreaSpec>)
+
+namespace {
+
+// Dashboards and catalogue for the given areas, in that order. Section j of area a is "a-j";
+// needing sections have high = needing − j so the needs-you order is known.
+void fill(AppState& state, const QList<AreaSpec>& areas) {
+    QList<DashboardSummary> dashboards;
+    QList<CategoryInfo> categories;
+    int order = 0;
+    for (const AreaSpec& spec : areas) {
+        for (int j = 0; j < spec.sections; ++j) {
+            const QString id = QStringLiteral("%1-%2").arg(QLatin1String(spec.group)).arg(j);
+            Json map{{"category", id.toStdString()},
+                     {"title", QStringLiteral("Section %1").arg(id).toStdString()},
+                     {"icon", "📄"},
+                     {"has_data", spec.withData < 0 || j < spec.withData},
+                     {"headline", "A headline"}};
+            if (j < spec.needing) map["high"] = spec.needing - j;
+            dashboards << DashboardSummary::fromJson(map);
+            CategoryInfo category;
+            category.id = id;
+            category.groupId = QLatin1String(spec.group);
+            category.order = order;
+            categories << category;
+        }
+        ++order;
+    }
+    StateSetup::dashboards(state) = dashboards;
+    StateSetup::dashboardsLoaded(state) = true;
+    StateSetup::categories(state) = categories;
+}
+
+// A window like the root view's: the page stack with a scrolling page that holds the overview.
+struct Window {
+    QWidget window;
+    QStackedWidget* stack;
+    QWidget* page;
+    Life360* life = nullptr;
+
+    Window(AppState& state, QSize size) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new QStackedWidget(&window);
+        stack->setObjectName(QLatin1String(Navigator::stackName));
+        layout->addWidget(stack);
+        page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        life = new Life360(&state, page);
+        column->addWidget(life);
+        column->addStretch(1);
+        stack->addWidget(page);
+        window.resize(size);
+        window.show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&window); }
+    // The intro at its end and the loop held, so nothing moves unless the test moves it.
+    void settle() {
+        QTRY_VERIFY(life->introAnimation());
+        life->introAnimation()->setCurrentTime(Life360::introMs);
+        QTRY_VERIFY(life->loopAnimation());
+        life->loopAnimation()->pause();
+    }
+};
+
+void tap(QWidget* widget, QPointF at) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.toPoint());
+}
+
+QString panelTitle(Life360* life) {
+    return life->panel()->findChild<QLabel*>(QStringLiteral("panelTitle"))->text();
+}
+
+QString panelSubtitle(Life360* life) {
+    return life->panel()->findChild<QLabel*>(QStringLiteral("panelSubtitle"))->text();
+}
+
+QStringList panelCards(Life360* life) {
+    QStringList out;
+    for (SectionCard* card : life->panel()->grid()->cards())
+        out << card->section().id();
+    return out;
+}
+
+// Counts what would mean a widget was made, dropped, moved or restyled.
+class WidgetChurn : public QObject {
+public:
+    int events = 0;
+    void watch(QWidget* root) {
+        root->installEventFilter(this);
+        for (QWidget* child : root->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+            ++events;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TstLifeOverview : public TestCase, public StateTestBed {
+    Q_OBJECT
+
+    void initEach() override {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QVERIFY(start());
+        makeState();
+        // Opened dashboards ask for their document; these tests only look at what was opened.
+        service->route("GET", QStringLiteral("/api/dashboards/*"), FakeReply::json(Json::object()).held());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { allowOffscreenWindowLimits(); }
+    void cleanup() { stop(); }
+
+    // --- Geometry ----------------------------------------------------------------------------
+
+    void geometry_data() {
+        QTest::addColumn<double>("windowHeight");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("H");
+        QTest::addColumn<double>("W");
+        QTest::addColumn<double>("s");
+        QTest::addColumn<double>("e");
+        QTest::addColumn<double>("f");
+        QTest::addColumn<QPointF>("firstHub");
+        QTest::newRow("800 high, 1000 wide")
+            << 800.0 << 1000.0 << 600.0 << 1000.0 << 0.8333 << 1.3430 << 0.8068 << QPointF(500, 156.40);
+        QTest::newRow("600 high: lower bound")
+            << 600.0 << 1000.0 << 420.0 << 819.0 << 0.6 << 1.1104 << 0.5635 << QPointF(409.5, 109.70);
+        QTest::newRow("900 high, very wide: box 1.95 H")
+            << 900.0 << 2000.0 << 680.0 << 1326.0 << 0.9444 << 1.8013 << 0.9143 << QPointF(663, 177.25);
+        QTest::newRow("tall window: upper bound")
+            << 2000.0 << 1240.0 << 680.0 << 1240.0 << 0.9444 << 1.6767 << 0.9143 << QPointF(620, 177.25);
+    }
+    void geometry() {
+        QFETCH(double, windowHeight);
+        QFETCH(double, width);
+        const OrbitGeometry g = orbitGeometry(windowHeight, width, {3, 3, 3});
+        QFETCH(double, H);
+        QFETCH(double, W);
+        QFETCH(double, s);
+        QFETCH(double, e);
+        QFETCH(double, f);
+        QFETCH(QPointF, firstHub);
+        QCOMPARE(g.H, H);
+        QCOMPARE(g.W, W);
+        QVERIFY2(qAbs(g.s - s) < 1e-4, qPrintable(QString::number(g.s)));
+        QVERIFY2(qAbs(g.e - e) < 1e-4, qPrintable(QString::number(g.e)));
+        QVERIFY2(qAbs(g.f - f) < 1e-4, qPrintable(QString::number(g.f)));
+        QCOMPARE(g.center, QPointF(W / 2, H / 2));
+        QVERIFY2(qAbs(g.hubs[0].x() - firstHub.x()) < 0.01 && qAbs(g.hubs[0].y() - firstHub.y()) < 0.01,
+                 qPrintable(QStringLiteral("%1,%2").arg(g.hubs[0].x()).arg(g.hubs[0].y())));
+    }
+
+    void sectorsFollowTheWeights() {
+        const OrbitGeometry g = orbitGeometry(800, 1000, {2, 4, 3});
+        QCOMPARE(g.weights, (QList<double>{2.8, 4, 3}));
+        // Sectors: 2.8, 4 and 3 of 9.8; the first is centred straight up.
+        const double unit = 2 * M_PI / 9.8;
+        QVERIFY(qAbs(g.hubAngles[0] + M_PI / 2) < 1e-9);
+        QVERIFY(qAbs(g.hubAngles[1] - g.hubAngles[0] - (2.8 + 4) / 2.0 * unit) < 1e-9);
+        QVERIFY(qAbs(g.hubAngles[2] - g.hubAngles[1] - (4 + 3) / 2.0 * unit) < 1e-9);
+        // The second area's four sections spread over 0.82 of its 4/9.8 of the circle.
+        QList<double> second;
+        for (const SatellitePoint& sat : g.satellites)
+            if (sat.area == 1) second << sat.angle;
+        QCOMPARE(second.size(), 4);
+        QVERIFY(qAbs(second.last() - second.first() - 0.82 * 4 * unit) < 1e-9);
+        QVERIFY(qAbs((second.first() + second.last()) / 2 - g.hubAngles[1]) < 1e-9);
+        // Every point lies on its ellipse.
+        for (const SatellitePoint& sat : g.satellites) {
+            const QPointF d = sat.pos - g.center;
+            const double onEllipse =
+                std::pow(d.x() / (sat.radius * g.e), 2) + std::pow(d.y() / (sat.radius * g.f), 2);
+            QVERIFY(qAbs(onEllipse - 1) < 1e-9);
+        }
+    }
+
+    void satelliteRadii_data() {
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QList<double>>("radii");
+        QTest::newRow("five alternate") << QList<int>{5, 1, 1} << 0 << QList<double>{280, 322, 280, 322, 280};
+        QTest::newRow("two on the outer orbit") << QList<int>{2, 1, 1} << 0 << QList<double>{322, 322};
+        QTest::newRow("three and four inner")
+            << QList<int>{3, 4, 1} << 1 << QList<double>{280, 280, 280, 280};
+        QTest::newRow("six alternate")
+            << QList<int>{6, 1, 1} << 0 << QList<double>{280, 322, 280, 322, 280, 322};
+    }
+    void satelliteRadii() {
+        QFETCH(QList<int>, counts);
+        QFETCH(int, area);
+        QFETCH(QList<double>, radii);
+        QList<double> seen;
+        for (const SatellitePoint& sat : orbitGeometry(800, 1000, counts).satellites)
+            if (sat.area == area) seen << sat.radius;
+        QCOMPARE(seen, radii);
+    }
+
+    void singleSectionSitsInLineWithItsHub() {
+        const OrbitGeometry g = orbitGeometry(800, 1000, {1, 2, 2});
+        QCOMPARE(g.satellites[0].angle, g.hubAngles[0]);
+        QCOMPARE(g.satellites[0].radius, 322.0);
+        QVERIFY(qAbs(g.satellites[0].pos.x() - g.hubs[0].x()) < 1e-9);
+    }
+
+    void layoutChoice_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("areas");
+        QTest::addColumn<bool>("orbit");
+        QTest::newRow("700, 2 areas") << 700.0 << 2 << false;
+        QTest::newRow("700, 3 areas") << 700.0 << 3 << true;
+        QTest::newRow("540, 7 areas") << 540.0 << 7 << false;
+        QTest::newRow("559, 7 areas") << 559.0 << 7 << false;
+        QTest::newRow("560, 3 areas") << 560.0 << 3 << true;
+        QTest::newRow("560, 2 areas") << 560.0 << 2 << false;
+    }
+    void layoutChoice() {
+        QFETCH(double, width);
+        QFETCH(int, areas);
+        QFETCH(bool, orbit);
+        QCOMPARE(useOrbit(width, areas), orbit);
+    }
+
+    // --- Entry -------------------------------------------------------------------------------
+
+    void entryTiming_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("start");
+        QTest::newRow("12 elements, index 5") << 12 << 5 << 0.34;
+        QTest::newRow("12 elements, hub 10") << 12 << 10 << 0.43;
+        QTest::newRow("14 elements keep the step") << 14 << 13 << 0.25 + 13 * 0.018;
+        QTest::newRow("50 elements share a quarter") << 50 << 49 << 0.5;
+    }
+    void entryTiming() {
+        QFETCH(int, count);
+        QFETCH(int, index);
+        QFETCH(double, start);
+        QVERIFY(qAbs(entryStart(index, count) - start) < 1e-12);
+        QCOMPARE(entryScale(start, index, count), 0.0);
+        QVERIFY(entryScale(start + 0.01, index, count) > 0);
+        QVERIFY(qAbs(entryScale(start + 0.5, index, count) - 1) < 1e-4);
+        // Ease-out back: it overshoots before it settles.
+        double peak = 0;
+        for (int i = 0; i <= 100; ++i)
+            peak = std::max(peak, entryScale(start + 0.005 * i, index, count));
+        QVERIFY(peak > 1.0);
+    }
+
+    void everyElementEndsAtFullSize() {
+        for (int count : {1, 2, 12, 14, 15, 43, 50, 65})
+            for (int i = 0; i < count; ++i)
+                QCOMPARE(entryScale(1.0, i, count), 1.0);
+        // Nothing grows in the first quarter; the painter's progress starts at 0 and ends at 1.
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(entryScale(0.25, i, 12), 0.0);
+        QCOMPARE(eased(0), 0.0);
+        QCOMPARE(eased(1), 1.0);
+        QVERIFY(eased(0.5) > 0.5);
+    }
+
+    void glowIsStrongerOnDark_data() {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("dark") << QColor(0x12, 0x14, 0x18) << 0.22;
+        QTest::newRow("white") << QColor(Qt::white) << 0.14;
+        QTest::newRow("mid grey, luminance above 0.3") << QColor(0x99, 0x99, 0x99) << 0.14;
+        QTest::newRow("darker grey, below 0.3") << QColor(0x80, 0x80, 0x80) << 0.22;
+    }
+    void glowIsStrongerOnDark() {
+        QFETCH(QColor, background);
+        QFETCH(double, opacity);
+        QCOMPARE(glowOpacity(background), opacity);
+    }
+
+    // --- The overview ------------------------------------------------------------------------
+
+    void orbitShowsEveryAreaAndSection() {
+        fill(*state, {{"money", 5, 2}, {"health", 2, 0}, {"work", 3, 1}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        Life360* life = w.life;
+        QTRY_VERIFY(life->orbitShown());
+        QCOMPARE(life->hubs().size(), 3);
+        QCOMPARE(life->satellites().size(), 10);
+        const OrbitGeometry& g = life->geometryShown();
+        QCOMPARE(g.H, 680.0);
+        // Each hub's circle is centred on its point of the orbit.
+        for (int i = 0; i < 3; ++i) {
+            Hub* hub = life->hubs()[i];
+            const QPointF centre = hub->mapTo(hub->parentWidget(), hub->circleCenter());
+            QVERIFY(qAbs(centre.x() - g.hubs[i].x()) < 1.01 && qAbs(centre.y() - g.hubs[i].y()) < 1.01);
+        }
+        QCOMPARE(life->hero()->opacity(), 1.0);
+        QCOMPARE(life->hubs()[1]->tip(), QStringLiteral("Health: 2 of 2 with records — tap to list them"));
+        // The panel shows what needs the user, most urgent first.
+        QCOMPARE(panelTitle(life), QStringLiteral("Needs you"));
+        QCOMPARE(panelCards(life), (QStringList{"money-0", "money-1", "work-0"}));
+        QCOMPARE(life->panel()->grid()->columns(), 3);
+        QCOMPARE(life->height(), life->heightForWidth(life->width()));
+    }
+
+    void hubTapsSwitchThePanel() {
+        fill(*state, {{"money", 4, 2, 3}, {"health", 2, 0}, {"work", 3, 1}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        Life360* life = w.life;
+        QTRY_VERIFY(life->orbitShown());
+        Hub* money = life->hubs()[0];
+        tap(money, money->circleCenter());
+        QCOMPARE(life->selected(), std::optional<QString>(QStringLiteral("money")));
+        QVERIFY(money->selected());
+        QCOMPARE(panelTitle(life), QStringLiteral("💰  Money"));
+        QCOMPARE(panelSubtitle(life), QStringLiteral("3 of 4 sections have records · 3 need you"));
+        QCOMPARE(panelCards(life), (QStringList{"money-0", "money-1", "money-2", "money-3"}));
+        QCOMPARE(life->orbitPainter()->scene().selected, life->selected());
+
+        // Another hub switches; an area without anything pressing has no " · " part.
+        Hub* health = life->hubs()[1];
+        tap(health, health->circleCenter());
+        QCOMPARE(panelSubtitle(life), QStringLiteral("2 of 2 sections have records"));
+        QVERIFY(!money->selected());
+
+        // The same hub again goes back to what needs the user.
+        tap(health, health->circleCenter());
+        QVERIFY(!life->selected());
+        QCOMPARE(panelTitle(life), QStringLiteral("Needs you"));
+        QVERIFY(!life->panel()->findChild<QToolButton*>(QStringLiteral("panelClose")));
+
+        // The close button does the same.
+        tap(money, money->circleCenter());
+        auto* close = life->panel()->findChild<QToolButton*>(QStringLiteral("panelClose"));
+        QVERIFY(close);
+        QCOMPARE(close->toolTip(), QStringLiteral("Back to what needs you"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!life->selected());
+        QCOMPARE(panelTitle(life), QStringLiteral("Needs you"));
+        QTRY_COMPARE(life->findChildren<Panel*>().size(), 1);
+    }
+
+    void panelShowsAtMostSixOrAllClear_data() {
+        QTest::addColumn<QList<AreaSpec>>("areas");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("cards");
+        QTest::newRow("nine needing: the first six")
+            << QList<AreaSpec>{{"money", 5, 5}, {"health", 4, 4}, {"work", 2, 0}}
+            << QStringLiteral("Needs you")
+            << QStringList{"money-0", "money-1", "health-0", "money-2", "health-1", "money-3"};
+        QTest::newRow("none needing") << QList<AreaSpec>{{"money", 2}, {"health", 2}, {"work", 2}}
+                                      << QStringLiteral("All clear") << QStringList{};
+    }
+    void panelShowsAtMostSixOrAllClear() {
+        QFETCH(QList<AreaSpec>, areas);
+        QFETCH(QString, title);
+        QFETCH(QStringList, cards);
+        fill(*state, areas);
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        QTRY_VERIFY(w.life->panel());
+        QCOMPARE(panelTitle(w.life), title);
+        QCOMPARE(panelCards(w.life), cards);
+    }
+
+    void tapsOpenTheDashboard() {
+        fill(*state, {{"money", 2, 1}, {"health", 2}, {"work", 3}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        QTRY_VERIFY(w.life->orbitShown());
+        Satellite* satellite = w.life->satellites()[3]; // health-1
+        QCOMPARE(satellite->section().id(), QStringLiteral("health-1"));
+        tap(satellite, satellite->circleCenter());
+        auto* page = qobject_cast<DashboardScreen*>(Navigator::top(w.life));
+        QVERIFY(page);
+        QCOMPARE(page->categoryId(), QStringLiteral("health-1"));
+        Navigator::pop(page);
+
+        SectionCard* card = w.life->panel()->grid()->cards().first();
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        page = qobject_cast<DashboardScreen*>(Navigator::top(w.life));
+        QVERIFY(page);
+        QCOMPARE(page->categoryId(), QStringLiteral("money-0"));
+    }
+
+    void entryScalesFollowTheIntro() {
+        // 5 hubs and 45 satellites: 50 elements, more than the plain stagger can finish.
+        fill(*state, {{"money", 9}, {"health", 9}, {"work", 9}, {"home", 9}, {"life", 9}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        QTRY_VERIFY(w.life->introAnimation());
+        QVariantAnimation* intro = w.life->introAnimation();
+        intro->pause();
+        intro->setCurrentTime(0);
+        QCOMPARE(w.life->hero()->opacity(), 0.0);
+        QCOMPARE(w.life->orbitPainter()->scene().progress, 0.0);
+        for (Hub* hub : w.life->hubs()) {
+            QCOMPARE(hub->entryScale(), 0.0);
+            QVERIFY(hub->testAttribute(Qt::WA_TransparentForMouseEvents));
+        }
+        intro->setCurrentTime(Life360::introMs / 2);
+        QVERIFY(w.life->hubs().first()->entryScale() > 0);
+        QCOMPARE(w.life->satellites().last()->entryScale(), 0.0);
+        intro->setCurrentTime(Life360::introMs);
+        QCOMPARE(w.life->hero()->opacity(), 1.0);
+        QCOMPARE(w.life->orbitPainter()->scene().progress, 1.0);
+        for (Hub* hub : w.life->hubs())
+            QCOMPARE(hub->entryScale(), 1.0);
+        for (Satellite* satellite : w.life->satellites()) {
+            QCOMPARE(satellite->entryScale(), 1.0);
+            QVERIFY(!satellite->testAttribute(Qt::WA_TransparentForMouseEvents));
+        }
+    }
+
+    void loopTicksOnlyRepaint() {
+        fill(*state, {{"money", 5, 2},
+                      {"health", 5, 1},
+                      {"work", 5},
+                      {"home", 5},
+                      {"life", 5},
+                      {"spending", 5},
+                      {"learning", 5}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        QTRY_VERIFY(w.life->orbitShown());
+        OrbitPainter* painter = w.life->orbitPainter();
+        QCoreApplication::processEvents();
+        const QList<QWidget*> before = w.life->findChildren<QWidget*>();
+        WidgetChurn churn;
+        churn.watch(w.life);
+        painter->resetPaintTimes();
+        QVariantAnimation* loop = w.life->loopAnimation();
+        // One second of ticks at 60 a second.
+        for (int i = 1; i <= 60; ++i) {
+            loop->setCurrentTime(i * 1000 / 60);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(painter->paints() >= 30, qPrintable(QString::number(painter->paints())));
+        QCOMPARE(painter->phase(), (1000.0 / Life360::loopMs));
+        QCOMPARE(churn.events, 0);
+        QCOMPARE(w.life->findChildren<QWidget*>(), before);
+    }
+
+    void hiddenOverviewStandsStill() {
+        fill(*state, {{"money", 3, 1}, {"health", 3}, {"work", 3}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        QTRY_VERIFY(w.life->loopAnimation());
+        QTRY_VERIFY(w.life->introAnimation());
+        QVariantAnimation* loop = w.life->loopAnimation();
+        QVariantAnimation* intro = w.life->introAnimation();
+        QCOMPARE(loop->state(), QAbstractAnimation::Running);
+
+        // A page pushed over it.
+        auto* cover = new QWidget;
+        Navigator::push(w.life, cover);
+        QVERIFY(!w.life->isVisible());
+        QCOMPARE(loop->state(), QAbstractAnimation::Paused);
+        QVERIFY(intro->state() != QAbstractAnimation::Running);
+        OrbitPainter* painter = w.life->orbitPainter();
+        const int paints = painter->paints();
+        QTest::qWait(100);
+        QCOMPARE(painter->paints(), paints);
+        Navigator::pop(cover);
+        QTRY_COMPARE(loop->state(), QAbstractAnimation::Running);
+
+        // The window minimised and restored.
+        w.window.setWindowState(Qt::WindowMinimized);
+        QTRY_COMPARE(loop->state(), QAbstractAnimation::Paused);
+        w.window.setWindowState(Qt::WindowNoState);
+        QTRY_COMPARE(loop->state(), QAbstractAnimation::Running);
+    }
+
+    void introPlaysOnceWhenTheOrbitFirstShows() {
+        fill(*state, {{"money", 2}, {"health", 2}, {"work", 2}});
+        Window w(*state, {500, 880});
+        QVERIFY(w.exposed());
+        QTRY_VERIFY(w.life->findChild<QWidget*>(QStringLiteral("lifeCompact")));
+        QVERIFY(!w.life->orbitShown());
+        QVERIFY(!w.life->introAnimation());
+        QVERIFY(w.life->loopAnimation());
+        QCOMPARE(w.life->loopAnimation()->state(), QAbstractAnimation::Paused);
+
+        w.window.resize(1240, 880);
+        QTRY_VERIFY(w.life->orbitShown());
+        QVariantAnimation* intro = w.life->introAnimation();
+        QVERIFY(intro);
+        QCOMPARE(w.life->loopAnimation()->state(), QAbstractAnimation::Running);
+        intro->setCurrentTime(Life360::introMs);
+        QCOMPARE(intro->state(), QAbstractAnimation::Stopped);
+
+        w.window.resize(500, 880);
+        QTRY_VERIFY(!w.life->orbitShown());
+        w.window.resize(1240, 880);
+        QTRY_VERIFY(w.life->orbitShown());
+        QCOMPARE(w.life->introAnimation(), intro);
+        QCOMPARE(intro->state(), QAbstractAnimation::Stopped);
+        for (Satellite* satellite : w.life->satellites())
+            QCOMPARE(satellite->entryScale(), 1.0);
+    }
+
+    void compactListsEveryArea() {
+        fill(*state, {{"money", 3, 2}, {"health", 2}});
+        Window w(*state, {900, 880});
+        QVERIFY(w.exposed());
+        QWidget* compact = nullptr;
+        QTRY_VERIFY((compact = w.life->findChild<QWidget*>(QStringLiteral("lifeCompact"))));
+        QVERIFY(!w.life->orbitShown()); // two areas are never an orbit
+        const QList<CompactArea*> areas = compact->findChildren<CompactArea*>();
+        QCOMPARE(areas.size(), 2);
+        QCOMPARE(areas[0]->findChild<QLabel*>(QStringLiteral("areaState"))->text(),
+                 QStringLiteral("3 need you"));
+        QCOMPARE(areas[1]->findChild<QLabel*>(QStringLiteral("areaState"))->text(),
+                 QStringLiteral("2/2 active"));
+        QCOMPARE(areas[0]->grid()->cards().size(), 3);
+        QCOMPARE(areas[0]->grid()->columns(), 2);
+        // Cards of the first area sit two to a row.
+        const QList<SectionCard*> cards = areas[0]->grid()->cards();
+        QCOMPARE(cards[0]->y(), cards[1]->y());
+        QVERIFY(cards[2]->y() > cards[0]->y());
+        QVERIFY(w.life->height() >= compact->heightForWidth(w.life->width()));
+
+        SectionCard* card = cards[1];
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        auto* page = qobject_cast<DashboardScreen*>(Navigator::top(w.life));
+        QVERIFY(page);
+        QCOMPARE(page->categoryId(), QStringLiteral("money-1"));
+    }
+
+    void nameFallsBackToYou() {
+        fill(*state, {{"money", 1}, {"health", 1}, {"work", 1}});
+        StateSetup::email(*state).reset();
+        StateSetup::userId(*state).reset();
+        StateSetup::me(*state).reset();
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        QTRY_VERIFY(w.life->hero());
+        QCOMPARE(w.life->hero()->tip(), QStringLiteral("You"));
+        QCOMPARE(w.life->hero()->avatar()->letter(), QStringLiteral("Y"));
+        QCOMPARE(initialOf(QStringLiteral("élodie")), QStringLiteral("É"));
+    }
+
+    void noAreasShowNothing() {
+        StateSetup::dashboards(*state) = {DashboardSummary::fromJson(Json{{"category", 7}})};
+        StateSetup::dashboardsLoaded(*state) = true;
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        QCoreApplication::processEvents();
+        QVERIFY(!w.life->orbitShown());
+        QVERIFY(!w.life->findChild<QWidget*>(QStringLiteral("lifeCompact")));
+        QCOMPARE(w.life->heightForWidth(1240), 0);
+    }
+
+    void sixtySectionsLayOut() {
+        fill(*state,
+             {{"money", 10, 3}, {"health", 10}, {"work", 10}, {"home", 10}, {"life", 10}, {"spending", 10}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        QTRY_VERIFY(w.life->orbitShown());
+        QCOMPARE(w.life->satellites().size(), 60);
+        const QRectF box(QPointF(), QSizeF(w.life->geometryShown().W, w.life->geometryShown().H));
+        for (Satellite* satellite : w.life->satellites()) {
+            QVERIFY(box.contains(satellite->logical()));
+            QCOMPARE(satellite->entryScale(), 1.0);
+        }
+    }
+
+    void stateChangesRebuild() {
+        fill(*state, {{"money", 2}, {"health", 2}, {"work", 2}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        QTRY_COMPARE(w.life->satellites().size(), 6);
+        QCOMPARE(panelTitle(w.life), QStringLiteral("All clear"));
+        fill(*state, {{"money", 2, 1}, {"health", 3}, {"work", 2}});
+        emit state->changed(AppState::Change::dashboards);
+        QTRY_COMPARE(w.life->satellites().size(), 7);
+        QCOMPARE(panelTitle(w.life), QStringLiteral("Needs you"));
+        QCOMPARE(panelCards(w.life), QStringList{"money-0"});
+    }
+};
+
+QTEST_MAIN(TstLifeOverview)
+#include "tst_life_overview.moc"
