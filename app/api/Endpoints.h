@@ -108,6 +108,10 @@ QString networkImport();
 QString networkPrefs();
 QString networkToday();
 QString networkContacts();
+QString networkContact(const QString& id);
+QString networkTrips();
+QString networkCampaigns();
+QString networkCampaignPeople(const QString& campaignId);
 
 // Updates.
 QString appUpdate();
