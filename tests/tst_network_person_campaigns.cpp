@@ -420,8 +420,7 @@ private Q_SLOTS:
         QFETCH(QString, prompt);
         routeAsk();
         NetworkWindow w(state.get(), NetworkScreen::trips);
-        QPointer<PersonSheet> sheet =
-            loadedSheet(w, Json{{"name", "Asha & Ravi #1"}}, QStringLiteral("p/7"));
+        QPointer<PersonSheet> sheet = loadedSheet(w, Json{{"name", "Asha & Ravi #1"}}, QStringLiteral("p/7"));
         QVERIFY(sheet);
         QTest::mouseClick(sheet->findChild<QPushButton*>(button), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
@@ -577,6 +576,8 @@ private Q_SLOTS:
                      .value_or(QStringLiteral("-")),
                  destination);
         // Loaded once: switching tabs keeps the field and the reply.
+        service->route("GET", QStringLiteral("/api/network/contacts"),
+                       FakeReply::json(parse(R"({"contacts": [], "total": 0})")));
         w.screen->setCurrentTab(NetworkScreen::people);
         w.screen->setCurrentTab(NetworkScreen::trips);
         QCOMPARE(field->text(), typed);
