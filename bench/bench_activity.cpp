@@ -3,6 +3,7 @@
 // reply to the first painted frame of the list, the longest of 100 scroll steps, and whether a
 // notification of another kind rebuilds the Planned tab.
 #include "ListFrames.h"
+#include "base/LocalZone.h"
 #include "screens/activity/ActivityScreen.h"
 #include "state/AppState.h"
 #include "ui/RowListModel.h"
@@ -57,6 +58,7 @@ Json manyItems(int n, const char* titleKey, const char* timeKey) {
 } // namespace
 
 int main(int argc, char** argv) {
+    localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     FakeService service;

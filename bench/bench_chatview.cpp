@@ -1,5 +1,6 @@
 // Conversation view figures: opening a long thread, scrolling it, streaming an answer at its end
 // (one long paragraph, and a realistic markdown answer).
+#include "base/LocalZone.h"
 #include "screens/conversation/ChatView.h"
 #include "screens/conversation/MessageList.h"
 #include "state/AppState.h"
@@ -118,6 +119,7 @@ void stream(QApplication& app, AppState& state, const QString& shape, const QStr
 } // namespace
 
 int main(int argc, char** argv) {
+    localzone::pin(); // as the program does
     QApplication app(argc, argv);
     AppState state;
 

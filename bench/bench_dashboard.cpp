@@ -1,6 +1,7 @@
 // Dashboard figures with a 12-section document: from the service's reply to the first painted
 // frame of the page at 1280 wide, and each re-pack of the grid while the window narrows.
 #include "ListFrames.h"
+#include "base/LocalZone.h"
 #include "screens/dashboards/DashGrid.h"
 #include "screens/dashboards/DashboardScreen.h"
 #include "state/AppState.h"
@@ -39,6 +40,7 @@ Json twelveSections() {
 } // namespace
 
 int main(int argc, char** argv) {
+    localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     FakeService service;

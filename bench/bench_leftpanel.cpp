@@ -1,4 +1,5 @@
 // Left panel figures: opening it over 2,000 threads, typing a search, folding a section, scrolling.
+#include "base/LocalZone.h"
 #include "screens/sidebar/LeftPanel.h"
 #include "screens/sidebar/ThreadList.h"
 #include "state/AppState.h"
@@ -34,6 +35,7 @@ QList<CategoryInfo> catalogue() {
 } // namespace
 
 int main(int argc, char** argv) {
+    localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     AppState state;

@@ -2,6 +2,7 @@
 // limit): from the reply to the first painted frame of the list, the longest of 100 scroll steps,
 // and how many pictures were asked for.
 #include "ListFrames.h"
+#include "base/LocalZone.h"
 #include "screens/network/ContactList.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/PeopleTab.h"
@@ -48,6 +49,7 @@ QByteArray smallPng() {
 } // namespace
 
 int main(int argc, char** argv) {
+    localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     FakeService service;

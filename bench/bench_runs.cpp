@@ -8,6 +8,7 @@
 #include "RunStreamGenerator.h"
 #include "api/SseParser.h"
 #include "api/Utf8Validator.h"
+#include "base/LocalZone.h"
 #include "platform/PlatformRegistry.h"
 #include "state/AppState.h"
 #include "support/FakePreferenceStore.h"
@@ -124,6 +125,7 @@ Figures withoutTheSocket(const QByteArray& stream) {
 } // namespace
 
 int main(int argc, char** argv) {
+    localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QCoreApplication app(argc, argv);
     const int megabytes = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 20;

@@ -2,6 +2,7 @@
 // 1x, 2x and 4x its base size, each size in a child process of its own so that its peak resident
 // memory is its own. A shape whose cost grows linearly doubles from one size to the next.
 //   bench_scale [shape...]   (run with QT_QPA_PLATFORM=offscreen)
+#include "base/LocalZone.h"
 #include "models/ChatMessage.h"
 #include "screens/cards/CardView.h"
 #include "screens/conversation/MarkdownView.h"
@@ -181,6 +182,7 @@ int child(int argc, char** argv, const Shape& shape, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    localzone::pin(); // as the program does
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         const int index = std::atoi(argv[2]);
         return child(1, argv, shapes().at(size_t(index)), std::atoi(argv[3]));

@@ -1,4 +1,5 @@
 // Settings figures: opening the dialog to its first paint, and switching through every section.
+#include "base/LocalZone.h"
 #include "settings/SettingsDialog.h"
 #include "settings/sections/SettingsSections.h"
 #include "state/AppState.h"
@@ -20,6 +21,7 @@ double ms(const QElapsedTimer& t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     // The loads at opening go to a local fake service that answers nothing interesting.

@@ -1,6 +1,7 @@
 // Work screen figures with 5,000 tasks: from the service's reply to the first painted frame of the
 // list, and the longest of 100 scroll steps.
 #include "ListFrames.h"
+#include "base/LocalZone.h"
 #include "screens/work/WorkLoader.h"
 #include "screens/work/WorkScreen.h"
 #include "state/AppState.h"
@@ -34,6 +35,7 @@ Json manyTasks(int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     FakeService service;

@@ -23,7 +23,9 @@ set(view_below base platform models api/results services state theme ui)
 set(allowed_screen ${view_below} screens screens/cards)
 set(allowed_screens ${view_below} screens/* settings)
 set(allowed_screens/shell ${view_below} screens screens/* settings)
-set(allowed_settings base theme ui state models api/results screens)
+# Settings open other screens' pages through settings/SettingsPages.h, made by the router, so the
+# two rooms do not include each other.
+set(allowed_settings base theme ui state models api/results)
 set(allowed_main ${view_below} screens screens/* settings)
 
 # The room of a path relative to the app folder.

@@ -30,6 +30,7 @@ set(cases
   "screens/sidebar/Planted.cpp|#include \"settings/SettingsWindow.h\""
   "settings/Planted.cpp|#include \"screens/sidebar/LeftPanel.h\""
   "settings/Planted.cpp|#include \"services/Speech.h\""
+  "settings/Planted.cpp|#include \"screens/Router.h\""
   "screens/sidebar/Planted.cpp|#include \"api/KeltoApi.h\""
   "screens/dashboards/Planted.cpp|#include \"api/Endpoints.h\""
   "main/Planted.cpp|#include \"api/KeltoApi.h\""
@@ -69,7 +70,6 @@ set(allowed
   "screens/sidebar/Planted.cpp|#include \"api/ApiResult.h\""
   "screens/shell/Planted.cpp|#include \"screens/work/WorkScreen.h\""
   "screens/Planted.cpp|#include \"settings/SettingsWindow.h\""
-  "settings/Planted.cpp|#include \"screens/Router.h\""
   "settings/Planted.cpp|#include \"../state/AppState.h\""
   "state/Planted.cpp|#include \"api/KeltoApi.h\"")
 foreach(case IN LISTS allowed)

@@ -1,4 +1,5 @@
 #include "HostWindow.h"
+#include "base/LocalZone.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,6 +25,7 @@ protected:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    localzone::pin();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvik"));
     QApplication::setOrganizationName(QStringLiteral("Morvik"));

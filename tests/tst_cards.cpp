@@ -4,6 +4,7 @@
 #include "screens/cards/Stats.h"
 #include "screens/cards/TextCards.h"
 #include "screens/conversation/MarkdownView.h"
+#include "screens/conversation/RichTextBlock.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -14,10 +15,13 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QFile>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 
 using Rows = QList<QPair<QString, QString>>;
@@ -414,6 +418,25 @@ private Q_SLOTS:
         // Card markdown goes through the markdown view only, never a label reading markdown.
         for (const QLabel* label : view.findChildren<QLabel*>())
             QVERIFY(label->textFormat() != Qt::MarkdownText);
+    }
+
+    // A heading in a card body is never set larger than the card's own title.
+    void cardHeadingsStayUnderTheTitle() {
+        const Json payload = {{"title", "Call notes"},
+                              {"body", "# First\n\n## Second\n\n### Third\n\nPlain words"}};
+        CardView view(*state, cardOf("summary", payload));
+        const auto* title = view.findChild<QLabel*>(QStringLiteral("cardTitle"));
+        QVERIFY(title);
+        const qreal titlePx = QFontInfo(title->font()).pixelSize();
+        const QList<RichTextBlock*> blocks =
+            view.findChildren<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QCOMPARE(blocks.size(), 4);
+        for (int i = 0; i < 3; ++i) {
+            const QTextCharFormat format = blocks[i]->document().begin().begin().fragment().charFormat();
+            QVERIFY(format.fontWeight() >= QFont::DemiBold);
+            QVERIFY2(format.fontPointSize() * 96.0 / 72.0 <= titlePx + 0.5,
+                     qPrintable(QStringLiteral("heading %1 is %2 pt").arg(i).arg(format.fontPointSize())));
+        }
     }
 
     void statsTiles_data() {

@@ -85,6 +85,25 @@ private Q_SLOTS:
                                  << "" << false;
         QTest::newRow("bad month") << "2024-13-05T10:20:30Z"
                                    << "" << false;
+        // Forms the quick reader leaves to the full grammar, and near misses of its own shape.
+        QTest::newRow("compact date and time") << "20240305T102030Z"
+                                               << "2024-03-05T10:20:30.000Z" << false;
+        QTest::newRow("edge blanks") << " 2024-03-05T10:20:30Z "
+                                     << "2024-03-05T10:20:30.000Z" << false;
+        QTest::newRow("short fraction, colon offset") << "2024-03-05T10:20:30.5+05:30"
+                                                      << "2024-03-05T04:50:30.500Z" << false;
+        QTest::newRow("hour 24 is next midnight") << "2024-03-05T24:00:00Z"
+                                                  << "2024-03-06T00:00:00.000Z" << false;
+        QTest::newRow("no minutes in the time") << "2024-03-05T10Z"
+                                                << "2024-03-05T10:00:00.000Z" << false;
+        QTest::newRow("hour-only offset") << "2024-03-05T10:20-03"
+                                          << "2024-03-05T13:20:00.000Z" << false;
+        QTest::newRow("dot without fraction") << "2024-03-05T10:20:30.Z"
+                                              << "" << false;
+        QTest::newRow("cut offset") << "2024-03-05T10:20:30+05:3"
+                                    << "" << false;
+        QTest::newRow("minute 60") << "2024-03-05T10:60:00Z"
+                                   << "" << false;
     }
     void dates() {
         QFETCH(QString, text);

@@ -10,7 +10,9 @@
 #include "ui/ElidedLabel.h"
 #include "ui/NetworkImage.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 
 Q_DECLARE_METATYPE(Json)
@@ -146,6 +148,40 @@ private Q_SLOTS:
             labels << QStringLiteral("₹") + ChartPainter::shortText(value);
         QCOMPARE(labels, (QStringList{"₹0", "₹62.5k", "₹1.3L", "₹1.9L", "₹2.5L"}));
         QCOMPARE(ChartPainter::shortText(ChartPainter::gridValues({-9, -2}).last()), QStringLiteral("-2"));
+    }
+
+    // Negative bars hang from a drawn zero line; a chart of positive values has none.
+    void zeroLineUnderNegativeBars() {
+        for (const double low : {-10.0, 0.0}) {
+            ChartPainter chart(QStringLiteral("bar"), {QStringLiteral("a"), QStringLiteral("b")},
+                               {Json{{"values", {low, 10}}}}, {QColor(Qt::blue)}, QColor(Qt::black),
+                               QColor(Qt::white), QString());
+            QImage image(300, 226, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            chart.paint(painter, image.size());
+            painter.end();
+            // Plot from y 8 to 200; zero is half way when the values run from -10 to 10.
+            const QColor atZero = image.pixelColor(46, 104);
+            QCOMPARE(atZero.lightness() < 200, low < 0);
+        }
+    }
+
+    void gridTextsShareOneFormat_data() {
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("whole steps stay whole") << 0.0 << 8.0 << QStringList{"0", "2", "4", "6", "8"};
+        QTest::newRow("one fraction gives all a decimal")
+            << -9.0 << 12.0 << QStringList{"-9.0", "-3.8", "1.5", "6.8", "12.0"};
+        QTest::newRow("scaled texts keep their own")
+            << 0.0 << 250000.0 << QStringList{"0", "62.5k", "1.3L", "1.9L", "2.5L"};
+    }
+    void gridTextsShareOneFormat() {
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(QStringList, texts);
+        QCOMPARE(ChartPainter::gridTexts({lo, hi}), texts);
     }
 
     void slotsAndLabelStep_data() {

@@ -175,6 +175,8 @@ private Q_SLOTS:
                                          << "bg" << 4.5;
         QTest::newRow("textMuted on panel") << "textMuted"
                                             << "panel" << 4.5;
+        QTest::newRow("textMuted on surfaceAlt") << "textMuted"
+                                                 << "surfaceAlt" << 4.5;
         QTest::newRow("danger on bg") << "danger"
                                       << "bg" << 4.5;
         QTest::newRow("danger on panel") << "danger"

@@ -1,7 +1,10 @@
+#include "base/LocalZone.h"
 #include "support/TestCase.h"
 #include "ui/Texts.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTimeZone>
 #include <ctime>
 #include <stdexcept>
 
@@ -228,6 +231,27 @@ private Q_SLOTS:
     void invalidTimeGivesNothing() {
         QCOMPARE(ui::dateTimeText(QDateTime()), QString());
         QCOMPARE(ui::timeText(QDateTime()), QString());
+    }
+
+    // Pinning the zone file must leave the zone as the system gives it, and a zone the user set
+    // alone.
+    void localZonePinKeepsTheZone() {
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(1765000000000LL, Qt::UTC);
+        qunsetenv("TZ");
+        tzset();
+        const QByteArray zone = QTimeZone::systemTimeZoneId();
+        const QString text = ui::dateTimeText(moment);
+        localzone::pin();
+        if (QFile::exists(QStringLiteral("/etc/localtime")))
+            QCOMPARE(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+        QCOMPARE(QTimeZone::systemTimeZoneId(), zone);
+        QCOMPARE(ui::dateTimeText(moment), text);
+
+        qputenv("TZ", "Asia/Kolkata");
+        tzset();
+        localzone::pin();
+        QCOMPARE(qgetenv("TZ"), QByteArray("Asia/Kolkata"));
+        QCOMPARE(ui::dateTimeText(moment), QStringLiteral("Dec 6 11:16 AM"));
     }
 };
 

@@ -439,42 +439,118 @@ void readNotKept(const Json& map, std::string_view key, Json::value_t kind) {
     if (numeric ? !v->is_number() : v->type() != kind) kindFailure(key, Json(kind).type_name(), *v);
 }
 
-std::optional<QDateTime> parseIsoDate(const QString& text) {
+namespace {
+
+struct IsoParts {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    bool zoned = false;
+    int offset = 0; // seconds east of UTC
+};
+
+int digitAt(QStringView t, qsizetype i) {
+    if (i >= t.size()) return -1;
+    const char16_t c = t[i].unicode();
+    return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
+}
+
+// Two digits at i, or -1.
+int twoDigits(QStringView t, qsizetype i) {
+    const int a = digitAt(t, i), b = digitAt(t, i + 1);
+    return a < 0 || b < 0 ? -1 : a * 10 + b;
+}
+
+// The shape nearly every service time has ("2026-12-14T09:10:00.123Z", "2026-12-14",
+// "2026-12-14 09:10+05:30"), read without the regular expression, which costs several times
+// more and shows in lists of thousands. Anything else goes to the full grammar.
+bool readCommonIso(QStringView t, IsoParts& p) {
+    int y[4];
+    for (int i = 0; i < 4; ++i)
+        if ((y[i] = digitAt(t, i)) < 0) return false;
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-') return false;
+    p.year = y[0] * 1000 + y[1] * 100 + y[2] * 10 + y[3];
+    if ((p.month = twoDigits(t, 5)) < 0 || (p.day = twoDigits(t, 8)) < 0) return false;
+    qsizetype i = 10;
+    if (i == t.size()) return true;
+    if (t[i] != u'T' && t[i] != u' ') return false;
+    if ((p.hour = twoDigits(t, i + 1)) < 0 || i + 3 >= t.size() || t[i + 3] != u':' ||
+        (p.minute = twoDigits(t, i + 4)) < 0)
+        return false;
+    i += 6;
+    if (i < t.size() && t[i] == u':') {
+        if ((p.second = twoDigits(t, i + 1)) < 0) return false;
+        i += 3;
+        if (i < t.size() && (t[i] == u'.' || t[i] == u',')) {
+            qsizetype n = 0;
+            int ms = 0;
+            for (++i; digitAt(t, i) >= 0; ++i, ++n)
+                if (n < 3) ms = ms * 10 + digitAt(t, i);
+            if (n == 0) return false;
+            for (; n < 3; ++n)
+                ms *= 10;
+            p.msec = ms;
+        }
+    }
+    if (i == t.size()) return true;
+    if (t[i] == u'Z' || t[i] == u'z') {
+        p.zoned = true;
+        return i + 1 == t.size();
+    }
+    if (t[i] != u'+' && t[i] != u'-') return false;
+    const int sign = t[i] == u'-' ? -1 : 1;
+    const int hh = twoDigits(t, i + 1);
+    if (hh < 0) return false;
+    i += 3;
+    int mm = 0;
+    if (i < t.size()) {
+        if (t[i] == u':') ++i;
+        if ((mm = twoDigits(t, i)) < 0 || i + 2 != t.size()) return false;
+    }
+    p.zoned = true;
+    p.offset = sign * (hh * 3600 + mm * 60);
+    return true;
+}
+
+bool readAnyIso(const QString& text, IsoParts& p) {
     // Date, optional time (T or blank), optional fraction of any length, optional zone.
     static const QRegularExpression re(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?)"
         R"(\s*(Z|z|[+-]\d\d(?::?\d\d)?)?\s*$)"));
     const auto m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const int year = m.captured(1).toInt();
-    const int month = m.captured(2).toInt();
-    const int day = m.captured(3).toInt();
-    const int hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
-    const int minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
-    const int second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
-    int msec = 0;
-    if (const QString frac = m.captured(7); !frac.isEmpty()) {
-        msec = (frac + QStringLiteral("00")).left(3).toInt();
-    }
-    const QDate date(year, month, day);
-    if (!date.isValid() || hour > 24 || minute > 59 || second > 59) return std::nullopt;
-    QTime time(hour == 24 ? 0 : hour, minute, second, msec);
-    if (!time.isValid()) return std::nullopt;
+    if (!m.hasMatch()) return false;
+    p.year = m.captured(1).toInt();
+    p.month = m.captured(2).toInt();
+    p.day = m.captured(3).toInt();
+    p.hour = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    p.minute = m.captured(5).isEmpty() ? 0 : m.captured(5).toInt();
+    p.second = m.captured(6).isEmpty() ? 0 : m.captured(6).toInt();
+    if (const QString frac = m.captured(7); !frac.isEmpty())
+        p.msec = (frac + QStringLiteral("00")).left(3).toInt();
     const QString zone = m.captured(8);
-    QDateTime out;
-    if (zone.isEmpty()) {
-        out = QDateTime(date, time);
-    } else {
-        int offset = 0;
-        if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
-            const QString digits = QString(zone).remove(QLatin1Char(':'));
-            const int hh = digits.mid(1, 2).toInt();
-            const int mm = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
-            offset = (hh * 3600 + mm * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
-        }
-        out = QDateTime(date, time, Qt::UTC).addSecs(-offset);
+    if (zone.isEmpty()) return true;
+    p.zoned = true;
+    if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
+        const QString digits = QString(zone).remove(QLatin1Char(':'));
+        const int hh = digits.mid(1, 2).toInt();
+        const int mm = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+        p.offset = (hh * 3600 + mm * 60) * (zone.startsWith(QLatin1Char('-')) ? -1 : 1);
     }
-    if (hour == 24) out = out.addDays(1);
+    return true;
+}
+
+} // namespace
+
+std::optional<QDateTime> parseIsoDate(const QString& text) {
+    IsoParts p;
+    if (!readCommonIso(text, p)) {
+        p = IsoParts();
+        if (!readAnyIso(text, p)) return std::nullopt;
+    }
+    const QDate date(p.year, p.month, p.day);
+    if (!date.isValid() || p.hour > 24 || p.minute > 59 || p.second > 59) return std::nullopt;
+    QTime time(p.hour == 24 ? 0 : p.hour, p.minute, p.second, p.msec);
+    if (!time.isValid()) return std::nullopt;
+    QDateTime out = p.zoned ? QDateTime(date, time, Qt::UTC).addSecs(-p.offset) : QDateTime(date, time);
+    if (p.hour == 24) out = out.addDays(1);
     return out.isValid() ? std::optional<QDateTime>(out) : std::nullopt;
 }
 

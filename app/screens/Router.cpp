@@ -8,6 +8,7 @@
 #include "screens/network/NetworkScreen.h"
 #include "screens/work/WorkScreen.h"
 #include "services/ClientActions.h"
+#include "settings/SettingsPages.h"
 #include "settings/SettingsWindow.h"
 #include "state/AppState.h"
 #include "ui/Navigator.h"
@@ -130,6 +131,20 @@ void showShortcuts(QWidget* context, AppState* state, std::function<void()> done
 
 QWidget* appsPage(AppState* state, const QString& search, const QString& category) {
     return new IntegrationsScreen(state, search, QStringLiteral("all"), category);
+}
+
+QWidget* settingsPage(AppState* state, SettingsPage page) {
+    switch (page) {
+    case SettingsPage::StandingPermissions:
+        return pageOf(state, Route::Activity, QStringLiteral("permissions"));
+    case SettingsPage::ConnectedApps:
+        return pageOf(state, Route::Integrations, QStringLiteral("connected"));
+    case SettingsPage::AllApps:
+        return pageOf(state, Route::Integrations, QStringLiteral("all"));
+    case SettingsPage::LearnedSkills:
+        break;
+    }
+    return learningPage(state);
 }
 
 QWidget* learningPage(AppState* state) {

@@ -65,7 +65,7 @@ QString styleSheetFor(const KeltoTokens& t, Brightness brightness) {
 QDialog { background: @bg; }
 QFrame[frameShape="4"], QFrame[frameShape="5"] { color: @border; }
 QFrame[keltoRole="card"] { background: @bg; border: 1px solid @border; border-radius: 14px; }
-QMenu { background: @bg; color: @text; border: 1px solid @border; border-radius: 10px; padding: 6px; }
+QMenu { background: @bg; color: @text; border: 1px solid @border; border-radius: 14px; padding: 6px; }
 QMenu::item { background: transparent; padding: 7px 24px 7px 12px; border-radius: 6px; }
 QMenu::item:selected { background: @accentSoft; color: @text; }
 QMenu::item:disabled { color: @textMuted; }

@@ -3,13 +3,15 @@
 #include <QtMath>
 
 KeltoTokens KeltoTokens::base(Brightness brightness) {
+    // The muted text is a step darker (light) or lighter (dark) than the greys it derives from, so
+    // it still reads at 4.5 : 1 on the alternate surface (and, in light, on the soft accent).
     if (brightness == Brightness::Dark) {
         return {QColor(0x1C1C1F), QColor(0x27272A), QColor(0x3F3F46), QColor(0xECECEF),
-                QColor(0xB4B4BB), QColor(0x8A8A93), QColor(0xA78BFA), QColor(0x171719),
+                QColor(0xB4B4BB), QColor(0x8D8D96), QColor(0xA78BFA), QColor(0x171719),
                 QColor(0x2A2740), QColor(0x34D399), QColor(0xFBBF24), QColor(0xF87171)};
     }
     return {QColor(0xFFFFFF), QColor(0xF4F4F5), QColor(0xE4E4E7), QColor(0x18181B),
-            QColor(0x52525B), QColor(0x71717A), QColor(0x6D28D9), QColor(0xF9F9FA),
+            QColor(0x52525B), QColor(0x6A6A73), QColor(0x6D28D9), QColor(0xF9F9FA),
             QColor(0xF1F0FB), QColor(0x059669), QColor(0xD97706), QColor(0xDC2626)};
 }
 

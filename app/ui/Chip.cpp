@@ -1,4 +1,4 @@
-#include "Chip.h"
+#include "ui/Chip.h"
 
 #include "Fonts.h"
 #include "Icons.h"

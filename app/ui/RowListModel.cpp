@@ -47,9 +47,19 @@ const ui::ListRow* RowListModel::find(const QString& key) const {
 
 void RowListModel::setRows(QList<ui::ListRow> rows) {
     QHash<QString, int> seen;
+    seen.reserve(rows.size());
     for (ui::ListRow& row : rows) {
         const int n = ++seen[row.key];
         if (n > 1) row.key += QStringLiteral("#%1").arg(n);
+    }
+    if (m_rows.isEmpty()) {
+        // A first fill: nothing to keep or move, so the rows go in whole.
+        if (rows.isEmpty()) return;
+        beginInsertRows({}, 0, int(rows.size()) - 1);
+        m_rows = std::move(rows);
+        endInsertRows();
+        reindex();
+        return;
     }
     QSet<QString> wanted;
     wanted.reserve(rows.size());

@@ -1,4 +1,4 @@
-#include "Switch.h"
+#include "ui/Switch.h"
 
 #include "theme/KeltoThemeX.h"
 

@@ -1,4 +1,4 @@
-#include "Texts.h"
+#include "ui/Texts.h"
 
 #include "base/UrlJoin.h"
 
@@ -72,8 +72,8 @@ QUrl resolveFileUrl(const Json& value, const QUrl& base) {
 }
 
 QString dateTimeText(const QDateTime& time) {
-    if (!time.isValid()) return {};
-    return monthDayText(time) + QLatin1Char(' ') + timeText(time);
+    // One conversion and one pass: lists format thousands of these.
+    return localText(time, QStringLiteral("MMM d h:mm AP"));
 }
 
 QString timeText(const QDateTime& time) {

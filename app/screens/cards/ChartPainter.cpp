@@ -90,6 +90,19 @@ QList<double> ChartPainter::gridValues(const Range& range) {
     return values;
 }
 
+QStringList ChartPainter::gridTexts(const Range& range) {
+    QStringList texts;
+    bool decimals = false;
+    for (double value : gridValues(range)) {
+        texts << shortText(value);
+        decimals = decimals || texts.last().contains(QLatin1Char('.'));
+    }
+    if (decimals)
+        for (QString& text : texts)
+            if (!text.contains(QLatin1Char('.')) && text != QLatin1String("0")) text += QStringLiteral(".0");
+    return texts;
+}
+
 int ChartPainter::slotCount(const QStringList& labels, const std::vector<Json>& series) {
     if (!labels.isEmpty()) return int(labels.size());
     return series.empty() ? 0 : int(valuesOf(series.front()).size());
@@ -185,16 +198,24 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     const Range& r = m_range;
     p.setFont(cards::cardFont(10));
     const QFontMetricsF metrics(p.font());
-    const QList<double> grid = gridValues(r);
-    for (int i = 0; i < grid.size(); ++i) {
+    const QStringList ticks = gridTexts(r);
+    for (int i = 0; i < ticks.size(); ++i) {
         const double y = bottom - plotH * i / 4;
         p.setPen(QPen(m_gridColor, 1));
         p.drawLine(QPointF(kLeft, y), QPointF(w - kRight, y));
-        const QString label = m_unit + shortText(grid[i]);
+        const QString label = m_unit + ticks[i];
         const double lw = metrics.horizontalAdvance(label);
         p.setPen(m_labelColor);
         p.drawText(QRectF(kLeft - lw - 6, y - metrics.height() / 2, lw, metrics.height()), Qt::AlignCenter,
                    label);
+    }
+    if (r.lo < 0) {
+        // Bars below zero hang from a line of their own, not from a grid line that may be far off.
+        QColor zeroInk = m_labelColor;
+        zeroInk.setAlphaF(0.6);
+        p.setPen(QPen(zeroInk, 1));
+        const double y = yOf(0, r, bottom, plotH);
+        p.drawLine(QPointF(kLeft, y), QPointF(w - kRight, y));
     }
     const int n = slotCount(m_labels, m_series);
     if (n == 0) return;

@@ -41,6 +41,8 @@ public:
     static Range range(const std::vector<Json>& series);
     // The five grid values from the bottom line up.
     static QList<double> gridValues(const Range& range);
+    // Their axis texts, in one format: when one has a decimal, every whole one but zero gets ".0".
+    static QStringList gridTexts(const Range& range);
     // How many slotTotal the bar and line charts have.
     static int slotCount(const QStringList& labels, const std::vector<Json>& series);
     // Every how many slotTotal a category label is written.

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -83,6 +84,18 @@ int MarkdownView::heightForWidth(int width) const {
     return QWidget::heightForWidth(width);
 }
 
+void MarkdownView::holdLayout() {
+    m_layout->setEnabled(false);
+}
+
+void MarkdownView::releaseLayout() {
+    m_layout->setEnabled(true);
+    if (!isVisible()) return;
+    // Placed before anything paints, as a shown block would have been.
+    if (width() > 0) heightForWidth(width());
+    m_layout->activate();
+}
+
 void MarkdownView::setMarkdown(const QString& markdown, Build build) {
     m_frame.stop();
     m_hasPending = false;
@@ -117,6 +130,8 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     ++m_frames;
     QList<MarkdownBlock> blocks = MarkdownBlock::parse(markdown);
     if (blocks.size() > groupFrom) blocks = grouped(blocks);
+    holdLayout();
+    const auto release = qScopeGuard([this] { releaseLayout(); });
     if (build == Build::endFirst && m_widgets.isEmpty() && blocks.size() > eagerBlocks) {
         // A long answer opened with its thread: the list shows its end first, so that end is
         // built now and the blocks above it right after the first frame.
@@ -226,6 +241,8 @@ void MarkdownView::buildAbove(int budgetMs) {
     m_build.stop();
     QElapsedTimer clock;
     clock.start();
+    holdLayout();
+    const auto release = qScopeGuard([this] { releaseLayout(); });
     // Bottom up: each block goes right above the ones already built, under the spacer.
     while (m_unbuilt > 0 && (budgetMs < 0 || clock.elapsed() < budgetMs)) {
         const qsizetype i = --m_unbuilt;
@@ -319,9 +336,13 @@ QString MarkdownView::css() const {
         "th { font-weight: 600; }"
         "blockquote { color: @text; }");
     css.replace(QLatin1String("@lh"), QString::number(qRound(m_style.lineHeight * 100)));
-    css.replace(QLatin1String("@h1"), pt(m_style.paragraphPx * 1.5));
-    css.replace(QLatin1String("@h2"), pt(m_style.paragraphPx * 1.3));
-    css.replace(QLatin1String("@h3"), pt(m_style.paragraphPx * 1.15));
+    const auto heading = [this](qreal scale) {
+        const qreal px = m_style.paragraphPx * scale;
+        return pt(m_style.headingCapPx > 0 ? qMin(px, m_style.headingCapPx) : px);
+    };
+    css.replace(QLatin1String("@h1"), heading(1.5));
+    css.replace(QLatin1String("@h2"), heading(1.3));
+    css.replace(QLatin1String("@h3"), heading(1.15));
     css.replace(QLatin1String("@body"), pt(m_style.paragraphPx));
     css.replace(QLatin1String("@code"), pt(13.5));
     css.replace(QLatin1String("@fixed"), fixed);

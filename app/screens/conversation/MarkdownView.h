@@ -20,9 +20,11 @@ struct MarkdownStyle {
     bool linksActive = true;
     // Card bodies are read, not selected.
     bool selectable = true;
+    // Headings grow no larger than this (a card's own title); none when 0.
+    qreal headingCapPx = 0;
 
     static MarkdownStyle answer() { return {}; }
-    static MarkdownStyle card() { return {14.5, 1.55, false, false}; }
+    static MarkdownStyle card() { return {14.5, 1.55, false, false, 15}; }
 };
 
 // A markdown text as a column of its top-level blocks. A new text is parsed whole, but only the
@@ -91,6 +93,11 @@ private:
     // A rough height of blocks not built yet, so the text is about as tall as it will be.
     int estimatedHeight(qsizetype from, qsizetype to) const;
     void updateSelectable();
+    // Showing a block in a shown view lays the whole column out at once, and a new text block at
+    // a made-up width first. Blocks change with the layout held, which then lays them out once,
+    // each text at its real width.
+    void holdLayout();
+    void releaseLayout();
     QWidget* makeBlock(const MarkdownBlock& block);
     void fillBlock(QWidget* widget, const MarkdownBlock& block);
     void openLink(const QString& href);

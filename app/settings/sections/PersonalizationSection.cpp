@@ -1,6 +1,6 @@
 #include "SettingsSections.h"
 
-#include "screens/Router.h"
+#include "settings/SettingsPages.h"
 #include "settings/SettingsWindow.h"
 #include "settings/blocks/PrefControls.h"
 #include "settings/blocks/SButton.h"
@@ -100,13 +100,16 @@ public:
         row(QStringLiteral("personalizationManage"), QStringLiteral("Manage memories"),
             QStringLiteral("The notes file the agent keeps, and the facts it recalls by meaning."), manage,
             true);
-        auto* skills =
-            new SRow({.title = QStringLiteral("Learned skills"),
-                      .subtitle = QStringLiteral("Work that repeats becomes a proposed skill you review and "
-                                                 "publish. Nothing changes without your OK."),
-                      .tap = [this] { pushOverSettings(this, learningPage(&this->state())); },
-                      .divider = false},
-                     this);
+        auto* skills = new SRow(
+            {.title = QStringLiteral("Learned skills"),
+             .subtitle = QStringLiteral("Work that repeats becomes a proposed skill you review and "
+                                        "publish. Nothing changes without your OK."),
+             .tap =
+                 [this] {
+                     pushOverSettings(this, settingsPage(&this->state(), SettingsPage::LearnedSkills));
+                 },
+             .divider = false},
+            this);
         skills->setObjectName(QStringLiteral("personalizationSkills"));
         column()->addWidget(skills);
         m_locked = new QLabel(QStringLiteral("Some options are locked by your linked parent account."), this);

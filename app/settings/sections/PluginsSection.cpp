@@ -1,6 +1,6 @@
 #include "SettingsSections.h"
 
-#include "screens/Router.h"
+#include "settings/SettingsPages.h"
 #include "settings/SettingsWindow.h"
 #include "settings/blocks/SButton.h"
 #include "settings/blocks/SEmpty.h"
@@ -254,18 +254,16 @@ public:
              .subtitle =
                  QStringLiteral("Actions you allowed for a chat, 24 hours or always. Zavezive skips them "
                                 "whenever a turn read suspicious text."),
-             .tap = [this] { push(pageOf(&this->state(), Route::Activity, QStringLiteral("permissions"))); },
+             .tap = [this] { push(settingsPage(&this->state(), SettingsPage::StandingPermissions)); },
              .divider = true},
             this);
         standing->setObjectName(QStringLiteral("pluginsStanding"));
         column()->addWidget(standing);
-        m_management =
-            tile(QStringLiteral("pluginsManagement"), QStringLiteral("extension"),
-                 QStringLiteral("Plugin Management"), QColor::fromRgba(managementColor),
-                 [this] { push(pageOf(&this->state(), Route::Integrations, QStringLiteral("connected"))); });
+        m_management = tile(QStringLiteral("pluginsManagement"), QStringLiteral("extension"),
+                            QStringLiteral("Plugin Management"), QColor::fromRgba(managementColor),
+                            [this] { push(settingsPage(&this->state(), SettingsPage::ConnectedApps)); });
         tile(QStringLiteral("pluginsBrowse"), QStringLiteral("apps"), QStringLiteral("Browse plugins"),
-             std::nullopt,
-             [this] { push(pageOf(&this->state(), Route::Integrations, QStringLiteral("all"))); })
+             std::nullopt, [this] { push(settingsPage(&this->state(), SettingsPage::AllApps)); })
             ->setSubtitle(QStringLiteral("Gmail, Calendar, Slack, Notion, GitHub and 1,500 more"));
         m_zapierButton = new SButton(QStringLiteral("Connect"), [this] { zapier(); });
         m_zapierButton->setObjectName(QStringLiteral("pluginsZapierButton"));
