@@ -61,7 +61,7 @@ QPlainTextEdit* linesField(const QString& name, const QString& hint, int lines, 
     field->setTabChangesFocus(true);
     field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     const int line = QFontMetrics(field->font()).lineSpacing();
-    field->setFixedHeight(lines * line + 2 * int(field->document()->documentMargin()) + 6);
+    field->setFixedHeight(lines * line + 2 * int(field->document()->documentMargin()) + 18);
     return field;
 }
 

@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +66,20 @@ void outline(QPushButton* button, const KeltoTokens& t, const QString& iconName)
                                          "padding: 0 18px; min-height: 36px; background: %2; color: %3; }")
                               .arg(t.border.name(), t.bg.name(), t.accent.name()));
 }
+
+// The text of a message bubble: as wide as its text up to the bubble's width, then wrapped; it
+// narrows with a narrow sheet.
+class BubbleText : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        const int inner = bubbleWidth - 24;
+        const int wide =
+            fontMetrics().boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text()).width();
+        const int width = std::min(inner, wide + 2);
+        return {width, heightForWidth(width)};
+    }
+};
 
 } // namespace
 
@@ -205,7 +220,12 @@ void PersonSheet::present() {
             bubble->setMaximumWidth(bubbleWidth);
             auto* inside = new QVBoxLayout(bubble);
             inside->setContentsMargins(12, 8, 12, 8);
-            auto* text = plainLabel(QStringLiteral("bubbleText"), entry.text, 13.5, bubble);
+            auto* text = new BubbleText(entry.text, bubble);
+            text->setObjectName(QStringLiteral("bubbleText"));
+            text->setTextFormat(Qt::PlainText);
+            text->setWordWrap(true);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            text->setFont(ui::textFont(13.5));
             inside->addWidget(text);
             auto* line = new QHBoxLayout;
             if (entry.out) line->addStretch(1);
