@@ -9,6 +9,7 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BottomSheet.h"
 #include "ui/Chip.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
@@ -659,9 +660,17 @@ private Q_SLOTS:
         QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("todayEmpty"))->isVisible());
 
         QSignalSpy opened(w.screen.data(), &NetworkScreen::personOpened);
+        service->route("GET", QStringLiteral("/api/network/contacts/*"),
+                       FakeReply::json(parse(R"({"name": "Asha Rao"})")));
         QTest::mouseClick(first, Qt::LeftButton);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().first().toString(), QStringLiteral("c1"));
+        // The row opened the person's sheet over the screen; it closes again.
+        BottomSheet* sheet = w.window.findChild<BottomSheet*>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(service->count("GET", QStringLiteral("/api/network/contacts/c1")), 1);
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY(!w.window.findChild<BottomSheet*>());
 
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::mouseClick(cards.at(1)->findChild<QPushButton*>(QStringLiteral("copyOpener")), Qt::LeftButton);

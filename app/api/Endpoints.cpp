@@ -314,6 +314,18 @@ QString networkToday() {
 QString networkContacts() {
     return api("network/contacts");
 }
+QString networkContact(const QString& id) {
+    return under("network/contacts", id);
+}
+QString networkTrips() {
+    return api("network/trips");
+}
+QString networkCampaigns() {
+    return api("network/campaigns");
+}
+QString networkCampaignPeople(const QString& campaignId) {
+    return under("network/campaigns", campaignId, "/people");
+}
 
 QString appUpdate() {
     return api("public/app-update");

@@ -124,6 +124,10 @@ QString networkImport();
 QString networkPrefs();
 QString networkToday();
 QString networkContacts();
+QString networkContact(const QString& id);
+QString networkTrips();
+QString networkCampaigns();
+QString networkCampaignPeople(const QString& campaignId);
 
 // The agent's computer: its terminal, workspace files and saved tools.
 QString computer();

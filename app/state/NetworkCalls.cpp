@@ -126,4 +126,77 @@ void searchContacts(AppState& state, const ContactQuery& query, QObject* context
                      });
 }
 
+void loadPerson(AppState& state, const QString& id, QObject* context,
+                std::function<void(ApiResult<PersonRecord>)> done) {
+    state.api()->get(endpoints::networkContact(id), context,
+                     [done = std::move(done)](ApiResult<Json> result) {
+                         if (!done) return;
+                         result = mapOnly(std::move(result));
+                         if (!result.ok()) return done(result.error());
+                         done(PersonRecord::fromJson(result.value()));
+                     });
+}
+
+void setOptedOut(AppState& state, const QString& id, bool optedOut, QObject* context,
+                 std::function<void(bool)> done) {
+    state.api()->patch(endpoints::networkContact(id), Json{{"opted_out", optedOut}}, context,
+                       [done = std::move(done)](ApiResult<Json> result) {
+                           if (done) done(result.ok());
+                       });
+}
+
+void loadTrips(AppState& state, const QString& destination, QObject* context,
+               std::function<void(ApiResult<TripsReply>)> done) {
+    ApiQuery query;
+    if (!destination.trimmed().isEmpty())
+        query.append({QStringLiteral("destination"), destination.trimmed()});
+    state.api()->get(endpoints::networkTrips(), query, context,
+                     [done = std::move(done)](ApiResult<Json> result) {
+                         if (!done) return;
+                         result = mapOnly(std::move(result));
+                         if (!result.ok()) return done(result.error());
+                         done(TripsReply::fromJson(result.value()));
+                     });
+}
+
+void loadCampaigns(AppState& state, QObject* context,
+                   std::function<void(ApiResult<QList<CampaignSummary>>)> done) {
+    state.api()->get(
+        endpoints::networkCampaigns(), context, [done = std::move(done)](ApiResult<Json> result) {
+            if (!done) return;
+            if (!result.ok()) return done(result.error());
+            std::optional<QList<CampaignSummary>> list = CampaignSummary::listOf(result.value());
+            if (!list)
+                return done(ApiException::format(QStringLiteral("the answer is not a list of campaigns")));
+            done(std::move(*list));
+        });
+}
+
+void createCampaign(AppState& state, const CampaignDraft& draft, QObject* context,
+                    std::function<void(ApiResult<QString>)> done) {
+    state.api()->post(endpoints::networkCampaigns(), draft.body(), context,
+                      [done = std::move(done)](ApiResult<Json> result) {
+                          if (!done) return;
+                          if (!result.ok()) return done(result.error());
+                          const QString id =
+                              result.value().is_object()
+                                  ? json::optPlainText(result.value(), "id").value_or(QString())
+                                  : QString();
+                          if (id.isEmpty())
+                              return done(ApiException::format(
+                                  QStringLiteral("the service did not name the new campaign")));
+                          done(id);
+                      });
+}
+
+void addCampaignPeople(AppState& state, const QString& campaignId, const QString& question, QObject* context,
+                       std::function<void(std::optional<ApiException>)> done) {
+    state.api()->post(endpoints::networkCampaignPeople(campaignId), Json{{"question", json::toStd(question)}},
+                      context, [done = std::move(done)](ApiResult<Json> result) {
+                          if (!done) return;
+                          if (result.ok()) return done(std::nullopt);
+                          done(result.error());
+                      });
+}
+
 } // namespace network

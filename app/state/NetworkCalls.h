@@ -1,10 +1,13 @@
 #pragma once
 
 #include "api/ApiResult.h"
+#include "models/CampaignSummary.h"
 #include "models/ContactSearch.h"
 #include "models/NetworkOverview.h"
 #include "models/NetworkResults.h"
+#include "models/PersonRecord.h"
 #include "models/TodayPick.h"
+#include "models/TripsReply.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,5 +46,25 @@ void loadToday(AppState& state, bool refresh, const QString& goal, QObject* cont
 // At most 100 matching contacts; a failure gives a search that holds only its text.
 void searchContacts(AppState& state, const ContactQuery& query, QObject* context,
                     std::function<void(ContactSearch)> done);
+// The whole record of one contact. An answer that is no map fails.
+void loadPerson(AppState& state, const QString& id, QObject* context,
+                std::function<void(ApiResult<PersonRecord>)> done);
+// Marks a contact as one that no campaign may message, or clears the mark; true when the
+// service took it.
+void setOptedOut(AppState& state, const QString& id, bool optedOut, QObject* context,
+                 std::function<void(bool)> done);
+// The contacts at a destination, or at the user's own trips when `destination` is blank. An
+// answer that is no map fails.
+void loadTrips(AppState& state, const QString& destination, QObject* context,
+               std::function<void(ApiResult<TripsReply>)> done);
+// The user's campaigns. An answer that is not a list of maps fails.
+void loadCampaigns(AppState& state, QObject* context,
+                   std::function<void(ApiResult<QList<CampaignSummary>>)> done);
+// Creates a campaign and gives its id; an answer that names none fails.
+void createCampaign(AppState& state, const CampaignDraft& draft, QObject* context,
+                    std::function<void(ApiResult<QString>)> done);
+// Adds to a campaign the people that a question in plain words describes; none on success.
+void addCampaignPeople(AppState& state, const QString& campaignId, const QString& question, QObject* context,
+                       std::function<void(std::optional<ApiException>)> done);
 
 } // namespace network

@@ -1,9 +1,13 @@
 #include "Gallery.h"
 
+#include "screens/network/CampaignEditor.h"
+#include "screens/network/CampaignsTab.h"
 #include "screens/network/NetworkPrefsDialog.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/PeopleTab.h"
+#include "screens/network/PersonSheet.h"
 #include "screens/network/TodayTab.h"
+#include "screens/network/TripsTab.h"
 #include "state/AppState.h"
 #include "support/FakeService.h"
 #include "ui/ConfirmDialog.h"
@@ -12,6 +16,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,6 +110,70 @@ void routeCommon() {
                                  FakeReply::text(portrait(colors[i]), 200, "image/png"));
 }
 
+Json person(bool optedOut) {
+    Json thread = Json::array();
+    const char* const lines[] = {
+        "Hi Asha — loved your talk at the Bengaluru health-tech meetup. Would you be open to a coffee?",
+        "Thanks! Happy to. Next week works 🙂",
+        "Wonderful. Tuesday 10am at Third Wave, Koramangala?",
+        "Tuesday is tricky, we close the round that day. Thursday?",
+        "Thursday it is.",
+        "Congratulations on closing the Series A! 🎉",
+        "Thank you!! Now the real work begins. Are you still looking at diagnostics?",
+        "Yes — and we are hiring. Would love your take on a CTO profile.",
+        "Send it over, I know two people who might fit."};
+    for (int i = 0; i < 9; ++i)
+        thread.push_back(Json{{"direction", i % 2 ? "in" : "out"}, {"text", lines[i]}});
+    return Json{
+        {"name", "Asha Raghunathan"},
+        {"title", "Founder & CEO"},
+        {"company", "Lumen Health"},
+        {"city", "Bengaluru"},
+        {"summary", "Built Lumen Health from a two-person diagnostics lab into a network of 40 clinics. "
+                    "Previously led product at Flipkart Health+. Angel investor in six health-tech "
+                    "start-ups; mentors first-time founders at NSRCEL."},
+        {"facts",
+         {{"messages_in", 4}, {"messages_out", 5}, {"days_since_contact", 9}, {"they_wrote_last", true}}},
+        {"profile_url", "https://www.linkedin.com/in/asha"},
+        {"opted_out", optedOut},
+        {"thread", thread}};
+}
+
+Json trips() {
+    Json list = Json::array();
+    const Json people = contacts(7)["contacts"];
+    Json first = {
+        {"destination", "Singapore"}, {"from_on", "14 March"}, {"total", 5}, {"contacts", Json::array()}};
+    for (int i = 0; i < 5; ++i)
+        first["contacts"].push_back(people[i]);
+    list.push_back(first);
+    list.push_back(
+        Json{{"destination", "Lisbon"}, {"total", 2}, {"contacts", Json::array({people[5], people[6]})}});
+    list.push_back(Json{{"destination", "Reykjavík 🇮🇸"}, {"from_on", "2 June"}, {"total", 0}});
+    return Json{{"note", "From your calendar under Travel."}, {"trips", list}};
+}
+
+Json campaigns(int n) {
+    static const char* const names[] = {"Reconnect with fintech founders", "VPs of Engineering — Bengaluru 🚀",
+                                        "Angel investors I met at demo days", "Hiring: CTO for Lumen"};
+    static const char* const statuses[] = {"active", "draft", "paused", "active"};
+    static const char* const modes[] = {"copilot", "auto", "manual", "copilot"};
+    Json list = Json::array();
+    for (int i = 0; i < n; ++i) {
+        Json campaign = {{"id", "c" + std::to_string(i)},
+                         {"name", names[i % 4]},
+                         {"status", statuses[i % 4]},
+                         {"mode", modes[i % 4]},
+                         {"people", 12 + i * 7},
+                         {"reached", 8 + i},
+                         {"replied", i % 4}};
+        if (i % 4 == 0) campaign["reply_rate"] = 37.5;
+        if (i % 4 == 2) campaign["reply_rate"] = 0;
+        list.push_back(campaign);
+    }
+    return list;
+}
+
 struct Setup {
     Json overview = Json::object();
     bool heldOverview = false;
@@ -115,6 +185,14 @@ struct Setup {
     QString question;
     // Picks first, then a failed pick again: the failure over the old picks.
     bool todayFailsAfter = false;
+    Json trips = Json{{"trips", Json::array()}};
+    bool heldTrips = false;
+    Json campaigns = Json::array();
+    bool heldCampaigns = false;
+    // The person sheet over the screen: the record, held or failed.
+    std::optional<Json> person;
+    int personStatus = 200;
+    bool heldPerson = false;
 };
 
 QWidget* screen(const Setup& setup, QSize size = screenSize) {
@@ -126,6 +204,17 @@ QWidget* screen(const Setup& setup, QSize size = screenSize) {
                              FakeReply::json(setup.today, setup.todayStatus));
     gallery::service().route("GET", QStringLiteral("/api/network/contacts"),
                              FakeReply::json(setup.people, setup.peopleStatus));
+    FakeReply tripsReply = FakeReply::json(setup.trips);
+    if (setup.heldTrips) tripsReply.held();
+    gallery::service().route("GET", QStringLiteral("/api/network/trips"), tripsReply);
+    FakeReply campaignsReply = FakeReply::json(setup.campaigns);
+    if (setup.heldCampaigns) campaignsReply.held();
+    gallery::service().route("GET", QStringLiteral("/api/network/campaigns"), campaignsReply);
+    if (setup.person) {
+        FakeReply personReply = FakeReply::json(*setup.person, setup.personStatus);
+        if (setup.heldPerson) personReply.held();
+        gallery::service().route("GET", QStringLiteral("/api/network/contacts/*"), personReply);
+    }
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -156,9 +245,42 @@ QWidget* screen(const Setup& setup, QSize size = screenSize) {
         today->load(true);
         gallery::settle([today] { return today->error().has_value(); });
     }
+    if (setup.person) showPerson(page, *state, QStringLiteral("p1"));
     // Pictures and answers land.
     gallery::settle([] { return false; }, 400);
     return frame;
+}
+
+// The editor over nothing, with `steps` steps filled in; with `error`, after a refused "Create".
+QWidget* editor(int steps, bool error) {
+    auto* dialog = new CampaignEditor(gallery::state());
+    dialog->findChild<QLineEdit*>(QStringLiteral("campaignName"))
+        ->setText(QStringLiteral("Reconnect with fintech founders"));
+    dialog->findChild<QPlainTextEdit*>(QStringLiteral("campaignGoal"))
+        ->setPlainText(
+            QStringLiteral("Warm back up the founders I met in 2023 and learn who is raising this year."));
+    dialog->findChild<QLineEdit*>(QStringLiteral("campaignWho"))
+        ->setText(QStringLiteral("founders and VPs in fintech I talked to last year"));
+    for (int i = 1; i < steps; ++i)
+        dialog->addStep(QStringLiteral("3"));
+    const char* const briefs[] = {"Congratulate them on something recent and ask one question about it",
+                                  "Share the article on UPI credit lines 📈", "Ask for 15 minutes",
+                                  "Close the loop politely", ""};
+    const auto fields = dialog->findChildren<QPlainTextEdit*>(QStringLiteral("stepBrief"));
+    for (int i = 0; i < fields.size(); ++i)
+        fields.at(i)->setPlainText(QString::fromUtf8(briefs[i]));
+    if (error) {
+        gallery::service().route(
+            "POST", QStringLiteral("/api/network/campaigns"),
+            FakeReply::json(Json{{"detail", "A campaign named “Reconnect with fintech founders” "
+                                            "already exists. Pick another name."}},
+                            422));
+        dialog->findChild<QPushButton*>(QStringLiteral("campaignCreate"))->click();
+        gallery::settle([dialog] {
+            return dialog->findChild<QLabel*>(QStringLiteral("campaignError"))->isVisibleTo(dialog);
+        });
+    }
+    return dialog;
 }
 
 } // namespace
@@ -257,6 +379,107 @@ void registerNetwork() {
             return screen(s, QSize(820, 420));
         },
         QSize(820, 420));
+    const auto sheet = [](Json record, int status, bool held, QSize size = screenSize) {
+        Setup s;
+        s.overview = Json::parse(overview);
+        s.tab = NetworkScreen::trips;
+        s.trips = trips();
+        s.person = std::move(record);
+        s.personStatus = status;
+        s.heldPerson = held;
+        return screen(s, size);
+    };
+    add(
+        QStringLiteral("network/person-sheet"), [sheet] { return sheet(person(false), 200, false); },
+        screenSize);
+    add(
+        QStringLiteral("network/person-sheet-opted-out-narrow"),
+        [sheet] { return sheet(person(true), 200, false, QSize(440, 760)); }, QSize(440, 760));
+    add(
+        QStringLiteral("network/person-sheet-loading"), [sheet] { return sheet(Json::object(), 200, true); },
+        screenSize);
+    add(
+        QStringLiteral("network/person-sheet-failed"),
+        [sheet] {
+            return sheet(Json{{"detail", "This contact was removed from your network."}}, 404, false);
+        },
+        screenSize);
+    add(
+        QStringLiteral("network/trips"),
+        [] {
+            Setup s;
+            s.overview = Json::parse(overview);
+            s.tab = NetworkScreen::trips;
+            s.trips = trips();
+            return screen(s);
+        },
+        screenSize);
+    add(
+        QStringLiteral("network/trips-note-only"),
+        [] {
+            Setup s;
+            s.overview = Json::parse(overview);
+            s.tab = NetworkScreen::trips;
+            s.trips = Json{{"note", "No trips under Travel yet. Type a city above to find people there."}};
+            return screen(s, QSize(820, 420));
+        },
+        QSize(820, 420));
+    add(
+        QStringLiteral("network/trips-busy"),
+        [] {
+            Setup s;
+            s.overview = Json::parse(overview);
+            s.tab = NetworkScreen::trips;
+            s.heldTrips = true;
+            return screen(s, QSize(820, 420));
+        },
+        QSize(820, 420));
+    add(
+        QStringLiteral("network/campaigns"),
+        [] {
+            Setup s;
+            s.overview = Json::parse(overview);
+            s.tab = NetworkScreen::campaigns;
+            s.campaigns = campaigns(14);
+            return screen(s);
+        },
+        screenSize);
+    add(
+        QStringLiteral("network/campaigns-narrow"),
+        [] {
+            Setup s;
+            s.overview = Json::parse(overview);
+            s.tab = NetworkScreen::campaigns;
+            s.campaigns = campaigns(5);
+            return screen(s, QSize(440, 760));
+        },
+        QSize(440, 760));
+    add(
+        QStringLiteral("network/campaigns-empty"),
+        [] {
+            Setup s;
+            s.overview = Json::parse(overview);
+            s.tab = NetworkScreen::campaigns;
+            return screen(s, QSize(820, 480));
+        },
+        QSize(820, 480));
+    add(
+        QStringLiteral("network/campaigns-loading"),
+        [] {
+            Setup s;
+            s.overview = Json::parse(overview);
+            s.tab = NetworkScreen::campaigns;
+            s.heldCampaigns = true;
+            return screen(s, QSize(820, 420));
+        },
+        QSize(820, 420));
+    add(
+        QStringLiteral("network/campaign-editor"), [] { return editor(1, false); }, QSize(584, 640));
+    add(
+        QStringLiteral("network/campaign-editor-five-steps"), [] { return editor(5, false); },
+        QSize(584, 760));
+    add(
+        QStringLiteral("network/campaign-editor-error"), [] { return editor(2, true); }, QSize(584, 760));
     add(QStringLiteral("network/prefs-dialog"), [] { return new NetworkPrefsDialog; });
     add(QStringLiteral("network/link-dialog"), [] {
         return new ConfirmDialog(

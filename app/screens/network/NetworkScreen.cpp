@@ -1,8 +1,11 @@
 #include "NetworkScreen.h"
 
+#include "CampaignsTab.h"
 #include "NetworkPrefsDialog.h"
 #include "PeopleTab.h"
+#include "PersonSheet.h"
 #include "TodayTab.h"
+#include "TripsTab.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
 #include "state/NetworkCalls.h"
@@ -224,6 +227,8 @@ NetworkScreen::NetworkScreen(AppState* state, int initialTab, bool flag, QWidget
     // Under the tabs, over the pages.
     body()->insertWidget(1, m_summary);
 
+    connect(this, &NetworkScreen::personOpened, this,
+            [this](const QString& id) { showPerson(this, m_state, id); });
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &NetworkScreen::restyle);
     restyle();
     setBusy(true);
@@ -236,6 +241,14 @@ TodayTab* NetworkScreen::todayTab() const {
 
 PeopleTab* NetworkScreen::peopleTab() const {
     return qobject_cast<PeopleTab*>(page(people));
+}
+
+CampaignsTab* NetworkScreen::campaignsTab() const {
+    return qobject_cast<CampaignsTab*>(page(campaigns));
+}
+
+TripsTab* NetworkScreen::tripsTab() const {
+    return qobject_cast<TripsTab*>(page(trips));
 }
 
 QString NetworkScreen::reviewLabel(qint64 waiting) {
@@ -307,15 +320,28 @@ QWidget* NetworkScreen::makePage(int tab) {
         connect(page, &PeopleTab::personOpened, this, &NetworkScreen::personOpened);
         return page;
     }
+    case campaigns:
+        return new CampaignsTab(
+            m_state, [this](const QString& prompt) { askAgentDefault(this, m_state, prompt); },
+            [this] { load(); }, [this](const QString& id) { return campaignPage(id); }, this);
+    case trips: {
+        auto* page = new TripsTab(
+            m_state, [this](const QString& prompt) { askAgentDefault(this, m_state, prompt); }, this);
+        connect(page, &TripsTab::personOpened, this, &NetworkScreen::personOpened);
+        return page;
+    }
     default: {
-        // Campaigns, Review and Trips come with their own screens' work.
+        // The Review tab comes with its own screen's work.
         auto* page = new QWidget(this);
-        page->setObjectName(tab == campaigns ? QStringLiteral("campaignsPage")
-                            : tab == review  ? QStringLiteral("reviewPage")
-                                             : QStringLiteral("tripsPage"));
+        page->setObjectName(QStringLiteral("reviewPage"));
         return page;
     }
     }
+}
+
+QWidget* NetworkScreen::campaignPage(const QString& id) {
+    Q_EMIT campaignOpened(id);
+    return nullptr;
 }
 
 void NetworkScreen::fillMenu() {

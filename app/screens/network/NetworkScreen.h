@@ -7,11 +7,13 @@
 
 class AppState;
 class BusyRing;
+class CampaignsTab;
 class PeopleTab;
 class QMenu;
 class QScrollArea;
 class QToolButton;
 class TodayTab;
+class TripsTab;
 
 // Hands a prompt to the agent: closes everything above the main screen (dialogs, sheets and the
 // network screen itself), starts a new conversation and sends the prompt there.
@@ -41,6 +43,8 @@ public:
     // The tabs once made, or none.
     TodayTab* todayTab() const;
     PeopleTab* peopleTab() const;
+    CampaignsTab* campaignsTab() const;
+    TripsTab* tripsTab() const;
 
     // The label of the Review tab for a number of waiting messages.
     static QString reviewLabel(qint64 waiting);
@@ -50,10 +54,14 @@ public:
 Q_SIGNALS:
     // A contact row was tapped; the person sheet opens for the id.
     void personOpened(const QString& id);
+    // A campaign row was tapped.
+    void campaignOpened(const QString& id);
 
 private:
     void present();
     QWidget* makePage(int tab);
+    // The full page of one campaign; none, since campaigns have no page of their own yet.
+    QWidget* campaignPage(const QString& id);
     void link();
     void sync(std::function<void()> then = {});
     void importFile();

@@ -1,0 +1,34 @@
+#include "TripsReply.h"
+
+QString Trip::header() const {
+    QString line = destination;
+    if (fromOn) line += QStringLiteral(" \u00b7 ") + *fromOn;
+    return line + QStringLiteral(" \u2014 ") + QString::number(total) + QStringLiteral(" people");
+}
+
+QString Trip::planPrompt() const {
+    return QStringLiteral("I'm travelling to ") + destination +
+           (fromOn ? QStringLiteral(" on ") + *fromOn : QString()) +
+           QStringLiteral(". Who should I meet there from my network, and draft a short note to each to set "
+                          "up a coffee.");
+}
+
+TripsReply TripsReply::fromJson(const Json& map) {
+    TripsReply reply;
+    if (!map.is_object()) return reply;
+    reply.note = json::textOrNone(map, "note");
+    const Json* trips = json::find(map, "trips");
+    if (!trips || !trips->is_array()) return reply;
+    for (const Json& item : *trips) {
+        if (!item.is_object()) continue;
+        Trip trip;
+        trip.destination = json::textOrNone(item, "destination").value_or(QString());
+        trip.fromOn = json::optPlainText(item, "from_on");
+        trip.total = Contact::count(item, "total");
+        if (const Json* contacts = json::find(item, "contacts"); contacts && contacts->is_array())
+            for (const Json& contact : *contacts)
+                if (contact.is_object()) trip.contacts.append(Contact::fromJson(contact));
+        reply.trips.append(std::move(trip));
+    }
+    return reply;
+}

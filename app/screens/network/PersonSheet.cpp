@@ -1,0 +1,312 @@
+#include "PersonSheet.h"
+
+#include "NetworkScreen.h"
+#include "state/AppState.h"
+#include "state/NetworkCalls.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BottomSheet.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Notices.h"
+#include "ui/RoundedPanel.h"
+#include "ui/Switch.h"
+#include "ui/TextColor.h"
+#include "ui/Tint.h"
+#include "ui/WrapLayout.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int bubbleWidth = 420;
+
+bool webAddress(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QLabel* plainLabel(const QString& name, const QString& text, qreal size, QWidget* parent,
+                   QFont::Weight weight = QFont::Normal) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setFont(ui::textFont(size, weight));
+    return label;
+}
+
+QPushButton* actionButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    button->setFont(ui::textFont(14, QFont::Medium));
+    button->setMinimumHeight(36);
+    return button;
+}
+
+// An outlined stadium in the accent colour with a leading icon.
+void outline(QPushButton* button, const KeltoTokens& t, const QString& iconName) {
+    button->setIcon(ui::icon(iconName, t.accent, 16));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 18px; "
+                                         "padding: 0 18px; min-height: 36px; background: %2; color: %3; }")
+                              .arg(t.border.name(), t.bg.name(), t.accent.name()));
+}
+
+// The text of a message bubble: as wide as its text up to the bubble's width, then wrapped; it
+// narrows with a narrow sheet.
+class BubbleText : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        const int inner = bubbleWidth - 24;
+        const int wide =
+            fontMetrics().boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text()).width();
+        const int width = std::min(inner, wide + 2);
+        return {width, heightForWidth(width)};
+    }
+};
+
+} // namespace
+
+PersonSheet::PersonSheet(AppState& state, const QString& id, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_id(id) {
+    setObjectName(QStringLiteral("personSheet"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+
+    m_busy = new QWidget(m_pages);
+    m_busy->setObjectName(QStringLiteral("personBusy"));
+    auto* ringBox = new QVBoxLayout(m_busy);
+    ringBox->addWidget(new BusyRing(32, 3, BusyRing::Tone::Accent, m_busy), 0, Qt::AlignCenter);
+    m_pages->addWidget(m_busy);
+
+    m_errorLabel = plainLabel(QStringLiteral("personError"), {}, 14, m_pages);
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setContentsMargins(32, 32, 32, 32);
+    m_pages->addWidget(m_errorLabel);
+
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &PersonSheet::restyle);
+    present();
+    network::loadPerson(m_state, m_id, this, [this](ApiResult<PersonRecord> result) {
+        if (result.ok())
+            m_person = std::move(result).value();
+        else
+            m_error = result.error().text();
+        present();
+    });
+}
+
+QString PersonSheet::writePrompt(const QString& name, const QString& id) {
+    return QStringLiteral("Write a LinkedIn message to ") + name + QStringLiteral(" (contact ") + id +
+           QStringLiteral("). Read our conversation first and suggest what to say.");
+}
+
+QString PersonSheet::introsPrompt(const QString& name) {
+    return QStringLiteral("Who in my network can introduce me to people like ") + name +
+           QStringLiteral(", or who does ") + name + QStringLiteral(" know that I should meet?");
+}
+
+void PersonSheet::present() {
+    if (m_error) {
+        m_errorLabel->setText(*m_error);
+        m_pages->setCurrentWidget(m_errorLabel);
+        restyle();
+        return;
+    }
+    if (!m_person) {
+        m_pages->setCurrentWidget(m_busy);
+        return;
+    }
+    const PersonRecord& person = *m_person;
+    auto* scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("personScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 4, 24, 24);
+    column->setSpacing(8);
+
+    column->addWidget(plainLabel(QStringLiteral("personName"), person.name, 22, body, QFont::Bold));
+    const QString role = person.roleLine();
+    if (person.title || person.company || person.city)
+        column->addWidget(plainLabel(QStringLiteral("personRole"), role, 14, body));
+    if (person.summary) {
+        // Rich text only for the line height; the summary itself stays plain.
+        auto* summary = plainLabel(QStringLiteral("personSummary"), {}, 14, body);
+        summary->setTextFormat(Qt::RichText);
+        summary->setText(QStringLiteral("<div style=\"line-height:140%\">") +
+                         person.summary->toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                         QStringLiteral("</div>"));
+        summary->setAccessibleDescription(*person.summary);
+        column->addWidget(summary);
+    }
+    column->addWidget(plainLabel(QStringLiteral("personFacts"), person.factsLine(), 12.5, body));
+
+    auto* actions = new QWidget(body);
+    auto* wrap = new WrapLayout(8, 8, actions);
+    wrap->setContentsMargins(0, 6, 0, 6);
+    auto* write = actionButton(QStringLiteral("writeToThem"), QStringLiteral("Write to them"), actions);
+    wrap->addWidget(write);
+    connect(write, &QPushButton::clicked, this,
+            [this] { Q_EMIT askRequested(writePrompt(m_person->name, m_id)); });
+    if (person.profileUrl) {
+        auto* profile = actionButton(QStringLiteral("profile"), QStringLiteral("Profile"), actions);
+        wrap->addWidget(profile);
+        connect(profile, &QPushButton::clicked, this, &PersonSheet::openProfile);
+    }
+    auto* intros = actionButton(QStringLiteral("intros"), QStringLiteral("Intros"), actions);
+    wrap->addWidget(intros);
+    connect(intros, &QPushButton::clicked, this,
+            [this] { Q_EMIT askRequested(introsPrompt(m_person->name)); });
+    column->addWidget(actions);
+
+    auto* switchRow = new QHBoxLayout;
+    switchRow->setSpacing(12);
+    auto* switchText = new QVBoxLayout;
+    switchText->setSpacing(2);
+    switchText->addWidget(
+        plainLabel(QStringLiteral("optOutTitle"), QStringLiteral("Do not contact"), 14, body, QFont::Medium));
+    switchText->addWidget(plainLabel(QStringLiteral("optOutSubtitle"),
+                                     QStringLiteral("No campaign will message them"), 12.5, body));
+    switchRow->addLayout(switchText, 1);
+    m_switch = new Switch(body);
+    m_switch->setObjectName(QStringLiteral("doNotContact"));
+    m_switch->setAccessibleName(QStringLiteral("Do not contact"));
+    m_switch->setChecked(person.optedOut);
+    connect(m_switch, &Switch::toggled, this, &PersonSheet::optOut);
+    switchRow->addWidget(m_switch, 0, Qt::AlignVCenter);
+    column->addLayout(switchRow);
+
+    const QList<PersonMessage> latest = person.latest(15);
+    if (!latest.isEmpty()) {
+        auto* divider = new QFrame(body);
+        divider->setObjectName(QStringLiteral("personDivider"));
+        divider->setFixedHeight(1);
+        divider->setAutoFillBackground(true);
+        column->addSpacing(6);
+        column->addWidget(divider);
+        column->addSpacing(6);
+        auto* caption = plainLabel(QStringLiteral("conversationCaption"), QStringLiteral("CONVERSATION"),
+                                   11.5, body, QFont::Bold);
+        QFont spaced = caption->font();
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+        caption->setFont(spaced);
+        column->addWidget(caption);
+        for (const PersonMessage& entry : latest) {
+            auto* bubble = new RoundedPanel(14, body);
+            bubble->setObjectName(QStringLiteral("bubble"));
+            bubble->setProperty("out", entry.out);
+            bubble->setMaximumWidth(bubbleWidth);
+            auto* inside = new QVBoxLayout(bubble);
+            inside->setContentsMargins(12, 8, 12, 8);
+            auto* text = new BubbleText(entry.text, bubble);
+            text->setObjectName(QStringLiteral("bubbleText"));
+            text->setTextFormat(Qt::PlainText);
+            text->setWordWrap(true);
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            text->setFont(ui::textFont(13.5));
+            inside->addWidget(text);
+            auto* line = new QHBoxLayout;
+            if (entry.out) line->addStretch(1);
+            line->addWidget(bubble, 0);
+            if (!entry.out) line->addStretch(1);
+            column->addLayout(line);
+        }
+    }
+    column->addStretch(1);
+    scroll->setWidget(body);
+    delete m_body;
+    m_body = scroll;
+    m_pages->addWidget(scroll);
+    m_pages->setCurrentWidget(scroll);
+    restyle();
+}
+
+void PersonSheet::openProfile() {
+    const QString address = m_person ? m_person->profileUrl.value_or(QString()) : QString();
+    if (!webAddress(address) || !m_state.openUrl(address))
+        ui::pageNotice(this, QStringLiteral("This profile address can't be opened."));
+}
+
+void PersonSheet::optOut(bool on) {
+    // The switch keeps the loaded value; the service's answer decides what happens.
+    {
+        const QSignalBlocker quiet(m_switch);
+        m_switch->setChecked(m_person && m_person->optedOut);
+    }
+    network::setOptedOut(m_state, m_id, on, this, [this](bool done) {
+        if (done) Q_EMIT closeRequested();
+    });
+}
+
+void PersonSheet::restyle() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    ui::setTextColor(m_errorLabel, t.textSecondary);
+    if (!m_body) return;
+    const auto label = [this](const char* name) { return m_body->findChild<QLabel*>(QLatin1String(name)); };
+    ui::tint(m_body, QPalette::Window, t.bg);
+    if (QScrollArea* scroll = qobject_cast<QScrollArea*>(m_body); scroll && scroll->widget())
+        ui::tint(scroll->widget(), QPalette::Window, t.bg);
+    const std::pair<const char*, QColor> inks[] = {
+        {"personName", t.text},
+        {"personRole", t.textSecondary},
+        {"personSummary", t.text},
+        {"personFacts", t.textMuted},
+        {"optOutTitle", t.text},
+        {"optOutSubtitle", t.textMuted},
+        {"conversationCaption", t.textMuted},
+    };
+    for (const auto& [name, color] : inks)
+        if (QLabel* found = label(name)) ui::setTextColor(found, color);
+    if (auto* write = m_body->findChild<QPushButton*>(QStringLiteral("writeToThem")))
+        ui::fillButton(write, t.accent, t.bg, QStringLiteral("edit_note"));
+    if (auto* profile = m_body->findChild<QPushButton*>(QStringLiteral("profile")))
+        outline(profile, t, QStringLiteral("open_in_new"));
+    if (auto* intros = m_body->findChild<QPushButton*>(QStringLiteral("intros")))
+        outline(intros, t, QStringLiteral("hub"));
+    if (auto* divider = m_body->findChild<QFrame*>(QStringLiteral("personDivider")))
+        ui::tint(divider, QPalette::Window, t.border);
+    for (auto* bubble : m_body->findChildren<RoundedPanel*>(QStringLiteral("bubble"))) {
+        bubble->setFill(bubble->property("out").toBool() ? t.accentSoft : t.surfaceAlt);
+        if (auto* text = bubble->findChild<QLabel*>(QStringLiteral("bubbleText")))
+            ui::setTextColor(text, t.text);
+    }
+}
+
+BottomSheet* showPerson(QWidget* view, AppState& state, const QString& id, std::function<void()> closed) {
+    auto* sheet = new BottomSheet(view);
+    sheet->setObjectName(QStringLiteral("personSheetFrame"));
+    auto* content = new PersonSheet(state, id);
+    sheet->setContent(content);
+    QObject::connect(content, &PersonSheet::closeRequested, sheet, &QDialog::accept);
+    QObject::connect(
+        content, &PersonSheet::askRequested, sheet,
+        [sheet, view = QPointer<QWidget>(view), state = QPointer<AppState>(&state)](const QString& prompt) {
+            sheet->accept();
+            if (view && state) askAgentDefault(view, *state, prompt);
+        });
+    if (closed) QObject::connect(sheet, &QDialog::finished, view, [closed](int) { closed(); });
+    sheet->raiseSheet();
+    return sheet;
+}
