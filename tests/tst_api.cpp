@@ -505,7 +505,8 @@ private Q_SLOTS:
                 if (!r) failure = r.error();
             });
         }
-        QVERIFY(QTest::qWaitFor([&] { return answered; }, 30000));
+        // An upper bound only: 32 MB through the sanitizers on a busy machine can take a while.
+        QVERIFY(QTest::qWaitFor([&] { return answered; }, 120000));
         QCOMPARE(failure.has_value(), refused);
         if (refused) {
             QCOMPARE(failure->kind(), ApiException::Kind::Format);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -94,8 +95,10 @@ void answer(QWidget* owner, bool yes) {
     QPushButton* button = nullptr;
     QTRY_VERIFY((button = owner->findChild<QPushButton*>(yes ? QStringLiteral("confirmAction")
                                                              : QStringLiteral("confirmCancel"))));
+    // A yes may close the page that asked, and with it `owner`.
+    const QPointer<QWidget> alive(owner);
     button->click();
-    QTRY_VERIFY(!owner->findChild<QPushButton*>(QStringLiteral("confirmAction")));
+    QTRY_VERIFY(!alive || !alive->findChild<QPushButton*>(QStringLiteral("confirmAction")));
 }
 
 const Json rootListing = Json::parse(R"({"items": [

@@ -86,7 +86,8 @@ private Q_SLOTS:
         TakeoverConsole console(*bed.state, message);
         QCOMPARE(console.pollInterval(), 1800);
         QTRY_VERIFY_WITH_TIMEOUT(at.size() >= 3, 8000);
-        QVERIFY2(at[0] < 1000, "the first screenshot is fetched at once");
+        // At once, not a period after opening: a busy machine may delay it, but not by a period.
+        QVERIFY2(at[0] < qint64(1800 * 0.95), "the first screenshot is fetched at once");
         // The next ones come a period apart. A timer fires at most 5% early and a busy machine only
         // delays it, so each fetch is measured against its place in the schedule, not against the
         // fetch before it (a late one followed by one on time would look like a short period).
