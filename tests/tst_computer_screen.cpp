@@ -268,7 +268,8 @@ private Q_SLOTS:
         QTest::newRow("only white space") << " \n\t \n" << QStringList();
         QTest::newRow("empty") << "" << QStringList();
         QTest::newRow("escapes and markup stay text")
-            << "\x1b[31mred\x1b[0m <b>bold</b>\r" << QStringList({"\u241b[31mred\u241b[0m <b>bold</b>"});
+            << "\x1b[31mred\x1b[0m <b>bold</b>\r" << QStringList({"^[[31mred^[[0m <b>bold</b>"});
+        QTest::newRow("bell and delete in caret notation") << "a\ab\x7f" << QStringList({"a^Gb^?"});
         QTest::newRow("tabs to stops of 8") << "a\tb\n\tc" << QStringList({"a       b", "        c"});
     }
     void outputLines() {
@@ -721,7 +722,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("never ran") << R"({"name": "t", "language": "python"})"
-                                   << "\npython · used 0×";
+                                   << "python · used 0×";
         QTest::newRow("ran fine") << R"({"name": "t", "description": "Sums", "language": "bash", "uses": 4,
                    "last_run_at": "2026-03-14T09:05:00", "last_exit_code": 0})"
                                   << "Sums\nbash · used 4× · last Mar 14 9:05 AM";
@@ -731,7 +732,7 @@ private Q_SLOTS:
             << "Sums\nbash · used 4× · last Mar 14 9:30 PM (exit 2)";
         QTest::newRow("exit code without a time")
             << R"({"name": "t", "language": "python", "uses": 1, "last_exit_code": 1})"
-            << "\npython · used 1×";
+            << "python · used 1×";
     }
     void toolSubtitle() {
         QFETCH(QString, tool);

@@ -10,6 +10,7 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
+#include "theme/KeltoTheme.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QAbstractButton>
@@ -60,6 +61,17 @@ private Q_SLOTS:
         // Taking the operation away makes it inert and drops the chevron.
         row->setTap({});
         QVERIFY(!row->hasChevron());
+    }
+
+    // The subtitle keeps its secondary colour once shown under the application's style sheet.
+    void rowSubtitleColour() {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        ViewHost host;
+        auto* row = new SRow({.title = QStringLiteral("Location"),
+                              .subtitle = QStringLiteral("Using Mumbai for local recommendations")});
+        QVERIFY(host.hold(row, QSize(500, 80)));
+        const auto* subtitle = row->findChild<QLabel*>(QStringLiteral("sRowSubtitle"));
+        QCOMPARE(subtitle->palette().color(QPalette::WindowText), KeltoThemeX::tokens().textSecondary);
     }
 
     // A button without an operation is disabled whatever its flags; the filled danger button is

@@ -148,7 +148,7 @@ private:
     ReceiptList* m_view;
 };
 
-// Tabs to the next stop of 8; control characters to their visible symbols.
+// Tabs to the next stop of 8; control characters to caret notation.
 QString displayLine(QStringView line) {
     QString out;
     out.reserve(line.size());
@@ -156,10 +156,11 @@ QString displayLine(QStringView line) {
         const char16_t u = c.unicode();
         if (u == u'\t') {
             out += QString(8 - out.size() % 8, QLatin1Char(' '));
-        } else if (u < 0x20) {
-            out += QChar(char16_t(0x2400 + u));
-        } else if (u == 0x7f) {
-            out += QChar(char16_t(0x2421));
+        } else if (u < 0x20 || u == 0x7f) {
+            // Caret notation ("^[" for escape): the control picture symbols are missing from
+            // common monospace fonts and would show as empty boxes.
+            out += QLatin1Char('^');
+            out += QChar(char16_t(u ^ 0x40));
         } else {
             out += c;
         }

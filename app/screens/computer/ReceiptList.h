@@ -57,8 +57,8 @@ public:
     static QString resultText(const Receipt& receipt);
     // The output without its trailing white space; empty when it is blank.
     static QString shownOutput(const QString& output);
-    // The shown output as lines: tabs expanded to stops of 8, control characters drawn as their
-    // symbols, so nothing in the output is acted on.
+    // The shown output as lines: tabs expanded to stops of 8, control characters in caret notation
+    // ("^["), so nothing in the output is acted on.
     static QStringList displayLines(const QString& output);
     // How many painted lines a line of `length` characters takes at `columns` per line.
     static int wrappedCount(qsizetype length, int columns);

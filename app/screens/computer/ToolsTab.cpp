@@ -294,8 +294,10 @@ QWidget* makeTools(AppState& state, QWidget* parent) {
 }
 
 QString toolSubtitle(const SavedTool& tool) {
-    QString text = tool.description + QLatin1Char('\n') + tool.language + QStringLiteral(" \u00b7 used ") +
-                   QString::number(tool.uses) + QStringLiteral("\u00d7");
+    // A tool without a description starts at its figures rather than under an empty line.
+    QString text = tool.description.isEmpty() ? QString() : tool.description + QLatin1Char('\n');
+    text += tool.language + QStringLiteral(" \u00b7 used ") + QString::number(tool.uses) +
+            QStringLiteral("\u00d7");
     if (tool.lastRunAt) {
         const std::optional<QDateTime> at = json::parseIsoDate(*tool.lastRunAt);
         text +=

@@ -61,7 +61,10 @@ QPlainTextEdit* linesField(const QString& name, const QString& hint, int lines, 
     field->setTabChangesFocus(true);
     field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     const int line = QFontMetrics(field->font()).lineSpacing();
-    field->setFixedHeight(lines * line + 2 * int(field->document()->documentMargin()) + 18);
+    // The field counts its lines as fitting only with one more margin and pixel below them;
+    // without those, text of exactly `lines` lines already brought up a scroll bar.
+    const int margin = int(field->document()->documentMargin());
+    field->setFixedHeight(lines * line + 3 * margin + 1 + 18);
     return field;
 }
 

@@ -56,11 +56,13 @@ SRow::SRow(Parts parts, QWidget* parent)
     m_chevron->setObjectName(QStringLiteral("sRowChevron"));
     m_chevron->setFixedSize(chevronPx, chevronPx);
     line->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    // Coloured before the subtitle is shown: showing polishes it, and the style sheet style keeps
+    // the palette it finds then over a colour given afterwards.
+    restyle();
     setSubtitle(parts.subtitle);
     setTap(std::move(parts.tap));
     setAttribute(Qt::WA_Hover);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SRow::restyle);
-    restyle();
 }
 
 void SRow::setTitle(const QString& title) {
