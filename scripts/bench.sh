@@ -11,7 +11,7 @@ cmake --build build --target benchmarks morvik fake-service --parallel "$(nproc)
 with_display() {
   local display_file xvfb status=0
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 1 100); do [ -s "$display_file" ] && break; sleep 0.1; done
   DISPLAY=":$(tr -dc '0-9' <"$display_file")" "$@" || status=$?

@@ -22,9 +22,10 @@ wait_for_keyring
 
 # A virtual display for the tests that start the real program. Xvfb picks a free display number
 # itself (taking its lock atomically), so sessions started side by side never share one; it
-# writes the number once it accepts connections.
+# writes the number once it accepts connections. Without -noreset it resets whenever its last
+# client leaves, and a program started in that moment finds no display.
 DISPLAY_FILE=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
 XVFB_PID=$!
 trap 'kill "$XVFB_PID" "$KEYRING_PID" 2>/dev/null || true; pkill -P $$ 2>/dev/null || true; rm -f "$DISPLAY_FILE"' EXIT
 for _ in $(seq 1 100); do [ -s "$DISPLAY_FILE" ] && break; sleep 0.1; done
