@@ -359,4 +359,36 @@ QString computerToolRun(const QString& name) {
     return under("computer/tools", name, "/run");
 }
 
+// Security, family links and the trusted contact.
+QString meSessions() {
+    return api("me/sessions");
+}
+QString meSession(const QString& sessionId) {
+    return under("me/sessions", sessionId);
+}
+QString mePassword() {
+    return api("me/password");
+}
+QString meTotp() {
+    return api("me/mfa/totp");
+}
+QString meTotpSetup() {
+    return api("me/mfa/totp/setup");
+}
+QString meTotpEnable() {
+    return api("me/mfa/totp/enable");
+}
+QString meFamily() {
+    return api("me/family");
+}
+QString meFamilyMember(const QString& memberId) {
+    return under("me/family", memberId);
+}
+QString meFamilyAccept(const QString& invitationId) {
+    return under("me/family", invitationId, "/accept");
+}
+QString meTrustedContact() {
+    return api("me/trusted-contact");
+}
+
 } // namespace endpoints

@@ -143,4 +143,16 @@ QString computerToolRun(const QString& name);
 // Updates.
 QString appUpdate();
 
+// Security, family links and the trusted contact.
+QString meSessions();
+QString meSession(const QString& sessionId);
+QString mePassword();
+QString meTotp();
+QString meTotpSetup();
+QString meTotpEnable();
+QString meFamily();
+QString meFamilyMember(const QString& memberId);
+QString meFamilyAccept(const QString& invitationId);
+QString meTrustedContact();
+
 } // namespace endpoints

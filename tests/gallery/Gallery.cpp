@@ -82,6 +82,7 @@ void registerAll() {
     registerPreferenceSections();
     registerPhoneMemoryPlugins();
     registerAccountSections();
+    registerSecuritySections();
     registerLife();
 }
 

@@ -62,6 +62,7 @@ void registerSettings();
 void registerPreferenceSections();
 void registerPhoneMemoryPlugins();
 void registerAccountSections();
+void registerSecuritySections();
 void registerLife();
 void registerAll();
 

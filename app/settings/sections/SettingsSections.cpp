@@ -15,15 +15,9 @@ const QList<SettingsSection>& settingsSections() {
         dataControlsSection(),
         storageSection(),
         safetySection(),
-        placeholderSection(
-            QStringLiteral("security"), QStringLiteral("Security and login"), QStringLiteral("lock_outline"),
-            QStringLiteral("password passkeys mfa authenticator two factor sessions devices log "
-                           "out")),
-        placeholderSection(QStringLiteral("parental"), QStringLiteral("Parental controls"),
-                           QStringLiteral("family_restroom"),
-                           QStringLiteral("teen family member link quiet hours")),
-        placeholderSection(QStringLiteral("trusted"), QStringLiteral("Trusted contact"),
-                           QStringLiteral("support"), QStringLiteral("emergency contact check in")),
+        securitySection(),
+        parentalSection(),
+        trustedContactSection(),
         placeholderSection(QStringLiteral("account"), QStringLiteral("Account"),
                            QStringLiteral("person_outline"),
                            QStringLiteral("name username email delete account keys model byok")),

@@ -22,6 +22,9 @@ SettingsSection usageSection();
 SettingsSection analyticsSection();
 SettingsSection dataControlsSection();
 SettingsSection storageSection();
+SettingsSection securitySection();
+SettingsSection parentalSection();
+SettingsSection trustedContactSection();
 
 // A section whose view is not built yet: its header alone.
 SettingsSection placeholderSection(const QString& id, const QString& title, const QString& icon,

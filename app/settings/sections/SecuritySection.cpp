@@ -1,0 +1,521 @@
+#include "SettingsSections.h"
+
+#include "settings/blocks/SButton.h"
+#include "settings/blocks/SComingSoon.h"
+#include "settings/blocks/SEmpty.h"
+#include "settings/blocks/SHeader.h"
+#include "settings/blocks/SRow.h"
+#include "settings/blocks/SSubHeader.h"
+#include "settings/blocks/SSwitch.h"
+#include "settings/blocks/SettingsTexts.h"
+#include "settings/blocks/TextFields.h"
+#include "settings/sections/SecurityDialogs.h"
+#include "settings/sections/SecurityKit.h"
+#include "state/SecurityCalls.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Notices.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+#include "ui/Tint.h"
+#include "ui/WhileShown.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+using seckit::FieldDialog;
+using seckit::TextButton;
+using seckit::ValueChevron;
+
+namespace {
+
+QString deviceIcon(const QString& device) {
+    return phoneDevice(device) ? QStringLiteral("smartphone") : QStringLiteral("laptop");
+}
+
+// `_sessionsDialog`: the section's session list, rebuilt whenever the section hands it a new one.
+class SessionsDialog : public QDialog {
+public:
+    static constexpr int contentWidth = 560;
+    static constexpr int listHeight = 380;
+
+    SessionsDialog(AppState& state, const QList<SessionInfo>& sessions, std::function<void()> reload,
+                   QWidget* parent)
+        : QDialog(parent)
+        , m_state(state)
+        , m_reload(std::move(reload)) {
+        setObjectName(QStringLiteral("sessionsDialog"));
+        setWindowTitle(QStringLiteral("Active sessions"));
+        setModal(true);
+        auto* heading = new QLabel(QStringLiteral("Active sessions"), this);
+        heading->setObjectName(QStringLiteral("dialogTitle"));
+        heading->setFont(ui::textFont(18, QFont::DemiBold));
+        m_empty = new SEmpty(QStringLiteral("No other sessions"), this);
+        m_empty->setObjectName(QStringLiteral("sessionsEmpty"));
+        m_empty->setFixedWidth(contentWidth);
+        auto* rows = new QWidget;
+        m_rows = new QVBoxLayout(rows);
+        m_rows->setContentsMargins(0, 0, 8, 0);
+        m_rows->setSpacing(0);
+        m_rows->addStretch();
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("sessionsScroll"));
+        m_scroll->setWidget(rows);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setFixedWidth(contentWidth);
+        auto* logOutAll =
+            new TextButton(QStringLiteral("sessionsLogOutAll"), QStringLiteral("Log out all"), true, this);
+        m_done = new QPushButton(QStringLiteral("Done"), this);
+        m_done->setObjectName(QStringLiteral("sessionsDone"));
+        m_done->setAutoDefault(false);
+        connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+        connect(logOutAll, &QPushButton::clicked, this, [this] { logOutEverywhere(); });
+
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(24, 22, 24, 18);
+        column->setSpacing(12);
+        column->setSizeConstraint(QLayout::SetFixedSize);
+        column->addWidget(heading);
+        column->addWidget(m_empty);
+        column->addWidget(m_scroll);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(logOutAll);
+        buttons->addWidget(m_done);
+        column->addLayout(buttons);
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        setSessions(sessions);
+        restyle();
+    }
+
+    void setSessions(const QList<SessionInfo>& sessions) {
+        while (m_rows->count() > 1) {
+            QLayoutItem* item = m_rows->takeAt(0);
+            if (QWidget* row = item->widget()) {
+                row->hide();
+                row->deleteLater();
+            }
+            delete item;
+        }
+        for (const SessionInfo& session : sessions)
+            m_rows->insertWidget(m_rows->count() - 1, row(session));
+        m_empty->setVisible(sessions.isEmpty());
+        m_scroll->setVisible(!sessions.isEmpty());
+        // As tall as the rows, up to the list's height.
+        int height = 0;
+        for (int i = 0; i < m_rows->count() - 1; ++i)
+            height += m_rows->itemAt(i)->widget()->sizeHint().height();
+        m_scroll->setFixedHeight(std::min(listHeight, std::max(height, 1)));
+        restyle();
+    }
+
+private:
+    QWidget* row(const SessionInfo& session) {
+        auto* icon = new QLabel;
+        icon->setObjectName(QStringLiteral("sessionIcon"));
+        icon->setProperty("icon", deviceIcon(session.device));
+        icon->setFixedSize(22, 22);
+        QString subtitle = QStringLiteral("Last active ") + settings::agoText(session.lastUsedAt);
+        if (session.ip) subtitle += QStringLiteral(" · ") + *session.ip;
+        auto* signOut = new TextButton(QStringLiteral("sessionSignOut"), QStringLiteral("Sign out"));
+        auto* line = new SRow({.title = deviceLabel(session.device),
+                               .subtitle = subtitle,
+                               .leading = icon,
+                               .trailing = signOut,
+                               .divider = true});
+        line->setObjectName(QStringLiteral("sessionRow"));
+        connect(signOut, &QPushButton::clicked, this, [this, id = session.id] {
+            security::endSession(m_state, id, this, [this](security::Failure failure) {
+                if (failure) return ui::toast(this, ui::errText(*failure));
+                if (m_reload) m_reload();
+            });
+        });
+        return line;
+    }
+
+    void logOutEverywhere() {
+        security::endAllSessions(m_state, this, [this](security::Failure failure) {
+            if (failure) return ui::toast(this, ui::errText(*failure));
+            accept();
+        });
+    }
+
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::fillButton(m_done, t.accent, t.bg);
+        for (QLabel* icon : findChildren<QLabel*>(QStringLiteral("sessionIcon")))
+            icon->setPixmap(
+                ui::iconPixmap(icon->property("icon").toString(), t.textSecondary, 22, devicePixelRatioF()));
+    }
+
+    AppState& m_state;
+    std::function<void()> m_reload;
+    SEmpty* m_empty;
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_rows;
+    QPushButton* m_done;
+};
+
+// The profile facts the section shows, with the number of sessions.
+struct SecurityViewState {
+    bool hasPassword = false;
+    bool totp = false;
+    std::optional<QString> email;
+    qsizetype sessions = 0;
+
+    static SecurityViewState read(const AppState& state, qsizetype sessions) {
+        SecurityViewState out;
+        if (const auto& me = state.me()) {
+            out.hasPassword = me->hasPassword;
+            out.totp = me->totpEnabled;
+            out.email = me->email;
+        }
+        out.sessions = sessions;
+        return out;
+    }
+    bool operator==(const SecurityViewState&) const = default;
+};
+
+class SecurityView : public SectionView {
+public:
+    explicit SecurityView(AppState& state)
+        : SectionView(state, AppState::Change::profile) {
+        setObjectName(QStringLiteral("securitySection"));
+        column()->addWidget(new SHeader(QStringLiteral("Security and login"), std::nullopt, this));
+
+        m_passwordChevron = new ValueChevron(QStringLiteral("Add"));
+        m_passwordChevron->setObjectName(QStringLiteral("securityPasswordChevron"));
+        connect(m_passwordChevron, &QAbstractButton::clicked, this, [this] { password(); });
+        m_password =
+            add(QStringLiteral("securityPassword"),
+                {.title = QStringLiteral("Password"), .trailing = m_passwordChevron, .divider = true});
+        auto* remove = new SButton(QStringLiteral("Remove"), [this] { removePassword(); });
+        remove->setObjectName(QStringLiteral("securityRemovePasswordButton"));
+        m_remove = add(QStringLiteral("securityRemovePassword"),
+                       {.title = QStringLiteral("Remove password"),
+                        .subtitle = QStringLiteral("Go back to email codes only."),
+                        .trailing = remove,
+                        .divider = true});
+        add(QStringLiteral("securityPasskeys"),
+            {.title = QStringLiteral("Security keys & passkeys"),
+             .subtitle = QStringLiteral("Use hardware security keys or passkeys to sign in. These "
+                                        "phishing-resistant methods provide stronger protection than "
+                                        "passwords."),
+             .trailing = new SComingSoon,
+             .divider = true});
+        column()->addWidget(
+            new SSubHeader(QStringLiteral("Multi-factor authentication (MFA)"), std::nullopt, this));
+        m_totpSwitch = new SSwitch(false, [this](bool next) {
+            if (next)
+                enableTotp();
+            else
+                disableTotp();
+        });
+        m_totpSwitch->setObjectName(QStringLiteral("securityTotpSwitch"));
+        m_totp =
+            add(QStringLiteral("securityTotp"),
+                {.title = QStringLiteral("Authenticator app"), .trailing = m_totpSwitch, .divider = true});
+        add(QStringLiteral("securityText"),
+            {.title = QStringLiteral("Text message"),
+             .subtitle = QStringLiteral(
+                 "Get 6-digit verification codes by SMS or WhatsApp based on your country code."),
+             .trailing = new SComingSoon,
+             .divider = true});
+        column()->addWidget(new SSubHeader(QStringLiteral("Sessions"), std::nullopt, this));
+        m_sessionsChevron = new ValueChevron(QStringLiteral("0"));
+        m_sessionsChevron->setObjectName(QStringLiteral("securitySessionsChevron"));
+        connect(m_sessionsChevron, &QAbstractButton::clicked, this, [this] { sessionsDialog(); });
+        add(QStringLiteral("securitySessions"),
+            {.title = QStringLiteral("Active sessions"),
+             .subtitle =
+                 QStringLiteral("View all devices that have accessed your account. You can review active "
+                                "sessions, remove trusted devices, or use Log out all to end all "
+                                "sessions."),
+             .trailing = m_sessionsChevron,
+             .divider = true});
+        column()->addWidget(new SSubHeader(QStringLiteral("Login connections"), std::nullopt, this));
+        m_emailCheck = new QLabel;
+        m_emailCheck->setObjectName(QStringLiteral("securityEmailCheck"));
+        m_emailCheck->setFixedSize(20, 20);
+        m_email = add(QStringLiteral("securityEmailCode"),
+                      {.title = QStringLiteral("Email code"), .trailing = m_emailCheck, .divider = true});
+        auto* passwordState = new QWidget;
+        auto* stateLine = new QHBoxLayout(passwordState);
+        stateLine->setContentsMargins(0, 0, 0, 0);
+        m_passwordCheck = new QLabel(passwordState);
+        m_passwordCheck->setObjectName(QStringLiteral("securityPasswordCheck"));
+        m_passwordCheck->setFixedSize(20, 20);
+        m_notSet = new QLabel(QStringLiteral("Not set"), passwordState);
+        m_notSet->setObjectName(QStringLiteral("securityPasswordNotSet"));
+        m_notSet->setFont(ui::textFont(14));
+        stateLine->addWidget(m_passwordCheck);
+        stateLine->addWidget(m_notSet);
+        add(QStringLiteral("securityPasswordMethod"),
+            {.title = QStringLiteral("Password"), .trailing = passwordState, .divider = true});
+        add(QStringLiteral("securityGoogle"),
+            {.title = QStringLiteral("Google"), .trailing = new SComingSoon, .divider = false});
+        column()->addStretch();
+
+        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        restyle();
+        refresh();
+        loadSessions();
+    }
+
+protected:
+    void refresh() override {
+        const SecurityViewState now = SecurityViewState::read(state(), m_sessions.size());
+        if (m_shown && *m_shown == now) return;
+        m_shown = now;
+        m_password->setSubtitle(now.hasPassword
+                                    ? std::optional<QString>(QStringLiteral(
+                                          "Set. You can sign in with email + password or a code."))
+                                    : std::nullopt);
+        m_passwordChevron->setText(now.hasPassword ? QStringLiteral("Change") : QStringLiteral("Add"));
+        m_passwordChevron->updateGeometry();
+        m_remove->setVisible(now.hasPassword);
+        m_totpSwitch->setValue(now.totp);
+        m_totp->setSubtitle(now.totp
+                                ? QStringLiteral("On. Every sign-in asks for a 6-digit code from your app.")
+                                : QStringLiteral("Use one-time codes from an authenticator app."));
+        m_sessionsChevron->setText(QString::number(now.sessions));
+        m_sessionsChevron->updateGeometry();
+        m_email->setSubtitle(now.email.value_or(QStringLiteral("Your email")));
+        m_passwordCheck->setVisible(now.hasPassword);
+        m_notSet->setVisible(!now.hasPassword);
+    }
+
+private:
+    SRow* add(const QString& name, SRow::Parts parts) {
+        auto* row = new SRow(std::move(parts), this);
+        row->setObjectName(name);
+        column()->addWidget(row);
+        return row;
+    }
+
+    bool hasPassword() const { return state().me() && state().me()->hasPassword; }
+
+    // `_loadSessions`: a failure keeps the list and shows nothing; the last answer decides.
+    void loadSessions() {
+        security::loadSessions(state(), this, [this](ApiResult<QList<SessionInfo>> result) {
+            if (!result.ok()) return;
+            m_sessions = std::move(result).value();
+            if (m_sessionsDialog) setSessions(m_sessionsDialog, m_sessions);
+            refresh();
+        });
+    }
+
+    // `_sessionsDialog`
+    void sessionsDialog() {
+        QDialog* dialog = makeSessionsDialog(
+            state(), m_sessions, [this] { loadSessions(); }, this);
+        m_sessionsDialog = dialog;
+        ui::openDialog(dialog);
+    }
+
+    // `_password`
+    void password() { ui::openDialog(makePasswordDialog(state(), hasPassword(), this)); }
+
+    // `_removePassword`
+    void removePassword() {
+        auto* dialog =
+            new FieldDialog(QStringLiteral("removePasswordDialog"), QStringLiteral("Remove password?"),
+                            QStringLiteral("Remove"), 400, this);
+        QLineEdit* field = seckit::hiddenField(QStringLiteral("removePasswordField"), dialog);
+        dialog->addField(QStringLiteral("Current password"), field);
+        ui::openDialog(dialog, [this, field](int result) {
+            if (result != QDialog::Accepted) return;
+            security::removePassword(state(), field->text(), this, [this](security::Failure failure) {
+                if (failure) ui::toast(this, ui::errText(*failure));
+            });
+        });
+    }
+
+    // `_enableTotp`, first step: the key, then the setup dialog.
+    void enableTotp() {
+        security::startTotpSetup(state(), this, [this](ApiResult<TotpSetup> result) {
+            if (!result.ok()) return ui::toast(this, ui::errText(result.error()));
+            ui::openDialog(makeTotpSetupDialog(state(), result.value(), this));
+        });
+    }
+
+    // `_disableTotp`
+    void disableTotp() {
+        auto* dialog =
+            new FieldDialog(QStringLiteral("totpOffDialog"), QStringLiteral("Turn off authenticator app?"),
+                            QStringLiteral("Turn off"), 400, this);
+        QLineEdit* field = settings::lineField(QStringLiteral("totpOffCode"), QString(), 6, dialog);
+        field->setInputMethodHints(Qt::ImhDigitsOnly);
+        dialog->addField(QStringLiteral("Current 6-digit code"), field);
+        ui::openDialog(dialog, [this, field](int result) {
+            if (result != QDialog::Accepted) return;
+            security::disableTotp(state(), field->text().trimmed(), this, [this](security::Failure failure) {
+                if (failure) ui::toast(this, ui::errText(*failure));
+            });
+        });
+    }
+
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        const QPixmap check =
+            ui::iconPixmap(QStringLiteral("check_circle"), t.success, 20, devicePixelRatioF());
+        m_emailCheck->setPixmap(check);
+        m_passwordCheck->setPixmap(check);
+        ui::setTextColor(m_notSet, t.textMuted);
+    }
+
+    QList<SessionInfo> m_sessions;
+    QPointer<QDialog> m_sessionsDialog;
+    SRow* m_password;
+    ValueChevron* m_passwordChevron;
+    SRow* m_remove;
+    SRow* m_totp;
+    SSwitch* m_totpSwitch;
+    ValueChevron* m_sessionsChevron;
+    SRow* m_email;
+    QLabel* m_emailCheck;
+    QLabel* m_passwordCheck;
+    QLabel* m_notSet;
+    std::optional<SecurityViewState> m_shown;
+};
+
+// The password dialog: a mismatch is caught here and never sent; a failure shows in place and the
+// typed texts stay.
+class PasswordDialog : public FieldDialog {
+public:
+    PasswordDialog(AppState& state, bool hasPassword, QWidget* parent)
+        : FieldDialog(QStringLiteral("passwordDialog"),
+                      hasPassword ? QStringLiteral("Change password") : QStringLiteral("Add a password"),
+                      QStringLiteral("Save"), 400, parent, false)
+        , m_state(state) {
+        if (hasPassword) {
+            m_current = seckit::hiddenField(QStringLiteral("passwordCurrent"), this);
+            addField(QStringLiteral("Current password"), m_current);
+        }
+        m_new = seckit::hiddenField(QStringLiteral("passwordNew"), this);
+        addField(QStringLiteral("New password"), m_new,
+                 QStringLiteral("At least 8 characters, letters plus numbers or symbols"));
+        m_repeat = seckit::hiddenField(QStringLiteral("passwordRepeat"), this);
+        addField(QStringLiteral("Repeat new password"), m_repeat);
+        connect(this, &FieldDialog::actionPressed, this, [this] { save(); });
+    }
+
+private:
+    void save() {
+        // Compared as typed: a trailing blank is part of a password.
+        if (m_new->text() != m_repeat->text()) return setError(QStringLiteral("The two passwords differ"));
+        const std::optional<QString> current =
+            m_current ? std::optional<QString>(m_current->text()) : std::nullopt;
+        security::setPassword(m_state, m_new->text(), current, this, [this](security::Failure failure) {
+            if (failure) return setError(ui::errText(*failure));
+            accept();
+        });
+    }
+
+    AppState& m_state;
+    QLineEdit* m_current = nullptr;
+    QLineEdit* m_new;
+    QLineEdit* m_repeat;
+};
+
+// The second step of turning the authenticator app on.
+class TotpSetupDialog : public FieldDialog {
+public:
+    TotpSetupDialog(AppState& state, const TotpSetup& setup, QWidget* parent)
+        : FieldDialog(QStringLiteral("totpDialog"), QStringLiteral("Set up your authenticator app"),
+                      QStringLiteral("Turn on"), 440, parent, false)
+        , m_state(state) {
+        addText(QStringLiteral("totpStepOne"),
+                QStringLiteral("1. Open Google Authenticator, Authy, 1Password or any TOTP app and add an "
+                               "account with this key:"),
+                13.5);
+        auto* secret = new QLabel(setup.secret);
+        secret->setObjectName(QStringLiteral("totpSecret"));
+        QFont mono = ui::monoFont(18);
+        mono.setWeight(QFont::DemiBold);
+        mono.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+        secret->setFont(mono);
+        secret->setWordWrap(true);
+        secret->setTextFormat(Qt::PlainText);
+        secret->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        addWidget(secret);
+        auto* copies = new QWidget;
+        auto* line = new QHBoxLayout(copies);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* copyKey = new TextButton(QStringLiteral("totpCopyKey"), QStringLiteral("Copy key"), false,
+                                       copies, QStringLiteral("content_copy"));
+        auto* copyLink = new TextButton(QStringLiteral("totpCopyLink"), QStringLiteral("Copy setup link"),
+                                        false, copies, QStringLiteral("qr_code"));
+        line->addWidget(copyKey);
+        line->addWidget(copyLink);
+        line->addStretch();
+        addWidget(copies);
+        connect(copyKey, &QPushButton::clicked, this, [this, key = setup.secret] {
+            m_state.copyText(
+                key, ui::whileShown(this, [this](bool) { ui::toast(this, QStringLiteral("Key copied")); }));
+        });
+        connect(copyLink, &QPushButton::clicked, this, [this, link = setup.otpauthUri] {
+            m_state.copyText(link, ui::whileShown(this, [this](bool) {
+                                 ui::toast(this, QStringLiteral("otpauth link copied"));
+                             }));
+        });
+        addText(QStringLiteral("totpStepTwo"), QStringLiteral("2. Enter the 6-digit code the app shows now:"),
+                13.5);
+        m_code = settings::lineField(QStringLiteral("totpCode"), QStringLiteral("123456"), 6, this);
+        QFont big = ui::textFont(22);
+        big.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+        m_code->setFont(big);
+        m_code->setMinimumHeight(44);
+        m_code->setInputMethodHints(Qt::ImhDigitsOnly);
+        addField(QString(), m_code);
+        connect(this, &FieldDialog::actionPressed, this, [this] { turnOn(); });
+    }
+
+private:
+    void turnOn() {
+        security::enableTotp(m_state, m_code->text().trimmed(), this, [this](security::Failure failure) {
+            if (failure) return setError(ui::errText(*failure));
+            accept();
+        });
+    }
+
+    AppState& m_state;
+    QLineEdit* m_code;
+};
+
+} // namespace
+
+QDialog* makeSessionsDialog(AppState& state, const QList<SessionInfo>& sessions, std::function<void()> reload,
+                            QWidget* parent) {
+    return new SessionsDialog(state, sessions, std::move(reload), parent);
+}
+
+void setSessions(QDialog* sessionsDialog, const QList<SessionInfo>& sessions) {
+    if (auto* dialog = dynamic_cast<SessionsDialog*>(sessionsDialog)) dialog->setSessions(sessions);
+}
+
+QDialog* makePasswordDialog(AppState& state, bool hasPassword, QWidget* parent) {
+    return new PasswordDialog(state, hasPassword, parent);
+}
+
+QDialog* makeTotpSetupDialog(AppState& state, const TotpSetup& setup, QWidget* parent) {
+    return new TotpSetupDialog(state, setup, parent);
+}
+
+SettingsSection securitySection() {
+    return {QStringLiteral("security"),
+            QStringLiteral("Security and login"),
+            QStringLiteral("lock_outline"),
+            QStringLiteral("password passkeys mfa authenticator two factor sessions devices log out"),
+            AppState::Change::profile,
+            [](AppState& state) -> QWidget* { return new SecurityView(state); }};
+}
