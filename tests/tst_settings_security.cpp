@@ -62,8 +62,9 @@ template <typename T = QWidget> QList<T*> allShown(const QString& name) {
     QList<T*> out;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible()) continue;
+        // A dialog is a child of the view that opened it: count each widget under its own window.
         for (T* child : top->findChildren<T*>(name))
-            if (child->isVisible()) out << child;
+            if (child->isVisible() && child->window() == top) out << child;
     }
     return out;
 }

@@ -86,8 +86,8 @@ private:
 struct TrustedViewState {
     enum class Status { loading, failed, loaded };
     Status status = Status::loading;
-    QString error;
-    std::optional<TrustedContact> contact;
+    QString error{};
+    std::optional<TrustedContact> contact{};
 
     bool operator==(const TrustedViewState&) const = default;
 };
