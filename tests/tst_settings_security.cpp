@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -73,6 +74,7 @@ QString textOf(const QString& name) {
     if (auto* label = shown<QLabel>(name)) return label->text();
     if (auto* empty = shown<SEmpty>(name)) return empty->text();
     if (auto* button = shown<QAbstractButton>(name)) return button->text();
+    if (auto* edit = shown<QTextEdit>(name)) return edit->toPlainText();
     return QStringLiteral("<none>");
 }
 

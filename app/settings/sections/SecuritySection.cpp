@@ -22,13 +22,17 @@
 #include "ui/Tint.h"
 #include "ui/WhileShown.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 using seckit::FieldDialog;
 using seckit::TextButton;
@@ -438,15 +442,28 @@ public:
                 QStringLiteral("1. Open Google Authenticator, Authy, 1Password or any TOTP app and add an "
                                "account with this key:"),
                 13.5);
-        auto* secret = new QLabel(setup.secret);
+        // A key longer than a line breaks anywhere rather than being cut off; selecting it still
+        // gives the key alone.
+        auto* secret = new QTextEdit;
         secret->setObjectName(QStringLiteral("totpSecret"));
+        secret->setPlainText(setup.secret);
         QFont mono = ui::monoFont(18);
         mono.setWeight(QFont::DemiBold);
         mono.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         secret->setFont(mono);
-        secret->setWordWrap(true);
-        secret->setTextFormat(Qt::PlainText);
+        secret->document()->setDefaultFont(mono);
+        secret->setReadOnly(true);
         secret->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        secret->setWordWrapMode(QTextOption::WrapAnywhere);
+        secret->setFrameShape(QFrame::NoFrame);
+        secret->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        secret->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        secret->viewport()->setAutoFillBackground(false);
+        secret->document()->setDocumentMargin(0);
+        secret->setFixedHeight(QFontMetrics(mono).lineSpacing() + 4);
+        connect(secret->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                secret,
+                [secret](const QSizeF& size) { secret->setFixedHeight(int(std::ceil(size.height())) + 4); });
         addWidget(secret);
         auto* copies = new QWidget;
         auto* line = new QHBoxLayout(copies);
