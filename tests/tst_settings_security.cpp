@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTextEdit>
 #include <QTimeZone>
 #include <QVBoxLayout>
 
@@ -74,7 +73,6 @@ QString textOf(const QString& name) {
     if (auto* label = shown<QLabel>(name)) return label->text();
     if (auto* empty = shown<SEmpty>(name)) return empty->text();
     if (auto* button = shown<QAbstractButton>(name)) return button->text();
-    if (auto* edit = shown<QTextEdit>(name)) return edit->toPlainText();
     return QStringLiteral("<none>");
 }
 
@@ -462,7 +460,7 @@ private Q_SLOTS:
         QVERIFY(!toggle->value());
         QCOMPARE(service->requestsTo("POST", QStringLiteral("/api/me/mfa/totp/setup")).first().body,
                  QByteArray());
-        QCOMPARE(textOf(QStringLiteral("totpSecret")), QStringLiteral("JBSWY3DPEHPK3PXP"));
+        QCOMPARE(textOf(QStringLiteral("totpSecret")), QStringLiteral("JBSW Y3DP EHPK 3PXP"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
         click(QStringLiteral("totpCopyKey"));
         QTRY_COMPARE(w.host->shownText(), QStringLiteral("Key copied"));

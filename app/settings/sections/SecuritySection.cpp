@@ -22,17 +22,13 @@
 #include "ui/Tint.h"
 #include "ui/WhileShown.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 using seckit::FieldDialog;
 using seckit::TextButton;
@@ -442,28 +438,20 @@ public:
                 QStringLiteral("1. Open Google Authenticator, Authy, 1Password or any TOTP app and add an "
                                "account with this key:"),
                 13.5);
-        // A key longer than a line breaks anywhere rather than being cut off; selecting it still
-        // gives the key alone.
-        auto* secret = new QTextEdit;
+        // Shown in groups of four so that a long key wraps instead of being cut off; "Copy key"
+        // copies the key as sent.
+        QStringList groups;
+        for (qsizetype at = 0; at < setup.secret.size(); at += 4)
+            groups << setup.secret.mid(at, 4);
+        auto* secret = new QLabel(groups.join(QLatin1Char(' ')));
         secret->setObjectName(QStringLiteral("totpSecret"));
-        secret->setPlainText(setup.secret);
         QFont mono = ui::monoFont(18);
         mono.setWeight(QFont::DemiBold);
         mono.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         secret->setFont(mono);
-        secret->document()->setDefaultFont(mono);
-        secret->setReadOnly(true);
+        secret->setWordWrap(true);
+        secret->setTextFormat(Qt::PlainText);
         secret->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        secret->setWordWrapMode(QTextOption::WrapAnywhere);
-        secret->setFrameShape(QFrame::NoFrame);
-        secret->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        secret->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        secret->viewport()->setAutoFillBackground(false);
-        secret->document()->setDocumentMargin(0);
-        secret->setFixedHeight(QFontMetrics(mono).lineSpacing() + 4);
-        connect(secret->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                secret,
-                [secret](const QSizeF& size) { secret->setFixedHeight(int(std::ceil(size.height())) + 4); });
         addWidget(secret);
         auto* copies = new QWidget;
         auto* line = new QHBoxLayout(copies);
