@@ -1,22 +1,49 @@
 #include "Gallery.h"
 
+#include "api/Endpoints.h"
 #include "screens/cards/CardView.h"
 #include "state/AppState.h"
+#include "support/FakeService.h"
 
 #include <QFile>
 #include <cmath>
 
 namespace {
 
-// The cards read the service address from a state; the gallery's points nowhere, so pictures
-// show their placeholders.
+// The cards read the service address from a state; the gallery's service answers the map picture
+// with a fixture map, so the map card shows its real look.
 AppState& galleryState() {
     static AppState* state = [] {
         auto* made = new AppState;
-        made->api()->setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
+        made->api()->setBaseUrl(gallery::service().baseUrl());
+        QFile map(QStringLiteral(GALLERY_FIXTURES "/pictures/map.png"));
+        if (!map.open(QIODevice::ReadOnly)) qFatal("the gallery has no fixture map");
+        gallery::service().route("GET", endpoints::mapStatic(),
+                                 FakeReply::text(map.readAll(), 200, "image/png"));
         return made;
     }();
     return *state;
+}
+
+// The fixture cards name pictures at addresses that never answer; the gallery serves a fixture
+// picture in their place, so pictures are drawn and not their placeholders.
+void servePictures(Json& value) {
+    static const std::pair<const char*, const char*> pictures[] = {
+        {"https://example.org/k1-small.jpg", "kitchen-shelves-small.jpg"},
+        {"https://example.org/k1.jpg", "kitchen-shelves.jpg"},
+        {"https://example.org/k2.jpg", "tiled-wall.jpg"},
+        {"https://example.org/c.jpg", "city.jpg"},
+        {"https://example.org/glide.jpg", "shoe.jpg"},
+    };
+    if (value.is_string()) {
+        for (const auto& [address, file] : pictures)
+            if (value.get<std::string>() == address)
+                value = gallery::fixturePicture(QString::fromLatin1(file)).toStdString();
+        return;
+    }
+    if (value.is_structured())
+        for (Json& inner : value)
+            servePictures(inner);
 }
 
 Json fixtureCards() {
@@ -46,8 +73,15 @@ void addCard(const QString& name, const CardData& card, int width) {
 void registerCards() {
     for (const Json& card : fixtureCards()) {
         const QString kind = json::text(card, "kind");
-        addCard(QStringLiteral("cards/") + kind,
-                CardData{kind, card["payload"], json::optText(card, "id"), true}, 560);
+        const CardData data{kind, card["payload"], json::optText(card, "id"), true};
+        add(QStringLiteral("cards/") + kind, [data] {
+            CardData served = data;
+            servePictures(served.payload);
+            galleryState(); // made in test mode, before the page preview's frame
+            if (served.kind == QLatin1String("html"))
+                return withWebView([&served] { return cardAt(served, 560); });
+            return cardAt(served, 560);
+        });
     }
     registerCharts();
     registerHtmlCards();

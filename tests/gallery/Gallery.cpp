@@ -2,10 +2,14 @@
 
 #include "state/AppState.h"
 #include "support/FakeService.h"
+#include "ui/WebSurface.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 namespace gallery {
 
@@ -52,6 +56,30 @@ bool settle(const std::function<bool()>& done, int timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+QString fixturePicture(const QString& file) {
+    static QSet<QString> routed;
+    const QString path = QStringLiteral("/pictures/") + file;
+    if (!routed.contains(file)) {
+        routed.insert(file);
+        QFile source(QStringLiteral(GALLERY_FIXTURES "/pictures/") + file);
+        if (!source.open(QIODevice::ReadOnly))
+            qFatal("the gallery has no fixture picture %s", qPrintable(file));
+        const QByteArray type = QFileInfo(file).suffix() == QLatin1String("png") ? "image/png" : "image/jpeg";
+        service().route("GET", path, FakeReply::text(source.readAll(), 200, type));
+    }
+    return service().baseUrl() + path;
+}
+
+QWidget* withWebView(const std::function<QWidget*()>& make) {
+    if (!ui::webSurfaces()) return make();
+    // Test mode is what keeps the views from the engine; the frames choose when they are made.
+    const QByteArray mode = qgetenv("MORVIK_TEST_MODE");
+    qputenv("MORVIK_TEST_MODE", "0");
+    QWidget* view = make();
+    qputenv("MORVIK_TEST_MODE", mode);
+    return view;
 }
 
 // Each area that builds views adds its registration call here.

@@ -34,6 +34,13 @@ AppState& state();
 // before it is drawn. Answers whether `done` held.
 bool settle(const std::function<bool()>& done, int timeoutMs = 3000);
 
+// The address at which the gallery's service serves `file` from the fixture pictures, so views
+// that load pictures show them instead of their placeholders.
+QString fixturePicture(const QString& file);
+// Builds a view with the embedded web view switched on where its module loads, so a page preview
+// shows the page; elsewhere the view shows the stand-in it has in tests.
+QWidget* withWebView(const std::function<QWidget*()>& make);
+
 // One function per area registers that area's views; registerAll() calls them all.
 void registerKit();
 void registerRunViews();

@@ -212,12 +212,17 @@ void registerKit() {
             failed->setFixedSize(160, 110);
             failed->setRadius(10);
             failed->setUrl(QUrl(QStringLiteral("file:///nothing.png"))); // refused: the failure placeholder
+            auto* loaded = new NetworkImage(page);
+            loaded->setFixedSize(160, 110);
+            loaded->setRadius(10);
+            loaded->setUrl(QUrl(fixturePicture(QStringLiteral("city.jpg"))));
             row->addWidget(loading);
             row->addWidget(failed);
+            row->addWidget(loaded);
             row->addStretch();
             return page;
         },
-        QSize(380, 130));
+        QSize(560, 130));
 
     add(
         QStringLiteral("kit/picture-dialog"),

@@ -3,7 +3,10 @@
 #include "Gallery.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/BrandLogo.h"
+#include "ui/NetworkImage.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QLayout>
 #include <QPainter>
 #include <QSet>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -37,6 +41,41 @@ QSize sizeFor(QWidget* view, const QSize& size) {
     return {size.width(), std::max(height, 60)};
 }
 
+// Whether a picture in `view` is still on its way; those served by the gallery arrive within a few
+// turns of the event loop.
+bool picturesLoading(QWidget* view) {
+    const auto images = view->findChildren<NetworkImage*>();
+    const auto logos = view->findChildren<BrandLogo*>();
+    return std::any_of(
+               images.begin(), images.end(),
+               [](NetworkImage* image) { return image->status() == NetworkImage::Status::Loading; }) ||
+           std::any_of(logos.begin(), logos.end(), [](BrandLogo* logo) { return logo->loading(); });
+}
+
+// Stops the view's animations at a frame that shows them: a running one-off at its end, a looping
+// one halfway through its loop, where a sweep is in view and a pulse at its brightest. Drawn at
+// the moment it was shown, a sweep is still outside its bar.
+void freezeAnimations(QWidget* view) {
+    const auto animations = view->findChildren<QAbstractAnimation*>();
+    for (QAbstractAnimation* animation : animations) {
+        if (animation->group() || animation->state() != QAbstractAnimation::Running) continue;
+        if (animation->loopCount() < 0) {
+            animation->pause();
+            animation->setCurrentTime(animation->duration() / 2);
+        } else {
+            animation->setCurrentTime(animation->totalDuration());
+        }
+    }
+}
+
+// Whether a page in `view` is still blank: the engine draws it some time after it is shown.
+bool pagesLoading(QWidget* view) {
+    const auto widgets = view->findChildren<QWidget*>();
+    return std::any_of(widgets.begin(), widgets.end(), [](QWidget* widget) {
+        return widget->inherits("QWebEngineView") && blank(widget->grab().toImage());
+    });
+}
+
 QImage render(const gallery::Entry& entry) {
     QWidget* view = entry.make();
     view->setAttribute(Qt::WA_DontShowOnScreen);
@@ -46,6 +85,12 @@ QImage render(const gallery::Entry& entry) {
     // the next ones, as it would on screen before anyone looks.
     for (int turn = 0; turn < 4; ++turn)
         QApplication::processEvents();
+    if (picturesLoading(view)) {
+        gallery::settle([view] { return !picturesLoading(view); }, 2000);
+        QApplication::processEvents(); // the arrived pictures lay out and repaint
+    }
+    if (pagesLoading(view)) gallery::settle([view] { return !pagesLoading(view); }, 8000);
+    freezeAnimations(view);
     const QPixmap shot = view->grab();
     delete view;
     QImage out(shot.size() / shot.devicePixelRatio() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
@@ -64,6 +109,11 @@ QString fileName(const QString& name, const QString& theme) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The page previews' engine needs shared drawing contexts; the test machine has no GPU and no
+    // sandbox.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage");
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -61,6 +61,8 @@ public:
         , m_card(card) {
         setObjectName(QStringLiteral("progressBar"));
         setFixedHeight(ProgressCard::barHeight);
+        // A child of the bar, found among its children like any view's animations.
+        m_sweep.setParent(this);
         m_sweep.setStartValue(0.0);
         m_sweep.setEndValue(1.0);
         m_sweep.setDuration(sweepMs);
