@@ -359,4 +359,26 @@ QString computerToolRun(const QString& name) {
     return under("computer/tools", name, "/run");
 }
 
+QString meAvatar() {
+    return api("me/avatar");
+}
+QString meEmailChange() {
+    return api("me/email/change");
+}
+QString meEmailVerify() {
+    return api("me/email/verify");
+}
+QString meKeys() {
+    return api("me/keys");
+}
+QString meKey(const QString& provider) {
+    return under("me/keys", provider);
+}
+QString help(const QString& slug) {
+    return under("help", slug);
+}
+QString feedback() {
+    return api("feedback");
+}
+
 } // namespace endpoints

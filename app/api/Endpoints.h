@@ -143,4 +143,13 @@ QString computerToolRun(const QString& name);
 // Updates.
 QString appUpdate();
 
+// The profile's picture, e-mail change and model keys; help pages and problem reports.
+QString meAvatar();
+QString meEmailChange();
+QString meEmailVerify();
+QString meKeys();
+QString meKey(const QString& provider);
+QString help(const QString& slug);
+QString feedback();
+
 } // namespace endpoints

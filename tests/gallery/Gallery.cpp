@@ -83,6 +83,7 @@ void registerAll() {
     registerPhoneMemoryPlugins();
     registerAccountSections();
     registerLife();
+    registerProfileHelp();
 }
 
 } // namespace gallery

@@ -63,6 +63,7 @@ void registerPreferenceSections();
 void registerPhoneMemoryPlugins();
 void registerAccountSections();
 void registerLife();
+void registerProfileHelp();
 void registerAll();
 
 } // namespace gallery

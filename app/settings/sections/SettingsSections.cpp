@@ -24,9 +24,7 @@ const QList<SettingsSection>& settingsSections() {
                            QStringLiteral("teen family member link quiet hours")),
         placeholderSection(QStringLiteral("trusted"), QStringLiteral("Trusted contact"),
                            QStringLiteral("support"), QStringLiteral("emergency contact check in")),
-        placeholderSection(QStringLiteral("account"), QStringLiteral("Account"),
-                           QStringLiteral("person_outline"),
-                           QStringLiteral("name username email delete account keys model byok")),
+        accountSection(),
         keyboardSection(),
     };
     return all;

@@ -22,6 +22,7 @@ SettingsSection usageSection();
 SettingsSection analyticsSection();
 SettingsSection dataControlsSection();
 SettingsSection storageSection();
+SettingsSection accountSection();
 
 // A section whose view is not built yet: its header alone.
 SettingsSection placeholderSection(const QString& id, const QString& title, const QString& icon,
