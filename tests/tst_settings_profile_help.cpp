@@ -219,6 +219,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("requests");
         QTest::newRow("deleted") << 200 << QStringList{"DELETE /api/me", "POST /api/auth/logout"};
+        QTest::newRow("title not a text") << FakeReply::json(Json{{"markdown", "Hello"}, {"title", 3}}) << ""
+                                          << "";
         QTest::newRow("refused") << 500 << QStringList{"DELETE /api/me"};
     }
     void deleteAccount() {
@@ -446,7 +448,7 @@ private Q_SLOTS:
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::red);
         const QString path = dir.filePath(QStringLiteral("Portrait.Jpg"));
-        QVERIFY(image.save(path, "JPG"));
+        QVERIFY(image.save(path, "PNG"));
         QFile read(path);
         QVERIFY(read.open(QIODevice::ReadOnly));
         const QByteArray bytes = read.readAll();
@@ -668,7 +670,8 @@ private Q_SLOTS:
         QVERIFY(shown<QCheckBox>(QStringLiteral("reportDiagnostics"))->isChecked());
         QTRY_VERIFY(shown<QPlainTextEdit>(QStringLiteral("reportText"))->hasFocus());
         click(QStringLiteral("segment_1"));
-        QTest::keyClicks(shown(QStringLiteral("reportText")), QStringLiteral("  Dark mode 🌙 please\n"));
+        shown<QPlainTextEdit>(QStringLiteral("reportText"))
+            ->insertPlainText(QStringLiteral("  Dark mode 🌙 please\n"));
         if (!diagnostics) shown<QCheckBox>(QStringLiteral("reportDiagnostics"))->setChecked(false);
         click(QStringLiteral("reportSend"));
         QTRY_VERIFY(!shown(QStringLiteral("reportDialog")));

@@ -189,7 +189,6 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
                             showHelpMenu(guard, state, at + QPoint(helpMenuShift, 0), std::move(finished));
                         });
     help->setData(QStringLiteral("chevron"));
-    help->setIconVisibleInMenu(true);
     add("accountLogout", QStringLiteral("logout"), QStringLiteral("Log out"),
         [state](std::function<void()> finished) { state->logout(true, std::move(finished)); });
 
