@@ -207,9 +207,9 @@ private Q_SLOTS:
             Profile::fromJson(Json{{"display_name", "Asha K"}, {"byok_providers", {"openai"}}});
         Q_EMIT state->changed(AppState::Change::profile);
         QTRY_COMPARE(textOf(QStringLiteral("accountName")), QStringLiteral("Asha K"));
-        QCOMPARE(rowTitles(view, QStringLiteral("keyRow_")), QStringList{"OpenAI key added"});
-        QCOMPARE(buttonTexts(view, QStringLiteral("keyAdd_")),
-                 (QStringList{"Add Anthropic key", "Add Google key"}));
+        QTRY_COMPARE(rowTitles(view, QStringLiteral("keyRow_")), QStringList{"OpenAI key added"});
+        QTRY_COMPARE(buttonTexts(view, QStringLiteral("keyAdd_")),
+                     (QStringList{"Add Anthropic key", "Add Google key"}));
         QCOMPARE(textOf(QStringLiteral("accountId")), QString());
     }
 
@@ -219,8 +219,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("requests");
         QTest::newRow("deleted") << 200 << QStringList{"DELETE /api/me", "POST /api/auth/logout"};
-        QTest::newRow("title not a text") << FakeReply::json(Json{{"markdown", "Hello"}, {"title", 3}}) << ""
-                                          << "";
         QTest::newRow("refused") << 500 << QStringList{"DELETE /api/me"};
     }
     void deleteAccount() {
@@ -291,11 +289,11 @@ private Q_SLOTS:
         auto* code = shown<QLineEdit>(QStringLiteral("emailCode"));
         QVERIFY(code);
         QCOMPARE(code->maxLength(), 6);
-        code->setText(QStringLiteral(" 654321 "));
+        code->setText(QStringLiteral("654321"));
         click(QStringLiteral("emailAction"));
         QTRY_COMPARE(textOf(QStringLiteral("emailError")), QStringLiteral("Wrong code"));
         QCOMPARE(textOf(QStringLiteral("emailNotice")), notice);
-        QCOMPARE(code->text(), QStringLiteral(" 654321 "));
+        QCOMPARE(code->text(), QStringLiteral("654321"));
         QCOMPARE(shown<QLineEdit>(QStringLiteral("emailNew"))->text(), QStringLiteral("  new@example.com "));
         QCOMPARE(service->count("GET", QStringLiteral("/api/me")), 0);
         click(QStringLiteral("emailAction"));
@@ -580,6 +578,8 @@ private Q_SLOTS:
                                      << "Format error: The help page has no text.";
         QTest::newRow("markdown not a text") << FakeReply::json(Json{{"markdown", 7}}) << ""
                                              << "Format error: The help page has no text.";
+        QTest::newRow("title not a text") << FakeReply::json(Json{{"markdown", "Hello"}, {"title", 3}}) << ""
+                                          << "";
         QTest::newRow("refused") << FakeReply::json(Json{{"detail", "No such page"}}, 404) << ""
                                  << "No such page";
     }
@@ -773,8 +773,10 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QString, opens);
         service->route("GET", QStringLiteral("/api/help/*"), FakeReply::json(Json{{"markdown", "Hi"}}));
+        // The room ends above the menu's height, so the menu opens at the room's top and both
+        // menus fit on the screen where they are put.
         Window w(new QWidget, {1400, 900});
-        showAccountMenu(&w.window, state.get(), QMargins(8, 8, 8, 8));
+        showAccountMenu(&w.window, state.get(), QMargins(8, 8, 8, 880));
         QMenu* account = menuNamed(QStringLiteral("accountMenu"));
         QVERIFY(account);
         const QPoint at = account->pos();

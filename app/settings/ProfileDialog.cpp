@@ -133,10 +133,22 @@ ProfileDialog::ProfileDialog(AppState& state, QWidget* parent)
     m_name->setFocus();
 }
 
+namespace {
+
+// The first character whole: a character outside the basic plane is two UTF-16 units, and half of
+// one draws as garbage.
+QString firstCharacter(const QString& text) {
+    const qsizetype length =
+        text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate() ? 2 : 1;
+    return text.left(length).toUpper();
+}
+
+} // namespace
+
 QString ProfileDialog::letterFor(const QString& displayName, const std::optional<QString>& email) {
     const QString name = displayName.trimmed();
-    if (!name.isEmpty()) return name.left(1).toUpper();
-    if (email && !email->isEmpty()) return email->left(1).toUpper();
+    if (!name.isEmpty()) return firstCharacter(name);
+    if (email && !email->isEmpty()) return firstCharacter(*email);
     return QStringLiteral("U");
 }
 

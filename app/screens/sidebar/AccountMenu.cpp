@@ -2,9 +2,6 @@
 
 #include "screens/HelpPageScreen.h"
 #include "screens/Router.h"
-#include "settings/ProfileDialog.h"
-#include "settings/ReportDialog.h"
-#include "settings/UpgradeDialog.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -157,7 +154,7 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
         return item;
     };
     auto profile = [guard, state](std::function<void()> finished) {
-        if (guard) showEditProfile(guard, *state, std::move(finished));
+        if (guard) showProfileEditor(guard, state, std::move(finished));
     };
 
     QWidgetAction* header = headerAction(menu, who);
@@ -169,7 +166,7 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     if (who.freeTier)
         add("accountUpgrade", QStringLiteral("auto_awesome"), QStringLiteral("Try Plus free"),
             [guard, state](std::function<void()> finished) {
-                if (guard) showUpgradeDialog(guard, *state, std::move(finished));
+                if (guard) showPlans(guard, state, std::move(finished));
             });
     add("accountPersonalization", QStringLiteral("tune"), QStringLiteral("Personalization"),
         [guard, state](std::function<void()> finished) {
@@ -242,6 +239,6 @@ void showHelpMenu(QWidget* context, AppState* state, const QPoint& at, std::func
     add("helpPrivacy", QStringLiteral("info_outline"), QStringLiteral("Privacy Policy"),
         page(QStringLiteral("privacy")));
     add("helpBug", QStringLiteral("bug_report"), QStringLiteral("Report a bug"),
-        [state, done](QWidget* from) { showReportBug(from, *state, done); });
+        [state, done](QWidget* from) { showProblemReport(from, state, done); });
     menu->popup(at);
 }
