@@ -3,20 +3,17 @@
 #include "support/StateSetup.h"
 
 #include "screens/HelpPageScreen.h"
-#include "screens/sidebar/AccountMenu.h"
 #include "settings/ProfileDialog.h"
 #include "settings/ReportDialog.h"
 #include "settings/sections/SettingsSections.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -126,25 +123,6 @@ const char* const terms = "# Terms of Service\n\n"
                           "Plans are billed monthly in rupees. You can cancel at any time from **Settings → "
                           "Billing**; read more on [our pricing page](https://morvik.example/pricing).\n";
 
-// The menu that `open` pops up, drawn inside a frame.
-QWidget* menuFrame(const std::function<void(QWidget* context, AppState* state)>& open, const QString& name,
-                   const Json& me) {
-    auto* frame = new Page;
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto* context = new QWidget(frame);
-    context->hide();
-    open(context, stateFor(frame, me));
-    QMenu* menu = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<QMenu*>(top); m && m->objectName() == name) menu = m;
-    if (!menu) return frame;
-    menu->hide();
-    menu->setParent(frame, Qt::Widget);
-    layout->addWidget(menu);
-    return frame;
-}
-
 } // namespace
 
 namespace gallery {
@@ -216,15 +194,6 @@ void registerProfileHelp() {
         dialog->findChild<QPushButton*>(QStringLiteral("reportSend"))->click();
         gallery::settle([dialog] { return dialog->error().has_value(); });
         return page;
-    });
-    add(QStringLiteral("profile-help/account-menu"), [] {
-        return menuFrame(
-            [](QWidget* context, AppState* state) { showAccountMenu(context, state, QMargins()); },
-            QStringLiteral("accountMenu"), Json{{"display_name", "Asha 🌿"}, {"tier", "free"}});
-    });
-    add(QStringLiteral("profile-help/help-menu"), [] {
-        return menuFrame([](QWidget* context, AppState* state) { showHelpMenu(context, state, QPoint()); },
-                         QStringLiteral("helpMenu"), Json::object());
     });
 }
 
