@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -789,11 +790,24 @@ private Q_SLOTS:
         for (QAction* a : menu->actions())
             if (!a->isSeparator() && !a->text().isEmpty()) items << a->text();
         QCOMPARE(items, QStringList({"Personalization", "Profile", "Settings", "Help", "Log out"}));
+        // Only "Help" leads on to a further menu, and says so with a chevron.
+        QStringList chevrons;
+        for (QAction* a : menu->actions())
+            if (a->data().toString() == QLatin1String("chevron")) chevrons << a->text();
+        QCOMPARE(chevrons, QStringList{"Help"});
         // The menu sits on the row, 8 in from its left edge, within the 420 above it.
         const QPoint row =
             w.panel->findChild<TapRow*>(QStringLiteral("accountRow"))->mapTo(&w.window, QPoint());
         QVERIFY(menu->height() <= 420);
         QCOMPARE(menu->pos(), w.window.mapToGlobal(QPoint(row.x() + 8, row.y() - menu->height())));
+        // The header opens the profile editor, no longer the settings.
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("accountProfileHeader")) a->trigger();
+        QTRY_VERIFY(w.window.findChild<QDialog*>(QStringLiteral("profileDialog")));
+        QStringList dialogs;
+        for (QDialog* d : w.window.findChildren<QDialog*>())
+            dialogs << d->objectName();
+        QCOMPARE(dialogs, QStringList{"profileDialog"});
     }
     void workTimeTexts_data() {
         QTest::addColumn<QString>("value"); // "-": no value

@@ -390,5 +390,26 @@ QString meFamilyAccept(const QString& invitationId) {
 QString meTrustedContact() {
     return api("me/trusted-contact");
 }
+QString meAvatar() {
+    return api("me/avatar");
+}
+QString meEmailChange() {
+    return api("me/email/change");
+}
+QString meEmailVerify() {
+    return api("me/email/verify");
+}
+QString meKeys() {
+    return api("me/keys");
+}
+QString meKey(const QString& provider) {
+    return under("me/keys", provider);
+}
+QString help(const QString& slug) {
+    return under("help", slug);
+}
+QString feedback() {
+    return api("feedback");
+}
 
 } // namespace endpoints

@@ -154,5 +154,13 @@ QString meFamily();
 QString meFamilyMember(const QString& memberId);
 QString meFamilyAccept(const QString& invitationId);
 QString meTrustedContact();
+// The profile's picture, e-mail change and model keys; help pages and problem reports.
+QString meAvatar();
+QString meEmailChange();
+QString meEmailVerify();
+QString meKeys();
+QString meKey(const QString& provider);
+QString help(const QString& slug);
+QString feedback();
 
 } // namespace endpoints

@@ -9,8 +9,11 @@
 #include "screens/network/NetworkScreen.h"
 #include "screens/work/WorkScreen.h"
 #include "services/ClientActions.h"
+#include "settings/ProfileDialog.h"
+#include "settings/ReportDialog.h"
 #include "settings/SettingsPages.h"
 #include "settings/SettingsWindow.h"
+#include "settings/UpgradeDialog.h"
 #include "state/AppState.h"
 #include "ui/Navigator.h"
 #include "ui/PageFrame.h"
@@ -128,6 +131,18 @@ QWidget* pageOf(AppState* state, Route target, const std::optional<QString>& id)
 
 void showShortcuts(QWidget* context, AppState* state, std::function<void()> done) {
     showShortcutsDialog(context, state, std::move(done));
+}
+
+void showProfileEditor(QWidget* context, AppState* state, std::function<void()> done) {
+    showEditProfile(context, *state, std::move(done));
+}
+
+void showPlans(QWidget* context, AppState* state, std::function<void()> done) {
+    showUpgradeDialog(context, *state, std::move(done));
+}
+
+void showProblemReport(QWidget* context, AppState* state, std::function<void()> done) {
+    showReportBug(context, *state, std::move(done));
 }
 
 QWidget* appsPage(AppState* state, const QString& search, const QString& category) {

@@ -42,6 +42,10 @@ void goTo(QWidget* context, AppState* state, const QString& target,
 QWidget* pageOf(AppState* state, Route target, const std::optional<QString>& id = std::nullopt);
 // Opens "Keyboard shortcuts" over whatever is shown; `done` runs when it closes.
 void showShortcuts(QWidget* context, AppState* state, std::function<void()> done = {});
+// The account menu's dialogs, which live with the settings; `done` runs when each closes.
+void showProfileEditor(QWidget* context, AppState* state, std::function<void()> done = {});
+void showPlans(QWidget* context, AppState* state, std::function<void()> done = {});
+void showProblemReport(QWidget* context, AppState* state, std::function<void()> done = {});
 // The app catalogue narrowed to a search and a category, on its "all" segment.
 QWidget* appsPage(AppState* state, const QString& search, const QString& category);
 // The learned skills page.

@@ -224,6 +224,18 @@ void BrowserServices::openFiles(QObject* context, std::function<void(QStringList
     picker->openFiles(QString(), {}, true, picker, finish);
 }
 
+void BrowserServices::openImage(QObject* context, std::function<void(QString)> done) {
+    auto finish = whileAlive<QString>(context, std::move(done));
+    auto* picker = service<FilePicker>(PlatformNames::filePicker);
+    if (!picker) {
+        QTimer::singleShot(0, this, [finish] { finish(QString()); });
+        return;
+    }
+    picker->openFiles(
+        QString(), {QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.webp)")}, false, picker,
+        [finish](const QStringList& paths) { finish(paths.isEmpty() ? QString() : paths.first()); });
+}
+
 bool BrowserServices::openUrl(const QString& url) {
     QUrl parsed(url, QUrl::StrictMode);
     if (!parsed.isValid() || parsed.isRelative() || !isWebOrMail(parsed)) return false;

@@ -61,6 +61,9 @@ public:
     // The paths of the files chosen in the open dialog (several, any type); empty when the dialog
     // was cancelled or there is no dialog. `done` runs while `context` lives.
     void openFiles(QObject* context, std::function<void(QStringList paths)> done);
+    // The path of one picture (png, jpg, jpeg, gif, webp) chosen in the open dialog; empty when
+    // the dialog was cancelled or there is no dialog. `done` runs while `context` lives.
+    void openImage(QObject* context, std::function<void(QString path)> done);
 
     // Opens a web (http, https) or mail address in the default application. False, and nothing
     // opens, for any other text.

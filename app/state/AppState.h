@@ -13,6 +13,7 @@
 #include "models/ChatMessage.h"
 #include "models/DashboardSummary.h"
 #include "models/Grant.h"
+#include "models/HelpPage.h"
 #include "models/Idea.h"
 #include "models/McpServer.h"
 #include "models/MemoryFact.h"
@@ -30,6 +31,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QSizeF>
 #include <functional>
 #include <optional>
@@ -505,6 +507,37 @@ public:
     // "quenfold-export-YYYY-MM-DD.json" of the date `now` has in its own zone.
     static QString exportFileName(const QDateTime& now);
     void deleteStoredFile(const QString& fileId, QObject* context, std::function<void(Failure)> done);
+
+    // --- The profile, the account itself, model keys, help pages and problem reports --------
+    // Answers go to `context` and are dropped once it is gone; no failure reaches the banner.
+    // A change that succeeded reloads the profile before `done` (the reload belongs to the state
+    // and ends even when `context` is gone); a failure skips the reload.
+
+    // PATCH the display name and the username, sent as given.
+    void saveProfile(const QString& displayName, const QString& username, QObject* context,
+                     std::function<void(Failure)> done);
+    void uploadAvatar(const QString& fileName, const QByteArray& bytes, const QString& contentType,
+                      QObject* context, std::function<void(Failure)> done);
+    void removeAvatar(QObject* context, std::function<void(Failure)> done);
+    // The path of one picture chosen in the open dialog; empty when none was chosen.
+    void pickImage(QObject* context, std::function<void(QString path)> done);
+    // Asks for a code at the new address; `done` gets the service's development code, if any.
+    void requestEmailChange(const QString& email, QObject* context,
+                            std::function<void(ApiResult<std::optional<QString>>)> done);
+    void verifyEmailChange(const QString& email, const QString& code, QObject* context,
+                           std::function<void(Failure)> done);
+    void addModelKey(const QString& provider, const QString& key, QObject* context,
+                     std::function<void(Failure)> done);
+    void removeModelKey(const QString& provider, QObject* context, std::function<void(Failure)> done);
+    // Deletes the account, then signs out (ending the session on the service) before `done`;
+    // a refused deletion keeps the session.
+    void deleteAccount(QObject* context, std::function<void(Failure)> done);
+    // A help page; an answer without a Markdown text fails.
+    void loadHelpPage(const QString& slug, QObject* context, std::function<void(ApiResult<HelpPage>)> done);
+    // The problem report's body: the category, the text trimmed, the open page and, with a
+    // window size, the diagnostics (else an empty map). It never holds a token.
+    Json reportBody(const QString& category, const QString& text, const std::optional<QSize>& window) const;
+    void sendReport(const Json& body, QObject* context, std::function<void(Failure)> done);
 
     // --- Workspace loaders: notifications, work, dashboards, ideas, tasks, mail, connectors ----
 

@@ -112,6 +112,7 @@ void registerAll() {
     registerAccountSections();
     registerSecuritySections();
     registerLife();
+    registerProfileHelp();
 }
 
 } // namespace gallery

@@ -71,6 +71,7 @@ void registerPhoneMemoryPlugins();
 void registerAccountSections();
 void registerSecuritySections();
 void registerLife();
+void registerProfileHelp();
 void registerAll();
 
 } // namespace gallery

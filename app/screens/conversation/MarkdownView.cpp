@@ -313,7 +313,9 @@ void MarkdownView::openLink(const QString& href) {
     // Only web links leave the answer; anything else (javascript:, file:, data:) opens nothing.
     const QUrl url(href);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return;
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    const bool mail = m_style.mailLinks && scheme == QLatin1String("mailto");
+    if (!url.isValid() || (!web && !mail)) return;
     m_state.openUrl(href);
 }
 
@@ -323,8 +325,8 @@ QString MarkdownView::css() const {
     QString css = QStringLiteral(
         "p { margin-top: 0px; margin-bottom: 0px; line-height: @lh%; }"
         "li { line-height: @lh%; }"
-        "h1 { font-size: @h1; font-weight: 600; margin-top: 4px; margin-bottom: 0px; }"
-        "h2 { font-size: @h2; font-weight: 600; margin-top: 4px; margin-bottom: 0px; }"
+        "h1 { font-size: @h1; font-weight: @h1w; margin-top: 4px; margin-bottom: 0px; }"
+        "h2 { font-size: @h2; font-weight: 600; margin-top: 4px; margin-bottom: 0px;@h2lh }"
         "h3 { font-size: @h3; font-weight: 600; margin-top: 2px; margin-bottom: 0px; }"
         "h4, h5, h6 { font-size: @body; font-weight: 600; margin-top: 0px; margin-bottom: 0px; }"
         "ul, ol { margin-top: 0px; margin-bottom: 0px; }"
@@ -340,8 +342,13 @@ QString MarkdownView::css() const {
         const qreal px = m_style.paragraphPx * scale;
         return pt(m_style.headingCapPx > 0 ? qMin(px, m_style.headingCapPx) : px);
     };
-    css.replace(QLatin1String("@h1"), heading(1.5));
-    css.replace(QLatin1String("@h2"), heading(1.3));
+    css.replace(QLatin1String("@h1w"), m_style.h1Px > 0 ? QStringLiteral("700") : QStringLiteral("600"));
+    css.replace(QLatin1String("@h2lh"),
+                m_style.h2LineHeight > 0
+                    ? QStringLiteral(" line-height: %1%;").arg(qRound(m_style.h2LineHeight * 100))
+                    : QString());
+    css.replace(QLatin1String("@h1"), m_style.h1Px > 0 ? pt(m_style.h1Px) : heading(1.5));
+    css.replace(QLatin1String("@h2"), m_style.h2Px > 0 ? pt(m_style.h2Px) : heading(1.3));
     css.replace(QLatin1String("@h3"), heading(1.15));
     css.replace(QLatin1String("@body"), pt(m_style.paragraphPx));
     css.replace(QLatin1String("@code"), pt(13.5));

@@ -23,13 +23,24 @@ struct MarkdownStyle {
     // Headings grow no larger than this (a card's own title); none when 0.
     qreal headingCapPx = 0;
 
+    // Long reads size their first two heading levels themselves (when above 0): the first bold,
+    // the second with a line height of its own.
+    qreal h1Px = 0;
+    qreal h2Px = 0;
+    qreal h2LineHeight = 0;
+    // Mail links open too.
+    bool mailLinks = false;
+
     static MarkdownStyle answer() { return {}; }
     static MarkdownStyle card() { return {14.5, 1.55, false, false, 15}; }
+    // A help page: read, not selected.
+    static MarkdownStyle page() { return {15.5, 1.65, true, false, 0, 28, 20, 2.0, true}; }
 };
 
 // A markdown text as a column of its top-level blocks. A new text is parsed whole, but only the
 // blocks that differ from the ones shown are laid out again; while a text streams, new texts are
-// taken at most once per frame. Links open through the state's link opener, web links only. Its
+// taken at most once per frame. Links open through the state's link opener, web links only (and
+// mail links in a page's style). Its
 // text can be selected across blocks and copied.
 class MarkdownView : public QWidget {
     Q_OBJECT

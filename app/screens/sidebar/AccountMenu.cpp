@@ -1,5 +1,6 @@
 #include "AccountMenu.h"
 
+#include "screens/HelpPageScreen.h"
 #include "screens/Router.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
@@ -11,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -74,6 +76,25 @@ private:
     QWidgetAction* m_action;
 };
 
+// A menu whose items marked "chevron" end with a chevron.
+class ChevronMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QMenu::paintEvent(event);
+        QPainter painter(this);
+        const QPixmap chevron = ui::iconPixmap(QStringLiteral("chevron_right"),
+                                               KeltoThemeX::tokens().textMuted, 18, devicePixelRatioF());
+        for (QAction* action : actions()) {
+            if (action->data().toString() != QLatin1String("chevron")) continue;
+            const QRect item = actionGeometry(action);
+            painter.drawPixmap(item.right() - 12 - 18, item.center().y() - 9, chevron);
+        }
+    }
+};
+
 } // namespace
 
 AccountTexts AccountTexts::read(const AppState& state) {
@@ -109,7 +130,7 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     const AccountTexts who = AccountTexts::read(*state);
     const KeltoTokens& t = KeltoThemeX::tokens();
     QWidget* window = context->window();
-    auto* menu = new QMenu(window);
+    auto* menu = new ChevronMenu(window);
     menu->setObjectName(QStringLiteral("accountMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(280);
@@ -132,10 +153,8 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
         QObject::connect(item, &QAction::triggered, menu, run(std::move(action)));
         return item;
     };
-    // The profile editor and the plans dialog open from settings sections until they have their
-    // own dialogs.
     auto profile = [guard, state](std::function<void()> finished) {
-        goTo(guard, state, Route::Settings, QStringLiteral("account"), std::move(finished));
+        if (guard) showProfileEditor(guard, state, std::move(finished));
     };
 
     QWidgetAction* header = headerAction(menu, who);
@@ -147,7 +166,7 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     if (who.freeTier)
         add("accountUpgrade", QStringLiteral("auto_awesome"), QStringLiteral("Try Plus free"),
             [guard, state](std::function<void()> finished) {
-                goTo(guard, state, Route::Settings, QStringLiteral("billing"), std::move(finished));
+                if (guard) showPlans(guard, state, std::move(finished));
             });
     add("accountPersonalization", QStringLiteral("tune"), QStringLiteral("Personalization"),
         [guard, state](std::function<void()> finished) {
@@ -159,8 +178,14 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
             goTo(guard, state, Route::Settings, std::nullopt, std::move(finished));
         });
     menu->addSeparator();
-    add("accountHelp", QStringLiteral("help_outline"), QStringLiteral("Help"),
-        [guard, state](std::function<void()> finished) { showShortcuts(guard, state, std::move(finished)); });
+    // The help menu opens beside where this one was.
+    QPointer<QMenu> self(menu);
+    QAction* help = add("accountHelp", QStringLiteral("help_outline"), QStringLiteral("Help"),
+                        [guard, state, self](std::function<void()> finished) {
+                            const QPoint at = self ? self->pos() : QPoint();
+                            showHelpMenu(guard, state, at + QPoint(helpMenuShift, 0), std::move(finished));
+                        });
+    help->setData(QStringLiteral("chevron"));
     add("accountLogout", QStringLiteral("logout"), QStringLiteral("Log out"),
         [state](std::function<void()> finished) { state->logout(true, std::move(finished)); });
 
@@ -173,4 +198,47 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     menu->popup(window->mapToGlobal(at()));
     // Its height is final only once it shows (its style applies then).
     menu->move(window->mapToGlobal(at()));
+}
+
+void showHelpMenu(QWidget* context, AppState* state, const QPoint& at, std::function<void()> done) {
+    if (!context) return;
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* menu = new QMenu(context->window());
+    menu->setObjectName(QStringLiteral("helpMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setMinimumWidth(260);
+    menu->setFont(ui::textFont(15));
+    QPointer<QWidget> guard(context);
+    // A choice made after the opener left the screen is ignored.
+    auto add = [&](const char* name, const QString& icon, const QString& label,
+                   std::function<void(QWidget*)> action) {
+        QAction* item = menu->addAction(ui::icon(icon, t.text, 20), label);
+        item->setObjectName(QLatin1String(name));
+        QObject::connect(item, &QAction::triggered, menu, [guard, action] {
+            if (guard && guard->isVisible()) action(guard);
+        });
+    };
+    // A help page is pushed, not waited for.
+    auto page = [state, done](const QString& slug) {
+        return [state, slug, done](QWidget* from) {
+            openHelpPage(from, state, slug);
+            if (done) done();
+        };
+    };
+    add("helpCenter", QStringLiteral("help_outline"), QStringLiteral("Help center"),
+        page(QStringLiteral("help-center")));
+    add("helpReleaseNotes", QStringLiteral("edit_note"), QStringLiteral("Release notes"),
+        page(QStringLiteral("release-notes")));
+    add("helpDownload", QStringLiteral("download_for_offline"), QStringLiteral("Download apps"),
+        page(QStringLiteral("download")));
+    add("helpShortcuts", QStringLiteral("keyboard"), QStringLiteral("Keyboard shortcuts"),
+        [state, done](QWidget* from) { showShortcuts(from, state, done); });
+    menu->addSeparator();
+    add("helpTerms", QStringLiteral("description"), QStringLiteral("Terms of Service"),
+        page(QStringLiteral("terms")));
+    add("helpPrivacy", QStringLiteral("info_outline"), QStringLiteral("Privacy Policy"),
+        page(QStringLiteral("privacy")));
+    add("helpBug", QStringLiteral("bug_report"), QStringLiteral("Report a bug"),
+        [state, done](QWidget* from) { showProblemReport(from, state, done); });
+    menu->popup(at);
 }

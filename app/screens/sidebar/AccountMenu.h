@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -25,3 +26,11 @@ struct AccountTexts {
 // action; `done` runs after that action ends, and not at all when the menu is dismissed or `context` is gone.
 void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets,
                      std::function<void()> done = {});
+
+// How far right of the account menu the help menu opens.
+inline constexpr int helpMenuShift = 300;
+
+// Opens the help menu (at least 260 wide) at the global position `at`: help pages, the shortcuts,
+// the problem report. `done` runs after the shortcuts or the report closed; a help page is pushed
+// and not waited for. A choice made once `context` is gone or hidden is ignored.
+void showHelpMenu(QWidget* context, AppState* state, const QPoint& at, std::function<void()> done = {});

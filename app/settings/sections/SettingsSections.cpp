@@ -18,9 +18,7 @@ const QList<SettingsSection>& settingsSections() {
         securitySection(),
         parentalSection(),
         trustedContactSection(),
-        placeholderSection(QStringLiteral("account"), QStringLiteral("Account"),
-                           QStringLiteral("person_outline"),
-                           QStringLiteral("name username email delete account keys model byok")),
+        accountSection(),
         keyboardSection(),
     };
     return all;

@@ -25,6 +25,7 @@ SettingsSection storageSection();
 SettingsSection securitySection();
 SettingsSection parentalSection();
 SettingsSection trustedContactSection();
+SettingsSection accountSection();
 
 // A section whose view is not built yet: its header alone.
 SettingsSection placeholderSection(const QString& id, const QString& title, const QString& icon,

@@ -1,0 +1,113 @@
+#include "HelpPageScreen.h"
+
+#include "screens/conversation/MarkdownView.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
+#include "ui/Navigator.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum PageIndex { ringPage, errorPage, textPage };
+
+} // namespace
+
+HelpPageScreen::HelpPageScreen(AppState& state, const QString& slug, QWidget* parent)
+    : PageFrame(QString(), parent)
+    , m_state(state)
+    , m_slug(slug) {
+    setObjectName(QStringLiteral("helpPage"));
+    m_pages = new QStackedWidget(this);
+
+    auto* ring = new QWidget(m_pages);
+    auto* ringBox = new QGridLayout(ring);
+    auto* busy = new BusyRing(28, ring);
+    busy->setObjectName(QStringLiteral("helpRing"));
+    ringBox->addWidget(busy, 0, 0, Qt::AlignCenter);
+
+    auto* error = new QWidget(m_pages);
+    auto* errorBox = new QGridLayout(error);
+    errorBox->setContentsMargins(padding, padding, padding, padding);
+    m_errorView = new QLabel(error);
+    m_errorView->setObjectName(QStringLiteral("helpError"));
+    m_errorView->setTextFormat(Qt::PlainText);
+    m_errorView->setWordWrap(true);
+    m_errorView->setAlignment(Qt::AlignCenter);
+    m_errorView->setFont(ui::textFont(15));
+    errorBox->addWidget(m_errorView, 0, 0, Qt::AlignCenter);
+
+    auto* scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("helpScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* sheet = new QWidget(scroll);
+    auto* row = new QHBoxLayout(sheet);
+    row->setContentsMargins(padding, padding, padding, padding);
+    auto* column = new QWidget(sheet);
+    column->setMaximumWidth(columnWidth);
+    auto* columnBox = new QVBoxLayout(column);
+    columnBox->setContentsMargins(0, 0, 0, 0);
+    m_view = new MarkdownView(state, MarkdownStyle::page(), column);
+    m_view->setObjectName(QStringLiteral("helpMarkdown"));
+    columnBox->addWidget(m_view);
+    columnBox->addStretch();
+    row->addStretch();
+    row->addWidget(column, 1);
+    row->addStretch();
+    scroll->setWidget(sheet);
+
+    m_pages->insertWidget(ringPage, ring);
+    m_pages->insertWidget(errorPage, error);
+    m_pages->insertWidget(textPage, scroll);
+    body()->addWidget(m_pages);
+
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &HelpPageScreen::restyle);
+    restyle();
+    refresh();
+}
+
+void HelpPageScreen::showEvent(QShowEvent* event) {
+    PageFrame::showEvent(event);
+    if (!std::exchange(m_started, true)) load();
+}
+
+void HelpPageScreen::load() {
+    QPointer<HelpPageScreen> self(this);
+    m_state.loadHelpPage(m_slug, this, [self](ApiResult<HelpPage> result) {
+        if (!self) return;
+        if (!result.ok()) {
+            self->m_error = ui::errText(result.error());
+        } else {
+            self->m_markdown = result.value().markdown;
+            self->setTitle(result.value().title.value_or(QString()));
+            self->m_view->setMarkdown(*self->m_markdown, MarkdownView::Build::endFirst);
+        }
+        self->refresh();
+    });
+}
+
+void HelpPageScreen::refresh() {
+    m_pages->setCurrentIndex(m_error ? errorPage : m_markdown ? textPage : ringPage);
+    m_errorView->setText(m_error.value_or(QString()));
+}
+
+void HelpPageScreen::restyle() {
+    ui::setTextColor(m_errorView, KeltoThemeX::tokens().danger);
+}
+
+void openHelpPage(QWidget* context, AppState* state, const QString& slug) {
+    if (!context || !state) return;
+    Navigator::push(context, new HelpPageScreen(*state, slug));
+}

@@ -1,0 +1,260 @@
+#include "ProfileDialog.h"
+
+#include "settings/blocks/TextFields.h"
+#include "state/AppState.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+#include "ui/Tint.h"
+#include "ui/UserAvatar.h"
+#include "ui/ViewBinding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int cameraSide = 32;
+
+QLabel* label(const QString& name, const QString& text, qreal size, QWidget* parent) {
+    auto* out = new QLabel(text, parent);
+    out->setObjectName(name);
+    out->setTextFormat(Qt::PlainText);
+    out->setFont(ui::textFont(size));
+    out->setWordWrap(true);
+    return out;
+}
+
+std::optional<QString> profileEmail(const AppState& state) {
+    return state.me() ? state.me()->email : std::nullopt;
+}
+
+} // namespace
+
+ProfileDialog::ProfileDialog(AppState& state, QWidget* parent)
+    : QDialog(parent)
+    , m_state(state) {
+    setObjectName(QStringLiteral("profileDialog"));
+    setWindowTitle(QStringLiteral("Edit profile"));
+    setModal(true);
+    setFixedWidth(width);
+
+    auto* heading = label(QStringLiteral("profileTitle"), QStringLiteral("Edit profile"), 18, this);
+    heading->setFont(ui::textFont(18, QFont::DemiBold));
+
+    // The camera sits over the avatar's lower right edge.
+    auto* picture = new QWidget(this);
+    picture->setFixedSize(2 * avatarRadius, 2 * avatarRadius);
+    m_avatar = new UserAvatar(avatarRadius, std::nullopt, QStringLiteral("U"), picture);
+    m_avatar->setObjectName(QStringLiteral("profileAvatar"));
+    m_avatar->move(0, 0);
+    m_camera = new QToolButton(picture);
+    m_camera->setObjectName(QStringLiteral("profileCamera"));
+    m_camera->setToolTip(QStringLiteral("Change photo"));
+    m_camera->setAccessibleName(QStringLiteral("Change photo"));
+    m_camera->setFixedSize(cameraSide, cameraSide);
+    m_camera->setIconSize(QSize(18, 18));
+    m_camera->setCursor(Qt::PointingHandCursor);
+    m_camera->move(2 * avatarRadius - cameraSide, 2 * avatarRadius - cameraSide);
+    m_removePhoto = new QPushButton(QStringLiteral("Remove photo"), this);
+    m_removePhoto->setObjectName(QStringLiteral("profileRemovePhoto"));
+    m_removePhoto->setFlat(true);
+
+    const Profile none;
+    const Profile& me = state.me() ? *state.me() : none;
+    m_nameLabel = label(QStringLiteral("profileNameLabel"), QStringLiteral("Display name"), 13, this);
+    m_name = settings::lineField(QStringLiteral("profileName"), QString(), nameLength, this);
+    m_name->setText(me.displayName.value_or(QString()));
+    m_usernameLabel = label(QStringLiteral("profileUsernameLabel"), QStringLiteral("Username"), 13, this);
+    m_at = label(QStringLiteral("profileAt"), QStringLiteral("@"), 14, this);
+    m_at->setWordWrap(false);
+    m_username = settings::lineField(QStringLiteral("profileUsername"), QString(), usernameLength, this);
+    m_username->setText(me.username.value_or(QString()));
+    m_usernameHint =
+        label(QStringLiteral("profileUsernameHint"), QStringLiteral("Letters, numbers, . and _"), 12, this);
+    m_errorView = label(QStringLiteral("profileError"), QString(), 13, this);
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("profileCancel"));
+    m_cancel->setFlat(true);
+    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_save->setObjectName(QStringLiteral("profileSave"));
+    for (QPushButton* button : {m_removePhoto, m_cancel, m_save})
+        button->setAutoDefault(false);
+
+    connect(m_camera, &QToolButton::clicked, this, &ProfileDialog::pickPicture);
+    connect(m_removePhoto, &QPushButton::clicked, this, &ProfileDialog::removePhoto);
+    connect(m_name, &QLineEdit::textChanged, this, &ProfileDialog::refresh);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &ProfileDialog::save);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 22, 24, 20);
+    layout->setSpacing(8);
+    layout->addWidget(heading);
+    layout->addSpacing(8);
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    layout->addWidget(m_removePhoto, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+    layout->addWidget(m_nameLabel);
+    layout->addWidget(m_name);
+    layout->addSpacing(4);
+    layout->addWidget(m_usernameLabel);
+    auto* username = new QHBoxLayout;
+    username->setSpacing(6);
+    username->addWidget(m_at);
+    username->addWidget(m_username, 1);
+    layout->addLayout(username);
+    layout->addWidget(m_usernameHint);
+    layout->addWidget(m_errorView);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_save);
+    layout->addSpacing(10);
+    layout->addLayout(buttons);
+
+    m_binding = new ViewBinding(this, [this] { refresh(); });
+    m_binding->followChanges(&state, &AppState::changed, AppState::Change::profile);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ProfileDialog::restyle);
+    restyle();
+    refresh();
+    m_name->setFocus();
+}
+
+namespace {
+
+// The first character whole: a character outside the basic plane is two UTF-16 units, and half of
+// one draws as garbage.
+QString firstCharacter(const QString& text) {
+    const qsizetype length =
+        text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate() ? 2 : 1;
+    return text.left(length).toUpper();
+}
+
+} // namespace
+
+QString ProfileDialog::letterFor(const QString& displayName, const std::optional<QString>& email) {
+    const QString name = displayName.trimmed();
+    if (!name.isEmpty()) return firstCharacter(name);
+    if (email && !email->isEmpty()) return firstCharacter(*email);
+    return QStringLiteral("U");
+}
+
+QString ProfileDialog::pictureType(const QString& fileName) {
+    QString subtype = fileName.mid(fileName.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    if (subtype == QLatin1String("jpg")) subtype = QStringLiteral("jpeg");
+    return QStringLiteral("image/") + subtype;
+}
+
+ProfileDialog::Picture ProfileDialog::readPicture(const QString& path) {
+    QFile file(path);
+    // The size is asked before opening, and never more than one byte past the limit is read,
+    // whatever the file claims to hold.
+    const QString tooLarge = QStringLiteral("The picture is larger than 10 MB.");
+    if (file.exists() && file.size() > maxPictureBytes) return {{}, tooLarge};
+    if (!file.open(QIODevice::ReadOnly))
+        return {{},
+                ui::errText(QStringLiteral("Could not read ") + QFileInfo(path).fileName() +
+                            QStringLiteral(": ") + file.errorString())};
+    QByteArray bytes = file.read(maxPictureBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return {{},
+                ui::errText(QStringLiteral("Could not read ") + QFileInfo(path).fileName() +
+                            QStringLiteral(": ") + file.errorString())};
+    if (bytes.size() > maxPictureBytes) return {{}, tooLarge};
+    return {std::move(bytes), std::nullopt};
+}
+
+void ProfileDialog::pickPicture() {
+    if (m_busy) return;
+    m_state.pickImage(this, [this](const QString& path) {
+        if (!path.isEmpty()) upload(path);
+    });
+}
+
+void ProfileDialog::upload(const QString& path) {
+    if (m_busy) return;
+    m_busy = true;
+    refresh();
+    Picture picture = readPicture(path);
+    if (picture.refusal) {
+        m_busy = false;
+        return fail(*picture.refusal);
+    }
+    const QString name = QFileInfo(path).fileName();
+    QPointer<ProfileDialog> self(this);
+    m_state.uploadAvatar(name, picture.bytes, pictureType(name), this, [self](AppState::Failure failure) {
+        if (!self) return;
+        self->m_busy = false;
+        if (failure) return self->fail(ui::errText(*failure));
+        self->refresh();
+    });
+}
+
+void ProfileDialog::save() {
+    if (m_busy) return;
+    QPointer<ProfileDialog> self(this);
+    m_state.saveProfile(m_name->text().trimmed(), m_username->text().trimmed(), this,
+                        [self](AppState::Failure failure) {
+                            if (!self) return;
+                            if (failure) return self->fail(ui::errText(*failure));
+                            self->accept();
+                        });
+}
+
+void ProfileDialog::removePhoto() {
+    // A refused removal leaves the picture and says nothing: the profile still shows it.
+    m_state.removeAvatar(this, {});
+}
+
+void ProfileDialog::fail(const QString& text) {
+    m_error = text;
+    refresh();
+}
+
+void ProfileDialog::refresh() {
+    const std::optional<QString> avatar = m_state.me() ? m_state.me()->avatar : std::nullopt;
+    m_avatar->set(avatar, letterFor(m_name->text(), profileEmail(m_state)));
+    m_removePhoto->setVisible(avatar.has_value());
+    m_camera->setEnabled(!m_busy);
+    m_save->setEnabled(!m_busy);
+    m_errorView->setVisible(m_error.has_value());
+    m_errorView->setText(m_error.value_or(QString()));
+    adjustSize();
+}
+
+void ProfileDialog::restyle() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    for (QLabel* text : {m_nameLabel, m_usernameLabel})
+        ui::setTextColor(text, t.textSecondary);
+    ui::setTextColor(m_at, t.textSecondary);
+    ui::setTextColor(m_usernameHint, t.textMuted);
+    ui::setTextColor(m_errorView, t.danger);
+    ui::setTextColor(m_removePhoto, t.danger);
+    ui::fillButton(m_save, t.accent, t.bg);
+    m_camera->setIcon(ui::icon(QStringLiteral("photo_camera"), t.text, 18));
+    m_camera->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: "
+                       "%3px; }")
+            .arg(t.surfaceAlt.name(), t.border.name())
+            .arg(cameraSide / 2));
+}
+
+void showEditProfile(QWidget* context, AppState& state, std::function<void()> done) {
+    auto* dialog = new ProfileDialog(state, context);
+    ui::openDialog(dialog, [done = std::move(done)](int) {
+        if (done) done();
+    });
+}
