@@ -83,6 +83,9 @@ void registerAll() {
     registerPhoneMemoryPlugins();
     registerAccountSections();
     registerLife();
+    // The integrations and learning screens.
+    registerIntegrations();
+    registerLearning();
 }
 
 } // namespace gallery

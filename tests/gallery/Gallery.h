@@ -63,6 +63,9 @@ void registerPreferenceSections();
 void registerPhoneMemoryPlugins();
 void registerAccountSections();
 void registerLife();
+// The integrations and learning screens.
+void registerIntegrations();
+void registerLearning();
 void registerAll();
 
 } // namespace gallery
