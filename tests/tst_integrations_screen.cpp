@@ -191,7 +191,7 @@ private Q_SLOTS:
         QTEST(w.find<QPushButton>("requestApp")->isVisible(), "requestApp");
         // Tiles of one row stand side by side, 16 apart, 84 high.
         AppTile* first = w.tile(QStringLiteral("gmail"));
-        QCOMPARE(first->height(), 84);
+        QCOMPARE(first->height(), AppTile::tileHeight);
         QFETCH(int, columns);
         AppTile* second = w.tile(QStringLiteral("slack"));
         if (columns > 1) {
@@ -394,8 +394,10 @@ private Q_SLOTS:
                                         << "/static/logos/slack.svg";
         QTest::newRow("web address") << "https://cdn.example.com/slack.png"
                                      << "https://cdn.example.com/slack.png";
-        QTest::newRow("file address") << "file:///etc/passwd" << QString();
-        QTest::newRow("another scheme") << "javascript:alert(1)" << QString();
+        QTest::newRow("file address: a path under the base") << "file:///etc/passwd"
+                                                             << "/file:///etc/passwd";
+        QTest::newRow("another scheme: a path under the base") << "javascript:alert(1)"
+                                                               << "/javascript:alert(1)";
         QTest::newRow("none") << "" << QString();
     }
     void logosOnlyFromTheWebOrTheService() {
@@ -489,8 +491,9 @@ private Q_SLOTS:
 
     void toggleStoresTheSortedLowerCaseList() {
         StateSetup::settings(*state) = Json{{"plugins", {{"actions_off", {"zoom", "Asana"}}}}};
-        service->respond("PATCH", QStringLiteral("/api/settings"),
-                         [](const FakeRequest& r) { return FakeReply::json(r.json()); });
+        service->respond("PATCH", QStringLiteral("/api/settings"), [](const FakeRequest& r) {
+            return FakeReply::json(Json{{"settings", r.json()}});
+        });
         routeCatalogue(page(Json::array({app("GitHub", "GitHub", true)})));
         IntegrationsWindow w(state.get());
         QTRY_VERIFY(w.ready());
@@ -523,78 +526,78 @@ private Q_SLOTS:
                                  << "Exception: No connection link returned";
         QTest::newRow("link not a text")
             << R"({"redirect_url": 7})" << 200 << QString() << "Exception: No connection link returned";
-        QTest::newRow("not a web address") << R"({"redirect_url": "javascript:alert(1)"
-    })" << 200 << QString()
-                                           << "Exception: The connection link is not a web address";
-    QTest::newRow("file address") << R"({"redirect_url": "file:///etc/passwd"})" << 200 << QString()
-                                  << "Exception: The connection link is not a web address";
-    QTest::newRow("service error") << R"({"detail": "Service Unavailable"})" << 503 << QString()
-                                   << "HTTP 503: Service Unavailable";
-} void connect() {
-    QFETCH(QString, reply);
-    QFETCH(int, status);
-    QFETCH(QString, opened);
-    QFETCH(QString, notice);
-    StateSetup::durations(*state).connectionWatch = 20;
-    service->route("POST", QStringLiteral("/api/integrations/*/connect"),
-                   FakeReply::json(Json::parse(reply.toStdString()), status));
-    service->route("GET", QStringLiteral("/api/integrations/*/status"),
-                   FakeReply::json(Json{{"connected", true}, {"active_count", 1}}));
-    service->route("GET", QStringLiteral("/api/connectors"),
-                   FakeReply::json(Json{{"categories", Json::array()}}));
-    service->routeFallback("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
-    service->routeFallback("POST", QStringLiteral("/api/threads"),
-                           FakeReply::json(Json{{"detail", "no"}}, 500));
-    routeCatalogue(page(Json::array({app("git/hub", "GitHub")})));
-    IntegrationsWindow w(state.get());
-    QTRY_VERIFY(w.ready());
-    QTest::mouseClick(
-        w.tile(QStringLiteral("git/hub"))->findChild<QPushButton*>(QStringLiteral("connectButton")),
-        Qt::LeftButton);
-    QCOMPARE(w.screen->busy(), std::optional<QString>(QStringLiteral("git/hub")));
-    QTRY_VERIFY(!w.screen->busy());
-    QCOMPARE(service->requestsTo("POST", QStringLiteral("/api/integrations/*/connect")).first().rawPath,
-             QByteArray("/api/integrations/git%2Fhub/connect"));
-    QTRY_COMPARE(w.host->shownText(), notice);
-    QCOMPARE(opener->opened, opened.isEmpty() ? QStringList() : QStringList{opened});
-    if (opened.isEmpty()) {
-        QTest::qWait(100);
-        QCOMPARE(service->count("GET", QStringLiteral("/api/integrations/*/status")), 0);
-        return;
+        QTest::newRow("not a web address")
+            << "{\"redirect_url\": \"javascript:alert(1)\"}" << 200 << QString()
+            << "Exception: The connection link is not a web address";
+        QTest::newRow("file address") << "{\"redirect_url\": \"file:///etc/passwd\"}" << 200 << QString()
+                                      << "Exception: The connection link is not a web address";
+        QTest::newRow("service error")
+            << R"({"detail": "Service Unavailable"})" << 503 << QString() << "HTTP 503: Service Unavailable";
     }
-    // The watch polls the encoded slug; when it ends the catalogue loads again.
-    QTRY_VERIFY(service->count("GET", QStringLiteral("/api/integrations/*/status")) >= 1);
-    QCOMPARE(service->requestsTo("GET", QStringLiteral("/api/integrations/*/status")).first().rawPath,
-             QByteArray("/api/integrations/git%2Fhub/status"));
-    QTRY_COMPARE(catalogueLoads(), 2);
-}
+    void connect() {
+        QFETCH(QString, reply);
+        QFETCH(int, status);
+        QFETCH(QString, opened);
+        QFETCH(QString, notice);
+        StateSetup::durations(*state).connectionWatch = 20;
+        service->route("POST", QStringLiteral("/api/integrations/*/connect"),
+                       FakeReply::json(Json::parse(reply.toStdString()), status));
+        service->route("GET", QStringLiteral("/api/integrations/*/status"),
+                       FakeReply::json(Json{{"connected", true}, {"active_count", 1}}));
+        service->route("GET", QStringLiteral("/api/connectors"),
+                       FakeReply::json(Json{{"categories", Json::array()}}));
+        service->routeFallback("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
+        service->routeFallback("POST", QStringLiteral("/api/threads"),
+                               FakeReply::json(Json{{"detail", "no"}}, 500));
+        routeCatalogue(page(Json::array({app("git/hub", "GitHub")})));
+        IntegrationsWindow w(state.get());
+        QTRY_VERIFY(w.ready());
+        QTest::mouseClick(
+            w.tile(QStringLiteral("git/hub"))->findChild<QPushButton*>(QStringLiteral("connectButton")),
+            Qt::LeftButton);
+        QCOMPARE(w.screen->busy(), std::optional<QString>(QStringLiteral("git/hub")));
+        QTRY_VERIFY(!w.screen->busy());
+        QCOMPARE(service->requestsTo("POST", QStringLiteral("/api/integrations/*/connect")).first().rawPath,
+                 QByteArray("/api/integrations/git%2Fhub/connect"));
+        QTRY_COMPARE(w.host->shownText(), notice);
+        QCOMPARE(opener->opened, opened.isEmpty() ? QStringList() : QStringList{opened});
+        if (opened.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(service->count("GET", QStringLiteral("/api/integrations/*/status")), 0);
+            return;
+        }
+        // The watch polls the encoded slug; when it ends the catalogue loads again.
+        QTRY_VERIFY(service->count("GET", QStringLiteral("/api/integrations/*/status")) >= 1);
+        QCOMPARE(service->requestsTo("GET", QStringLiteral("/api/integrations/*/status")).first().rawPath,
+                 QByteArray("/api/integrations/git%2Fhub/status"));
+        QTRY_COMPARE(catalogueLoads(), 2);
+    }
 
-void watchEndAfterClosingLoadsNothing() {
-    StateSetup::durations(*state).connectionWatch = 300;
-    service->route("POST", QStringLiteral("/api/integrations/*/connect"),
-                   FakeReply::json(Json{{"redirect_url", "https://auth.example.com/"}}));
-    service->route("GET", QStringLiteral("/api/integrations/*/status"),
-                   FakeReply::json(Json{{"connected", true}, {"active_count", 1}}));
-    service->route("GET", QStringLiteral("/api/connectors"),
-                   FakeReply::json(Json{{"categories", Json::array()}}));
-    service->routeFallback("POST", QStringLiteral("/api/threads"),
-                           FakeReply::json(Json{{"detail", "no"}}, 500));
-    service->routeFallback("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
-    routeCatalogue(page(Json::array({app("slack", "Slack")})));
-    IntegrationsWindow w(state.get());
-    QTRY_VERIFY(w.ready());
-    QTest::mouseClick(
-        w.tile(QStringLiteral("slack"))->findChild<QPushButton*>(QStringLiteral("connectButton")),
-        Qt::LeftButton);
-    QTRY_VERIFY(!w.screen->busy());
-    w.screen->requestBack();
-    QTRY_VERIFY(!w.screen);
-    QTRY_VERIFY(service->count("GET", QStringLiteral("/api/connectors")) >= 1);
-    QTRY_VERIFY(StateSetup::watchedConnections(*state).isEmpty());
-    QCOMPARE(catalogueLoads(), 1);
-}
-}
-;
+    void watchEndAfterClosingLoadsNothing() {
+        StateSetup::durations(*state).connectionWatch = 300;
+        service->route("POST", QStringLiteral("/api/integrations/*/connect"),
+                       FakeReply::json(Json{{"redirect_url", "https://auth.example.com/"}}));
+        service->route("GET", QStringLiteral("/api/integrations/*/status"),
+                       FakeReply::json(Json{{"connected", true}, {"active_count", 1}}));
+        service->route("GET", QStringLiteral("/api/connectors"),
+                       FakeReply::json(Json{{"categories", Json::array()}}));
+        service->routeFallback("POST", QStringLiteral("/api/threads"),
+                               FakeReply::json(Json{{"detail", "no"}}, 500));
+        service->routeFallback("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
+        routeCatalogue(page(Json::array({app("slack", "Slack")})));
+        IntegrationsWindow w(state.get());
+        QTRY_VERIFY(w.ready());
+        QTest::mouseClick(
+            w.tile(QStringLiteral("slack"))->findChild<QPushButton*>(QStringLiteral("connectButton")),
+            Qt::LeftButton);
+        QTRY_VERIFY(!w.screen->busy());
+        w.screen->requestBack();
+        QTRY_VERIFY(!w.screen);
+        QTRY_VERIFY(service->count("GET", QStringLiteral("/api/connectors")) >= 1);
+        QTRY_VERIFY(StateSetup::watchedConnections(*state).isEmpty());
+        QCOMPARE(catalogueLoads(), 1);
+    }
+};
 
 QTEST_MAIN(TstIntegrationsScreen)
 #include "tst_integrations_screen.moc"

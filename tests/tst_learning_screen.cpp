@@ -57,7 +57,7 @@ struct LearningWindow {
     // The open dialog of that name, once it is there.
     QDialog* dialog(const char* name) const {
         QDialog* found = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] { return (found = screen ? screen->findChild<QDialog*>(QLatin1String(name)) : nullptr); },
             5000);
         return found;

@@ -13,7 +13,7 @@ AppGrid::AppGrid(LogoOf logoOf, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    verticalScrollBar()->setSingleStep(AppTile::height / 2);
+    verticalScrollBar()->setSingleStep(AppTile::tileHeight / 2);
 }
 
 void AppGrid::setApps(const QList<IntegrationApp>& apps, const QSet<QString>& readOnly,
@@ -53,7 +53,7 @@ int AppGrid::rowCount() const {
 
 void AppGrid::relayout() {
     const int rows = rowCount();
-    const int content = rows == 0 ? 0 : topMargin * 2 + rows * AppTile::height + (rows - 1) * rowGap;
+    const int content = rows == 0 ? 0 : topMargin * 2 + rows * AppTile::tileHeight + (rows - 1) * rowGap;
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, qMax(0, content - viewport()->height()));
@@ -61,7 +61,7 @@ void AppGrid::relayout() {
 }
 
 void AppGrid::place() {
-    const int stride = AppTile::height + rowGap;
+    const int stride = AppTile::tileHeight + rowGap;
     const int top = verticalScrollBar()->value();
     const int height = viewport()->height();
     // The rows in view and one screen either side.
@@ -93,7 +93,7 @@ void AppGrid::place() {
         const int row = i / m_columns;
         const int column = i % m_columns;
         tile->setGeometry(sideMargin + column * (columnWidth + columnGap), topMargin + row * stride - top,
-                          columnWidth, AppTile::height);
+                          columnWidth, AppTile::tileHeight);
         if (!tile->isVisible()) tile->setVisible(true);
     }
 }

@@ -28,7 +28,7 @@ AppTile::AppTile(QWidget* parent)
     , m_menu(new QMenu(this))
     , m_connect(new QPushButton(QStringLiteral("Connect"), this)) {
     setObjectName(QStringLiteral("appTile"));
-    setFixedHeight(height);
+    setFixedHeight(tileHeight);
     setAttribute(Qt::WA_Hover);
     m_name->setObjectName(QStringLiteral("appName"));
     m_name->setTextFormat(Qt::PlainText);

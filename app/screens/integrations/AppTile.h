@@ -21,7 +21,7 @@ class QToolButton;
 class AppTile : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int height = 84;
+    static constexpr int tileHeight = 84;
     static constexpr int logoSide = 40;
     static constexpr int tipDelayMs = 600;
 
