@@ -188,7 +188,11 @@ QWidget* LearningScreen::buildContent(const LearningRecord& record) {
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(10);
     QLabel* intro =
-        textLabel(QStringLiteral("learningIntro"), introText, 14, QFont::Normal, t.textSecondary, content);
+        textLabel(QStringLiteral("learningIntro"), QString(), 14, QFont::Normal, t.textSecondary, content);
+    // Our own fixed text, so rich text only for its line spacing.
+    intro->setTextFormat(Qt::RichText);
+    intro->setText(QStringLiteral("<p style=\"line-height:150%\">") + introText.toHtmlEscaped() +
+                   QStringLiteral("</p>"));
     column->addWidget(intro);
     if (record.lastRunAt) {
         column->addWidget(textLabel(QStringLiteral("lastPass"),
