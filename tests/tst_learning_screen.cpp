@@ -4,7 +4,6 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
-#include "ui/ElidedLabel.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 
@@ -108,8 +107,8 @@ private Q_SLOTS:
         QCOMPARE(w.texts("proposalWhen"), QStringList({"When: At the start of a month"}));
         QCOMPARE(w.texts("proposalEvidence"),
                  QStringList({"from 3 conversation(s)", "from 0 conversation(s)"}));
-        QCOMPARE(w.all<ElidedLabel>("proposalInstructions").first()->text(),
-                 QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+        // Instructions are cut after eight lines on the card.
+        QCOMPARE(w.texts("proposalInstructions").first(), QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8…"));
         QCOMPARE(w.texts("skillName"), QStringList({"tax/2025 summary", "flight_checkin"}));
         QCOMPARE(w.texts("insightLine"),
                  QStringList({"• You book trains on Fridays", "• Receipts come by mail"}));

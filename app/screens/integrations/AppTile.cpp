@@ -19,10 +19,55 @@
 #include <QToolButton>
 #include <QToolTip>
 
+namespace {
+
+// The app's name in one line, cut with an ellipsis, and when it signs in by OAuth2 a small shield
+// right after it.
+class NameLine : public QWidget {
+public:
+    explicit NameLine(QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("appName"));
+        setFont(ui::textFont(16, QFont::Medium));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+    void set(const QString& name, bool shield) {
+        m_text = name;
+        m_shield = shield;
+        setAccessibleName(shield ? name + QStringLiteral(", OAuth2") : name);
+        update();
+    }
+    QString text() const { return m_text; }
+    QSize sizeHint() const override { return {120, fontMetrics().height() + 4}; }
+    QSize minimumSizeHint() const override { return {24, fontMetrics().height() + 4}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QPainter p(this);
+        const int shieldRoom = m_shield ? shieldSide + gap : 0;
+        const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, qMax(0, width() - shieldRoom));
+        p.setPen(t.text);
+        const QRect textRect(0, 0, fontMetrics().horizontalAdvance(shown), height());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
+        if (m_shield)
+            p.drawPixmap(textRect.right() + 1 + gap, (height() - shieldSide) / 2,
+                         ui::iconPixmap(QStringLiteral("verified_user"), t.textMuted, shieldSide,
+                                        devicePixelRatioF()));
+    }
+
+private:
+    static constexpr int shieldSide = 16;
+    static constexpr int gap = 6;
+    QString m_text;
+    bool m_shield = false;
+};
+
+} // namespace
+
 AppTile::AppTile(QWidget* parent)
     : QWidget(parent)
-    , m_name(new QLabel(this))
-    , m_shield(new QLabel(this))
+    , m_name(new NameLine(this))
     , m_ring(new BusyRing(20, 2, BusyRing::Tone::Accent, this))
     , m_connected(new QToolButton(this))
     , m_menu(new QMenu(this))
@@ -30,14 +75,6 @@ AppTile::AppTile(QWidget* parent)
     setObjectName(QStringLiteral("appTile"));
     setFixedHeight(tileHeight);
     setAttribute(Qt::WA_Hover);
-    m_name->setObjectName(QStringLiteral("appName"));
-    m_name->setTextFormat(Qt::PlainText);
-    m_name->setFont(ui::textFont(16, QFont::Medium));
-    m_name->setMinimumWidth(24);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_shield->setObjectName(QStringLiteral("oauthShield"));
-    m_shield->setAccessibleName(QStringLiteral("OAuth2"));
-    m_shield->setFixedSize(16, 16);
     m_ring->setObjectName(QStringLiteral("tileBusy"));
     m_connected->setObjectName(QStringLiteral("connectedButton"));
     m_connected->setToolTip(QStringLiteral("Connected"));
@@ -61,12 +98,7 @@ AppTile::AppTile(QWidget* parent)
     row->setSpacing(12);
     m_logo = new BrandLogo(QStringLiteral("?"), std::nullopt, logoSide, 8, QString(), nullptr, this);
     row->addWidget(m_logo);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(6);
-    nameRow->addWidget(m_name, 1);
-    nameRow->addWidget(m_shield);
-    nameRow->addStretch(0);
-    row->addLayout(nameRow, 1);
+    row->addWidget(m_name, 1);
     row->addWidget(m_ring);
     row->addWidget(m_connected);
     row->addWidget(m_connect);
@@ -133,7 +165,7 @@ void AppTile::present(const IntegrationApp& app, const std::optional<QUrl>& logo
         delete m_logo;
         m_logo = fresh;
     }
-    m_shield->setVisible(app.auth.contains(QLatin1String("oauth2")));
+    static_cast<NameLine*>(m_name)->set(app.shownName(), app.auth.contains(QLatin1String("oauth2")));
     m_ring->setVisible(busy);
     m_connected->setVisible(!busy && app.connected);
     m_connect->setVisible(!busy && !app.connected);
@@ -146,7 +178,6 @@ void AppTile::present(const IntegrationApp& app, const std::optional<QUrl>& logo
         }
     }
     restyle();
-    elideName();
 }
 
 bool AppTile::event(QEvent* event) {
@@ -179,21 +210,9 @@ void AppTile::paintEvent(QPaintEvent*) {
     p.drawPath(path);
 }
 
-void AppTile::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    elideName();
-}
-
-void AppTile::elideName() {
-    const int room = qMax(0, m_name->width());
-    m_name->setText(m_name->fontMetrics().elidedText(m_app.shownName(), Qt::ElideRight, room));
-}
-
 void AppTile::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    ui::setTextColor(m_name, t.text);
-    m_shield->setPixmap(
-        ui::iconPixmap(QStringLiteral("verified_user"), t.textMuted, 16, devicePixelRatioF()));
+    m_name->update();
     m_connected->setIcon(
         ui::icon(m_readOnly ? QStringLiteral("visibility") : QStringLiteral("check_circle"), t.success, 16));
     ui::setTextColor(m_connected, t.success);

@@ -9,7 +9,6 @@
 
 class BrandLogo;
 class BusyRing;
-class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -45,11 +44,9 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void restyle();
-    void elideName();
 
     IntegrationApp m_app;
     std::optional<QUrl> m_logoUrl;
@@ -57,8 +54,7 @@ private:
     bool m_busy = false;
     bool m_shown = false;
     BrandLogo* m_logo = nullptr;
-    QLabel* m_name;
-    QLabel* m_shield;
+    QWidget* m_name; // the name, cut to fit, and the OAuth2 shield right after it
     BusyRing* m_ring;
     QToolButton* m_connected;
     QMenu* m_menu;

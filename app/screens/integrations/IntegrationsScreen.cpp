@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -46,6 +47,19 @@ QLabel* mutedCentred(const QString& name, QWidget* parent) {
     return label;
 }
 
+// The one-pixel line under the filters.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("divider"));
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), KeltoThemeX::tokens().border); }
+};
+
 } // namespace
 
 IntegrationsScreen::IntegrationsScreen(AppState* state, const QString& search, const QString& segment,
@@ -64,7 +78,7 @@ IntegrationsScreen::IntegrationsScreen(AppState* state, const QString& search, c
                                      m_tab == QLatin1String("connected") ? 1 : 0, this))
     , m_categories(new QComboBox(this))
     , m_requestApp(new QPushButton(QStringLiteral("Request app"), this))
-    , m_divider(new QWidget(this))
+    , m_divider(new Divider(this))
     , m_pages(new QStackedWidget(this))
     , m_empty(mutedCentred(QStringLiteral("appsEmpty"), m_pages))
     , m_grid(new AppGrid([state](const QString& logo) { return state->serviceUrl(logo); }, m_pages)) {
@@ -122,9 +136,6 @@ IntegrationsScreen::IntegrationsScreen(AppState* state, const QString& search, c
     filters->addWidget(m_requestApp, 0, Qt::AlignVCenter);
     column->addLayout(filters);
 
-    m_divider->setObjectName(QStringLiteral("divider"));
-    m_divider->setFixedHeight(1);
-    m_divider->setAutoFillBackground(true);
     column->addWidget(m_divider);
 
     auto* ringHolder = new QWidget(m_pages);
@@ -297,7 +308,7 @@ void IntegrationsScreen::restyle() {
     ui::setTextColor(m_total, t.textMuted);
     ui::setTextColor(m_notConfigured, t.textMuted);
     ui::setTextColor(m_empty, t.textMuted);
-    ui::tint(m_divider, QPalette::Window, t.border);
+    m_divider->update();
     m_clear->setIcon(ui::icon(QStringLiteral("close"), t.textMuted, 18));
     if (m_search->actions().size() < 2)
         m_search->addAction(ui::icon(QStringLiteral("search"), t.textMuted, 18), QLineEdit::LeadingPosition);

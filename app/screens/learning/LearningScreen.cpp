@@ -6,7 +6,6 @@
 #include "ui/BusyRing.h"
 #include "ui/CardFrame.h"
 #include "ui/Dialogs.h"
-#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -66,6 +65,13 @@ QPushButton* filledButton(const QString& name, const QString& text, QWidget* par
     const KeltoTokens& t = KeltoThemeX::tokens();
     ui::fillButton(button, t.accent, t.bg);
     return button;
+}
+
+// The first `lines` lines of a text, with an ellipsis when it goes on.
+QString cutToLines(const QString& text, int lines) {
+    const QStringList all = text.split(QLatin1Char('\n'));
+    if (all.size() <= lines) return text;
+    return all.mid(0, lines).join(QLatin1Char('\n')) + QStringLiteral("\u2026");
 }
 
 // A dialog 640 wide: the title, an optional small line, an optional field label, then a
@@ -221,14 +227,16 @@ QWidget* LearningScreen::buildContent(const LearningRecord& record) {
             card->content()->addWidget(textLabel(QStringLiteral("proposalWhen"),
                                                  QStringLiteral("When: ") + proposal.when, 12, QFont::Normal,
                                                  t.textMuted, card));
-        auto* instructions =
-            new ElidedLabel(proposal.instructions, 8, ui::textFont(13), t.textSecondary, card);
-        instructions->setObjectName(QStringLiteral("proposalInstructions"));
+        QLabel* instructions =
+            textLabel(QStringLiteral("proposalInstructions"), cutToLines(proposal.instructions, 8), 13,
+                      QFont::Normal, t.textSecondary, card);
+        // Lines that wrap count too: no more than eight lines show.
+        instructions->setMaximumHeight(8 * instructions->fontMetrics().lineSpacing());
         card->content()->addWidget(instructions);
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         QPushButton* review =
-            filledButton(QStringLiteral("publishButton"), QStringLiteral("Review & publish"), card);
+            filledButton(QStringLiteral("publishButton"), QStringLiteral("Review && publish"), card);
         QPushButton* dismissButton =
             textButton(QStringLiteral("dismissButton"), QStringLiteral("Dismiss"), t.textSecondary, card);
         row->addWidget(review);
