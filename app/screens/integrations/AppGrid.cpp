@@ -27,7 +27,10 @@ void AppGrid::setApps(const QList<IntegrationApp>& apps, const QSet<QString>& re
     m_busy = busy;
     if (!sameList) {
         // A new list starts at its top; tiles are made afresh for the rows in view.
-        qDeleteAll(m_tiles);
+        for (AppTile* tile : std::as_const(m_tiles)) {
+            tile->hide();
+            m_spare.append(tile);
+        }
         m_tiles.clear();
         verticalScrollBar()->setValue(0);
     }
@@ -72,7 +75,8 @@ void AppGrid::place() {
 
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
         if (it.key() < firstIndex || it.key() >= endIndex) {
-            delete it.value();
+            it.value()->hide();
+            m_spare.append(it.value());
             it = m_tiles.erase(it);
         } else {
             ++it;
@@ -83,8 +87,12 @@ void AppGrid::place() {
     for (int i = firstIndex; i < endIndex; ++i) {
         AppTile* tile = m_tiles.value(i);
         if (!tile) {
-            tile = new AppTile(viewport());
-            connect(tile, &AppTile::picked, this, &AppGrid::picked);
+            if (!m_spare.isEmpty()) {
+                tile = m_spare.takeLast();
+            } else {
+                tile = new AppTile(viewport());
+                connect(tile, &AppTile::picked, this, &AppGrid::picked);
+            }
             m_tiles.insert(i, tile);
         }
         const IntegrationApp& app = m_apps.at(i);

@@ -55,6 +55,8 @@ private:
     QSet<QString> m_readOnly;
     std::optional<QString> m_busy;
     int m_columns = 1;
-    // Tiles by index in the list.
+    // Tiles by index in the list, and tiles that left the view, kept to be shown again for other
+    // apps: making a tile costs more than refilling one.
     QHash<int, AppTile*> m_tiles;
+    QList<AppTile*> m_spare;
 };
