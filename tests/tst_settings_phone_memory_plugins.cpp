@@ -522,6 +522,7 @@ private Q_SLOTS:
 
     // "Learned skills" pushes its page over the settings: on the page stack, or over a dialog.
     void learnedSkills() {
+        service->route("GET", QStringLiteral("/api/learning"), FakeReply::json(Json::object()));
         Window w(build(*state, QStringLiteral("personalization")));
         QTest::mouseClick(w.find(QStringLiteral("personalizationSkills")), Qt::LeftButton);
         QCOMPARE(w.stack->count(), 2);

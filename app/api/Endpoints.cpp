@@ -411,5 +411,20 @@ QString help(const QString& slug) {
 QString feedback() {
     return api("feedback");
 }
+QString learning() {
+    return api("learning");
+}
+QString learningRun() {
+    return api("learning/run");
+}
+QString learningPublish(const QString& proposalId) {
+    return under("learning/proposals", proposalId, "/publish");
+}
+QString learningDismiss(const QString& proposalId) {
+    return under("learning/proposals", proposalId, "/dismiss");
+}
+QString learningSkill(const QString& name) {
+    return under("learning/skills", name);
+}
 
 } // namespace endpoints

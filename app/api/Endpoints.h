@@ -140,6 +140,13 @@ QString computerTools();
 QString computerTool(const QString& name);
 QString computerToolRun(const QString& name);
 
+// Learned skills: the record, a learning pass, proposals and published skills.
+QString learning();
+QString learningRun();
+QString learningPublish(const QString& proposalId);
+QString learningDismiss(const QString& proposalId);
+QString learningSkill(const QString& name);
+
 // Updates.
 QString appUpdate();
 

@@ -5,6 +5,7 @@
 #include "screens/dashboards/DashboardScreen.h"
 #include "screens/ideas/IdeasScreen.h"
 #include "screens/integrations/IntegrationsScreen.h"
+#include "screens/learning/LearningScreen.h"
 #include "screens/life/Life360.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/work/WorkScreen.h"
@@ -16,7 +17,6 @@
 #include "settings/UpgradeDialog.h"
 #include "state/AppState.h"
 #include "ui/Navigator.h"
-#include "ui/PageFrame.h"
 
 #include <QPointer>
 #include <QStackedWidget>
@@ -164,11 +164,7 @@ QWidget* settingsPage(AppState* state, SettingsPage page) {
 }
 
 QWidget* learningPage(AppState* state) {
-    Q_UNUSED(state);
-    // Stands in for the learning screen until that screen exists.
-    auto* page = new PageFrame(QStringLiteral("Learned skills"));
-    page->setObjectName(QStringLiteral("learningScreen"));
-    return page;
+    return new LearningScreen(state);
 }
 
 QWidget* lifeOverview(AppState* state, QWidget* parent) {

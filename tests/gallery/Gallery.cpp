@@ -113,6 +113,9 @@ void registerAll() {
     registerSecuritySections();
     registerLife();
     registerProfileHelp();
+    // The integrations and learning screens.
+    registerIntegrations();
+    registerLearning();
 }
 
 } // namespace gallery

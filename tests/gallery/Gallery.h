@@ -72,6 +72,9 @@ void registerAccountSections();
 void registerSecuritySections();
 void registerLife();
 void registerProfileHelp();
+// The integrations and learning screens.
+void registerIntegrations();
+void registerLearning();
 void registerAll();
 
 } // namespace gallery

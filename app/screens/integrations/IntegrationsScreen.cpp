@@ -1,29 +1,194 @@
 #include "IntegrationsScreen.h"
 
+#include "AppGrid.h"
+#include "AppTile.h"
 #include "state/AppState.h"
+#include "state/IntegrationCalls.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
+#include "ui/IconButton.h"
+#include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/SegmentedControl.h"
+#include "ui/TextColor.h"
+#include "ui/Tint.h"
+#include "ui/ViewBinding.h"
+#include "ui/WhileShown.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+
+#ifndef MORVIK_APP_CATALOGUE_URL
+#define MORVIK_APP_CATALOGUE_URL ""
+#endif
+
+namespace {
+
+enum Page { ringPage, emptyPage, gridPage };
+
+QLabel* mutedCentred(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(ui::textFont(14));
+    label->setContentsMargins(32, 0, 32, 0);
+    return label;
+}
+
+// The one-pixel line under the filters.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("divider"));
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), KeltoThemeX::tokens().border); }
+};
+
+} // namespace
 
 IntegrationsScreen::IntegrationsScreen(AppState* state, const QString& search, const QString& segment,
                                        const QString& category, QWidget* parent)
     : PageFrame(QStringLiteral("Integrations"), parent)
-    , m_state(state)
+    , m_state(*state)
+    , m_binding(new ViewBinding(this, [this] { refresh(); }))
+    , m_category(category)
+    , m_tab(segment == QLatin1String("connected") ? segment : QStringLiteral("all"))
+    , m_body(new QStackedWidget(this))
+    , m_notConfigured(mutedCentred(QStringLiteral("notConfigured"), m_body))
+    , m_appsTitle(new QLabel(QStringLiteral("Apps"), this))
+    , m_total(new QLabel(this))
     , m_search(new QLineEdit(this))
-    , m_category(category) {
+    , m_segment(new SegmentedControl({{0, QStringLiteral("All")}, {1, QStringLiteral("Connected")}},
+                                     m_tab == QLatin1String("connected") ? 1 : 0, this))
+    , m_categories(new QComboBox(this))
+    , m_requestApp(new QPushButton(QStringLiteral("Request app"), this))
+    , m_divider(new Divider(this))
+    , m_pages(new QStackedWidget(this))
+    , m_empty(mutedCentred(QStringLiteral("appsEmpty"), m_pages))
+    , m_grid(new AppGrid([state](const QString& logo) { return state->serviceUrl(logo); }, m_pages)) {
     setObjectName(QStringLiteral("integrationsScreen"));
+    auto* refreshButton = new IconButton(QStringLiteral("refreshButton"), QStringLiteral("refresh"),
+                                         QStringLiteral("Refresh"), this);
+    actions()->addWidget(refreshButton);
+    connect(refreshButton, &QToolButton::clicked, this, [this] { load(); });
+
+    m_notConfigured->setText(
+        QStringLiteral("Integrations are not configured on this server (COMPOSIO_API_KEY)."));
+
+    auto* content = new QWidget(m_body);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(12);
+
+    m_appsTitle->setObjectName(QStringLiteral("appsTitle"));
+    m_appsTitle->setFont(ui::textFont(26, QFont::Bold));
+    m_total->setObjectName(QStringLiteral("appsTotal"));
+    m_total->setFont(ui::textFont(18));
     m_search->setObjectName(QStringLiteral("integrationSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setAccessibleName(QStringLiteral("Search"));
     m_search->setText(search);
-    m_segment = new SegmentedControl({{0, QStringLiteral("All")}, {1, QStringLiteral("Connected")}},
-                                     segment == QLatin1String("connected") ? 1 : 0, this);
+    m_search->setMinimumHeight(36);
+    m_clear = new QAction(m_search);
+    m_clear->setObjectName(QStringLiteral("searchClear"));
+    m_clear->setToolTip(QStringLiteral("Clear"));
+    m_search->addAction(m_clear, QLineEdit::TrailingPosition);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(AppGrid::sideMargin, 0, AppGrid::sideMargin, 0);
+    header->setSpacing(8);
+    header->addWidget(m_appsTitle, 0, Qt::AlignVCenter);
+    header->addWidget(m_total, 0, Qt::AlignVCenter);
+    header->addStretch(1);
+    header->addWidget(m_search, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
     m_segment->setObjectName(QStringLiteral("segment"));
-    connect(m_segment, &SegmentedControl::picked, m_segment, &SegmentedControl::setCurrent);
-    body()->addWidget(m_search);
-    body()->addWidget(m_segment, 0, Qt::AlignLeft);
-    body()->addStretch();
+    m_categories->setObjectName(QStringLiteral("categoryMenu"));
+    m_categories->setFrame(false);
+    m_categories->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_categories->addItem(QStringLiteral("All categories"), QString());
+    m_requestApp->setObjectName(QStringLiteral("requestApp"));
+    m_requestApp->setAutoDefault(false);
+    m_requestApp->setCursor(Qt::PointingHandCursor);
+    auto* filters = new QHBoxLayout;
+    filters->setContentsMargins(AppGrid::sideMargin, 0, AppGrid::sideMargin, 0);
+    filters->setSpacing(0);
+    filters->addWidget(m_segment, 0, Qt::AlignVCenter);
+    filters->addSpacing(12);
+    filters->addWidget(m_categories, 0, Qt::AlignVCenter);
+    filters->addStretch(1);
+    filters->addWidget(m_requestApp, 0, Qt::AlignVCenter);
+    column->addLayout(filters);
+
+    column->addWidget(m_divider);
+
+    auto* ringHolder = new QWidget(m_pages);
+    auto* ringBox = new QGridLayout(ringHolder);
+    ringBox->addWidget(new BusyRing(28, ringHolder), 0, 0, Qt::AlignCenter);
+    m_pages->setObjectName(QStringLiteral("integrationPages"));
+    m_pages->insertWidget(ringPage, ringHolder);
+    m_pages->insertWidget(emptyPage, m_empty);
+    m_pages->insertWidget(gridPage, m_grid);
+    column->addWidget(m_pages, 1);
+
+    m_body->setObjectName(QStringLiteral("integrationsBody"));
+    m_body->addWidget(content);
+    m_body->addWidget(m_notConfigured);
+    body()->addWidget(m_body, 1);
+
+    m_debounce.setSingleShot(true);
+    m_debounce.setInterval(searchDelayMs);
+    connect(&m_debounce, &QTimer::timeout, this, [this] { load(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        m_debounce.start();
+    });
+    connect(m_clear, &QAction::triggered, this, [this] {
+        m_search->clear();
+        m_debounce.stop();
+        load();
+    });
+    connect(m_segment, &SegmentedControl::picked, this, [this](int value) {
+        m_segment->setCurrent(value);
+        m_tab = value == 1 ? QStringLiteral("connected") : QStringLiteral("all");
+        present();
+    });
+    connect(m_categories, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_fillingCategories || index < 0) return;
+        m_category = m_categories->itemData(index).toString();
+        load();
+    });
+    connect(m_requestApp, &QPushButton::clicked, this, [this] { m_state.openUrl(requestAppUrl()); });
+    connect(m_grid, &AppGrid::picked, this, &IntegrationsScreen::onPicked);
+
+    m_binding->followChanges(state, &AppState::changed, AppState::Change::preferences);
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &IntegrationsScreen::restyle);
+    m_actionsOff = integrations::actionsOff(m_state);
+    m_clear->setVisible(!search.isEmpty());
+    restyle();
+    present();
     load();
+}
+
+IntegrationsScreen::~IntegrationsScreen() {
+    // A search typed just before the page closed must not load for a page that is gone.
+    m_debounce.stop();
 }
 
 QString IntegrationsScreen::search() const {
@@ -31,18 +196,182 @@ QString IntegrationsScreen::search() const {
 }
 
 QString IntegrationsScreen::segment() const {
-    return m_segment->current() == 1 ? QStringLiteral("connected") : QStringLiteral("all");
+    return m_tab;
 }
 
-void IntegrationsScreen::load() {
-    const ApiQuery query{{QStringLiteral("q"), m_search->text().trimmed()},
-                         {QStringLiteral("category"), m_category},
-                         {QStringLiteral("limit"), QStringLiteral("120")}};
-    m_state->fetchIntegrations(query, this, [this](ApiResult<Json> result) {
-        if (!result.ok()) {
-            ui::toast(this, result.error().text());
-            return;
+IntegrationsScreen::Layout IntegrationsScreen::layoutFor(int windowWidth) {
+    if (windowWidth < 820) return {1, 180, false};
+    if (windowWidth < 1280) return {2, 320, true};
+    return {3, 320, true};
+}
+
+QString IntegrationsScreen::requestAppUrl() {
+    return QStringLiteral(MORVIK_APP_CATALOGUE_URL);
+}
+
+void IntegrationsScreen::load(std::function<void()> then) {
+    const quint64 serial = ++m_loadSerial;
+    m_loading = true;
+    present();
+    integrations::loadCatalogue(
+        m_state, m_search->text(), m_category, this,
+        [this, serial, then = std::move(then)](ApiResult<std::optional<IntegrationCatalogue>> result) {
+            // An older search that answers late does not replace the newer one.
+            if (serial == m_loadSerial) {
+                if (!result.ok())
+                    ui::pageNotice(this, result.error().text());
+                else if (result.value())
+                    m_catalogue = std::move(*result.value());
+                m_loading = false;
+                present();
+            }
+            if (then) then();
+        });
+}
+
+void IntegrationsScreen::refresh() {
+    QSet<QString> actionsOff = integrations::actionsOff(m_state);
+    if (actionsOff == m_actionsOff) return;
+    m_actionsOff = std::move(actionsOff);
+    present();
+}
+
+void IntegrationsScreen::present() {
+    m_body->setCurrentIndex(m_catalogue.enabled ? 0 : 1);
+    m_total->setText(m_loading ? QString()
+                               : QLatin1Char('(') + QString::number(m_catalogue.total) + QLatin1Char(')'));
+    const QString connectedLabel = m_catalogue.connected.isEmpty()
+                                       ? QStringLiteral("Connected")
+                                       : QStringLiteral("Connected (") +
+                                             QString::number(m_catalogue.connected.size()) + QLatin1Char(')');
+    if (QAbstractButton* pill = m_segment->pill(1); pill && pill->text() != connectedLabel) {
+        pill->setText(connectedLabel);
+        m_segment->updateGeometry();
+    }
+
+    QStringList shownCategories;
+    for (int i = 1; i < m_categories->count(); ++i)
+        shownCategories << m_categories->itemText(i);
+    const qsizetype at = m_catalogue.categories.indexOf(m_category);
+    const int wanted = at >= 0 ? int(at) + 1 : 0;
+    if (shownCategories != m_catalogue.categories || m_categories->currentIndex() != wanted) {
+        m_fillingCategories = true;
+        if (shownCategories != m_catalogue.categories) {
+            while (m_categories->count() > 1)
+                m_categories->removeItem(1);
+            for (const QString& name : m_catalogue.categories)
+                m_categories->addItem(name, name);
         }
-        m_catalogue = std::move(result).value();
+        m_categories->setCurrentIndex(wanted);
+        m_fillingCategories = false;
+    }
+
+    if (m_loading) {
+        m_pages->setCurrentIndex(ringPage);
+        return;
+    }
+    const bool connectedOnly = m_tab == QLatin1String("connected");
+    QList<IntegrationApp> shown;
+    shown.reserve(m_catalogue.items.size());
+    for (const IntegrationApp& app : m_catalogue.items)
+        if (!connectedOnly || app.connected) shown.append(app);
+    m_grid->setApps(shown, m_actionsOff, m_busy);
+    if (shown.isEmpty()) {
+        m_empty->setText(connectedOnly ? QStringLiteral("Nothing connected yet.")
+                                       : QStringLiteral("No apps match."));
+        m_pages->setCurrentIndex(emptyPage);
+    } else {
+        m_pages->setCurrentIndex(gridPage);
+    }
+}
+
+void IntegrationsScreen::applyLayout() {
+    const Layout layout = layoutFor(window()->width());
+    m_search->setFixedWidth(layout.searchWidth);
+    m_requestApp->setVisible(layout.requestApp);
+    m_grid->setColumns(layout.columns);
+}
+
+void IntegrationsScreen::resizeEvent(QResizeEvent* event) {
+    PageFrame::resizeEvent(event);
+    applyLayout();
+}
+
+void IntegrationsScreen::showEvent(QShowEvent* event) {
+    PageFrame::showEvent(event);
+    applyLayout();
+}
+
+void IntegrationsScreen::restyle() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    ui::setTextColor(m_appsTitle, t.text);
+    ui::setTextColor(m_total, t.textMuted);
+    ui::setTextColor(m_notConfigured, t.textMuted);
+    ui::setTextColor(m_empty, t.textMuted);
+    m_divider->update();
+    m_clear->setIcon(ui::icon(QStringLiteral("close"), t.textMuted, 18));
+    if (m_search->actions().size() < 2)
+        m_search->addAction(ui::icon(QStringLiteral("search"), t.textMuted, 18), QLineEdit::LeadingPosition);
+    else
+        m_search->actions().last()->setIcon(ui::icon(QStringLiteral("search"), t.textMuted, 18));
+    m_requestApp->setIcon(ui::icon(QStringLiteral("open_in_new"), t.textSecondary, 16));
+    m_requestApp->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 18px;"
+                       " padding: 0 14px; min-height: 34px; color: %2; background: transparent; }")
+            .arg(t.border.name(), t.text.name()));
+}
+
+std::optional<IntegrationApp> IntegrationsScreen::appOf(const QString& slug) const {
+    for (const IntegrationApp& app : m_catalogue.items)
+        if (app.slug == slug) return app;
+    return std::nullopt;
+}
+
+void IntegrationsScreen::onPicked(const QString& slug, const QString& value) {
+    const std::optional<IntegrationApp> app = appOf(slug);
+    if (!app) return;
+    if (value == QLatin1String("disconnect")) return disconnectApp(*app, std::nullopt);
+    if (value.startsWith(QLatin1String("off:"))) return disconnectApp(*app, value.mid(4));
+    if (value == QLatin1String("actions")) return toggleActions(slug);
+    connectApp(*app);
+}
+
+void IntegrationsScreen::connectApp(const IntegrationApp& app) {
+    m_busy = app.slug;
+    present();
+    integrations::connect(m_state, app.slug, this, [this, app](integrations::ConnectLink link) {
+        if (!link.failure.isEmpty()) {
+            ui::pageNotice(this, link.failure);
+        } else if (!m_state.openUrl(link.url)) {
+            ui::pageNotice(this, QStringLiteral("Exception: The connection link could not be opened"));
+        } else {
+            const QString name = app.shownName();
+            ui::pageNotice(this, QStringLiteral("Finish signing in to ") + name +
+                                     QStringLiteral(" in the new tab \u2014 this page updates by itself."));
+            m_state.watchConnection(app.slug, name, ui::whileShown(this, [this] { load(); }));
+        }
+        m_busy.reset();
+        present();
     });
+}
+
+void IntegrationsScreen::disconnectApp(const IntegrationApp& app, const std::optional<QString>& accountId) {
+    m_busy = app.slug;
+    present();
+    integrations::disconnect(m_state, app.slug, accountId, this, [this](integrations::Failure failure) {
+        auto idle = [this] {
+            m_busy.reset();
+            present();
+        };
+        if (failure) {
+            ui::pageNotice(this, failure->text());
+            return idle();
+        }
+        m_state.loadConnectors(ui::whileShown(this, [this, idle] { load(idle); }));
+    });
+}
+
+void IntegrationsScreen::toggleActions(const QString& slug) {
+    m_state.setPref(integrations::actionsOffKey, integrations::toggled(m_actionsOff, slug),
+                    ui::whileShown(this, [this](bool) { refresh(); }));
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "models/LearningRecord.h"
+#include "ui/PageFrame.h"
+
+#include <functional>
+#include <optional>
+
+class AppState;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+// What the agent learned from finished conversations: proposals to review and publish or
+// dismiss, the published skills to read, edit and remove, and what it noticed. "Learn now" starts
+// a learning pass at once. The page loads when it opens, from its refresh button and after every
+// change made from it except a skill edit.
+class LearningScreen : public PageFrame {
+    Q_OBJECT
+public:
+    explicit LearningScreen(AppState* state, QWidget* parent = nullptr);
+
+    // None until the first load ended.
+    const std::optional<LearningRecord>& record() const { return m_record; }
+    bool running() const { return m_running; }
+
+private:
+    void load(std::function<void()> then = {});
+    void present();
+    void restyle();
+    void run();
+    // Each dialog opens with `text` in its field: the proposal's or skill's, or what was typed
+    // before a save that failed.
+    void publish(const LearningProposal& proposal, const QString& text);
+    void dismiss(const LearningProposal& proposal);
+    void view(const QString& name);
+    void edit(const QString& name, const QString& text);
+    void remove(const QString& name);
+    QWidget* buildContent(const LearningRecord& record);
+
+    AppState& m_state;
+    std::optional<LearningRecord> m_record;
+    std::optional<LearningRecord> m_shown;
+    bool m_running = false;
+    QPushButton* m_learn;
+    QStackedWidget* m_pages;
+    QScrollArea* m_scroll;
+};

@@ -1,0 +1,72 @@
+#include "LearningCalls.h"
+
+#include "AppState.h"
+#include "api/Endpoints.h"
+
+namespace {
+
+std::function<void(ApiResult<Json>)> failureOnly(std::function<void(learning::Failure)> done) {
+    return [done = std::move(done)](ApiResult<Json> result) {
+        if (!done) return;
+        if (result.ok()) return done(std::nullopt);
+        done(result.error());
+    };
+}
+
+const Json& mapOrEmpty(const Json& value) {
+    static const Json empty = Json::object();
+    return value.is_object() ? value : empty;
+}
+
+} // namespace
+
+namespace learning {
+
+void load(AppState& state, QObject* context, std::function<void(LearningRecord)> done) {
+    state.api()->get(endpoints::learning(), context, [done = std::move(done)](ApiResult<Json> result) {
+        if (!done) return;
+        done(result.ok() ? LearningRecord::fromJson(mapOrEmpty(result.value())) : LearningRecord{});
+    });
+}
+
+void run(AppState& state, QObject* context, std::function<void(ApiResult<LearningPass>)> done) {
+    state.api()->post(endpoints::learningRun(), context, [done = std::move(done)](ApiResult<Json> result) {
+        if (!done) return;
+        if (!result.ok()) return done(result.error());
+        done(LearningPass::fromJson(mapOrEmpty(result.value())));
+    });
+}
+
+void publish(AppState& state, const QString& proposalId, const QString& instructions, QObject* context,
+             std::function<void(Failure)> done) {
+    const Json body = {{"instructions", json::toStd(instructions)}};
+    state.api()->post(endpoints::learningPublish(proposalId), body, context, failureOnly(std::move(done)));
+}
+
+void dismiss(AppState& state, const QString& proposalId, QObject* context,
+             std::function<void(Failure)> done) {
+    state.api()->post(endpoints::learningDismiss(proposalId), context, failureOnly(std::move(done)));
+}
+
+void readSkill(AppState& state, const QString& name, QObject* context,
+               std::function<void(ApiResult<QString>)> done) {
+    state.api()->get(
+        endpoints::learningSkill(name), context, [done = std::move(done)](ApiResult<Json> result) {
+            if (!done) return;
+            if (!result.ok()) return done(result.error());
+            const Json* content = json::find(result.value(), "content");
+            done(content && content->is_string() ? json::toQString(content->get<std::string>()) : QString());
+        });
+}
+
+void saveSkill(AppState& state, const QString& name, const QString& content, QObject* context,
+               std::function<void(Failure)> done) {
+    const Json body = {{"content", json::toStd(content)}};
+    state.api()->put(endpoints::learningSkill(name), body, context, failureOnly(std::move(done)));
+}
+
+void removeSkill(AppState& state, const QString& name, QObject* context, std::function<void(Failure)> done) {
+    state.api()->del(endpoints::learningSkill(name), context, failureOnly(std::move(done)));
+}
+
+} // namespace learning

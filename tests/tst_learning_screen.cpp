@@ -1,0 +1,347 @@
+#include "models/LearningRecord.h"
+#include "screens/learning/LearningScreen.h"
+#include "support/OffscreenWindows.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/Navigator.h"
+#include "ui/NoticeHost.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct LearningWindow {
+    QWidget window;
+    QStackedWidget* stack;
+    QWidget* home;
+    NoticeHost* host;
+    QPointer<LearningScreen> screen;
+
+    explicit LearningWindow(AppState* state) {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        stack = new QStackedWidget(&window);
+        stack->setObjectName(QLatin1String(Navigator::stackName));
+        layout->addWidget(stack);
+        home = new QWidget(stack);
+        stack->addWidget(home);
+        host = new NoticeHost(&window);
+        host->setTimeSource([] { return qint64(0); });
+        window.resize(1000, 760);
+        window.show();
+        screen = new LearningScreen(state);
+        Navigator::push(home, screen);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    template <typename T> QList<T*> all(const char* name) const {
+        return screen ? screen->findChildren<T*>(QLatin1String(name)) : QList<T*>{};
+    }
+    template <typename T> T* find(const char* name) const {
+        return screen ? screen->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    QStringList texts(const char* name) const {
+        QStringList out;
+        for (QLabel* label : all<QLabel>(name))
+            out << label->text();
+        return out;
+    }
+    // The open dialog of that name, once it is there.
+    QDialog* dialog(const char* name) const {
+        QDialog* found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] { return (found = screen ? screen->findChild<QDialog*>(QLatin1String(name)) : nullptr); },
+            5000);
+        return found;
+    }
+};
+
+const char* const filled = R"({
+  "proposals": [
+    {"id": "p1", "title": "Monthly spend summary", "name": "spend_summary", "when": "At the start of a month",
+     "instructions": "1\n2\n3\n4\n5\n6\n7\n8\n9\n10", "evidence": [{}, {}, {}]},
+    {"id": "tax/2025 summary", "name": "tax_summary", "instructions": "Sum the receipts."},
+    "not a proposal"
+  ],
+  "published": [{"name": "tax/2025 summary"}, {"name": "flight_checkin"}],
+  "insights": [{"insights": ["You book trains on Fridays", "Receipts come by mail"]}, {"insights": []}],
+  "state": {"last_run_at": "2026-12-14T09:12:00", "last_result": "2 proposals from 9 conversations"}
+})";
+
+} // namespace
+
+class TstLearningScreen : public TestCase, public StateTestBed {
+    Q_OBJECT
+
+    void initEach() override {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QVERIFY(start());
+        makeState();
+    }
+    void routeRecord(const Json& record, int status = 200) {
+        service->route("GET", QStringLiteral("/api/learning"), FakeReply::json(record, status));
+    }
+    int loads() const { return service->count("GET", QStringLiteral("/api/learning")); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        allowOffscreenWindowLimits();
+        allowOffscreenPopups();
+    }
+    void cleanup() { stop(); }
+
+    void showsTheRecord() {
+        routeRecord(Json::parse(filled));
+        LearningWindow w(state.get());
+        QCOMPARE(w.screen->title(), QStringLiteral("Learned skills"));
+        QTRY_VERIFY(w.screen->record());
+        QCOMPARE(w.texts("proposalTitle"), QStringList({"Monthly spend summary", "tax_summary"}));
+        // Only a proposal with a "when" has the line.
+        QCOMPARE(w.texts("proposalWhen"), QStringList({"When: At the start of a month"}));
+        QCOMPARE(w.texts("proposalEvidence"),
+                 QStringList({"from 3 conversation(s)", "from 0 conversation(s)"}));
+        // Instructions are cut after eight lines on the card.
+        QCOMPARE(w.texts("proposalInstructions").first(), QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8…"));
+        QCOMPARE(w.texts("skillName"), QStringList({"tax/2025 summary", "flight_checkin"}));
+        QCOMPARE(w.texts("insightLine"),
+                 QStringList({"• You book trains on Fridays", "• Receipts come by mail"}));
+        QCOMPARE(w.texts("lastPass"),
+                 QStringList({"Last pass Dec 14 9:12 AM · 2 proposals from 9 conversations"}));
+        QVERIFY(w.texts("proposalsEmpty").isEmpty());
+        QVERIFY(w.texts("publishedEmpty").isEmpty());
+    }
+
+    void emptyAndFailedLoads_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("insightsHeading");
+        QTest::newRow("failure") << R"({"detail": "boom"})" << 500 << false;
+        QTest::newRow("not a map") << "[1, 2]" << 200 << false;
+        QTest::newRow("empty insight records")
+            << R"({"insights": [{"insights": []}, {}], "state": {"last_run_at": "yesterday"}})" << 200
+            << true;
+    }
+    void emptyAndFailedLoads() {
+        QFETCH(QString, reply);
+        QFETCH(int, status);
+        routeRecord(Json::parse(reply.toStdString()), status);
+        LearningWindow w(state.get());
+        QTRY_VERIFY(w.screen->record());
+        QCOMPARE(w.texts("proposalsEmpty"),
+                 QStringList({"None waiting. Proposals appear after a few conversations of the same kind."}));
+        QCOMPARE(w.texts("publishedEmpty"), QStringList({"No learned skills yet."}));
+        QTEST(!w.texts("insightsHeading").isEmpty(), "insightsHeading");
+        QVERIFY(w.texts("insightLine").isEmpty());
+        QVERIFY(w.texts("lastPass").isEmpty());
+        // No notice for a failed load.
+        QCOMPARE(w.host->shownText(), QString());
+    }
+
+    void learningPass_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("skipped") << R"({"skipped": true, "proposals": [{}], "runs": 3})" << 200
+                                 << "Nothing new to learn from yet.";
+        QTest::newRow("two from nine")
+            << R"({"proposals": [{}, {}], "runs": 9})" << 200 << "2 proposals from 9 conversations.";
+        QTest::newRow("one") << R"({"proposals": [{}], "runs": 1})" << 200
+                             << "1 proposal from 1 conversations.";
+        QTest::newRow("none") << R"({"runs": 4})" << 200 << "0 proposals from 4 conversations.";
+        QTest::newRow("failure") << R"({"detail": "Busy"})" << 409 << "HTTP 409: Busy";
+    }
+    void learningPass() {
+        QFETCH(QString, reply);
+        QFETCH(int, status);
+        routeRecord(Json::object());
+        service->route("POST", QStringLiteral("/api/learning/run"),
+                       FakeReply::json(Json::parse(reply.toStdString()), status).held());
+        LearningWindow w(state.get());
+        QTRY_VERIFY(w.screen->record());
+        auto* learn = w.find<QPushButton>("learnNow");
+        QCOMPARE(learn->text(), QStringLiteral("Learn now"));
+        QTest::mouseClick(learn, Qt::LeftButton);
+        QTRY_COMPARE(service->heldCount(), 1);
+        QCOMPARE(learn->text(), QStringLiteral("Learning…"));
+        QVERIFY(!learn->isEnabled());
+        QVERIFY(service->requestsTo("POST", QStringLiteral("/api/learning/run")).first().body.isEmpty());
+        service->release();
+        QTRY_VERIFY(!w.screen->running());
+        QTEST(w.host->shownText(), "notice");
+        QCOMPARE(learn->text(), QStringLiteral("Learn now"));
+        QVERIFY(learn->isEnabled());
+        QCOMPARE(loads(), status == 200 ? 2 : 1);
+    }
+
+    void publishSendsTheEditedText() {
+        routeRecord(Json::parse(filled));
+        service->route("POST", QStringLiteral("/api/learning/proposals/*/publish"),
+                       FakeReply::json(Json::object()));
+        LearningWindow w(state.get());
+        QTRY_VERIFY(w.screen->record());
+        // The second proposal has no title: its name stands in, and its "When:" is empty.
+        w.all<QPushButton>("publishButton").at(1)->click();
+        QDialog* dialog = w.dialog("publishDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+                 QStringLiteral("Publish \"tax_summary\""));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogLine"))->text(), QStringLiteral("When: "));
+        auto* field = dialog->findChild<QPlainTextEdit*>(QStringLiteral("dialogField"));
+        QCOMPARE(field->toPlainText(), QStringLiteral("Sum the receipts."));
+        field->setPlainText(QStringLiteral("Sum the receipts by month."));
+        dialog->findChild<QPushButton*>(QStringLiteral("dialogConfirm"))->click();
+        QTRY_COMPARE(loads(), 2);
+        const FakeRequest sent =
+            service->requestsTo("POST", QStringLiteral("/api/learning/proposals/*/publish")).first();
+        QCOMPARE(sent.rawPath, QByteArray("/api/learning/proposals/tax%2F2025%20summary/publish"));
+        QCOMPARE(sent.json(), Json::parse(R"({"instructions": "Sum the receipts by month."})"));
+    }
+
+    void cancelSendsNothing() {
+        routeRecord(Json::parse(filled));
+        LearningWindow w(state.get());
+        QTRY_VERIFY(w.screen->record());
+        w.all<QPushButton>("publishButton").first()->click();
+        QDialog* dialog = w.dialog("publishDialog");
+        QVERIFY(dialog);
+        // Long instructions are whole in the dialog.
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>(QStringLiteral("dialogField"))->toPlainText(),
+                 QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
+        dialog->findChild<QPushButton*>(QStringLiteral("dialogCancel"))->click();
+        QTest::qWait(50);
+        QCOMPARE(service->requests().size(), 1);
+    }
+
+    // A failed save must not lose what was typed: the dialog comes back with it.
+    void failedSaveKeepsTheText_data() {
+        QTest::addColumn<bool>("skill");
+        QTest::newRow("publish") << false;
+        QTest::newRow("skill edit") << true;
+    }
+    void failedSaveKeepsTheText() {
+        QFETCH(bool, skill);
+        routeRecord(Json::parse(filled));
+        service->route("POST", QStringLiteral("/api/learning/proposals/*/publish"),
+                       FakeReply::json(Json{{"detail", "Too long"}}, 422));
+        service->route("GET", QStringLiteral("/api/learning/skills/*"),
+                       FakeReply::json(Json{{"content", "Old text"}}));
+        service->route("PUT", QStringLiteral("/api/learning/skills/*"),
+                       FakeReply::json(Json{{"detail", "Too long"}}, 422));
+        LearningWindow w(state.get());
+        QTRY_VERIFY(w.screen->record());
+        const char* name = skill ? "skillDialog" : "publishDialog";
+        if (skill)
+            w.all<QPushButton>("viewSkill").first()->click();
+        else
+            w.all<QPushButton>("publishButton").first()->click();
+        QPointer<QDialog> dialog = w.dialog(name);
+        QVERIFY(dialog);
+        if (skill) {
+            QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+                     QStringLiteral("tax/2025 summary"));
+            QCOMPARE(service->requestsTo("GET", QStringLiteral("/api/learning/skills/*")).first().rawPath,
+                     QByteArray("/api/learning/skills/tax%2F2025%20summary"));
+        }
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("dialogField"))
+            ->setPlainText(QStringLiteral("My edit ✍️"));
+        dialog->findChild<QPushButton*>(QStringLiteral("dialogConfirm"))->click();
+        QTRY_VERIFY(!dialog);
+        QTRY_COMPARE(w.host->shownText(), QStringLiteral("HTTP 422: Too long"));
+        QDialog* again = w.dialog(name);
+        QVERIFY(again);
+        QCOMPARE(again->findChild<QPlainTextEdit*>(QStringLiteral("dialogField"))->toPlainText(),
+                 QStringLiteral("My edit ✍️"));
+        QCOMPARE(loads(), 1);
+        if (skill) {
+            const FakeRequest put =
+                service->requestsTo("PUT", QStringLiteral("/api/learning/skills/*")).first();
+            QCOMPARE(put.rawPath, QByteArray("/api/learning/skills/tax%2F2025%20summary"));
+            QCOMPARE(put.json(), Json::parse(R"({"content": "My edit ✍️"})"));
+        }
+        again->reject();
+    }
+
+    void savedSkillReloadsNothing() {
+        routeRecord(Json::parse(filled));
+        service->route("GET", QStringLiteral("/api/learning/skills/*"), FakeReply::json(Json::object()));
+        service->route("PUT", QStringLiteral("/api/learning/skills/*"), FakeReply::json(Json::object()));
+        LearningWindow w(state.get());
+        QTRY_VERIFY(w.screen->record());
+        w.all<QPushButton>("viewSkill").at(1)->click();
+        QPointer<QDialog> dialog = w.dialog("skillDialog");
+        QVERIFY(dialog);
+        // A missing "content" is an empty text.
+        QCOMPARE(dialog->findChild<QPlainTextEdit*>(QStringLiteral("dialogField"))->toPlainText(), QString());
+        dialog->findChild<QPushButton*>(QStringLiteral("dialogConfirm"))->click();
+        QTRY_COMPARE(service->count("PUT", QStringLiteral("/api/learning/skills/*")), 1);
+        QTest::qWait(50);
+        QCOMPARE(loads(), 1);
+        QCOMPARE(w.host->shownText(), QString());
+    }
+
+    void dismissAndRemove_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("rawPath");
+        QTest::newRow("dismiss") << QByteArray("POST") << "/api/learning/proposals/*/dismiss" << 200
+                                 << QByteArray("/api/learning/proposals/tax%2F2025%20summary/dismiss");
+        QTest::newRow("dismiss fails") << QByteArray("POST") << "/api/learning/proposals/*/dismiss" << 404
+                                       << QByteArray("/api/learning/proposals/tax%2F2025%20summary/dismiss");
+        QTest::newRow("remove") << QByteArray("DELETE") << "/api/learning/skills/*" << 200
+                                << QByteArray("/api/learning/skills/tax%2F2025%20summary");
+        QTest::newRow("remove fails") << QByteArray("DELETE") << "/api/learning/skills/*" << 404
+                                      << QByteArray("/api/learning/skills/tax%2F2025%20summary");
+    }
+    void dismissAndRemove() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, pattern);
+        QFETCH(int, status);
+        routeRecord(Json::parse(filled));
+        service->route(
+            method, pattern,
+            FakeReply::json(status == 200 ? Json::object() : Json{{"detail", "Not Found"}}, status));
+        LearningWindow w(state.get());
+        QTRY_VERIFY(w.screen->record());
+        if (method == "POST")
+            w.all<QPushButton>("dismissButton").at(1)->click();
+        else
+            w.all<QPushButton>("removeSkill").first()->click();
+        QTRY_COMPARE(service->count(method, pattern), 1);
+        const FakeRequest sent = service->requestsTo(method, pattern).first();
+        QTEST(sent.rawPath, "rawPath");
+        QVERIFY(sent.body.isEmpty());
+        if (status == 200) {
+            QTRY_COMPARE(loads(), 2);
+        } else {
+            QTRY_COMPARE(w.host->shownText(), QStringLiteral("HTTP 404: Not Found"));
+            QCOMPARE(loads(), 1);
+        }
+    }
+
+    void closedPageShowsNothing() {
+        routeRecord(Json::object());
+        service->route("POST", QStringLiteral("/api/learning/run"),
+                       FakeReply::json(Json{{"runs", 1}}).held());
+        LearningWindow w(state.get());
+        QTRY_VERIFY(w.screen->record());
+        QTest::mouseClick(w.find<QPushButton>("learnNow"), Qt::LeftButton);
+        QTRY_COMPARE(service->heldCount(), 1);
+        w.screen->requestBack();
+        QTRY_VERIFY(!w.screen);
+        service->release();
+        QTest::qWait(100);
+        QCOMPARE(w.host->shownText(), QString());
+        QCOMPARE(loads(), 1);
+    }
+};
+
+QTEST_MAIN(TstLearningScreen)
+#include "tst_learning_screen.moc"
