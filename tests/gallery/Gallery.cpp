@@ -77,6 +77,7 @@ void registerAll() {
     registerActivity();
     registerIdeas();
     registerNetwork();
+    registerCampaignReview();
     registerComputer();
     registerSettings();
     registerPreferenceSections();
