@@ -260,9 +260,9 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     connect(m_add, &QPushButton::clicked, this, &CampaignScreen::addPeople);
     connect(m_launch, &QPushButton::clicked, this, &CampaignScreen::launch);
     connect(m_pause, &QPushButton::clicked, this,
-            [this] { move(int(network::CampaignMove::pause), QStringLiteral("Paused.")); });
+            [this] { steer(network::CampaignMove::pause, QStringLiteral("Paused.")); });
     connect(m_cancel, &QPushButton::clicked, this,
-            [this] { move(int(network::CampaignMove::cancel), QStringLiteral("Cancelled.")); });
+            [this] { steer(network::CampaignMove::cancel, QStringLiteral("Cancelled.")); });
 
     m_previewBox = new QWidget(content);
     m_previewBox->setObjectName(QStringLiteral("campaignPreviews"));
@@ -354,18 +354,15 @@ void CampaignScreen::launch() {
         this, m_campaign->launchTitle(), m_campaign->launchText(),
         [this](bool yes) {
             if (!yes || m_busy) return;
-            move(int(network::CampaignMove::launch), QStringLiteral("Launched."));
+            steer(network::CampaignMove::launch, QStringLiteral("Launched."));
         },
         QStringLiteral("Launch"), false)
         ->setObjectName(QStringLiteral("launchDialog"));
 }
 
-void CampaignScreen::move(int move, const QString& success) {
+void CampaignScreen::steer(network::CampaignMove move, const QString& success) {
     if (m_busy) return;
-    run(
-        [this, move](Noted done) {
-            network::moveCampaign(m_state, m_id, network::CampaignMove(move), this, std::move(done));
-        },
+    run([this, move](Noted done) { network::moveCampaign(m_state, m_id, move, this, std::move(done)); },
         success);
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/ApiResult.h"
 #include "models/Campaign.h"
+#include "state/NetworkCalls.h"
 #include "ui/LoadStatus.h"
 #include "ui/PageFrame.h"
 
@@ -47,7 +48,7 @@ private:
     void preview();
     void addPeople();
     void launch();
-    void move(int move, const QString& success);
+    void steer(network::CampaignMove move, const QString& success);
     void setBusy(bool busy);
     void say(const QString& text);
     void present();
