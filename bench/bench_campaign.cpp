@@ -96,7 +96,8 @@ void replyToFrame(FakeService& service, QWidget* viewport, Ready ready, const ch
     clock.start();
     service.release();
     qint64 readyAt = -1;
-    while (readyAt < 0 || watch.firstPaint < 0) {
+    // A frame that never comes is reported, not waited for.
+    while ((readyAt < 0 || watch.firstPaint < 0) && clock.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         if (readyAt < 0 && ready()) {
             readyAt = clock.nsecsElapsed();
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
             if (!QTest::qWaitForWindowExposed(&page)) return 1;
             auto* area = page.findChild<QScrollArea*>(QStringLiteral("campaignContent"));
             replyToFrame(
-                service, area->viewport(), [&] { return page.campaign().has_value() && area->isVisible(); },
+                service, area->widget(), [&] { return page.campaign().has_value() && area->isVisible(); },
                 first ? "campaign of 5000 people (first page)" : "campaign of 5000 people (second page)");
             scrollSteps(area, "a campaign of 5000 people");
         }
@@ -170,8 +171,15 @@ int main(int argc, char** argv) {
             ReviewTab* tab = screen.reviewTab();
             auto* area = tab->findChild<QScrollArea*>(QStringLiteral("reviewList"));
             replyToFrame(
-                service, area->viewport(), [&] { return tab->items().has_value() && area->isVisible(); },
+                service, area->widget(), [&] { return tab->items().has_value() && area->isVisible(); },
                 first ? "review queue of 500 (first screen)" : "review queue of 500 (second screen)");
+            // The rest of the cards come in later turns; scrolling and typing wait for them.
+            QElapsedTimer all;
+            all.start();
+            while (!tab->card(QStringLiteral("e499")))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::printf("all 500 cards made %.1f ms after the first frame\n", double(all.elapsed()));
+            QCoreApplication::processEvents();
             scrollSteps(area, "a review queue of 500");
 
             for (int i = 0; i < 500; i += 50)

@@ -23,10 +23,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int firstCards = 12;
+constexpr int cardsPerTurn = 24;
 
 const QString badProfile =
     QStringLiteral("The message is copied, but the profile address can't be opened. Paste it on LinkedIn.");
@@ -272,12 +276,23 @@ void ReviewTab::present() {
     m_scroll->setVisible(m_items.has_value());
     if (!m_items) return;
     m_empty->setVisible(m_items->isEmpty());
+    const int wanted = int(qMin<qsizetype>(m_items->size(), qMax(m_made, firstCards)));
     QStringList keys;
-    keys.reserve(m_items->size());
+    keys.reserve(wanted);
     QHash<QString, const ReviewItem*> byId;
-    for (const ReviewItem& item : *m_items) {
+    for (int i = 0; i < wanted; ++i) {
+        const ReviewItem& item = m_items->at(i);
         keys << item.enrollmentId;
         byId.insert(item.enrollmentId, &item);
+    }
+    m_made = wanted;
+    if (wanted < m_items->size() && !m_growing) {
+        m_growing = true;
+        QTimer::singleShot(0, this, [this] {
+            m_growing = false;
+            m_made += cardsPerTurn;
+            present();
+        });
     }
     auto* content = m_scroll->widget();
     m_rows->sync(

@@ -59,6 +59,9 @@ private:
     // message that comes back starts from the service's text.
     QHash<QString, QPointer<GrowingTextEdit>> m_editors;
     QSet<QString> m_deciding;
+    // Cards are made a few at a time, so a long queue shows its first cards at once.
+    int m_made = 0;
+    bool m_growing = false;
     QWidget* m_busy;
     QScrollArea* m_scroll;
     QLabel* m_empty;
