@@ -103,7 +103,9 @@ public:
         m_connection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(m_connection)) return false;
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // The program sends its answer to the root window for clients that watch the root's own
+        // structure (as a window manager does).
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         m_protocols = atom("WM_PROTOCOLS");
         m_ping = atom("_NET_WM_PING");
@@ -294,6 +296,12 @@ int main(int argc, char** argv) {
     QObject::connect(&service, &FakeService::replyFinished, &app, [&](int index) {
         if (index == streamRequest) finished = true;
     });
+    // Into the composer, as a user clicks it: a display without a window manager hands the
+    // keyboard back to no window when the search closes.
+    tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    tool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("600"),
+          QStringLiteral("760"), QStringLiteral("click"), QStringLiteral("1")});
+    pause(300);
     tool({QStringLiteral("type"), QStringLiteral("Write the long report")});
     tool({QStringLiteral("key"), QStringLiteral("Return")});
     if (!waitFor([&] { return streamRequest >= 0; }, 15000)) return quit(fail("the question was not sent"));

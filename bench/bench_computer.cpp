@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <ctime>
 
 namespace {
 
@@ -47,6 +48,12 @@ template <typename Done> double untilPainted(QWidget* view, QElapsedTimer& clock
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     view->removeEventFilter(&watch);
     return listframes::ms(watch.firstPaint);
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -123,12 +130,15 @@ int main(int argc, char** argv) {
         auto* editor = screen.findChild<QPlainTextEdit*>(QStringLiteral("fileEditor"));
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = threadCpuMs();
         service.release();
         const double shown = untilPainted(editor->viewport(), clock, [&] {
             return editor->document()->characterCount() > 2 * 1024 * 1024 && editor->isVisible();
         });
-        std::printf("2 MB file (%s screen): reply sent to the editor's first painted frame %.1f ms\n", which,
-                    shown);
+        // The main thread's own time tells a change apart from a busy machine's waits.
+        std::printf("2 MB file (%s screen): reply sent to the editor's first painted frame %.1f ms (main "
+                    "thread CPU %.1f ms, the fake service's sending included)\n",
+                    which, shown, threadCpuMs() - cpuBefore);
     }
     return 0;
 }

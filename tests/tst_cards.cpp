@@ -434,8 +434,10 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             const QTextCharFormat format = blocks[i]->document().begin().begin().fragment().charFormat();
             QVERIFY(format.fontWeight() >= QFont::DemiBold);
-            QVERIFY2(format.fontPointSize() * 96.0 / 72.0 <= titlePx + 0.5,
-                     qPrintable(QStringLiteral("heading %1 is %2 pt").arg(i).arg(format.fontPointSize())));
+            // The font as drawn: a heading tag's own size step must not enlarge it again.
+            const qreal pt = format.font().pointSizeF();
+            QVERIFY2(pt * 96.0 / 72.0 <= titlePx + 0.5,
+                     qPrintable(QStringLiteral("heading %1 is %2 pt").arg(i).arg(pt)));
         }
     }
 

@@ -13,6 +13,7 @@
 #include "ui/UserAvatar.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -495,6 +496,51 @@ private Q_SLOTS:
         QCOMPARE(painter->phase(), (1000.0 / Life360::loopMs));
         QCOMPARE(churn.events, 0);
         QCOMPARE(w.life->findChildren<QWidget*>(), before);
+    }
+
+    // A tick repaints only the moving region, so everything that moves between two phases must
+    // lie inside it: a frame redrawn there alone equals the whole frame, with no trail left.
+    void movingRegionHoldsAllThatMoves() {
+        fill(*state, {{"money", 5, 2}, {"health", 5, 1}, {"work", 5}, {"home", 3, 3}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        QTRY_VERIFY(w.life->orbitShown());
+        const OrbitScene& scene = w.life->orbitPainter()->scene();
+        QCOMPARE(scene.progress, 1.0);
+        const QSize size = w.life->orbitPainter()->size();
+        const auto frame = [&](double v) {
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            paintOrbit(p, scene, v);
+            return image;
+        };
+        for (const auto& [from, to] : {std::pair{0.0, 1.0 / 420}, {0.25, 0.3}, {0.9, 0.02}}) {
+            QImage ticked = frame(from);
+            {
+                QPainter p(&ticked);
+                p.setClipRegion(movingRegion(scene, from) + movingRegion(scene, to));
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(ticked.rect(), Qt::transparent);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                paintOrbit(p, scene, to);
+            }
+            // Clipped spans may round a channel by one; a trail left behind differs by far more.
+            const QImage whole = frame(to);
+            int worst = 0;
+            for (int y = 0; y < whole.height(); ++y) {
+                const QRgb* a = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+                const QRgb* b = reinterpret_cast<const QRgb*>(ticked.constScanLine(y));
+                for (int x = 0; x < whole.width(); ++x) {
+                    for (int shift : {0, 8, 16, 24})
+                        worst = std::max(worst,
+                                         std::abs(int((a[x] >> shift) & 0xff) - int((b[x] >> shift) & 0xff)));
+                }
+            }
+            QVERIFY2(worst <= 2,
+                     qPrintable(QStringLiteral("%1 to %2: off by %3").arg(from).arg(to).arg(worst)));
+        }
     }
 
     void hiddenOverviewStandsStill() {

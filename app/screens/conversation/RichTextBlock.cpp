@@ -17,6 +17,36 @@ namespace {
 // shorter ones are laid out whole, which costs little.
 constexpr int splitFrom = 2000;
 
+// Heading tags carry a relative size step that Qt applies on top of any size the style sheet
+// gives, so an "h1 { font-size: 20pt }" would still come out larger. A size set by the style
+// sheet is the one that counts.
+void loadHtml(QTextDocument& doc, const QString& html) {
+    doc.setHtml(html);
+    struct Run {
+        int start, end;
+        QTextCharFormat format;
+    };
+    QList<Run> runs; // gathered first: changing a format merges fragments under an iterator
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0) continue;
+        for (QTextBlock::iterator i = block.begin(); !i.atEnd(); ++i) {
+            const QTextFragment fragment = i.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(QTextFormat::FontSizeAdjustment) ||
+                !format.hasProperty(QTextFormat::FontPointSize))
+                continue;
+            format.clearProperty(QTextFormat::FontSizeAdjustment);
+            runs.append({fragment.position(), fragment.position() + fragment.length(), format});
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (const Run& run : runs) {
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(run.format);
+    }
+}
+
 std::unique_ptr<ui::InertDocument> sourceDocument(const QString& html, const QString& css,
                                                   const QFont& font) {
     auto doc = std::make_unique<ui::InertDocument>();
@@ -24,7 +54,7 @@ std::unique_ptr<ui::InertDocument> sourceDocument(const QString& html, const QSt
     doc->setUndoRedoEnabled(false);
     doc->setDefaultFont(font);
     doc->setDefaultStyleSheet(css);
-    doc->setHtml(html);
+    loadHtml(*doc, html);
     return doc;
 }
 
@@ -75,7 +105,7 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     m_splits = 0;
     m_frozen = 0;
     m_html = html;
-    m_doc.setHtml(html);
+    loadHtml(m_doc, html);
     clampSelection();
     contentChanged();
 }
@@ -185,7 +215,7 @@ void RichTextBlock::unfreeze() const {
     if (m_splits == 0) return;
     m_splits = 0;
     m_frozen = 0;
-    m_doc.setHtml(m_html);
+    loadHtml(m_doc, m_html);
     ui::keepGlyphs(m_doc);
 }
 

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRegion>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -48,10 +49,8 @@ void orbits(QPainter& p, const OrbitScene& scene) {
         p.drawEllipse(scene.center, r * scene.unitX * g, r * scene.unitY * g);
 }
 
-void comet(QPainter& p, const OrbitScene& scene, double v) {
-    // The arc is drawn as points of the ellipse, so its angles are the ellipse's own; the
-    // gradient turns about the true angles of those points. QConicalGradient runs counter-
-    // clockwise on screen, so it starts at the head and fades back towards the tail.
+// The comet's arc: points of the hub ellipse, from its tail to its head.
+QPolygonF cometArc(const OrbitScene& scene, double v) {
     const double r = 178;
     const double start = 2 * M_PI * v;
     const double span = M_PI / 3;
@@ -62,6 +61,14 @@ void comet(QPainter& p, const OrbitScene& scene, double v) {
         const double a = start + span * i / steps;
         arc << scene.center + QPointF(std::cos(a) * r * scene.unitX, std::sin(a) * r * scene.unitY);
     }
+    return arc;
+}
+
+void comet(QPainter& p, const OrbitScene& scene, double v) {
+    // The arc is drawn as points of the ellipse, so its angles are the ellipse's own; the
+    // gradient turns about the true angles of those points. QConicalGradient runs counter-
+    // clockwise on screen, so it starts at the head and fades back towards the tail.
+    const QPolygonF arc = cometArc(scene, v);
     auto trueAngle = [&scene](QPointF point) {
         const QPointF d = point - scene.center;
         return std::atan2(d.y(), d.x());
@@ -82,50 +89,86 @@ void comet(QPainter& p, const OrbitScene& scene, double v) {
     p.drawPolyline(arc);
 }
 
-void hubsAndPulses(QPainter& p, const OrbitScene& scene, double v) {
-    const double k3 = std::clamp(scene.scale, 0.8, 1.2);
+bool emphasised(const OrbitScene& scene, const QString& id) {
+    return !scene.selected || *scene.selected == id || scene.hovered == id;
+}
+
+double pulseScale(const OrbitScene& scene) {
+    return std::clamp(scene.scale, 0.8, 1.2);
+}
+
+void spokes(QPainter& p, const OrbitScene& scene) {
+    if (scene.progress <= 0) return;
+    const double k3 = pulseScale(scene);
+    for (const HubPos& hub : scene.hubs) {
+        const QString& id = hub.area.id;
+        const bool strong = emphasised(scene, id);
+        const QPointF end = lerp(scene.center, hub.pos, scene.progress);
+        QLinearGradient gradient(scene.center, end);
+        gradient.setColorAt(0, at(scene.tokens.accent, strong ? 0.55 : 0.15));
+        gradient.setColorAt(1, at(hub.area.color, strong ? 0.8 : 0.2));
+        const double width = scene.selected == id ? 2.4 * k3 : 1.4 * k3;
+        p.setPen(QPen(QBrush(gradient), width, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(scene.center, end);
+    }
+}
+
+// Calls `each(position, radius, opacity, colour)` for every pulse dot on the spokes at phase v.
+template <typename Each> void forEachPulse(const OrbitScene& scene, double v, Each each) {
+    if (scene.progress < 1) return;
+    const double radius = 2.4 * pulseScale(scene);
     const int count = int(scene.hubs.size());
     for (int i = 0; i < count; ++i) {
         const HubPos& hub = scene.hubs[i];
-        const QString& id = hub.area.id;
-        const bool emphasised = !scene.selected || *scene.selected == id || scene.hovered == id;
-        const QPointF end = lerp(scene.center, hub.pos, scene.progress);
-        QLinearGradient gradient(scene.center, end);
-        gradient.setColorAt(0, at(scene.tokens.accent, emphasised ? 0.55 : 0.15));
-        gradient.setColorAt(1, at(hub.area.color, emphasised ? 0.8 : 0.2));
-        const double width = scene.selected == id ? 2.4 * k3 : 1.4 * k3;
-        p.setPen(QPen(QBrush(gradient), width, Qt::SolidLine, Qt::RoundCap));
-        if (scene.progress > 0) p.drawLine(scene.center, end);
-
-        if (hub.area.lit() <= 0 || scene.progress < 1) continue;
-        p.setPen(Qt::NoPen);
+        if (hub.area.lit() <= 0) continue;
+        const bool strong = emphasised(scene, hub.area.id);
         for (int j = 0; j < 2; ++j) {
             const double u = fraction(1.6 * v + double(i) / count + 0.5 * j);
-            const double opacity = (emphasised ? 0.9 : 0.3) * std::sin(u * M_PI);
-            p.setBrush(at(hub.area.color, opacity));
-            const double radius = 2.4 * k3;
-            p.drawEllipse(lerp(hub.pos, scene.center, u), radius, radius);
+            each(lerp(hub.pos, scene.center, u), radius, (strong ? 0.9 : 0.3) * std::sin(u * M_PI),
+                 hub.area.color);
         }
     }
 }
 
-void linksAndRipples(QPainter& p, const OrbitScene& scene, double v) {
-    for (int k = 0; k < scene.satellites.size(); ++k) {
-        const SatPos& sat = scene.satellites[k];
+void pulses(QPainter& p, const OrbitScene& scene, double v) {
+    p.setPen(Qt::NoPen);
+    forEachPulse(scene, v, [&p](QPointF pos, double radius, double opacity, const QColor& color) {
+        p.setBrush(at(color, opacity));
+        p.drawEllipse(pos, radius, radius);
+    });
+}
+
+void links(QPainter& p, const OrbitScene& scene) {
+    if (scene.progress <= 0) return;
+    for (const SatPos& sat : scene.satellites) {
         const bool matches = !scene.selected || *scene.selected == sat.areaId;
         double opacity = (sat.section.has() ? 0.45 : 0.16) * (matches ? 1 : 0.35);
         if (scene.hovered == sat.section.id()) opacity += 0.4;
-        if (scene.progress > 0) {
-            p.setPen(QPen(at(sat.color, opacity), 1));
-            p.drawLine(sat.hub, lerp(sat.hub, sat.pos, scene.progress));
-        }
-        if (sat.section.high() <= 0 || scene.progress < 1) continue;
+        p.setPen(QPen(at(sat.color, opacity), 1));
+        p.drawLine(sat.hub, lerp(sat.hub, sat.pos, scene.progress));
+    }
+}
+
+// The largest ring a ripple reaches, pen included.
+double rippleReach(const OrbitScene& scene) {
+    return 1.6 * scene.satRadius + 1;
+}
+
+void ripples(QPainter& p, const OrbitScene& scene, double v) {
+    if (scene.progress < 1) return;
+    p.setBrush(Qt::NoBrush);
+    for (int k = 0; k < scene.satellites.size(); ++k) {
+        const SatPos& sat = scene.satellites[k];
+        if (sat.section.high() <= 0) continue;
         const double w = fraction(3 * v + 0.17 * k);
         const double radius = (1.05 + 0.55 * w) * scene.satRadius;
-        p.setBrush(Qt::NoBrush);
         p.setPen(QPen(at(scene.tokens.danger, (1 - w) * 0.55), 2));
         p.drawEllipse(sat.pos, radius, radius);
     }
+}
+
+QRect around(QPointF center, double radius) {
+    return QRectF(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius).toAlignedRect();
 }
 
 } // namespace
@@ -142,6 +185,8 @@ void paintStill(QPainter& painter, const OrbitScene& scene) {
     painter.setRenderHint(QPainter::Antialiasing);
     glow(painter, scene);
     orbits(painter, scene);
+    spokes(painter, scene);
+    links(painter, scene);
     painter.restore();
 }
 
@@ -149,9 +194,22 @@ void paintMoving(QPainter& painter, const OrbitScene& scene, double v) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     comet(painter, scene, v);
-    hubsAndPulses(painter, scene, v);
-    linksAndRipples(painter, scene, v);
+    pulses(painter, scene, v);
+    ripples(painter, scene, v);
     painter.restore();
+}
+
+QRegion movingRegion(const OrbitScene& scene, double v) {
+    QRegion region = cometArc(scene, v).boundingRect().toAlignedRect().adjusted(-3, -3, 3, 3);
+    forEachPulse(scene, v, [&region](QPointF pos, double radius, double, const QColor&) {
+        region += around(pos, radius + 1);
+    });
+    if (scene.progress >= 1) {
+        for (const SatPos& sat : scene.satellites) {
+            if (sat.section.high() > 0) region += around(sat.pos, rippleReach(scene));
+        }
+    }
+    return region;
 }
 
 void paintOrbit(QPainter& painter, const OrbitScene& scene, double v) {
@@ -179,8 +237,15 @@ void OrbitPainter::setScene(OrbitScene scene) {
 }
 
 void OrbitPainter::setPhase(double v) {
+    // Only what moves is repainted: every view over a repainted area is drawn again too.
+    if (m_scene.progress < 1 || m_still.isNull()) {
+        m_phase = v;
+        update();
+        return;
+    }
+    const QRegion before = movingRegion(m_scene, m_phase);
     m_phase = v;
-    update();
+    update(before + movingRegion(m_scene, m_phase));
 }
 
 void OrbitPainter::resetPaintTimes() {

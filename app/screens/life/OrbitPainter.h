@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QPointF>
+#include <QRegion>
 #include <QWidget>
 #include <optional>
 
@@ -42,12 +43,14 @@ struct OrbitScene {
 
 // The peak opacity of the glow: stronger on a dark background.
 double glowOpacity(const QColor& background);
-// Draws the backdrop at loop phase `v` (0…1): glow, orbits, comet, spokes and pulses, links and
-// ripples, in that order. The glow and the orbits depend on the scene alone, so the painter layer
-// draws them once into a picture (`paintStill`) and only the moving rest on every frame.
+// Draws the backdrop at loop phase `v` (0…1): glow, orbits, spokes and links, then the comet,
+// pulses and ripples. The first four depend on the scene alone, so the painter layer draws them
+// once into a picture (`paintStill`) and only the moving rest on every frame, within
+// `movingRegion`.
 void paintOrbit(QPainter& painter, const OrbitScene& scene, double v);
 void paintStill(QPainter& painter, const OrbitScene& scene);
 void paintMoving(QPainter& painter, const OrbitScene& scene, double v);
+QRegion movingRegion(const OrbitScene& scene, double v);
 
 // The painted layer under the orbit's views. A loop tick only asks it to repaint.
 class OrbitPainter : public QWidget {
