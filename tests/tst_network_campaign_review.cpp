@@ -127,6 +127,14 @@ QString visibleButtons(QWidget* page) {
     return out.join(QStringLiteral(", "));
 }
 
+// A button's text as it reads on screen: "&&" is one ampersand, a lone "&" marks a shortcut letter.
+QString shownText(const QPushButton* button) {
+    QString text = button->text();
+    text.replace(QLatin1String("&&"), QStringLiteral("\u0001"));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QStringLiteral("\u0001"), QStringLiteral("&"));
+}
+
 QStringList enabledButtons(QWidget* page) {
     QStringList out;
     for (auto* button : page->findChildren<QPushButton*>())
@@ -619,7 +627,8 @@ private Q_SLOTS:
         QCOMPARE(person ? person->accessibleDescription() : QStringLiteral("-"), why);
         QStringList shown;
         for (auto* button : card->findChildren<QPushButton*>())
-            if (button->isVisibleTo(card)) shown << button->objectName() + QLatin1Char(':') + button->text();
+            if (button->isVisibleTo(card))
+                shown << button->objectName() + QLatin1Char(':') + shownText(button);
         QCOMPARE(shown.join(QLatin1Char('|')), buttons);
         QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("reviewEmpty"))->isVisible());
     }

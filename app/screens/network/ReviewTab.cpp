@@ -164,8 +164,9 @@ private:
         } else {
             m_approve->setObjectName(QStringLiteral("reviewApprove"));
             const bool manual = m_item && m_item->manual();
-            m_approve->setText(manual ? QStringLiteral("Approve & open LinkedIn")
-                                      : QStringLiteral("Approve & send"));
+            // "&&" shows one ampersand; a single one would mark a shortcut letter.
+            m_approve->setText(manual ? QStringLiteral("Approve && open LinkedIn")
+                                      : QStringLiteral("Approve && send"));
             icon = manual ? QStringLiteral("open_in_new") : QStringLiteral("send");
         }
         m_approve->setIcon(ui::icon(icon, contrast::inkOn(t.accent), 18));
