@@ -326,6 +326,24 @@ QString networkCampaigns() {
 QString networkCampaignPeople(const QString& campaignId) {
     return under("network/campaigns", campaignId, "/people");
 }
+QString networkCampaign(const QString& campaignId) {
+    return under("network/campaigns", campaignId);
+}
+QString networkCampaignPreview(const QString& campaignId) {
+    return under("network/campaigns", campaignId, "/preview");
+}
+QString networkCampaignLaunch(const QString& campaignId) {
+    return under("network/campaigns", campaignId, "/launch");
+}
+QString networkCampaignStatus(const QString& campaignId) {
+    return under("network/campaigns", campaignId, "/status");
+}
+QString networkReview() {
+    return api("network/review");
+}
+QString networkReviewItem(const QString& enrollmentId) {
+    return under("network/review", enrollmentId);
+}
 
 QString appUpdate() {
     return api("public/app-update");

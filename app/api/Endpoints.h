@@ -128,6 +128,12 @@ QString networkContact(const QString& id);
 QString networkTrips();
 QString networkCampaigns();
 QString networkCampaignPeople(const QString& campaignId);
+QString networkCampaign(const QString& campaignId);
+QString networkCampaignPreview(const QString& campaignId);
+QString networkCampaignLaunch(const QString& campaignId);
+QString networkCampaignStatus(const QString& campaignId);
+QString networkReview();
+QString networkReviewItem(const QString& enrollmentId);
 
 // The agent's computer: its terminal, workspace files and saved tools.
 QString computer();

@@ -199,4 +199,66 @@ void addCampaignPeople(AppState& state, const QString& campaignId, const QString
                       });
 }
 
+void loadCampaign(AppState& state, const QString& campaignId, QObject* context,
+                  std::function<void(ApiResult<Campaign>)> done) {
+    state.api()->get(endpoints::networkCampaign(campaignId), context,
+                     [done = std::move(done)](ApiResult<Json> result) {
+                         if (!done) return;
+                         result = mapOnly(std::move(result));
+                         if (!result.ok()) return done(result.error());
+                         done(Campaign::fromJson(result.value()));
+                     });
+}
+
+void previewCampaign(AppState& state, const QString& campaignId, QObject* context,
+                     std::function<void(ApiResult<QList<CampaignPreview>>)> done) {
+    state.api()->post(endpoints::networkCampaignPreview(campaignId), context,
+                      [done = std::move(done)](ApiResult<Json> result) {
+                          if (!done) return;
+                          result = mapOnly(std::move(result));
+                          if (!result.ok()) return done(result.error());
+                          done(CampaignPreview::listOf(result.value()));
+                      });
+}
+
+void addToCampaign(AppState& state, const QString& campaignId, const QString& question, QObject* context,
+                   std::function<void(ApiResult<AddedPeople>)> done) {
+    state.api()->post(endpoints::networkCampaignPeople(campaignId), Json{{"question", json::toStd(question)}},
+                      context, [done = std::move(done)](ApiResult<Json> result) {
+                          if (done) done(readMap(std::move(result), &AddedPeople::fromJson));
+                      });
+}
+
+void moveCampaign(AppState& state, const QString& campaignId, CampaignMove move, QObject* context,
+                  std::function<void(ApiResult<std::optional<QString>>)> done) {
+    auto answer = [done = std::move(done)](ApiResult<Json> result) {
+        if (!done) return;
+        if (!result.ok()) return done(result.error());
+        done(result.value().is_object() ? json::optValueText(result.value(), "note") : std::nullopt);
+    };
+    if (move == CampaignMove::launch)
+        return state.api()->post(endpoints::networkCampaignLaunch(campaignId), context, std::move(answer));
+    const char* action = move == CampaignMove::pause ? "pause" : "cancel";
+    state.api()->post(endpoints::networkCampaignStatus(campaignId), Json{{"action", action}}, context,
+                      std::move(answer));
+}
+
+void loadReview(AppState& state, QObject* context, std::function<void(ApiResult<QList<ReviewItem>>)> done) {
+    state.api()->get(endpoints::networkReview(), context, [done = std::move(done)](ApiResult<Json> result) {
+        if (!done) return;
+        if (!result.ok()) return done(result.error());
+        std::optional<QList<ReviewItem>> items = ReviewItem::listOf(result.value());
+        if (!items) return done(ApiException::format(QStringLiteral("the answer is not a list of messages")));
+        done(std::move(*items));
+    });
+}
+
+void decideReview(AppState& state, const QString& enrollmentId, const ReviewDecision& decision,
+                  QObject* context, std::function<void(ApiResult<DecisionReply>)> done) {
+    state.api()->post(endpoints::networkReviewItem(enrollmentId), decision.body(), context,
+                      [done = std::move(done)](ApiResult<Json> result) {
+                          if (done) done(readMap(std::move(result), &DecisionReply::fromJson));
+                      });
+}
+
 } // namespace network

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "api/ApiResult.h"
+#include "models/Campaign.h"
 #include "models/CampaignSummary.h"
 #include "models/ContactSearch.h"
 #include "models/NetworkOverview.h"
 #include "models/NetworkResults.h"
 #include "models/PersonRecord.h"
+#include "models/ReviewItem.h"
 #include "models/TodayPick.h"
 #include "models/TripsReply.h"
 
@@ -66,5 +68,26 @@ void createCampaign(AppState& state, const CampaignDraft& draft, QObject* contex
 // Adds to a campaign the people that a question in plain words describes; none on success.
 void addCampaignPeople(AppState& state, const QString& campaignId, const QString& question, QObject* context,
                        std::function<void(std::optional<ApiException>)> done);
+
+// One campaign with its steps and people. An answer that is no map fails.
+void loadCampaign(AppState& state, const QString& campaignId, QObject* context,
+                  std::function<void(ApiResult<Campaign>)> done);
+// The messages the writer would send now; nothing is saved or sent. An answer that is no map fails.
+void previewCampaign(AppState& state, const QString& campaignId, QObject* context,
+                     std::function<void(ApiResult<QList<CampaignPreview>>)> done);
+// Adds the people a question describes and says how many came in and how many were skipped.
+void addToCampaign(AppState& state, const QString& campaignId, const QString& question, QObject* context,
+                   std::function<void(ApiResult<AddedPeople>)> done);
+// What the campaign page can do to a campaign's course; launching also resumes a paused one.
+enum class CampaignMove { launch, pause, cancel };
+// Gives the service's note, when its answer is a map holding one.
+void moveCampaign(AppState& state, const QString& campaignId, CampaignMove move, QObject* context,
+                  std::function<void(ApiResult<std::optional<QString>>)> done);
+// The written messages waiting for the user. An answer that is not a list of maps fails; items
+// without an enrollment id or a draft are left out.
+void loadReview(AppState& state, QObject* context, std::function<void(ApiResult<QList<ReviewItem>>)> done);
+// Sends a decision on one waiting message.
+void decideReview(AppState& state, const QString& enrollmentId, const ReviewDecision& decision,
+                  QObject* context, std::function<void(ApiResult<DecisionReply>)> done);
 
 } // namespace network

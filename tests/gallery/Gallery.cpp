@@ -105,6 +105,7 @@ void registerAll() {
     registerActivity();
     registerIdeas();
     registerNetwork();
+    registerCampaignReview();
     registerComputer();
     registerSettings();
     registerPreferenceSections();

@@ -64,6 +64,7 @@ void registerWork();
 void registerActivity();
 void registerIdeas();
 void registerNetwork();
+void registerCampaignReview();
 void registerComputer();
 void registerSettings();
 void registerPreferenceSections();

@@ -1,9 +1,11 @@
 #include "NetworkScreen.h"
 
+#include "CampaignScreen.h"
 #include "CampaignsTab.h"
 #include "NetworkPrefsDialog.h"
 #include "PeopleTab.h"
 #include "PersonSheet.h"
+#include "ReviewTab.h"
 #include "TodayTab.h"
 #include "TripsTab.h"
 #include "services/BrowserServices.h"
@@ -247,6 +249,10 @@ CampaignsTab* NetworkScreen::campaignsTab() const {
     return qobject_cast<CampaignsTab*>(page(campaigns));
 }
 
+ReviewTab* NetworkScreen::reviewTab() const {
+    return qobject_cast<ReviewTab*>(page(review));
+}
+
 TripsTab* NetworkScreen::tripsTab() const {
     return qobject_cast<TripsTab*>(page(trips));
 }
@@ -330,18 +336,16 @@ QWidget* NetworkScreen::makePage(int tab) {
         connect(page, &TripsTab::personOpened, this, &NetworkScreen::personOpened);
         return page;
     }
-    default: {
-        // The Review tab comes with its own screen's work.
-        auto* page = new QWidget(this);
-        page->setObjectName(QStringLiteral("reviewPage"));
-        return page;
-    }
+    default:
+        // Kept while the screen lives like every tab, so typed edits survive a tab switch.
+        return new ReviewTab(
+            m_state, [this] { load(); }, this);
     }
 }
 
 QWidget* NetworkScreen::campaignPage(const QString& id) {
     Q_EMIT campaignOpened(id);
-    return nullptr;
+    return new CampaignScreen(m_state, id);
 }
 
 void NetworkScreen::fillMenu() {

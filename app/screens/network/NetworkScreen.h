@@ -9,6 +9,7 @@ class AppState;
 class BusyRing;
 class CampaignsTab;
 class PeopleTab;
+class ReviewTab;
 class QMenu;
 class QScrollArea;
 class QToolButton;
@@ -44,6 +45,7 @@ public:
     TodayTab* todayTab() const;
     PeopleTab* peopleTab() const;
     CampaignsTab* campaignsTab() const;
+    ReviewTab* reviewTab() const;
     TripsTab* tripsTab() const;
 
     // The label of the Review tab for a number of waiting messages.
@@ -54,13 +56,13 @@ public:
 Q_SIGNALS:
     // A contact row was tapped; the person sheet opens for the id.
     void personOpened(const QString& id);
-    // A campaign row was tapped.
+    // A campaign row was tapped; its page opens over the screen.
     void campaignOpened(const QString& id);
 
 private:
     void present();
     QWidget* makePage(int tab);
-    // The full page of one campaign; none, since campaigns have no page of their own yet.
+    // The full page of one campaign.
     QWidget* campaignPage(const QString& id);
     void link();
     void sync(std::function<void()> then = {});

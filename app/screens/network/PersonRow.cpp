@@ -110,7 +110,8 @@ int PersonRow::heightFor(const QString& second, int width, bool trailing) {
 }
 
 void PersonRow::paint(QPainter& p, const QRect& rect, const Contact& contact, const QString& second,
-                      const QImage& picture, const QString& trailingIcon, const KeltoTokens& t) {
+                      const QImage& picture, const QString& trailingIcon, const KeltoTokens& t,
+                      const QColor& trailingColor) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -181,7 +182,8 @@ void PersonRow::paint(QPainter& p, const QRect& rect, const Contact& contact, co
     if (trailing)
         p.drawPixmap(QRect(rect.right() - sidePadding - trailingSize, rect.center().y() - trailingSize / 2,
                            trailingSize, trailingSize),
-                     ui::iconPixmap(trailingIcon, t.textMuted, trailingSize, dpr));
+                     ui::iconPixmap(trailingIcon, trailingColor.isValid() ? trailingColor : t.textMuted,
+                                    trailingSize, dpr));
     p.restore();
 }
 

@@ -30,9 +30,11 @@ public:
     static QString secondLine(const Contact& contact, const std::optional<QString>& why);
     // The first character of the name, upper-cased; "?" for an empty name.
     static QString initial(const Contact& contact);
-    // Paints the row into `rect` (the list delegate and the widget share this).
+    // Paints the row into `rect` (the list delegate and the widget share this). The trailing mark
+    // takes `trailingColor`, or the muted colour when none is given.
     static void paint(QPainter& p, const QRect& rect, const Contact& contact, const QString& second,
-                      const QImage& picture, const QString& trailingIcon, const KeltoTokens& t);
+                      const QImage& picture, const QString& trailingIcon, const KeltoTokens& t,
+                      const QColor& trailingColor = {});
     // The height of a row `width` wide with that second line.
     static int heightFor(const QString& second, int width, bool trailing);
 

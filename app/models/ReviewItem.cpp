@@ -1,0 +1,83 @@
+#include "ReviewItem.h"
+
+namespace {
+
+QString textOf(const Json& map, std::string_view key) {
+    return json::textOrNone(map, key).value_or(QString());
+}
+
+} // namespace
+
+std::optional<ReviewItem> ReviewItem::fromJson(const Json& map) {
+    if (!map.is_object()) return std::nullopt;
+    const std::optional<QString> id = json::optPlainText(map, "enrollment_id");
+    const Json* draft = json::find(map, "draft");
+    if (!id || id->isEmpty() || !draft || !draft->is_object()) return std::nullopt;
+    ReviewItem item;
+    item.enrollmentId = *id;
+    if (const Json* contact = json::find(map, "contact"); contact && contact->is_object())
+        item.contact = Contact::fromJson(*contact);
+    item.campaign = json::optPlainText(map, "campaign").value_or(QString());
+    item.kind = textOf(*draft, "kind");
+    item.text = textOf(*draft, "text");
+    item.note = json::textOrNone(*draft, "note");
+    if (item.note && item.note->isEmpty()) item.note.reset();
+    item.state = textOf(map, "state");
+    item.mode = textOf(map, "mode");
+    return item;
+}
+
+std::optional<QList<ReviewItem>> ReviewItem::listOf(const Json& reply) {
+    if (!reply.is_array()) return std::nullopt;
+    QList<ReviewItem> items;
+    items.reserve(qsizetype(reply.size()));
+    for (const Json& entry : reply) {
+        if (!entry.is_object()) return std::nullopt;
+        if (std::optional<ReviewItem> item = fromJson(entry)) items.append(std::move(*item));
+    }
+    return items;
+}
+
+QString ReviewItem::kindName(const QString& kind) {
+    if (kind == QLatin1String("meeting")) return QStringLiteral("reply with your booking link");
+    if (kind == QLatin1String("invite")) return QStringLiteral("invitation note");
+    return QStringLiteral("message");
+}
+
+QString ReviewItem::why() const {
+    // A missing campaign name leaves only the kind.
+    if (campaign.isEmpty()) return kindName(kind);
+    return campaign + QStringLiteral(" \u00b7 ") + kindName(kind);
+}
+
+ReviewDecision ReviewDecision::approve(const ReviewItem& item, const QString& editorText) {
+    const QString typed = editorText.trimmed();
+    if (typed == item.text.trimmed()) return {QStringLiteral("approve"), std::nullopt};
+    return {QStringLiteral("edit"), typed};
+}
+
+Json ReviewDecision::body() const {
+    Json out = Json::object();
+    out["decision"] = json::toStd(decision);
+    if (text) out["text"] = json::toStd(*text);
+    return out;
+}
+
+QString ReviewDecision::doneText() const {
+    if (decision == QLatin1String("approve")) return QStringLiteral("Sent.");
+    if (decision == QLatin1String("skip")) return QStringLiteral("Skipped.");
+    if (decision == QLatin1String("sent")) return QStringLiteral("Marked sent.");
+    if (decision == QLatin1String("rewrite")) return QStringLiteral("Rewritten.");
+    return QStringLiteral("Done.");
+}
+
+DecisionReply DecisionReply::fromJson(const Json& map) {
+    DecisionReply reply;
+    if (!map.is_object()) return reply;
+    reply.note = json::optValueText(map, "note");
+    reply.state = textOf(map, "state");
+    reply.profileUrl = json::textOrNone(map, "profile_url");
+    if (reply.profileUrl && reply.profileUrl->isEmpty()) reply.profileUrl.reset();
+    reply.text = textOf(map, "text");
+    return reply;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Contact.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One written message waiting in the review queue, named by its enrollment.
+struct ReviewItem {
+    QString enrollmentId;
+    std::optional<Contact> contact;
+    QString campaign; // empty when missing
+    QString kind;     // "meeting", "invite" or another kind
+    QString text;     // the written message; empty when missing
+    std::optional<QString> note;
+    QString state; // "ready": approved, sent by hand
+    QString mode;  // "manual": the user sends it on LinkedIn
+
+    bool operator==(const ReviewItem&) const = default;
+
+    // None without an "enrollment_id" or a "draft" map.
+    static std::optional<ReviewItem> fromJson(const Json& map);
+    // The queue reply: none unless it is a list of maps; items that fromJson refuses are left out.
+    static std::optional<QList<ReviewItem>> listOf(const Json& reply);
+
+    bool ready() const { return state == QLatin1String("ready"); }
+    bool manual() const { return mode == QLatin1String("manual"); }
+    // "Fintech founders · invitation note": the campaign and what kind of message it is.
+    QString why() const;
+    // The kind's name: "reply with your booking link", "invitation note" or "message".
+    static QString kindName(const QString& kind);
+};
+
+// What the user decided on a review item, as sent.
+struct ReviewDecision {
+    QString decision;            // "approve", "edit", "sent", "rewrite" or "skip"
+    std::optional<QString> text; // only with "edit"
+
+    bool operator==(const ReviewDecision&) const = default;
+
+    // Approving the editor's text: "approve" when it equals the written text once both are
+    // trimmed, else "edit" with the trimmed text.
+    static ReviewDecision approve(const ReviewItem& item, const QString& editorText);
+    Json body() const;
+    // The notice when the service sends no note.
+    QString doneText() const;
+};
+
+// The service's answer to a decision.
+struct DecisionReply {
+    std::optional<QString> note;
+    QString state;
+    std::optional<QString> profileUrl;
+    QString text; // the final message; empty when missing
+
+    bool operator==(const DecisionReply&) const = default;
+
+    static DecisionReply fromJson(const Json& map);
+    // A message approved for sending by hand with the person's profile to send it on.
+    bool opensProfile() const { return state == QLatin1String("ready") && profileUrl.has_value(); }
+};

@@ -1,0 +1,455 @@
+#include "CampaignScreen.h"
+
+#include "EnrollmentList.h"
+#include "state/AppState.h"
+#include "state/NetworkCalls.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/ConfirmDialog.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+#include "ui/Icons.h"
+#include "ui/Notices.h"
+#include "ui/RoundedPanel.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+#include "ui/Tint.h"
+#include "ui/WrapLayout.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString titleFallback = QStringLiteral("Campaign");
+const QString noText = QStringLiteral("(the writer is not available right now)");
+
+QLabel* plainLabel(const QString& name, qreal size, QFont::Weight weight, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(ui::textFont(size, weight));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QPushButton* actionButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* made = new QPushButton(text, parent);
+    made->setObjectName(name);
+    made->setCursor(Qt::PointingHandCursor);
+    made->setAutoDefault(false);
+    made->setFont(ui::textFont(14, QFont::Medium));
+    made->setMinimumHeight(36);
+    return made;
+}
+
+// An outlined stadium in the accent colour with a leading icon.
+void outline(QPushButton* button, const KeltoTokens& t, const QString& iconName) {
+    button->setIcon(ui::icon(iconName, t.accent, 16));
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 18px; "
+                                         "padding: 0 18px; min-height: 36px; background: %2; color: %3; }"
+                                         "QPushButton:disabled { color: %4; }")
+                              .arg(t.border.name(), t.bg.name(), t.accent.name(), t.textMuted.name()));
+}
+
+// A text button in the danger colour.
+void dangerText(QPushButton* button, const KeltoTokens& t) {
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0 14px; min-height: 36px; "
+                                         "background: transparent; color: %1; }"
+                                         "QPushButton:disabled { color: %2; }")
+                              .arg(t.danger.name(), t.textMuted.name()));
+}
+
+// One step: its number in a small round badge, the brief, and when it goes out.
+class StepRow : public QWidget {
+public:
+    StepRow(int index, const CampaignStep& step, QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("campaignStep"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 4, 0, 4);
+        row->setSpacing(12);
+        m_badge = new QLabel(QString::number(index + 1), this);
+        m_badge->setObjectName(QStringLiteral("stepBadge"));
+        m_badge->setAlignment(Qt::AlignCenter);
+        m_badge->setFixedSize(26, 26);
+        m_badge->setFont(ui::textFont(12, QFont::DemiBold));
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        m_brief = plainLabel(QStringLiteral("stepBrief"), 14, QFont::Medium, this);
+        m_brief->setText(step.brief);
+        m_when = plainLabel(QStringLiteral("stepWhen"), 12.5, QFont::Normal, this);
+        m_when->setText(step.when(index));
+        texts->addWidget(m_brief);
+        texts->addWidget(m_when);
+        row->addWidget(m_badge, 0, Qt::AlignTop);
+        row->addLayout(texts, 1);
+        restyle();
+    }
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        m_badge->setStyleSheet(QStringLiteral("QLabel { border-radius: 13px; background: %1; color: %2; }")
+                                   .arg(t.accentSoft.name(), t.accent.name()));
+        ui::setTextColor(m_brief, t.text);
+        ui::setTextColor(m_when, t.textMuted);
+    }
+
+private:
+    QLabel* m_badge;
+    QLabel* m_brief;
+    QLabel* m_when;
+};
+
+// One previewed message: who it is for, the text, the writer's note.
+class PreviewCard : public RoundedPanel {
+public:
+    PreviewCard(const CampaignPreview& preview, QWidget* parent)
+        : RoundedPanel(12, parent) {
+        setObjectName(QStringLiteral("previewCard"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(14, 12, 14, 12);
+        column->setSpacing(6);
+        m_to = plainLabel(QStringLiteral("previewTo"), 13, QFont::DemiBold, this);
+        m_to->setText(QStringLiteral("To ") + preview.to);
+        m_text = plainLabel(QStringLiteral("previewText"), 14, QFont::Normal, this);
+        m_text->setText(preview.text.value_or(noText));
+        column->addWidget(m_to);
+        column->addWidget(m_text);
+        if (preview.note) {
+            m_note = plainLabel(QStringLiteral("previewNote"), 12, QFont::Normal, this);
+            m_note->setText(*preview.note);
+            column->addWidget(m_note);
+        }
+        restyle();
+    }
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        setFill(t.surfaceAlt);
+        ui::setTextColor(m_to, t.textSecondary);
+        ui::setTextColor(m_text, t.text);
+        if (m_note) ui::setTextColor(m_note, t.textMuted);
+    }
+
+private:
+    QLabel* m_to;
+    QLabel* m_text;
+    QLabel* m_note = nullptr;
+};
+
+// "Add people": one question in plain words.
+class AddPeopleDialog : public QDialog {
+public:
+    explicit AddPeopleDialog(QWidget* parent)
+        : QDialog(parent) {
+        setObjectName(QStringLiteral("addPeopleDialog"));
+        setWindowTitle(QStringLiteral("Add people"));
+        setModal(true);
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        auto* heading = new QLabel(QStringLiteral("Add people"), this);
+        heading->setFont(ui::textFont(18, QFont::DemiBold));
+        ui::setTextColor(heading, t.text);
+        m_field = new QLineEdit(this);
+        m_field->setObjectName(QStringLiteral("addPeopleQuestion"));
+        m_field->setPlaceholderText(QStringLiteral("directors in fintech in Mumbai"));
+        m_field->setFont(ui::textFont(14));
+        m_field->setMinimumHeight(36);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("addPeopleCancel"));
+        cancel->setAutoDefault(false);
+        cancel->setFlat(true);
+        auto* add = new QPushButton(QStringLiteral("Add"), this);
+        add->setObjectName(QStringLiteral("addPeopleAdd"));
+        add->setAutoDefault(false);
+        ui::fillButton(add, t.accent, t.bg);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(add, &QPushButton::clicked, this, &QDialog::accept);
+        connect(m_field, &QLineEdit::returnPressed, this, &QDialog::accept);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 22, 24, 20);
+        layout->setSpacing(14);
+        layout->addWidget(heading);
+        layout->addWidget(m_field);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch();
+        buttons->addWidget(cancel);
+        buttons->addWidget(add);
+        layout->addLayout(buttons);
+        setMinimumWidth(420);
+        m_field->setFocus();
+    }
+    QString question() const { return m_field->text().trimmed(); }
+
+private:
+    QLineEdit* m_field;
+};
+
+} // namespace
+
+CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* parent)
+    : PageFrame(titleFallback, parent)
+    , m_state(state)
+    , m_id(id) {
+    setObjectName(QStringLiteral("campaignScreen"));
+
+    m_ring = new QWidget(this);
+    m_ring->setObjectName(QStringLiteral("campaignBusy"));
+    auto* ringBox = new QVBoxLayout(m_ring);
+    ringBox->addWidget(new BusyRing(28, 3, BusyRing::Tone::Accent, m_ring), 0, Qt::AlignCenter);
+    body()->addWidget(m_ring, 1);
+
+    m_failed = new QWidget(this);
+    m_failed->setObjectName(QStringLiteral("campaignFailed"));
+    auto* failedColumn = new QVBoxLayout(m_failed);
+    failedColumn->setContentsMargins(32, 32, 32, 32);
+    failedColumn->setSpacing(14);
+    failedColumn->addStretch();
+    m_error = plainLabel(QStringLiteral("campaignError"), 14, QFont::Normal, m_failed);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_retry = actionButton(QStringLiteral("campaignRetry"), QStringLiteral("Try again"), m_failed);
+    failedColumn->addWidget(m_error);
+    failedColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    failedColumn->addStretch();
+    body()->addWidget(m_failed, 1);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        m_status = {};
+        present();
+        load();
+    });
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("campaignContent"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(m_scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    m_goal = plainLabel(QStringLiteral("campaignGoal"), 15, QFont::Normal, content);
+    m_figures = plainLabel(QStringLiteral("campaignFigures"), 12.5, QFont::Normal, content);
+    column->addWidget(m_goal);
+    column->addWidget(m_figures);
+
+    m_steps = new QWidget(content);
+    m_stepRows = new QVBoxLayout(m_steps);
+    m_stepRows->setContentsMargins(0, 4, 0, 4);
+    m_stepRows->setSpacing(2);
+    column->addWidget(m_steps);
+
+    m_buttons = new QWidget(content);
+    auto* wrap = new WrapLayout(8, 8, m_buttons);
+    wrap->setContentsMargins(0, 4, 0, 4);
+    m_preview =
+        actionButton(QStringLiteral("previewMessages"), QStringLiteral("Preview messages"), m_buttons);
+    m_add = actionButton(QStringLiteral("addPeople"), QStringLiteral("Add people"), m_buttons);
+    m_launch = actionButton(QStringLiteral("launchCampaign"), QStringLiteral("Launch"), m_buttons);
+    m_pause = actionButton(QStringLiteral("pauseCampaign"), QStringLiteral("Pause"), m_buttons);
+    m_cancel = actionButton(QStringLiteral("cancelCampaign"), QStringLiteral("Cancel campaign"), m_buttons);
+    for (QPushButton* button : {m_preview, m_add, m_launch, m_pause, m_cancel})
+        wrap->addWidget(button);
+    column->addWidget(m_buttons);
+    connect(m_preview, &QPushButton::clicked, this, &CampaignScreen::preview);
+    connect(m_add, &QPushButton::clicked, this, &CampaignScreen::addPeople);
+    connect(m_launch, &QPushButton::clicked, this, &CampaignScreen::launch);
+    connect(m_pause, &QPushButton::clicked, this,
+            [this] { steer(network::CampaignMove::pause, QStringLiteral("Paused.")); });
+    connect(m_cancel, &QPushButton::clicked, this,
+            [this] { steer(network::CampaignMove::cancel, QStringLiteral("Cancelled.")); });
+
+    m_previewBox = new QWidget(content);
+    m_previewBox->setObjectName(QStringLiteral("campaignPreviews"));
+    m_previewRows = new QVBoxLayout(m_previewBox);
+    m_previewRows->setContentsMargins(0, 8, 0, 0);
+    m_previewRows->setSpacing(8);
+    m_previewHeading = plainLabel(QStringLiteral("previewHeading"), 11.5, QFont::Bold, m_previewBox);
+    m_previewHeading->setText(QStringLiteral("PREVIEW \u2014 nothing saved or sent"));
+    m_previewRows->addWidget(m_previewHeading);
+    column->addWidget(m_previewBox);
+
+    m_peopleHeading = plainLabel(QStringLiteral("peopleHeading"), 11.5, QFont::Bold, content);
+    m_peopleHeading->setText(QStringLiteral("PEOPLE"));
+    column->addSpacing(6);
+    column->addWidget(m_peopleHeading);
+    m_people = new EnrollmentListView(new EnrollmentListModel(this), content);
+    // The rows run to the page's edges, like the other contact lists.
+    column->addWidget(m_people);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    body()->addWidget(m_scroll, 1);
+
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &CampaignScreen::restyle);
+    restyle();
+    present();
+    load();
+}
+
+void CampaignScreen::load(std::function<void(std::optional<ApiException>)> done) {
+    network::loadCampaign(m_state, m_id, this, [this, done = std::move(done)](ApiResult<Campaign> result) {
+        if (result.ok()) {
+            m_campaign = std::move(result).value();
+            m_status = {LoadStatus::Phase::ready};
+        } else if (!m_campaign) {
+            m_status = {LoadStatus::Phase::failed, ui::stripHttpPrefix(result.error().text())};
+        }
+        present();
+        if (done) done(result.ok() ? std::nullopt : std::optional<ApiException>(result.error()));
+    });
+}
+
+void CampaignScreen::run(std::function<void(Noted)> request, const QString& success) {
+    setBusy(true);
+    request([this, success](ApiResult<std::optional<QString>> result) {
+        if (!result.ok()) {
+            say(ui::stripHttpPrefix(result.error().text()));
+            return setBusy(false);
+        }
+        say(result.value().value_or(success));
+        load([this](std::optional<ApiException> failure) {
+            if (failure) say(ui::stripHttpPrefix(failure->text()));
+            setBusy(false);
+        });
+    });
+}
+
+void CampaignScreen::preview() {
+    if (m_busy) return;
+    setBusy(true);
+    network::previewCampaign(m_state, m_id, this, [this](ApiResult<QList<CampaignPreview>> result) {
+        // A failed preview keeps the last one and says nothing.
+        if (result.ok()) m_previews = std::move(result).value();
+        setBusy(false);
+    });
+}
+
+void CampaignScreen::addPeople() {
+    if (m_busy) return;
+    auto* dialog = new AddPeopleDialog(this);
+    ui::openDialog(dialog, [this, dialog = QPointer<AddPeopleDialog>(dialog)](int result) {
+        if (result != QDialog::Accepted || !dialog) return;
+        const QString question = dialog->question();
+        if (question.isEmpty() || m_busy) return;
+        run(
+            [this, question](Noted done) {
+                network::addToCampaign(m_state, m_id, question, this,
+                                       [done = std::move(done)](ApiResult<AddedPeople> added) {
+                                           if (!added.ok()) return done(added.error());
+                                           done(std::optional<QString>(added.value().note()));
+                                       });
+            },
+            QString());
+    });
+}
+
+void CampaignScreen::launch() {
+    if (m_busy || !m_campaign || !m_campaign->launchable()) return;
+    ui::confirmDialog(
+        this, m_campaign->launchTitle(), m_campaign->launchText(),
+        [this](bool yes) {
+            if (!yes || m_busy) return;
+            steer(network::CampaignMove::launch, QStringLiteral("Launched."));
+        },
+        QStringLiteral("Launch"), false)
+        ->setObjectName(QStringLiteral("launchDialog"));
+}
+
+void CampaignScreen::steer(network::CampaignMove move, const QString& success) {
+    if (m_busy) return;
+    run([this, move](Noted done) { network::moveCampaign(m_state, m_id, move, this, std::move(done)); },
+        success);
+}
+
+void CampaignScreen::setBusy(bool busy) {
+    m_busy = busy;
+    present();
+}
+
+void CampaignScreen::say(const QString& text) {
+    ui::pageNotice(this, text);
+}
+
+void CampaignScreen::present() {
+    setTitle(m_campaign && m_campaign->name && !m_campaign->name->isEmpty() ? *m_campaign->name
+                                                                            : titleFallback);
+    m_ring->setVisible(!m_campaign && m_status.loading());
+    m_failed->setVisible(!m_campaign && m_status.failed());
+    m_error->setText(m_status.error);
+    m_scroll->setVisible(m_campaign.has_value());
+    if (!m_campaign) return;
+    const Campaign& c = *m_campaign;
+    m_goal->setText(c.goal);
+    m_goal->setVisible(!c.goal.isEmpty());
+    m_figures->setText(c.figures());
+    presentSteps();
+
+    const QString& status = c.status;
+    const bool draft = status == QLatin1String("draft");
+    const bool paused = status == QLatin1String("paused");
+    const bool active = status == QLatin1String("active");
+    m_preview->setVisible(draft || paused);
+    m_add->setVisible(draft || paused);
+    m_launch->setVisible(draft || paused);
+    m_launch->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Launch"));
+    m_pause->setVisible(active);
+    m_cancel->setVisible(draft || paused || active);
+    m_buttons->setVisible(draft || paused || active);
+    for (QPushButton* button : {m_preview, m_add, m_pause, m_cancel})
+        button->setEnabled(!m_busy);
+    m_launch->setEnabled(!m_busy && c.launchable());
+
+    presentPreviews();
+    m_people->enrollmentModel()->setEnrollments(c.enrollments);
+}
+
+void CampaignScreen::presentSteps() {
+    if (m_campaign->steps == m_shownSteps && m_stepRows->count() == m_shownSteps.size()) return;
+    m_shownSteps = m_campaign->steps;
+    while (QLayoutItem* item = m_stepRows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < m_shownSteps.size(); ++i)
+        m_stepRows->addWidget(new StepRow(i, m_shownSteps.at(i), m_steps));
+    m_steps->setVisible(!m_shownSteps.isEmpty());
+}
+
+void CampaignScreen::presentPreviews() {
+    m_previewBox->setVisible(m_previews.has_value());
+    if (m_previews == m_shownPreviews) return;
+    m_shownPreviews = m_previews;
+    while (m_previewRows->count() > 1) {
+        QLayoutItem* item = m_previewRows->takeAt(1);
+        delete item->widget();
+        delete item;
+    }
+    for (const CampaignPreview& preview : m_previews.value_or(QList<CampaignPreview>()))
+        m_previewRows->addWidget(new PreviewCard(preview, m_previewBox));
+}
+
+void CampaignScreen::restyle() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    ui::tint(m_scroll, QPalette::Window, t.bg);
+    ui::tint(m_scroll->widget(), QPalette::Window, t.bg);
+    ui::setTextColor(m_goal, t.text);
+    ui::setTextColor(m_figures, t.textMuted);
+    ui::setTextColor(m_error, t.textSecondary);
+    ui::setTextColor(m_previewHeading, t.textMuted);
+    ui::setTextColor(m_peopleHeading, t.textMuted);
+    ui::fillButton(m_retry, t.accent, t.bg, QStringLiteral("refresh"));
+    outline(m_preview, t, QStringLiteral("visibility"));
+    outline(m_add, t, QStringLiteral("person_add"));
+    outline(m_pause, t, QStringLiteral("pause"));
+    ui::fillButton(m_launch, t.accent, t.bg, QStringLiteral("rocket_launch"));
+    dangerText(m_cancel, t);
+    for (auto* row : m_steps->findChildren<QWidget*>(QStringLiteral("campaignStep")))
+        static_cast<StepRow*>(row)->restyle();
+    for (auto* card : m_previewBox->findChildren<QWidget*>(QStringLiteral("previewCard")))
+        static_cast<PreviewCard*>(card)->restyle();
+}

@@ -1,0 +1,401 @@
+#include "ReviewTab.h"
+
+#include "PersonRow.h"
+#include "state/AppState.h"
+#include "state/NetworkCalls.h"
+#include "theme/Contrast.h"
+#include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
+#include "ui/Fonts.h"
+#include "ui/GrowingTextEdit.h"
+#include "ui/Icons.h"
+#include "ui/KeyedRows.h"
+#include "ui/Notices.h"
+#include "ui/RoundedPanel.h"
+#include "ui/TextColor.h"
+#include "ui/Texts.h"
+#include "ui/Tint.h"
+#include "ui/WrapLayout.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int firstCards = 12;
+constexpr int cardsPerTurn = 24;
+
+const QString badProfile =
+    QStringLiteral("The message is copied, but the profile address can't be opened. Paste it on LinkedIn.");
+
+bool webAddress(const QString& address) {
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QPushButton* cardButton(const QString& name, QWidget* parent) {
+    auto* made = new QPushButton(parent);
+    made->setObjectName(name);
+    made->setCursor(Qt::PointingHandCursor);
+    made->setAutoDefault(false);
+    made->setFont(ui::textFont(14, QFont::Medium));
+    made->setMinimumHeight(36);
+    return made;
+}
+
+// One waiting message. The card never decides itself: its buttons ask the tab.
+class ReviewCard : public RoundedPanel {
+public:
+    ReviewCard(const ReviewItem& item, std::function<void(const QString& decision)> chosen, QWidget* parent)
+        : RoundedPanel(14, parent)
+        , m_id(item.enrollmentId) {
+        setObjectName(QStringLiteral("reviewCard"));
+        setAccessibleName(item.contact ? item.contact->displayName() : item.campaign);
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 6, 0, 14);
+        m_column->setSpacing(8);
+
+        m_box = new RoundedPanel(10, this);
+        m_box->setObjectName(QStringLiteral("reviewEditorBox"));
+        auto* boxLayout = new QVBoxLayout(m_box);
+        boxLayout->setContentsMargins(12, 8, 12, 8);
+        m_editor = new GrowingTextEdit(m_box);
+        m_editor->setObjectName(QStringLiteral("reviewEditor"));
+        m_editor->setAccessibleName(QStringLiteral("Message"));
+        m_editor->setTextFont(ui::textFont(14), 1.3);
+        m_editor->setLineRange(2, 100000);
+        m_editor->setTabChangesFocus(true);
+        m_editor->setText(item.text);
+        boxLayout->addWidget(m_editor);
+
+        m_note = new QLabel(this);
+        m_note->setObjectName(QStringLiteral("reviewNote"));
+        m_note->setTextFormat(Qt::PlainText);
+        m_note->setWordWrap(true);
+        m_note->setFont(ui::textFont(12));
+
+        m_buttons = new QWidget(this);
+        auto* wrap = new WrapLayout(8, 8, m_buttons);
+        wrap->setContentsMargins(0, 0, 0, 0);
+        m_approve = cardButton(QStringLiteral("reviewApprove"), m_buttons);
+        m_rewrite = cardButton(QStringLiteral("reviewRewrite"), m_buttons);
+        m_rewrite->setText(QStringLiteral("Rewrite"));
+        m_skip = cardButton(QStringLiteral("reviewSkip"), m_buttons);
+        m_skip->setText(QStringLiteral("Skip"));
+        wrap->addWidget(m_approve);
+        wrap->addWidget(m_rewrite);
+        wrap->addWidget(m_skip);
+        QObject::connect(m_approve, &QPushButton::clicked, this, [this, chosen] {
+            chosen(m_ready ? QStringLiteral("sent") : QStringLiteral("approve"));
+        });
+        QObject::connect(m_rewrite, &QPushButton::clicked, this,
+                         [chosen] { chosen(QStringLiteral("rewrite")); });
+        QObject::connect(m_skip, &QPushButton::clicked, this, [chosen] { chosen(QStringLiteral("skip")); });
+
+        for (int side : {0, 1}) {
+            auto* inner = new QVBoxLayout;
+            inner->setContentsMargins(14, 0, 14, 0);
+            inner->setSpacing(8);
+            if (side == 0) {
+                inner->addWidget(m_box);
+                inner->addWidget(m_note);
+            } else {
+                inner->addWidget(m_buttons);
+            }
+            m_column->addLayout(inner);
+        }
+        set(item, false);
+    }
+
+    GrowingTextEdit* editor() const { return m_editor; }
+
+    void set(const ReviewItem& item, bool deciding) {
+        if (!m_item || m_item->contact != item.contact || m_item->why() != item.why()) {
+            delete m_person;
+            m_person = nullptr;
+            if (item.contact) {
+                m_person = new PersonRow(*item.contact, item.why(), {}, this);
+                // The row only shows who it is: no tap, no focus stop.
+                m_person->setCursor(Qt::ArrowCursor);
+                m_person->setFocusPolicy(Qt::NoFocus);
+                m_column->insertWidget(0, m_person);
+            }
+        }
+        m_note->setText(item.note.value_or(QString()));
+        m_note->setVisible(item.note.has_value());
+        const bool wasReady = m_item && m_item->ready();
+        const bool wasManual = m_item && m_item->manual();
+        const bool firstTime = !m_item;
+        m_ready = item.ready();
+        m_item = item;
+        if (firstTime || wasReady != item.ready() || wasManual != item.manual()) restyleApprove();
+        for (QPushButton* button : {m_approve, m_rewrite, m_skip})
+            button->setEnabled(!deciding);
+    }
+
+    void restyle() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        setFill(t.bg);
+        setBorder(t.border);
+        m_box->setFill(t.surfaceAlt);
+        m_box->setBorder(t.border);
+        m_editor->setColors(t.text, t.textMuted);
+        ui::setTextColor(m_note, t.textMuted);
+        restyleApprove();
+    }
+
+private:
+    void restyleApprove() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QString icon;
+        if (m_ready) {
+            m_approve->setObjectName(QStringLiteral("reviewMarkSent"));
+            m_approve->setText(QStringLiteral("Mark sent"));
+            icon = QStringLiteral("check");
+        } else {
+            m_approve->setObjectName(QStringLiteral("reviewApprove"));
+            const bool manual = m_item && m_item->manual();
+            // "&&" shows one ampersand; a single one would mark a shortcut letter.
+            m_approve->setText(manual ? QStringLiteral("Approve && open LinkedIn")
+                                      : QStringLiteral("Approve && send"));
+            icon = manual ? QStringLiteral("open_in_new") : QStringLiteral("send");
+        }
+        m_approve->setIcon(ui::icon(icon, contrast::inkOn(t.accent), 18));
+        // The look comes from the list's one style sheet, by object name.
+        m_approve->style()->unpolish(m_approve);
+        m_approve->style()->polish(m_approve);
+    }
+
+    QString m_id;
+    std::optional<ReviewItem> m_item;
+    bool m_ready = false;
+    QVBoxLayout* m_column;
+    PersonRow* m_person = nullptr;
+    RoundedPanel* m_box;
+    GrowingTextEdit* m_editor;
+    QLabel* m_note;
+    QWidget* m_buttons;
+    QPushButton* m_approve;
+    QPushButton* m_rewrite;
+    QPushButton* m_skip;
+};
+
+} // namespace
+
+const QString ReviewTab::emptyText =
+    QStringLiteral("Nothing waiting. Written messages appear here before they go.");
+
+ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_reloadOverview(std::move(reloadOverview)) {
+    setObjectName(QStringLiteral("reviewTab"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_busy = new QWidget(this);
+    m_busy->setObjectName(QStringLiteral("reviewBusy"));
+    auto* ringBox = new QHBoxLayout(m_busy);
+    ringBox->setContentsMargins(0, 32, 0, 32);
+    ringBox->addWidget(new BusyRing(28, m_busy), 0, Qt::AlignCenter);
+    column->addWidget(m_busy);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("reviewList"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(m_scroll);
+    content->setObjectName(QStringLiteral("reviewContent"));
+    auto* cards = new QVBoxLayout(content);
+    cards->setContentsMargins(12, 12, 12, 12);
+    cards->setSpacing(12);
+    m_empty = new QLabel(emptyText, content);
+    m_empty->setObjectName(QStringLiteral("reviewEmpty"));
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setWordWrap(true);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setFont(ui::textFont(14));
+    m_empty->setContentsMargins(24, 32, 24, 32);
+    cards->addWidget(m_empty);
+    cards->addStretch(1);
+    // The cards stand between the empty text and the stretch.
+    m_rows = new KeyedRows(cards, 1);
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+
+    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ReviewTab::restyle);
+    restyle();
+    present();
+    load();
+}
+
+ReviewTab::~ReviewTab() {
+    delete m_rows;
+}
+
+void ReviewTab::load(std::function<void(bool)> done) {
+    network::loadReview(m_state, this, [this, done = std::move(done)](ApiResult<QList<ReviewItem>> result) {
+        // A failed load leaves the queue (or the ring) as it is.
+        if (result.ok()) {
+            m_items = std::move(result).value();
+            present();
+        }
+        if (done) done(result.ok());
+    });
+}
+
+QWidget* ReviewTab::card(const QString& enrollmentId) const {
+    return m_rows->row(enrollmentId);
+}
+
+GrowingTextEdit* ReviewTab::editor(const QString& enrollmentId) const {
+    return m_editors.value(enrollmentId).data();
+}
+
+void ReviewTab::keyPressEvent(QKeyEvent* event) {
+    // The desktop's refresh key in place of pulling the list down.
+    if (event->matches(QKeySequence::Refresh)) {
+        load();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ReviewTab::present() {
+    m_busy->setVisible(!m_items);
+    m_scroll->setVisible(m_items.has_value());
+    if (!m_items) return;
+    m_empty->setVisible(m_items->isEmpty());
+    const int wanted = int(qMin<qsizetype>(m_items->size(), qMax(m_made, firstCards)));
+    QStringList keys;
+    keys.reserve(wanted);
+    QHash<QString, const ReviewItem*> byId;
+    for (int i = 0; i < wanted; ++i) {
+        const ReviewItem& item = m_items->at(i);
+        keys << item.enrollmentId;
+        byId.insert(item.enrollmentId, &item);
+    }
+    m_made = wanted;
+    if (wanted < m_items->size() && !m_growing) {
+        m_growing = true;
+        QTimer::singleShot(0, this, [this] {
+            m_growing = false;
+            m_made += cardsPerTurn;
+            present();
+        });
+    }
+    auto* content = m_scroll->widget();
+    m_rows->sync(
+        keys,
+        [&](const QString& id) {
+            const QString key = id;
+            auto* card = new ReviewCard(
+                *byId.value(id),
+                [this, key](const QString& decision) {
+                    if (decision == QLatin1String("approve")) return approve(key);
+                    if (!m_items) return;
+                    for (const ReviewItem& item : *m_items)
+                        if (item.enrollmentId == key) return decide(item, {decision, std::nullopt});
+                },
+                content);
+            card->restyle();
+            card->set(*byId.value(id), m_deciding.contains(id));
+            m_editors.insert(id, card->editor());
+            return card;
+        },
+        [&](ReviewCard* card, const QString& id) {
+            const ReviewItem& item = *byId.value(id);
+            // An editor dropped after a decision starts again from the service's text.
+            if (!m_editors.value(id)) {
+                card->editor()->setText(item.text);
+                m_editors.insert(id, card->editor());
+            }
+            card->set(item, m_deciding.contains(id));
+        });
+    for (auto it = m_editors.begin(); it != m_editors.end();)
+        it = it.value() && keys.contains(it.key()) ? std::next(it) : m_editors.erase(it);
+}
+
+void ReviewTab::approve(const QString& enrollmentId) {
+    if (!m_items) return;
+    for (const ReviewItem& item : *m_items) {
+        if (item.enrollmentId != enrollmentId) continue;
+        GrowingTextEdit* typed = editor(enrollmentId);
+        return decide(item, ReviewDecision::approve(item, typed ? typed->toPlainText() : item.text));
+    }
+}
+
+void ReviewTab::decide(const ReviewItem& item, const ReviewDecision& decision) {
+    const QString id = item.enrollmentId;
+    // One decision per message at a time: a second press could send it twice.
+    if (m_deciding.contains(id)) return;
+    m_deciding.insert(id);
+    present();
+    network::decideReview(m_state, id, decision, this, [this, id, decision](ApiResult<DecisionReply> result) {
+        if (!result.ok()) {
+            m_deciding.remove(id);
+            say(ui::stripHttpPrefix(result.error().text()));
+            return present();
+        }
+        const DecisionReply& reply = result.value();
+        bool refused = false;
+        if (reply.opensProfile()) {
+            const QString url = *reply.profileUrl;
+            refused = !webAddress(url);
+            // The message goes on the clipboard first, ready to paste on the profile page.
+            m_state.copyText(reply.text, [this, url, refused](bool) {
+                if (!refused) m_state.openUrl(url);
+            });
+        }
+        say(reply.note.value_or(decision.doneText()));
+        if (refused) say(badProfile);
+        m_editors.remove(id);
+        load([this, id](bool loaded) {
+            m_deciding.remove(id);
+            present();
+            if (!loaded) return say(QStringLiteral("Could not reload the messages waiting for review."));
+            if (m_reloadOverview) m_reloadOverview();
+        });
+    });
+}
+
+void ReviewTab::say(const QString& text) {
+    ui::pageNotice(this, text);
+}
+
+void ReviewTab::restyle() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    ui::tint(m_scroll, QPalette::Window, t.bg);
+    ui::tint(m_scroll->widget(), QPalette::Window, t.bg);
+    ui::setTextColor(m_empty, t.textMuted);
+    const QColor ink = contrast::inkOn(t.accent);
+    const QColor pale = KeltoTokens::blendOver(t.accent, 0.4, t.bg);
+    // One sheet for every card's buttons, so a long queue does not parse one per button.
+    m_scroll->widget()->setStyleSheet(
+        QStringLiteral(
+            "QPushButton#reviewApprove, QPushButton#reviewMarkSent { border: none; border-radius: 18px;"
+            " padding: 0 18px; min-height: 36px; background: %1; color: %2; }"
+            "QPushButton#reviewApprove:disabled, QPushButton#reviewMarkSent:disabled { background: %3;"
+            " color: %4; }"
+            "QPushButton#reviewRewrite { border: 1px solid %5; border-radius: 18px; padding: 0 18px;"
+            " min-height: 36px; background: %6; color: %7; }"
+            "QPushButton#reviewSkip { border: none; padding: 0 14px; min-height: 36px; background: "
+            "transparent;"
+            " color: %8; }"
+            "QPushButton#reviewRewrite:disabled, QPushButton#reviewSkip:disabled { color: %9; }")
+            .arg(t.accent.name(), ink.name(), pale.name(), contrast::inkOn(pale).name(), t.border.name(),
+                 t.bg.name(), t.accent.name(), t.textMuted.name(), t.border.name()));
+    for (auto* card : m_scroll->widget()->findChildren<RoundedPanel*>(QStringLiteral("reviewCard")))
+        static_cast<ReviewCard*>(card)->restyle();
+}
