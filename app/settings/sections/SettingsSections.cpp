@@ -4,22 +4,10 @@
 // replaces its placeholder line with the function of its file.
 const QList<SettingsSection>& settingsSections() {
     static const QList<SettingsSection> all = {
-        generalSection(),
-        notificationsSection(),
-        personalizationSection(),
-        pluginsSection(),
-        voiceSection(),
-        billingSection(),
-        usageSection(),
-        analyticsSection(),
-        dataControlsSection(),
-        storageSection(),
-        safetySection(),
-        securitySection(),
-        parentalSection(),
-        trustedContactSection(),
-        accountSection(),
-        keyboardSection(),
+        generalSection(),      notificationsSection(),  personalizationSection(), pluginsSection(),
+        voiceSection(),        billingSection(),        usageSection(),           analyticsSection(),
+        dataControlsSection(), storageSection(),        safetySection(),          securitySection(),
+        parentalSection(),     trustedContactSection(), accountSection(),         keyboardSection(),
     };
     return all;
 }
