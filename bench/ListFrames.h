@@ -33,36 +33,48 @@ protected:
     }
 };
 
-// Releases the held reply and waits for the list's first paint after `ready()` turned true.
-template <typename Ready>
-void replyToFrame(FakeService& service, QListView* list, Ready ready, const char* what) {
+struct ReplyFrame {
+    qint64 ready = -1;      // ns from the release until `ready()` first held
+    qint64 firstPaint = -1; // ns until the first paint of `viewport` after that
+};
+
+// Releases the held reply and waits for the first paint of `viewport` after `ready()` turned
+// true; a frame that does not come within 20 s is reported as -1, not waited for.
+template <typename Ready> ReplyFrame replyToPaint(FakeService& service, QWidget* viewport, Ready ready) {
     QElapsedTimer clock;
     PaintWatch watch;
-    list->viewport()->installEventFilter(&watch);
+    viewport->installEventFilter(&watch);
     while (service.heldCount() == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     watch.clock = &clock;
     clock.start();
     service.release();
     qint64 readyAt = -1;
-    while (readyAt < 0 || watch.firstPaint < 0) {
+    while ((readyAt < 0 || watch.firstPaint < 0) && clock.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         if (readyAt < 0 && ready()) {
             readyAt = clock.nsecsElapsed();
             watch.firstPaint = -1; // the frame that counts is the first one after the rows arrived
             // Rows equal to the shown ones repaint nothing by themselves; ask for the frame the
             // user would see next.
-            list->viewport()->update();
+            viewport->update();
         }
     }
-    std::printf("%s: reply sent to rows ready %.1f ms, to first painted frame %.1f ms (%d rows)\n", what,
-                ms(readyAt), ms(watch.firstPaint), list->model()->rowCount());
-    list->viewport()->removeEventFilter(&watch);
+    viewport->removeEventFilter(&watch);
+    return {readyAt, watch.firstPaint};
 }
 
-// 100 scroll steps over the whole list, each painted at once.
-inline void scrollSteps(QListView* list, const char* what) {
-    QScrollBar* bar = list->verticalScrollBar();
+// The same for a list, printed with its row count.
+template <typename Ready>
+void replyToFrame(FakeService& service, QListView* list, Ready ready, const char* what) {
+    const ReplyFrame frame = replyToPaint(service, list->viewport(), ready);
+    std::printf("%s: reply sent to rows ready %.1f ms, to first painted frame %.1f ms (%d rows)\n", what,
+                ms(frame.ready), ms(frame.firstPaint), list->model()->rowCount());
+}
+
+// 100 scroll steps over the whole scrolled content, each painted at once.
+inline void scrollSteps(QAbstractScrollArea* area, const char* what) {
+    QScrollBar* bar = area->verticalScrollBar();
     const int step = std::max(1, bar->maximum() / 100);
     qint64 longest = 0;
     qint64 total = 0;
@@ -70,7 +82,7 @@ inline void scrollSteps(QListView* list, const char* what) {
         QElapsedTimer t;
         t.start();
         bar->setValue(bar->value() + step);
-        list->viewport()->repaint();
+        area->viewport()->repaint();
         const qint64 spent = t.nsecsElapsed();
         longest = std::max(longest, spent);
         total += spent;

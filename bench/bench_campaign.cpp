@@ -1,6 +1,7 @@
 // Campaign page and review queue figures: a campaign of 5,000 enrollments and a review queue of
 // 500 written messages: from the reply to the first painted frame, the longest of 100 scroll
 // steps, and a reload of the queue while the user has typed into some of its editors.
+#include "ListFrames.h"
 #include "screens/network/CampaignScreen.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/ReviewTab.h"
@@ -18,9 +19,10 @@
 
 namespace {
 
-double ms(qint64 ns) {
-    return double(ns) / 1e6;
-}
+using listframes::ms;
+using listframes::ReplyFrame;
+using listframes::replyToPaint;
+using listframes::scrollSteps;
 
 Json bigCampaign(int people) {
     static const char* const states[] = {"queued", "scheduled", "review", "replied",
@@ -72,60 +74,10 @@ Json bigQueue(int items, const char* version) {
     return queue;
 }
 
-// Notes the time of the first paint after the clock was armed.
-class PaintWatch : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 firstPaint = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && firstPaint < 0 && clock) firstPaint = clock->nsecsElapsed();
-        return false;
-    }
-};
-
-template <typename Ready>
-void replyToFrame(FakeService& service, QWidget* viewport, Ready ready, const char* what) {
-    QElapsedTimer clock;
-    PaintWatch watch;
-    viewport->installEventFilter(&watch);
-    while (service.heldCount() == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    watch.clock = &clock;
-    clock.start();
-    service.release();
-    qint64 readyAt = -1;
-    // A frame that never comes is reported, not waited for.
-    while ((readyAt < 0 || watch.firstPaint < 0) && clock.elapsed() < 20000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (readyAt < 0 && ready()) {
-            readyAt = clock.nsecsElapsed();
-            watch.firstPaint = -1;
-            viewport->update();
-        }
-    }
-    std::printf("%s: reply sent to shown %.1f ms, to first painted frame %.1f ms\n", what, ms(readyAt),
-                ms(watch.firstPaint));
-    viewport->removeEventFilter(&watch);
-}
-
-void scrollSteps(QScrollArea* area, const char* what) {
-    QScrollBar* bar = area->verticalScrollBar();
-    const int step = std::max(1, bar->maximum() / 100);
-    qint64 longest = 0;
-    qint64 total = 0;
-    for (int i = 0; i < 100; ++i) {
-        QElapsedTimer t;
-        t.start();
-        bar->setValue(bar->value() + step);
-        area->viewport()->repaint();
-        const qint64 spent = t.nsecsElapsed();
-        longest = std::max(longest, spent);
-        total += spent;
-    }
-    std::printf("100 scroll steps of %d px over %s: longest %.2f ms, mean %.2f ms\n", step, what, ms(longest),
-                ms(total) / 100);
+template <typename Ready> void shown(FakeService& service, QWidget* content, Ready ready, const char* what) {
+    const ReplyFrame frame = replyToPaint(service, content, ready);
+    std::printf("%s: reply sent to shown %.1f ms, to first painted frame %.1f ms\n", what, ms(frame.ready),
+                ms(frame.firstPaint));
 }
 
 } // namespace
@@ -154,7 +106,7 @@ int main(int argc, char** argv) {
             page.show();
             if (!QTest::qWaitForWindowExposed(&page)) return 1;
             auto* area = page.findChild<QScrollArea*>(QStringLiteral("campaignContent"));
-            replyToFrame(
+            shown(
                 service, area->widget(), [&] { return page.campaign().has_value() && area->isVisible(); },
                 first ? "campaign of 5000 people (first page)" : "campaign of 5000 people (second page)");
             scrollSteps(area, "a campaign of 5000 people");
@@ -170,7 +122,7 @@ int main(int argc, char** argv) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             ReviewTab* tab = screen.reviewTab();
             auto* area = tab->findChild<QScrollArea*>(QStringLiteral("reviewList"));
-            replyToFrame(
+            shown(
                 service, area->widget(), [&] { return tab->items().has_value() && area->isVisible(); },
                 first ? "review queue of 500 (first screen)" : "review queue of 500 (second screen)");
             // The rest of the cards come in later turns; scrolling and typing wait for them.

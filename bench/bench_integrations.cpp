@@ -56,50 +56,20 @@ int main(int argc, char** argv) {
         screen.show();
         if (!QTest::qWaitForWindowExposed(&screen)) return 1;
         auto* grid = screen.findChild<AppGrid*>(QStringLiteral("appGrid"));
-        while (service.heldCount() == 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-        QElapsedTimer clock;
-        listframes::PaintWatch watch;
-        grid->viewport()->installEventFilter(&watch);
-        watch.clock = &clock;
-        clock.start();
-        service.release();
-        qint64 readyAt = -1;
-        while (readyAt < 0 || watch.firstPaint < 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (readyAt < 0 && grid->apps().size() == 1000 && grid->isVisible()) {
-                readyAt = clock.nsecsElapsed();
-                watch.firstPaint = -1;
-                grid->viewport()->update();
-            }
-        }
-        grid->viewport()->removeEventFilter(&watch);
+        const listframes::ReplyFrame frame = listframes::replyToPaint(
+            service, grid->viewport(), [&] { return grid->apps().size() == 1000 && grid->isVisible(); });
         std::printf(
             "1,000 apps at %d columns (%s screen): reply sent to tiles ready %.1f ms, to first painted "
             "frame %.1f ms (%d tiles made)\n",
-            grid->columns(), which, listframes::ms(readyAt), listframes::ms(watch.firstPaint),
+            grid->columns(), which, listframes::ms(frame.ready), listframes::ms(frame.firstPaint),
             grid->tileCount());
 
         QTest::qWait(300);
         std::printf("logos asked for before scrolling: %d of 1,000\n",
                     service.count("GET", QStringLiteral("/logos/*")));
 
-        QScrollBar* bar = grid->verticalScrollBar();
-        const int step = std::max(1, bar->maximum() / 100);
-        qint64 longest = 0;
-        qint64 total = 0;
-        for (int i = 0; i < 100; ++i) {
-            QElapsedTimer t;
-            t.start();
-            bar->setValue(bar->value() + step);
-            grid->viewport()->repaint();
-            const qint64 spent = t.nsecsElapsed();
-            longest = std::max(longest, spent);
-            total += spent;
-        }
-        std::printf("100 scroll steps of %d px over 1,000 apps: longest %.2f ms, mean %.2f ms\n", step,
-                    listframes::ms(longest), listframes::ms(total) / 100);
+        listframes::scrollSteps(grid, "1,000 apps");
         QTest::qWait(200);
         std::printf("logos asked for after scrolling to the end: %d of 1,000 (tiles alive: %d)\n",
                     service.count("GET", QStringLiteral("/logos/*")), grid->tileCount());
