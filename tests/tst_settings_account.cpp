@@ -8,6 +8,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/FakeLocationService.h"
 #include "support/OffscreenWindows.h"
+#include "support/SectionWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "ui/ConfirmDialog.h"
@@ -26,39 +27,8 @@
 
 namespace {
 
-// A window whose page stack holds one section, with a notice host whose clock the test holds.
-struct Window {
-    QWidget window;
-    NoticeHost* host;
-
-    explicit Window(QWidget* section) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        auto* home = new QWidget;
-        auto* column = new QVBoxLayout(home);
-        column->addWidget(section);
-        column->addStretch();
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(760, 1600);
-        window.show();
-    }
-};
-
-// The visible widget named `name` anywhere in the application (dialogs included), or none.
-template <typename T = QWidget> T* shown(const QString& name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
-        if (auto* self = qobject_cast<T*>(top); self && top->objectName() == name) return self;
-        for (T* child : top->findChildren<T*>(name))
-            if (child->isVisible()) return child;
-    }
-    return nullptr;
-}
+using Window = SectionWindow;
+using shownwidgets::shown;
 
 QString textOf(const QString& name) {
     if (auto* label = shown<QLabel>(name)) return label->text();

@@ -9,6 +9,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/SectionWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "ui/Navigator.h"
@@ -30,40 +31,12 @@
 
 namespace {
 
-// A window whose page stack holds one view, with a notice host whose clock the test holds.
-struct Window {
-    QWidget window;
-    QStackedWidget* stack;
-    NoticeHost* host;
-
-    explicit Window(QWidget* view, QSize size = {760, 1200}) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        auto* home = new QWidget;
-        auto* column = new QVBoxLayout(home);
-        column->addWidget(view);
-        column->addStretch();
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(size);
-        window.show();
-    }
+// The profile's dialogs and the help page fit a shorter window.
+struct Window : SectionWindow {
+    explicit Window(QWidget* view, QSize size = {760, 1200})
+        : SectionWindow(view, size) {}
 };
-
-// The visible widget named `name` anywhere in the application (dialogs included), or none.
-template <typename T = QWidget> T* shown(const QString& name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
-        if (auto* self = qobject_cast<T*>(top); self && top->objectName() == name) return self;
-        for (T* child : top->findChildren<T*>(name))
-            if (child->isVisible()) return child;
-    }
-    return nullptr;
-}
+using shownwidgets::shown;
 
 QString textOf(const QString& name) {
     if (auto* label = shown<QLabel>(name)) return label->text();

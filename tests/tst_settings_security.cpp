@@ -5,6 +5,7 @@
 #include "settings/blocks/SSwitch.h"
 #include "settings/sections/SettingsSections.h"
 #include "support/OffscreenWindows.h"
+#include "support/SectionWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "ui/Navigator.h"
@@ -23,51 +24,9 @@
 
 namespace {
 
-// A window whose page stack holds one section, with a notice host whose clock the test holds.
-struct Window {
-    QWidget window;
-    NoticeHost* host;
-
-    explicit Window(QWidget* section) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        auto* home = new QWidget;
-        auto* column = new QVBoxLayout(home);
-        column->addWidget(section);
-        column->addStretch();
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(760, 1600);
-        window.show();
-    }
-};
-
-// The visible widget named `name` anywhere in the application (dialogs included), or none.
-template <typename T = QWidget> T* shown(const QString& name) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
-        if (auto* self = qobject_cast<T*>(top); self && top->objectName() == name) return self;
-        for (T* child : top->findChildren<T*>(name))
-            if (child->isVisible()) return child;
-    }
-    return nullptr;
-}
-
-// Every visible widget named `name`, in the order found.
-template <typename T = QWidget> QList<T*> allShown(const QString& name) {
-    QList<T*> out;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
-        // A dialog is a child of the view that opened it: count each widget under its own window.
-        for (T* child : top->findChildren<T*>(name))
-            if (child->isVisible() && child->window() == top) out << child;
-    }
-    return out;
-}
+using Window = SectionWindow;
+using shownwidgets::allShown;
+using shownwidgets::shown;
 
 QString textOf(const QString& name) {
     if (auto* label = shown<QLabel>(name)) return label->text();
