@@ -406,9 +406,6 @@ void CampaignScreen::present() {
 
     presentPreviews();
     m_people->enrollmentModel()->setEnrollments(c.enrollments);
-    // A heading over nothing reads as a list that failed to load.
-    m_peopleHeading->setVisible(!c.enrollments.isEmpty());
-    m_people->setVisible(!c.enrollments.isEmpty());
 }
 
 void CampaignScreen::presentSteps() {
