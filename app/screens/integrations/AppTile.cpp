@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -63,13 +65,39 @@ private:
     bool m_shield = false;
 };
 
+// The connected state with its menu: the state, then a chevron centred on the text. The style's
+// own menu arrow sits small in the bottom corner, under the text's baseline.
+class MenuChip : public QToolButton {
+public:
+    explicit MenuChip(QWidget* parent)
+        : QToolButton(parent) {}
+    QSize sizeHint() const override { return QToolButton::sizeHint() + QSize(chevronSide, 0); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        option.rect.setWidth(option.rect.width() - chevronSide);
+        p.drawComplexControl(QStyle::CC_ToolButton, option);
+        p.drawPixmap(width() - chevronSide, (height() - chevronSide) / 2,
+                     ui::iconPixmap(QStringLiteral("expand_more"), palette().color(QPalette::ButtonText),
+                                    chevronSide, devicePixelRatioF()));
+    }
+
+private:
+    static constexpr int chevronSide = 16;
+};
+
 } // namespace
 
 AppTile::AppTile(QWidget* parent)
     : QWidget(parent)
     , m_name(new NameLine(this))
     , m_ring(new BusyRing(20, 2, BusyRing::Tone::Accent, this))
-    , m_connected(new QToolButton(this))
+    , m_connected(new MenuChip(this))
     , m_menu(new QMenu(this))
     , m_connect(new QPushButton(QStringLiteral("Connect"), this)) {
     setObjectName(QStringLiteral("appTile"));

@@ -6,6 +6,7 @@
 #include "state/IntegrationCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/DropBox.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -76,7 +77,7 @@ IntegrationsScreen::IntegrationsScreen(AppState* state, const QString& search, c
     , m_search(new QLineEdit(this))
     , m_segment(new SegmentedControl({{0, QStringLiteral("All")}, {1, QStringLiteral("Connected")}},
                                      m_tab == QLatin1String("connected") ? 1 : 0, this))
-    , m_categories(new QComboBox(this))
+    , m_categories(new DropBox(this))
     , m_requestApp(new QPushButton(QStringLiteral("Request app"), this))
     , m_divider(new Divider(this))
     , m_pages(new QStackedWidget(this))

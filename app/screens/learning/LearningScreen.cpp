@@ -107,7 +107,10 @@ EditDialog editDialog(QWidget* parent, const QString& name, const QString& title
     field->setPlainText(text);
     const int lineHeight = QFontMetrics(field->font()).lineSpacing();
     const int lines = qBound(3, int(text.count(QLatin1Char('\n'))) + 1, maxLines);
-    field->setFixedHeight(lineHeight * lines + 2 * int(field->document()->documentMargin()) + 6);
+    // The theme's field chrome (focus border plus padding) takes 9 px on each side; without it the
+    // last line is cut through the middle.
+    constexpr int chrome = 2 * 9 + 2;
+    field->setFixedHeight(lineHeight * lines + 2 * int(field->document()->documentMargin()) + chrome);
     layout->addWidget(field);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -230,7 +233,9 @@ QWidget* LearningScreen::buildContent(const LearningRecord& record) {
         QLabel* instructions =
             textLabel(QStringLiteral("proposalInstructions"), cutToLines(proposal.instructions, 8), 13,
                       QFont::Normal, t.textSecondary, card);
-        // Lines that wrap count too: no more than eight lines show.
+        // Lines that wrap count too: no more than eight lines show. Anchored to the top so the cut
+        // falls between lines at the foot instead of through the first and last.
+        instructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         instructions->setMaximumHeight(8 * instructions->fontMetrics().lineSpacing());
         card->content()->addWidget(instructions);
         auto* row = new QHBoxLayout;

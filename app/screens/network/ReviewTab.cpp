@@ -77,6 +77,16 @@ public:
         m_editor->setText(item.text);
         boxLayout->addWidget(m_editor);
 
+        // Without a contact the card still says which campaign and what kind of message it is,
+        // where the person's row would be; a bare text box reads as a broken card.
+        m_why = new QLabel(this);
+        m_why->setObjectName(QStringLiteral("reviewWhy"));
+        m_why->setTextFormat(Qt::PlainText);
+        m_why->setWordWrap(true);
+        m_why->setFont(ui::textFont(13));
+        m_why->setContentsMargins(14, 8, 14, 2);
+        m_column->addWidget(m_why);
+
         m_note = new QLabel(this);
         m_note->setObjectName(QStringLiteral("reviewNote"));
         m_note->setTextFormat(Qt::PlainText);
@@ -129,6 +139,8 @@ public:
                 m_person->setFocusPolicy(Qt::NoFocus);
                 m_column->insertWidget(0, m_person);
             }
+            m_why->setText(item.why());
+            m_why->setVisible(!item.contact);
         }
         m_note->setText(item.note.value_or(QString()));
         m_note->setVisible(item.note.has_value());
@@ -150,6 +162,7 @@ public:
         m_box->setBorder(t.border);
         m_editor->setColors(t.text, t.textMuted);
         ui::setTextColor(m_note, t.textMuted);
+        ui::setTextColor(m_why, t.textSecondary);
         restyleApprove();
     }
 
@@ -180,6 +193,7 @@ private:
     bool m_ready = false;
     QVBoxLayout* m_column;
     PersonRow* m_person = nullptr;
+    QLabel* m_why;
     RoundedPanel* m_box;
     GrowingTextEdit* m_editor;
     QLabel* m_note;
