@@ -1,16 +1,37 @@
 #include "OrbitPainter.h"
 
-#include <QConicalGradient>
+#include "OrbitGeometry.h"
+
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLineF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QRegion>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace life {
+
+// Every pixel the hub orbit's stroke touches, sorted by its angle about the centre, in device
+// pixels at `dpr`.
+struct CometTrack {
+    struct Dot {
+        float angle;
+        int x;
+        int y;
+        uchar coverage;
+    };
+    QPointF center;
+    double unitX = 0;
+    double unitY = 0;
+    double dpr = 0;
+    std::vector<Dot> dots;
+};
 
 namespace {
 
@@ -64,11 +85,82 @@ QPolygonF cometArc(const OrbitScene& scene, double v) {
     return arc;
 }
 
-void comet(QPainter& p, const OrbitScene& scene, double v) {
-    // The arc is drawn as points of the ellipse, so its angles are the ellipse's own; the
-    // gradient turns about the true angles of those points. QConicalGradient runs counter-
-    // clockwise on screen, so it starts at the head and fades back towards the tail.
+// The angle of a device point about the orbit's centre, clockwise on screen from the x axis.
+double angleAbout(QPointF center, double x, double y) {
+    return std::atan2(y - center.y(), x - center.x());
+}
+
+std::shared_ptr<const CometTrack> makeTrack(const OrbitScene& scene, double dpr) {
+    auto track = std::make_shared<CometTrack>();
+    track->center = scene.center;
+    track->unitX = scene.unitX;
+    track->unitY = scene.unitY;
+    track->dpr = dpr;
+    const QPointF c = scene.center * dpr;
+    const double rx = hubOrbit * scene.unitX * dpr;
+    const double ry = hubOrbit * scene.unitY * dpr;
+    const QRect box = QRectF(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry).toAlignedRect().adjusted(-3, -3, 3, 3);
+    QImage mask(box.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-box.topLeft());
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::black, 2 * dpr));
+        p.drawEllipse(c, rx, ry);
+    }
+    for (int y = 0; y < mask.height(); ++y) {
+        const uchar* line = mask.constScanLine(y);
+        for (int x = 0; x < mask.width(); ++x) {
+            if (line[x] == 0) continue;
+            const int dx = box.x() + x;
+            const int dy = box.y() + y;
+            track->dots.push_back({float(angleAbout(c, dx + 0.5, dy + 0.5)), dx, dy, line[x]});
+        }
+    }
+    std::sort(track->dots.begin(), track->dots.end(),
+              [](const CometTrack::Dot& a, const CometTrack::Dot& b) { return a.angle < b.angle; });
+    return track;
+}
+
+const CometTrack& trackFor(const OrbitScene& scene, double dpr) {
+    const CometTrack* track = scene.track.get();
+    if (!track || track->center != scene.center || track->unitX != scene.unitX ||
+        track->unitY != scene.unitY || track->dpr != dpr)
+        scene.track = makeTrack(scene, dpr);
+    return *scene.track;
+}
+
+QColor premultiplied(const QColor& color, double alpha) {
+    const double a = std::clamp(alpha, 0.0, 1.0) * color.alphaF();
+    return QColor::fromRgbF(float(color.redF() * a), float(color.greenF() * a), float(color.blueF() * a),
+                            float(a));
+}
+
+// A device-pixel picture of part of the frame, laid down at its place.
+struct Sprite {
+    QImage image;
+    QRect device; // where it goes, in device pixels
+};
+
+Sprite blank(QRect device, double dpr) {
+    Sprite sprite{QImage(device.size(), QImage::Format_ARGB32_Premultiplied), device};
+    sprite.image.fill(0);
+    sprite.image.setDevicePixelRatio(dpr);
+    return sprite;
+}
+
+// The comet: the orbit's stroke between the arc's tail and head, its opacity rising along an
+// angular ramp from nothing at the tail to its peak at the head. The ramp is the one a conical
+// gradient started at the head would give (it runs counter-clockwise on screen), read at each
+// lit pixel's own angle.
+Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
     const QPolygonF arc = cometArc(scene, v);
+    const QRect box = QRectF(arc.boundingRect().topLeft() * dpr, arc.boundingRect().bottomRight() * dpr)
+                          .toAlignedRect()
+                          .adjusted(-3, -3, 3, 3);
+    Sprite sprite = blank(box, dpr);
     auto trueAngle = [&scene](QPointF point) {
         const QPointF d = point - scene.center;
         return std::atan2(d.y(), d.x());
@@ -78,15 +170,68 @@ void comet(QPainter& p, const OrbitScene& scene, double v) {
     double sweep = head - tail;
     while (sweep <= 0)
         sweep += 2 * M_PI;
-    QConicalGradient gradient(scene.center, -qRadiansToDegrees(head));
     const double tailAt = std::min(sweep / (2 * M_PI), 0.98);
-    gradient.setColorAt(0, at(scene.tokens.accent, 0.7));
-    gradient.setColorAt(tailAt, at(scene.tokens.accent, 0));
-    gradient.setColorAt(0.99, at(scene.tokens.accent, 0));
-    gradient.setColorAt(1, at(scene.tokens.accent, 0.7));
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QBrush(gradient), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(arc);
+    const double peak = 0.7 * scene.tokens.accent.alphaF();
+    auto ramp = [&](double angle) {
+        const double at = fraction((head - angle) / (2 * M_PI));
+        if (at <= tailAt) return peak * (1 - at / tailAt);
+        if (at < 0.99) return 0.0;
+        return peak * (at - 0.99) / 0.01;
+    };
+    const QColor accent = scene.tokens.accent.toRgb();
+    const double red = accent.redF();
+    const double green = accent.greenF();
+    const double blue = accent.blueF();
+    const CometTrack& track = trackFor(scene, dpr);
+    // The round cap past the head: one pen half width along the orbit where the head is.
+    const double cap = 0.5 / std::max(1.0, QLineF(scene.center, arc.last()).length());
+    auto light = [&](const CometTrack::Dot& dot) {
+        if (!box.contains(dot.x, dot.y)) return;
+        const double a = ramp(dot.angle) * dot.coverage / 255.0;
+        if (a <= 0) return;
+        auto byte = [](double c) { return int(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
+        QRgb* line = reinterpret_cast<QRgb*>(sprite.image.scanLine(dot.y - box.y()));
+        line[dot.x - box.x()] = qRgba(byte(red * a), byte(green * a), byte(blue * a), byte(a));
+    };
+    auto lightBetween = [&](double from, double to) {
+        const auto first =
+            std::lower_bound(track.dots.begin(), track.dots.end(), float(from),
+                             [](const CometTrack::Dot& dot, float angle) { return dot.angle < angle; });
+        for (auto it = first; it != track.dots.end() && it->angle <= to; ++it)
+            light(*it);
+    };
+    // The lit angles, tail to head and a little past, may wrap around ±π.
+    double from = tail - cap;
+    double to = from + sweep + 2 * cap;
+    while (from < -M_PI) {
+        from += 2 * M_PI;
+        to += 2 * M_PI;
+    }
+    if (to > M_PI) {
+        lightBetween(from, M_PI);
+        lightBetween(-M_PI, to - 2 * M_PI);
+    } else {
+        lightBetween(from, to);
+    }
+    // The round cap: the pixels ahead of the head within a pen half width of its point.
+    const QPointF tip = arc.last() * dpr;
+    const QPointF c = scene.center * dpr;
+    for (int y = int(std::floor(tip.y() - dpr - 1)); y <= int(std::ceil(tip.y() + dpr)); ++y) {
+        for (int x = int(std::floor(tip.x() - dpr - 1)); x <= int(std::ceil(tip.x() + dpr)); ++x) {
+            if (!box.contains(x, y)) continue;
+            const double angle = angleAbout(c, x + 0.5, y + 0.5);
+            if (fraction((head - angle) / (2 * M_PI)) < 0.5) continue;
+            const double cover =
+                std::clamp(dpr + 0.5 - QLineF(tip, QPointF(x + 0.5, y + 0.5)).length(), 0.0, 1.0);
+            const double a = ramp(angle) * cover;
+            QRgb* line = reinterpret_cast<QRgb*>(sprite.image.scanLine(y - box.y()));
+            if (a * 255 > qAlpha(line[x - box.x()])) {
+                auto byte = [](double value) { return int(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+                line[x - box.x()] = qRgba(byte(red * a), byte(green * a), byte(blue * a), byte(a));
+            }
+        }
+    }
+    return sprite;
 }
 
 bool emphasised(const OrbitScene& scene, const QString& id) {
@@ -154,21 +299,89 @@ double rippleReach(const OrbitScene& scene) {
     return 1.6 * scene.satRadius + 1;
 }
 
-void ripples(QPainter& p, const OrbitScene& scene, double v) {
-    if (scene.progress < 1) return;
-    p.setBrush(Qt::NoBrush);
+QRect around(QPointF center, double radius) {
+    return QRectF(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius).toAlignedRect();
+}
+
+// One ripple: a ring two pixels wide, each pixel as opaque as the share of it the ring covers.
+Sprite rippleSprite(const OrbitScene& scene, QPointF center, double radius, double opacity, double dpr) {
+    const QRect logical = around(center, rippleReach(scene));
+    Sprite sprite = blank(QRect(logical.topLeft() * dpr, logical.size() * dpr), dpr);
+    const QColor color = premultiplied(scene.tokens.danger.toRgb(), opacity);
+    const double half = dpr;
+    const double r = radius * dpr;
+    const QPointF c = center * dpr - QPointF(sprite.device.topLeft());
+    const double inner = std::max(0.0, r - half - 0.5);
+    const double outer = r + half + 0.5;
+    const int width = sprite.image.width();
+    const double channels[4] = {color.redF(), color.greenF(), color.blueF(), color.alphaF()};
+    auto shade = [&](QRgb* line, int x, double dx, double dy) {
+        const double squared = dx * dx + dy * dy;
+        if (squared <= inner * inner || squared >= outer * outer) return;
+        const double cover = std::clamp(half + 0.5 - std::abs(std::sqrt(squared) - r), 0.0, 1.0);
+        auto byte = [cover](double c) { return int(std::lround(c * cover * 255)); };
+        line[x] = qRgba(byte(channels[0]), byte(channels[1]), byte(channels[2]), byte(channels[3]));
+    };
+    for (int y = 0; y < sprite.image.height(); ++y) {
+        const double dy = y + 0.5 - c.y();
+        if (dy * dy >= outer * outer) continue;
+        QRgb* line = reinterpret_cast<QRgb*>(sprite.image.scanLine(y));
+        // Only the pixels between the ring's edges on this row are looked at.
+        const double reach = std::sqrt(outer * outer - dy * dy);
+        const double hole = dy * dy < inner * inner ? std::sqrt(inner * inner - dy * dy) : 0.0;
+        const int left = std::max(0, int(std::floor(c.x() - reach - 0.5)));
+        const int right = std::min(width - 1, int(std::ceil(c.x() + reach - 0.5)));
+        const int holeLeft = int(std::ceil(c.x() - hole + 0.5));
+        const int holeRight = int(std::floor(c.x() + hole - 1.5));
+        for (int x = left; x <= right; ++x) {
+            if (x >= holeLeft && x <= holeRight) {
+                x = holeRight;
+                continue;
+            }
+            shade(line, x, x + 0.5 - c.x(), dy);
+        }
+    }
+    return sprite;
+}
+
+std::vector<Sprite> rippleSprites(const OrbitScene& scene, double v, double dpr) {
+    std::vector<Sprite> sprites;
+    if (scene.progress < 1) return sprites;
     for (int k = 0; k < scene.satellites.size(); ++k) {
         const SatPos& sat = scene.satellites[k];
         if (sat.section.high() <= 0) continue;
         const double w = fraction(3 * v + 0.17 * k);
         const double radius = (1.05 + 0.55 * w) * scene.satRadius;
-        p.setPen(QPen(at(scene.tokens.danger, (1 - w) * 0.55), 2));
-        p.drawEllipse(sat.pos, radius, radius);
+        sprites.push_back(rippleSprite(scene, sat.pos, radius, (1 - w) * 0.55, dpr));
     }
+    return sprites;
 }
 
-QRect around(QPointF center, double radius) {
-    return QRectF(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius).toAlignedRect();
+// Lays the sprites down one rectangle of `within` at a time; a single-rectangle clip lets each
+// be copied straight across.
+void lay(QPainter& p, const std::vector<Sprite>& sprites, const QRegion& within, double dpr) {
+    auto draw = [&p, dpr](const Sprite& sprite) {
+        p.drawImage(QPointF(sprite.device.topLeft()) / dpr, sprite.image);
+    };
+    if (within.isEmpty()) {
+        for (const Sprite& sprite : sprites)
+            draw(sprite);
+        return;
+    }
+    p.save();
+    for (const QRect& rect : within) {
+        const QRect device(rect.topLeft() * dpr, rect.size() * dpr);
+        bool clipped = false;
+        for (const Sprite& sprite : sprites) {
+            if (!sprite.device.intersects(device)) continue;
+            if (!clipped) {
+                p.setClipRect(rect);
+                clipped = true;
+            }
+            draw(sprite);
+        }
+    }
+    p.restore();
 }
 
 } // namespace
@@ -190,12 +403,13 @@ void paintStill(QPainter& painter, const OrbitScene& scene) {
     painter.restore();
 }
 
-void paintMoving(QPainter& painter, const OrbitScene& scene, double v) {
+void paintMoving(QPainter& painter, const OrbitScene& scene, double v, const QRegion& within) {
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    comet(painter, scene, v);
+    lay(painter, {cometSprite(scene, v, dpr)}, within, dpr);
     pulses(painter, scene, v);
-    ripples(painter, scene, v);
+    lay(painter, rippleSprites(scene, v, dpr), within, dpr);
     painter.restore();
 }
 
@@ -229,6 +443,7 @@ void OrbitPainter::setScene(OrbitScene scene) {
                          scene.hubs.size() != m_scene.hubs.size() ||
                          scene.satellites.size() != m_scene.satellites.size() ||
                          scene.center != m_scene.center;
+    if (!scene.track) scene.track = m_scene.track; // remade when the orbit moved
     m_scene = std::move(scene);
     if (changed) {
         m_still = QPixmap();
@@ -254,7 +469,7 @@ void OrbitPainter::resetPaintTimes() {
     m_worstNanos = 0;
 }
 
-void OrbitPainter::paintEvent(QPaintEvent*) {
+void OrbitPainter::paintEvent(QPaintEvent* event) {
     QElapsedTimer timer;
     timer.start();
     const qreal dpr = devicePixelRatioF();
@@ -266,8 +481,15 @@ void OrbitPainter::paintEvent(QPaintEvent*) {
         paintStill(still, m_scene);
     }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_still);
-    paintMoving(painter, m_scene, m_phase);
+    // One rectangle at a time: the picture is copied across instead of filled span by span.
+    const QRegion& region = event->region();
+    for (const QRect& rect : region) {
+        painter.setClipRect(rect);
+        painter.drawPixmap(QPointF(rect.topLeft()), m_still,
+                           QRectF(rect.x() * dpr, rect.y() * dpr, rect.width() * dpr, rect.height() * dpr));
+    }
+    painter.setClipping(false);
+    paintMoving(painter, m_scene, m_phase, region.rectCount() > 1 ? region : QRegion());
     painter.end();
     const qint64 spent = timer.nsecsElapsed();
     ++m_paints;

@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QRegion>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -26,6 +27,8 @@ struct SatPos {
     QPointF hub;
 };
 
+struct CometTrack;
+
 // Everything the backdrop is drawn from, apart from the loop phase.
 struct OrbitScene {
     QPointF center;
@@ -39,6 +42,8 @@ struct OrbitScene {
     std::optional<QString> selected;
     std::optional<QString> hovered;
     KeltoTokens tokens;
+    // The hub orbit's stroke, made on the first comet drawn and kept while the orbit stays put.
+    mutable std::shared_ptr<const CometTrack> track;
 };
 
 // The peak opacity of the glow: stronger on a dark background.
@@ -46,10 +51,13 @@ double glowOpacity(const QColor& background);
 // Draws the backdrop at loop phase `v` (0…1): glow, orbits, spokes and links, then the comet,
 // pulses and ripples. The first four depend on the scene alone, so the painter layer draws them
 // once into a picture (`paintStill`) and only the moving rest on every frame, within
-// `movingRegion`.
+// `movingRegion`. The comet and the ripples are composed as small images and laid down one
+// rectangle of `within` at a time (all of the painter's area when it is empty): shapes stroked
+// straight onto a many-rectangle clip hand their spans to worker threads, and a frame would wait
+// on them.
 void paintOrbit(QPainter& painter, const OrbitScene& scene, double v);
 void paintStill(QPainter& painter, const OrbitScene& scene);
-void paintMoving(QPainter& painter, const OrbitScene& scene, double v);
+void paintMoving(QPainter& painter, const OrbitScene& scene, double v, const QRegion& within = {});
 QRegion movingRegion(const OrbitScene& scene, double v);
 
 // The painted layer under the orbit's views. A loop tick only asks it to repaint.
