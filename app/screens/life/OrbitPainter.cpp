@@ -144,10 +144,9 @@ struct Sprite {
     QRect device; // where it goes, in device pixels
 };
 
-Sprite blank(QRect device, double dpr) {
+Sprite blank(QRect device) {
     Sprite sprite{QImage(device.size(), QImage::Format_ARGB32_Premultiplied), device};
     sprite.image.fill(0);
-    sprite.image.setDevicePixelRatio(dpr);
     return sprite;
 }
 
@@ -160,7 +159,7 @@ Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
     const QRect box = QRectF(arc.boundingRect().topLeft() * dpr, arc.boundingRect().bottomRight() * dpr)
                           .toAlignedRect()
                           .adjusted(-3, -3, 3, 3);
-    Sprite sprite = blank(box, dpr);
+    Sprite sprite = blank(box);
     auto trueAngle = [&scene](QPointF point) {
         const QPointF d = point - scene.center;
         return std::atan2(d.y(), d.x());
@@ -306,7 +305,7 @@ QRect around(QPointF center, double radius) {
 // One ripple: a ring two pixels wide, each pixel as opaque as the share of it the ring covers.
 Sprite rippleSprite(const OrbitScene& scene, QPointF center, double radius, double opacity, double dpr) {
     const QRect logical = around(center, rippleReach(scene));
-    Sprite sprite = blank(QRect(logical.topLeft() * dpr, logical.size() * dpr), dpr);
+    Sprite sprite = blank(QRect(logical.topLeft() * dpr, logical.size() * dpr));
     const QColor color = premultiplied(scene.tokens.danger.toRgb(), opacity);
     const double half = dpr;
     const double r = radius * dpr;
@@ -360,25 +359,24 @@ std::vector<Sprite> rippleSprites(const OrbitScene& scene, double v, double dpr)
 // Lays the sprites down one rectangle of `within` at a time; a single-rectangle clip lets each
 // be copied straight across.
 void lay(QPainter& p, const std::vector<Sprite>& sprites, const QRegion& within, double dpr) {
-    auto draw = [&p, dpr](const Sprite& sprite) {
-        p.drawImage(QPointF(sprite.device.topLeft()) / dpr, sprite.image);
-    };
+    // In device pixels, so that each sprite is copied pixel for pixel.
+    p.save();
+    p.scale(1 / dpr, 1 / dpr);
     if (within.isEmpty()) {
         for (const Sprite& sprite : sprites)
-            draw(sprite);
-        return;
-    }
-    p.save();
-    for (const QRect& rect : within) {
-        const QRect device(rect.topLeft() * dpr, rect.size() * dpr);
-        bool clipped = false;
-        for (const Sprite& sprite : sprites) {
-            if (!sprite.device.intersects(device)) continue;
-            if (!clipped) {
-                p.setClipRect(rect);
-                clipped = true;
+            p.drawImage(sprite.device.topLeft(), sprite.image);
+    } else {
+        for (const QRect& rect : within) {
+            const QRect device(rect.topLeft() * dpr, rect.size() * dpr);
+            bool clipped = false;
+            for (const Sprite& sprite : sprites) {
+                if (!sprite.device.intersects(device)) continue;
+                if (!clipped) {
+                    p.setClipRect(device);
+                    clipped = true;
+                }
+                p.drawImage(sprite.device.topLeft(), sprite.image);
             }
-            draw(sprite);
         }
     }
     p.restore();
