@@ -297,6 +297,39 @@ private Q_SLOTS:
         QCOMPARE(view->relaidBlocks(), 207);
     }
 
+    // A text is laid out at the width its place gives it, never first at the size a widget has
+    // before any layout has placed it (which costs a whole second layout of every new block).
+    void blocksWaitForTheirPlaceBeforeLayingOut() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // A column that places its widgets only later, as an answer's column does while a frame
+        // of it is built: what it shows meanwhile has the size a widget starts with.
+        auto* layout = columnOf(window.get());
+        layout->setEnabled(false);
+
+        auto* block = new RichTextBlock(window.get());
+        block->setHtml(QStringLiteral("<p>%1</p>").arg(QStringLiteral("word ").repeated(200)), QString(),
+                       window->font());
+        layout->addWidget(block);
+        block->show();
+        auto* view = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        layout->addWidget(view);
+        view->show();
+        view->setMarkdown(paragraphs(3));
+        QList<RichTextBlock*> texts = view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QCOMPARE(texts.size(), 3);
+        texts << block;
+        for (RichTextBlock* text : texts)
+            QCOMPARE(text->document().textWidth(), -1.0);
+
+        layout->setEnabled(true);
+        layout->activate();
+        for (RichTextBlock* text : texts) {
+            QVERIFY(text->width() > 300);
+            QCOMPARE(text->document().textWidth(), qreal(text->width()));
+        }
+    }
+
     // A long answer opened with its thread shows its end at once and builds the blocks above it
     // right after, in order; a text arriving meanwhile first builds them all.
     void longAnswerShowsItsEndFirst_data() {

@@ -307,7 +307,8 @@ QSize RichTextBlock::minimumSizeHint() const {
 
 void RichTextBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_wrap) layoutFor(width());
+    // Shown before its layout places it, a block gets its made-up size first: no layout for that.
+    if (m_wrap && laidOut()) layoutFor(width());
 }
 
 void RichTextBlock::paintEvent(QPaintEvent* event) {
