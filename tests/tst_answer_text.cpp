@@ -190,6 +190,62 @@ private Q_SLOTS:
         }
     }
 
+    // A text read as it grows gives at every step the blocks the whole text gives.
+    void growingTextParsesAsWhole_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("paragraphs, heading and rule")
+            << "# Title\n\nFirst *para*\ngoes on.\n\n---\n\nSecond para\nSetext\n===\n\nLast one.";
+        QTest::newRow("lists tight, loose and nested")
+            << "Intro\n\n- a\n- b\n\n- c after a gap\n  - nested\n\n1. one\n2. two\n\nAfter.";
+        QTest::newRow("fences, open and closed")
+            << "Text\n\n```py\nprint(1)\n\nprint(2)\n```\n\n```\n```\n\nMore\n\n    indented\n\nEnd ```";
+        QTest::newRow("table growing rows")
+            << "Before\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 | 4 |\n\nAfter";
+        QTest::newRow("quotes with lazy lines")
+            << "Start\n\n> quoted\nlazy line\n>\n> more\n\nOut\n\n> second";
+        QTest::newRow("link references reach back")
+            << "See [the page][p] and [x].\n\nMiddle\n\nMore text\n\n[p]: https://example.com\n[x]: /x";
+        QTest::newRow("emoji and wide characters")
+            << QStringLiteral("Héllo 😀 wörld\n\n- 🎉 item\n\n```\n𝄞 code\n```\n\n日本語の段落\n\n👍 last");
+        QTest::newRow("windows line ends") << "One\r\n\r\n```c\r\nx;\r\n```\r\n\r\nTwo\r\n\r\nThree";
+    }
+
+    void growingTextParsesAsWhole() {
+        QFETCH(QString, markdown);
+        // Each block read on from where it is said to start is the same block.
+        QList<qsizetype> starts;
+        const QList<MarkdownBlock> whole = MarkdownBlock::parse(markdown, &starts);
+        QCOMPARE(starts.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            const bool textless = whole[i].html == QLatin1String("<hr/>") ||
+                                  (whole[i].kind == Kind::Code && whole[i].code.isEmpty());
+            QVERIFY2(starts[i] >= 0 || textless, qPrintable(QString::number(i)));
+            if (starts[i] >= 0) QCOMPARE(MarkdownBlock::parse(markdown.mid(starts[i])).first(), whole[i]);
+        }
+        GrowingMarkdown growing;
+        for (qsizetype end = 0; end <= markdown.size(); ++end) {
+            const QString text = markdown.left(end);
+            QCOMPARE(growing.parse(text), MarkdownBlock::parse(text));
+        }
+        // A text that changes above its end is read whole again.
+        const QString changed = QStringLiteral("Changed\n\n") + markdown;
+        QCOMPARE(growing.parse(changed), MarkdownBlock::parse(changed));
+        QCOMPARE(growing.lastRead(), changed.size());
+    }
+
+    // Each frame of a long streamed answer reads its last blocks, not the whole text.
+    void growingTextReadsOnlyItsEnd() {
+        QString text = paragraphs(300);
+        GrowingMarkdown growing;
+        QCOMPARE(growing.parse(text).size(), 300);
+        QCOMPARE(growing.lastRead(), text.size());
+        for (const char* piece : {" more", " words\n\nNext", " paragraph", "\n\n```\ncode", "\n```\n\nEnd"}) {
+            text += QLatin1String(piece);
+            QCOMPARE(growing.parse(text), MarkdownBlock::parse(text));
+            QVERIFY2(growing.lastRead() < 200, qPrintable(QString::number(growing.lastRead())));
+        }
+    }
+
     void rawHtmlShowsLiterally() {
         MarkdownView* view = showMarkdown(QStringLiteral("A <b>bold</b> claim"));
         auto* block = view->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));

@@ -129,7 +129,7 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     buildAbove(-1);
     m_markdown = markdown;
     ++m_frames;
-    QList<MarkdownBlock> blocks = MarkdownBlock::parse(markdown);
+    QList<MarkdownBlock> blocks = m_parser.parse(markdown);
     if (blocks.size() > groupFrom) blocks = grouped(blocks);
     holdLayout();
     const auto release = qScopeGuard([this] { releaseLayout(); });
