@@ -431,26 +431,39 @@ private Q_SLOTS:
 
     void longStreamedParagraphMatchesItLaidOutWhole_data() {
         QTest::addColumn<QStringList>("tokens");
-        QTest::addColumn<int>("narrowTo"); // a width the window takes after streaming, or 0
+        QTest::addColumn<int>("narrowTo");     // a width the window takes after streaming, or 0
+        QTest::addColumn<bool>("readsItsEnd"); // later texts are read from a cut, not whole
         QStringList plain;
         for (int i = 0; i < 400; ++i)
             plain << QStringLiteral("word%1 ").arg(i) << (i % 7 == 6 ? QStringLiteral("\n") : QString());
-        QTest::newRow("plain words with soft breaks") << plain << 0;
-        QTest::newRow("window narrowed afterwards") << plain << 430;
+        QTest::newRow("plain words with soft breaks") << plain << 0 << false;
+        QTest::newRow("window narrowed afterwards") << plain << 430 << false;
         // Emphasis opened at the start and closed late changes text that was already laid out.
         QStringList late = plain;
         late.prepend(QStringLiteral("**opened "));
         late << QStringLiteral("closed** after");
-        QTest::newRow("emphasis closed late") << late << 0;
+        QTest::newRow("emphasis closed late") << late << 0 << false;
         QStringList link = plain;
         link.insert(300, QStringLiteral("[a link"));
         link << QStringLiteral("](https://example.com) end");
-        QTest::newRow("link completed late") << link << 0;
+        QTest::newRow("link completed late") << link << 0 << false;
+        // Marks, entities and wide characters all through a long paragraph, some cut by tokens.
+        QStringList marked;
+        const QStringList marks = {
+            QStringLiteral("**bo"),    QStringLiteral("ld** "),
+            QStringLiteral("a & b "),  QStringLiteral("<tag> "),
+            QStringLiteral("`co"),     QStringLiteral("de` "),
+            QStringLiteral("[li"),     QStringLiteral("nk](https://example.com/a?b=1&c=2) "),
+            QStringLiteral("😀 wörd "), QStringLiteral("x2 ")};
+        for (int i = 0; i < 500; ++i)
+            marked << QStringLiteral("w%1").arg(i) << marks.at(i % marks.size());
+        QTest::newRow("long paragraph with marks") << marked << 0 << true;
     }
 
     void longStreamedParagraphMatchesItLaidOutWhole() {
         QFETCH(QStringList, tokens);
         QFETCH(int, narrowTo);
+        QFETCH(bool, readsItsEnd);
         auto* layout = columnOf(window.get());
         auto* streamed = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
         auto* whole = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
@@ -465,14 +478,16 @@ private Q_SLOTS:
             // Each frame places the view's blocks before the next text comes.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
+        auto* a = streamed->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QVERIFY(a);
+        QCOMPARE(a->readFrom() > 0, readsItsEnd);
         whole->setMarkdown(text);
         if (narrowTo > 0) window->resize(narrowTo, window->height());
         layout->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
-        auto* a = streamed->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
         auto* b = whole->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
-        QVERIFY(a && b);
+        QVERIFY(b);
         QCOMPARE(a->width(), b->width());
         QCOMPARE(a->toPlainText(), b->toPlainText());
         QCOMPARE(a->heightForWidth(a->width()), b->heightForWidth(b->width()));
