@@ -450,13 +450,17 @@ private Q_SLOTS:
         // Marks, entities and wide characters all through a long paragraph, some cut by tokens.
         QStringList marked;
         const QStringList marks = {
-            QStringLiteral("**bo"),    QStringLiteral("ld** "),
-            QStringLiteral("a & b "),  QStringLiteral("<tag> "),
-            QStringLiteral("`co"),     QStringLiteral("de` "),
-            QStringLiteral("[li"),     QStringLiteral("nk](https://example.com/a?b=1&c=2) "),
-            QStringLiteral("😀 wörd "), QStringLiteral("x2 ")};
-        for (int i = 0; i < 500; ++i)
+            QStringLiteral("**bo"),   QStringLiteral("ld** "),
+            QStringLiteral("a & b "), QStringLiteral("<tag> "),
+            QStringLiteral("`co"),    QStringLiteral("de` "),
+            QStringLiteral("[li"),    QStringLiteral("nk](https://example.com/a?b=1&c=2) "),
+            QStringLiteral("wörd "),  QStringLiteral("x2 ")};
+        for (int i = 0; i < 800; ++i)
             marked << QStringLiteral("w%1").arg(i) << marks.at(i % marks.size());
+        // Emoji in lines that are soon finished: each line laid out again with one costs the
+        // font a picture.
+        marked[3] += QStringLiteral("😀 ");
+        marked[400] += QStringLiteral("🎉 ");
         QTest::newRow("long paragraph with marks") << marked << 0 << true;
     }
 
@@ -471,6 +475,8 @@ private Q_SLOTS:
         layout->addWidget(whole);
         layout->addStretch();
         window->show();
+        // Placed before the first text, as a streamed answer's column is.
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QString text;
         for (const QString& token : tokens) {
             text += token;
