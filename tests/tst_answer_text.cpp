@@ -462,6 +462,11 @@ private Q_SLOTS:
         marked[3] += QStringLiteral("😀 ");
         marked[400] += QStringLiteral("🎉 ");
         QTest::newRow("long paragraph with marks") << marked << 0 << true;
+        // A long bold run that ends after the cut, among the lines still open.
+        QStringList bold = plain;
+        bold.insert(500, QStringLiteral("**bold "));
+        bold << QStringLiteral("still bold** plain") << plain;
+        QTest::newRow("long bold run over the cut") << bold << 0 << true;
     }
 
     void longStreamedParagraphMatchesItLaidOutWhole() {
@@ -509,6 +514,20 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(lines(a), lines(b));
+        // In the same formats: runs of one format, joined across the finished lines' blocks.
+        auto runs = [](const RichTextBlock* block) {
+            QStringList out;
+            QTextCharFormat last;
+            for (QTextBlock p = block->document().begin(); p.isValid(); p = p.next())
+                for (QTextBlock::iterator i = p.begin(); !i.atEnd(); ++i) {
+                    const QTextCharFormat format = i.fragment().charFormat();
+                    if (out.isEmpty() || format != last) out << QString();
+                    out.last() += i.fragment().text();
+                    last = format;
+                }
+            return out;
+        };
+        QCOMPARE(runs(a), runs(b));
     }
 
     void answerOfAMessageStreamsUntilTheRunEnds() {
