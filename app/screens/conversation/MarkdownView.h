@@ -39,10 +39,9 @@ struct MarkdownStyle {
 
 // A markdown text as a column of its top-level blocks. A text that continues the last one is
 // read again from its last blocks only, and only the blocks that differ from the ones shown are
-// laid out again; while a text streams, new texts are
-// taken at most once per frame. Links open through the state's link opener, web links only (and
-// mail links in a page's style). Its
-// text can be selected across blocks and copied.
+// laid out again; while a text streams, new texts are taken at most once per frame. Links open
+// through the state's link opener, web links only (and mail links in a page's style). Its text
+// can be selected across blocks and copied.
 class MarkdownView : public QWidget {
     Q_OBJECT
 public:
