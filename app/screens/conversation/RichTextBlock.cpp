@@ -146,7 +146,7 @@ bool RichTextBlock::hasLines() const {
 }
 
 void RichTextBlock::setDeferredHtml(const QString& html, const QString& css, const QFont& font) {
-    if (html == m_html && m_doc.defaultFont() == font && m_doc.defaultStyleSheet() == css) return;
+    if (html == m_html && m_font == font && m_css == css) return;
     // The document drops its layout, so reading the new markup lays nothing out.
     if (QPointer<QAbstractTextDocumentLayout> lines =
             m_doc.findChild<QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -155,8 +155,10 @@ void RichTextBlock::setDeferredHtml(const QString& html, const QString& css, con
     }
     if (m_loaded) m_doc.clear();
     m_doc.setTextWidth(-1);
-    if (m_doc.defaultFont() != font) m_doc.setDefaultFont(font);
-    if (m_doc.defaultStyleSheet() != css) m_doc.setDefaultStyleSheet(css);
+    // The style is given to the document when it reads the markup: reading a style sheet for
+    // each of many pieces costs more than the pieces themselves.
+    m_font = font;
+    m_css = css;
     m_html = html;
     m_chars = shownLength(html);
     m_loaded = false;
@@ -171,6 +173,8 @@ void RichTextBlock::setDeferredHtml(const QString& html, const QString& css, con
 
 void RichTextBlock::ensureLoaded() const {
     if (!m_estimate || m_loaded) return;
+    if (m_doc.defaultFont() != m_font) m_doc.setDefaultFont(m_font);
+    if (m_doc.defaultStyleSheet() != m_css) m_doc.setDefaultStyleSheet(m_css);
     loadHtml(m_doc, m_html);
     ui::keepGlyphs(m_doc);
     m_loaded = true;

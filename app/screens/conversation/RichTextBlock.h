@@ -2,6 +2,7 @@
 
 #include "ui/InertText.h"
 #include <QColor>
+#include <QFont>
 
 #include <QTextDocument>
 #include <QWidget>
@@ -126,4 +127,6 @@ private:
     mutable int m_linesWidth = -1;
     mutable bool m_learnt = false;
     int m_chars = 0;
+    QFont m_font;
+    QString m_css;
 };
