@@ -1,16 +1,18 @@
 // The real program streaming a long answer, driven the way a user drives it. The program
 // (build/host/morvik) runs on the display of DISPLAY against the fake service serving the demo
 // data; the benchmark opens the 500-message thread through the chat search (Ctrl+K), sends a
-// question, and the service streams a 100 KB realistic answer at 2,000 token events per second.
+// question, and the service streams a 100 KB realistic answer at 2,000 token events per second;
+// then a second question streams the same answer again while the pings below measure.
 //
 // Figures, all taken from outside the program:
 // - CPU: the program's user and system time (/proc/<pid>/stat, all its threads), sampled every
 //   50 ms; the busiest second is the largest share of a core over any one-second span while the
-//   answer streams.
+//   first answer streams, without pings.
 // - Event-loop blocks: every 4 ms the benchmark sends the window the ping a window manager sends
 //   to tell a hung program (_NET_WM_PING); the program answers it from its event loop, so the time
 //   to the answer is how long the loop was busy (a block can read up to one ping interval short).
-//   The pings themselves cost the program a little CPU: the figure idle with them is printed too.
+//   The pings themselves cost the program CPU, so they run only during the second answer; the CPU
+//   of that answer and of the pings alone, idle, are printed too.
 // - Resident memory of the program at the end of the stream, and its peak.
 //
 // Needs a private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR and a session bus with an unlocked
@@ -130,6 +132,8 @@ public:
         return std::exchange(m_times, {});
     }
     int answered() const { return m_answered; }
+    // A paused pinger sends nothing.
+    void pause(bool paused) { m_paused = paused; }
 
 private:
     xcb_atom_t atom(const char* name) {
@@ -146,6 +150,10 @@ private:
         const int fd = xcb_get_file_descriptor(m_connection);
         while (m_running) {
             const auto sent = Clock::now();
+            if (m_paused) {
+                std::this_thread::sleep_until(sent + std::chrono::milliseconds(4));
+                continue;
+            }
             xcb_client_message_event_t event{};
             event.response_type = XCB_CLIENT_MESSAGE;
             event.format = 32;
@@ -186,6 +194,7 @@ private:
     xcb_atom_t m_protocols = 0;
     xcb_atom_t m_ping = 0;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_paused{false};
     std::atomic<int> m_answered{0};
     std::thread m_thread;
     std::mutex m_mutex;
@@ -286,8 +295,8 @@ int main(int argc, char** argv) {
     const double idleCpu = 100 * (cpuSeconds(pid) - idle0);
     pinger.take();
     if (pinger.answered() == 0) return quit(fail("the program does not answer pings"));
+    pinger.pause(true);
 
-    // Ask; the answer streams.
     int streamRequest = -1;
     QObject::connect(&service, &FakeService::requestReceived, &app, [&](int index) {
         if (service.requests().at(index).path == kStreamPath) streamRequest = index;
@@ -296,30 +305,51 @@ int main(int argc, char** argv) {
     QObject::connect(&service, &FakeService::replyFinished, &app, [&](int index) {
         if (index == streamRequest) finished = true;
     });
-    // Into the composer, as a user clicks it: a display without a window manager hands the
-    // keyboard back to no window when the search closes.
-    tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    tool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("600"),
-          QStringLiteral("760"), QStringLiteral("click"), QStringLiteral("1")});
-    pause(300);
-    tool({QStringLiteral("type"), QStringLiteral("Write the long report")});
-    tool({QStringLiteral("key"), QStringLiteral("Return")});
-    if (!waitFor([&] { return streamRequest >= 0; }, 15000)) return quit(fail("the question was not sent"));
-    pinger.take();
-    QElapsedTimer wall;
-    wall.start();
-    CpuSamples cpu;
-    cpu.points.emplace_back(0, cpuSeconds(pid));
-    QTimer sampler;
-    sampler.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&sampler, &QTimer::timeout, &app,
-                     [&] { cpu.points.emplace_back(double(wall.nsecsElapsed()) / 1e9, cpuSeconds(pid)); });
-    sampler.start(50);
-    waitFor([&] { return finished; }, 120000);
-    const double streamed = double(wall.nsecsElapsed()) / 1e9;
-    // The last frames of the answer are laid out after its last event.
-    pause(500);
-    sampler.stop();
+    struct Stream {
+        bool finished = false;
+        double seconds = 0, busiest = 0, whole = 0;
+    };
+    // Asks once; the answer streams. Its CPU is sampled every 50 ms.
+    const auto ask = [&](const QString& question) {
+        Stream out;
+        streamRequest = -1;
+        finished = false;
+        // Into the composer, as a user clicks it: a display without a window manager hands the
+        // keyboard back to no window when the search closes.
+        tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        tool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("600"),
+              QStringLiteral("760"), QStringLiteral("click"), QStringLiteral("1")});
+        pause(300);
+        tool({QStringLiteral("type"), question});
+        tool({QStringLiteral("key"), QStringLiteral("Return")});
+        if (!waitFor([&] { return streamRequest >= 0; }, 15000)) return out;
+        pinger.take();
+        QElapsedTimer wall;
+        wall.start();
+        CpuSamples cpu;
+        cpu.points.emplace_back(0, cpuSeconds(pid));
+        QTimer sampler;
+        sampler.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&sampler, &QTimer::timeout, &app, [&] {
+            cpu.points.emplace_back(double(wall.nsecsElapsed()) / 1e9, cpuSeconds(pid));
+        });
+        sampler.start(50);
+        out.finished = waitFor([&] { return finished; }, 120000);
+        out.seconds = double(wall.nsecsElapsed()) / 1e9;
+        // The last frames of the answer are laid out after its last event.
+        pause(500);
+        sampler.stop();
+        out.busiest = cpu.busiestSecond();
+        out.whole = 100 * (cpu.points.back().second - cpu.points.front().second) / cpu.points.back().first;
+        return out;
+    };
+    // The CPU figures come from an answer streamed without the pings, which cost the program
+    // a share of their own; the event-loop blocks from a second answer streamed with them.
+    const Stream quiet = ask(QStringLiteral("Write the long report"));
+    if (!quiet.finished) return quit(fail("the first stream did not finish"));
+    pause(1500);
+    pinger.pause(false);
+    const Stream pinged = ask(QStringLiteral("Write it once more"));
     std::vector<double> blocks = pinger.take();
     const double resident = statusMb(pid, "VmRSS:");
     const double peak = statusMb(pid, "VmHWM:");
@@ -328,14 +358,14 @@ int main(int argc, char** argv) {
     std::sort(blocks.begin(), blocks.end());
     const double longest = blocks.empty() ? 0 : blocks.back();
     const double p95 = blocks.empty() ? 0 : blocks[blocks.size() * 95 / 100];
-    const double total = cpu.points.back().second - cpu.points.front().second;
     std::printf(
         "client streams a %.0f KB answer (%lld token events) after 500 messages: %.2f s, %.0f events/s "
-        "delivered; busiest second %.0f%% of a core (whole stream %.0f%%, idle with the pings %.1f%%); "
-        "longest event-loop block %.1f ms, p95 %.1f ms over %zu pings; resident %.0f MB (peak %.0f MB)\n",
-        double(answer.size()) / 1024, static_cast<long long>(events), streamed, double(events) / streamed,
-        cpu.busiestSecond(), 100 * total / cpu.points.back().first, idleCpu, longest, p95, blocks.size(),
-        resident, peak);
+        "delivered; busiest second %.0f%% of a core, whole stream %.0f%% (with the pings: %.0f%% and "
+        "%.0f%%; the pings alone, idle: %.1f%%); longest event-loop block %.1f ms, p95 %.1f ms over %zu "
+        "pings; resident %.0f MB (peak %.0f MB)\n",
+        double(answer.size()) / 1024, static_cast<long long>(events), quiet.seconds,
+        double(events) / quiet.seconds, quiet.busiest, quiet.whole, pinged.busiest, pinged.whole, idleCpu,
+        longest, p95, blocks.size(), resident, peak);
     std::fflush(stdout);
-    return quit(finished ? 0 : fail("the stream did not finish"));
+    return quit(pinged.finished ? 0 : fail("the second stream did not finish"));
 }

@@ -1,6 +1,7 @@
 // Any text shown as an answer: parsed, laid out at a column's width and painted, whole and then
 // streamed in a few cuts, as a run shows it. Nothing may crash, and the cost of an input stays
-// within the run's per-input time limit however deep or long the text.
+// within the run's per-input time limit however deep or long the text. Read as it grows, the text
+// gives at every cut the blocks it gives read whole.
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/TextSelection.h"
 #include "state/AppState.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -43,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)app;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    GrowingMarkdown growing;
+    for (int cut = 1; cut <= 8; ++cut) {
+        const QString part = text.left(text.size() * cut / 8);
+        if (growing.parse(part) != MarkdownBlock::parse(part)) abort();
+    }
     {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);

@@ -190,6 +190,62 @@ private Q_SLOTS:
         }
     }
 
+    // A text read as it grows gives at every step the blocks the whole text gives.
+    void growingTextParsesAsWhole_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("paragraphs, heading and rule")
+            << "# Title\n\nFirst *para*\ngoes on.\n\n---\n\nSecond para\nSetext\n===\n\nLast one.";
+        QTest::newRow("lists tight, loose and nested")
+            << "Intro\n\n- a\n- b\n\n- c after a gap\n  - nested\n\n1. one\n2. two\n\nAfter.";
+        QTest::newRow("fences, open and closed")
+            << "Text\n\n```py\nprint(1)\n\nprint(2)\n```\n\n```\n```\n\nMore\n\n    indented\n\nEnd ```";
+        QTest::newRow("table growing rows")
+            << "Before\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n| 3 | 4 |\n\nAfter";
+        QTest::newRow("quotes with lazy lines")
+            << "Start\n\n> quoted\nlazy line\n>\n> more\n\nOut\n\n> second";
+        QTest::newRow("link references reach back")
+            << "See [the page][p] and [x].\n\nMiddle\n\nMore text\n\n[p]: https://example.com\n[x]: /x";
+        QTest::newRow("emoji and wide characters")
+            << QStringLiteral("Héllo 😀 wörld\n\n- 🎉 item\n\n```\n𝄞 code\n```\n\n日本語の段落\n\n👍 last");
+        QTest::newRow("windows line ends") << "One\r\n\r\n```c\r\nx;\r\n```\r\n\r\nTwo\r\n\r\nThree";
+    }
+
+    void growingTextParsesAsWhole() {
+        QFETCH(QString, markdown);
+        // Each block read on from where it is said to start is the same block.
+        QList<qsizetype> starts;
+        const QList<MarkdownBlock> whole = MarkdownBlock::parse(markdown, &starts);
+        QCOMPARE(starts.size(), whole.size());
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            const bool textless = whole[i].html == QLatin1String("<hr/>") ||
+                                  (whole[i].kind == Kind::Code && whole[i].code.isEmpty());
+            QVERIFY2(starts[i] >= 0 || textless, qPrintable(QString::number(i)));
+            if (starts[i] >= 0) QCOMPARE(MarkdownBlock::parse(markdown.mid(starts[i])).first(), whole[i]);
+        }
+        GrowingMarkdown growing;
+        for (qsizetype end = 0; end <= markdown.size(); ++end) {
+            const QString text = markdown.left(end);
+            QCOMPARE(growing.parse(text), MarkdownBlock::parse(text));
+        }
+        // A text that changes above its end is read whole again.
+        const QString changed = QStringLiteral("Changed\n\n") + markdown;
+        QCOMPARE(growing.parse(changed), MarkdownBlock::parse(changed));
+        QCOMPARE(growing.lastRead(), changed.size());
+    }
+
+    // Each frame of a long streamed answer reads its last blocks, not the whole text.
+    void growingTextReadsOnlyItsEnd() {
+        QString text = paragraphs(300);
+        GrowingMarkdown growing;
+        QCOMPARE(growing.parse(text).size(), 300);
+        QCOMPARE(growing.lastRead(), text.size());
+        for (const char* piece : {" more", " words\n\nNext", " paragraph", "\n\n```\ncode", "\n```\n\nEnd"}) {
+            text += QLatin1String(piece);
+            QCOMPARE(growing.parse(text), MarkdownBlock::parse(text));
+            QVERIFY2(growing.lastRead() < 200, qPrintable(QString::number(growing.lastRead())));
+        }
+    }
+
     void rawHtmlShowsLiterally() {
         MarkdownView* view = showMarkdown(QStringLiteral("A <b>bold</b> claim"));
         auto* block = view->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
@@ -297,6 +353,39 @@ private Q_SLOTS:
         QCOMPARE(view->relaidBlocks(), 207);
     }
 
+    // A text is laid out at the width its place gives it, never first at the size a widget has
+    // before any layout has placed it (which costs a whole second layout of every new block).
+    void blocksWaitForTheirPlaceBeforeLayingOut() {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // A column that places its widgets only later, as an answer's column does while a frame
+        // of it is built: what it shows meanwhile has the size a widget starts with.
+        auto* layout = columnOf(window.get());
+        layout->setEnabled(false);
+
+        auto* block = new RichTextBlock(window.get());
+        block->setHtml(QStringLiteral("<p>%1</p>").arg(QStringLiteral("word ").repeated(200)), QString(),
+                       window->font());
+        layout->addWidget(block);
+        block->show();
+        auto* view = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        layout->addWidget(view);
+        view->show();
+        view->setMarkdown(paragraphs(3));
+        QList<RichTextBlock*> texts = view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QCOMPARE(texts.size(), 3);
+        texts << block;
+        for (RichTextBlock* text : texts)
+            QCOMPARE(text->document().textWidth(), -1.0);
+
+        layout->setEnabled(true);
+        layout->activate();
+        for (RichTextBlock* text : texts) {
+            QVERIFY(text->width() > 300);
+            QCOMPARE(text->document().textWidth(), qreal(text->width()));
+        }
+    }
+
     // A long answer opened with its thread shows its end at once and builds the blocks above it
     // right after, in order; a text arriving meanwhile first builds them all.
     void longAnswerShowsItsEndFirst_data() {
@@ -342,26 +431,48 @@ private Q_SLOTS:
 
     void longStreamedParagraphMatchesItLaidOutWhole_data() {
         QTest::addColumn<QStringList>("tokens");
-        QTest::addColumn<int>("narrowTo"); // a width the window takes after streaming, or 0
+        QTest::addColumn<int>("narrowTo");     // a width the window takes after streaming, or 0
+        QTest::addColumn<bool>("readsItsEnd"); // later texts are read from a cut, not whole
         QStringList plain;
         for (int i = 0; i < 400; ++i)
             plain << QStringLiteral("word%1 ").arg(i) << (i % 7 == 6 ? QStringLiteral("\n") : QString());
-        QTest::newRow("plain words with soft breaks") << plain << 0;
-        QTest::newRow("window narrowed afterwards") << plain << 430;
+        QTest::newRow("plain words with soft breaks") << plain << 0 << false;
+        QTest::newRow("window narrowed afterwards") << plain << 430 << false;
         // Emphasis opened at the start and closed late changes text that was already laid out.
         QStringList late = plain;
         late.prepend(QStringLiteral("**opened "));
         late << QStringLiteral("closed** after");
-        QTest::newRow("emphasis closed late") << late << 0;
+        QTest::newRow("emphasis closed late") << late << 0 << false;
         QStringList link = plain;
         link.insert(300, QStringLiteral("[a link"));
         link << QStringLiteral("](https://example.com) end");
-        QTest::newRow("link completed late") << link << 0;
+        QTest::newRow("link completed late") << link << 0 << false;
+        // Marks, entities and wide characters all through a long paragraph, some cut by tokens.
+        QStringList marked;
+        const QStringList marks = {
+            QStringLiteral("**bo"),   QStringLiteral("ld** "),
+            QStringLiteral("a & b "), QStringLiteral("<tag> "),
+            QStringLiteral("`co"),    QStringLiteral("de` "),
+            QStringLiteral("[li"),    QStringLiteral("nk](https://example.com/a?b=1&c=2) "),
+            QStringLiteral("wörd "),  QStringLiteral("x2 ")};
+        for (int i = 0; i < 800; ++i)
+            marked << QStringLiteral("w%1").arg(i) << marks.at(i % marks.size());
+        // Emoji in lines that are soon finished: each line laid out again with one costs the
+        // font a picture.
+        marked[3] += QStringLiteral("😀 ");
+        marked[400] += QStringLiteral("🎉 ");
+        QTest::newRow("long paragraph with marks") << marked << 0 << true;
+        // A long bold run that ends after the cut, among the lines still open.
+        QStringList bold = plain;
+        bold.insert(500, QStringLiteral("**bold "));
+        bold << QStringLiteral("still bold** plain") << plain;
+        QTest::newRow("long bold run over the cut") << bold << 0 << true;
     }
 
     void longStreamedParagraphMatchesItLaidOutWhole() {
         QFETCH(QStringList, tokens);
         QFETCH(int, narrowTo);
+        QFETCH(bool, readsItsEnd);
         auto* layout = columnOf(window.get());
         auto* streamed = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
         auto* whole = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
@@ -369,6 +480,8 @@ private Q_SLOTS:
         layout->addWidget(whole);
         layout->addStretch();
         window->show();
+        // Placed before the first text, as a streamed answer's column is.
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QString text;
         for (const QString& token : tokens) {
             text += token;
@@ -376,14 +489,16 @@ private Q_SLOTS:
             // Each frame places the view's blocks before the next text comes.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
+        auto* a = streamed->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QVERIFY(a);
+        QCOMPARE(a->readFrom() > 0, readsItsEnd);
         whole->setMarkdown(text);
         if (narrowTo > 0) window->resize(narrowTo, window->height());
         layout->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
-        auto* a = streamed->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
         auto* b = whole->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
-        QVERIFY(a && b);
+        QVERIFY(b);
         QCOMPARE(a->width(), b->width());
         QCOMPARE(a->toPlainText(), b->toPlainText());
         QCOMPARE(a->heightForWidth(a->width()), b->heightForWidth(b->width()));
@@ -399,6 +514,20 @@ private Q_SLOTS:
             return out;
         };
         QCOMPARE(lines(a), lines(b));
+        // In the same formats: runs of one format, joined across the finished lines' blocks.
+        auto runs = [](const RichTextBlock* block) {
+            QStringList out;
+            QTextCharFormat last;
+            for (QTextBlock p = block->document().begin(); p.isValid(); p = p.next())
+                for (QTextBlock::iterator i = p.begin(); !i.atEnd(); ++i) {
+                    const QTextCharFormat format = i.fragment().charFormat();
+                    if (out.isEmpty() || format != last) out << QString();
+                    out.last() += i.fragment().text();
+                    last = format;
+                }
+            return out;
+        };
+        QCOMPARE(runs(a), runs(b));
     }
 
     void answerOfAMessageStreamsUntilTheRunEnds() {

@@ -104,6 +104,13 @@ bool nests(MD_BLOCKTYPE type) {
 class Collector {
 public:
     QList<MarkdownBlock> blocks;
+    // Where each top-level block starts in the source (UTF-16 offsets of its first line); -1
+    // where no text of it tells.
+    QList<qsizetype> starts;
+
+    Collector(const char* source, qsizetype size)
+        : m_source(source)
+        , m_size(size) {}
 
     int enter(MD_BLOCKTYPE type, void* detail) {
         ++m_depth;
@@ -125,6 +132,8 @@ public:
         }
         if (m_depth == 2) {
             blocks.append(MarkdownBlock{});
+            starts.append(-1);
+            m_fenced = type == MD_BLOCK_CODE && static_cast<MD_BLOCK_CODE_DETAIL*>(detail)->fence_char != 0;
             if (type == MD_BLOCK_QUOTE) {
                 blocks.last().kind = MarkdownBlock::Kind::Quote;
                 return 0;
@@ -217,6 +226,7 @@ public:
 
     int text(MD_TEXTTYPE type, const char* text, unsigned size) {
         if (blocks.isEmpty()) return 0;
+        if (starts.last() < 0) noteStart(text);
         if (m_topCode) {
             m_code += QString::fromUtf8(text, qsizetype(size));
             return 0;
@@ -246,6 +256,37 @@ public:
 private:
     QString& html() { return blocks.last().html; }
 
+    // The block's first text is on its first line, or for a fenced block on the line after the
+    // fence.
+    void noteStart(const char* text) {
+        if (text < m_source || text >= m_source + m_size) return;
+        qsizetype at = text - m_source;
+        const auto lineStart = [this](qsizetype i) {
+            while (i > 0 && m_source[i - 1] != '\n')
+                --i;
+            return i;
+        };
+        at = lineStart(at);
+        if (m_fenced) {
+            if (at == 0) return;
+            at = lineStart(at - 1);
+        }
+        // UTF-16 length of the bytes up to there, counted on from the last start: one unit per
+        // character, two for one outside the basic plane.
+        for (; m_counted < at; ++m_counted) {
+            const auto byte = static_cast<unsigned char>(m_source[m_counted]);
+            if ((byte & 0xC0) != 0x80) ++m_units;
+            if (byte >= 0xF0) ++m_units;
+        }
+        starts.last() = m_units;
+    }
+
+    const char* m_source;
+    qsizetype m_size;
+    qsizetype m_counted = 0;
+    qsizetype m_units = 0;
+    bool m_fenced = false;
+
     int m_depth = 0;
     // Lists and quotes open around the current block, and whether each list, quote and item
     // entered was flattened.
@@ -261,6 +302,10 @@ private:
 } // namespace
 
 QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown) {
+    return parse(markdown, nullptr);
+}
+
+QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown, QList<qsizetype>* starts) {
     const QByteArray utf8 = markdown.toUtf8();
     MD_PARSER parser{};
     parser.abi_version = 0;
@@ -281,7 +326,48 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown) {
     parser.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
         return static_cast<Collector*>(u)->text(t, s, n);
     };
-    Collector collector;
+    Collector collector(utf8.constData(), utf8.size());
     md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, &collector);
+    if (starts) *starts = std::move(collector.starts);
     return std::move(collector.blocks);
+}
+
+const QList<MarkdownBlock>& GrowingMarkdown::parse(const QString& markdown) {
+    const qsizetype from =
+        m_restartIndex >= 0 && markdown.startsWith(m_text) && !markdown.contains(QLatin1String("]:"))
+            ? m_restart
+            : 0;
+    QList<qsizetype> starts;
+    QList<MarkdownBlock> read = MarkdownBlock::parse(from > 0 ? markdown.mid(from) : markdown, &starts);
+    m_read = markdown.size() - from;
+    m_text = markdown;
+    if (from > 0) {
+        // The tail read on its own must give the block it starts with as the whole text did,
+        // or the cut was not where that block starts.
+        if (!read.isEmpty() && read.first() == m_blocks.at(m_restartIndex)) {
+            const qsizetype kept = m_restartIndex;
+            m_blocks.resize(kept);
+            m_blocks.append(std::move(read));
+            for (qsizetype& start : starts)
+                if (start >= 0) start += from;
+            m_starts.resize(kept);
+            m_starts.append(starts);
+            remember();
+            return m_blocks;
+        }
+        read = MarkdownBlock::parse(markdown, &starts);
+        m_read = markdown.size();
+    }
+    m_blocks = std::move(read);
+    m_starts = std::move(starts);
+    remember();
+    return m_blocks;
+}
+
+void GrowingMarkdown::remember() {
+    // The last block may still grow and the one before it end differently (a table row, a
+    // setext underline), so the next text is read again from the start of the one before that.
+    m_restartIndex = m_blocks.size() >= 3 ? m_blocks.size() - 2 : -1;
+    if (m_restartIndex >= 0 && m_starts.at(m_restartIndex) <= 0) m_restartIndex = -1;
+    m_restart = m_restartIndex >= 0 ? m_starts.at(m_restartIndex) : -1;
 }

@@ -26,4 +26,28 @@ struct MarkdownBlock {
     // Splits `markdown` (GitHub dialect: tables, strikethrough, task lists, autolinks) into its
     // top-level blocks, in order.
     static QList<MarkdownBlock> parse(const QString& markdown);
+    // The same, and in `starts` where each block's first line starts in `markdown` (-1 for a
+    // block whose text does not tell, such as a rule).
+    static QList<MarkdownBlock> parse(const QString& markdown, QList<qsizetype>* starts);
+};
+
+// The blocks of a text that grows at its end, as a streamed answer does. A text that continues
+// the last one is read again only from the start of its second-last block: the blocks above it
+// are finished. A text that changed before that, or that defines link references (which reach
+// back into blocks above), is read whole. Gives what MarkdownBlock::parse gives for the text.
+class GrowingMarkdown {
+public:
+    const QList<MarkdownBlock>& parse(const QString& markdown);
+    // Characters the last parse read.
+    qsizetype lastRead() const { return m_read; }
+
+private:
+    void remember();
+
+    QString m_text;
+    QList<MarkdownBlock> m_blocks;
+    QList<qsizetype> m_starts;
+    qsizetype m_restartIndex = -1;
+    qsizetype m_restart = -1;
+    qsizetype m_read = 0;
 };

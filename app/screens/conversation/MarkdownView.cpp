@@ -98,7 +98,8 @@ void MarkdownView::holdLayout() {
 
 void MarkdownView::releaseLayout() {
     m_layout->setEnabled(true);
-    if (!isVisible()) return;
+    // A view not placed yet has a made-up width: its blocks wait for the width its row gives them.
+    if (!isVisible() || !testAttribute(Qt::WA_Resized)) return;
     // Placed before anything paints, as a shown block would have been.
     if (width() > 0) heightForWidth(width());
     m_layout->activate();
@@ -136,7 +137,7 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     buildAbove(-1);
     m_markdown = markdown;
     ++m_frames;
-    QList<MarkdownBlock> blocks = MarkdownBlock::parse(markdown);
+    QList<MarkdownBlock> blocks = m_parser.parse(markdown);
     if (blocks.size() > groupFrom) blocks = grouped(blocks);
     holdLayout();
     const auto release = qScopeGuard([this] { releaseLayout(); });

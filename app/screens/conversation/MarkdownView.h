@@ -37,11 +37,11 @@ struct MarkdownStyle {
     static MarkdownStyle page() { return {15.5, 1.65, true, false, 0, 28, 20, 2.0, true}; }
 };
 
-// A markdown text as a column of its top-level blocks. A new text is parsed whole, but only the
-// blocks that differ from the ones shown are laid out again; while a text streams, new texts are
-// taken at most once per frame. Links open through the state's link opener, web links only (and
-// mail links in a page's style). Its
-// text can be selected across blocks and copied.
+// A markdown text as a column of its top-level blocks. A text that continues the last one is
+// read again from its last blocks only, and only the blocks that differ from the ones shown are
+// laid out again; while a text streams, new texts are taken at most once per frame. Links open
+// through the state's link opener, web links only (and mail links in a page's style). Its text
+// can be selected across blocks and copied.
 class MarkdownView : public QWidget {
     Q_OBJECT
 public:
@@ -120,6 +120,7 @@ private:
     QVBoxLayout* m_layout;
     QTimer m_frame;
     QString m_markdown;
+    GrowingMarkdown m_parser;
     QString m_pending;
     bool m_hasPending = false;
     QList<MarkdownBlock> m_blocks;

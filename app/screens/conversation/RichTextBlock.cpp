@@ -59,6 +59,54 @@ std::unique_ptr<ui::InertDocument> sourceDocument(const QString& html, const QSt
     return doc;
 }
 
+// The rich text of a paragraph read from `cut` on, as a paragraph of its own.
+QString tailHtml(const QString& html, qsizetype cut) {
+    return cut == 0 ? html : QStringLiteral("<p>") + html.mid(cut);
+}
+
+// Where a paragraph's rich text can be cut so the part after the cut reads on its own as it
+// reads inside the whole: between two letters or digits of a word, outside any tag, entity or
+// inline element. The last such point after `from` (a cut itself, or the start) and at or before
+// `limit`; 0 for none.
+qsizetype cutPoint(const QString& html, qsizetype from, qsizetype limit) {
+    const auto alnum = [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); };
+    qsizetype best = 0;
+    int depth = 0;
+    bool inTag = false;
+    bool closing = false;
+    bool inEntity = false;
+    limit = qMin(limit, html.size() - 1);
+    // The paragraph's own opening tag is not an inline element.
+    for (qsizetype i = from == 0 ? 3 : from; i <= limit; ++i) {
+        const QChar c = html.at(i);
+        if (inTag) {
+            if (c == u'>') {
+                inTag = false;
+                if (closing)
+                    --depth;
+                else if (html.at(i - 1) != u'/')
+                    ++depth;
+            }
+            continue;
+        }
+        if (inEntity) {
+            inEntity = c != u';';
+            continue;
+        }
+        if (c == u'<') {
+            inTag = true;
+            closing = i + 1 < html.size() && html.at(i + 1) == u'/';
+            continue;
+        }
+        if (c == u'&') {
+            inEntity = true;
+            continue;
+        }
+        if (depth == 0 && i > from && alnum(c) && alnum(html.at(i - 1))) best = i;
+    }
+    return best;
+}
+
 // The first `end` characters of two paragraphs carry the same text in the same formats.
 bool samePrefix(const QTextBlock& a, const QTextBlock& b, int end) {
     if (a.blockFormat() != b.blockFormat() || a.charFormat() != b.charFormat()) return false;
@@ -129,6 +177,8 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     m_source.reset();
     m_splits = 0;
     m_frozen = 0;
+    m_cut = 0;
+    m_cutPos = 0;
     m_html = html;
     loadHtml(m_doc, html);
     clampSelection();
@@ -207,7 +257,20 @@ int RichTextBlock::estimatedHeight(int width) const {
 
 QString RichTextBlock::toPlainText() const {
     ensureLoaded();
-    return m_splits > 0 ? m_source->toPlainText() : m_doc.toPlainText();
+    if (m_splits == 0) return m_doc.toPlainText();
+    // The blocks cut off a streaming paragraph are one paragraph: joined without breaks, with
+    // the replacements the document's own plain text makes.
+    QString text;
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next())
+        text += block.text();
+    for (QChar& c : text) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c.unicode() == 0xfdd0 ||
+            c.unicode() == 0xfdd1)
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+    return text;
 }
 
 void RichTextBlock::setSelectable(bool selectable) {
@@ -279,13 +342,16 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
         std::mismatch(html.cbegin(), html.cend(), m_html.cbegin(), m_html.cend()).first - html.cbegin();
     if (common < m_html.size() / 2) return false;
     layoutFor(width());
-    if (!m_source) m_source = sourceDocument(m_html, css, font);
-    std::unique_ptr<ui::InertDocument> next = sourceDocument(html, css, font);
+    if (common < m_cut) return false;
+    if (!m_source) m_source = sourceDocument(tailHtml(m_html, m_cut), css, font);
+    // Only the text from the cut on is read: the lines above it are finished.
+    std::unique_ptr<ui::InertDocument> next = sourceDocument(tailHtml(html, m_cut), css, font);
+    const int frozen = m_frozen - m_cutPos;
     if (next->blockCount() != 1 || m_source->blockCount() != 1 || m_doc.blockCount() != m_splits + 1 ||
-        !samePrefix(m_source->firstBlock(), next->firstBlock(), m_frozen))
+        !samePrefix(m_source->firstBlock(), next->firstBlock(), frozen))
         return false;
     QTextCursor from(next.get());
-    from.setPosition(m_frozen);
+    from.setPosition(frozen);
     from.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     QTextCursor to(&m_doc);
     to.setPosition(m_doc.lastBlock().position());
@@ -297,7 +363,28 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
     m_source = std::move(next);
     m_html = html;
     freezeLines();
+    moveCut(css, font);
     return true;
+}
+
+void RichTextBlock::moveCut(const QString& css, const QFont& font) {
+    const int gap = m_frozen - m_cutPos;
+    if (gap < splitFrom || !m_html.startsWith(QLatin1String("<p>")) ||
+        !m_html.endsWith(QLatin1String("</p>")))
+        return;
+    // A character of the paragraph comes from at least one of its rich text's, so a cut that
+    // many characters on is still among the finished lines.
+    const qsizetype at = cutPoint(m_html, m_cut, m_cut + gap);
+    if (at <= m_cut) return;
+    std::unique_ptr<ui::InertDocument> tail = sourceDocument(tailHtml(m_html, at), css, font);
+    const int before = m_source->characterCount() - tail->characterCount();
+    // The part after the cut must read as the end of the paragraph it was cut from.
+    if (before <= 0 || before > gap || tail->blockCount() != 1 ||
+        QStringView(m_source->firstBlock().text()).mid(before) != tail->firstBlock().text())
+        return;
+    m_cut = at;
+    m_cutPos += before;
+    m_source = std::move(tail);
 }
 
 void RichTextBlock::freezeLines() {
@@ -320,6 +407,9 @@ void RichTextBlock::unfreeze() const {
     if (m_splits == 0) return;
     m_splits = 0;
     m_frozen = 0;
+    m_cut = 0;
+    m_cutPos = 0;
+    m_source.reset();
     loadHtml(m_doc, m_html);
     ui::keepGlyphs(m_doc);
 }
@@ -328,6 +418,8 @@ void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal l
     m_source.reset();
     m_splits = 0;
     m_frozen = 0;
+    m_cut = 0;
+    m_cutPos = 0;
     m_html.clear();
     m_doc.setDefaultFont(font);
     m_doc.setPlainText(text);
@@ -425,7 +517,9 @@ QSize RichTextBlock::minimumSizeHint() const {
 
 void RichTextBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_wrap && !m_estimate) layoutFor(width());
+    // Shown before its layout places it, a block gets its made-up size first: no layout for that.
+    // A deferred text is laid out when painted.
+    if (m_wrap && !m_estimate && laidOut()) layoutFor(width());
 }
 
 void RichTextBlock::paintEvent(QPaintEvent* event) {

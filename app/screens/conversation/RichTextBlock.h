@@ -27,6 +27,8 @@ public:
     // A `width`-wide rule at the left edge in `color`, the text `indent` in from the edge.
     void setRule(int width, int indent, const QColor& color);
     void setLinksActive(bool active) { m_linksActive = active; }
+    // Where in its rich text the last streamed text was read from: 0 for all of it.
+    qsizetype readFrom() const { return m_cut; }
     // A selectable text shows the text cursor where it has no link.
     void setSelectable(bool selectable);
 
@@ -93,6 +95,8 @@ private:
     bool extendParagraph(const QString& html, const QString& css, const QFont& font);
     // Moves the finished lines of a long last paragraph into a block of their own.
     void freezeLines();
+    // Moves the point a growing paragraph's rich text is read from on to its finished lines.
+    void moveCut(const QString& css, const QFont& font);
     // Back to one block per paragraph (the width changed or a new text came).
     void unfreeze() const;
     void setDeferredHtml(const QString& html, const QString& css, const QFont& font);
@@ -103,12 +107,15 @@ private:
 
     mutable ui::InertDocument m_doc;
     // A growing paragraph is shown as blocks of finished lines followed by its unfinished ones;
-    // `m_source` holds it unsplit, `m_frozen` characters of it are finished, `m_splits` blocks
-    // were cut off it.
+    // `m_frozen` characters of it are finished, `m_splits` blocks were cut off it. Its rich text
+    // is read from `m_cut` on, a point among the finished lines where the paragraph's
+    // `m_cutPos`-th character starts; `m_source` holds that part unsplit.
     QString m_html;
     mutable std::unique_ptr<ui::InertDocument> m_source;
     mutable int m_frozen = 0;
     mutable int m_splits = 0;
+    mutable qsizetype m_cut = 0;
+    mutable int m_cutPos = 0;
     QColor m_textColor;
     QColor m_ruleColor;
     int m_ruleWidth = 0;
