@@ -18,7 +18,7 @@ class ParagraphPieces : public QWidget {
 public:
     // A paragraph's rich text of at least this many characters is cut into pieces of about
     // `pieceSize` characters; shorter ones are laid out whole, as before.
-    static constexpr int splitFrom = 8192;
+    static constexpr int splitFrom = 32768;
     static constexpr int pieceSize = 4096;
 
     struct Piece {
