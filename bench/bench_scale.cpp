@@ -1,18 +1,24 @@
 // How the views' time and peak memory grow with what the service sends: each shape is built at
 // 1x, 2x and 4x its base size, each size in a child process of its own so that its peak resident
-// memory is its own. A shape whose cost grows linearly doubles from one size to the next.
+// memory is its own. A shape whose cost grows linearly doubles from one size to the next. Making
+// the input (the fixture) is timed apart from building the view; the build is timed to its first
+// frame, and the longest single step (one call that blocks the event loop: the build, a frame, a
+// scroll) is given beside it.
 //   bench_scale [shape...]   (run with QT_QPA_PLATFORM=offscreen)
 #include "base/LocalZone.h"
 #include "models/ChatMessage.h"
 #include "screens/cards/CardView.h"
 #include "screens/conversation/MarkdownView.h"
+#include "screens/conversation/MessageList.h"
 #include "screens/conversation/MessageRow.h"
+#include "screens/conversation/TextSelection.h"
 #include "support/StateTestBed.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
@@ -86,14 +92,43 @@ Json statsOf(int entries) {
     return Json{{"title", "Stats"}, {"stats", list}};
 }
 
+// The longest single step seen so far in this process, and the time to the first frame when a
+// shape goes on after it; in milliseconds.
+qint64 longestStep = 0;
+qint64 firstFrame = -1;
+
+// Runs one step that would block the event loop and notes how long it took.
+template <typename F> qint64 step(F&& f) {
+    QElapsedTimer timer;
+    timer.start();
+    f();
+    const qint64 ms = timer.elapsed();
+    longestStep = std::max(longestStep, ms);
+    return ms;
+}
+
+// Lets the event loop run what the steps before left for it (layouts, timers), each turn a step.
+void settle() {
+    for (int i = 0; i < 30; ++i)
+        step([] { QCoreApplication::processEvents(); });
+}
+
+void paint(QWidget& window) {
+    step([&] {
+        QImage frame(viewWidth, 800, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&frame);
+        window.render(&painter);
+    });
+}
+
 // Lays `view` out at the column's width and paints it once, as the first frame would.
 void showOnce(QWidget& window) {
-    window.resize(viewWidth, 800);
-    window.show();
-    if (QLayout* layout = window.layout()) layout->activate();
-    QImage frame(viewWidth, 800, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&frame);
-    window.render(&painter);
+    step([&] {
+        window.resize(viewWidth, 800);
+        window.show();
+        if (QLayout* layout = window.layout()) layout->activate();
+    });
+    paint(window);
 }
 
 void markdownShape(AppState& state, const QString& markdown) {
@@ -102,8 +137,10 @@ void markdownShape(AppState& state, const QString& markdown) {
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     auto* view = new MarkdownView(state, MarkdownStyle::answer(), &window);
     layout->addWidget(view);
-    view->setMarkdown(markdown);
-    view->heightForWidth(viewWidth);
+    step([&] {
+        view->setMarkdown(markdown);
+        view->heightForWidth(viewWidth);
+    });
     showOnce(window);
 }
 
@@ -111,16 +148,15 @@ void cardShape(AppState& state, const QString& kind, const Json& payload, int re
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    layout->addWidget(new CardView(state, CardData{kind, payload, QStringLiteral("c"), true}, &window));
+    step([&] {
+        layout->addWidget(new CardView(state, CardData{kind, payload, QStringLiteral("c"), true}, &window));
+    });
     showOnce(window);
-    for (int i = 1; i < repaints; ++i) {
-        QImage frame(viewWidth, 800, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&frame);
-        window.render(&painter);
-    }
+    for (int i = 1; i < repaints; ++i)
+        paint(window);
 }
 
-void runShape(AppState& state, int n) {
+ChatMessagePtr runMessage(int n) {
     ChatMessagePtr m = ChatMessage::assistant();
     m->setText(QStringLiteral("Here is what I found."));
     for (int i = 0; i < n; ++i) {
@@ -131,36 +167,84 @@ void runShape(AppState& state, int n) {
         m->actionNotes << QStringLiteral("Note %1").arg(i);
         m->todos << TodoItem{QStringLiteral("Todo %1").arg(i), QStringLiteral("pending")};
     }
+    return m;
+}
+
+void runShape(AppState& state, const ChatMessagePtr& m) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     auto* row = new MessageRow(state, &window);
     layout->addWidget(row);
-    row->setMessage(m, true, RowContext{&state, 1200, true, false});
-    row->heightForWidth(viewWidth);
+    step([&] {
+        row->setMessage(m, true, RowContext{&state, 1200, true, false});
+        row->heightForWidth(viewWidth);
+    });
     showOnce(window);
+}
+
+// An answer of one paragraph opened in the conversation list: its first frame, then scrolled to
+// the middle, to the end and back up, and the whole text selected. What comes after the first
+// frame counts in the longest step only.
+void answerShape(AppState& state, const QString& markdown) {
+    ChatMessagePtr m = ChatMessage::assistant();
+    m->setText(markdown);
+    MessageList list(state);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    step([&] {
+        list.resize(viewWidth, 800);
+        list.setMessages({m}, RowContext{&state, 1200, true, false});
+        list.show();
+    });
+    paint(list);
+    firstFrame = sinceStart.elapsed();
+    settle();
+    QScrollBar* bar = list.verticalScrollBar();
+    for (const double at : {0.5, 1.0, 0.25}) {
+        step([&] { bar->setValue(int(bar->maximum() * at)); });
+        settle();
+        paint(list);
+        settle();
+    }
+    auto* view = list.findChild<MarkdownView*>();
+    step([&] {
+        view->selection()->selectAll();
+        if (view->selection()->selectedText().size() < markdown.size() / 2) std::abort();
+    });
 }
 
 struct Shape {
     const char* name;
     const char* unit;
     int base;
-    std::function<void(AppState&, int)> build;
+    // Makes the input of size `n` and returns the build of the view from it.
+    std::function<std::function<void(AppState&)>(int)> prepare;
+    std::vector<int> factors = {1, 2, 4};
 };
+
+template <typename Make, typename Build>
+std::function<std::function<void(AppState&)>(int)> from(Make make, Build build) {
+    return [make, build](int n) {
+        return std::function<void(AppState&)>([input = make(n), build](AppState& s) { build(s, input); });
+    };
+}
 
 const std::vector<Shape>& shapes() {
     static const std::vector<Shape> all = {
-        {"nested lists", "levels", 500, [](AppState& s, int n) { markdownShape(s, nestedList(n)); }},
-        {"nested quotes", "levels", 2000, [](AppState& s, int n) { markdownShape(s, nestedQuotes(n)); }},
-        {"one-line nested list", "levels", 2000,
-         [](AppState& s, int n) { markdownShape(s, oneLineList(n)); }},
-        {"short paragraphs", "blocks", 1000, [](AppState& s, int n) { markdownShape(s, paragraphs(n)); }},
-        {"one paragraph", "KB", 128, [](AppState& s, int n) { markdownShape(s, longParagraph(n)); }},
+        {"nested lists", "levels", 500, from(nestedList, markdownShape)},
+        {"nested quotes", "levels", 2000, from(nestedQuotes, markdownShape)},
+        {"one-line nested list", "levels", 2000, from(oneLineList, markdownShape)},
+        {"short paragraphs", "blocks", 1000, from(paragraphs, markdownShape)},
+        {"one paragraph", "KB", 128, from(longParagraph, markdownShape)},
+        {"one-paragraph answer", "KB", 128, from(longParagraph, answerShape)},
+        {"one-paragraph answer", "KB", 2900, from(longParagraph, answerShape), {1}},
         {"chart, 3 paints", "points", 25000,
-         [](AppState& s, int n) { cardShape(s, "chart", chartOf(n), 3); }},
-        {"form", "fields", 500, [](AppState& s, int n) { cardShape(s, "form", formOf(n)); }},
-        {"stats", "entries", 1000, [](AppState& s, int n) { cardShape(s, "stats", statsOf(n)); }},
-        {"run row", "of each part", 500, [](AppState& s, int n) { runShape(s, n); }},
+         from(chartOf, [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},
+        {"form", "fields", 500, from(formOf, [](AppState& s, const Json& p) { cardShape(s, "form", p); })},
+        {"stats", "entries", 1000,
+         from(statsOf, [](AppState& s, const Json& p) { cardShape(s, "stats", p); })},
+        {"run row", "of each part", 500, from(runMessage, runShape)},
     };
     return all;
 }
@@ -172,10 +256,20 @@ int child(int argc, char** argv, const Shape& shape, int n) {
     StateTestBed bed;
     if (!bed.start()) return 1;
     bed.makeState();
+    // What the first view of a process pays once (fonts, styles) is not the shape's.
+    markdownShape(*bed.state,
+                  QStringLiteral("# Warm\n\nA **short** text with a [link](https://example.com)."));
+    cardShape(*bed.state, "stats", statsOf(3));
+    longestStep = 0;
     QElapsedTimer timer;
     timer.start();
-    shape.build(*bed.state, n);
-    std::printf("%lld\n", static_cast<long long>(timer.elapsed()));
+    const std::function<void(AppState&)> build = shape.prepare(n);
+    const qint64 fixture = timer.restart();
+    build(*bed.state);
+    const qint64 built = timer.elapsed();
+    std::printf("%lld %lld %lld %lld\n", static_cast<long long>(fixture),
+                static_cast<long long>(firstFrame < 0 ? built : firstFrame), static_cast<long long>(built),
+                static_cast<long long>(longestStep));
     return 0;
 }
 
@@ -187,14 +281,15 @@ int main(int argc, char** argv) {
         const int index = std::atoi(argv[2]);
         return child(1, argv, shapes().at(size_t(index)), std::atoi(argv[3]));
     }
-    std::printf("%-22s %-14s %8s %10s %12s\n", "shape", "unit", "size", "time (ms)", "peak (MB)");
+    std::printf("%-22s %-14s %8s %12s %12s %10s %12s %10s\n", "shape", "unit", "size", "fixture (ms)",
+                "1st frame", "all steps", "longest step", "peak (MB)");
     for (size_t i = 0; i < shapes().size(); ++i) {
         const Shape& shape = shapes()[i];
         bool wanted = argc < 2;
         for (int a = 1; a < argc; ++a)
             wanted = wanted || std::strstr(shape.name, argv[a]);
         if (!wanted) continue;
-        for (const int factor : {1, 2, 4}) {
+        for (const int factor : shape.factors) {
             const int n = shape.base * factor;
             int out[2];
             if (pipe(out) != 0) return 1;
@@ -213,9 +308,15 @@ int main(int argc, char** argv) {
             int status = 0;
             rusage usage{};
             wait4(pid, &status, 0, &usage);
-            const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && got > 0;
-            std::printf("%-22s %-14s %8d %10s %12.1f\n", shape.name, shape.unit, n,
-                        ok ? QByteArray(buffer).trimmed().constData() : "> limit", usage.ru_maxrss / 1024.0);
+            long long fixture = 0, first = 0, all = 0, longest = 0;
+            const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && got > 0 &&
+                            std::sscanf(buffer, "%lld %lld %lld %lld", &fixture, &first, &all, &longest) == 4;
+            if (ok)
+                std::printf("%-22s %-14s %8d %12lld %12lld %10lld %12lld %10.1f\n", shape.name, shape.unit, n,
+                            fixture, first, all, longest, usage.ru_maxrss / 1024.0);
+            else
+                std::printf("%-22s %-14s %8d %12s %12s %10s %12s %10.1f\n", shape.name, shape.unit, n, "-",
+                            "> limit", "", "", usage.ru_maxrss / 1024.0);
             std::fflush(stdout);
         }
     }

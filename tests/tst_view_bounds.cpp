@@ -12,6 +12,7 @@
 #include "screens/conversation/MarkdownBlock.h"
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/MessageRow.h"
+#include "screens/conversation/ParagraphPieces.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TextSelection.h"
 #include "support/StateTestBed.h"
@@ -19,6 +20,9 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(Json)
@@ -55,6 +59,39 @@ QStringList textsOf(const QWidget& root, const QString& name) {
     for (const QLabel* label : root.findChildren<QLabel*>(name))
         texts << label->text();
     return texts;
+}
+
+// Each character of a rich text with what decides its look: weight, slant, fixed pitch, link.
+struct Shown {
+    QString text;
+    QStringList looks;
+};
+
+void appendShown(Shown& out, const QString& html) {
+    QTextDocument doc;
+    doc.setHtml(html);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator i = block.begin(); !i.atEnd(); ++i) {
+            const QTextFragment fragment = i.fragment();
+            const QTextCharFormat f = fragment.charFormat();
+            const QString look = QStringLiteral("%1/%2/%3/%4")
+                                     .arg(f.fontWeight())
+                                     .arg(f.fontItalic())
+                                     .arg(f.fontFixedPitch() || f.fontFamilies().isValid())
+                                     .arg(f.anchorHref());
+            out.text += fragment.text();
+            for (qsizetype c = 0; c < fragment.length(); ++c)
+                out.looks << look;
+        }
+    }
+}
+
+// Words "w0 w1 …" of a paragraph.
+QString words(int from, int to) {
+    QStringList out;
+    for (int i = from; i < to; ++i)
+        out << QStringLiteral("w%1").arg(i);
+    return out.join(u' ');
 }
 
 } // namespace
@@ -166,6 +203,110 @@ private Q_SLOTS:
         auto* single = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
         single->setMarkdown(parts.mid(0, MarkdownView::groupSize).join(QStringLiteral("\n\n")));
         QCOMPARE(grouped->heightForWidth(600), single->heightForWidth(600));
+    }
+
+    // A paragraph cut into pieces shows the same characters in the same looks as the paragraph
+    // laid out whole, whatever is open where a cut falls.
+    void piecesShowTheParagraphAsItWas_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::newRow("words") << words(0, 300);
+        QTest::newRow("soft and hard line breaks") << words(0, 100) + QStringLiteral("\n") + words(100, 200) +
+                                                          QStringLiteral("  \n") + words(200, 300);
+        QTest::newRow("emphasis over many cuts") << words(0, 20) + QStringLiteral(" **bold *and slanted* ") +
+                                                        words(20, 200) + QStringLiteral("** ") +
+                                                        words(200, 260);
+        QTest::newRow("link and code over a cut")
+            << words(0, 30) + QStringLiteral(" [a link ") + words(30, 60) +
+                   QStringLiteral("](https://example.com/?a=1&b=2) `code ") + words(60, 90) +
+                   QStringLiteral("` ") + words(90, 400);
+        QTest::newRow("a run without spaces")
+            << words(0, 10) + QStringLiteral(" ") +
+                   repeated(QStringLiteral("x&amp;y\U0001F600e\u0301\U0001F469\u200D\U0001F4BB"), 200) +
+                   QStringLiteral(" ") + words(10, 20);
+    }
+
+    void piecesShowTheParagraphAsItWas() {
+        QFETCH(QString, markdown);
+        const QList<MarkdownBlock> blocks = MarkdownBlock::parse(markdown);
+        QCOMPARE(blocks.size(), 1);
+        const QString html = blocks.first().html;
+        const QList<ParagraphPieces::Piece> pieces = ParagraphPieces::split(html, 64);
+        QVERIFY2(pieces.size() > 10, qPrintable(QString::number(pieces.size())));
+        Shown whole;
+        appendShown(whole, html);
+        Shown cut;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0 && pieces[i].afterSpace) {
+                cut.text += u' ';
+                cut.looks << whole.looks.value(cut.looks.size());
+            }
+            appendShown(cut, pieces[i].html);
+        }
+        QCOMPARE(cut.text, whole.text);
+        QCOMPARE(cut.looks, whole.looks);
+        // Cut alike every time, and the text below the size is left whole.
+        QCOMPARE(ParagraphPieces::split(html, 64), pieces);
+        QCOMPARE(ParagraphPieces::split(html, int(html.size())).size(), 1);
+    }
+
+    // A huge paragraph lays out only the pieces painted; the rest wait, with all of their text
+    // there to select and copy. Streamed in, it is cut the same way.
+    void hugeParagraphLaysOutWhatIsShown() {
+        const QString markdown = words(0, 4000) + QStringLiteral(" *slanted ") + words(4000, 4100) +
+                                 QStringLiteral("* ") + words(4100, 16000);
+        QWidget window;
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        layout->addWidget(scroll);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer());
+        scroll->setWidget(view);
+        view->setMarkdown(markdown);
+        window.show();
+        const QList<RichTextBlock*> pieces =
+            view->findChildren<RichTextBlock*>(QStringLiteral("markdownPiece"));
+        QVERIFY2(pieces.size() > 20, qPrintable(QString::number(pieces.size())));
+        const auto withLines = [&] {
+            qsizetype count = 0;
+            for (const RichTextBlock* piece : pieces)
+                count += piece->hasLines();
+            return count;
+        };
+        QTRY_VERIFY(pieces.first()->hasLines());
+        QVERIFY2(withLines() <= 3, qPrintable(QString::number(withLines())));
+        // The column is about as tall as its text: the estimate stands in for what is not laid out.
+        const int height = view->height();
+        QVERIFY2(height > pieces.size() * pieces.first()->height() / 2, qPrintable(QString::number(height)));
+
+        // Scrolled to the end, the last piece is laid out; those in between still wait.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_VERIFY(pieces.last()->hasLines());
+        QVERIFY2(withLines() <= 6, qPrintable(QString::number(withLines())));
+
+        // All of the text is there to select and copy, pieces joined as the paragraph was.
+        view->selection()->selectAll();
+        const QString all = view->selection()->selectedText();
+        QCOMPARE(all, QString(markdown).remove(u'*'));
+        QVERIFY(withLines() <= 6);
+
+        // Streamed in, the paragraph is cut into the same pieces.
+        auto* streamed = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        for (qsizetype end = 0; end < markdown.size(); end += markdown.size() / 7)
+            streamed->setMarkdown(markdown.left(end));
+        streamed->setMarkdown(markdown);
+        const QList<RichTextBlock*> streamedPieces =
+            streamed->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"))->pieces();
+        QCOMPARE(streamedPieces.size(), pieces.size());
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            QCOMPARE(streamedPieces[i]->toPlainText(), pieces[i]->toPlainText());
+        streamed->selection()->selectAll();
+        QCOMPARE(streamed->selection()->selectedText(), all);
+        // Shorter again, it is one laid-out paragraph as before.
+        streamed->setMarkdown(words(0, 50));
+        QTRY_VERIFY(streamed->findChildren<RichTextBlock*>(QStringLiteral("markdownPiece")).isEmpty());
+        QCOMPARE(streamed->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).size(), 1);
     }
 
     void cardListsAreCut_data() {

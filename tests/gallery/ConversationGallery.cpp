@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,6 +145,25 @@ QWidget* progress(const char* payload) {
     return page;
 }
 
+// An answer whose one paragraph is long enough to be shown in pieces, each laid out when painted.
+QString longParagraph() {
+    const QStringList sentences{
+        QStringLiteral("The survey ran for **six weeks** across all four sites, and every team answered."),
+        QStringLiteral("Response times improved most in the [north office](https://example.com/north) 🚀, "
+                       "where the new rota started first."),
+        QStringLiteral(
+            "Some answers were vague — \"it depends\" came up often — so the figures below round to the "
+            "nearest whole point."),
+        QStringLiteral("Ünïcode names such as Zoë, Łukasz and 小林 were kept as written."),
+        QStringLiteral(
+            "*Next steps* are to repeat the survey in spring and compare the two rounds side by side."),
+    };
+    QString text = QStringLiteral("## Survey notes\n\n");
+    for (int i = 0; text.size() < 60000; ++i)
+        text += sentences[i % sentences.size()] + QLatin1Char(' ');
+    return text;
+}
+
 // An answer with part of it selected, from within its first paragraph into its list.
 QWidget* selectedAnswer() {
     auto* page = new Column(answerWidth);
@@ -162,6 +182,15 @@ void registerConversation() {
     add(QStringLiteral("conversation/answer-structured"), [] { return answer(structuredAnswer); });
     add(QStringLiteral("conversation/answer-code"), [] { return answer(codeAnswer); });
     add(QStringLiteral("conversation/answer-selected"), [] { return selectedAnswer(); });
+    add(QStringLiteral("conversation/answer-long-paragraph"), [] {
+        // As the conversation shows it: the top of the paragraph, the rest laid out when scrolled to.
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setFixedSize(answerWidth, 520);
+        scroll->setWidget(answer(longParagraph()));
+        return scroll;
+    });
     add(QStringLiteral("conversation/card-markdown"), [] {
         return answer(QStringLiteral("**Weekly summary** — 14 tasks closed, 3 opened.\n\n"
                                      "- Invoices sent to *Northwind* and *Contoso*\n"

@@ -3,6 +3,7 @@
 #include "models/ChatMessage.h"
 #include "screens/CardMarkdown.h"
 #include "screens/conversation/CodeBlock.h"
+#include "screens/conversation/ParagraphPieces.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TextSelection.h"
 #include "state/AppState.h"
@@ -24,6 +25,11 @@ constexpr int quoteIndent = 14;
 
 QString pt(qreal px) {
     return QString::number(px * 72.0 / 96.0) + QStringLiteral("pt");
+}
+
+// A paragraph too long to lay out at once is shown in pieces.
+bool inPieces(const MarkdownBlock& block) {
+    return block.kind == MarkdownBlock::Kind::Text && ParagraphPieces::wanted(block.html);
 }
 
 } // namespace
@@ -62,8 +68,10 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     }
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
         m_css = css();
+        bool texts = false;
         for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i)
-            fillBlock(m_widgets[i], m_blocks[i]);
+            texts = fillBlock(m_widgets[i], m_blocks[i]) || texts;
+        if (texts) updateSelectable();
     });
 }
 
@@ -155,12 +163,14 @@ void MarkdownView::apply(const QString& markdown, Build build) {
         return;
     }
     bool replaced = false;
+    bool texts = false; // a long paragraph's pieces came or went
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (i < m_blocks.size() && m_blocks[i] == blocks[i]) continue;
         ++m_relaid;
         // A block keeps its widget (and a code block its scroll position) while its kind stays.
-        if (i < m_widgets.size() && m_blocks[i].kind == blocks[i].kind) {
-            fillBlock(m_widgets[i], blocks[i]);
+        if (i < m_widgets.size() && m_blocks[i].kind == blocks[i].kind &&
+            inPieces(m_blocks[i]) == inPieces(blocks[i])) {
+            texts = fillBlock(m_widgets[i], blocks[i]) || texts;
             continue;
         }
         QWidget* widget = makeBlock(blocks[i]);
@@ -185,7 +195,7 @@ void MarkdownView::apply(const QString& markdown, Build build) {
         gone->deleteLater();
     }
     m_blocks = std::move(blocks);
-    if (replaced || fewer || m_widgets.size() != m_selectable.size()) updateSelectable();
+    if (replaced || fewer || texts || m_widgets.size() != m_selectableWidgets) updateSelectable();
 }
 
 QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
@@ -230,9 +240,12 @@ void MarkdownView::updateSelectable() {
         if (!widget) continue;
         if (auto* code = qobject_cast<CodeBlock*>(widget))
             texts << code->textBlock();
+        else if (auto* pieces = qobject_cast<ParagraphPieces*>(widget))
+            texts << pieces->pieces();
         else
             texts << static_cast<RichTextBlock*>(widget);
     }
+    m_selectableWidgets = m_widgets.size();
     m_selectable = texts;
     m_selection->setBlocks(texts);
 }
@@ -288,6 +301,13 @@ int MarkdownView::estimatedHeight(qsizetype from, qsizetype to) const {
 QWidget* MarkdownView::makeBlock(const MarkdownBlock& block) {
     if (block.kind == MarkdownBlock::Kind::Code)
         return new CodeBlock(m_state, block.code, block.language, this);
+    if (inPieces(block)) {
+        auto* pieces = new ParagraphPieces(m_style.linksActive, this);
+        pieces->setObjectName(QStringLiteral("markdownPieces"));
+        connect(pieces, &ParagraphPieces::linkActivated, this, &MarkdownView::openLink);
+        fillBlock(pieces, block);
+        return pieces;
+    }
     auto* text = new RichTextBlock(this);
     text->setObjectName(block.kind == MarkdownBlock::Kind::Quote ? QStringLiteral("markdownQuote")
                                                                  : QStringLiteral("markdownBlock"));
@@ -297,16 +317,21 @@ QWidget* MarkdownView::makeBlock(const MarkdownBlock& block) {
     return text;
 }
 
-void MarkdownView::fillBlock(QWidget* widget, const MarkdownBlock& block) {
+bool MarkdownView::fillBlock(QWidget* widget, const MarkdownBlock& block) {
     if (block.kind == MarkdownBlock::Kind::Code) {
         static_cast<CodeBlock*>(widget)->setCode(block.code, block.language);
-        return;
+        return false;
     }
     const KeltoTokens& t = KeltoThemeX::tokens();
+    if (auto* pieces = qobject_cast<ParagraphPieces*>(widget)) {
+        pieces->setTextColor(t.text);
+        return pieces->setHtml(block.html, m_css, ui::textFont(m_style.paragraphPx));
+    }
     auto* text = static_cast<RichTextBlock*>(widget);
     text->setTextColor(t.text);
     if (block.kind == MarkdownBlock::Kind::Quote) text->setRule(quoteRule, quoteIndent, t.border);
     text->setHtml(block.html, m_css, ui::textFont(m_style.paragraphPx));
+    return false;
 }
 
 void MarkdownView::openLink(const QString& href) {

@@ -110,7 +110,8 @@ private:
     void holdLayout();
     void releaseLayout();
     QWidget* makeBlock(const MarkdownBlock& block);
-    void fillBlock(QWidget* widget, const MarkdownBlock& block);
+    // Shows `block` in its widget; true when the texts it holds came or went.
+    bool fillBlock(QWidget* widget, const MarkdownBlock& block);
     void openLink(const QString& href);
     QString css() const;
 
@@ -125,6 +126,7 @@ private:
     QList<MarkdownBlock> m_blocks;
     QList<QWidget*> m_widgets;
     QList<RichTextBlock*> m_selectable;
+    qsizetype m_selectableWidgets = 0; // the blocks `m_selectable` was gathered from
     // The first `m_unbuilt` blocks have no widget yet; a spacer of their estimated height stands
     // in for them until they are built.
     qsizetype m_unbuilt = 0;

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -128,6 +129,26 @@ bool samePrefix(const QTextBlock& a, const QTextBlock& b, int end) {
     return true;
 }
 
+// About how many characters a rich text shows: those outside its tags, a character reference
+// counted as one.
+int shownLength(QStringView html) {
+    int count = 0;
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        if (html[i] == u'<') {
+            const qsizetype close = html.indexOf(u'>', i);
+            if (close < 0) break;
+            i = close;
+            continue;
+        }
+        if (html[i] == u'&') {
+            const qsizetype semi = html.mid(i, 40).indexOf(u';');
+            if (semi > 0) i += semi;
+        }
+        ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 RichTextBlock::RichTextBlock(QWidget* parent)
@@ -141,6 +162,10 @@ RichTextBlock::RichTextBlock(QWidget* parent)
 }
 
 void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont& font) {
+    if (m_estimate) {
+        setDeferredHtml(html, css, font);
+        return;
+    }
     const bool sameStyle = m_doc.defaultFont() == font && m_doc.defaultStyleSheet() == css;
     if (sameStyle && extendParagraph(html, css, font)) {
         contentChanged();
@@ -160,7 +185,78 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     contentChanged();
 }
 
+void RichTextBlock::setDeferred(std::shared_ptr<Estimate> estimate) {
+    m_estimate = std::move(estimate);
+    updateGeometry();
+}
+
+bool RichTextBlock::hasLines() const {
+    if (m_estimate) return m_linesWidth >= 0 && m_linesWidth == width();
+    return m_doc.textWidth() >= 0 || !m_wrap;
+}
+
+void RichTextBlock::setDeferredHtml(const QString& html, const QString& css, const QFont& font) {
+    if (html == m_html && m_font == font && m_css == css) return;
+    // The document drops its layout, so reading the new markup lays nothing out.
+    if (QPointer<QAbstractTextDocumentLayout> lines =
+            m_doc.findChild<QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly)) {
+        m_doc.setDocumentLayout(nullptr);
+        delete lines.data();
+    }
+    if (m_loaded) m_doc.clear();
+    m_doc.setTextWidth(-1);
+    // The style is given to the document when it reads the markup: reading a style sheet for
+    // each of many pieces costs more than the pieces themselves.
+    m_font = font;
+    m_css = css;
+    m_html = html;
+    m_chars = shownLength(html);
+    m_loaded = false;
+    m_linesWidth = -1;
+    if (m_selStart != m_selEnd) {
+        ensureLoaded();
+        clampSelection();
+    }
+    updateGeometry();
+    update();
+}
+
+void RichTextBlock::ensureLoaded() const {
+    if (!m_estimate || m_loaded) return;
+    if (m_doc.defaultFont() != m_font) m_doc.setDefaultFont(m_font);
+    if (m_doc.defaultStyleSheet() != m_css) m_doc.setDefaultStyleSheet(m_css);
+    loadHtml(m_doc, m_html);
+    ui::keepGlyphs(m_doc);
+    m_loaded = true;
+}
+
+void RichTextBlock::layOutDeferred(int width) const {
+    ensureLoaded();
+    const qreal textWidth = qMax(1, width - m_indent);
+    if (m_linesWidth == width && m_doc.textWidth() == textWidth) return;
+    m_doc.setTextWidth(textWidth);
+    const qreal height = m_doc.size().height();
+    m_linesWidth = width;
+    int lines = 0;
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next())
+        lines += block.layout()->lineCount();
+    if (!m_estimate->learnt && lines >= 3 && m_chars > 0) {
+        // The last line is half full on average.
+        m_estimate->advance = (lines - 0.5) * textWidth / m_chars;
+        m_estimate->lineHeight = height / lines;
+        m_estimate->learnt = true;
+        m_learnt = true;
+    }
+}
+
+int RichTextBlock::estimatedHeight(int width) const {
+    const qreal textWidth = qMax(1, width - m_indent);
+    const qreal lines = qMax(1.0, std::ceil(m_chars * m_estimate->advance / textWidth));
+    return int(std::ceil(lines * m_estimate->lineHeight));
+}
+
 QString RichTextBlock::toPlainText() const {
+    ensureLoaded();
     if (m_splits == 0) return m_doc.toPlainText();
     // The blocks cut off a streaming paragraph are one paragraph: joined without breaks, with
     // the replacements the document's own plain text makes.
@@ -186,11 +282,19 @@ void RichTextBlock::setSelectable(bool selectable) {
 }
 
 int RichTextBlock::length() const {
+    ensureLoaded();
     unfreeze();
     return qMax(0, m_doc.characterCount() - 1);
 }
 
 void RichTextBlock::setSelection(int start, int end) {
+    // No selection in a deferred text is cleared without reading its markup.
+    if (m_estimate && start == end) {
+        if (m_selStart == m_selEnd) return;
+        m_selStart = m_selEnd = 0;
+        update();
+        return;
+    }
     // Positions count the text as given: lines cut off a streaming paragraph are joined first.
     if (start != end) unfreeze();
     const int last = length();
@@ -211,6 +315,7 @@ int RichTextBlock::positionAt(const QPoint& pos) const {
 }
 
 QString RichTextBlock::textBetween(int start, int end) const {
+    ensureLoaded();
     unfreeze();
     QTextCursor cursor(&m_doc);
     cursor.setPosition(qBound(0, start, length()));
@@ -358,6 +463,11 @@ void RichTextBlock::setRule(int width, int indent, const QColor& color) {
 }
 
 void RichTextBlock::contentChanged() {
+    if (m_estimate) {
+        updateGeometry();
+        update();
+        return;
+    }
     ui::keepGlyphs(m_doc);
     // A wrapped text keeps its width, so a new text is laid out once, as it is set; an unwrapped
     // one is laid out again at its natural width at the next size question. A block not placed
@@ -371,6 +481,10 @@ void RichTextBlock::contentChanged() {
 }
 
 void RichTextBlock::layoutFor(int width) const {
+    if (m_estimate) {
+        layOutDeferred(width);
+        return;
+    }
     const qreal textWidth = m_wrap ? qMax(1, width - m_indent) : -1;
     if (m_doc.textWidth() == textWidth) return;
     // Lines finished at one width are not lines at another.
@@ -379,6 +493,10 @@ void RichTextBlock::layoutFor(int width) const {
 }
 
 int RichTextBlock::heightForWidth(int width) const {
+    if (m_estimate) {
+        if (m_linesWidth == width) return int(std::ceil(m_doc.size().height()));
+        return estimatedHeight(width);
+    }
     layoutFor(width);
     return int(std::ceil(m_doc.size().height()));
 }
@@ -400,13 +518,20 @@ QSize RichTextBlock::minimumSizeHint() const {
 void RichTextBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Shown before its layout places it, a block gets its made-up size first: no layout for that.
-    if (m_wrap && laidOut()) layoutFor(width());
+    // A deferred text is laid out when painted.
+    if (m_wrap && !m_estimate && laidOut()) layoutFor(width());
 }
 
 void RichTextBlock::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (m_ruleWidth > 0) painter.fillRect(QRect(0, 0, m_ruleWidth, height()), m_ruleColor);
     layoutFor(width());
+    if (m_estimate) {
+        // Laid out now, the text may be taller or shorter than its estimate.
+        if (int(std::ceil(m_doc.size().height())) != height()) updateGeometry();
+        if (std::exchange(m_learnt, false)) Q_EMIT estimateLearnt();
+        clampSelection();
+    }
     painter.translate(m_indent, 0);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();

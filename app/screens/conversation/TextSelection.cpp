@@ -53,23 +53,25 @@ TextSelection::Point TextSelection::endOf(int block) const {
 
 TextSelection::Point TextSelection::pointAt(const QPoint& global) const {
     // Above a text, between two or below the last, the point is the end of the text before it.
-    Point point;
+    // Only that text is measured: the ones passed may not even have read their markup yet.
+    int before = -1;
     for (int i = 0; i < m_blocks.size(); ++i) {
         RichTextBlock* text = m_blocks[i];
         if (!text || !text->isVisibleTo(m_owner)) continue;
         const QPoint local = text->mapFromGlobal(global);
-        if (local.y() < 0) return point;
+        if (local.y() < 0) break;
         if (local.y() < text->height()) return {i, text->positionAt(local)};
-        point = endOf(i);
+        before = i;
     }
-    return point;
+    return before < 0 ? Point{} : endOf(before);
 }
 
 QString TextSelection::selectedText() const {
     if (!hasSelection()) return {};
     const Point from = std::min(m_anchor, m_focus);
     const Point to = std::max(m_anchor, m_focus);
-    QStringList pieces;
+    QString out;
+    bool first = true;
     for (int i = from.block; i <= to.block && i < m_blocks.size(); ++i) {
         RichTextBlock* text = m_blocks[i];
         if (!text) continue;
@@ -77,10 +79,12 @@ QString TextSelection::selectedText() const {
         const int end = i == to.block ? to.pos : text->length();
         // A text touched only at its edge adds nothing, not an empty line.
         if (start == end && i != from.block) continue;
-        pieces << text->textBetween(start, end);
+        // Blocks are paragraphs apart, as in the markdown they came from, unless one goes on
+        // the text above it.
+        if (!std::exchange(first, false)) out += text->joint();
+        out += text->textBetween(start, end);
     }
-    // Blocks are paragraphs apart, as in the markdown they came from.
-    return pieces.join(QStringLiteral("\n\n"));
+    return out;
 }
 
 void TextSelection::selectAll() {

@@ -1,0 +1,175 @@
+#include "screens/conversation/ParagraphPieces.h"
+
+#include "ui/InertText.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+// The element name of an opening tag: "a" of <a href="…">.
+QStringView tagName(QStringView tag) {
+    qsizetype end = 1;
+    while (end < tag.size() && tag[end] != u' ' && tag[end] != u'>' && tag[end] != u'/')
+        ++end;
+    return tag.mid(1, end - 1);
+}
+
+bool isSpace(QChar c) {
+    return c == u' ' || c == u'\n';
+}
+
+} // namespace
+
+bool ParagraphPieces::wanted(const QString& html) {
+    return html.size() >= splitFrom && html.startsWith(QLatin1String("<p>")) &&
+           html.endsWith(QLatin1String("</p>")) && html.indexOf(QLatin1String("<p"), 3) < 0;
+}
+
+QList<ParagraphPieces::Piece> ParagraphPieces::split(const QString& html, int size) {
+    const QStringView inner = QStringView(html).mid(3, html.size() - 7);
+    QList<Piece> out;
+    QList<QStringView> open; // the opening tags in force where the scan is
+    QString reopen;          // those in force where the current piece starts
+    bool afterSpace = false;
+    qsizetype start = 0;
+    const auto cut = [&](qsizetype end, qsizetype next, bool spaced) {
+        QString piece = QStringLiteral("<p>") + reopen;
+        piece.append(inner.mid(start, end - start));
+        for (auto tag = open.crbegin(); tag != open.crend(); ++tag) {
+            piece += QLatin1String("</");
+            piece.append(tagName(*tag));
+            piece += QLatin1Char('>');
+        }
+        piece += QLatin1String("</p>");
+        out.append({piece, afterSpace});
+        reopen.clear();
+        for (const QStringView tag : std::as_const(open))
+            reopen += tag;
+        afterSpace = spaced;
+        start = next;
+    };
+    qsizetype pos = 0;
+    while (pos < inner.size()) {
+        const QChar c = inner[pos];
+        if (c == u'<') {
+            // Text has its angle brackets escaped, so one always opens a tag.
+            const qsizetype close = inner.indexOf(u'>', pos);
+            if (close < 0) break;
+            const QStringView tag = inner.mid(pos, close + 1 - pos);
+            if (tag.startsWith(u"</")) {
+                if (!open.isEmpty()) open.removeLast();
+            } else if (!tag.endsWith(u"/>")) {
+                open.append(tag);
+            }
+            pos = close + 1;
+            continue;
+        }
+        if (pos - start >= size) {
+            if (isSpace(c)) {
+                // The whole run of spaces goes, as the paragraph would show it as one.
+                qsizetype end = pos;
+                while (end > start && isSpace(inner[end - 1]))
+                    --end;
+                qsizetype next = pos;
+                while (next < inner.size() && isSpace(inner[next]))
+                    ++next;
+                cut(end, next, true);
+                pos = next;
+                continue;
+            }
+            // A run without spaces is cut between two characters, never inside a surrogate
+            // pair, before a combining mark or after a joiner.
+            if (pos - start >= 2 * size && !c.isLowSurrogate() && !c.isMark() &&
+                inner[pos - 1] != QChar(0x200D)) {
+                cut(pos, pos, false);
+                continue;
+            }
+        }
+        // A character reference goes whole into one piece.
+        if (c == u'&') {
+            const qsizetype semi = inner.mid(pos, 40).indexOf(u';');
+            if (semi > 0) {
+                pos += semi + 1;
+                continue;
+            }
+        }
+        ++pos;
+    }
+    QString last = QStringLiteral("<p>") + reopen;
+    last.append(inner.mid(start));
+    last += QLatin1String("</p>");
+    out.append({last, afterSpace});
+    return out;
+}
+
+ParagraphPieces::ParagraphPieces(bool linksActive, QWidget* parent)
+    : QWidget(parent)
+    , m_linksActive(linksActive) {
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+std::shared_ptr<RichTextBlock::Estimate> ParagraphPieces::firstEstimate(const QString& css,
+                                                                        const QFont& font) {
+    static const QString sample =
+        QStringLiteral("the quick brown fox jumps over the lazy dog and then some more words of text ");
+    ui::InertDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setDefaultFont(font);
+    doc.setDefaultStyleSheet(css);
+    doc.setHtml(QStringLiteral("<p>") + sample + QStringLiteral("</p>"));
+    auto estimate = std::make_shared<RichTextBlock::Estimate>();
+    estimate->advance = doc.idealWidth() / sample.size();
+    estimate->lineHeight = doc.size().height();
+    return estimate;
+}
+
+bool ParagraphPieces::setHtml(const QString& html, const QString& css, const QFont& font) {
+    if (!m_estimate || css != m_css || font != m_font) {
+        m_css = css;
+        m_font = font;
+        m_estimate = firstEstimate(css, font);
+        for (RichTextBlock* piece : std::as_const(m_pieces))
+            piece->setDeferred(m_estimate);
+    }
+    const QList<Piece> next = split(html);
+    const bool changed = next.size() != m_pieces.size();
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        if (i == m_pieces.size()) {
+            auto* piece = new RichTextBlock(this);
+            piece->setObjectName(QStringLiteral("markdownPiece"));
+            piece->setLinksActive(m_linksActive);
+            piece->setDeferred(m_estimate);
+            if (m_color.isValid()) piece->setTextColor(m_color);
+            connect(piece, &RichTextBlock::linkActivated, this, &ParagraphPieces::linkActivated);
+            // The first piece laid out tells the others what a line holds.
+            connect(piece, &RichTextBlock::estimateLearnt, this, [this] {
+                for (RichTextBlock* other : std::as_const(m_pieces))
+                    if (!other->hasLines()) other->updateGeometry();
+            });
+            m_layout->addWidget(piece);
+            piece->show();
+            m_pieces.append(piece);
+        }
+        RichTextBlock* piece = m_pieces[i];
+        if (i > 0) piece->setJoint(next[i].afterSpace ? QStringLiteral(" ") : QString());
+        piece->setHtml(next[i].html, css, font);
+    }
+    while (m_pieces.size() > next.size()) {
+        RichTextBlock* gone = m_pieces.takeLast();
+        m_layout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    return changed;
+}
+
+void ParagraphPieces::setTextColor(const QColor& color) {
+    m_color = color;
+    for (RichTextBlock* piece : std::as_const(m_pieces))
+        piece->setTextColor(color);
+}
