@@ -154,7 +154,7 @@ QString longParagraph() {
         QStringLiteral(
             "Some answers were vague — \"it depends\" came up often — so the figures below round to the "
             "nearest whole point."),
-        QStringLiteral("Ünïcode names such as Zoë, Łukasz and 小林 were kept as written."),
+        QStringLiteral("Ünïcode names such as Zoë, Łukasz and Søren were kept as written."),
         QStringLiteral(
             "*Next steps* are to repeat the survey in spring and compare the two rounds side by side."),
     };
