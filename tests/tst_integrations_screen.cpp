@@ -4,6 +4,7 @@
 #include "screens/integrations/IntegrationsScreen.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -28,29 +29,13 @@ namespace {
 
 // A window like the root view's: the page stack with a home page, the screen pushed over it, and
 // the notice host.
-struct IntegrationsWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
-    NoticeHost* host;
+struct IntegrationsWindow : PageWindow {
     QPointer<IntegrationsScreen> screen;
 
     IntegrationsWindow(AppState* state, int width = 1000, const QString& search = {},
-                       const QString& segment = QStringLiteral("all"), const QString& category = {}) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(width, 760);
-        window.show();
-        screen = new IntegrationsScreen(state, search, segment, category);
-        Navigator::push(home, screen);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+                       const QString& segment = QStringLiteral("all"), const QString& category = {})
+        : PageWindow({width, 760}) {
+        screen = push(new IntegrationsScreen(state, search, segment, category));
     }
     template <typename T> T* find(const char* name) const {
         return screen ? screen->findChild<T*>(QLatin1String(name)) : nullptr;

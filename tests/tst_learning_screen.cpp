@@ -1,6 +1,7 @@
 #include "models/LearningRecord.h"
 #include "screens/learning/LearningScreen.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -18,28 +19,12 @@
 
 namespace {
 
-struct LearningWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
-    NoticeHost* host;
+struct LearningWindow : PageWindow {
     QPointer<LearningScreen> screen;
 
-    explicit LearningWindow(AppState* state) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(1000, 760);
-        window.show();
-        screen = new LearningScreen(state);
-        Navigator::push(home, screen);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    explicit LearningWindow(AppState* state)
+        : PageWindow({1000, 760}) {
+        screen = push(new LearningScreen(state));
     }
     template <typename T> QList<T*> all(const char* name) const {
         return screen ? screen->findChildren<T*>(QLatin1String(name)) : QList<T*>{};

@@ -6,6 +6,7 @@
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/ReviewTab.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -61,33 +62,11 @@ public:
     }
 };
 
-// A window like the root view's: the page stack with a home page and a notice host whose clock
-// the test moves. A campaign page or the network screen is pushed over the home page.
-struct Window {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
-    NoticeHost* host;
-    qint64 now = 0;
-
-    Window() {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([this] { return now; });
-        window.resize(820, 760);
-        window.show();
-    }
-    template <typename Page> Page* push(Page* page) {
-        Navigator::push(home, page);
-        [&] { QVERIFY(QTest::qWaitForWindowExposed(&window)); }();
-        return page;
-    }
+// The page window, with finders and the notices shown. A campaign page or the network screen is
+// pushed over its home page.
+struct Window : PageWindow {
+    Window()
+        : PageWindow({820, 760}) {}
     template <typename T = QWidget> T* find(const QString& name = {}) const {
         return window.findChild<T*>(name);
     }
