@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdlib>
+#ifdef MORVIK_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 namespace {
 
@@ -25,6 +28,11 @@ protected:
 } // namespace
 
 int main(int argc, char* argv[]) {
+#ifdef MORVIK_MIMALLOC
+    // A streamed answer frees and makes much the same memory every frame. Emptied pages go back
+    // to the system after a second's pause, not 25 ms, so a frame does not fault them in again.
+    mi_option_set(mi_option_decommit_delay, 1000);
+#endif
     localzone::pin();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvik"));

@@ -263,17 +263,30 @@ private Q_SLOTS:
         QCOMPARE(m_service->count("POST", kStream), attempts);
     }
 
+    // Events that arrived before the drop are delivered, also those a put-off read had not yet
+    // taken (pieces that follow the first within a frame).
+    void aDroppedConnectionIsAnError_data() {
+        QTest::addColumn<QList<int>>("delays"); // ms before each piece
+        QTest::addColumn<int>("dropAfter");
+        QTest::newRow("one event") << QList<int>{0, 10} << 1;
+        QTest::newRow("within a frame") << QList<int>{0, 5, 0, 0, 10} << 4;
+    }
+
     void aDroppedConnectionIsAnError() {
-        FakeReply reply =
-            FakeReply::sse({{"event: token\ndata: {}\n\n", 0}, {"event: token\ndata: {}\n\n", 10}});
-        reply.dropAfterPieces = 1;
+        QFETCH(QList<int>, delays);
+        QFETCH(int, dropAfter);
+        Pieces pieces;
+        for (int delay : delays)
+            pieces.append({"event: token\ndata: {}\n\n", delay});
+        FakeReply reply = FakeReply::sse(pieces);
+        reply.dropAfterPieces = dropAfter;
         m_service->route("POST", kStream, reply);
         Followed f;
         f.follow(startRun());
         QVERIFY(f.wait());
         QVERIFY(f.error);
         QVERIFY(f.error->isNetwork());
-        QCOMPARE(f.events.size(), 1);
+        QCOMPARE(f.events.size(), dropAfter);
     }
 
     void cancellingAbortsTheRequest_data() {

@@ -12,7 +12,10 @@ RunStream::RunStream(KeltoApi* api, const QByteArray& method, const QString& pat
     , m_api(api)
     , m_method(method)
     , m_path(path)
-    , m_body(std::move(body)) {}
+    , m_body(std::move(body)) {
+    m_readTimer.setSingleShot(true);
+    connect(&m_readTimer, &QTimer::timeout, this, &RunStream::readAvailable);
+}
 
 RunStream::~RunStream() {
     dropReply();
@@ -45,6 +48,7 @@ void RunStream::send() {
     }
     m_status = 0;
     m_failureBody.clear();
+    m_lastRead.invalidate();
     m_parser = SseParser();
     m_utf8 = Utf8Validator();
     m_sentToken = m_api->accessToken();
@@ -66,11 +70,26 @@ void RunStream::onReadyRead() {
         if (m_failureBody.size() > KeltoApi::kMaxAnswerBytes) fail(KeltoApi::answerTooLarge());
         return;
     }
+    if (m_readTimer.isActive()) return;
+    const qint64 wait = m_lastRead.isValid() ? kReadIntervalMs - m_lastRead.elapsed() : 0;
+    if (wait > 0) return m_readTimer.start(int(wait));
+    readAvailable();
+}
+
+void RunStream::readAvailable() {
+    if (m_ended || !m_reply) return;
+    m_lastRead.start();
     consume(m_reply->readAll());
 }
 
 void RunStream::onFinished() {
     if (m_ended || !m_reply) return;
+    if (m_readTimer.isActive()) {
+        // Events that arrived before the connection ended count, even when it broke.
+        m_readTimer.stop();
+        readAvailable();
+        if (m_ended || !m_reply) return;
+    }
     if (auto failure = httpbody::transportFailure(m_reply)) return fail(*failure);
     takeStatus();
     if (m_status >= 300) {
@@ -156,6 +175,7 @@ void RunStream::releaseHandlers() {
 }
 
 void RunStream::dropReply() {
+    m_readTimer.stop();
     if (!m_reply) return;
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;

@@ -7,9 +7,11 @@
 #include "base/SseEvent.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -28,6 +30,9 @@ class QNetworkReply;
 // - neither, after cancel() or when the context object is destroyed (which cancels).
 // The stream then deletes itself on the next event-loop turn: hold it in a QPointer, and end it
 // with cancel(), never with delete from inside a callback.
+//
+// A fast stream is read at most once a frame (kReadIntervalMs): its events then reach the
+// callbacks in batches, as the views show them, and not one wake-up per packet.
 class RunStream : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +47,8 @@ public:
     // Stops delivery and aborts the request; no further callback runs. Safe at any time.
     void cancel();
 
+    static constexpr int kReadIntervalMs = 16;
+
     bool isFollowed() const { return m_followed; }
     bool isEnded() const { return m_ended; }
     QByteArray method() const { return m_method; }
@@ -53,6 +60,7 @@ private:
 
     void send();
     void onReadyRead();
+    void readAvailable();
     void onFinished();
     bool takeStatus();
     void consume(const QByteArray& bytes);
@@ -77,6 +85,8 @@ private:
     int m_status = 0;
     bool m_retried = false;
     QByteArray m_failureBody; // a failed status's body, gathered as it arrives
+    QTimer m_readTimer;       // a read put off until a frame after the last one
+    QElapsedTimer m_lastRead;
     bool m_followed = false;
     bool m_ended = false;
     bool m_delivering = false; // an event handler is running
