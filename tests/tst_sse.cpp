@@ -207,7 +207,9 @@ private Q_SLOTS:
             std::string out;
             bool ok = true;
             qsizetype from = 0;
-            for (qsizetype to : QList<qsizetype>(cuts) << bytes.size()) {
+            QList<qsizetype> bounds = cuts;
+            bounds << bytes.size();
+            for (qsizetype to : bounds) {
                 ok = ok && utf8.feed(QByteArrayView(bytes.constData() + from, to - from), out);
                 from = to;
             }
