@@ -1,4 +1,5 @@
 #include "api/SseParser.h"
+#include "api/Utf8Validator.h"
 #include "models/ChatMessage.h"
 #include "support/TestCase.h"
 
@@ -168,6 +169,54 @@ private Q_SLOTS:
         QCOMPARE(a->streamedChars, b->streamedChars);
         QCOMPARE(a->steps.size(), b->steps.size());
         QCOMPARE(a->reasoningStartedAt.has_value(), b->reasoningStartedAt.has_value());
+    }
+
+    // The UTF-8 check hands on whole characters whatever the cuts, and refuses malformed bytes
+    // even when a character is split between pieces.
+    void utf8CheckAcrossCuts_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("ascii") << QByteArray("data: hi\n\n") << true;
+        QTest::newRow("two, three and four bytes") << QByteArray("\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"
+                                                                 "x")
+                                                   << true;
+        QTest::newRow("ends inside a character") << QByteArray("ab\xf0\x9f\x98") << false;
+        QTest::newRow("lead then ascii") << QByteArray("a\xe2\x82"
+                                                       "(b")
+                                         << false;
+        QTest::newRow("overlong") << QByteArray("\xe0\x80\xafz") << false;
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80z") << false;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80z") << false;
+        QTest::newRow("stray continuation") << QByteArray("a\x80"
+                                                          "b")
+                                            << false;
+    }
+    void utf8CheckAcrossCuts() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        // Every single cut, and a cut after every byte.
+        QList<QList<qsizetype>> splits{{}};
+        QList<qsizetype> everyByte;
+        for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
+            splits.append(QList<qsizetype>{cut});
+            everyByte << cut;
+        }
+        splits.append(everyByte);
+        for (const QList<qsizetype>& cuts : splits) {
+            Utf8Validator utf8;
+            std::string out;
+            bool ok = true;
+            qsizetype from = 0;
+            QList<qsizetype> bounds = cuts;
+            bounds << bytes.size();
+            for (qsizetype to : bounds) {
+                ok = ok && utf8.feed(QByteArrayView(bytes.constData() + from, to - from), out);
+                from = to;
+            }
+            ok = ok && utf8.atBoundary();
+            QCOMPARE(ok, valid);
+            if (valid) QCOMPARE(QByteArray::fromStdString(out), bytes);
+        }
     }
 
     void crlfSplitAcrossChunks() {

@@ -2,7 +2,9 @@
 
 #include <QChar>
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -72,16 +74,32 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// Bytes that end a plain run inside a JSON text: the closing quote, an escape, a control character.
+constexpr auto kTextStops = [] {
+    std::array<bool, 256> stops{};
+    for (int c = 0; c < 0x20; ++c)
+        stops[size_t(c)] = true;
+    stops[size_t('"')] = true;
+    stops[size_t('\\')] = true;
+    return stops;
+}();
+
 // Reads the JSON text literal starting after its opening quote at `at`; leaves `at` after the
 // closing quote. False for anything the general reading might take differently or refuse (a lone
 // surrogate, a control character, a bad escape); the caller then reads the data the general way.
-bool readText(std::string_view s, size_t& at, std::string& out) {
+// Sets `nonAscii` when the literal holds a byte past ASCII, so the caller knows to check UTF-8.
+bool readText(std::string_view s, size_t& at, std::string& out, bool& nonAscii) {
     out.clear();
     for (;;) {
         size_t run = at;
-        while (run < s.size() && s[run] != '"' && s[run] != '\\' &&
-               static_cast<unsigned char>(s[run]) >= 0x20)
+        unsigned char seen = 0;
+        while (run < s.size()) {
+            const auto c = static_cast<unsigned char>(s[run]);
+            if (kTextStops[c]) break;
+            seen |= c;
             ++run;
+        }
+        if (seen & 0x80) nonAscii = true;
         out.append(s.data() + at, run - at);
         at = run;
         if (at >= s.size() || static_cast<unsigned char>(s[at]) < 0x20) return false;
@@ -142,10 +160,29 @@ struct ContentOnly {
     SseEvent::Keys keys = SseEvent::Keys::content;
 };
 
+// Reads the key whose opening quote was just passed: true when it is "content", false when "type";
+// none for another key or one that cannot be read.
+std::optional<bool> readKey(std::string_view s, size_t& at, bool& nonAscii) {
+    // The keys come unescaped nearly always; compared where they stand.
+    const std::string_view rest = s.substr(at);
+    if (rest.starts_with("content\"")) {
+        at += 8;
+        return true;
+    }
+    if (rest.starts_with("type\"")) {
+        at += 5;
+        return false;
+    }
+    std::string key;
+    if (!readText(s, at, key, nonAscii)) return std::nullopt;
+    if (key == "content") return true;
+    if (key == "type") return false;
+    return std::nullopt;
+}
+
 bool readContentOnly(std::string_view s, ContentOnly& out) {
-    // Well-formed UTF-8 is checked as the general reading checks it.
-    if (!json::validUtf8(s)) return false;
     size_t at = 0;
+    bool nonAscii = false;
     const auto skipSpace = [&] {
         while (at < s.size() && isJsonSpace(s[at]))
             ++at;
@@ -159,14 +196,13 @@ bool readContentOnly(std::string_view s, ContentOnly& out) {
     if (!expect('{')) return false;
     bool sawContent = false;
     bool sawType = false;
-    std::string key;
     for (;;) {
-        if (!expect('"') || !readText(s, at, key)) return false;
-        const bool isContent = key == "content";
-        if (isContent ? sawContent : (key != "type" || sawType)) return false;
-        if (!expect(':') || !expect('"') || !readText(s, at, isContent ? out.content : out.type))
+        if (!expect('"')) return false;
+        const std::optional<bool> isContent = readKey(s, at, nonAscii);
+        if (!isContent || (*isContent ? sawContent : sawType)) return false;
+        if (!expect(':') || !expect('"') || !readText(s, at, *isContent ? out.content : out.type, nonAscii))
             return false;
-        if (isContent) {
+        if (*isContent) {
             sawContent = true;
         } else {
             sawType = true;
@@ -179,8 +215,38 @@ bool readContentOnly(std::string_view s, ContentOnly& out) {
         }
         if (!expect('}')) return false;
         skipSpace();
-        return at == s.size() && sawContent;
+        // Bytes past ASCII can only stand inside the texts (anywhere else the reading failed);
+        // they are checked as the general reading checks them.
+        return at == s.size() && sawContent && (!nonAscii || json::validUtf8(s));
     }
+}
+
+// Event types every stream repeats, as texts that are shared without counting references.
+QString knownType(std::string_view name) {
+    switch (name.size()) {
+    case 3:
+        if (name == "end") return QStringLiteral("end");
+        break;
+    case 4:
+        if (name == "card") return QStringLiteral("card");
+        if (name == "step") return QStringLiteral("step");
+        break;
+    case 5:
+        if (name == "token") return QStringLiteral("token");
+        break;
+    case 7:
+        if (name == "message") return QStringLiteral("message");
+        break;
+    case 8:
+        if (name == "metadata") return QStringLiteral("metadata");
+        break;
+    case 9:
+        if (name == "reasoning") return QStringLiteral("reasoning");
+        break;
+    default:
+        break;
+    }
+    return {};
 }
 
 } // namespace
@@ -189,6 +255,7 @@ SseParser::SseParser(Reading reading)
     : m_reading(reading) {}
 
 QString SseParser::typeText(std::string_view utf8) {
+    if (QString known = knownType(utf8); !known.isNull()) return known;
     for (const auto& [bytes, text] : m_types) {
         if (bytes == utf8) return text;
     }

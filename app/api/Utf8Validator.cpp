@@ -19,14 +19,24 @@ qsizetype completeEnd(const unsigned char* data, qsizetype n) {
 } // namespace
 
 bool Utf8Validator::feed(QByteArrayView chunk, std::string& out) {
-    std::string joined;
     const char* data = chunk.data();
     qsizetype n = chunk.size();
     if (!m_carry.empty()) {
-        joined = m_carry;
-        joined.append(chunk.data(), size_t(chunk.size()));
-        data = joined.data();
-        n = qsizetype(joined.size());
+        // Only the held character is completed from the front of this piece; the rest of the
+        // piece is checked where it stands.
+        const auto lead = static_cast<unsigned char>(m_carry.front());
+        const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const qsizetype take = qMin(length - qsizetype(m_carry.size()), n);
+        for (qsizetype i = 0; i < take; ++i) {
+            if ((static_cast<unsigned char>(data[i]) & 0xC0) != 0x80) return false;
+            m_carry.push_back(data[i]);
+        }
+        data += take;
+        n -= take;
+        if (qsizetype(m_carry.size()) < length) return true; // still incomplete
+        if (!json::validUtf8(m_carry)) return false;
+        out.append(m_carry);
+        m_carry.clear();
     }
     // At most three bytes are held back; a malformed one among them fails with the next piece or
     // at the end of the stream.

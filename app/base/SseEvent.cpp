@@ -7,13 +7,14 @@ SseEvent SseEvent::contentOnly(QString type, std::string content, Keys keys, std
     event.m_dataType = std::move(dataType);
     event.m_keys = keys;
     event.m_contentOnly = true;
-    event.m_built = false;
     return event;
 }
 
 const Json& SseEvent::data() const {
     if (m_built) return m_data;
     m_built = true;
+    m_data = Json::object();
+    if (!m_contentOnly) return m_data;
     auto& map = m_data.get_ref<Json::object_t&>();
     map.reserve(m_keys == Keys::content ? 1 : 2);
     if (m_keys == Keys::typeThenContent) map.emplace_back("type", m_dataType);

@@ -19,7 +19,8 @@ public:
     SseEvent() = default;
     SseEvent(QString type, Json data)
         : type(std::move(type))
-        , m_data(std::move(data)) {}
+        , m_data(std::move(data))
+        , m_built(true) {}
     SseEvent(const SseEvent&) = default;
     SseEvent(SseEvent&&) noexcept = default;
     SseEvent& operator=(const SseEvent&) = default;
@@ -39,10 +40,12 @@ public:
     const std::string* content() const { return m_contentOnly ? &m_content : nullptr; }
 
 private:
-    mutable Json m_data = Json::object();
+    // Made when data() is first asked for: most events are read by their content alone, and an
+    // empty map would cost an allocation of its own.
+    mutable Json m_data;
     std::string m_content;
     std::string m_dataType;
     Keys m_keys = Keys::content;
     bool m_contentOnly = false;
-    mutable bool m_built = true;
+    mutable bool m_built = false;
 };
