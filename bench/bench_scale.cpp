@@ -148,9 +148,9 @@ void cardShape(AppState& state, const QString& kind, const Json& payload, int re
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
-    step([&] {
-        layout->addWidget(new CardView(state, CardData{kind, payload, QStringLiteral("c"), true}, &window));
-    });
+    // The card as its message holds it: making it is the fixture's part.
+    const CardData card{kind, payload, QStringLiteral("c"), true};
+    step([&] { layout->addWidget(new CardView(state, card, &window)); });
     showOnce(window);
     for (int i = 1; i < repaints; ++i)
         paint(window);

@@ -19,6 +19,7 @@
 #include "support/TestCase.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -309,6 +310,42 @@ private Q_SLOTS:
         QCOMPARE(streamed->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).size(), 1);
     }
 
+    // A piece's characters are known from its markup when it is simple, exactly as a document
+    // reads them; markup it cannot be sure of is left to the document.
+    void simpleTextReadsAsTheDocument_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("simple");
+        QTest::newRow("words") << "<p>one two three</p>" << true;
+        QTest::newRow("spaces and breaks in a row") << "<p>  one \n\n two   three</p>" << true;
+        QTest::newRow("space at the end") << "<p>one two </p>" << true;
+        QTest::newRow("space across tags") << "<p>a <b> b</b> <i>c </i> d</p>" << true;
+        QTest::newRow("nested tags, link and code")
+            << "<p><b>bold <i>both</i></b> <a href=\"https://e.com/?a=1&amp;b=2\">link</a> <code>x &lt; "
+               "y</code></p>"
+            << true;
+        QTest::newRow("escapes") << "<p>&amp; &lt;b&gt; &quot;q&quot;</p>" << true;
+        QTest::newRow("emoji and marks") << "<p>😀 é 👩‍💻</p>" << true;
+        QTest::newRow("empty") << "<p></p>" << true;
+        QTest::newRow("line break") << "<p>a<br/>b</p>" << false;
+        QTest::newRow("other entity") << "<p>a &copy; b</p>" << false;
+        QTest::newRow("tab") << "<p>a\tb</p>" << false;
+        QTest::newRow("no-break space") << "<p>a b</p>" << false;
+        QTest::newRow("other tag") << "<p>a <span>b</span></p>" << false;
+        QTest::newRow("two paragraphs") << "<p>a</p><p>b</p>" << false;
+    }
+
+    void simpleTextReadsAsTheDocument() {
+        QFETCH(QString, html);
+        QFETCH(bool, simple);
+        const std::optional<QString> text = RichTextBlock::simpleText(html);
+        QCOMPARE(text.has_value(), simple);
+        if (!text) return;
+        QTextDocument doc;
+        doc.setHtml(html);
+        QCOMPARE(*text, doc.toPlainText());
+        QCOMPARE(text->size(), doc.characterCount() - 1);
+    }
+
     void cardListsAreCut_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<Json>("payload");
@@ -390,6 +427,75 @@ private Q_SLOTS:
         // A sparse line is left as it is.
         const QList<QPointF> sparse{{1, 5}, {3, 2}, {9, 7}};
         QCOMPARE(ChartPainter::columnExtremes(sparse), sparse);
+    }
+
+    // The outline of a line is found from the values without a point for each; it is what the
+    // points' column extremes are, and a line of few points is drawn through all of them.
+    void lineOutlineIsTheColumnsExtremes_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("slotTotal");
+        QTest::addColumn<double>("width");
+        QTest::newRow("many points, narrow") << 100000 << 100000 << 300.0;
+        QTest::newRow("just past two a column") << 2 * 248 + 1 << 2 * 248 + 1 << 300.0;
+        QTest::newRow("two a column") << 2 * 248 << 2 * 248 << 300.0;
+        QTest::newRow("fewer values than slots") << 5000 << 20000 << 720.0;
+        QTest::newRow("few points") << 12 << 12 << 720.0;
+    }
+
+    void lineOutlineIsTheColumnsExtremes() {
+        QFETCH(int, points);
+        QFETCH(int, slotTotal);
+        QFETCH(double, width);
+        std::vector<double> values;
+        for (int i = 0; i < points; ++i)
+            values.push_back(double((i * 7919) % 1000) - 300.0 + (i % 3) * 0.25);
+        const QSizeF size(width, 220);
+        const ChartPainter::Range range{-300, 700};
+        const QList<QPointF> all = ChartPainter::linePoints(size, slotTotal, values, range);
+        const bool dense = all.size() > 2 * (width - 52);
+        QCOMPARE(ChartPainter::lineOutline(size, slotTotal, values, range),
+                 dense ? ChartPainter::columnExtremes(all) : all);
+    }
+
+    // A chart read straight from its payload paints as one made from its labels and series.
+    void chartFromPayloadPaintsAsFromItsParts_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("labelled");
+        QTest::newRow("bars with labels") << "bar" << 9 << true;
+        QTest::newRow("thin bars") << "bar" << 3000 << true;
+        QTest::newRow("dense line without labels") << "line" << 20000 << false;
+        QTest::newRow("line with labels") << "line" << 40 << true;
+        QTest::newRow("pie") << "pie" << 6 << true;
+    }
+
+    void chartFromPayloadPaintsAsFromItsParts() {
+        QFETCH(QString, type);
+        QFETCH(int, points);
+        QFETCH(bool, labelled);
+        const Json labels = listOf(labelled ? points : 0, [](int i) { return "L" + std::to_string(i); });
+        const auto valuesOf = [points](int k) {
+            return listOf(points, [k](int i) { return (i * 37 + k) % 91 - 20; });
+        };
+        const Json series = Json::array(
+            {Json{{"name", "a"}, {"values", valuesOf(1)}}, "not a series", Json{{"values", valuesOf(5)}}});
+        const Json payload{
+            {"type", json::toStd(type)}, {"labels", labels}, {"series", series}, {"unit", "$"}};
+        QStringList labelTexts;
+        for (const Json& label : labels)
+            labelTexts << json::valueText(label);
+        const QList<QColor> colors{Qt::blue, Qt::red};
+        const ChartPainter fromParts(type, labelTexts, cards::mapsAt(payload, "series"), colors, Qt::gray,
+                                     Qt::lightGray, QStringLiteral("$"));
+        const ChartPainter fromPayload = ChartPainter::fromPayload(payload, colors, Qt::gray, Qt::lightGray);
+        const auto painted = [](const ChartPainter& chart) {
+            QImage image(500, 220, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            chart.paint(painter, image.size());
+            return image;
+        };
+        QCOMPARE(painted(fromPayload), painted(fromParts));
     }
 
     void longPlansAndStepsShowTheirEnds() {

@@ -165,8 +165,11 @@ void CardView::rebuild() {
     // A chart draws every point within its width at a bounded cost, so it keeps them all.
     qsizetype hidden = 0;
     const bool whole = m_card.kind == QLatin1String("chart") || m_card.kind == QLatin1String("html");
-    m_body =
-        makeBody(whole ? m_card.payload : cards::capLists(m_card.payload, maxItems, maxNestedItems, hidden));
+    // Each its own call: one conditional of the payload and a capped copy would copy the payload.
+    if (whole)
+        m_body = makeBody(m_card.payload);
+    else
+        m_body = makeBody(cards::capLists(m_card.payload, maxItems, maxNestedItems, hidden));
     m_layout->addWidget(m_body);
     if (hidden > 0) {
         QLabel* more = cards::exactLabel(cards::moreText(hidden), 12, QFont::Normal,

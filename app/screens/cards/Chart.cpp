@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -23,13 +25,6 @@ QList<QColor> chartColors() {
             QColor(0xFFEC4899u),
             QColor(0xFF14B8A6u),
             QColor(0xFFF97316u)};
-}
-
-QStringList labelsOf(const Json& payload) {
-    QStringList labels;
-    for (const Json& label : cards::listAt(payload, "labels"))
-        labels << json::valueText(label);
-    return labels;
 }
 
 class Canvas : public QWidget {
@@ -105,20 +100,34 @@ QColor Chart::colorAt(int index) {
 }
 
 QStringList Chart::legendTexts(const Json& payload) {
-    const std::vector<Json> series = cards::mapsAt(payload, "series");
+    return legendTexts(payload, std::numeric_limits<qsizetype>::max()).first;
+}
+
+std::pair<QStringList, qsizetype> Chart::legendTexts(const Json& payload, qsizetype limit) {
     QStringList texts;
+    qsizetype total = 0;
     if (cards::textOr(payload, "type", QStringLiteral("bar")) == QLatin1String("pie")) {
         const QString unit = cards::textOr(payload, "unit");
-        const Json& values = series.empty() ? Json::array() : cards::listAt(series.front(), "values");
-        const QStringList labels = labelsOf(payload);
-        for (int i = 0; i < labels.size(); ++i)
-            texts << labels[i] + QStringLiteral(" · ") +
-                         fmt(std::size_t(i) < values.size() ? values[std::size_t(i)] : Json(0), unit);
-        return texts;
+        const Json* values = nullptr;
+        for (const Json& one : cards::listAt(payload, "series")) {
+            if (!one.is_object()) continue;
+            values = &cards::listAt(one, "values");
+            break;
+        }
+        const Json& labels = cards::listAt(payload, "labels");
+        total = qsizetype(labels.size());
+        for (std::size_t i = 0; i < labels.size() && qsizetype(i) < limit; ++i)
+            texts << json::valueText(labels[i]) + QStringLiteral(" · ") +
+                         fmt(values && i < values->size() ? (*values)[i] : Json(0), unit);
+        return {texts, total};
     }
-    for (std::size_t i = 0; i < series.size(); ++i)
-        texts << cards::textOr(series[i], "name", QStringLiteral("Series ") + QString::number(i + 1));
-    return texts;
+    for (const Json& one : cards::listAt(payload, "series")) {
+        if (!one.is_object()) continue;
+        if (total < limit)
+            texts << cards::textOr(one, "name", QStringLiteral("Series ") + QString::number(total + 1));
+        ++total;
+    }
+    return {texts, total};
 }
 
 Chart::Chart(const Json& payload, QWidget* parent)
@@ -128,27 +137,26 @@ Chart::Chart(const Json& payload, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const std::vector<Json> series = cards::mapsAt(payload, "series");
-    if (series.empty()) {
+    const Json& series = cards::listAt(payload, "series");
+    if (std::none_of(series.begin(), series.end(), [](const Json& one) { return one.is_object(); })) {
         QLabel* none = cards::textLabel(QStringLiteral("No data"), 13, QFont::Normal, tokens.textMuted, this);
         none->setObjectName(QStringLiteral("chartEmpty"));
         layout->addWidget(none);
         return;
     }
-    const QString type = cards::textOr(payload, "type", QStringLiteral("bar"));
-    ChartPainter painter(type, labelsOf(payload), series, chartColors(), tokens.textMuted, tokens.border,
-                         cards::textOr(payload, "unit"));
-    layout->addWidget(new Canvas(std::move(painter), type == QLatin1String("pie") ? 200 : 220, this));
+    const bool pie = cards::textOr(payload, "type", QStringLiteral("bar")) == QLatin1String("pie");
+    layout->addWidget(
+        new Canvas(ChartPainter::fromPayload(payload, chartColors(), tokens.textMuted, tokens.border),
+                   pie ? 200 : 220, this));
     layout->addSpacing(8);
     auto* legend = new QWidget(this);
     legend->setObjectName(QStringLiteral("chartLegend"));
     auto* flow = new WrapLayout(12, 4, legend);
-    const QStringList texts = legendTexts(payload);
-    const qsizetype shown = std::min(texts.size(), qsizetype(maxLegendEntries));
-    for (int i = 0; i < shown; ++i)
+    const auto [texts, total] = legendTexts(payload, maxLegendEntries);
+    for (int i = 0; i < texts.size(); ++i)
         flow->addWidget(legendEntry(colorAt(i), texts[i], legend));
-    if (shown < texts.size()) {
-        QLabel* more = cards::textLabel(cards::moreText(texts.size() - shown), 12, QFont::Normal,
+    if (texts.size() < total) {
+        QLabel* more = cards::textLabel(cards::moreText(total - texts.size()), 12, QFont::Normal,
                                         tokens.textMuted, legend);
         more->setObjectName(QStringLiteral("legendMore"));
         flow->addWidget(more);

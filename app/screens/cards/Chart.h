@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <utility>
 
 // The body of a chart card: the painted chart and its legend, or "No data" without series.
 class Chart : public QWidget {
@@ -21,4 +22,6 @@ public:
     static QColor colorAt(int index);
     // The legend texts, in order.
     static QStringList legendTexts(const Json& payload);
+    // The first `limit` legend texts, and how many there are in all.
+    static std::pair<QStringList, qsizetype> legendTexts(const Json& payload, qsizetype limit);
 };

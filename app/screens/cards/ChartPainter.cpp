@@ -27,22 +27,57 @@ double yOf(double value, const ChartPainter::Range& range, double bottom, double
 
 } // namespace
 
-ChartPainter::ChartPainter(QString type, QStringList labels, std::vector<Json> series, QList<QColor> colors,
-                           QColor labelColor, QColor gridColor, QString unit)
+ChartPainter::ChartPainter(QString type, QList<QColor> colors, QColor labelColor, QColor gridColor,
+                           QString unit)
     : m_type(std::move(type))
-    , m_labels(std::move(labels))
-    , m_series(std::move(series))
     , m_colors(std::move(colors))
     , m_labelColor(labelColor)
     , m_gridColor(gridColor)
-    , m_unit(std::move(unit)) {
-    for (const Json& one : m_series)
+    , m_unit(std::move(unit)) {}
+
+ChartPainter::ChartPainter(QString type, QStringList labels, std::vector<Json> series, QList<QColor> colors,
+                           QColor labelColor, QColor gridColor, QString unit)
+    : ChartPainter(std::move(type), std::move(colors), labelColor, gridColor, std::move(unit)) {
+    for (const Json& one : series)
         m_values.push_back(valuesOf(one));
-    m_range = range(m_series);
+    m_slots = slotCount(labels, series);
+    settle([&labels](int j) { return j < labels.size() ? labels[j] : QString::number(j + 1); });
 }
 
-bool ChartPainter::shouldRepaint(const ChartPainter& old) const {
-    return m_type != old.m_type || m_series != old.m_series || m_labels != old.m_labels;
+ChartPainter ChartPainter::fromPayload(const Json& payload, QList<QColor> colors, QColor labelColor,
+                                       QColor gridColor) {
+    ChartPainter chart(cards::textOr(payload, "type", QStringLiteral("bar")), std::move(colors), labelColor,
+                       gridColor, cards::textOr(payload, "unit"));
+    for (const Json& one : cards::listAt(payload, "series"))
+        if (one.is_object()) chart.m_values.push_back(valuesOf(one));
+    const Json& labels = cards::listAt(payload, "labels");
+    chart.m_slots = !labels.empty()          ? int(labels.size())
+                    : chart.m_values.empty() ? 0
+                                             : int(chart.m_values.front().size());
+    chart.settle([&labels](int j) {
+        return std::size_t(j) < labels.size() ? json::valueText(labels[std::size_t(j)])
+                                              : QString::number(j + 1);
+    });
+    return chart;
+}
+
+void ChartPainter::settle(const std::function<QString(int)>& labelAt) {
+    Range r{0, 1};
+    bool any = false;
+    for (const std::vector<double>& values : m_values) {
+        for (const double value : values) {
+            r.hi = any ? std::max(r.hi, value) : value;
+            r.lo = any ? std::min(r.lo, value) : value;
+            any = true;
+        }
+    }
+    if (any) r.lo = std::min(0.0, r.lo);
+    if (r.hi == r.lo) r.hi = r.lo + 1;
+    m_range = r;
+    if (m_type == QLatin1String("pie")) return;
+    const int step = labelStep(m_slots);
+    for (int j = 0; j < m_slots; j += step)
+        m_stepLabels << labelAt(j);
 }
 
 QString ChartPainter::shortText(double x) {
@@ -161,6 +196,47 @@ QList<QPointF> ChartPainter::columnExtremes(const QList<QPointF>& points) {
     return out;
 }
 
+QList<QPointF> ChartPainter::lineOutline(const QSizeF& size, int slotTotal, const std::vector<double>& values,
+                                         const Range& range) {
+    const double w = size.width() - kLeft - kRight;
+    const qsizetype count = std::min(qsizetype(slotTotal), qsizetype(values.size()));
+    if (count <= 2 * w) return linePoints(size, slotTotal, values, range);
+    // The points as linePoints places them, each made when it is reached.
+    const double h = size.height() - kTop - kBottom;
+    const double bottom = size.height() - kBottom;
+    const double s = w / slotTotal;
+    const auto at = [&](qsizetype j) {
+        return QPointF(kLeft + (j + 0.5) * s, yOf(values[std::size_t(j)], range, bottom, h));
+    };
+    QList<QPointF> out;
+    out.reserve(2 * (qsizetype(w) + 2));
+    QPointF first = at(0);
+    qsizetype i = 0;
+    while (i < count) {
+        const double column = std::floor(first.x());
+        QPointF low = first, high = first;
+        qsizetype j = i + 1;
+        QPointF next;
+        for (; j < count; ++j) {
+            next = at(j);
+            if (std::floor(next.x()) != column) break;
+            if (next.y() > low.y()) low = next;
+            if (next.y() < high.y()) high = next;
+        }
+        // In the order they come, as columnExtremes gives them.
+        if (j - i == 1) {
+            out << first;
+        } else if (low.x() <= high.x()) {
+            out << low << high;
+        } else {
+            out << high << low;
+        }
+        first = next;
+        i = j;
+    }
+    return out;
+}
+
 QList<ChartPainter::Slice> ChartPainter::slices(const std::vector<double>& values) {
     double total = 0;
     for (double value : values)
@@ -217,17 +293,16 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
         const double y = yOf(0, r, bottom, plotH);
         p.drawLine(QPointF(kLeft, y), QPointF(w - kRight, y));
     }
-    const int n = slotCount(m_labels, m_series);
+    const int n = m_slots;
     if (n == 0) return;
-    const int k = int(m_series.size());
+    const int k = int(m_values.size());
     for (int i = 0; i < k; ++i) {
         const std::vector<double>& values = m_values[std::size_t(i)];
         const QColor color = colorAt(i);
         if (m_type == QLatin1String("line")) {
-            const QList<QPointF> points = linePoints(size, n, values, r);
             // Past about one point per pixel column only the column's extremes can be seen.
-            const bool dense = points.size() > 2 * (w - kLeft - kRight);
-            const QList<QPointF> drawn = dense ? columnExtremes(points) : points;
+            const bool dense = std::min(qsizetype(n), qsizetype(values.size())) > 2 * (w - kLeft - kRight);
+            const QList<QPointF> drawn = lineOutline(size, n, values, r);
             p.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
             if (dense) {
@@ -244,7 +319,7 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
             if ((w - kLeft - kRight) / n < 7) continue;
             p.setPen(Qt::NoPen);
             p.setBrush(color);
-            for (const QPointF& point : points)
+            for (const QPointF& point : drawn)
                 p.drawEllipse(point, 3.5, 3.5);
             continue;
         }
@@ -283,11 +358,12 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     const double s = (w - kLeft - kRight) / n;
     p.setPen(m_labelColor);
     double labelsEnd = -1e9;
-    for (int j = 0; j < n; j += labelStep(n)) {
+    const int step = labelStep(n);
+    for (int j = 0; j < n; j += step) {
         const double centre = kLeft + (j + 0.5) * s;
         // A label that would overwrite the one before it is left out.
         if (centre <= labelsEnd) continue;
-        const QString label = j < m_labels.size() ? m_labels[j] : QString::number(j + 1);
+        const QString& label = m_stepLabels[j / step];
         const double lw = metrics.horizontalAdvance(label);
         if (centre - lw / 2 < labelsEnd) continue;
         p.drawText(QRectF(centre - lw / 2, bottom + 6, lw, metrics.height()), Qt::AlignCenter, label);
@@ -310,6 +386,8 @@ void ChartPainter::paintPie(QPainter& p, const QSizeF& size) const {
     const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
     lp.setPen(Qt::NoPen);
     for (int i = 0; i < parts.size(); ++i) {
+        // A slice too thin for the angles the painter takes covers nothing.
+        if (qRound(parts[i].sweep * 16) == 0) continue;
         lp.setBrush(colorAt(i));
         // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
         lp.drawPie(box, qRound((90 - parts[i].start) * 16), -qRound(parts[i].sweep * 16));

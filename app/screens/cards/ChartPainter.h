@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -28,9 +29,12 @@ public:
 
     ChartPainter(QString type, QStringList labels, std::vector<Json> series, QList<QColor> colors,
                  QColor labelColor, QColor gridColor, QString unit);
+    // The chart of a card's payload ("type", "labels", "series", "unit"), read without copying
+    // it: each series' values once, and of the labels only those that can be written.
+    static ChartPainter fromPayload(const Json& payload, QList<QColor> colors, QColor labelColor,
+                                    QColor gridColor);
 
     void paint(QPainter& painter, const QSizeF& size) const;
-    bool shouldRepaint(const ChartPainter& old) const;
 
     // The short axis text of a value in thousands (k), lakhs (L) and crores (Cr).
     static QString shortText(double x);
@@ -56,17 +60,25 @@ public:
     // A line of many more points than the plot has pixel columns, as the lowest and highest point
     // of each column in turn: the same outline at a cost bounded by the width.
     static QList<QPointF> columnExtremes(const QList<QPointF>& points);
+    // The line of a series as it is drawn: linePoints, or for a line of more than about one
+    // point per pixel column their columnExtremes, found in one pass over the values.
+    static QList<QPointF> lineOutline(const QSizeF& size, int slotTotal, const std::vector<double>& values,
+                                      const Range& range);
     // The slices of a pie, in order; none when the values add up to 0 or less.
     static QList<Slice> slices(const std::vector<double>& values);
 
 private:
+    ChartPainter(QString type, QList<QColor> colors, QColor labelColor, QColor gridColor, QString unit);
+    // The value axis and the written labels, from the values and the slot count.
+    void settle(const std::function<QString(int)>& labelAt);
     void paintAxes(QPainter& painter, const QSizeF& size) const;
     void paintPie(QPainter& painter, const QSizeF& size) const;
     QColor colorAt(int index) const;
 
     QString m_type;
-    QStringList m_labels;
-    std::vector<Json> m_series;
+    // The category slots, and the labels of every labelStep-th of them: no other can be written.
+    int m_slots = 0;
+    QStringList m_stepLabels;
     // The series' values and their common range, read once.
     std::vector<std::vector<double>> m_values;
     Range m_range;

@@ -2,6 +2,8 @@
 
 #include <md4c.h>
 
+#include <algorithm>
+
 namespace {
 
 // Makes the code of a code block: its text with one trailing line break removed (only one), and
@@ -16,7 +18,14 @@ public:
 };
 
 void appendEscaped(QString& out, const char* text, unsigned size) {
-    out += QString::fromUtf8(text, qsizetype(size)).toHtmlEscaped();
+    // Escaped only when there is something to escape: a long paragraph is one text, and each
+    // copy of it counts.
+    const QString decoded = QString::fromUtf8(text, qsizetype(size));
+    const auto special = [](QChar c) { return c == u'<' || c == u'>' || c == u'&' || c == u'"'; };
+    if (std::none_of(decoded.cbegin(), decoded.cend(), special))
+        out += decoded;
+    else
+        out += decoded.toHtmlEscaped();
 }
 
 QString attribute(const MD_ATTRIBUTE& attr) {

@@ -212,6 +212,8 @@ void RichTextBlock::setDeferredHtml(const QString& html, const QString& css, con
     m_html = html;
     m_chars = shownLength(html);
     m_loaded = false;
+    m_simple.reset();
+    m_simpleRead = false;
     m_linesWidth = -1;
     if (m_selStart != m_selEnd) {
         ensureLoaded();
@@ -255,7 +257,62 @@ int RichTextBlock::estimatedHeight(int width) const {
     return int(std::ceil(lines * m_estimate->lineHeight));
 }
 
+std::optional<QString> RichTextBlock::simpleText(QStringView html) {
+    if (!html.startsWith(u"<p>") || !html.endsWith(u"</p>")) return std::nullopt;
+    static const QLatin1String tags[] = {
+        QLatin1String("<b>"),  QLatin1String("</b>"),   QLatin1String("<i>"),    QLatin1String("</i>"),
+        QLatin1String("<u>"),  QLatin1String("</u>"),   QLatin1String("<s>"),    QLatin1String("</s>"),
+        QLatin1String("</a>"), QLatin1String("<code>"), QLatin1String("</code>")};
+    static const std::pair<QLatin1String, QChar> escapes[] = {{QLatin1String("&amp;"), u'&'},
+                                                              {QLatin1String("&lt;"), u'<'},
+                                                              {QLatin1String("&gt;"), u'>'},
+                                                              {QLatin1String("&quot;"), u'"'}};
+    const QStringView inner = html.mid(3, html.size() - 7);
+    QString out;
+    out.reserve(inner.size());
+    // Spaces and line breaks in a row show as one space, and none at the paragraph's start.
+    bool space = false;
+    for (qsizetype i = 0; i < inner.size();) {
+        const QChar c = inner[i];
+        if (c == u'<') {
+            const qsizetype close = inner.indexOf(u'>', i);
+            if (close < 0) return std::nullopt;
+            const QStringView tag = inner.mid(i, close + 1 - i);
+            const bool known = std::any_of(std::begin(tags), std::end(tags),
+                                           [tag](QLatin1String one) { return tag == one; }) ||
+                               (tag.startsWith(u"<a href=\"") && tag.endsWith(u"\">") &&
+                                tag.mid(9, tag.size() - 11).indexOf(u'"') < 0);
+            if (!known) return std::nullopt;
+            i = close + 1;
+            continue;
+        }
+        if (c == u' ' || c == u'\n') {
+            space = !out.isEmpty();
+            ++i;
+            continue;
+        }
+        if (c.isSpace() || c.unicode() < 0x20 || c == QChar::Nbsp || c == QChar::ObjectReplacementCharacter ||
+            c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1)
+            return std::nullopt;
+        if (std::exchange(space, false)) out += u' ';
+        if (c == u'&') {
+            const auto escape = std::find_if(std::begin(escapes), std::end(escapes), [&](const auto& one) {
+                return inner.mid(i).startsWith(one.first);
+            });
+            if (escape == std::end(escapes)) return std::nullopt;
+            out += escape->second;
+            i += escape->first.size();
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    if (space) out += u' ';
+    return out;
+}
+
 QString RichTextBlock::toPlainText() const {
+    if (const QString* simple = simpleShown()) return *simple;
     ensureLoaded();
     if (m_splits == 0) return m_doc.toPlainText();
     // The blocks cut off a streaming paragraph are one paragraph: joined without breaks, with
@@ -281,7 +338,14 @@ void RichTextBlock::setSelectable(bool selectable) {
         unsetCursor();
 }
 
+const QString* RichTextBlock::simpleShown() const {
+    if (!m_estimate || m_loaded) return nullptr;
+    if (!std::exchange(m_simpleRead, true)) m_simple = simpleText(m_html);
+    return m_simple ? &*m_simple : nullptr;
+}
+
 int RichTextBlock::length() const {
+    if (const QString* simple = simpleShown()) return int(simple->size());
     ensureLoaded();
     unfreeze();
     return qMax(0, m_doc.characterCount() - 1);
@@ -315,6 +379,11 @@ int RichTextBlock::positionAt(const QPoint& pos) const {
 }
 
 QString RichTextBlock::textBetween(int start, int end) const {
+    if (const QString* simple = simpleShown()) {
+        const int from = qBound(0, qMin(start, end), int(simple->size()));
+        const int to = qBound(0, qMax(start, end), int(simple->size()));
+        return simple->mid(from, to - from);
+    }
     ensureLoaded();
     unfreeze();
     QTextCursor cursor(&m_doc);

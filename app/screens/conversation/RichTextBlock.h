@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <utility>
 
 // One laid-out rich or plain text, drawn without an editor: the block of a markdown answer, the
@@ -51,6 +52,12 @@ public:
     // break, or less for a piece that goes on the text above it.
     const QString& joint() const { return m_joint; }
     void setJoint(const QString& joint) { m_joint = joint; }
+
+    // The text a paragraph of simple rich text shows, read from its markup alone: "<p>" and
+    // "</p>" around text with the inline tags of an answer (b, i, u, s, code and a), the four
+    // escapes an answer's text gets, spaces and line breaks. None for anything else, which only
+    // a document reads right.
+    static std::optional<QString> simpleText(QStringView html);
 
     QString toPlainText() const;
     // Character positions run from 0 to length(); a selection is drawn between two of them.
@@ -99,6 +106,8 @@ private:
     void moveCut(const QString& css, const QFont& font);
     // Back to one block per paragraph (the width changed or a new text came).
     void unfreeze() const;
+    // What a deferred text not read yet shows, when its markup is simple; else nullptr.
+    const QString* simpleShown() const;
     void setDeferredHtml(const QString& html, const QString& css, const QFont& font);
     // A deferred text: reads its markup, and lays it out at `width`.
     void ensureLoaded() const;
@@ -131,6 +140,10 @@ private:
     // -1) and about how many characters it shows.
     std::shared_ptr<Estimate> m_estimate;
     mutable bool m_loaded = false;
+    // A deferred text's characters read from its markup, when simple: its length and text are
+    // known without reading the markup into the document.
+    mutable std::optional<QString> m_simple;
+    mutable bool m_simpleRead = false;
     mutable int m_linesWidth = -1;
     mutable bool m_learnt = false;
     int m_chars = 0;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStringList>
 #include <QTextCursor>
 #include <QWidget>
 
@@ -70,8 +71,9 @@ QString TextSelection::selectedText() const {
     if (!hasSelection()) return {};
     const Point from = std::min(m_anchor, m_focus);
     const Point to = std::max(m_anchor, m_focus);
-    QString out;
-    bool first = true;
+    // Gathered first and joined once: a long text of many pieces would otherwise be copied
+    // again for each piece added.
+    QStringList parts;
     for (int i = from.block; i <= to.block && i < m_blocks.size(); ++i) {
         RichTextBlock* text = m_blocks[i];
         if (!text) continue;
@@ -81,10 +83,10 @@ QString TextSelection::selectedText() const {
         if (start == end && i != from.block) continue;
         // Blocks are paragraphs apart, as in the markdown they came from, unless one goes on
         // the text above it.
-        if (!std::exchange(first, false)) out += text->joint();
-        out += text->textBetween(start, end);
+        if (!parts.isEmpty()) parts << text->joint();
+        parts << text->textBetween(start, end);
     }
-    return out;
+    return parts.join(QString());
 }
 
 void TextSelection::selectAll() {
