@@ -5,6 +5,7 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 
@@ -31,6 +32,13 @@ struct LearningWindow : PageWindow {
     }
     template <typename T> T* find(const char* name) const {
         return screen ? screen->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+    // The lines that the elided labels of that name show at their width.
+    QList<QStringList> shownLines(const char* name) const {
+        QList<QStringList> out;
+        for (ElidedLabel* label : all<ElidedLabel>(name))
+            out << ElidedLabel::linesFor(label->text(), label->font(), label->width(), 8);
+        return out;
     }
     QStringList texts(const char* name) const {
         QStringList out;
@@ -93,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(w.texts("proposalEvidence"),
                  QStringList({"from 3 conversation(s)", "from 0 conversation(s)"}));
         // Instructions are cut after eight lines on the card.
-        QCOMPARE(w.texts("proposalInstructions").first(), QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8…"));
+        QCOMPARE(w.shownLines("proposalInstructions").first().join(QLatin1Char('|')),
+                 QStringLiteral("1|2|3|4|5|6|7|8…"));
         QCOMPARE(w.texts("skillName"), QStringList({"tax/2025 summary", "flight_checkin"}));
         QCOMPARE(w.texts("insightLine"),
                  QStringList({"• You book trains on Fridays", "• Receipts come by mail"}));
@@ -101,6 +110,44 @@ private Q_SLOTS:
                  QStringList({"Last pass Dec 14 9:12 AM · 2 proposals from 9 conversations"}));
         QVERIFY(w.texts("proposalsEmpty").isEmpty());
         QVERIFY(w.texts("publishedEmpty").isEmpty());
+    }
+
+    // A card shows at most eight lines of instructions, wrapped lines counted, and a cut ends in
+    // an ellipsis; the text's own line breaks stay.
+    void instructionsCut_data() {
+        QTest::addColumn<QString>("instructions");
+        QTest::addColumn<int>("width"); // of the window
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        const QString step = QStringLiteral(
+            "Read last month's transactions from the bank statements and group them by category, "
+            "then compare each category with the month before. ");
+        QTest::newRow("short") << "Sum the receipts." << 1000 << 1 << false;
+        QTest::newRow("eight lines exactly") << "1\n2\n3\n4\n5\n6\n7\n8" << 1000 << 8 << false;
+        QTest::newRow("ninth line") << "1\n2\n3\n4\n5\n6\n7\n8\n9" << 1000 << 8 << true;
+        QTest::newRow("wrapped, narrow")
+            << "1. " + step + "\n2. " + step + "\n3. " + step + "\n4. " + step + "\n5. " + step + "\n6. Done."
+            << 520 << 8 << true;
+        QTest::newRow("wrapped fits when wide")
+            << "1. " + step + "\n2. " + step + "\n3. Done." << 1400 << 3 << false;
+    }
+    void instructionsCut() {
+        QFETCH(QString, instructions);
+        QFETCH(int, width);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        Json record = Json::object();
+        record["proposals"] =
+            Json::array({Json{{"id", "p1"}, {"name", "steps"}, {"instructions", json::toStd(instructions)}}});
+        routeRecord(record);
+        LearningWindow w(state.get());
+        w.window.resize(width, 760);
+        QTRY_VERIFY(w.screen->record());
+        QTRY_COMPARE(w.shownLines("proposalInstructions").value(0).size(), lines);
+        const QStringList shown = w.shownLines("proposalInstructions").first();
+        QCOMPARE(shown.last().endsWith(QStringLiteral("…")), cut);
+        // What shows is the text from its start.
+        QVERIFY(instructions.simplified().startsWith(QString(shown.first()).remove(QStringLiteral("…"))));
     }
 
     void emptyAndFailedLoads_data() {

@@ -114,6 +114,17 @@ QString shownText(const QPushButton* button) {
     return text.replace(QStringLiteral("\u0001"), QStringLiteral("&"));
 }
 
+// The figures line as it reads. A narrow page wraps it only after a " · ", so no figure is split
+// over two lines and no line starts with the dot: every breaking blank follows a dot.
+QString figuresOf(const Window& w) {
+    const QString shown = w.find<QLabel>(QStringLiteral("campaignFigures"))->text();
+    for (qsizetype at = shown.indexOf(QLatin1Char(' ')); at >= 0;
+         at = shown.indexOf(QLatin1Char(' '), at + 1))
+        if (at == 0 || shown.at(at - 1) != QChar(0x00b7))
+            return QStringLiteral("breaks inside a figure: ") + shown;
+    return QString(shown).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+}
+
 QStringList enabledButtons(QWidget* page) {
     QStringList out;
     for (auto* button : page->findChildren<QPushButton*>())
@@ -224,9 +235,10 @@ private Q_SLOTS:
         QCOMPARE(page->title(), QStringLiteral("Founders 🚀"));
         QCOMPARE(w.find<QLabel>(QStringLiteral("campaignGoal"))->text(),
                  QStringLiteral("Meet fintech founders"));
-        QCOMPARE(w.find<QLabel>(QStringLiteral("campaignFigures"))->text(),
+        QCOMPARE(figuresOf(w),
                  QStringLiteral(
                      "active · copilot · up to 20 a day · 3 people · 2 reached · 1 replied · 1 interested"));
+        QVERIFY(!w.find(QStringLiteral("noPeople"))->isVisible());
         QStringList steps;
         for (auto* step : page->findChildren<QWidget*>(QStringLiteral("campaignStep")))
             steps << step->findChild<QLabel*>(QStringLiteral("stepBadge"))->text() + QLatin1Char(' ') +
@@ -257,8 +269,10 @@ private Q_SLOTS:
         Window w;
         CampaignScreen* page = openCampaign(w, parse(R"({"steps": [{}, {}]})"));
         QCOMPARE(page->title(), QStringLiteral("Campaign"));
-        QCOMPARE(w.find<QLabel>(QStringLiteral("campaignFigures"))->text(),
+        QCOMPARE(figuresOf(w),
                  QStringLiteral("— · — · up to — a day · 0 people · 0 reached · 0 replied · 0 interested"));
+        // Nobody enrolled: the heading stands over a line that says so.
+        QVERIFY(w.find(QStringLiteral("noPeople"))->isVisible());
         QCOMPARE(visibleButtons(page), QString());
         QCOMPARE(page->people()->model()->rowCount(), 0);
         const auto whens = page->findChildren<QLabel*>(QStringLiteral("stepWhen"));
@@ -719,6 +733,51 @@ private Q_SLOTS:
         QTRY_COMPARE(tab->editor("e1")->toPlainText(), QStringLiteral("New text"));
         QTRY_VERIFY(!tab->deciding("e1"));
         QVERIFY(opener.opened.isEmpty());
+    }
+
+    // Approving sends the editor's text, so a blank editor cannot be approved; it can still be
+    // rewritten or skipped, and a message already approved can still be marked sent.
+    void approveNeedsAMessage_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("typed"); // "-": the editor left as it came
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("approvable");
+        QTest::newRow("written text") << "Hi Asha"
+                                      << "-"
+                                      << "review" << true;
+        QTest::newRow("nothing written") << ""
+                                         << "-"
+                                         << "review" << false;
+        QTest::newRow("cleared to blanks") << "Hi Asha"
+                                           << " \n  "
+                                           << "review" << false;
+        QTest::newRow("typed into an empty draft") << ""
+                                                   << "Hello"
+                                                   << "review" << true;
+        QTest::newRow("approved, marked sent without text") << ""
+                                                            << "-"
+                                                            << "ready" << true;
+    }
+    void approveNeedsAMessage() {
+        QFETCH(QString, written);
+        QFETCH(QString, typed);
+        QFETCH(QString, state);
+        QFETCH(bool, approvable);
+        Window w;
+        ReviewTab* tab = openReview(w, Json::array({reviewItem("e1", written, state)}));
+        if (typed != QLatin1String("-")) tab->editor("e1")->setText(typed);
+        const QString name = state == QLatin1String("ready") ? QStringLiteral("reviewMarkSent")
+                                                             : QStringLiteral("reviewApprove");
+        QPushButton* approve = cardButton(tab, "e1", name);
+        QCOMPARE(approve->isEnabled(), approvable);
+        QVERIFY(cardButton(tab, "e1", QStringLiteral("reviewRewrite"))->isEnabled());
+        QVERIFY(cardButton(tab, "e1", QStringLiteral("reviewSkip"))->isEnabled());
+        service->route("POST", decidePath, FakeReply::json(Json::object()));
+        QTest::mouseClick(approve, Qt::LeftButton);
+        if (approvable)
+            QTRY_COMPARE(service->count("POST", decidePath), 1);
+        else
+            QCOMPARE(service->count("POST", decidePath), 0);
     }
 
     // A failed post keeps the editor with what was typed, and reloads nothing.

@@ -730,7 +730,9 @@ private Q_SLOTS:
         QVERIFY(!shown(QStringLiteral("trustedRetry")));
         QVERIFY(!shown(QStringLiteral("trustedAdd")));
         QCOMPARE(textOf(QStringLiteral("trustedCardName")), QStringLiteral("asha"));
-        QCOMPARE(textOf(QStringLiteral("trustedCardDetails")), QStringLiteral("Sister · +91 98765 43210"));
+        // The line may wrap only after a dot: the phone number stays whole on one line.
+        QCOMPARE(textOf(QStringLiteral("trustedCardDetails")),
+                 QStringLiteral("Sister\u00a0· +91\u00a098765\u00a043210"));
         QCOMPARE(shown(QStringLiteral("trustedAvatar"))->accessibleName(), QStringLiteral("A"));
     }
 

@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,8 +83,14 @@ ReportDialog::ReportDialog(AppState& state, QWidget* window, QWidget* parent)
     layout->addWidget(m_text);
     layout->addWidget(m_diagnostics);
     auto* note = new QHBoxLayout;
-    // The note lines up with the box's label.
-    note->setContentsMargins(m_diagnostics->iconSize().width() + 8, 0, 0, 0);
+    // The note lines up with the box's label, wherever the style puts the label.
+    m_diagnostics->ensurePolished();
+    QStyleOptionButton box;
+    box.initFrom(m_diagnostics);
+    box.text = m_diagnostics->text();
+    note->setContentsMargins(
+        m_diagnostics->style()->subElementRect(QStyle::SE_CheckBoxContents, &box, m_diagnostics).left(), 0, 0,
+        0);
     note->addWidget(m_diagnosticsNote);
     layout->addLayout(note);
     layout->addWidget(m_errorView);

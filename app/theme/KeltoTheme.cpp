@@ -118,11 +118,22 @@ QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid @textMute
     background: @bg; }
 QRadioButton::indicator:checked { width: 8px; height: 8px; border: 5px solid @accent; }
 QRadioButton::indicator:disabled { border-color: @border; }
+QCheckBox { spacing: 8px; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid @textMuted; border-radius: 4px;
+    background: @bg; }
+QCheckBox::indicator:focus { border-color: @accent; }
+QCheckBox::indicator:checked { background: @accent; border-color: @accent; image: url(@tick); }
+QCheckBox::indicator:disabled { border-color: @border; }
+QCheckBox::indicator:checked:disabled { background: @border; }
 [keltoRole="chip"] { background: @bg; color: @text; border: 1px solid @border; border-radius: 14px;
     font-size: 13px; padding: 4px 12px; }
 )");
     const bool dark = brightness == Brightness::Dark;
     // Longer names first: "@accentSoft" must not be read as "@accent" followed by "Soft".
+    // The tick is drawn in the ink that reads on the accent.
+    css.replace(QLatin1String("@tick"), onAccent(t) == QColor(Qt::white)
+                                            ? QLatin1String(":/morvik/assets/tick-white.svg")
+                                            : QLatin1String(":/morvik/assets/tick-dark.svg"));
     const std::pair<const char*, QColor> names[] = {
         {"@thumbHover", KeltoTokens::blendOver(t.textMuted, dark ? 0.9 : 0.85, t.bg)},
         {"@thumb", KeltoTokens::blendOver(t.textMuted, dark ? 0.6 : 0.5, t.bg)},

@@ -27,14 +27,6 @@ void KeltoThemeX::apply(const KeltoTheme& theme) {
     self->m_applied = true;
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setPalette(theme.palette);
-        // A check box outlines its box in the window colour made darker, which on a dark window is
-        // nearly black and leaves the tick floating; there the box gets a window colour whose darker
-        // form is the muted text colour.
-        QPalette box = theme.palette;
-        if (theme.brightness == Brightness::Dark)
-            for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-                box.setColor(group, QPalette::Window, theme.tokens.textMuted.lighter(140));
-        QApplication::setPalette(box, "QCheckBox");
         QApplication::setFont(theme.font);
         app->setStyleSheet(theme.styleSheet);
     }

@@ -27,9 +27,14 @@ QStringList ElidedLabel::linesFor(const QString& text, const QFont& font, int wi
         if (!line.isValid()) break;
         line.setLineWidth(width);
         if (int(lines.size()) == maxLines - 1) {
-            // The last allowed line takes the rest of the text, cut to fit.
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            // The last allowed line takes the rest of the text, cut to fit. A line break in the
+            // rest ends the line, which then shows that the text goes on.
+            const QString rest = text.mid(line.textStart());
+            const qsizetype end = rest.indexOf(QChar(QChar::LineSeparator));
+            const bool more = end >= 0 && !rest.mid(end + 1).trimmed().isEmpty();
+            const QString shown = (end >= 0 ? rest.left(end) : rest).simplified();
+            lines << metrics.elidedText(more ? shown + QStringLiteral("\u2026") : shown, Qt::ElideRight,
+                                        width);
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();

@@ -26,8 +26,11 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (current) {
+            // On a dark track the page colour sits too close to the track to mark the choice; the
+            // border grey stands clearly above it.
+            const bool dark = KeltoThemeX::brightness() == Brightness::Dark;
             p.setPen(Qt::NoPen);
-            p.setBrush(t.bg);
+            p.setBrush(dark ? t.border : t.bg);
             p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         }
         p.setPen(current ? t.text : t.textMuted);

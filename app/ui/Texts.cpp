@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringList>
 #include <cmath>
 
 namespace {
@@ -40,6 +41,14 @@ QString stripHttpPrefix(const QString& text) {
     QString out = text;
     out.remove(prefix);
     return out;
+}
+
+QString keptPieces(const QString& joined) {
+    const QString separator = QStringLiteral(" \u00b7 ");
+    QStringList pieces = joined.split(separator);
+    for (QString& piece : pieces)
+        piece.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+    return pieces.join(QStringLiteral("\u00a0\u00b7 "));
 }
 
 QString fileSizeText(qint64 n) {

@@ -16,6 +16,11 @@ QString errText(const std::exception& failure);
 // The text without one leading "HTTP <digits>: ".
 QString stripHttpPrefix(const QString& text);
 
+// A line of pieces joined by " · " as a wrapping label shows it: the blanks inside each piece
+// become non-breaking, so the line breaks only after a separator and a piece such as
+// "+91 98765 43210" or "0 interested" never splits or starts a line with the dot.
+QString keptPieces(const QString& joined);
+
 // A byte count as "1023 B", "2 KB" (rounded), "4.8 MB" (one decimal).
 QString fileSizeText(qint64 bytes);
 // The same for any value: a number's whole part; any other value its text form.

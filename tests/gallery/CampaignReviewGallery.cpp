@@ -14,6 +14,7 @@ namespace {
 const QSize pageSize(820, 760);
 
 const char* const overview = R"({"contacts": 812, "review_waiting": 4, "waiting_for_reply": 5,
+  "by_seniority": {"c_level": 38, "vp": 71, "director": 126, "manager": 204},
   "linkedin": {"configured": true, "linked": true}})";
 
 Json enrollments(int n) {
@@ -37,11 +38,15 @@ Json enrollments(int n) {
         if (i % 7 == 4) e["last_error"] = "They asked not to be contacted again";
         list.push_back(e);
     }
-    list.push_back(Json{{"state", "queued"}}); // no contact: counted, not shown
+    if (n > 0) list.push_back(Json{{"state", "queued"}}); // no contact: counted, not shown
     return list;
 }
 
-Json campaign(const char* status, int people) {
+// A campaign with `contacts` people shown and, when there are any, one more without a contact;
+// its "people" counts both, as the service does.
+Json campaign(const char* status, int contacts) {
+    const Json enrolled = enrollments(contacts);
+    const int people = int(enrolled.size());
     return Json{
         {"name", "Reconnect with fintech founders 🚀"},
         {"goal", "Warm back up the founders I met in 2023, learn who is raising this year and offer "
@@ -58,7 +63,7 @@ Json campaign(const char* status, int people) {
                                     {"delay_days", 0}},
                                Json{{"brief", "Share the article on UPI credit lines 📈"}, {"delay_days", 3}},
                                Json{{"brief", "Ask for 15 minutes"}, {"delay_days", 7}}})},
-        {"enrollments", enrollments(people)}};
+        {"enrollments", enrolled}};
 }
 
 // A campaign page filled from `reply` (held: the ring; a status of 400 and up: the failure); with

@@ -6,6 +6,7 @@
 #include "ui/BusyRing.h"
 #include "ui/CardFrame.h"
 #include "ui/Dialogs.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -65,13 +66,6 @@ QPushButton* filledButton(const QString& name, const QString& text, QWidget* par
     const KeltoTokens& t = KeltoThemeX::tokens();
     ui::fillButton(button, t.accent, t.bg);
     return button;
-}
-
-// The first `lines` lines of a text, with an ellipsis when it goes on.
-QString cutToLines(const QString& text, int lines) {
-    const QStringList all = text.split(QLatin1Char('\n'));
-    if (all.size() <= lines) return text;
-    return all.mid(0, lines).join(QLatin1Char('\n')) + QStringLiteral("\u2026");
 }
 
 // A dialog 640 wide: the title, an optional small line, an optional field label, then a
@@ -230,13 +224,13 @@ QWidget* LearningScreen::buildContent(const LearningRecord& record) {
             card->content()->addWidget(textLabel(QStringLiteral("proposalWhen"),
                                                  QStringLiteral("When: ") + proposal.when, 12, QFont::Normal,
                                                  t.textMuted, card));
-        QLabel* instructions =
-            textLabel(QStringLiteral("proposalInstructions"), cutToLines(proposal.instructions, 8), 13,
-                      QFont::Normal, t.textSecondary, card);
-        // Lines that wrap count too: no more than eight lines show. Anchored to the top so the cut
-        // falls between lines at the foot instead of through the first and last.
-        instructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        instructions->setMaximumHeight(8 * instructions->fontMetrics().lineSpacing());
+        // At most eight lines, wrapped lines counted; a cut ends in an ellipsis. The text's own
+        // line breaks stay breaks.
+        auto* instructions = new ElidedLabel(QString(proposal.instructions)
+                                                 .remove(QLatin1Char('\r'))
+                                                 .replace(QLatin1Char('\n'), QChar(QChar::LineSeparator)),
+                                             8, ui::textFont(13), t.textSecondary, card);
+        instructions->setObjectName(QStringLiteral("proposalInstructions"));
         card->content()->addWidget(instructions);
         auto* row = new QHBoxLayout;
         row->setSpacing(8);

@@ -28,6 +28,7 @@
 namespace {
 
 const QString titleFallback = QStringLiteral("Campaign");
+const QString noPeopleText = QStringLiteral("No people in this campaign yet.");
 const QString noText = QStringLiteral("(the writer is not available right now)");
 
 QLabel* plainLabel(const QString& name, qreal size, QFont::Weight weight, QWidget* parent) {
@@ -278,6 +279,10 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     m_peopleHeading->setText(QStringLiteral("PEOPLE"));
     column->addSpacing(6);
     column->addWidget(m_peopleHeading);
+    // Under the heading, so that a campaign nobody is in yet does not read as a list that failed.
+    m_noPeople = plainLabel(QStringLiteral("noPeople"), 13, QFont::Normal, content);
+    m_noPeople->setText(noPeopleText);
+    column->addWidget(m_noPeople);
     m_people = new EnrollmentListView(new EnrollmentListModel(this), content);
     // The rows run to the page's edges, like the other contact lists.
     column->addWidget(m_people);
@@ -386,7 +391,7 @@ void CampaignScreen::present() {
     const Campaign& c = *m_campaign;
     m_goal->setText(c.goal);
     m_goal->setVisible(!c.goal.isEmpty());
-    m_figures->setText(c.figures());
+    m_figures->setText(ui::keptPieces(c.figures()));
     presentSteps();
 
     const QString& status = c.status;
@@ -406,6 +411,7 @@ void CampaignScreen::present() {
 
     presentPreviews();
     m_people->enrollmentModel()->setEnrollments(c.enrollments);
+    m_noPeople->setVisible(c.enrollmentCount == 0);
 }
 
 void CampaignScreen::presentSteps() {
@@ -442,6 +448,7 @@ void CampaignScreen::restyle() {
     ui::setTextColor(m_error, t.textSecondary);
     ui::setTextColor(m_previewHeading, t.textMuted);
     ui::setTextColor(m_peopleHeading, t.textMuted);
+    ui::setTextColor(m_noPeople, t.textMuted);
     ui::fillButton(m_retry, t.accent, t.bg, QStringLiteral("refresh"));
     outline(m_preview, t, QStringLiteral("visibility"));
     outline(m_add, t, QStringLiteral("person_add"));

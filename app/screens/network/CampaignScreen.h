@@ -83,5 +83,6 @@ private:
     QVBoxLayout* m_previewRows;
     QLabel* m_previewHeading;
     QLabel* m_peopleHeading;
+    QLabel* m_noPeople;
     EnrollmentListView* m_people;
 };

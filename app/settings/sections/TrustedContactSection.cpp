@@ -192,7 +192,7 @@ private:
         if (view.contact) {
             m_avatar->setLetter(view.contact->letter());
             m_name->setText(view.contact->name.isEmpty() ? QStringLiteral("—") : view.contact->name);
-            m_details->setText(view.contact->details());
+            m_details->setText(ui::keptPieces(view.contact->details()));
             m_details->setVisible(!view.contact->details().isEmpty());
         }
     }
