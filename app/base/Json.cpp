@@ -112,17 +112,15 @@ bool mayHoldNegativeZero(std::string_view s) {
 // from its tree. Numbers it cannot hold (beyond 64 bits, out of range), negative zeros and the
 // rare shapes above are declined and go to the full parser.
 FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
-    // One per thread: the run stream is read on a worker thread while other replies are read on
-    // the main one, and a parser keeps its tree between calls.
-    thread_local simdjson::dom::parser parser;
+    static simdjson::dom::parser parser;
     // One level above the limit: simdjson counts the document as a level and lets an empty list
     // or map one deeper through, so the conversion applies the exact limit.
-    thread_local const bool ready = parser.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
+    static const bool ready = parser.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
     if (!ready || mayHoldNegativeZero(utf8)) return FastRead::Declined;
     static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
     const char* text = utf8.data();
     if (!readAhead) {
-        thread_local std::string padded;
+        static std::string padded;
         padded.assign(utf8.data(), utf8.size());
         padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
         text = padded.data();
