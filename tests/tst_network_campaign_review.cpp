@@ -735,51 +735,6 @@ private Q_SLOTS:
         QVERIFY(opener.opened.isEmpty());
     }
 
-    // Approving sends the editor's text, so a blank editor cannot be approved; it can still be
-    // rewritten or skipped, and a message already approved can still be marked sent.
-    void approveNeedsAMessage_data() {
-        QTest::addColumn<QString>("written");
-        QTest::addColumn<QString>("typed"); // "-": the editor left as it came
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<bool>("approvable");
-        QTest::newRow("written text") << "Hi Asha"
-                                      << "-"
-                                      << "review" << true;
-        QTest::newRow("nothing written") << ""
-                                         << "-"
-                                         << "review" << false;
-        QTest::newRow("cleared to blanks") << "Hi Asha"
-                                           << " \n  "
-                                           << "review" << false;
-        QTest::newRow("typed into an empty draft") << ""
-                                                   << "Hello"
-                                                   << "review" << true;
-        QTest::newRow("approved, marked sent without text") << ""
-                                                            << "-"
-                                                            << "ready" << true;
-    }
-    void approveNeedsAMessage() {
-        QFETCH(QString, written);
-        QFETCH(QString, typed);
-        QFETCH(QString, state);
-        QFETCH(bool, approvable);
-        Window w;
-        ReviewTab* tab = openReview(w, Json::array({reviewItem("e1", written, state)}));
-        if (typed != QLatin1String("-")) tab->editor("e1")->setText(typed);
-        const QString name = state == QLatin1String("ready") ? QStringLiteral("reviewMarkSent")
-                                                             : QStringLiteral("reviewApprove");
-        QPushButton* approve = cardButton(tab, "e1", name);
-        QCOMPARE(approve->isEnabled(), approvable);
-        QVERIFY(cardButton(tab, "e1", QStringLiteral("reviewRewrite"))->isEnabled());
-        QVERIFY(cardButton(tab, "e1", QStringLiteral("reviewSkip"))->isEnabled());
-        service->route("POST", decidePath, FakeReply::json(Json::object()));
-        QTest::mouseClick(approve, Qt::LeftButton);
-        if (approvable)
-            QTRY_COMPARE(service->count("POST", decidePath), 1);
-        else
-            QCOMPARE(service->count("POST", decidePath), 0);
-    }
-
     // A failed post keeps the editor with what was typed, and reloads nothing.
     void failedDecisionKeepsTheEditor() {
         Window w;

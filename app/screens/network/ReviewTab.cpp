@@ -76,7 +76,6 @@ public:
         m_editor->setTabChangesFocus(true);
         m_editor->setText(item.text);
         boxLayout->addWidget(m_editor);
-        QObject::connect(m_editor, &QTextEdit::textChanged, this, [this] { enableApprove(); });
 
         // Without a contact the card still says which campaign and what kind of message it is,
         // where the person's row would be; a bare text box reads as a broken card.
@@ -151,10 +150,8 @@ public:
         m_ready = item.ready();
         m_item = item;
         if (firstTime || wasReady != item.ready() || wasManual != item.manual()) restyleApprove();
-        m_deciding = deciding;
-        for (QPushButton* button : {m_rewrite, m_skip})
+        for (QPushButton* button : {m_approve, m_rewrite, m_skip})
             button->setEnabled(!deciding);
-        enableApprove();
     }
 
     void restyle() {
@@ -170,12 +167,6 @@ public:
     }
 
 private:
-    // Approving sends the editor's text: a blank one would go out as an empty message. Marking an
-    // approved message sent sends no text, so it stays open.
-    void enableApprove() {
-        m_approve->setEnabled(!m_deciding && (m_ready || !m_editor->toPlainText().trimmed().isEmpty()));
-    }
-
     void restyleApprove() {
         const KeltoTokens& t = KeltoThemeX::tokens();
         QString icon;
@@ -200,7 +191,6 @@ private:
     QString m_id;
     std::optional<ReviewItem> m_item;
     bool m_ready = false;
-    bool m_deciding = false;
     QVBoxLayout* m_column;
     PersonRow* m_person = nullptr;
     QLabel* m_why;
