@@ -18,9 +18,16 @@ void tint(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
 void fillButton(QPushButton* button, const QColor& fill, const QColor& page, const QString& iconName) {
     const QColor ink = contrast::inkOn(fill);
     button->setProperty("keltoRole", QStringLiteral("primary"));
-    if (!iconName.isEmpty()) button->setIcon(icon(iconName, ink, 18));
-    // The paler fill of a disabled button takes the ink that reads on it.
+    // The paler fill of a disabled button takes the ink that reads on it, its icon too.
     const QColor pale = KeltoTokens::blendOver(fill, 0.4, page);
+    if (!iconName.isEmpty()) {
+        QIcon both;
+        for (const qreal dpr : {1.0, 2.0}) {
+            both.addPixmap(iconPixmap(iconName, ink, 18, dpr), QIcon::Normal);
+            both.addPixmap(iconPixmap(iconName, contrast::inkOn(pale), 18, dpr), QIcon::Disabled);
+        }
+        button->setIcon(both);
+    }
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; padding: 0 18px;"
                                          " min-height: 36px; font-weight: 500; background: %1; color: %3; }"
                                          "QPushButton:disabled { background: %2; color: %4; }")
