@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QStringList>
 #include <QTextCursor>
 #include <QWidget>
 
@@ -71,9 +70,8 @@ QString TextSelection::selectedText() const {
     if (!hasSelection()) return {};
     const Point from = std::min(m_anchor, m_focus);
     const Point to = std::max(m_anchor, m_focus);
-    // Gathered first and joined once: a long text of many pieces would otherwise be copied
-    // again for each piece added.
-    QStringList parts;
+    QString out;
+    bool first = true;
     for (int i = from.block; i <= to.block && i < m_blocks.size(); ++i) {
         RichTextBlock* text = m_blocks[i];
         if (!text) continue;
@@ -83,10 +81,10 @@ QString TextSelection::selectedText() const {
         if (start == end && i != from.block) continue;
         // Blocks are paragraphs apart, as in the markdown they came from, unless one goes on
         // the text above it.
-        if (!parts.isEmpty()) parts << text->joint();
-        parts << text->textBetween(start, end);
+        if (!std::exchange(first, false)) out += text->joint();
+        out += text->textBetween(start, end);
     }
-    return parts.join(QString());
+    return out;
 }
 
 void TextSelection::selectAll() {
