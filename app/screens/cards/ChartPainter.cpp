@@ -25,6 +25,23 @@ double yOf(double value, const ChartPainter::Range& range, double bottom, double
     return bottom - (value - range.lo) / (range.hi - range.lo) * height;
 }
 
+// The value axis of all the series: from their lowest value, or 0 when that is above it, to
+// their highest; never empty.
+ChartPainter::Range rangeOf(const std::vector<std::vector<double>>& series) {
+    ChartPainter::Range r{0, 1};
+    bool any = false;
+    for (const std::vector<double>& values : series) {
+        for (const double value : values) {
+            r.hi = any ? std::max(r.hi, value) : value;
+            r.lo = any ? std::min(r.lo, value) : value;
+            any = true;
+        }
+    }
+    if (any) r.lo = std::min(0.0, r.lo);
+    if (r.hi == r.lo) r.hi = r.lo + 1;
+    return r;
+}
+
 } // namespace
 
 ChartPainter::ChartPainter(QString type, QList<QColor> colors, QColor labelColor, QColor gridColor,
@@ -62,18 +79,7 @@ ChartPainter ChartPainter::fromPayload(const Json& payload, QList<QColor> colors
 }
 
 void ChartPainter::settle(const std::function<QString(int)>& labelAt) {
-    Range r{0, 1};
-    bool any = false;
-    for (const std::vector<double>& values : m_values) {
-        for (const double value : values) {
-            r.hi = any ? std::max(r.hi, value) : value;
-            r.lo = any ? std::min(r.lo, value) : value;
-            any = true;
-        }
-    }
-    if (any) r.lo = std::min(0.0, r.lo);
-    if (r.hi == r.lo) r.hi = r.lo + 1;
-    m_range = r;
+    m_range = rangeOf(m_values);
     if (m_type == QLatin1String("pie")) return;
     const int step = labelStep(m_slots);
     for (int j = 0; j < m_slots; j += step)
@@ -105,17 +111,10 @@ std::vector<double> ChartPainter::valuesOf(const Json& series) {
 }
 
 ChartPainter::Range ChartPainter::range(const std::vector<Json>& series) {
-    std::vector<double> all;
+    std::vector<std::vector<double>> values;
     for (const Json& one : series)
-        for (double value : valuesOf(one))
-            all.push_back(value);
-    Range range{0, 1};
-    if (!all.empty()) {
-        range.hi = *std::max_element(all.begin(), all.end());
-        range.lo = std::min(0.0, *std::min_element(all.begin(), all.end()));
-    }
-    if (range.hi == range.lo) range.hi = range.lo + 1;
-    return range;
+        values.push_back(valuesOf(one));
+    return rangeOf(values);
 }
 
 QList<double> ChartPainter::gridValues(const Range& range) {
