@@ -386,6 +386,53 @@ private Q_SLOTS:
         }
     }
 
+    // A row sizes its answer by hand, after the answer has taken its new text. The blocks that
+    // did not change stay where they are meanwhile: squeezed into the old height and moved back,
+    // every block of a streaming answer would be moved and drawn again at every frame.
+    void finishedBlocksStayPutWhileTheTextGrows_data() {
+        QTest::addColumn<QString>("more");
+        QTest::newRow("longer last paragraph") << QStringLiteral(" and more words").repeated(20);
+        QTest::newRow("new paragraphs") << QStringLiteral("\n\nAnother paragraph.").repeated(4);
+        QTest::newRow("last paragraph gone") << QString();
+    }
+
+    void finishedBlocksStayPutWhileTheTextGrows() {
+        QFETCH(QString, more);
+        auto* view = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        const QString start = QStringLiteral("A long first paragraph with many words. ").repeated(30) +
+                              QStringLiteral("\n\nA short one.\n\nThe last one grows");
+        view->setMarkdown(start);
+        window->resize(700, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        view->setGeometry(0, 0, 600, view->heightForWidth(600));
+        QCoreApplication::processEvents();
+        const QList<RichTextBlock*> blocks =
+            view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        QCOMPARE(blocks.size(), 3);
+        struct Watch : QObject {
+            int moves = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                moves += e->type() == QEvent::Move || e->type() == QEvent::Resize;
+                return false;
+            }
+        } watch;
+        const QRect first = blocks[0]->geometry();
+        const QRect second = blocks[1]->geometry();
+        blocks[0]->installEventFilter(&watch);
+        blocks[1]->installEventFilter(&watch);
+
+        view->setMarkdown(more.isEmpty() ? start.left(start.lastIndexOf(QStringLiteral("\n\n")))
+                                         : start + more);
+        QCOMPARE(watch.moves, 0);
+        QCOMPARE(blocks[0]->geometry(), first);
+        QCOMPARE(blocks[1]->geometry(), second);
+        // The view is as tall as its blocks at once, and the row's own sizing changes nothing.
+        QCOMPARE(view->height(), view->heightForWidth(600));
+        view->setGeometry(0, 0, 600, view->heightForWidth(600));
+        QCOMPARE(watch.moves, 0);
+    }
+
     // A long answer opened with its thread shows its end at once and builds the blocks above it
     // right after, in order; a text arriving meanwhile first builds them all.
     void longAnswerShowsItsEndFirst_data() {

@@ -100,8 +100,13 @@ void MarkdownView::releaseLayout() {
     m_layout->setEnabled(true);
     // A view not placed yet has a made-up width: its blocks wait for the width its row gives them.
     if (!isVisible() || !testAttribute(Qt::WA_Resized)) return;
-    // Placed before anything paints, as a shown block would have been.
-    if (width() > 0) heightForWidth(width());
+    // Placed before anything paints, as a shown block would have been. Laid out into its old
+    // height, the blocks would be squeezed or stretched to fit it, and moved back once the row
+    // gives the view its new height: every block would move and be drawn again twice a frame.
+    if (width() > 0) {
+        const int needed = heightForWidth(width());
+        if (needed != height()) resize(width(), needed);
+    }
     m_layout->activate();
 }
 
