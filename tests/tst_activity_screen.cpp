@@ -3,6 +3,7 @@
 #include "screens/work/WorkScreen.h"
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -14,30 +15,16 @@
 #include <QAbstractItemModelTester>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
-// A window like the root view's: the page stack with a home page and the screen pushed over it.
-struct ActivityWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
+// The screen pushed over the home page of a window like the root view's.
+struct ActivityWindow : PageWindow {
     QPointer<ActivityScreen> screen;
 
-    explicit ActivityWindow(AppState* state, int tab = ActivityScreen::did) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        window.resize(720, 800);
-        window.show();
-        screen = new ActivityScreen(state, tab);
-        Navigator::push(home, screen);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    explicit ActivityWindow(AppState* state, int tab = ActivityScreen::did)
+        : PageWindow({720, 800}) {
+        screen = push(new ActivityScreen(state, tab));
     }
     RowListView* list(ActivityScreen::Tab tab) const {
         screen->setCurrentTab(tab);

@@ -3,6 +3,7 @@
 #include "screens/computer/ReceiptList.h"
 #include "state/ComputerCalls.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -23,34 +24,16 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
-// A window like the root view's: the page stack with a home page, the screen pushed over it, and
-// the notice host.
-struct ComputerWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
-    NoticeHost* host;
+// The screen pushed over the home page of a window like the root view's.
+struct ComputerWindow : PageWindow {
     QPointer<ComputerScreen> screen;
 
-    explicit ComputerWindow(AppState* state, int tab = 0, int width = 1000) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(width, 760);
-        window.show();
-        screen = new ComputerScreen(state, tab);
-        Navigator::push(home, screen);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    explicit ComputerWindow(AppState* state, int tab = 0, int width = 1000)
+        : PageWindow({width, 760}) {
+        screen = push(new ComputerScreen(state, tab));
     }
     template <typename T> T* find(const char* name) const {
         return screen ? screen->findChild<T*>(QLatin1String(name)) : nullptr;

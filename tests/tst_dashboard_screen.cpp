@@ -4,6 +4,7 @@
 #include "screens/dashboards/SectionFrames.h"
 #include "screens/topbar/DashboardsMenu.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -14,9 +15,7 @@
 
 #include <QMenu>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
 
@@ -40,25 +39,13 @@ Json withSections(std::initializer_list<std::string> kinds, Json base = Json::ob
     return base;
 }
 
-// The page stack of a window with a home page, the dashboard pushed over it.
-struct DashboardWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
+// The screen pushed over the home page of a window like the root view's.
+struct DashboardWindow : PageWindow {
     QPointer<DashboardScreen> screen;
 
-    DashboardWindow(AppState* state, const QString& category, int width = 1000) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        window.resize(width, 900);
-        window.show();
-        screen = new DashboardScreen(state, category);
-        Navigator::push(home, screen);
+    DashboardWindow(AppState* state, const QString& category, int width = 1000)
+        : PageWindow({width, 900}) {
+        screen = push(new DashboardScreen(state, category));
     }
     template <typename T = QWidget> T* find(const char* name) const {
         return screen ? screen->findChild<T*>(QLatin1String(name)) : nullptr;

@@ -1,5 +1,6 @@
 #include "screens/ideas/IdeasScreen.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -8,36 +9,17 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
-// A window like the root view's: the page stack with a home page, the page pushed over it, and
-// the notice host.
-struct IdeasWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
-    NoticeHost* host;
+// The screen pushed over the home page of a window like the root view's.
+struct IdeasWindow : PageWindow {
     QPointer<IdeasScreen> screen;
 
-    explicit IdeasWindow(AppState* state) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(720, 800);
-        window.show();
-        screen = new IdeasScreen(state);
-        Navigator::push(home, screen);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    explicit IdeasWindow(AppState* state)
+        : PageWindow({720, 800}) {
+        screen = push(new IdeasScreen(state));
     }
     QList<QWidget*> tiles() const { return screen->findChildren<QWidget*>(QStringLiteral("ideaTile")); }
     QToolButton* lookAgain() const { return screen->findChild<QToolButton*>(QStringLiteral("lookAgain")); }

@@ -6,6 +6,7 @@
 #include "screens/network/TripsTab.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -24,8 +25,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -40,31 +39,13 @@ Json parse(const char* text) {
     return Json::parse(text);
 }
 
-// A window like the root view's: the page stack with a home page, the screen pushed over it at a
-// tab, and a notice host whose clock the test moves.
-struct NetworkWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
-    NoticeHost* host;
-    qint64 now = 0;
+// The screen pushed over the home page of a window like the root view's.
+struct NetworkWindow : PageWindow {
     QPointer<NetworkScreen> screen;
 
-    NetworkWindow(AppState* state, int tab) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([this] { return now; });
-        window.resize(820, 760);
-        window.show();
-        screen = new NetworkScreen(state, tab, false);
-        Navigator::push(home, screen);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    NetworkWindow(AppState* state, int tab)
+        : PageWindow({820, 760}) {
+        screen = push(new NetworkScreen(state, tab, false));
     }
     template <typename T> T* find(const QString& name = {}) const { return window.findChild<T*>(name); }
     PersonSheet* sheet() const { return find<PersonSheet>(); }

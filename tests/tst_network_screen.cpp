@@ -6,6 +6,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -23,11 +24,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -35,31 +34,13 @@ const QString overviewPath = QStringLiteral("/api/network/overview");
 const QString todayPath = QStringLiteral("/api/network/today");
 const QString contactsPath = QStringLiteral("/api/network/contacts");
 
-// A window like the root view's: the page stack with a home page, the screen pushed over it, and
-// a notice host whose clock the test moves.
-struct NetworkWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
-    NoticeHost* host;
-    qint64 now = 0;
+// The screen pushed over the home page of a window like the root view's.
+struct NetworkWindow : PageWindow {
     QPointer<NetworkScreen> screen;
 
-    NetworkWindow(AppState* state, int tab = 0) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([this] { return now; });
-        window.resize(820, 760);
-        window.show();
-        screen = new NetworkScreen(state, tab, false);
-        Navigator::push(home, screen);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    NetworkWindow(AppState* state, int tab = 0)
+        : PageWindow({820, 760}) {
+        screen = push(new NetworkScreen(state, tab, false));
     }
     template <typename T = QWidget> T* child(const QString& name) const {
         return screen ? screen->findChild<T*>(name) : nullptr;

@@ -4,6 +4,7 @@
 #include "screens/work/WorkScreen.h"
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -20,11 +21,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTimeZone>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -40,30 +39,13 @@ const Json someWatches = Json::parse(
 const Json someReminders =
     Json::parse(R"([{"id": "r1", "text": "Renew the passport", "status": "pending"}])");
 
-// A window like the root view's: the page stack with a home page, the screen pushed over it, and
-// the notice host.
-struct WorkWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
-    NoticeHost* host;
+// The screen pushed over the home page of a window like the root view's.
+struct WorkWindow : PageWindow {
     QPointer<WorkScreen> screen;
 
-    WorkWindow(AppState* state, int tab = 0) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        home = new QWidget(stack);
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(720, 800);
-        window.show();
-        screen = new WorkScreen(state, tab);
-        Navigator::push(home, screen);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    WorkWindow(AppState* state, int tab = 0)
+        : PageWindow({720, 800}) {
+        screen = push(new WorkScreen(state, tab));
     }
     RowListView* list(WorkScreen::Tab tab) const {
         screen->setCurrentTab(tab);
