@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -236,6 +237,71 @@ QList<QPointF> ChartPainter::lineOutline(const QSizeF& size, int slotTotal, cons
     return out;
 }
 
+QPolygonF ChartPainter::lineBand(const QList<QPointF>& outline, double penWidth) {
+    if (outline.isEmpty()) return {};
+    // The stroke's highest and lowest reach, taken four times across each pixel column: the
+    // stroke is the union of a disc at each point and a strip along each segment, both half the
+    // pen wide.
+    constexpr int perPixel = 4;
+    const double half = penWidth / 2;
+    const int first = int(std::floor((outline.front().x() - half) * perPixel));
+    const int last = int(std::ceil((outline.back().x() + half) * perPixel));
+    const std::size_t count = std::size_t(last - first + 1);
+    std::vector<double> top(count, std::numeric_limits<double>::infinity());
+    std::vector<double> bottom(count, -std::numeric_limits<double>::infinity());
+    const auto xAt = [](int sample) { return (sample + 0.5) / perPixel; };
+    // The samples whose x lies from `from` to `to`.
+    const auto samples = [&](double from, double to) {
+        return std::pair{std::max(first, int(std::ceil(from * perPixel - 0.5))),
+                         std::min(last, int(std::floor(to * perPixel - 0.5)))};
+    };
+    const auto reach = [&](int sample, double high, double low) {
+        const std::size_t at = std::size_t(sample - first);
+        top[at] = std::min(top[at], high);
+        bottom[at] = std::max(bottom[at], low);
+    };
+    const auto disc = [&](const QPointF& centre) {
+        const auto [from, to] = samples(centre.x() - half, centre.x() + half);
+        for (int sample = from; sample <= to; ++sample) {
+            const double aside = xAt(sample) - centre.x();
+            const double upDown = std::sqrt(std::max(0.0, half * half - aside * aside));
+            reach(sample, centre.y() - upDown, centre.y() + upDown);
+        }
+    };
+    const auto strip = [&](const QPointF& a, const QPointF& b) {
+        const QPointF along = b - a;
+        const double length = std::hypot(along.x(), along.y());
+        if (length == 0) return;
+        // Each side of the strip is the segment moved half the pen wide, across it.
+        const QPointF across = QPointF(along.y(), -along.x()) * (half / length);
+        for (const QPointF& side : {across, -across}) {
+            const QPointF from = a + side, to = b + side;
+            if (to.x() <= from.x()) continue;
+            const auto [left, right] = samples(from.x(), to.x());
+            for (int sample = left; sample <= right; ++sample) {
+                const double y =
+                    from.y() + (to.y() - from.y()) * (xAt(sample) - from.x()) / (to.x() - from.x());
+                reach(sample, y, y);
+            }
+        }
+    };
+    disc(outline.front());
+    for (qsizetype i = 1; i < outline.size(); ++i) {
+        strip(outline[i - 1], outline[i]);
+        disc(outline[i]);
+    }
+    // The top edge left to right, then the bottom edge back.
+    QPolygonF band;
+    band.reserve(2 * qsizetype(count));
+    for (int sample = first; sample <= last; ++sample)
+        if (const std::size_t at = std::size_t(sample - first); top[at] <= bottom[at])
+            band << QPointF(xAt(sample), top[at]);
+    for (int sample = last; sample >= first; --sample)
+        if (const std::size_t at = std::size_t(sample - first); top[at] <= bottom[at])
+            band << QPointF(xAt(sample), bottom[at]);
+    return band;
+}
+
 QList<ChartPainter::Slice> ChartPainter::slices(const std::vector<double>& values) {
     double total = 0;
     for (double value : values)
@@ -302,18 +368,16 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
             // Past about one point per pixel column only the column's extremes can be seen.
             const bool dense = std::min(qsizetype(n), qsizetype(values.size())) > 2 * (w - kLeft - kRight);
             const QList<QPointF> drawn = lineOutline(size, n, values, r);
-            p.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
+            const QPen pen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             if (dense) {
-                // Separate segments: one path of many overlapping turns is far costlier to stroke.
-                QList<QLineF> segments;
-                segments.reserve(drawn.size());
-                for (qsizetype j = 1; j < drawn.size(); ++j)
-                    segments << QLineF(drawn[j - 1], drawn[j]);
-                p.drawLines(segments.data(), int(segments.size()));
-            } else {
-                p.drawPolyline(drawn.data(), int(drawn.size()));
+                p.setPen(Qt::NoPen);
+                p.setBrush(color);
+                p.drawPolygon(lineBand(drawn, pen.widthF()));
+                continue;
             }
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(drawn.data(), int(drawn.size()));
             // Dots closer than their own size would only thicken the line.
             if ((w - kLeft - kRight) / n < 7) continue;
             p.setPen(Qt::NoPen);

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -64,6 +65,10 @@ public:
     // point per pixel column their columnExtremes, found in one pass over the values.
     static QList<QPointF> lineOutline(const QSizeF& size, int slotTotal, const std::vector<double>& values,
                                       const Range& range);
+    // What a line stroked `penWidth` wide with round ends covers, from its outline, as one shape
+    // through the middle of each pixel column it reaches: filled, a dense line costs a few edges
+    // per column to paint instead of a stroke of many overlapping turns.
+    static QPolygonF lineBand(const QList<QPointF>& outline, double penWidth);
     // The slices of a pie, in order; none when the values add up to 0 or less.
     static QList<Slice> slices(const std::vector<double>& values);
 
