@@ -64,14 +64,14 @@ QString longParagraph(int kb) {
     return repeated(QStringLiteral("word "), kb * 1024 / 5);
 }
 
-Json chartOf(int points) {
+Json chartOf(const char* type, int points) {
     Json values = Json::array();
     Json labels = Json::array();
     for (int i = 0; i < points; ++i) {
         values.push_back(double((i * 7919) % 1000) - 300.0);
         labels.push_back("p" + std::to_string(i));
     }
-    return Json{{"type", "line"},
+    return Json{{"type", type},
                 {"title", "Points"},
                 {"labels", labels},
                 {"series", Json::array({{{"name", "a"}, {"values", values}}})}};
@@ -240,7 +240,14 @@ const std::vector<Shape>& shapes() {
         {"one-paragraph answer", "KB", 128, from(longParagraph, answerShape)},
         {"one-paragraph answer", "KB", 2900, from(longParagraph, answerShape), {1}},
         {"chart, 3 paints", "points", 25000,
-         from(chartOf, [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},
+         from([](int n) { return chartOf("line", n); },
+              [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},
+        {"bar chart, 3 paints", "bars", 25000,
+         from([](int n) { return chartOf("bar", n); },
+              [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},
+        {"pie chart, 3 paints", "slices", 25000,
+         from([](int n) { return chartOf("pie", n); },
+              [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},
         {"form", "fields", 500, from(formOf, [](AppState& s, const Json& p) { cardShape(s, "form", p); })},
         {"stats", "entries", 1000,
          from(statsOf, [](AppState& s, const Json& p) { cardShape(s, "stats", p); })},

@@ -270,6 +270,46 @@ private Q_SLOTS:
         QCOMPARE(ChartPainter::slices(values), slices);
     }
 
+    // Slices too thin for a wedge of their own still show, each in its colour, however many there
+    // are: a half of one slice beside a half of a thousand thin ones, and a pie of thin ones only.
+    void thinPieSlicesShow_data() {
+        QTest::addColumn<int>("thinSlices");
+        QTest::addColumn<bool>("halfWedge");
+        QTest::newRow("half a wedge, half thin") << 1000 << true;
+        QTest::newRow("only thin slices") << 100000 << false;
+    }
+    void thinPieSlicesShow() {
+        QFETCH(int, thinSlices);
+        QFETCH(bool, halfWedge);
+        Json values = Json::array();
+        if (halfWedge) values.push_back(thinSlices);
+        for (int i = 0; i < thinSlices; ++i)
+            values.push_back(1);
+        const QList<QColor> colors{Qt::red, Qt::green, Qt::blue};
+        ChartPainter chart(QStringLiteral("pie"), {}, {Json{{"values", values}}}, colors, Qt::black, Qt::gray,
+                           QString());
+        QImage image(212, 212, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        chart.paint(painter, image.size());
+        painter.end();
+        // The ring runs from 55 to 100 pixels out from the middle at (106, 106).
+        QCOMPARE(image.pixelColor(106, 106).alpha(), 0);
+        QCOMPARE(image.pixelColor(106 + 40, 106).alpha(), 0);
+        QCOMPARE(image.pixelColor(106 + 103, 106).alpha(), 0);
+        if (halfWedge) QCOMPARE(image.pixelColor(106 + 80, 106), QColor(Qt::red));
+        // Around the thin half, the colours of the slices there, in turn.
+        QSet<QRgb> seen;
+        for (int step = 0; step < 90; ++step) {
+            const double angle = qDegreesToRadians(halfWedge ? 181.0 + 2 * step : 4.0 * step);
+            const QColor color =
+                image.pixelColor(qRound(106 + 80 * std::sin(angle)), qRound(106 - 80 * std::cos(angle)));
+            QCOMPARE(color.alpha(), 255);
+            seen << color.rgb();
+        }
+        QCOMPARE(seen, (QSet<QRgb>{QColor(Qt::red).rgb(), QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
+    }
+
     void legendTexts_data() {
         QTest::addColumn<Json>("payload");
         QTest::addColumn<QStringList>("texts");

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -442,16 +443,21 @@ void ChartPainter::paintPie(QPainter& p, const QSizeF& size) const {
     QImage layer((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
-    QPainter lp(&layer);
-    lp.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(size.width() / 2, size.height() / 2);
     const double radius = std::min(size.width(), size.height()) / 2 - 6;
     const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    // A slice under a degree would be one more wedge pointing at the middle, and thousands of
+    // those cost far more to fill than the pie has pixels: they are painted pixel by pixel, each
+    // pixel of the ring taking the last thin slice at its angle, to the rim's resolution.
+    const auto thin = [](const Slice& part) { return qRound(part.sweep * 16) < 16; };
+    if (radius > 0 && std::any_of(parts.begin(), parts.end(), thin))
+        paintThinSlices(layer, centre, radius, parts, thin);
+    QPainter lp(&layer);
+    lp.setRenderHint(QPainter::Antialiasing);
     lp.setPen(Qt::NoPen);
-    for (int i = 0; i < parts.size(); ++i) {
-        // A slice too thin for the angles the painter takes covers nothing.
-        if (qRound(parts[i].sweep * 16) == 0) continue;
-        lp.setBrush(colorAt(i));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (thin(parts[i])) continue;
+        lp.setBrush(colorAt(int(i)));
         // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
         lp.drawPie(box, qRound((90 - parts[i].start) * 16), -qRound(parts[i].sweep * 16));
     }
@@ -460,4 +466,46 @@ void ChartPainter::paintPie(QPainter& p, const QSizeF& size) const {
     lp.drawEllipse(centre, 0.55 * radius, 0.55 * radius);
     lp.end();
     p.drawImage(QPointF(0, 0), layer);
+}
+
+void ChartPainter::paintThinSlices(QImage& layer, const QPointF& centre, double radius,
+                                   const QList<Slice>& parts,
+                                   const std::function<bool(const Slice&)>& thin) const {
+    const double dpr = layer.devicePixelRatio();
+    // The ring in steps of about a pixel at its rim, each with the last thin slice over it.
+    const int steps = std::max(1, int(std::ceil(2 * M_PI * radius * dpr)));
+    std::vector<qsizetype> over(std::size_t(steps), -1);
+    const auto stepOf = [steps](double degrees) { return int(std::floor(degrees / 360 * steps)); };
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!thin(parts[i])) continue;
+        const double from = std::min(parts[i].start, parts[i].start + parts[i].sweep);
+        const double to = std::max(parts[i].start, parts[i].start + parts[i].sweep);
+        // A slice narrower than a step still shows in the step it ends in.
+        for (int step = std::min(stepOf(from) + 1, stepOf(to)); step <= stepOf(to); ++step)
+            over[std::size_t(((step % steps) + steps) % steps)] = i;
+    }
+    // The pixels of the ring; the hole is cleared afterwards, so its middle is left out.
+    const double inner = 0.5 * radius;
+    const int top = std::max(0, int(std::floor((centre.y() - radius - 1) * dpr)));
+    const int bottom = std::min(layer.height() - 1, int(std::ceil((centre.y() + radius + 1) * dpr)));
+    const int left = std::max(0, int(std::floor((centre.x() - radius - 1) * dpr)));
+    const int right = std::min(layer.width() - 1, int(std::ceil((centre.x() + radius + 1) * dpr)));
+    for (int row = top; row <= bottom; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(row));
+        const double y = (row + 0.5) / dpr - centre.y();
+        for (int column = left; column <= right; ++column) {
+            const double x = (column + 0.5) / dpr - centre.x();
+            const double distance = std::hypot(x, y);
+            // Smoothed at the rim: the share of the pixel inside it.
+            const double cover = std::clamp((radius - distance) * dpr + 0.5, 0.0, 1.0);
+            if (cover <= 0 || distance < inner) continue;
+            double degrees = qRadiansToDegrees(std::atan2(x, -y));
+            if (degrees < 0) degrees += 360;
+            const qsizetype slice = over[std::size_t(std::clamp(stepOf(degrees), 0, steps - 1))];
+            if (slice < 0) continue;
+            const QColor color = colorAt(int(slice));
+            line[column] =
+                qPremultiply(qRgba(color.red(), color.green(), color.blue(), qRound(color.alpha() * cover)));
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QImage;
 class QPainter;
 
 // Paints a bar, line or pie chart into a box. The geometry lives in the static functions so that
@@ -78,6 +79,8 @@ private:
     void settle(const std::function<QString(int)>& labelAt);
     void paintAxes(QPainter& painter, const QSizeF& size) const;
     void paintPie(QPainter& painter, const QSizeF& size) const;
+    void paintThinSlices(QImage& layer, const QPointF& centre, double radius, const QList<Slice>& parts,
+                         const std::function<bool(const Slice&)>& thin) const;
     QColor colorAt(int index) const;
 
     QString m_type;
