@@ -170,6 +170,14 @@ ChatMessagePtr runMessage(int n) {
     return m;
 }
 
+// An answer with one chart card of `points` points, as a run leaves it.
+ChatMessagePtr chartMessage(int points) {
+    ChatMessagePtr m = ChatMessage::assistant();
+    m->setText(QStringLiteral("Here is the chart."));
+    m->cards << CardData{QStringLiteral("chart"), chartOf("line", points), QStringLiteral("c"), true};
+    return m;
+}
+
 void runShape(AppState& state, const ChatMessagePtr& m) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -252,6 +260,7 @@ const std::vector<Shape>& shapes() {
         {"stats", "entries", 1000,
          from(statsOf, [](AppState& s, const Json& p) { cardShape(s, "stats", p); })},
         {"run row", "of each part", 500, from(runMessage, runShape)},
+        {"chart in a row", "points", 25000, from(chartMessage, runShape)},
     };
     return all;
 }

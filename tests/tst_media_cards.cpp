@@ -356,6 +356,40 @@ private Q_SLOTS:
                  canvas ? QStringList{} : QStringList{QStringLiteral("No data")});
     }
 
+    // The chart is painted once and kept; a new width or a new theme paints it anew, as a chart
+    // made then would be.
+    void chartPictureFollowsSizeAndTheme() {
+        const KeltoTheme before = KeltoThemeX::current();
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QString(), false));
+        const CardData card = cardOf("chart", parsed(R"({"type": "line", "labels": ["a", "b", "c"],
+            "series": [{"values": [3, -1, 4]}, {"values": [1, 5, 9]}]})"));
+        const auto picture = [](CardView& view) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            view.layout()->activate();
+            auto* canvas = view.findChild<QWidget*>(QStringLiteral("chartCanvas"));
+            return canvas ? canvas->grab().toImage() : QImage();
+        };
+        const auto fresh = [&](int width) {
+            CardView view(*state, card);
+            view.resize(width, 400);
+            return picture(view);
+        };
+        CardView view(*state, card);
+        view.resize(400, 400);
+        const QImage narrow = picture(view);
+        QVERIFY(!narrow.isNull());
+        QCOMPARE(narrow, fresh(400));
+        view.resize(600, 400);
+        const QImage wide = picture(view);
+        QVERIFY(wide.width() > narrow.width());
+        QCOMPARE(wide, fresh(600));
+        KeltoThemeX::apply(buildTheme(Brightness::Dark, QString(), false));
+        const QImage dark = picture(view);
+        QVERIFY(dark != wide);
+        QCOMPARE(dark, fresh(600));
+        KeltoThemeX::apply(before);
+    }
+
     void mapAddresses_data() {
         QTest::addColumn<Json>("payload");
         QTest::addColumn<QString>("picture"); // "~" stands for the service base
