@@ -276,6 +276,8 @@ int child(int argc, char** argv, const Shape& shape, int n) {
     markdownShape(*bed.state,
                   QStringLiteral("# Warm\n\nA **short** text with a [link](https://example.com)."));
     cardShape(*bed.state, "stats", statsOf(3));
+    // A card header's icon comes from the icon font, loaded on its first use.
+    cardShape(*bed.state, "chart", chartOf("line", 3));
     longestStep = 0;
     QElapsedTimer timer;
     timer.start();
