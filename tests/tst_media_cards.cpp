@@ -184,6 +184,38 @@ private Q_SLOTS:
         QCOMPARE(ChartPainter::gridTexts({lo, hi}), texts);
     }
 
+    // Where the values cross zero between two grid lines, zero gets a label on its line, and a
+    // grid label it would touch makes way.
+    void axisLabelsNameZero_data() {
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("zero near a grid line")
+            << -150000.0 << 120000.0 << QStringList{"-1.5L", "-82.5k", "0", "52.5k", "1.2L"};
+        QTest::newRow("zero between grid lines")
+            << -30.0 << 50.0 << QStringList{"-30", "-10", "0", "10", "30", "50"};
+        QTest::newRow("zero on a grid line")
+            << -100.0 << 300.0 << QStringList{"-100", "0", "100", "200", "300"};
+        QTest::newRow("from zero up") << 0.0 << 8.0 << QStringList{"0", "2", "4", "6", "8"};
+        QTest::newRow("below zero only") << -8.0 << -4.0 << QStringList{"-8", "-7", "-6", "-5", "-4"};
+    }
+    void axisLabelsNameZero() {
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(QStringList, texts);
+        const QSizeF size(560, 220);
+        const ChartPainter::Range range{lo, hi};
+        const QList<ChartPainter::AxisLabel> labels = ChartPainter::axisLabels(size, range, 13);
+        QStringList shown;
+        for (const ChartPainter::AxisLabel& label : labels)
+            shown << label.text;
+        QCOMPARE(shown, texts);
+        // Zero's label sits on the line that bars hang from.
+        if (lo < 0 && hi > 0)
+            QCOMPARE(labels[texts.indexOf(QStringLiteral("0"))].y,
+                     ChartPainter::barRect(size, 1, 0, 0, 1, hi, range).bottom());
+    }
+
     void slotsAndLabelStep_data() {
         QTest::addColumn<int>("slotCount");
         QTest::addColumn<int>("step");

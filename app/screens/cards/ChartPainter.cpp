@@ -139,6 +139,26 @@ QStringList ChartPainter::gridTexts(const Range& range) {
     return texts;
 }
 
+QList<ChartPainter::AxisLabel> ChartPainter::axisLabels(const QSizeF& size, const Range& range,
+                                                        double textHeight) {
+    const double height = size.height() - kTop - kBottom;
+    const double bottom = size.height() - kBottom;
+    const QList<double> values = gridValues(range);
+    const QStringList texts = gridTexts(range);
+    const bool crossesZero = range.lo < 0 && range.hi > 0 && !values.contains(0.0);
+    const double zeroY = yOf(0, range, bottom, height);
+    QList<AxisLabel> labels;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const double y = bottom - height * double(i) / 4;
+        if (crossesZero && std::abs(zeroY - y) < textHeight) continue;
+        labels << AxisLabel{texts[i], y};
+    }
+    if (crossesZero) labels << AxisLabel{QStringLiteral("0"), zeroY};
+    // From the bottom up.
+    std::sort(labels.begin(), labels.end(), [](const AxisLabel& a, const AxisLabel& b) { return a.y > b.y; });
+    return labels;
+}
+
 int ChartPainter::slotCount(const QStringList& labels, const std::vector<Json>& series) {
     if (!labels.isEmpty()) return int(labels.size());
     return series.empty() ? 0 : int(valuesOf(series.front()).size());
@@ -340,16 +360,17 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     const Range& r = m_range;
     p.setFont(cards::cardFont(10));
     const QFontMetricsF metrics(p.font());
-    const QStringList ticks = gridTexts(r);
-    for (int i = 0; i < ticks.size(); ++i) {
+    p.setPen(QPen(m_gridColor, 1));
+    for (int i = 0; i <= 4; ++i) {
         const double y = bottom - plotH * i / 4;
-        p.setPen(QPen(m_gridColor, 1));
         p.drawLine(QPointF(kLeft, y), QPointF(w - kRight, y));
-        const QString label = m_unit + ticks[i];
+    }
+    p.setPen(m_labelColor);
+    for (const AxisLabel& tick : axisLabels(size, r, metrics.height())) {
+        const QString label = m_unit + tick.text;
         const double lw = metrics.horizontalAdvance(label);
-        p.setPen(m_labelColor);
-        p.drawText(QRectF(kLeft - lw - 6, y - metrics.height() / 2, lw, metrics.height()), Qt::AlignCenter,
-                   label);
+        p.drawText(QRectF(kLeft - lw - 6, tick.y - metrics.height() / 2, lw, metrics.height()),
+                   Qt::AlignCenter, label);
     }
     if (r.lo < 0) {
         // Bars below zero hang from a line of their own, not from a grid line that may be far off.
