@@ -64,14 +64,14 @@ QString longParagraph(int kb) {
     return repeated(QStringLiteral("word "), kb * 1024 / 5);
 }
 
-Json chartOf(int points) {
+Json chartOf(const char* type, int points) {
     Json values = Json::array();
     Json labels = Json::array();
     for (int i = 0; i < points; ++i) {
         values.push_back(double((i * 7919) % 1000) - 300.0);
         labels.push_back("p" + std::to_string(i));
     }
-    return Json{{"type", "line"},
+    return Json{{"type", type},
                 {"title", "Points"},
                 {"labels", labels},
                 {"series", Json::array({{{"name", "a"}, {"values", values}}})}};
@@ -170,6 +170,14 @@ ChatMessagePtr runMessage(int n) {
     return m;
 }
 
+// An answer with one chart card of `points` points, as a run leaves it.
+ChatMessagePtr chartMessage(int points) {
+    ChatMessagePtr m = ChatMessage::assistant();
+    m->setText(QStringLiteral("Here is the chart."));
+    m->cards << CardData{QStringLiteral("chart"), chartOf("line", points), QStringLiteral("c"), true};
+    return m;
+}
+
 void runShape(AppState& state, const ChatMessagePtr& m) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -240,11 +248,19 @@ const std::vector<Shape>& shapes() {
         {"one-paragraph answer", "KB", 128, from(longParagraph, answerShape)},
         {"one-paragraph answer", "KB", 2900, from(longParagraph, answerShape), {1}},
         {"chart, 3 paints", "points", 25000,
-         from(chartOf, [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},
+         from([](int n) { return chartOf("line", n); },
+              [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},
+        {"bar chart, 3 paints", "bars", 25000,
+         from([](int n) { return chartOf("bar", n); },
+              [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},
+        {"pie chart, 3 paints", "slices", 25000,
+         from([](int n) { return chartOf("pie", n); },
+              [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},
         {"form", "fields", 500, from(formOf, [](AppState& s, const Json& p) { cardShape(s, "form", p); })},
         {"stats", "entries", 1000,
          from(statsOf, [](AppState& s, const Json& p) { cardShape(s, "stats", p); })},
         {"run row", "of each part", 500, from(runMessage, runShape)},
+        {"chart in a row", "points", 25000, from(chartMessage, runShape)},
     };
     return all;
 }
@@ -260,6 +276,8 @@ int child(int argc, char** argv, const Shape& shape, int n) {
     markdownShape(*bed.state,
                   QStringLiteral("# Warm\n\nA **short** text with a [link](https://example.com)."));
     cardShape(*bed.state, "stats", statsOf(3));
+    // A card header's icon comes from the icon font, loaded on its first use.
+    cardShape(*bed.state, "chart", chartOf("line", 3));
     longestStep = 0;
     QElapsedTimer timer;
     timer.start();

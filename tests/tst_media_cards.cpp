@@ -184,6 +184,38 @@ private Q_SLOTS:
         QCOMPARE(ChartPainter::gridTexts({lo, hi}), texts);
     }
 
+    // Where the values cross zero between two grid lines, zero gets a label on its line, and a
+    // grid label it would touch makes way.
+    void axisLabelsNameZero_data() {
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("zero near a grid line")
+            << -150000.0 << 120000.0 << QStringList{"-1.5L", "-82.5k", "0", "52.5k", "1.2L"};
+        QTest::newRow("zero between grid lines")
+            << -30.0 << 50.0 << QStringList{"-30", "-10", "0", "10", "30", "50"};
+        QTest::newRow("zero on a grid line")
+            << -100.0 << 300.0 << QStringList{"-100", "0", "100", "200", "300"};
+        QTest::newRow("from zero up") << 0.0 << 8.0 << QStringList{"0", "2", "4", "6", "8"};
+        QTest::newRow("below zero only") << -8.0 << -4.0 << QStringList{"-8", "-7", "-6", "-5", "-4"};
+    }
+    void axisLabelsNameZero() {
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(QStringList, texts);
+        const QSizeF size(560, 220);
+        const ChartPainter::Range range{lo, hi};
+        const QList<ChartPainter::AxisLabel> labels = ChartPainter::axisLabels(size, range, 13);
+        QStringList shown;
+        for (const ChartPainter::AxisLabel& label : labels)
+            shown << label.text;
+        QCOMPARE(shown, texts);
+        // Zero's label sits on the line that bars hang from.
+        if (lo < 0 && hi > 0)
+            QCOMPARE(labels[texts.indexOf(QStringLiteral("0"))].y,
+                     ChartPainter::barRect(size, 1, 0, 0, 1, hi, range).bottom());
+    }
+
     void slotsAndLabelStep_data() {
         QTest::addColumn<int>("slotCount");
         QTest::addColumn<int>("step");
@@ -270,6 +302,46 @@ private Q_SLOTS:
         QCOMPARE(ChartPainter::slices(values), slices);
     }
 
+    // Slices too thin for a wedge of their own still show, each in its colour, however many there
+    // are: a half of one slice beside a half of a thousand thin ones, and a pie of thin ones only.
+    void thinPieSlicesShow_data() {
+        QTest::addColumn<int>("thinSlices");
+        QTest::addColumn<bool>("halfWedge");
+        QTest::newRow("half a wedge, half thin") << 1000 << true;
+        QTest::newRow("only thin slices") << 100000 << false;
+    }
+    void thinPieSlicesShow() {
+        QFETCH(int, thinSlices);
+        QFETCH(bool, halfWedge);
+        Json values = Json::array();
+        if (halfWedge) values.push_back(thinSlices);
+        for (int i = 0; i < thinSlices; ++i)
+            values.push_back(1);
+        const QList<QColor> colors{Qt::red, Qt::green, Qt::blue};
+        ChartPainter chart(QStringLiteral("pie"), {}, {Json{{"values", values}}}, colors, Qt::black, Qt::gray,
+                           QString());
+        QImage image(212, 212, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        chart.paint(painter, image.size());
+        painter.end();
+        // The ring runs from 55 to 100 pixels out from the middle at (106, 106).
+        QCOMPARE(image.pixelColor(106, 106).alpha(), 0);
+        QCOMPARE(image.pixelColor(106 + 40, 106).alpha(), 0);
+        QCOMPARE(image.pixelColor(106 + 103, 106).alpha(), 0);
+        if (halfWedge) QCOMPARE(image.pixelColor(106 + 80, 106), QColor(Qt::red));
+        // Around the thin half, the colours of the slices there, in turn.
+        QSet<QRgb> seen;
+        for (int step = 0; step < 90; ++step) {
+            const double angle = qDegreesToRadians(halfWedge ? 181.0 + 2 * step : 4.0 * step);
+            const QColor color =
+                image.pixelColor(qRound(106 + 80 * std::sin(angle)), qRound(106 - 80 * std::cos(angle)));
+            QCOMPARE(color.alpha(), 255);
+            seen << color.rgb();
+        }
+        QCOMPARE(seen, (QSet<QRgb>{QColor(Qt::red).rgb(), QColor(Qt::green).rgb(), QColor(Qt::blue).rgb()}));
+    }
+
     void legendTexts_data() {
         QTest::addColumn<Json>("payload");
         QTest::addColumn<QStringList>("texts");
@@ -314,6 +386,40 @@ private Q_SLOTS:
         QCOMPARE(view.findChild<QWidget*>(QStringLiteral("chartCanvas")) != nullptr, canvas);
         QCOMPARE(textsOf(view, QStringLiteral("chartEmpty")),
                  canvas ? QStringList{} : QStringList{QStringLiteral("No data")});
+    }
+
+    // The chart is painted once and kept; a new width or a new theme paints it anew, as a chart
+    // made then would be.
+    void chartPictureFollowsSizeAndTheme() {
+        const KeltoTheme before = KeltoThemeX::current();
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QString(), false));
+        const CardData card = cardOf("chart", parsed(R"({"type": "line", "labels": ["a", "b", "c"],
+            "series": [{"values": [3, -1, 4]}, {"values": [1, 5, 9]}]})"));
+        const auto picture = [](CardView& view) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            view.layout()->activate();
+            auto* canvas = view.findChild<QWidget*>(QStringLiteral("chartCanvas"));
+            return canvas ? canvas->grab().toImage() : QImage();
+        };
+        const auto fresh = [&](int width) {
+            CardView view(*state, card);
+            view.resize(width, 400);
+            return picture(view);
+        };
+        CardView view(*state, card);
+        view.resize(400, 400);
+        const QImage narrow = picture(view);
+        QVERIFY(!narrow.isNull());
+        QCOMPARE(narrow, fresh(400));
+        view.resize(600, 400);
+        const QImage wide = picture(view);
+        QVERIFY(wide.width() > narrow.width());
+        QCOMPARE(wide, fresh(600));
+        KeltoThemeX::apply(buildTheme(Brightness::Dark, QString(), false));
+        const QImage dark = picture(view);
+        QVERIFY(dark != wide);
+        QCOMPARE(dark, fresh(600));
+        KeltoThemeX::apply(before);
     }
 
     void mapAddresses_data() {

@@ -457,6 +457,94 @@ private Q_SLOTS:
                  dense ? ChartPainter::columnExtremes(all) : all);
     }
 
+    // A dense line is filled as one band instead of stroked: in each pixel column it reaches as
+    // high and as low as the stroke through all of its points does there.
+    void denseLineBandCoversWhatItsStrokeCovers_data() {
+        QTest::addColumn<QString>("shape");
+        // How many pixels a column may be off: a column's extremes are kept but not the points
+        // beside them, which a round pen carries a little into the next column; on a line that
+        // jumps up and down within every column that adds up.
+        QTest::addColumn<int>("slack");
+        QTest::newRow("noise") << "noise" << 3;
+        for (const char* shape : {"wave", "flat", "steps", "spikes"})
+            QTest::newRow(shape) << QString::fromLatin1(shape) << 2;
+    }
+
+    void denseLineBandCoversWhatItsStrokeCovers() {
+        QFETCH(QString, shape);
+        QFETCH(int, slack);
+        constexpr int points = 4000;
+        std::vector<double> values;
+        for (int i = 0; i < points; ++i) {
+            const double value = shape == QLatin1String("noise")    ? (i * 7919) % 1000
+                                 : shape == QLatin1String("wave")   ? 500 + 480 * std::sin(i / 30.0)
+                                 : shape == QLatin1String("flat")   ? 400
+                                 : shape == QLatin1String("steps")  ? (i / 700) % 2 * 900
+                                 : shape == QLatin1String("spikes") ? (i % 500 == 250 ? 1000 : 0)
+                                                                    : 0;
+            values.push_back(value);
+        }
+        const QSizeF size(400, 220);
+        const ChartPainter::Range range{0, 1000};
+        // The first and last row of each pixel column whose middle is covered; none for an empty
+        // column. Without smoothing, where shapes overlap their edges do not add up.
+        using Rows = std::optional<std::pair<int, int>>;
+        const auto columns = [&size](const std::function<void(QPainter&)>& draw) {
+            QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            draw(painter);
+            painter.end();
+            QList<Rows> out;
+            for (int x = 0; x < image.width(); ++x) {
+                Rows rows;
+                for (int y = 0; y < image.height(); ++y) {
+                    if (qAlpha(image.pixel(x, y)) < 128) continue;
+                    rows = std::pair{rows ? rows->first : y, y};
+                }
+                out << rows;
+            }
+            return out;
+        };
+        const QList<Rows> stroked = columns([&](QPainter& p) {
+            p.setPen(QPen(Qt::black, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const QList<QPointF> all = ChartPainter::linePoints(size, points, values, range);
+            p.drawPolyline(all.data(), int(all.size()));
+        });
+        const QList<Rows> filled = columns([&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            p.drawPolygon(
+                ChartPainter::lineBand(ChartPainter::lineOutline(size, points, values, range), 2.5));
+        });
+        // Each column of one lies within what the other covers in that column and the two beside
+        // it, give or take the slack; the first column that is not, or nothing.
+        const auto outside = [slack](const QList<Rows>& one, const QList<Rows>& other) {
+            for (qsizetype x = 0; x < one.size(); ++x) {
+                if (!one[x]) continue;
+                int highest = INT_MAX, lowestTop = INT_MIN, highestBottom = INT_MAX, lowest = INT_MIN;
+                for (qsizetype near = std::max<qsizetype>(0, x - 1);
+                     near <= std::min(other.size() - 1, x + 1); ++near) {
+                    if (!other[near]) continue;
+                    highest = std::min(highest, other[near]->first);
+                    lowestTop = std::max(lowestTop, other[near]->first);
+                    highestBottom = std::min(highestBottom, other[near]->second);
+                    lowest = std::max(lowest, other[near]->second);
+                }
+                const auto [top, bottom] = *one[x];
+                if (top < highest - slack || top > lowestTop + slack || bottom < highestBottom - slack ||
+                    bottom > lowest + slack) {
+                    return QByteArray("column ") + QByteArray::number(x);
+                }
+            }
+            return QByteArray();
+        };
+        const QByteArray bandOutside = outside(filled, stroked);
+        QVERIFY2(bandOutside.isEmpty(), bandOutside);
+        const QByteArray strokeOutside = outside(stroked, filled);
+        QVERIFY2(strokeOutside.isEmpty(), strokeOutside);
+    }
+
     // A chart read straight from its payload paints as one made from its labels and series.
     void chartFromPayloadPaintsAsFromItsParts_data() {
         QTest::addColumn<QString>("type");

@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -137,6 +139,26 @@ QStringList ChartPainter::gridTexts(const Range& range) {
     return texts;
 }
 
+QList<ChartPainter::AxisLabel> ChartPainter::axisLabels(const QSizeF& size, const Range& range,
+                                                        double textHeight) {
+    const double height = size.height() - kTop - kBottom;
+    const double bottom = size.height() - kBottom;
+    const QList<double> values = gridValues(range);
+    const QStringList texts = gridTexts(range);
+    const bool crossesZero = range.lo < 0 && range.hi > 0 && !values.contains(0.0);
+    const double zeroY = yOf(0, range, bottom, height);
+    QList<AxisLabel> labels;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const double y = bottom - height * double(i) / 4;
+        if (crossesZero && std::abs(zeroY - y) < textHeight) continue;
+        labels << AxisLabel{texts[i], y};
+    }
+    if (crossesZero) labels << AxisLabel{QStringLiteral("0"), zeroY};
+    // From the bottom up.
+    std::sort(labels.begin(), labels.end(), [](const AxisLabel& a, const AxisLabel& b) { return a.y > b.y; });
+    return labels;
+}
+
 int ChartPainter::slotCount(const QStringList& labels, const std::vector<Json>& series) {
     if (!labels.isEmpty()) return int(labels.size());
     return series.empty() ? 0 : int(valuesOf(series.front()).size());
@@ -236,6 +258,71 @@ QList<QPointF> ChartPainter::lineOutline(const QSizeF& size, int slotTotal, cons
     return out;
 }
 
+QPolygonF ChartPainter::lineBand(const QList<QPointF>& outline, double penWidth) {
+    if (outline.isEmpty()) return {};
+    // The stroke's highest and lowest reach, taken four times across each pixel column: the
+    // stroke is the union of a disc at each point and a strip along each segment, both half the
+    // pen wide.
+    constexpr int perPixel = 4;
+    const double half = penWidth / 2;
+    const int first = int(std::floor((outline.front().x() - half) * perPixel));
+    const int last = int(std::ceil((outline.back().x() + half) * perPixel));
+    const std::size_t count = std::size_t(last - first + 1);
+    std::vector<double> top(count, std::numeric_limits<double>::infinity());
+    std::vector<double> bottom(count, -std::numeric_limits<double>::infinity());
+    const auto xAt = [](int sample) { return (sample + 0.5) / perPixel; };
+    // The samples whose x lies from `from` to `to`.
+    const auto samples = [&](double from, double to) {
+        return std::pair{std::max(first, int(std::ceil(from * perPixel - 0.5))),
+                         std::min(last, int(std::floor(to * perPixel - 0.5)))};
+    };
+    const auto reach = [&](int sample, double high, double low) {
+        const std::size_t at = std::size_t(sample - first);
+        top[at] = std::min(top[at], high);
+        bottom[at] = std::max(bottom[at], low);
+    };
+    const auto disc = [&](const QPointF& centre) {
+        const auto [from, to] = samples(centre.x() - half, centre.x() + half);
+        for (int sample = from; sample <= to; ++sample) {
+            const double aside = xAt(sample) - centre.x();
+            const double upDown = std::sqrt(std::max(0.0, half * half - aside * aside));
+            reach(sample, centre.y() - upDown, centre.y() + upDown);
+        }
+    };
+    const auto strip = [&](const QPointF& a, const QPointF& b) {
+        const QPointF along = b - a;
+        const double length = std::hypot(along.x(), along.y());
+        if (length == 0) return;
+        // Each side of the strip is the segment moved half the pen wide, across it.
+        const QPointF across = QPointF(along.y(), -along.x()) * (half / length);
+        for (const QPointF& side : {across, -across}) {
+            const QPointF from = a + side, to = b + side;
+            if (to.x() <= from.x()) continue;
+            const auto [left, right] = samples(from.x(), to.x());
+            for (int sample = left; sample <= right; ++sample) {
+                const double y =
+                    from.y() + (to.y() - from.y()) * (xAt(sample) - from.x()) / (to.x() - from.x());
+                reach(sample, y, y);
+            }
+        }
+    };
+    disc(outline.front());
+    for (qsizetype i = 1; i < outline.size(); ++i) {
+        strip(outline[i - 1], outline[i]);
+        disc(outline[i]);
+    }
+    // The top edge left to right, then the bottom edge back.
+    QPolygonF band;
+    band.reserve(2 * qsizetype(count));
+    for (int sample = first; sample <= last; ++sample)
+        if (const std::size_t at = std::size_t(sample - first); top[at] <= bottom[at])
+            band << QPointF(xAt(sample), top[at]);
+    for (int sample = last; sample >= first; --sample)
+        if (const std::size_t at = std::size_t(sample - first); top[at] <= bottom[at])
+            band << QPointF(xAt(sample), bottom[at]);
+    return band;
+}
+
 QList<ChartPainter::Slice> ChartPainter::slices(const std::vector<double>& values) {
     double total = 0;
     for (double value : values)
@@ -273,16 +360,17 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     const Range& r = m_range;
     p.setFont(cards::cardFont(10));
     const QFontMetricsF metrics(p.font());
-    const QStringList ticks = gridTexts(r);
-    for (int i = 0; i < ticks.size(); ++i) {
+    p.setPen(QPen(m_gridColor, 1));
+    for (int i = 0; i <= 4; ++i) {
         const double y = bottom - plotH * i / 4;
-        p.setPen(QPen(m_gridColor, 1));
         p.drawLine(QPointF(kLeft, y), QPointF(w - kRight, y));
-        const QString label = m_unit + ticks[i];
+    }
+    p.setPen(m_labelColor);
+    for (const AxisLabel& tick : axisLabels(size, r, metrics.height())) {
+        const QString label = m_unit + tick.text;
         const double lw = metrics.horizontalAdvance(label);
-        p.setPen(m_labelColor);
-        p.drawText(QRectF(kLeft - lw - 6, y - metrics.height() / 2, lw, metrics.height()), Qt::AlignCenter,
-                   label);
+        p.drawText(QRectF(kLeft - lw - 6, tick.y - metrics.height() / 2, lw, metrics.height()),
+                   Qt::AlignCenter, label);
     }
     if (r.lo < 0) {
         // Bars below zero hang from a line of their own, not from a grid line that may be far off.
@@ -302,18 +390,16 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
             // Past about one point per pixel column only the column's extremes can be seen.
             const bool dense = std::min(qsizetype(n), qsizetype(values.size())) > 2 * (w - kLeft - kRight);
             const QList<QPointF> drawn = lineOutline(size, n, values, r);
-            p.setPen(QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
+            const QPen pen(color, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             if (dense) {
-                // Separate segments: one path of many overlapping turns is far costlier to stroke.
-                QList<QLineF> segments;
-                segments.reserve(drawn.size());
-                for (qsizetype j = 1; j < drawn.size(); ++j)
-                    segments << QLineF(drawn[j - 1], drawn[j]);
-                p.drawLines(segments.data(), int(segments.size()));
-            } else {
-                p.drawPolyline(drawn.data(), int(drawn.size()));
+                p.setPen(Qt::NoPen);
+                p.setBrush(color);
+                p.drawPolygon(lineBand(drawn, pen.widthF()));
+                continue;
             }
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(drawn.data(), int(drawn.size()));
             // Dots closer than their own size would only thicken the line.
             if ((w - kLeft - kRight) / n < 7) continue;
             p.setPen(Qt::NoPen);
@@ -378,16 +464,21 @@ void ChartPainter::paintPie(QPainter& p, const QSizeF& size) const {
     QImage layer((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
-    QPainter lp(&layer);
-    lp.setRenderHint(QPainter::Antialiasing);
     const QPointF centre(size.width() / 2, size.height() / 2);
     const double radius = std::min(size.width(), size.height()) / 2 - 6;
     const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    // A slice under a degree would be one more wedge pointing at the middle, and thousands of
+    // those cost far more to fill than the pie has pixels: they are painted pixel by pixel, each
+    // pixel of the ring taking the last thin slice at its angle, to the rim's resolution.
+    const auto thin = [](const Slice& part) { return qRound(part.sweep * 16) < 16; };
+    if (radius > 0 && std::any_of(parts.begin(), parts.end(), thin))
+        paintThinSlices(layer, centre, radius, parts, thin);
+    QPainter lp(&layer);
+    lp.setRenderHint(QPainter::Antialiasing);
     lp.setPen(Qt::NoPen);
-    for (int i = 0; i < parts.size(); ++i) {
-        // A slice too thin for the angles the painter takes covers nothing.
-        if (qRound(parts[i].sweep * 16) == 0) continue;
-        lp.setBrush(colorAt(i));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (thin(parts[i])) continue;
+        lp.setBrush(colorAt(int(i)));
         // Qt counts angles counter-clockwise from three o'clock in sixteenths of a degree.
         lp.drawPie(box, qRound((90 - parts[i].start) * 16), -qRound(parts[i].sweep * 16));
     }
@@ -396,4 +487,46 @@ void ChartPainter::paintPie(QPainter& p, const QSizeF& size) const {
     lp.drawEllipse(centre, 0.55 * radius, 0.55 * radius);
     lp.end();
     p.drawImage(QPointF(0, 0), layer);
+}
+
+void ChartPainter::paintThinSlices(QImage& layer, const QPointF& centre, double radius,
+                                   const QList<Slice>& parts,
+                                   const std::function<bool(const Slice&)>& thin) const {
+    const double dpr = layer.devicePixelRatio();
+    // The ring in steps of about a pixel at its rim, each with the last thin slice over it.
+    const int steps = std::max(1, int(std::ceil(2 * M_PI * radius * dpr)));
+    std::vector<qsizetype> over(std::size_t(steps), -1);
+    const auto stepOf = [steps](double degrees) { return int(std::floor(degrees / 360 * steps)); };
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!thin(parts[i])) continue;
+        const double from = std::min(parts[i].start, parts[i].start + parts[i].sweep);
+        const double to = std::max(parts[i].start, parts[i].start + parts[i].sweep);
+        // A slice narrower than a step still shows in the step it ends in.
+        for (int step = std::min(stepOf(from) + 1, stepOf(to)); step <= stepOf(to); ++step)
+            over[std::size_t(((step % steps) + steps) % steps)] = i;
+    }
+    // The pixels of the ring; the hole is cleared afterwards, so its middle is left out.
+    const double inner = 0.5 * radius;
+    const int top = std::max(0, int(std::floor((centre.y() - radius - 1) * dpr)));
+    const int bottom = std::min(layer.height() - 1, int(std::ceil((centre.y() + radius + 1) * dpr)));
+    const int left = std::max(0, int(std::floor((centre.x() - radius - 1) * dpr)));
+    const int right = std::min(layer.width() - 1, int(std::ceil((centre.x() + radius + 1) * dpr)));
+    for (int row = top; row <= bottom; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(layer.scanLine(row));
+        const double y = (row + 0.5) / dpr - centre.y();
+        for (int column = left; column <= right; ++column) {
+            const double x = (column + 0.5) / dpr - centre.x();
+            const double distance = std::hypot(x, y);
+            // Smoothed at the rim: the share of the pixel inside it.
+            const double cover = std::clamp((radius - distance) * dpr + 0.5, 0.0, 1.0);
+            if (cover <= 0 || distance < inner) continue;
+            double degrees = qRadiansToDegrees(std::atan2(x, -y));
+            if (degrees < 0) degrees += 360;
+            const qsizetype slice = over[std::size_t(std::clamp(stepOf(degrees), 0, steps - 1))];
+            if (slice < 0) continue;
+            const QColor color = colorAt(int(slice));
+            line[column] =
+                qPremultiply(qRgba(color.red(), color.green(), color.blue(), qRound(color.alpha() * cover)));
+        }
+    }
 }

@@ -4,12 +4,14 @@
 
 #include <QColor>
 #include <QList>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
+class QImage;
 class QPainter;
 
 // Paints a bar, line or pie chart into a box. The geometry lives in the static functions so that
@@ -47,6 +49,16 @@ public:
     static QList<double> gridValues(const Range& range);
     // Their axis texts, in one format: when one has a decimal, every whole one but zero gets ".0".
     static QStringList gridTexts(const Range& range);
+    // A value label of the axis: its text, without the unit, and the height its middle is at.
+    struct AxisLabel {
+        QString text;
+        double y = 0;
+        bool operator==(const AxisLabel&) const = default;
+    };
+    // The value axis's labels from the bottom up in a box of `size`: the grid's, and zero's where
+    // the values cross it between two grid lines. A grid label that zero's would touch, for
+    // labels `textHeight` high, makes way for it.
+    static QList<AxisLabel> axisLabels(const QSizeF& size, const Range& range, double textHeight);
     // How many slotTotal the bar and line charts have.
     static int slotCount(const QStringList& labels, const std::vector<Json>& series);
     // Every how many slotTotal a category label is written.
@@ -64,6 +76,10 @@ public:
     // point per pixel column their columnExtremes, found in one pass over the values.
     static QList<QPointF> lineOutline(const QSizeF& size, int slotTotal, const std::vector<double>& values,
                                       const Range& range);
+    // What a line stroked `penWidth` wide with round ends covers, from its outline, as one shape
+    // through the middle of each pixel column it reaches: filled, a dense line costs a few edges
+    // per column to paint instead of a stroke of many overlapping turns.
+    static QPolygonF lineBand(const QList<QPointF>& outline, double penWidth);
     // The slices of a pie, in order; none when the values add up to 0 or less.
     static QList<Slice> slices(const std::vector<double>& values);
 
@@ -73,6 +89,8 @@ private:
     void settle(const std::function<QString(int)>& labelAt);
     void paintAxes(QPainter& painter, const QSizeF& size) const;
     void paintPie(QPainter& painter, const QSizeF& size) const;
+    void paintThinSlices(QImage& layer, const QPointF& centre, double radius, const QList<Slice>& parts,
+                         const std::function<bool(const Slice&)>& thin) const;
     QColor colorAt(int index) const;
 
     QString m_type;

@@ -168,8 +168,10 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     }
     case Part::card: {
         const CardData& card = m.cards.at(spec.index);
+        // The payload's hash rather than its text: writing out a chart of many points would cost
+        // each refresh of the row far more than the card takes to draw.
         return card.kind + sep + card.id.value_or(QString()) + sep + flag(card.interactive, "interactive") +
-               sep + json::dump(card.payload);
+               sep + QString::number(std::hash<Json>{}(card.payload), 16);
     }
     case Part::typing:
         return QStringLiteral("…");
