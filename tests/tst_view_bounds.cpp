@@ -250,6 +250,29 @@ private Q_SLOTS:
         QCOMPARE(ParagraphPieces::split(html, int(html.size())).size(), 1);
     }
 
+    // Only a long rich text of one paragraph is cut; markup of more than one is laid out whole,
+    // wherever its second paragraph starts.
+    void onlyOneLongParagraphIsCut_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("cut");
+        const QString text = words(0, 8000);
+        QVERIFY(text.size() > ParagraphPieces::splitFrom);
+        QTest::newRow("one paragraph") << "<p>" + text + "</p>" << true;
+        QTest::newRow("inline markup and escaped tags")
+            << "<p><b>" + text + "</b> <a href=\"https://example.com/p\">&lt;p&gt; link</a></p>" << true;
+        QTest::newRow("short") << "<p>" + words(0, 10) + "</p>" << false;
+        QTest::newRow("second paragraph at the end") << "<p>" + text + "</p><p>x</p>" << false;
+        QTest::newRow("second paragraph at the start") << "<p>x</p><p>" + text + "</p>" << false;
+        QTest::newRow("preformatted text inside") << "<p>" + text + "<pre>x</pre></p>" << false;
+        QTest::newRow("list") << "<ul><li>" + text + "</li></ul>" << false;
+    }
+
+    void onlyOneLongParagraphIsCut() {
+        QFETCH(QString, html);
+        QFETCH(bool, cut);
+        QCOMPARE(ParagraphPieces::wanted(html), cut);
+    }
+
     // A huge paragraph lays out only the pieces painted; the rest wait, with all of their text
     // there to select and copy. Streamed in, it is cut the same way.
     void hugeParagraphLaysOutWhatIsShown() {
@@ -326,6 +349,13 @@ private Q_SLOTS:
         QTest::newRow("escapes") << "<p>&amp; &lt;b&gt; &quot;q&quot;</p>" << true;
         QTest::newRow("emoji and marks") << "<p>😀 é 👩‍💻</p>" << true;
         QTest::newRow("empty") << "<p></p>" << true;
+        QTest::newRow("runs of words between tags and escapes")
+            << "<p>one two<b>three four</b> five&amp;six seven <i>eight</i></p>" << true;
+        QTest::newRow("space before a break") << "<p>one \ntwo  three</p>" << true;
+        QTest::newRow("word ending the text") << "<p><b>one</b> two</p>" << true;
+        QTest::newRow("tab after a space inside a run") << "<p>one two \tthree</p>" << false;
+        QTest::newRow("control character inside a run") << "<p>one tw\x01o three</p>" << false;
+        QTest::newRow("object replacement inside a run") << "<p>one tw\uFFFCo</p>" << false;
         QTest::newRow("line break") << "<p>a<br/>b</p>" << false;
         QTest::newRow("other entity") << "<p>a &copy; b</p>" << false;
         QTest::newRow("tab") << "<p>a\tb</p>" << false;

@@ -21,8 +21,14 @@ bool isSpace(QChar c) {
 } // namespace
 
 bool ParagraphPieces::wanted(const QString& html) {
-    return html.size() >= splitFrom && html.startsWith(QLatin1String("<p>")) &&
-           html.endsWith(QLatin1String("</p>")) && html.indexOf(QLatin1String("<p"), 3) < 0;
+    if (html.size() < splitFrom || !html.startsWith(QLatin1String("<p>")) ||
+        !html.endsWith(QLatin1String("</p>")))
+        return false;
+    // No second paragraph: a search for one character runs through megabytes far faster than
+    // one for two.
+    for (qsizetype at = html.indexOf(u'<', 3); at >= 0; at = html.indexOf(u'<', at + 1))
+        if (at + 1 < html.size() && html[at + 1] == u'p') return false;
+    return true;
 }
 
 QList<ParagraphPieces::Piece> ParagraphPieces::split(const QString& html, int size) {
@@ -50,6 +56,13 @@ QList<ParagraphPieces::Piece> ParagraphPieces::split(const QString& html, int si
     };
     qsizetype pos = 0;
     while (pos < inner.size()) {
+        if (pos - start < size) {
+            // Short of a piece's size only tags and character references matter.
+            const qsizetype limit = qMin(inner.size(), start + size);
+            while (pos < limit && inner[pos] != u'<' && inner[pos] != u'&')
+                ++pos;
+            if (pos == inner.size()) break;
+        }
         const QChar c = inner[pos];
         if (c == u'<') {
             // Text has its angle brackets escaped, so one always opens a tag.

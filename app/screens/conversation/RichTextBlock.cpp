@@ -259,6 +259,14 @@ int RichTextBlock::estimatedHeight(int width) const {
 
 std::optional<QString> RichTextBlock::simpleText(QStringView html) {
     if (!html.startsWith(u"<p>") || !html.endsWith(u"</p>")) return std::nullopt;
+    // Neither markup, an escape nor a space.
+    const auto plain = [](QChar c) { return c != u'<' && c != u'&' && c != u' ' && c != u'\n'; };
+    // A character the document keeps as it is; the others it replaces or reads as a space.
+    const auto shownAsIs = [](QChar c) {
+        const char16_t u = c.unicode();
+        return !c.isSpace() && u >= 0x20 && c != QChar::Nbsp && c != QChar::ObjectReplacementCharacter &&
+               u != 0xfdd0 && u != 0xfdd1;
+    };
     static const QLatin1String tags[] = {
         QLatin1String("<b>"),  QLatin1String("</b>"),   QLatin1String("<i>"),    QLatin1String("</i>"),
         QLatin1String("<u>"),  QLatin1String("</u>"),   QLatin1String("<s>"),    QLatin1String("</s>"),
@@ -291,9 +299,6 @@ std::optional<QString> RichTextBlock::simpleText(QStringView html) {
             ++i;
             continue;
         }
-        if (c.isSpace() || c.unicode() < 0x20 || c == QChar::Nbsp || c == QChar::ObjectReplacementCharacter ||
-            c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1)
-            return std::nullopt;
         if (std::exchange(space, false)) out += u' ';
         if (c == u'&') {
             const auto escape = std::find_if(std::begin(escapes), std::end(escapes), [&](const auto& one) {
@@ -304,8 +309,25 @@ std::optional<QString> RichTextBlock::simpleText(QStringView html) {
             i += escape->first.size();
             continue;
         }
-        out += c;
-        ++i;
+        // A run of characters shown as they are, single spaces between words included, is
+        // copied at once: a character at a time costs more than the rest of the reading.
+        qsizetype end = i;
+        while (end < inner.size()) {
+            const QChar d = inner[end];
+            if (d.unicode() > 0x20 && d.unicode() < 0x7f && d != u'<' && d != u'&') {
+                ++end;
+                continue;
+            }
+            if (d == u' ' && end + 1 < inner.size() && plain(inner[end + 1])) {
+                ++end;
+                continue;
+            }
+            if (!plain(d)) break;
+            if (!shownAsIs(d)) return std::nullopt;
+            ++end;
+        }
+        out.append(inner.mid(i, end - i));
+        i = end;
     }
     if (space) out += u' ';
     return out;
