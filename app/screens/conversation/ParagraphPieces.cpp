@@ -59,7 +59,8 @@ QList<ParagraphPieces::Piece> ParagraphPieces::split(const QString& html, int si
         if (pos - start < size) {
             // Short of a piece's size only tags and character references matter.
             const qsizetype limit = qMin(inner.size(), start + size);
-            while (pos < limit && inner[pos] != u'<' && inner[pos] != u'&')
+            const char16_t* const chars = inner.utf16();
+            while (pos < limit && chars[pos] != u'<' && chars[pos] != u'&')
                 ++pos;
             if (pos == inner.size()) break;
         }

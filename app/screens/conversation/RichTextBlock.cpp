@@ -132,21 +132,26 @@ bool samePrefix(const QTextBlock& a, const QTextBlock& b, int end) {
 // About how many characters a rich text shows: those outside its tags, a character reference
 // counted as one.
 int shownLength(QStringView html) {
-    int count = 0;
-    for (qsizetype i = 0; i < html.size(); ++i) {
-        if (html[i] == u'<') {
+    const char16_t* const chars = html.utf16();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < html.size();) {
+        // Runs of text are counted whole: a piece of a long paragraph is thousands of characters.
+        const qsizetype from = i;
+        while (i < html.size() && chars[i] != u'<' && chars[i] != u'&')
+            ++i;
+        count += i - from;
+        if (i == html.size()) break;
+        if (chars[i] == u'<') {
             const qsizetype close = html.indexOf(u'>', i);
             if (close < 0) break;
-            i = close;
+            i = close + 1;
             continue;
         }
-        if (html[i] == u'&') {
-            const qsizetype semi = html.mid(i, 40).indexOf(u';');
-            if (semi > 0) i += semi;
-        }
+        const qsizetype semi = html.mid(i, 40).indexOf(u';');
+        i += semi > 0 ? semi + 1 : 1;
         ++count;
     }
-    return count;
+    return int(count);
 }
 
 } // namespace
@@ -311,19 +316,20 @@ std::optional<QString> RichTextBlock::simpleText(QStringView html) {
         }
         // A run of characters shown as they are, single spaces between words included, is
         // copied at once: a character at a time costs more than the rest of the reading.
+        const char16_t* const chars = inner.utf16();
         qsizetype end = i;
         while (end < inner.size()) {
-            const QChar d = inner[end];
-            if (d.unicode() > 0x20 && d.unicode() < 0x7f && d != u'<' && d != u'&') {
+            const char16_t d = chars[end];
+            if (d > 0x20 && d < 0x7f && d != u'<' && d != u'&') {
                 ++end;
                 continue;
             }
-            if (d == u' ' && end + 1 < inner.size() && plain(inner[end + 1])) {
+            if (d == u' ' && end + 1 < inner.size() && plain(QChar(chars[end + 1]))) {
                 ++end;
                 continue;
             }
-            if (!plain(d)) break;
-            if (!shownAsIs(d)) return std::nullopt;
+            if (!plain(QChar(d))) break;
+            if (!shownAsIs(QChar(d))) return std::nullopt;
             ++end;
         }
         out.append(inner.mid(i, end - i));
