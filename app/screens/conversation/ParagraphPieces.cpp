@@ -39,7 +39,14 @@ QList<ParagraphPieces::Piece> ParagraphPieces::split(const QString& html, int si
     bool afterSpace = false;
     qsizetype start = 0;
     const auto cut = [&](qsizetype end, qsizetype next, bool spaced) {
-        QString piece = QStringLiteral("<p>") + reopen;
+        qsizetype closing = 4;
+        for (const QStringView tag : std::as_const(open))
+            closing += tagName(tag).size() + 3;
+        // Sized once: grown by its appends, each piece would hold up to twice its text.
+        QString piece;
+        piece.reserve(3 + reopen.size() + (end - start) + closing);
+        piece += QLatin1String("<p>");
+        piece += reopen;
         piece.append(inner.mid(start, end - start));
         for (auto tag = open.crbegin(); tag != open.crend(); ++tag) {
             piece += QLatin1String("</");
@@ -109,7 +116,10 @@ QList<ParagraphPieces::Piece> ParagraphPieces::split(const QString& html, int si
         }
         ++pos;
     }
-    QString last = QStringLiteral("<p>") + reopen;
+    QString last;
+    last.reserve(3 + reopen.size() + (inner.size() - start) + 4);
+    last += QLatin1String("<p>");
+    last += reopen;
     last.append(inner.mid(start));
     last += QLatin1String("</p>");
     out.append({last, afterSpace});
