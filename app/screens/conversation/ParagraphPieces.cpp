@@ -3,6 +3,7 @@
 #include "ui/InertText.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -61,14 +62,21 @@ QList<ParagraphPieces::Piece> ParagraphPieces::split(const QString& html, int si
         afterSpace = spaced;
         start = next;
     };
+    // The next tag and character reference at or after where the scan is.
+    const auto next = [&](QChar c, qsizetype from) {
+        const qsizetype at = inner.indexOf(c, from);
+        return at < 0 ? inner.size() : at;
+    };
+    qsizetype nextTag = -1;
+    qsizetype nextReference = -1;
     qsizetype pos = 0;
     while (pos < inner.size()) {
         if (pos - start < size) {
-            // Short of a piece's size only tags and character references matter.
-            const qsizetype limit = qMin(inner.size(), start + size);
-            const char16_t* const chars = inner.utf16();
-            while (pos < limit && chars[pos] != u'<' && chars[pos] != u'&')
-                ++pos;
+            // Short of a piece's size only tags and character references matter: the scan
+            // jumps to the next one, or to where the piece is long enough.
+            if (nextTag < pos) nextTag = next(u'<', pos);
+            if (nextReference < pos) nextReference = next(u'&', pos);
+            pos = std::min({nextTag, nextReference, qMin(inner.size(), start + size)});
             if (pos == inner.size()) break;
         }
         const QChar c = inner[pos];

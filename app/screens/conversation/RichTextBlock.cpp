@@ -132,16 +132,22 @@ bool samePrefix(const QTextBlock& a, const QTextBlock& b, int end) {
 // About how many characters a rich text shows: those outside its tags, a character reference
 // counted as one.
 int shownLength(QStringView html) {
-    const char16_t* const chars = html.utf16();
+    const auto next = [html](QChar c, qsizetype from) {
+        const qsizetype at = html.indexOf(c, from);
+        return at < 0 ? html.size() : at;
+    };
+    qsizetype nextTag = -1;
+    qsizetype nextReference = -1;
     qsizetype count = 0;
     for (qsizetype i = 0; i < html.size();) {
         // Runs of text are counted whole: a piece of a long paragraph is thousands of characters.
+        if (nextTag < i) nextTag = next(u'<', i);
+        if (nextReference < i) nextReference = next(u'&', i);
         const qsizetype from = i;
-        while (i < html.size() && chars[i] != u'<' && chars[i] != u'&')
-            ++i;
+        i = qMin(nextTag, nextReference);
         count += i - from;
         if (i == html.size()) break;
-        if (chars[i] == u'<') {
+        if (i == nextTag) {
             const qsizetype close = html.indexOf(u'>', i);
             if (close < 0) break;
             i = close + 1;
