@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -289,24 +290,27 @@ private Q_SLOTS:
         scroll->setWidget(view);
         view->setMarkdown(markdown);
         window.show();
-        const QList<RichTextBlock*> pieces =
-            view->findChildren<RichTextBlock*>(QStringLiteral("markdownPiece"));
-        QVERIFY2(pieces.size() > 20, qPrintable(QString::number(pieces.size())));
+        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(paragraph);
+        const int pieces = paragraph->pieceCount();
+        QVERIFY2(pieces > 20, qPrintable(QString::number(pieces)));
         const auto withLines = [&] {
-            qsizetype count = 0;
-            for (const RichTextBlock* piece : pieces)
-                count += piece->hasLines();
+            int count = 0;
+            for (int i = 0; i < pieces; ++i)
+                count += paragraph->hasLines(i);
             return count;
         };
-        QTRY_VERIFY(pieces.first()->hasLines());
+        QTRY_VERIFY(paragraph->hasLines(0));
         QVERIFY2(withLines() <= 3, qPrintable(QString::number(withLines())));
         // The column is about as tall as its text: the estimate stands in for what is not laid out.
         const int height = view->height();
-        QVERIFY2(height > pieces.size() * pieces.first()->height() / 2, qPrintable(QString::number(height)));
+        QVERIFY2(height > pieces * paragraph->pieceRect(0).height() / 2, qPrintable(QString::number(height)));
 
-        // Scrolled to the end, the last piece is laid out; those in between still wait.
+        // Scrolled to the end once the column has taken the height its estimate gives, the last
+        // piece is laid out; those in between still wait.
+        QTRY_COMPARE(paragraph->height(), paragraph->heightForWidth(paragraph->width()));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTRY_VERIFY(pieces.last()->hasLines());
+        QTRY_VERIFY(paragraph->hasLines(pieces - 1));
         QVERIFY2(withLines() <= 6, qPrintable(QString::number(withLines())));
 
         // All of the text is there to select and copy, pieces joined as the paragraph was.
@@ -320,17 +324,90 @@ private Q_SLOTS:
         for (qsizetype end = 0; end < markdown.size(); end += markdown.size() / 7)
             streamed->setMarkdown(markdown.left(end));
         streamed->setMarkdown(markdown);
-        const QList<RichTextBlock*> streamedPieces =
-            streamed->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"))->pieces();
-        QCOMPARE(streamedPieces.size(), pieces.size());
-        for (qsizetype i = 0; i < pieces.size(); ++i)
-            QCOMPARE(streamedPieces[i]->toPlainText(), pieces[i]->toPlainText());
+        auto* streamedParagraph = streamed->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(streamedParagraph);
+        QCOMPARE(streamedParagraph->pieceCount(), pieces);
+        for (int i = 0; i < pieces; ++i)
+            QCOMPARE(streamedParagraph->pieceText(i), paragraph->pieceText(i));
         streamed->selection()->selectAll();
         QCOMPARE(streamed->selection()->selectedText(), all);
         // Shorter again, it is one laid-out paragraph as before.
         streamed->setMarkdown(words(0, 50));
-        QTRY_VERIFY(streamed->findChildren<RichTextBlock*>(QStringLiteral("markdownPiece")).isEmpty());
+        QTRY_VERIFY(!streamed->findChild<ParagraphPieces*>());
         QCOMPARE(streamed->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).size(), 1);
+    }
+
+    // Given less room than its text takes, the paragraph still lays out only the pieces whose
+    // text falls in what is painted.
+    void squeezedParagraphLaysOutWhatIsShown() {
+        QWidget window;
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        layout->addWidget(view);
+        view->setMarkdown(words(0, 16000));
+        window.show();
+        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(paragraph);
+        QVERIFY(paragraph->height() < paragraph->heightForWidth(paragraph->width()));
+        QTRY_VERIFY(paragraph->hasLines(0));
+        int withLines = 0;
+        for (int i = 0; i < paragraph->pieceCount(); ++i)
+            withLines += paragraph->hasLines(i);
+        QVERIFY2(withLines <= 2, qPrintable(QString::number(withLines)));
+    }
+
+    // The mouse selects across a cut and follows a link in a piece; the keys carry a selection
+    // over a cut into the next piece.
+    void piecesAreSelectedAndFollowedAsOneText() {
+        const QString markdown = QStringLiteral("[first](https://example.com/first) ") + words(0, 16000);
+        QWidget window;
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        layout->addWidget(scroll);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer());
+        scroll->setWidget(view);
+        view->setMarkdown(markdown);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(paragraph);
+        QTRY_VERIFY(paragraph->hasLines(0));
+
+        QSignalSpy links(paragraph, &ParagraphPieces::linkActivated);
+        QTest::mouseClick(paragraph, Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links.first().first().toString(), QStringLiteral("https://example.com/first"));
+        QVERIFY(!view->selection()->hasSelection());
+
+        // Dragged from the first piece into the second, the selection takes the text across the
+        // cut, joined by the space the cut took out.
+        const QString first = paragraph->pieceText(0);
+        const QString second = paragraph->pieceText(1);
+        const int secondTop = paragraph->pieceRect(1).top();
+        QTest::mousePress(paragraph, Qt::LeftButton, {}, QPoint(100, 4));
+        const QPoint to(80, secondTop + 4);
+        QMouseEvent move(QEvent::MouseMove, to, paragraph->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(paragraph, &move);
+        QTest::mouseRelease(paragraph, Qt::LeftButton, {}, to);
+        const QString selected = view->selection()->selectedText();
+        const QString joined = first + u' ' + second;
+        const qsizetype at = joined.indexOf(selected);
+        QVERIFY2(at > 0 && at < first.size() && at + selected.size() > first.size() + 1,
+                 qPrintable(selected.left(40) + QStringLiteral(" … ") + selected.right(40)));
+
+        // Shift+Right at the end of the first piece goes on over the space the cut took out.
+        view->selection()->select(0, first.size() - 2, 0, first.size());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view->selection()->selectedText(), first.right(2) + u' ');
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view->selection()->selectedText(), first.right(2) + u' ' + second.left(1));
     }
 
     // A piece's characters are known from its markup when it is simple, exactly as a document

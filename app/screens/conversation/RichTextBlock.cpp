@@ -129,9 +129,9 @@ bool samePrefix(const QTextBlock& a, const QTextBlock& b, int end) {
     return true;
 }
 
-// About how many characters a rich text shows: those outside its tags, a character reference
-// counted as one.
-int shownLength(QStringView html) {
+} // namespace
+
+int RichTextBlock::shownLength(QStringView html) {
     const auto next = [html](QChar c, qsizetype from) {
         const qsizetype at = html.indexOf(c, from);
         return at < 0 ? html.size() : at;
@@ -160,7 +160,9 @@ int shownLength(QStringView html) {
     return int(count);
 }
 
-} // namespace
+void RichTextBlock::readHtml(QTextDocument& doc, const QString& html) {
+    loadHtml(doc, html);
+}
 
 RichTextBlock::RichTextBlock(QWidget* parent)
     : QWidget(parent) {

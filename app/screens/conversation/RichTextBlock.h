@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/conversation/SelectableText.h"
 #include "ui/InertText.h"
 #include <QColor>
 #include <QFont>
@@ -13,7 +14,7 @@
 // One laid-out rich or plain text, drawn without an editor: the block of a markdown answer, the
 // code of a code block or a reasoning text. It draws a selected range that a TextSelection sets;
 // links report their target when clicked, if links are active.
-class RichTextBlock : public QWidget {
+class RichTextBlock : public QWidget, public SelectableText {
     Q_OBJECT
 public:
     explicit RichTextBlock(QWidget* parent = nullptr);
@@ -30,8 +31,7 @@ public:
     void setLinksActive(bool active) { m_linksActive = active; }
     // Where in its rich text the last streamed text was read from: 0 for all of it.
     qsizetype readFrom() const { return m_cut; }
-    // A selectable text shows the text cursor where it has no link.
-    void setSelectable(bool selectable);
+    void setSelectable(bool selectable) override;
 
     // How tall a text not laid out yet is taken to be: its characters at an average advance, in
     // lines of one height. The pieces of one paragraph share it and refine it from the first of
@@ -50,7 +50,7 @@ public:
     bool hasLines() const;
     // What stands between this text and the one above it when both are copied: a paragraph
     // break, or less for a piece that goes on the text above it.
-    const QString& joint() const { return m_joint; }
+    const QString& joint() const override { return m_joint; }
     void setJoint(const QString& joint) { m_joint = joint; }
 
     // The text a paragraph of simple rich text shows, read from its markup alone: "<p>" and
@@ -58,20 +58,23 @@ public:
     // escapes an answer's text gets, spaces and line breaks. None for anything else, which only
     // a document reads right.
     static std::optional<QString> simpleText(QStringView html);
+    // About how many characters a rich text shows: those outside its tags, a character reference
+    // counted as one.
+    static int shownLength(QStringView html);
+    // Reads rich text into `doc`, headings at the size their style sheet gives them.
+    static void readHtml(QTextDocument& doc, const QString& html);
 
     QString toPlainText() const;
+    QWidget* textWidget() override { return this; }
     // Character positions run from 0 to length(); a selection is drawn between two of them.
-    int length() const;
-    void setSelection(int start, int end);
+    int length() const override;
+    void setSelection(int start, int end) override;
     std::pair<int, int> selection() const { return {m_selStart, m_selEnd}; }
-    // The character position nearest to `pos` (widget coordinates).
-    int positionAt(const QPoint& pos) const;
-    // The plain text between two positions: what is shown, never the markup behind it.
-    QString textBetween(int start, int end) const;
-    // Where a caret at `pos` lands after a cursor move, within this text.
-    int moved(int pos, int operation, int count = 1) const;
-    // The link target under `pos` (widget coordinates), or the empty text.
-    QString anchorAt(const QPoint& pos) const;
+    int positionAt(const QPoint& pos) const override;
+    QString textBetween(int start, int end) const override;
+    // Within this text.
+    int moved(int pos, int operation, int count = 1) const override;
+    QString anchorAt(const QPoint& pos) const override;
     const QTextDocument& document() const { return m_doc; }
 
     bool hasHeightForWidth() const override { return m_wrap; }
