@@ -1,5 +1,6 @@
 #include "screens/conversation/ParagraphPieces.h"
 
+#include "screens/conversation/RichTextBlock.h"
 #include "ui/InertText.h"
 #include "ui/KeptGlyphs.h"
 
@@ -151,7 +152,7 @@ ParagraphPieces::ParagraphPieces(bool linksActive, QWidget* parent)
     setSizePolicy(policy);
 }
 
-RichTextBlock::Estimate ParagraphPieces::firstEstimate(const QString& css, const QFont& font) {
+ParagraphPieces::Estimate ParagraphPieces::firstEstimate(const QString& css, const QFont& font) {
     static const QString sample =
         QStringLiteral("the quick brown fox jumps over the lazy dog and then some more words of text ");
     ui::InertDocument doc;
@@ -159,7 +160,7 @@ RichTextBlock::Estimate ParagraphPieces::firstEstimate(const QString& css, const
     doc.setDefaultFont(font);
     doc.setDefaultStyleSheet(css);
     doc.setHtml(QStringLiteral("<p>") + sample + QStringLiteral("</p>"));
-    RichTextBlock::Estimate estimate;
+    Estimate estimate;
     estimate.advance = doc.idealWidth() / sample.size();
     estimate.lineHeight = doc.size().height();
     return estimate;

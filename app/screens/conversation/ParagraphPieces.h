@@ -1,8 +1,10 @@
 #pragma once
 
-#include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/SelectableText.h"
+#include "ui/InertText.h"
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QWidget>
 #include <memory>
@@ -94,8 +96,15 @@ private:
         int piece = -1;
         std::unique_ptr<ui::InertDocument> doc;
     };
+    // How tall a piece not laid out yet is taken to be: its characters at an average advance, in
+    // lines of one height. Refined from the first piece laid out.
+    struct Estimate {
+        qreal advance = 8;
+        qreal lineHeight = 26;
+        bool learnt = false;
+    };
     // The estimate before any piece is laid out: a line of sample words in the paragraph's style.
-    static RichTextBlock::Estimate firstEstimate(const QString& css, const QFont& font);
+    static Estimate firstEstimate(const QString& css, const QFont& font);
 
     int textWidth(int width) const { return qMax(1, width); }
     int heightOf(int piece, int width) const;
@@ -118,7 +127,7 @@ private:
     bool m_selectable = false;
     QList<Slot> m_pieces;
     mutable std::vector<Lines> m_lines; // most recently used first
-    mutable RichTextBlock::Estimate m_estimate;
+    mutable Estimate m_estimate;
     mutable std::vector<int> m_tops;
     mutable int m_topsWidth = -1;
     // Positions of the first pieces, as far as they were read.

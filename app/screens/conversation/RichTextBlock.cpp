@@ -5,7 +5,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -175,10 +174,6 @@ RichTextBlock::RichTextBlock(QWidget* parent)
 }
 
 void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont& font) {
-    if (m_estimate) {
-        setDeferredHtml(html, css, font);
-        return;
-    }
     const bool sameStyle = m_doc.defaultFont() == font && m_doc.defaultStyleSheet() == css;
     if (sameStyle && extendParagraph(html, css, font)) {
         contentChanged();
@@ -196,78 +191,6 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     loadHtml(m_doc, html);
     clampSelection();
     contentChanged();
-}
-
-void RichTextBlock::setDeferred(std::shared_ptr<Estimate> estimate) {
-    m_estimate = std::move(estimate);
-    updateGeometry();
-}
-
-bool RichTextBlock::hasLines() const {
-    if (m_estimate) return m_linesWidth >= 0 && m_linesWidth == width();
-    return m_doc.textWidth() >= 0 || !m_wrap;
-}
-
-void RichTextBlock::setDeferredHtml(const QString& html, const QString& css, const QFont& font) {
-    if (html == m_html && m_font == font && m_css == css) return;
-    // The document drops its layout, so reading the new markup lays nothing out.
-    if (QPointer<QAbstractTextDocumentLayout> lines =
-            m_doc.findChild<QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly)) {
-        m_doc.setDocumentLayout(nullptr);
-        delete lines.data();
-    }
-    if (m_loaded) m_doc.clear();
-    m_doc.setTextWidth(-1);
-    // The style is given to the document when it reads the markup: reading a style sheet for
-    // each of many pieces costs more than the pieces themselves.
-    m_font = font;
-    m_css = css;
-    m_html = html;
-    m_chars = shownLength(html);
-    m_loaded = false;
-    m_simple.reset();
-    m_simpleRead = false;
-    m_linesWidth = -1;
-    if (m_selStart != m_selEnd) {
-        ensureLoaded();
-        clampSelection();
-    }
-    updateGeometry();
-    update();
-}
-
-void RichTextBlock::ensureLoaded() const {
-    if (!m_estimate || m_loaded) return;
-    if (m_doc.defaultFont() != m_font) m_doc.setDefaultFont(m_font);
-    if (m_doc.defaultStyleSheet() != m_css) m_doc.setDefaultStyleSheet(m_css);
-    loadHtml(m_doc, m_html);
-    ui::keepGlyphs(m_doc);
-    m_loaded = true;
-}
-
-void RichTextBlock::layOutDeferred(int width) const {
-    ensureLoaded();
-    const qreal textWidth = qMax(1, width - m_indent);
-    if (m_linesWidth == width && m_doc.textWidth() == textWidth) return;
-    m_doc.setTextWidth(textWidth);
-    const qreal height = m_doc.size().height();
-    m_linesWidth = width;
-    int lines = 0;
-    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next())
-        lines += block.layout()->lineCount();
-    if (!m_estimate->learnt && lines >= 3 && m_chars > 0) {
-        // The last line is half full on average.
-        m_estimate->advance = (lines - 0.5) * textWidth / m_chars;
-        m_estimate->lineHeight = height / lines;
-        m_estimate->learnt = true;
-        m_learnt = true;
-    }
-}
-
-int RichTextBlock::estimatedHeight(int width) const {
-    const qreal textWidth = qMax(1, width - m_indent);
-    const qreal lines = qMax(1.0, std::ceil(m_chars * m_estimate->advance / textWidth));
-    return int(std::ceil(lines * m_estimate->lineHeight));
 }
 
 std::optional<QString> RichTextBlock::simpleText(QStringView html) {
@@ -348,8 +271,6 @@ std::optional<QString> RichTextBlock::simpleText(QStringView html) {
 }
 
 QString RichTextBlock::toPlainText() const {
-    if (const QString* simple = simpleShown()) return *simple;
-    ensureLoaded();
     if (m_splits == 0) return m_doc.toPlainText();
     // The blocks cut off a streaming paragraph are one paragraph: joined without breaks, with
     // the replacements the document's own plain text makes.
@@ -374,27 +295,12 @@ void RichTextBlock::setSelectable(bool selectable) {
         unsetCursor();
 }
 
-const QString* RichTextBlock::simpleShown() const {
-    if (!m_estimate || m_loaded) return nullptr;
-    if (!std::exchange(m_simpleRead, true)) m_simple = simpleText(m_html);
-    return m_simple ? &*m_simple : nullptr;
-}
-
 int RichTextBlock::length() const {
-    if (const QString* simple = simpleShown()) return int(simple->size());
-    ensureLoaded();
     unfreeze();
     return qMax(0, m_doc.characterCount() - 1);
 }
 
 void RichTextBlock::setSelection(int start, int end) {
-    // No selection in a deferred text is cleared without reading its markup.
-    if (m_estimate && start == end) {
-        if (m_selStart == m_selEnd) return;
-        m_selStart = m_selEnd = 0;
-        update();
-        return;
-    }
     // Positions count the text as given: lines cut off a streaming paragraph are joined first.
     if (start != end) unfreeze();
     const int last = length();
@@ -415,12 +321,6 @@ int RichTextBlock::positionAt(const QPoint& pos) const {
 }
 
 QString RichTextBlock::textBetween(int start, int end) const {
-    if (const QString* simple = simpleShown()) {
-        const int from = qBound(0, qMin(start, end), int(simple->size()));
-        const int to = qBound(0, qMax(start, end), int(simple->size()));
-        return simple->mid(from, to - from);
-    }
-    ensureLoaded();
     unfreeze();
     QTextCursor cursor(&m_doc);
     cursor.setPosition(qBound(0, start, length()));
@@ -568,11 +468,6 @@ void RichTextBlock::setRule(int width, int indent, const QColor& color) {
 }
 
 void RichTextBlock::contentChanged() {
-    if (m_estimate) {
-        updateGeometry();
-        update();
-        return;
-    }
     ui::keepGlyphs(m_doc);
     // A wrapped text keeps its width, so a new text is laid out once, as it is set; an unwrapped
     // one is laid out again at its natural width at the next size question. A block not placed
@@ -586,10 +481,6 @@ void RichTextBlock::contentChanged() {
 }
 
 void RichTextBlock::layoutFor(int width) const {
-    if (m_estimate) {
-        layOutDeferred(width);
-        return;
-    }
     const qreal textWidth = m_wrap ? qMax(1, width - m_indent) : -1;
     if (m_doc.textWidth() == textWidth) return;
     // Lines finished at one width are not lines at another.
@@ -598,10 +489,6 @@ void RichTextBlock::layoutFor(int width) const {
 }
 
 int RichTextBlock::heightForWidth(int width) const {
-    if (m_estimate) {
-        if (m_linesWidth == width) return int(std::ceil(m_doc.size().height()));
-        return estimatedHeight(width);
-    }
     layoutFor(width);
     return int(std::ceil(m_doc.size().height()));
 }
@@ -623,20 +510,13 @@ QSize RichTextBlock::minimumSizeHint() const {
 void RichTextBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Shown before its layout places it, a block gets its made-up size first: no layout for that.
-    // A deferred text is laid out when painted.
-    if (m_wrap && !m_estimate && laidOut()) layoutFor(width());
+    if (m_wrap && laidOut()) layoutFor(width());
 }
 
 void RichTextBlock::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (m_ruleWidth > 0) painter.fillRect(QRect(0, 0, m_ruleWidth, height()), m_ruleColor);
     layoutFor(width());
-    if (m_estimate) {
-        // Laid out now, the text may be taller or shorter than its estimate.
-        if (int(std::ceil(m_doc.size().height())) != height()) updateGeometry();
-        if (std::exchange(m_learnt, false)) Q_EMIT estimateLearnt();
-        clampSelection();
-    }
     painter.translate(m_indent, 0);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();

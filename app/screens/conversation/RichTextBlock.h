@@ -33,25 +33,8 @@ public:
     qsizetype readFrom() const { return m_cut; }
     void setSelectable(bool selectable) override;
 
-    // How tall a text not laid out yet is taken to be: its characters at an average advance, in
-    // lines of one height. The pieces of one paragraph share it and refine it from the first of
-    // them laid out.
-    struct Estimate {
-        qreal advance = 8;
-        qreal lineHeight = 26;
-        bool learnt = false;
-    };
-    // From now on the rich text is laid out only when it is painted or a position in it is asked
-    // for; until then it is measured by `estimate`, and its markup is read only when its
-    // characters are asked for. For a piece of a paragraph too long to lay out at once: what is
-    // scrolled away costs nothing.
-    void setDeferred(std::shared_ptr<Estimate> estimate);
-    // The text has lines at the width it shows (always once it has been shown, unless deferred).
-    bool hasLines() const;
-    // What stands between this text and the one above it when both are copied: a paragraph
-    // break, or less for a piece that goes on the text above it.
+    // A paragraph break stands between this text and the one above it when both are copied.
     const QString& joint() const override { return m_joint; }
-    void setJoint(const QString& joint) { m_joint = joint; }
 
     // The text a paragraph of simple rich text shows, read from its markup alone: "<p>" and
     // "</p>" around text with the inline tags of an answer (b, i, u, s, code and a), the four
@@ -84,8 +67,6 @@ public:
 
 Q_SIGNALS:
     void linkActivated(const QString& href);
-    // A deferred text laid out for the first time taught the shared estimate what a line holds.
-    void estimateLearnt();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -109,13 +90,6 @@ private:
     void moveCut(const QString& css, const QFont& font);
     // Back to one block per paragraph (the width changed or a new text came).
     void unfreeze() const;
-    // What a deferred text not read yet shows, when its markup is simple; else nullptr.
-    const QString* simpleShown() const;
-    void setDeferredHtml(const QString& html, const QString& css, const QFont& font);
-    // A deferred text: reads its markup, and lays it out at `width`.
-    void ensureLoaded() const;
-    void layOutDeferred(int width) const;
-    int estimatedHeight(int width) const;
 
     mutable ui::InertDocument m_doc;
     // A growing paragraph is shown as blocks of finished lines followed by its unfinished ones;
@@ -139,17 +113,4 @@ private:
     int m_selStart = 0;
     int m_selEnd = 0;
     QString m_joint = QStringLiteral("\n\n");
-    // A deferred text: its estimate, whether its markup is read, the width it has lines for (or
-    // -1) and about how many characters it shows.
-    std::shared_ptr<Estimate> m_estimate;
-    mutable bool m_loaded = false;
-    // A deferred text's characters read from its markup, when simple: its length and text are
-    // known without reading the markup into the document.
-    mutable std::optional<QString> m_simple;
-    mutable bool m_simpleRead = false;
-    mutable int m_linesWidth = -1;
-    mutable bool m_learnt = false;
-    int m_chars = 0;
-    QFont m_font;
-    QString m_css;
 };
