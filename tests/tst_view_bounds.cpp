@@ -17,6 +17,8 @@
 #include "screens/conversation/TextSelection.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "theme/KeltoTheme.h"
+#include "theme/KeltoThemeX.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -408,6 +410,38 @@ private Q_SLOTS:
         QCOMPARE(view->selection()->selectedText(), first.right(2) + u' ');
         QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(view->selection()->selectedText(), first.right(2) + u' ' + second.left(1));
+    }
+
+    // The pieces draw their text and links in the theme's colours, and in the new ones when the
+    // theme changes.
+    void piecesTakeTheThemesColours() {
+        const auto painted = [](QWidget* widget) {
+            QSet<QRgb> colours;
+            const QImage image = widget->grab(QRect(0, 0, widget->width(), 200)).toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    colours.insert(image.pixel(x, y) & 0xffffff);
+            return colours;
+        };
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QWidget window;
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        layout->addWidget(view);
+        view->setMarkdown(QStringLiteral("[a link to follow](https://example.com/) ") + words(0, 16000));
+        window.show();
+        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(paragraph);
+        QTRY_VERIFY(paragraph->hasLines(0));
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
+            const QSet<QRgb> colours = painted(paragraph);
+            QVERIFY(colours.contains(KeltoThemeX::tokens().text.rgb() & 0xffffff));
+            QVERIFY(colours.contains(KeltoThemeX::tokens().accent.rgb() & 0xffffff));
+        }
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
     }
 
     // A piece's characters are known from its markup when it is simple, exactly as a document
