@@ -480,28 +480,17 @@ void ParagraphPieces::paintEvent(QPaintEvent* event) {
 }
 
 void ParagraphPieces::mouseMoveEvent(QMouseEvent* event) {
-    const bool overLink = m_linksActive && !anchorAt(event->position().toPoint()).isEmpty();
-    if (overLink)
-        setCursor(Qt::PointingHandCursor);
-    else if (m_selectable)
-        setCursor(Qt::IBeamCursor);
-    else
-        unsetCursor();
+    m_links.moved(*this, event->position().toPoint(), m_linksActive, m_selectable);
     QWidget::mouseMoveEvent(event);
 }
 
 void ParagraphPieces::mousePressEvent(QMouseEvent* event) {
-    m_pressedAnchor = m_linksActive && event->button() == Qt::LeftButton
-                          ? anchorAt(event->position().toPoint())
-                          : QString();
-    if (m_pressedAnchor.isEmpty()) QWidget::mousePressEvent(event);
+    if (!m_links.pressed(*this, event, m_linksActive)) QWidget::mousePressEvent(event);
 }
 
 void ParagraphPieces::mouseReleaseEvent(QMouseEvent* event) {
-    const QString pressed = std::exchange(m_pressedAnchor, QString());
-    // A link is followed when the button goes up over the link it went down on.
-    if (!pressed.isEmpty() && anchorAt(event->position().toPoint()) == pressed) {
-        Q_EMIT linkActivated(pressed);
+    if (const QString link = m_links.released(*this, event); !link.isEmpty()) {
+        Q_EMIT linkActivated(link);
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/conversation/LinkClicks.h"
 #include "screens/conversation/SelectableText.h"
 #include "ui/InertText.h"
 
@@ -138,6 +139,6 @@ private:
     QColor m_color;
     int m_selStart = 0;
     int m_selEnd = 0;
-    QString m_pressedAnchor;
+    LinkClicks m_links;
     QString m_joint = QStringLiteral("\n\n");
 };

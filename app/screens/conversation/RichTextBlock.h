@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/conversation/LinkClicks.h"
 #include "screens/conversation/SelectableText.h"
 #include "ui/InertText.h"
 #include <QColor>
@@ -109,7 +110,7 @@ private:
     bool m_wrap = true;
     bool m_linksActive = true;
     bool m_selectable = false;
-    QString m_pressedAnchor;
+    LinkClicks m_links;
     int m_selStart = 0;
     int m_selEnd = 0;
     QString m_joint = QStringLiteral("\n\n");
