@@ -360,8 +360,7 @@ private Q_SLOTS:
         QVERIFY2(withLines <= 2, qPrintable(QString::number(withLines)));
     }
 
-    // The mouse selects across a cut and follows a link in a piece; the keys carry a selection
-    // over a cut into the next piece.
+    // The mouse selects across a cut; the keys carry a selection over a cut into the next piece.
     void piecesAreSelectedAndFollowedAsOneText() {
         const QString markdown = QStringLiteral("[first](https://example.com/first) ") + words(0, 16000);
         QWidget window;
@@ -379,12 +378,6 @@ private Q_SLOTS:
         auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
         QVERIFY(paragraph);
         QTRY_VERIFY(paragraph->hasLines(0));
-
-        QSignalSpy links(paragraph, &ParagraphPieces::linkActivated);
-        QTest::mouseClick(paragraph, Qt::LeftButton, {}, QPoint(4, 4));
-        QCOMPARE(links.size(), 1);
-        QCOMPARE(links.first().first().toString(), QStringLiteral("https://example.com/first"));
-        QVERIFY(!view->selection()->hasSelection());
 
         // Dragged from the first piece into the second, the selection takes the text across the
         // cut, joined by the space the cut took out.
@@ -410,6 +403,48 @@ private Q_SLOTS:
         QCOMPARE(view->selection()->selectedText(), first.right(2) + u' ');
         QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(view->selection()->selectedText(), first.right(2) + u' ' + second.left(1));
+    }
+
+    // A link shows the hand and is followed when the button goes up over it, in a short text as
+    // in a paragraph shown in pieces; a press on it that ends elsewhere follows nothing.
+    void linksAreFollowedWhereTheyArePressed_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short text") << words(0, 40) << "markdownBlock";
+        QTest::newRow("paragraph in pieces") << words(0, 16000) << "markdownPieces";
+    }
+
+    void linksAreFollowedWhereTheyArePressed() {
+        QFETCH(QString, words);
+        QFETCH(QString, name);
+        QWidget window;
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        layout->addWidget(view);
+        view->setMarkdown(QStringLiteral("[first](https://example.com/first) ") + words);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* text = view->findChild<QWidget*>(name);
+        QVERIFY(text);
+        QSignalSpy links(text, SIGNAL(linkActivated(QString)));
+        const QPoint onLink(4, 6);
+        const QPoint offLink(300, 6);
+
+        QTest::mouseMove(text, onLink);
+        QCOMPARE(text->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(text, offLink);
+        QCOMPARE(text->cursor().shape(), Qt::IBeamCursor);
+
+        QTest::mousePress(text, Qt::LeftButton, {}, onLink);
+        QTest::mouseRelease(text, Qt::LeftButton, {}, offLink);
+        QCOMPARE(links.size(), 0);
+
+        QTest::mouseClick(text, Qt::LeftButton, {}, onLink);
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links.first().first().toString(), QStringLiteral("https://example.com/first"));
+        QVERIFY(!view->selection()->hasSelection());
     }
 
     // The pieces draw their text and links in the theme's colours, and in the new ones when the
