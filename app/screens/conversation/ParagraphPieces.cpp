@@ -196,6 +196,9 @@ void ParagraphPieces::setHtml(const QString& html, const QString& css, const QFo
     for (qsizetype i = next.size(); i < m_pieces.size(); ++i)
         forget(int(i));
     m_pieces = std::move(pieces);
+    m_shown = 0;
+    for (const Slot& slot : std::as_const(m_pieces))
+        m_shown += slot.chars + 1;
     if (qsizetype(m_offsets.size()) > same) m_offsets.resize(size_t(same));
     heightsChanged();
 }
@@ -397,6 +400,8 @@ QString ParagraphPieces::textBetween(int start, int end) const {
     if (start > end) std::swap(start, end);
     start = qMax(0, start);
     QString out;
+    // Sized once: a copy of a whole paragraph is megabytes, grown step by step it is copied again.
+    out.reserve(qMin(qsizetype(end) - start, m_shown));
     for (int i = pieceAtPosition(start); i < m_pieces.size(); ++i) {
         const int offset = offsetOf(i);
         if (offset - jointBefore(i) >= end) break;

@@ -133,6 +133,8 @@ private:
     mutable int m_topsWidth = -1;
     // Positions of the first pieces, as far as they were read.
     mutable std::vector<int> m_offsets;
+    // About how many characters all pieces show, the spaces between them included.
+    qsizetype m_shown = 0;
     bool m_styled = false;
     QString m_css;
     QFont m_font;
