@@ -17,12 +17,15 @@
 #include "screens/conversation/TextSelection.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "theme/KeltoTheme.h"
+#include "theme/KeltoThemeX.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QVBoxLayout>
 
@@ -250,6 +253,29 @@ private Q_SLOTS:
         QCOMPARE(ParagraphPieces::split(html, int(html.size())).size(), 1);
     }
 
+    // Only a long rich text of one paragraph is cut; markup of more than one is laid out whole,
+    // wherever its second paragraph starts.
+    void onlyOneLongParagraphIsCut_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("cut");
+        const QString text = words(0, 8000);
+        QVERIFY(text.size() > ParagraphPieces::splitFrom);
+        QTest::newRow("one paragraph") << "<p>" + text + "</p>" << true;
+        QTest::newRow("inline markup and escaped tags")
+            << "<p><b>" + text + "</b> <a href=\"https://example.com/p\">&lt;p&gt; link</a></p>" << true;
+        QTest::newRow("short") << "<p>" + words(0, 10) + "</p>" << false;
+        QTest::newRow("second paragraph at the end") << "<p>" + text + "</p><p>x</p>" << false;
+        QTest::newRow("second paragraph at the start") << "<p>x</p><p>" + text + "</p>" << false;
+        QTest::newRow("preformatted text inside") << "<p>" + text + "<pre>x</pre></p>" << false;
+        QTest::newRow("list") << "<ul><li>" + text + "</li></ul>" << false;
+    }
+
+    void onlyOneLongParagraphIsCut() {
+        QFETCH(QString, html);
+        QFETCH(bool, cut);
+        QCOMPARE(ParagraphPieces::wanted(html), cut);
+    }
+
     // A huge paragraph lays out only the pieces painted; the rest wait, with all of their text
     // there to select and copy. Streamed in, it is cut the same way.
     void hugeParagraphLaysOutWhatIsShown() {
@@ -266,24 +292,27 @@ private Q_SLOTS:
         scroll->setWidget(view);
         view->setMarkdown(markdown);
         window.show();
-        const QList<RichTextBlock*> pieces =
-            view->findChildren<RichTextBlock*>(QStringLiteral("markdownPiece"));
-        QVERIFY2(pieces.size() > 20, qPrintable(QString::number(pieces.size())));
+        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(paragraph);
+        const int pieces = paragraph->pieceCount();
+        QVERIFY2(pieces > 20, qPrintable(QString::number(pieces)));
         const auto withLines = [&] {
-            qsizetype count = 0;
-            for (const RichTextBlock* piece : pieces)
-                count += piece->hasLines();
+            int count = 0;
+            for (int i = 0; i < pieces; ++i)
+                count += paragraph->hasLines(i);
             return count;
         };
-        QTRY_VERIFY(pieces.first()->hasLines());
+        QTRY_VERIFY(paragraph->hasLines(0));
         QVERIFY2(withLines() <= 3, qPrintable(QString::number(withLines())));
         // The column is about as tall as its text: the estimate stands in for what is not laid out.
         const int height = view->height();
-        QVERIFY2(height > pieces.size() * pieces.first()->height() / 2, qPrintable(QString::number(height)));
+        QVERIFY2(height > pieces * paragraph->pieceRect(0).height() / 2, qPrintable(QString::number(height)));
 
-        // Scrolled to the end, the last piece is laid out; those in between still wait.
+        // Scrolled to the end once the column has taken the height its estimate gives, the last
+        // piece is laid out; those in between still wait.
+        QTRY_COMPARE(paragraph->height(), paragraph->heightForWidth(paragraph->width()));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTRY_VERIFY(pieces.last()->hasLines());
+        QTRY_VERIFY(paragraph->hasLines(pieces - 1));
         QVERIFY2(withLines() <= 6, qPrintable(QString::number(withLines())));
 
         // All of the text is there to select and copy, pieces joined as the paragraph was.
@@ -297,17 +326,157 @@ private Q_SLOTS:
         for (qsizetype end = 0; end < markdown.size(); end += markdown.size() / 7)
             streamed->setMarkdown(markdown.left(end));
         streamed->setMarkdown(markdown);
-        const QList<RichTextBlock*> streamedPieces =
-            streamed->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"))->pieces();
-        QCOMPARE(streamedPieces.size(), pieces.size());
-        for (qsizetype i = 0; i < pieces.size(); ++i)
-            QCOMPARE(streamedPieces[i]->toPlainText(), pieces[i]->toPlainText());
+        auto* streamedParagraph = streamed->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(streamedParagraph);
+        QCOMPARE(streamedParagraph->pieceCount(), pieces);
+        for (int i = 0; i < pieces; ++i)
+            QCOMPARE(streamedParagraph->pieceText(i), paragraph->pieceText(i));
         streamed->selection()->selectAll();
         QCOMPARE(streamed->selection()->selectedText(), all);
         // Shorter again, it is one laid-out paragraph as before.
         streamed->setMarkdown(words(0, 50));
-        QTRY_VERIFY(streamed->findChildren<RichTextBlock*>(QStringLiteral("markdownPiece")).isEmpty());
+        QTRY_VERIFY(!streamed->findChild<ParagraphPieces*>());
         QCOMPARE(streamed->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).size(), 1);
+    }
+
+    // Given less room than its text takes, the paragraph still lays out only the pieces whose
+    // text falls in what is painted.
+    void squeezedParagraphLaysOutWhatIsShown() {
+        QWidget window;
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        layout->addWidget(view);
+        view->setMarkdown(words(0, 16000));
+        window.show();
+        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(paragraph);
+        QVERIFY(paragraph->height() < paragraph->heightForWidth(paragraph->width()));
+        QTRY_VERIFY(paragraph->hasLines(0));
+        int withLines = 0;
+        for (int i = 0; i < paragraph->pieceCount(); ++i)
+            withLines += paragraph->hasLines(i);
+        QVERIFY2(withLines <= 2, qPrintable(QString::number(withLines)));
+    }
+
+    // The mouse selects across a cut; the keys carry a selection over a cut into the next piece.
+    void piecesAreSelectedAndFollowedAsOneText() {
+        const QString markdown = QStringLiteral("[first](https://example.com/first) ") + words(0, 16000);
+        QWidget window;
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        layout->addWidget(scroll);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer());
+        scroll->setWidget(view);
+        view->setMarkdown(markdown);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(paragraph);
+        QTRY_VERIFY(paragraph->hasLines(0));
+
+        // Dragged from the first piece into the second, the selection takes the text across the
+        // cut, joined by the space the cut took out.
+        const QString first = paragraph->pieceText(0);
+        const QString second = paragraph->pieceText(1);
+        const int secondTop = paragraph->pieceRect(1).top();
+        QTest::mousePress(paragraph, Qt::LeftButton, {}, QPoint(100, 4));
+        const QPoint to(80, secondTop + 4);
+        QMouseEvent move(QEvent::MouseMove, to, paragraph->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(paragraph, &move);
+        QTest::mouseRelease(paragraph, Qt::LeftButton, {}, to);
+        const QString selected = view->selection()->selectedText();
+        const QString joined = first + u' ' + second;
+        const qsizetype at = joined.indexOf(selected);
+        QVERIFY2(at > 0 && at < first.size() && at + selected.size() > first.size() + 1,
+                 qPrintable(selected.left(40) + QStringLiteral(" … ") + selected.right(40)));
+
+        // Shift+Right at the end of the first piece goes on over the space the cut took out.
+        view->selection()->select(0, first.size() - 2, 0, first.size());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view->selection()->selectedText(), first.right(2) + u' ');
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(view->selection()->selectedText(), first.right(2) + u' ' + second.left(1));
+    }
+
+    // A link shows the hand and is followed when the button goes up over it, in a short text as
+    // in a paragraph shown in pieces; a press on it that ends elsewhere follows nothing.
+    void linksAreFollowedWhereTheyArePressed_data() {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short text") << words(0, 40) << "markdownBlock";
+        QTest::newRow("paragraph in pieces") << words(0, 16000) << "markdownPieces";
+    }
+
+    void linksAreFollowedWhereTheyArePressed() {
+        QFETCH(QString, words);
+        QFETCH(QString, name);
+        QWidget window;
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        layout->addWidget(view);
+        view->setMarkdown(QStringLiteral("[first](https://example.com/first) ") + words);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* text = view->findChild<QWidget*>(name);
+        QVERIFY(text);
+        QSignalSpy links(text, SIGNAL(linkActivated(QString)));
+        const QPoint onLink(4, 6);
+        const QPoint offLink(300, 6);
+
+        QTest::mouseMove(text, onLink);
+        QCOMPARE(text->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseMove(text, offLink);
+        QCOMPARE(text->cursor().shape(), Qt::IBeamCursor);
+
+        QTest::mousePress(text, Qt::LeftButton, {}, onLink);
+        QTest::mouseRelease(text, Qt::LeftButton, {}, offLink);
+        QCOMPARE(links.size(), 0);
+
+        QTest::mouseClick(text, Qt::LeftButton, {}, onLink);
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links.first().first().toString(), QStringLiteral("https://example.com/first"));
+        QVERIFY(!view->selection()->hasSelection());
+    }
+
+    // The pieces draw their text and links in the theme's colours, and in the new ones when the
+    // theme changes.
+    void piecesTakeTheThemesColours() {
+        const auto painted = [](QWidget* widget) {
+            QSet<QRgb> colours;
+            const QImage image = widget->grab(QRect(0, 0, widget->width(), 200)).toImage();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    colours.insert(image.pixel(x, y) & 0xffffff);
+            return colours;
+        };
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QWidget window;
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        layout->addWidget(view);
+        view->setMarkdown(QStringLiteral("[a link to follow](https://example.com/) ") + words(0, 16000));
+        window.show();
+        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(paragraph);
+        QTRY_VERIFY(paragraph->hasLines(0));
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
+            const QSet<QRgb> colours = painted(paragraph);
+            QVERIFY(colours.contains(KeltoThemeX::tokens().text.rgb() & 0xffffff));
+            QVERIFY(colours.contains(KeltoThemeX::tokens().accent.rgb() & 0xffffff));
+        }
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
     }
 
     // A piece's characters are known from its markup when it is simple, exactly as a document
@@ -326,6 +495,13 @@ private Q_SLOTS:
         QTest::newRow("escapes") << "<p>&amp; &lt;b&gt; &quot;q&quot;</p>" << true;
         QTest::newRow("emoji and marks") << "<p>😀 é 👩‍💻</p>" << true;
         QTest::newRow("empty") << "<p></p>" << true;
+        QTest::newRow("runs of words between tags and escapes")
+            << "<p>one two<b>three four</b> five&amp;six seven <i>eight</i></p>" << true;
+        QTest::newRow("space before a break") << "<p>one \ntwo  three</p>" << true;
+        QTest::newRow("word ending the text") << "<p><b>one</b> two</p>" << true;
+        QTest::newRow("tab after a space inside a run") << "<p>one two \tthree</p>" << false;
+        QTest::newRow("control character inside a run") << "<p>one tw\x01o three</p>" << false;
+        QTest::newRow("object replacement inside a run") << "<p>one tw\uFFFCo</p>" << false;
         QTest::newRow("line break") << "<p>a<br/>b</p>" << false;
         QTest::newRow("other entity") << "<p>a &copy; b</p>" << false;
         QTest::newRow("tab") << "<p>a\tb</p>" << false;

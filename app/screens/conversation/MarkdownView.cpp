@@ -240,13 +240,13 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
 void MarkdownView::updateSelectable() {
     if (!m_selection) return;
     // The selection spans the texts in reading order, a code block's text among them.
-    QList<RichTextBlock*> texts;
+    QList<SelectableText*> texts;
     for (QWidget* widget : std::as_const(m_widgets)) {
         if (!widget) continue;
         if (auto* code = qobject_cast<CodeBlock*>(widget))
             texts << code->textBlock();
         else if (auto* pieces = qobject_cast<ParagraphPieces*>(widget))
-            texts << pieces->pieces();
+            texts << pieces;
         else
             texts << static_cast<RichTextBlock*>(widget);
     }
@@ -330,7 +330,8 @@ bool MarkdownView::fillBlock(QWidget* widget, const MarkdownBlock& block) {
     const KeltoTokens& t = KeltoThemeX::tokens();
     if (auto* pieces = qobject_cast<ParagraphPieces*>(widget)) {
         pieces->setTextColor(t.text);
-        return pieces->setHtml(block.html, m_css, ui::textFont(m_style.paragraphPx));
+        pieces->setHtml(block.html, m_css, ui::textFont(m_style.paragraphPx));
+        return false;
     }
     auto* text = static_cast<RichTextBlock*>(widget);
     text->setTextColor(t.text);

@@ -10,6 +10,7 @@ class AppState;
 class ChatMessage;
 class QVBoxLayout;
 class RichTextBlock;
+class SelectableText;
 class TextSelection;
 
 // How a markdown text looks: the answer's style, or the quieter one of card bodies whose links
@@ -125,7 +126,7 @@ private:
     bool m_hasPending = false;
     QList<MarkdownBlock> m_blocks;
     QList<QWidget*> m_widgets;
-    QList<RichTextBlock*> m_selectable;
+    QList<SelectableText*> m_selectable;
     qsizetype m_selectableWidgets = 0; // the blocks `m_selectable` was gathered from
     // The first `m_unbuilt` blocks have no widget yet; a spacer of their estimated height stands
     // in for them until they are built.

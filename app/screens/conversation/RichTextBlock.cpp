@@ -5,7 +5,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -129,27 +128,40 @@ bool samePrefix(const QTextBlock& a, const QTextBlock& b, int end) {
     return true;
 }
 
-// About how many characters a rich text shows: those outside its tags, a character reference
-// counted as one.
-int shownLength(QStringView html) {
-    int count = 0;
-    for (qsizetype i = 0; i < html.size(); ++i) {
-        if (html[i] == u'<') {
+} // namespace
+
+int RichTextBlock::shownLength(QStringView html) {
+    const auto next = [html](QChar c, qsizetype from) {
+        const qsizetype at = html.indexOf(c, from);
+        return at < 0 ? html.size() : at;
+    };
+    qsizetype nextTag = -1;
+    qsizetype nextReference = -1;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < html.size();) {
+        // Runs of text are counted whole: a piece of a long paragraph is thousands of characters.
+        if (nextTag < i) nextTag = next(u'<', i);
+        if (nextReference < i) nextReference = next(u'&', i);
+        const qsizetype from = i;
+        i = qMin(nextTag, nextReference);
+        count += i - from;
+        if (i == html.size()) break;
+        if (i == nextTag) {
             const qsizetype close = html.indexOf(u'>', i);
             if (close < 0) break;
-            i = close;
+            i = close + 1;
             continue;
         }
-        if (html[i] == u'&') {
-            const qsizetype semi = html.mid(i, 40).indexOf(u';');
-            if (semi > 0) i += semi;
-        }
+        const qsizetype semi = html.mid(i, 40).indexOf(u';');
+        i += semi > 0 ? semi + 1 : 1;
         ++count;
     }
-    return count;
+    return int(count);
 }
 
-} // namespace
+void RichTextBlock::readHtml(QTextDocument& doc, const QString& html) {
+    loadHtml(doc, html);
+}
 
 RichTextBlock::RichTextBlock(QWidget* parent)
     : QWidget(parent) {
@@ -162,10 +174,6 @@ RichTextBlock::RichTextBlock(QWidget* parent)
 }
 
 void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont& font) {
-    if (m_estimate) {
-        setDeferredHtml(html, css, font);
-        return;
-    }
     const bool sameStyle = m_doc.defaultFont() == font && m_doc.defaultStyleSheet() == css;
     if (sameStyle && extendParagraph(html, css, font)) {
         contentChanged();
@@ -185,80 +193,16 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     contentChanged();
 }
 
-void RichTextBlock::setDeferred(std::shared_ptr<Estimate> estimate) {
-    m_estimate = std::move(estimate);
-    updateGeometry();
-}
-
-bool RichTextBlock::hasLines() const {
-    if (m_estimate) return m_linesWidth >= 0 && m_linesWidth == width();
-    return m_doc.textWidth() >= 0 || !m_wrap;
-}
-
-void RichTextBlock::setDeferredHtml(const QString& html, const QString& css, const QFont& font) {
-    if (html == m_html && m_font == font && m_css == css) return;
-    // The document drops its layout, so reading the new markup lays nothing out.
-    if (QPointer<QAbstractTextDocumentLayout> lines =
-            m_doc.findChild<QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly)) {
-        m_doc.setDocumentLayout(nullptr);
-        delete lines.data();
-    }
-    if (m_loaded) m_doc.clear();
-    m_doc.setTextWidth(-1);
-    // The style is given to the document when it reads the markup: reading a style sheet for
-    // each of many pieces costs more than the pieces themselves.
-    m_font = font;
-    m_css = css;
-    m_html = html;
-    m_chars = shownLength(html);
-    m_loaded = false;
-    m_simple.reset();
-    m_simpleRead = false;
-    m_linesWidth = -1;
-    if (m_selStart != m_selEnd) {
-        ensureLoaded();
-        clampSelection();
-    }
-    updateGeometry();
-    update();
-}
-
-void RichTextBlock::ensureLoaded() const {
-    if (!m_estimate || m_loaded) return;
-    if (m_doc.defaultFont() != m_font) m_doc.setDefaultFont(m_font);
-    if (m_doc.defaultStyleSheet() != m_css) m_doc.setDefaultStyleSheet(m_css);
-    loadHtml(m_doc, m_html);
-    ui::keepGlyphs(m_doc);
-    m_loaded = true;
-}
-
-void RichTextBlock::layOutDeferred(int width) const {
-    ensureLoaded();
-    const qreal textWidth = qMax(1, width - m_indent);
-    if (m_linesWidth == width && m_doc.textWidth() == textWidth) return;
-    m_doc.setTextWidth(textWidth);
-    const qreal height = m_doc.size().height();
-    m_linesWidth = width;
-    int lines = 0;
-    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next())
-        lines += block.layout()->lineCount();
-    if (!m_estimate->learnt && lines >= 3 && m_chars > 0) {
-        // The last line is half full on average.
-        m_estimate->advance = (lines - 0.5) * textWidth / m_chars;
-        m_estimate->lineHeight = height / lines;
-        m_estimate->learnt = true;
-        m_learnt = true;
-    }
-}
-
-int RichTextBlock::estimatedHeight(int width) const {
-    const qreal textWidth = qMax(1, width - m_indent);
-    const qreal lines = qMax(1.0, std::ceil(m_chars * m_estimate->advance / textWidth));
-    return int(std::ceil(lines * m_estimate->lineHeight));
-}
-
 std::optional<QString> RichTextBlock::simpleText(QStringView html) {
     if (!html.startsWith(u"<p>") || !html.endsWith(u"</p>")) return std::nullopt;
+    // Neither markup, an escape nor a space.
+    const auto plain = [](QChar c) { return c != u'<' && c != u'&' && c != u' ' && c != u'\n'; };
+    // A character the document keeps as it is; the others it replaces or reads as a space.
+    const auto shownAsIs = [](QChar c) {
+        const char16_t u = c.unicode();
+        return !c.isSpace() && u >= 0x20 && c != QChar::Nbsp && c != QChar::ObjectReplacementCharacter &&
+               u != 0xfdd0 && u != 0xfdd1;
+    };
     static const QLatin1String tags[] = {
         QLatin1String("<b>"),  QLatin1String("</b>"),   QLatin1String("<i>"),    QLatin1String("</i>"),
         QLatin1String("<u>"),  QLatin1String("</u>"),   QLatin1String("<s>"),    QLatin1String("</s>"),
@@ -291,9 +235,6 @@ std::optional<QString> RichTextBlock::simpleText(QStringView html) {
             ++i;
             continue;
         }
-        if (c.isSpace() || c.unicode() < 0x20 || c == QChar::Nbsp || c == QChar::ObjectReplacementCharacter ||
-            c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1)
-            return std::nullopt;
         if (std::exchange(space, false)) out += u' ';
         if (c == u'&') {
             const auto escape = std::find_if(std::begin(escapes), std::end(escapes), [&](const auto& one) {
@@ -304,16 +245,32 @@ std::optional<QString> RichTextBlock::simpleText(QStringView html) {
             i += escape->first.size();
             continue;
         }
-        out += c;
-        ++i;
+        // A run of characters shown as they are, single spaces between words included, is
+        // copied at once: a character at a time costs more than the rest of the reading.
+        const char16_t* const chars = inner.utf16();
+        qsizetype end = i;
+        while (end < inner.size()) {
+            const char16_t d = chars[end];
+            if (d > 0x20 && d < 0x7f && d != u'<' && d != u'&') {
+                ++end;
+                continue;
+            }
+            if (d == u' ' && end + 1 < inner.size() && plain(QChar(chars[end + 1]))) {
+                ++end;
+                continue;
+            }
+            if (!plain(QChar(d))) break;
+            if (!shownAsIs(QChar(d))) return std::nullopt;
+            ++end;
+        }
+        out.append(inner.mid(i, end - i));
+        i = end;
     }
     if (space) out += u' ';
     return out;
 }
 
 QString RichTextBlock::toPlainText() const {
-    if (const QString* simple = simpleShown()) return *simple;
-    ensureLoaded();
     if (m_splits == 0) return m_doc.toPlainText();
     // The blocks cut off a streaming paragraph are one paragraph: joined without breaks, with
     // the replacements the document's own plain text makes.
@@ -338,27 +295,12 @@ void RichTextBlock::setSelectable(bool selectable) {
         unsetCursor();
 }
 
-const QString* RichTextBlock::simpleShown() const {
-    if (!m_estimate || m_loaded) return nullptr;
-    if (!std::exchange(m_simpleRead, true)) m_simple = simpleText(m_html);
-    return m_simple ? &*m_simple : nullptr;
-}
-
 int RichTextBlock::length() const {
-    if (const QString* simple = simpleShown()) return int(simple->size());
-    ensureLoaded();
     unfreeze();
     return qMax(0, m_doc.characterCount() - 1);
 }
 
 void RichTextBlock::setSelection(int start, int end) {
-    // No selection in a deferred text is cleared without reading its markup.
-    if (m_estimate && start == end) {
-        if (m_selStart == m_selEnd) return;
-        m_selStart = m_selEnd = 0;
-        update();
-        return;
-    }
     // Positions count the text as given: lines cut off a streaming paragraph are joined first.
     if (start != end) unfreeze();
     const int last = length();
@@ -379,12 +321,6 @@ int RichTextBlock::positionAt(const QPoint& pos) const {
 }
 
 QString RichTextBlock::textBetween(int start, int end) const {
-    if (const QString* simple = simpleShown()) {
-        const int from = qBound(0, qMin(start, end), int(simple->size()));
-        const int to = qBound(0, qMax(start, end), int(simple->size()));
-        return simple->mid(from, to - from);
-    }
-    ensureLoaded();
     unfreeze();
     QTextCursor cursor(&m_doc);
     cursor.setPosition(qBound(0, start, length()));
@@ -532,11 +468,6 @@ void RichTextBlock::setRule(int width, int indent, const QColor& color) {
 }
 
 void RichTextBlock::contentChanged() {
-    if (m_estimate) {
-        updateGeometry();
-        update();
-        return;
-    }
     ui::keepGlyphs(m_doc);
     // A wrapped text keeps its width, so a new text is laid out once, as it is set; an unwrapped
     // one is laid out again at its natural width at the next size question. A block not placed
@@ -550,10 +481,6 @@ void RichTextBlock::contentChanged() {
 }
 
 void RichTextBlock::layoutFor(int width) const {
-    if (m_estimate) {
-        layOutDeferred(width);
-        return;
-    }
     const qreal textWidth = m_wrap ? qMax(1, width - m_indent) : -1;
     if (m_doc.textWidth() == textWidth) return;
     // Lines finished at one width are not lines at another.
@@ -562,10 +489,6 @@ void RichTextBlock::layoutFor(int width) const {
 }
 
 int RichTextBlock::heightForWidth(int width) const {
-    if (m_estimate) {
-        if (m_linesWidth == width) return int(std::ceil(m_doc.size().height()));
-        return estimatedHeight(width);
-    }
     layoutFor(width);
     return int(std::ceil(m_doc.size().height()));
 }
@@ -587,20 +510,13 @@ QSize RichTextBlock::minimumSizeHint() const {
 void RichTextBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Shown before its layout places it, a block gets its made-up size first: no layout for that.
-    // A deferred text is laid out when painted.
-    if (m_wrap && !m_estimate && laidOut()) layoutFor(width());
+    if (m_wrap && laidOut()) layoutFor(width());
 }
 
 void RichTextBlock::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     if (m_ruleWidth > 0) painter.fillRect(QRect(0, 0, m_ruleWidth, height()), m_ruleColor);
     layoutFor(width());
-    if (m_estimate) {
-        // Laid out now, the text may be taller or shorter than its estimate.
-        if (int(std::ceil(m_doc.size().height())) != height()) updateGeometry();
-        if (std::exchange(m_learnt, false)) Q_EMIT estimateLearnt();
-        clampSelection();
-    }
     painter.translate(m_indent, 0);
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette = palette();
@@ -626,28 +542,17 @@ QString RichTextBlock::anchorAt(const QPoint& pos) const {
 }
 
 void RichTextBlock::mouseMoveEvent(QMouseEvent* event) {
-    const bool overLink = m_linksActive && !anchorAt(event->position().toPoint()).isEmpty();
-    if (overLink)
-        setCursor(Qt::PointingHandCursor);
-    else if (m_selectable)
-        setCursor(Qt::IBeamCursor);
-    else
-        unsetCursor();
+    m_links.moved(*this, event->position().toPoint(), m_linksActive, m_selectable);
     QWidget::mouseMoveEvent(event);
 }
 
 void RichTextBlock::mousePressEvent(QMouseEvent* event) {
-    m_pressedAnchor = m_linksActive && event->button() == Qt::LeftButton
-                          ? anchorAt(event->position().toPoint())
-                          : QString();
-    if (m_pressedAnchor.isEmpty()) QWidget::mousePressEvent(event);
+    if (!m_links.pressed(*this, event, m_linksActive)) QWidget::mousePressEvent(event);
 }
 
 void RichTextBlock::mouseReleaseEvent(QMouseEvent* event) {
-    const QString pressed = std::exchange(m_pressedAnchor, QString());
-    // A link is followed when the button goes up over the link it went down on.
-    if (!pressed.isEmpty() && anchorAt(event->position().toPoint()) == pressed) {
-        Q_EMIT linkActivated(pressed);
+    if (const QString link = m_links.released(*this, event); !link.isEmpty()) {
+        Q_EMIT linkActivated(link);
         return;
     }
     QWidget::mouseReleaseEvent(event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/conversation/LinkClicks.h"
+#include "screens/conversation/SelectableText.h"
 #include "ui/InertText.h"
 #include <QColor>
 #include <QFont>
@@ -13,7 +15,7 @@
 // One laid-out rich or plain text, drawn without an editor: the block of a markdown answer, the
 // code of a code block or a reasoning text. It draws a selected range that a TextSelection sets;
 // links report their target when clicked, if links are active.
-class RichTextBlock : public QWidget {
+class RichTextBlock : public QWidget, public SelectableText {
     Q_OBJECT
 public:
     explicit RichTextBlock(QWidget* parent = nullptr);
@@ -30,48 +32,33 @@ public:
     void setLinksActive(bool active) { m_linksActive = active; }
     // Where in its rich text the last streamed text was read from: 0 for all of it.
     qsizetype readFrom() const { return m_cut; }
-    // A selectable text shows the text cursor where it has no link.
-    void setSelectable(bool selectable);
+    void setSelectable(bool selectable) override;
 
-    // How tall a text not laid out yet is taken to be: its characters at an average advance, in
-    // lines of one height. The pieces of one paragraph share it and refine it from the first of
-    // them laid out.
-    struct Estimate {
-        qreal advance = 8;
-        qreal lineHeight = 26;
-        bool learnt = false;
-    };
-    // From now on the rich text is laid out only when it is painted or a position in it is asked
-    // for; until then it is measured by `estimate`, and its markup is read only when its
-    // characters are asked for. For a piece of a paragraph too long to lay out at once: what is
-    // scrolled away costs nothing.
-    void setDeferred(std::shared_ptr<Estimate> estimate);
-    // The text has lines at the width it shows (always once it has been shown, unless deferred).
-    bool hasLines() const;
-    // What stands between this text and the one above it when both are copied: a paragraph
-    // break, or less for a piece that goes on the text above it.
-    const QString& joint() const { return m_joint; }
-    void setJoint(const QString& joint) { m_joint = joint; }
+    // A paragraph break stands between this text and the one above it when both are copied.
+    const QString& joint() const override { return m_joint; }
 
     // The text a paragraph of simple rich text shows, read from its markup alone: "<p>" and
     // "</p>" around text with the inline tags of an answer (b, i, u, s, code and a), the four
     // escapes an answer's text gets, spaces and line breaks. None for anything else, which only
     // a document reads right.
     static std::optional<QString> simpleText(QStringView html);
+    // About how many characters a rich text shows: those outside its tags, a character reference
+    // counted as one.
+    static int shownLength(QStringView html);
+    // Reads rich text into `doc`, headings at the size their style sheet gives them.
+    static void readHtml(QTextDocument& doc, const QString& html);
 
     QString toPlainText() const;
+    QWidget* textWidget() override { return this; }
     // Character positions run from 0 to length(); a selection is drawn between two of them.
-    int length() const;
-    void setSelection(int start, int end);
+    int length() const override;
+    void setSelection(int start, int end) override;
     std::pair<int, int> selection() const { return {m_selStart, m_selEnd}; }
-    // The character position nearest to `pos` (widget coordinates).
-    int positionAt(const QPoint& pos) const;
-    // The plain text between two positions: what is shown, never the markup behind it.
-    QString textBetween(int start, int end) const;
-    // Where a caret at `pos` lands after a cursor move, within this text.
-    int moved(int pos, int operation, int count = 1) const;
-    // The link target under `pos` (widget coordinates), or the empty text.
-    QString anchorAt(const QPoint& pos) const;
+    int positionAt(const QPoint& pos) const override;
+    QString textBetween(int start, int end) const override;
+    // Within this text.
+    int moved(int pos, int operation, int count = 1) const override;
+    QString anchorAt(const QPoint& pos) const override;
     const QTextDocument& document() const { return m_doc; }
 
     bool hasHeightForWidth() const override { return m_wrap; }
@@ -81,8 +68,6 @@ public:
 
 Q_SIGNALS:
     void linkActivated(const QString& href);
-    // A deferred text laid out for the first time taught the shared estimate what a line holds.
-    void estimateLearnt();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -106,13 +91,6 @@ private:
     void moveCut(const QString& css, const QFont& font);
     // Back to one block per paragraph (the width changed or a new text came).
     void unfreeze() const;
-    // What a deferred text not read yet shows, when its markup is simple; else nullptr.
-    const QString* simpleShown() const;
-    void setDeferredHtml(const QString& html, const QString& css, const QFont& font);
-    // A deferred text: reads its markup, and lays it out at `width`.
-    void ensureLoaded() const;
-    void layOutDeferred(int width) const;
-    int estimatedHeight(int width) const;
 
     mutable ui::InertDocument m_doc;
     // A growing paragraph is shown as blocks of finished lines followed by its unfinished ones;
@@ -132,21 +110,8 @@ private:
     bool m_wrap = true;
     bool m_linksActive = true;
     bool m_selectable = false;
-    QString m_pressedAnchor;
+    LinkClicks m_links;
     int m_selStart = 0;
     int m_selEnd = 0;
     QString m_joint = QStringLiteral("\n\n");
-    // A deferred text: its estimate, whether its markup is read, the width it has lines for (or
-    // -1) and about how many characters it shows.
-    std::shared_ptr<Estimate> m_estimate;
-    mutable bool m_loaded = false;
-    // A deferred text's characters read from its markup, when simple: its length and text are
-    // known without reading the markup into the document.
-    mutable std::optional<QString> m_simple;
-    mutable bool m_simpleRead = false;
-    mutable int m_linesWidth = -1;
-    mutable bool m_learnt = false;
-    int m_chars = 0;
-    QFont m_font;
-    QString m_css;
 };

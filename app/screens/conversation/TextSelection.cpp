@@ -1,6 +1,6 @@
 #include "screens/conversation/TextSelection.h"
 
-#include "screens/conversation/RichTextBlock.h"
+#include "screens/conversation/SelectableText.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -20,34 +20,39 @@ TextSelection::TextSelection(QWidget* owner)
     owner->installEventFilter(this);
 }
 
-void TextSelection::setBlocks(const QList<RichTextBlock*>& blocks) {
+void TextSelection::setBlocks(const QList<SelectableText*>& blocks) {
     const Point last = std::max(m_anchor, m_focus);
     bool moved = false;
     for (int i = 0; i <= last.block && i < m_blocks.size(); ++i)
-        if (i >= blocks.size() || m_blocks[i] != blocks[i]) moved = true;
-    for (const QPointer<RichTextBlock>& old : std::as_const(m_blocks))
-        if (old && !blocks.contains(old.data())) old->removeEventFilter(this);
-    QList<QPointer<RichTextBlock>> next;
-    for (RichTextBlock* block : blocks) {
-        if (!m_blocks.contains(block)) {
-            block->installEventFilter(this);
+        if (i >= blocks.size() || at(i) != blocks[i]) moved = true;
+    for (const Text& old : std::as_const(m_blocks))
+        if (old.widget && !blocks.contains(old.text)) old.widget->removeEventFilter(this);
+    QList<Text> next;
+    for (SelectableText* block : blocks) {
+        if (indexOf(block->textWidget()) < 0) {
+            block->textWidget()->installEventFilter(this);
             block->setSelectable(true);
         }
-        next << block;
+        next.append({block->textWidget(), block});
     }
     m_blocks = std::move(next);
     if (moved && hasSelection()) clear();
     if (moved) m_anchor = m_focus = Point{};
 }
 
-int TextSelection::indexOf(const QObject* block) const {
+int TextSelection::indexOf(const QObject* widget) const {
     for (int i = 0; i < m_blocks.size(); ++i)
-        if (m_blocks[i] == block) return i;
+        if (m_blocks[i].widget == widget) return i;
     return -1;
 }
 
+SelectableText* TextSelection::at(int index) const {
+    if (index < 0 || index >= m_blocks.size() || !m_blocks[index].widget) return nullptr;
+    return m_blocks[index].text;
+}
+
 TextSelection::Point TextSelection::endOf(int block) const {
-    RichTextBlock* text = m_blocks.value(block);
+    SelectableText* text = at(block);
     return {block, text ? text->length() : 0};
 }
 
@@ -56,11 +61,11 @@ TextSelection::Point TextSelection::pointAt(const QPoint& global) const {
     // Only that text is measured: the ones passed may not even have read their markup yet.
     int before = -1;
     for (int i = 0; i < m_blocks.size(); ++i) {
-        RichTextBlock* text = m_blocks[i];
-        if (!text || !text->isVisibleTo(m_owner)) continue;
-        const QPoint local = text->mapFromGlobal(global);
+        SelectableText* text = at(i);
+        if (!text || !m_blocks[i].widget->isVisibleTo(m_owner)) continue;
+        const QPoint local = m_blocks[i].widget->mapFromGlobal(global);
         if (local.y() < 0) break;
-        if (local.y() < text->height()) return {i, text->positionAt(local)};
+        if (local.y() < m_blocks[i].widget->height()) return {i, text->positionAt(local)};
         before = i;
     }
     return before < 0 ? Point{} : endOf(before);
@@ -73,7 +78,7 @@ QString TextSelection::selectedText() const {
     QString out;
     bool first = true;
     for (int i = from.block; i <= to.block && i < m_blocks.size(); ++i) {
-        RichTextBlock* text = m_blocks[i];
+        SelectableText* text = at(i);
         if (!text) continue;
         const int start = i == from.block ? from.pos : 0;
         const int end = i == to.block ? to.pos : text->length();
@@ -116,7 +121,7 @@ void TextSelection::apply(bool report) {
     const Point from = std::min(m_anchor, m_focus);
     const Point to = std::max(m_anchor, m_focus);
     for (int i = 0; i < m_blocks.size(); ++i) {
-        RichTextBlock* text = m_blocks[i];
+        SelectableText* text = at(i);
         if (!text) continue;
         if (from == to || i < from.block || i > to.block) {
             text->setSelection(0, 0);
@@ -131,9 +136,9 @@ void TextSelection::apply(bool report) {
     Q_EMIT selectionChanged(text);
 }
 
-bool TextSelection::mouse(RichTextBlock* block, QMouseEvent* event) {
-    const int index = indexOf(block);
-    if (index < 0) return false;
+bool TextSelection::mouse(int index, QMouseEvent* event) {
+    SelectableText* block = at(index);
+    if (!block) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         if (event->button() != Qt::LeftButton) return false;
@@ -212,7 +217,7 @@ bool TextSelection::key(QKeyEvent* event) {
     default:
         return false;
     }
-    RichTextBlock* text = m_blocks.value(m_focus.block);
+    SelectableText* text = at(m_focus.block);
     if (!text) return false;
     const int pos = text->moved(m_focus.pos, operation);
     const bool backwards = operation == QTextCursor::PreviousCharacter ||
@@ -269,13 +274,13 @@ bool TextSelection::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (auto* block = qobject_cast<RichTextBlock*>(watched)) {
+    if (const int index = indexOf(watched); index >= 0) {
         switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            return mouse(block, static_cast<QMouseEvent*>(event));
+            return mouse(index, static_cast<QMouseEvent*>(event));
         case QEvent::ContextMenu:
             showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
             return true;

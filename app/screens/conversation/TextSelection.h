@@ -9,7 +9,7 @@
 class QKeyEvent;
 class QMouseEvent;
 class QWidget;
-class RichTextBlock;
+class SelectableText;
 
 // One selection over the texts of one part of a message (an answer's paragraphs and code blocks,
 // a reasoning text), in reading order. The mouse drags it across the texts, a double click takes
@@ -24,7 +24,7 @@ public:
     explicit TextSelection(QWidget* owner);
 
     // The texts, top to bottom. A selection in a text that is gone or moved is cleared.
-    void setBlocks(const QList<RichTextBlock*>& blocks);
+    void setBlocks(const QList<SelectableText*>& blocks);
 
     QString selectedText() const;
     bool hasSelection() const { return m_anchor != m_focus; }
@@ -50,15 +50,21 @@ private:
     };
     Point pointAt(const QPoint& global) const;
     Point endOf(int block) const;
-    bool mouse(RichTextBlock* block, QMouseEvent* event);
+    bool mouse(int index, QMouseEvent* event);
     bool key(QKeyEvent* event);
     void showMenu(const QPoint& global);
     // Draws the selection in the texts and reports it when it changed.
     void apply(bool report);
-    int indexOf(const QObject* block) const;
+    int indexOf(const QObject* widget) const;
+    // The text at `index`, or none once its widget is gone.
+    SelectableText* at(int index) const;
 
+    struct Text {
+        QPointer<QWidget> widget;
+        SelectableText* text = nullptr;
+    };
     QWidget* m_owner;
-    QList<QPointer<RichTextBlock>> m_blocks;
+    QList<Text> m_blocks;
     Point m_anchor;
     Point m_focus;
     bool m_dragging = false;
