@@ -249,9 +249,44 @@ const char* readContentOnly(const char* p, const char* end, std::string& content
         at = skipSpace(at);
         return at < end && *at == c ? at + 1 : nullptr;
     };
+    // Past a closing "}" and the blanks after it, where the data must end; null when it does not.
+    const auto close = [&](const char* at) -> const char* {
+        at = expect(at, '}');
+        if (!at) return nullptr;
+        at = skipSpace(at);
+        const bool ended = span == Span::line ? at < end && *at == '\n' : at == end;
+        // Bytes past ASCII can only stand inside the texts (anywhere else the reading failed);
+        // they are checked as the general reading checks them.
+        if (!ended || (nonAscii && !json::validUtf8(std::string_view(start, size_t(at - start)))))
+            return nullptr;
+        return at;
+    };
+    // The two layouts the service sends are matched first, without looking for blanks.
+    constexpr std::string_view typeFirst = "{\"type\":\"";
+    constexpr std::string_view contentNext = ",\"content\":\"";
+    constexpr std::string_view contentFirst = "{\"content\":\"";
+    const auto startsHere = [end](const char* at, std::string_view literal) {
+        return size_t(end - at) >= literal.size() && std::memcmp(at, literal.data(), literal.size()) == 0;
+    };
+    if (startsHere(p, typeFirst)) {
+        const char* at = readText(p + typeFirst.size(), end, typeScratch, out.type, nonAscii);
+        if (at && startsHere(at, contentNext) &&
+            (at = readText(at + contentNext.size(), end, contentScratch, out.content, nonAscii))) {
+            out.keys = SseEvent::Keys::typeThenContent;
+            return close(at);
+        }
+    } else if (startsHere(p, contentFirst)) {
+        const char* at = readText(p + contentFirst.size(), end, contentScratch, out.content, nonAscii);
+        if (at && at < end && *at == '}') {
+            out.keys = SseEvent::Keys::content;
+            return close(at);
+        }
+    }
+    // Any other layout: blanks, the other order, escaped keys, or something to refuse.
+    nonAscii = false;
+    out = ContentOnly{};
     p = expect(p, '{');
     if (!p) return nullptr;
-    out.keys = SseEvent::Keys::content;
     bool sawContent = false;
     bool sawType = false;
     for (;;) {
@@ -273,16 +308,7 @@ const char* readContentOnly(const char* p, const char* end, std::string& content
             ++p;
             continue;
         }
-        p = expect(p, '}');
-        if (!p) return nullptr;
-        p = skipSpace(p);
-        const bool ended = span == Span::line ? p < end && *p == '\n' : p == end;
-        // Bytes past ASCII can only stand inside the texts (anywhere else the reading failed);
-        // they are checked as the general reading checks them.
-        if (!ended || !sawContent ||
-            (nonAscii && !json::validUtf8(std::string_view(start, size_t(p - start)))))
-            return nullptr;
-        return p;
+        return sawContent ? close(p) : nullptr;
     }
 }
 
