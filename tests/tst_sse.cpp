@@ -119,6 +119,7 @@ private Q_SLOTS:
             "data: {\"type\":\"token\",\"content\":\"\\u00e9\\u20AC\\ud83d\\ude00\"}\n\n", true);
         row("escaped zero", "data: {\"type\":\"token\",\"content\":\"a\\u0000b\"}\n\n", true);
         row("escaped key", "data: {\"type\":\"token\",\"\\u0063ontent\":\"x\"}\n\n", true);
+        row("key without its opening quote", "data: {\"type\":\"token\",xcontent\":\"x\"}\n\n", false);
         row("raw UTF-8", "data: {\"type\":\"token\",\"content\":\"\xc3\xa9 \xf0\x9f\x98\x80\"}\n\n", true);
         row("content over two data lines", "event: token\ndata: {\"content\":\ndata: \"x\"}\n\n", true);
         row("then a step",

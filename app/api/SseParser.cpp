@@ -203,6 +203,7 @@ std::optional<Key> readKey(const char* p, const char* end, const char*& next, bo
         next = p + 6;
         return Key::type;
     }
+    if (p >= end || *p != '"') return std::nullopt;
     std::string scratch;
     std::string_view key;
     next = readText(p + 1, end, scratch, key, nonAscii);
