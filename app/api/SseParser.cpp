@@ -314,31 +314,39 @@ const char* readContentOnly(const char* p, const char* end, std::string& content
 }
 
 // Event types every stream repeats, as texts that are shared without counting references.
-QString knownType(std::string_view name) {
+const QString kEnd = QStringLiteral("end");
+const QString kCard = QStringLiteral("card");
+const QString kStep = QStringLiteral("step");
+const QString kToken = QStringLiteral("token");
+const QString kMessage = QStringLiteral("message");
+const QString kMetadata = QStringLiteral("metadata");
+const QString kReasoning = QStringLiteral("reasoning");
+
+const QString* knownType(std::string_view name) {
     switch (name.size()) {
     case 3:
-        if (name == "end") return QStringLiteral("end");
+        if (name == "end") return &kEnd;
         break;
     case 4:
-        if (name == "card") return QStringLiteral("card");
-        if (name == "step") return QStringLiteral("step");
+        if (name == "card") return &kCard;
+        if (name == "step") return &kStep;
         break;
     case 5:
-        if (name == "token") return QStringLiteral("token");
+        if (name == "token") return &kToken;
         break;
     case 7:
-        if (name == "message") return QStringLiteral("message");
+        if (name == "message") return &kMessage;
         break;
     case 8:
-        if (name == "metadata") return QStringLiteral("metadata");
+        if (name == "metadata") return &kMetadata;
         break;
     case 9:
-        if (name == "reasoning") return QStringLiteral("reasoning");
+        if (name == "reasoning") return &kReasoning;
         break;
     default:
         break;
     }
-    return {};
+    return nullptr;
 }
 
 } // namespace
@@ -346,14 +354,15 @@ QString knownType(std::string_view name) {
 SseParser::SseParser(Reading reading)
     : m_reading(reading) {}
 
-QString SseParser::typeText(std::string_view utf8) {
-    if (QString known = knownType(utf8); !known.isNull()) return known;
+const QString& SseParser::typeText(std::string_view utf8) {
+    if (const QString* known = knownType(utf8)) return *known;
     for (const auto& [bytes, text] : m_types) {
         if (bytes == utf8) return text;
     }
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    if (m_types.size() < 16) m_types.emplace_back(std::string(utf8), text);
-    return text;
+    if (m_types.size() < 16) return m_types.emplace_back(std::string(utf8), std::move(text)).second;
+    m_otherType = std::move(text);
+    return m_otherType;
 }
 
 void SseParser::readLine(std::string_view line, Fields& fields) {
@@ -404,7 +413,7 @@ void SseParser::finishBlock(Fields& fields, std::vector<SseEvent>& out, const ch
     if (!fields.sawEvent) {
         const Json* t = json::find(map, "type");
         if (t && !t->is_string()) throw json::TypeError("event data \"type\" must be a text");
-        type = t ? typeText(t->get_ref<const std::string&>()) : QStringLiteral("message");
+        type = t ? typeText(t->get_ref<const std::string&>()) : kMessage;
     }
     // Built in place: a default event would first allocate an empty map only to drop it.
     out.push_back(SseEvent{std::move(type), std::move(map)});
@@ -412,7 +421,7 @@ void SseParser::finishBlock(Fields& fields, std::vector<SseEvent>& out, const ch
 
 void SseParser::addContentOnly(bool named, QString type, std::string_view content, SseEvent::Keys keys,
                                std::string_view dataType, std::vector<SseEvent>& out) {
-    if (!named) type = keys == SseEvent::Keys::content ? QStringLiteral("message") : typeText(dataType);
+    if (!named) type = keys == SseEvent::Keys::content ? kMessage : typeText(dataType);
     out.emplace_back(SseEvent::ContentOnly{}, std::move(type), content, keys, dataType);
 }
 

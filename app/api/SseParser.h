@@ -70,13 +70,15 @@ private:
     void parseBlock(std::string_view block, std::vector<SseEvent>& out);
     // Throws Overflow, with the buffer freed, once it holds more than kMaxPending bytes.
     void checkPending();
-    // The same few event types recur all through a stream; they share one text each.
-    QString typeText(std::string_view utf8);
+    // The same few event types recur all through a stream; they share one text each. The text
+    // stays valid until the next call.
+    const QString& typeText(std::string_view utf8);
 
     Reading m_reading;
     std::string m_buffer;
     size_t m_scanFrom = 0; // separators before this offset were already looked for
     std::vector<std::pair<std::string, QString>> m_types;
+    QString m_otherType; // the last type past the 16 that m_types keeps
     // The texts of the content-only event being read when they hold escapes (plain texts are read
     // where they stand), kept from one event to the next so that decoding them seldom allocates.
     std::string m_content;
