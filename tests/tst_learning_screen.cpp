@@ -125,6 +125,9 @@ private Q_SLOTS:
         QTest::newRow("short") << "Sum the receipts." << 1000 << 1 << false;
         QTest::newRow("eight lines exactly") << "1\n2\n3\n4\n5\n6\n7\n8" << 1000 << 8 << false;
         QTest::newRow("ninth line") << "1\n2\n3\n4\n5\n6\n7\n8\n9" << 1000 << 8 << true;
+        QTest::newRow("cut after full stops") << "Step one.\nStep two.\nStep three.\nStep four.\nStep "
+                                                 "five.\nStep six.\nStep seven.\nMost.\nLast."
+                                              << 1000 << 8 << true;
         QTest::newRow("wrapped, narrow")
             << "1. " + step + "\n2. " + step + "\n3. " + step + "\n4. " + step + "\n5. " + step + "\n6. Done."
             << 520 << 8 << true;
@@ -146,6 +149,8 @@ private Q_SLOTS:
         QTRY_COMPARE(w.shownLines("proposalInstructions").value(0).size(), lines);
         const QStringList shown = w.shownLines("proposalInstructions").first();
         QCOMPARE(shown.last().endsWith(QStringLiteral("…")), cut);
+        // The ellipsis stands for a sentence's full stop rather than after it.
+        QVERIFY2(!shown.last().endsWith(QStringLiteral(".…")), qPrintable(shown.last()));
         // What shows is the text from its start.
         QVERIFY(instructions.simplified().startsWith(QString(shown.first()).remove(QStringLiteral("…"))));
     }

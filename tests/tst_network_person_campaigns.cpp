@@ -816,6 +816,20 @@ private Q_SLOTS:
                  QStringList({"Copilot — each waits for my OK", "Auto — within daily caps (linked LinkedIn)",
                               "Manual — I send each on LinkedIn"}));
         QCOMPARE(mode->currentIndex(), 0);
+        // The choice shows its drop-down arrow: ink on the field's background at its right end,
+        // past the text.
+        const QImage box = mode->grab().toImage();
+        const QColor field = KeltoThemeX::tokens().bg;
+        int ink = 0;
+        for (int x = box.width() - 28; x < box.width() - 4; ++x) {
+            for (int y = 4; y < box.height() - 4; ++y) {
+                const QColor c = box.pixelColor(x, y);
+                ink += qAbs(c.red() - field.red()) + qAbs(c.green() - field.green()) +
+                           qAbs(c.blue() - field.blue()) >
+                       60;
+            }
+        }
+        QVERIFY2(ink > 8, qPrintable(QString::number(ink)));
     }
 
     // How the editor ends and what the tab does then.

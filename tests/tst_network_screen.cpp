@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -967,6 +968,30 @@ private Q_SLOTS:
         PersonRow row(c, reason);
         QCOMPARE(row.secondLine(), second);
         QCOMPARE(row.accessibleName(), c.displayName());
+    }
+
+    // A closing emoji (or mark) wraps with the word before it, never onto a line of its own;
+    // at every width the lines show the text in order.
+    void secondLineKeepsItsClosingEmoji_data() {
+        QTest::addColumn<QString>("text");
+        const QString reply = QStringLiteral("Asked for a call next Tuesday \u2014 wants to hear about the "
+                                             "diagnostics network and the hiring plan");
+        QTest::newRow("emoji") << reply + QStringLiteral(" \U0001F642");
+        QTest::newRow("two emoji") << reply + QStringLiteral(" \U0001F642\U0001F389");
+        QTest::newRow("mark") << reply + QStringLiteral(" !");
+        QTest::newRow("no closing run") << reply;
+    }
+    void secondLineKeepsItsClosingEmoji() {
+        QFETCH(QString, text);
+        static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]"));
+        for (int width = 100; width <= 900; ++width) {
+            const QStringList lines = PersonRow::secondLines(text, width);
+            for (const QString& line : lines) {
+                if (!line.contains(word))
+                    QFAIL(qPrintable(QStringLiteral("at %1 a line without words: %2").arg(width).arg(line)));
+            }
+            if (!lines.last().endsWith(QChar(0x2026))) QCOMPARE(lines.join(QLatin1Char(' ')), text);
+        }
     }
 
     // Only http and https pictures are fetched.

@@ -119,6 +119,7 @@ private Q_SLOTS:
             "data: {\"type\":\"token\",\"content\":\"\\u00e9\\u20AC\\ud83d\\ude00\"}\n\n", true);
         row("escaped zero", "data: {\"type\":\"token\",\"content\":\"a\\u0000b\"}\n\n", true);
         row("escaped key", "data: {\"type\":\"token\",\"\\u0063ontent\":\"x\"}\n\n", true);
+        row("key without its opening quote", "data: {\"type\":\"token\",xcontent\":\"x\"}\n\n", false);
         row("raw UTF-8", "data: {\"type\":\"token\",\"content\":\"\xc3\xa9 \xf0\x9f\x98\x80\"}\n\n", true);
         row("content over two data lines", "event: token\ndata: {\"content\":\ndata: \"x\"}\n\n", true);
         row("then a step",
@@ -141,6 +142,28 @@ private Q_SLOTS:
         row("text after the map", "data: {\"type\":\"token\",\"content\":\"a\"} x\n\n", false);
         row("trailing comma", "data: {\"type\":\"token\",\"content\":\"a\",}\n\n", false);
         row("malformed UTF-8", "data: {\"type\":\"token\",\"content\":\"\xc3(\"}\n\n", false);
+        // Texts are scanned eight bytes at a time: stops and malformed bytes past the first eight.
+        row("long text with late escapes",
+            "data: {\"type\":\"token\",\"content\":\"abcdefghijklmno\\\"pqrstuvw\\u00e9xyz\"}\n\n", true);
+        row("malformed UTF-8 past eight bytes",
+            "data: {\"type\":\"token\",\"content\":\"abcdefghijk\xc3(\"}\n\n", false);
+        row("malformed UTF-8 in the type", "data: {\"type\":\"tok\xff\",\"content\":\"a\"}\n\n", false);
+        row("control character past eight bytes",
+            "data: {\"type\":\"token\",\"content\":\"abcdefghijk\x01\"}\n\n", false);
+        // Blocks around the two common shapes, which are read in one pass.
+        row("form feed and tab before the map", "data:\f\t{\"content\":\"x\"}\n\n", true);
+        row("blanks after the map", "data: {\"content\":\"x\"} \t \n\n", true);
+        row("event name between blanks", "event:  reasoning \ndata: {\"content\":\"x\"}\n\n", true);
+        row("empty event name", "event:\ndata: {\"type\":\"token\",\"content\":\"x\"}\n\n", true);
+        row("event name past ASCII", "event: r\xc3\xa9ponse\ndata: {\"content\":\"x\"}\n\n", true);
+        row("event line after the data", "data: {\"type\":\"token\",\"content\":\"a\"}\nevent: reasoning\n\n",
+            true);
+        row("id line after the data", "data: {\"content\":\"a\"}\nid: 3\n\n", true);
+        row("comment after the data", "data: {\"content\":\"a\"}\n: note\n\n", true);
+        row("second data line", "data: {\"content\":\"a\"}\ndata: {\"content\":\"b\"}\n\n", false);
+        row("type again after the content", "data: {\"type\":\"token\",\"content\":\"a\",\"type\":\"b\"}\n\n",
+            false);
+        row("content again after the content", "data: {\"content\":\"a\",\"content\":\"b\"}\n\n", false);
     }
     void contentEventsReadDirectlyAsInGeneral() {
         QFETCH(QByteArray, stream);
@@ -152,6 +175,11 @@ private Q_SLOTS:
         QCOMPARE(fast.front().content() != nullptr, direct);
         QVERIFY(general.front().content() == nullptr);
         QCOMPARE(render(fast), render(general));
+        // Cut anywhere, the direct reading gives the same events.
+        for (qsizetype cut = 1; cut < stream.size(); ++cut) {
+            if (feedPieces(stream, {cut}) != render(general))
+                QFAIL(qPrintable(QStringLiteral("split at byte %1 differs").arg(cut)));
+        }
 
         ChatMessagePtr a = ChatMessage::assistant();
         ChatMessagePtr b = ChatMessage::assistant();

@@ -3,6 +3,8 @@
 #include <QChar>
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -44,12 +46,12 @@ int hexValue(char c) {
     return -1;
 }
 
-// Reads the four hex digits of a "\u" escape at `s[at]`; -1 when they are not there.
-int readHex4(std::string_view s, size_t at) {
-    if (at + 4 > s.size()) return -1;
+// Reads the four hex digits of a "\u" escape at `p`; -1 when they are not there.
+int readHex4(const char* p, const char* end) {
+    if (end - p < 4) return -1;
     int v = 0;
-    for (size_t i = at; i < at + 4; ++i) {
-        const int d = hexValue(s[i]);
+    for (int i = 0; i < 4; ++i) {
+        const int d = hexValue(p[i]);
         if (d < 0) return -1;
         v = v * 16 + d;
     }
@@ -84,169 +86,267 @@ constexpr auto kTextStops = [] {
     return stops;
 }();
 
-// Reads the JSON text literal starting after its opening quote at `at`; leaves `at` after the
-// closing quote. False for anything the general reading might take differently or refuse (a lone
-// surrogate, a control character, a bad escape); the caller then reads the data the general way.
-// Sets `nonAscii` when the literal holds a byte past ASCII, so the caller knows to check UTF-8.
-bool readText(std::string_view s, size_t& at, std::string& out, bool& nonAscii) {
-    out.clear();
+// The first byte at or after `p` that ends a plain run (see kTextStops), or `end`. Sets
+// `nonAscii` when a byte passed over is past ASCII.
+const char* skipPlain(const char* p, const char* end, bool& nonAscii) {
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    // Eight bytes at a time: the lowest byte flagged by each test below is a true match (a borrow
+    // only runs upward from one), so the lowest of them all is the run's end.
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highs = 0x8080808080808080u;
+    std::uint64_t passed = 0;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        const std::uint64_t quote = w ^ (ones * '"');
+        const std::uint64_t slash = w ^ (ones * '\\');
+        const std::uint64_t stops =
+            (((w - ones * 0x20) & ~w) | ((quote - ones) & ~quote) | ((slash - ones) & ~slash)) & highs;
+        if (stops) {
+            const int plain = std::countr_zero(stops) / 8;
+            // Only the bytes before the stop were passed over.
+            passed |= w & ((std::uint64_t(1) << (8 * plain)) - 1);
+            nonAscii |= (passed & highs) != 0;
+            return p + plain;
+        }
+        passed |= w;
+        p += 8;
+    }
+    nonAscii |= (passed & highs) != 0;
+    while (p < end && !kTextStops[static_cast<unsigned char>(*p)]) {
+        nonAscii |= static_cast<unsigned char>(*p) >= 0x80;
+        ++p;
+    }
+    return p;
+}
+
+// Reads the JSON text literal starting after its opening quote at `p`; returns where it ends,
+// after the closing quote. The text is given as it stands in the input when it holds no escape,
+// else decoded into `scratch`. Null for anything the general reading might take differently or
+// refuse (a lone surrogate, a control character, a bad escape); the caller then reads the data
+// the general way. Sets `nonAscii` when the literal holds a byte past ASCII, so the caller knows
+// to check UTF-8.
+const char* readText(const char* p, const char* end, std::string& scratch, std::string_view& text,
+                     bool& nonAscii) {
+    // Nearly always one plain run up to the closing quote.
+    const char* run = skipPlain(p, end, nonAscii);
+    if (run < end && *run == '"') {
+        text = std::string_view(p, size_t(run - p));
+        return run + 1;
+    }
+    scratch.assign(p, size_t(run - p));
+    p = run;
     for (;;) {
-        size_t run = at;
-        unsigned char seen = 0;
-        while (run < s.size()) {
-            const auto c = static_cast<unsigned char>(s[run]);
-            if (kTextStops[c]) break;
-            seen |= c;
-            ++run;
+        if (p >= end || static_cast<unsigned char>(*p) < 0x20) return nullptr;
+        if (*p == '"') {
+            text = scratch;
+            return p + 1;
         }
-        if (seen & 0x80) nonAscii = true;
-        out.append(s.data() + at, run - at);
-        at = run;
-        if (at >= s.size() || static_cast<unsigned char>(s[at]) < 0x20) return false;
-        if (s[at] == '"') {
-            ++at;
-            return true;
-        }
-        if (++at >= s.size()) return false;
-        const char e = s[at++];
+        if (++p >= end) return nullptr;
+        const char e = *p++;
         switch (e) {
         case '"':
         case '\\':
         case '/':
-            out.push_back(e);
+            scratch.push_back(e);
             break;
         case 'b':
-            out.push_back('\b');
+            scratch.push_back('\b');
             break;
         case 'f':
-            out.push_back('\f');
+            scratch.push_back('\f');
             break;
         case 'n':
-            out.push_back('\n');
+            scratch.push_back('\n');
             break;
         case 'r':
-            out.push_back('\r');
+            scratch.push_back('\r');
             break;
         case 't':
-            out.push_back('\t');
+            scratch.push_back('\t');
             break;
         case 'u': {
-            int unit = readHex4(s, at);
-            if (unit < 0) return false;
-            at += 4;
+            const int unit = readHex4(p, end);
+            if (unit < 0) return nullptr;
+            p += 4;
             char32_t code = char32_t(unit);
-            if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
+            if (unit >= 0xDC00 && unit <= 0xDFFF) return nullptr;
             if (unit >= 0xD800 && unit <= 0xDBFF) {
-                if (at + 6 > s.size() || s[at] != '\\' || s[at + 1] != 'u') return false;
-                const int low = readHex4(s, at + 2);
-                if (low < 0xDC00 || low > 0xDFFF) return false;
-                at += 6;
+                if (end - p < 6 || p[0] != '\\' || p[1] != 'u') return nullptr;
+                const int low = readHex4(p + 2, end);
+                if (low < 0xDC00 || low > 0xDFFF) return nullptr;
+                p += 6;
                 code = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
             }
-            appendUtf8(out, code);
+            appendUtf8(scratch, code);
             break;
         }
         default:
-            return false;
+            return nullptr;
         }
+        run = skipPlain(p, end, nonAscii);
+        scratch.append(p, size_t(run - p));
+        p = run;
     }
 }
 
-// The data of a content-only event: a map of a "content" text and at most a "type" text beside
-// it, nothing else, each key once. Other data (and any doubt) is left to the general reading.
+// The key whose opening quote is at `p`: "content", "type" or another one; `next` is set after its
+// closing quote. None when it cannot be read.
+enum class Key { content, type, other };
+std::optional<Key> readKey(const char* p, const char* end, const char*& next, bool& nonAscii) {
+    // The keys come unescaped nearly always; compared where they stand.
+    if (end - p >= 9 && std::memcmp(p, "\"content\"", 9) == 0) {
+        next = p + 9;
+        return Key::content;
+    }
+    if (end - p >= 6 && std::memcmp(p, "\"type\"", 6) == 0) {
+        next = p + 6;
+        return Key::type;
+    }
+    if (p >= end || *p != '"') return std::nullopt;
+    std::string scratch;
+    std::string_view key;
+    next = readText(p + 1, end, scratch, key, nonAscii);
+    if (!next) return std::nullopt;
+    return key == "content" ? Key::content : key == "type" ? Key::type : Key::other;
+}
+
+// Where the data of a content-only event is read from.
+enum class Span {
+    // All of the given text is the data.
+    whole,
+    // The data is the rest of a line, which ends at the next "\n" (the text holds no "\r"); the
+    // reading stops there, before the "\n".
+    line,
+};
+
+// The texts of a content-only event's data, as they stand in the input or in the reader's scratch.
 struct ContentOnly {
-    std::string content;
-    std::string type;
+    std::string_view content;
+    std::string_view type;
     SseEvent::Keys keys = SseEvent::Keys::content;
 };
 
-// Reads the key whose opening quote was just passed: true when it is "content", false when "type";
-// none for another key or one that cannot be read.
-std::optional<bool> readKey(std::string_view s, size_t& at, bool& nonAscii) {
-    // The keys come unescaped nearly always; compared where they stand.
-    const std::string_view rest = s.substr(at);
-    if (rest.starts_with("content\"")) {
-        at += 8;
-        return true;
-    }
-    if (rest.starts_with("type\"")) {
-        at += 5;
-        return false;
-    }
-    std::string key;
-    if (!readText(s, at, key, nonAscii)) return std::nullopt;
-    if (key == "content") return true;
-    if (key == "type") return false;
-    return std::nullopt;
-}
-
-bool readContentOnly(std::string_view s, ContentOnly& out) {
-    size_t at = 0;
+// Reads, from `p`, the data of a content-only event: a map of a "content" text and at most a
+// "type" text beside it, nothing else, each key once; returns where it ends (past any blanks
+// after it). Null for other data (and any doubt), left to the general reading.
+template <Span span>
+const char* readContentOnly(const char* p, const char* end, std::string& contentScratch,
+                            std::string& typeScratch, ContentOnly& out) {
+    const char* const start = p;
     bool nonAscii = false;
-    const auto skipSpace = [&] {
-        while (at < s.size() && isJsonSpace(s[at]))
-            ++at;
+    const auto skipSpace = [end](const char* at) {
+        if constexpr (span == Span::line) {
+            while (at < end && (*at == ' ' || *at == '\t'))
+                ++at;
+        } else {
+            while (at < end && isJsonSpace(*at))
+                ++at;
+        }
+        return at;
     };
-    const auto expect = [&](char c) {
-        skipSpace();
-        if (at >= s.size() || s[at] != c) return false;
-        ++at;
-        return true;
+    // Past `c` after any blanks; null when something else stands there.
+    const auto expect = [&](const char* at, char c) -> const char* {
+        at = skipSpace(at);
+        return at < end && *at == c ? at + 1 : nullptr;
     };
-    if (!expect('{')) return false;
+    // Past a closing "}" and the blanks after it, where the data must end; null when it does not.
+    const auto close = [&](const char* at) -> const char* {
+        at = expect(at, '}');
+        if (!at) return nullptr;
+        at = skipSpace(at);
+        const bool ended = span == Span::line ? at < end && *at == '\n' : at == end;
+        // Bytes past ASCII can only stand inside the texts (anywhere else the reading failed);
+        // they are checked as the general reading checks them.
+        if (!ended || (nonAscii && !json::validUtf8(std::string_view(start, size_t(at - start)))))
+            return nullptr;
+        return at;
+    };
+    // The two layouts the service sends are matched first, without looking for blanks.
+    constexpr std::string_view typeFirst = "{\"type\":\"";
+    constexpr std::string_view contentNext = ",\"content\":\"";
+    constexpr std::string_view contentFirst = "{\"content\":\"";
+    const auto startsHere = [end](const char* at, std::string_view literal) {
+        return size_t(end - at) >= literal.size() && std::memcmp(at, literal.data(), literal.size()) == 0;
+    };
+    if (startsHere(p, typeFirst)) {
+        const char* at = readText(p + typeFirst.size(), end, typeScratch, out.type, nonAscii);
+        if (at && startsHere(at, contentNext) &&
+            (at = readText(at + contentNext.size(), end, contentScratch, out.content, nonAscii))) {
+            out.keys = SseEvent::Keys::typeThenContent;
+            return close(at);
+        }
+    } else if (startsHere(p, contentFirst)) {
+        const char* at = readText(p + contentFirst.size(), end, contentScratch, out.content, nonAscii);
+        if (at && at < end && *at == '}') {
+            out.keys = SseEvent::Keys::content;
+            return close(at);
+        }
+    }
+    // Any other layout: blanks, the other order, escaped keys, or something to refuse.
+    nonAscii = false;
+    out = ContentOnly{};
+    p = expect(p, '{');
+    if (!p) return nullptr;
     bool sawContent = false;
     bool sawType = false;
     for (;;) {
-        if (!expect('"')) return false;
-        const std::optional<bool> isContent = readKey(s, at, nonAscii);
-        if (!isContent || (*isContent ? sawContent : sawType)) return false;
-        if (!expect(':') || !expect('"') || !readText(s, at, *isContent ? out.content : out.type, nonAscii))
-            return false;
-        if (*isContent) {
+        p = skipSpace(p);
+        const std::optional<Key> key = readKey(p, end, p, nonAscii);
+        if (!key || *key == Key::other || (*key == Key::content ? sawContent : sawType)) return nullptr;
+        if (!(p = expect(p, ':')) || !(p = expect(p, '"'))) return nullptr;
+        if (*key == Key::content) {
+            p = readText(p, end, contentScratch, out.content, nonAscii);
             sawContent = true;
         } else {
+            p = readText(p, end, typeScratch, out.type, nonAscii);
             sawType = true;
             out.keys = sawContent ? SseEvent::Keys::contentThenType : SseEvent::Keys::typeThenContent;
         }
-        skipSpace();
-        if (at < s.size() && s[at] == ',') {
-            ++at;
+        if (!p) return nullptr;
+        p = skipSpace(p);
+        if (p < end && *p == ',') {
+            ++p;
             continue;
         }
-        if (!expect('}')) return false;
-        skipSpace();
-        // Bytes past ASCII can only stand inside the texts (anywhere else the reading failed);
-        // they are checked as the general reading checks them.
-        return at == s.size() && sawContent && (!nonAscii || json::validUtf8(s));
+        return sawContent ? close(p) : nullptr;
     }
 }
 
 // Event types every stream repeats, as texts that are shared without counting references.
-QString knownType(std::string_view name) {
+const QString kEnd = QStringLiteral("end");
+const QString kCard = QStringLiteral("card");
+const QString kStep = QStringLiteral("step");
+const QString kToken = QStringLiteral("token");
+const QString kMessage = QStringLiteral("message");
+const QString kMetadata = QStringLiteral("metadata");
+const QString kReasoning = QStringLiteral("reasoning");
+
+const QString* knownType(std::string_view name) {
     switch (name.size()) {
     case 3:
-        if (name == "end") return QStringLiteral("end");
+        if (name == "end") return &kEnd;
         break;
     case 4:
-        if (name == "card") return QStringLiteral("card");
-        if (name == "step") return QStringLiteral("step");
+        if (name == "card") return &kCard;
+        if (name == "step") return &kStep;
         break;
     case 5:
-        if (name == "token") return QStringLiteral("token");
+        if (name == "token") return &kToken;
         break;
     case 7:
-        if (name == "message") return QStringLiteral("message");
+        if (name == "message") return &kMessage;
         break;
     case 8:
-        if (name == "metadata") return QStringLiteral("metadata");
+        if (name == "metadata") return &kMetadata;
         break;
     case 9:
-        if (name == "reasoning") return QStringLiteral("reasoning");
+        if (name == "reasoning") return &kReasoning;
         break;
     default:
         break;
     }
-    return {};
+    return nullptr;
 }
 
 } // namespace
@@ -254,14 +354,15 @@ QString knownType(std::string_view name) {
 SseParser::SseParser(Reading reading)
     : m_reading(reading) {}
 
-QString SseParser::typeText(std::string_view utf8) {
-    if (QString known = knownType(utf8); !known.isNull()) return known;
+const QString& SseParser::typeText(std::string_view utf8) {
+    if (const QString* known = knownType(utf8)) return *known;
     for (const auto& [bytes, text] : m_types) {
         if (bytes == utf8) return text;
     }
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    if (m_types.size() < 16) m_types.emplace_back(std::string(utf8), text);
-    return text;
+    if (m_types.size() < 16) return m_types.emplace_back(std::string(utf8), std::move(text)).second;
+    m_otherType = std::move(text);
+    return m_otherType;
 }
 
 void SseParser::readLine(std::string_view line, Fields& fields) {
@@ -293,13 +394,10 @@ void SseParser::readLine(std::string_view line, Fields& fields) {
 void SseParser::finishBlock(Fields& fields, std::vector<SseEvent>& out, const char* readableEnd) {
     if (!fields.sawEvent && fields.data.empty()) return;
     if (m_reading == Reading::direct && !fields.data.empty()) {
+        const char* data = fields.data.data();
         ContentOnly read;
-        if (readContentOnly(fields.data, read)) {
-            QString type = fields.sawEvent                        ? std::move(fields.type)
-                           : read.keys == SseEvent::Keys::content ? QStringLiteral("message")
-                                                                  : typeText(read.type);
-            out.push_back(SseEvent::contentOnly(std::move(type), std::move(read.content), read.keys,
-                                                std::move(read.type)));
+        if (readContentOnly<Span::whole>(data, data + fields.data.size(), m_content, m_dataType, read)) {
+            addContentOnly(fields.sawEvent, std::move(fields.type), read.content, read.keys, read.type, out);
             return;
         }
     }
@@ -315,10 +413,50 @@ void SseParser::finishBlock(Fields& fields, std::vector<SseEvent>& out, const ch
     if (!fields.sawEvent) {
         const Json* t = json::find(map, "type");
         if (t && !t->is_string()) throw json::TypeError("event data \"type\" must be a text");
-        type = t ? typeText(t->get_ref<const std::string&>()) : QStringLiteral("message");
+        type = t ? typeText(t->get_ref<const std::string&>()) : kMessage;
     }
     // Built in place: a default event would first allocate an empty map only to drop it.
     out.push_back(SseEvent{std::move(type), std::move(map)});
+}
+
+void SseParser::addContentOnly(bool named, QString type, std::string_view content, SseEvent::Keys keys,
+                               std::string_view dataType, std::vector<SseEvent>& out) {
+    if (!named) type = keys == SseEvent::Keys::content ? kMessage : typeText(dataType);
+    out.emplace_back(SseEvent::ContentOnly{}, std::move(type), content, keys, dataType);
+}
+
+size_t SseParser::readCommonBlock(std::string_view chunk, size_t pos, std::vector<SseEvent>& out) {
+    constexpr size_t none = std::string_view::npos;
+    QString type;
+    const bool named = chunk.substr(pos).starts_with("event:");
+    if (named) {
+        const void* found = std::memchr(chunk.data() + pos, '\n', chunk.size() - pos);
+        if (!found) return none;
+        const size_t lineEnd = size_t(static_cast<const char*>(found) - chunk.data());
+        std::string_view name = chunk.substr(pos + 6, lineEnd - pos - 6);
+        while (!name.empty() && isAsciiSpace(name.front()))
+            name.remove_prefix(1);
+        while (!name.empty() && isAsciiSpace(name.back()))
+            name.remove_suffix(1);
+        if (!std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) return none;
+        type = typeText(name);
+        pos = lineEnd + 1;
+    }
+    if (!chunk.substr(pos).starts_with("data:")) return none;
+    size_t at = pos + 5;
+    // The blanks a data line's value loses; one starting past ASCII is left to the line reading.
+    while (at < chunk.size() &&
+           (chunk[at] == ' ' || chunk[at] == '\t' || chunk[at] == '\f' || chunk[at] == '\v'))
+        ++at;
+    if (at >= chunk.size() || chunk[at] != '{') return none;
+    ContentOnly read;
+    const char* const end = chunk.data() + chunk.size();
+    const char* const lineEnd =
+        readContentOnly<Span::line>(chunk.data() + at, end, m_content, m_dataType, read);
+    // Only a block that ends right after its data line (and in this chunk) is read here.
+    if (!lineEnd || end - lineEnd < 2 || lineEnd[1] != '\n') return none;
+    addContentOnly(named, std::move(type), read.content, read.keys, read.type, out);
+    return size_t(lineEnd + 2 - chunk.data());
 }
 
 void SseParser::parseBlock(std::string_view block, std::vector<SseEvent>& out) {
@@ -396,6 +534,13 @@ std::vector<SseEvent> SseParser::feedPlain(std::string_view chunk) {
     const char* const end = chunk.data() + chunk.size();
     Fields fields;
     for (size_t pos = from;;) {
+        if (pos == from && m_reading == Reading::direct) {
+            // Nearly every block is a content-only event of one of two shapes, read in one pass.
+            if (const size_t next = readCommonBlock(chunk, pos, events); next != std::string_view::npos) {
+                pos = from = next;
+                continue;
+            }
+        }
         const void* found = std::memchr(chunk.data() + pos, '\n', chunk.size() - pos);
         if (!found) break;
         const size_t at = size_t(static_cast<const char*>(found) - chunk.data());

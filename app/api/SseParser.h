@@ -57,15 +57,30 @@ private:
     // Appends the block's event, if it gives one. When the data text lies in a buffer that goes
     // on for at least json::kReadAhead bytes before `readableEnd`, it is parsed where it stands.
     void finishBlock(Fields& fields, std::vector<SseEvent>& out, const char* readableEnd = nullptr);
+    // Appends a content-only event. Unless the block `named` its event, the event takes the data's
+    // type (or "message" without one).
+    void addContentOnly(bool named, QString type, std::string_view content, SseEvent::Keys keys,
+                        std::string_view dataType, std::vector<SseEvent>& out);
+    // Reads the block starting at `pos` in `chunk` when it is a content-only event of one of the
+    // two common shapes ("data: {…}" alone, or after an "event:" line) and ends in this chunk;
+    // returns where the next block starts. npos leaves the block to the line-by-line reading, with
+    // nothing read.
+    size_t readCommonBlock(std::string_view chunk, size_t pos, std::vector<SseEvent>& out);
     // One block (the text between two blank-line separators); appends its event, if it gives one.
     void parseBlock(std::string_view block, std::vector<SseEvent>& out);
     // Throws Overflow, with the buffer freed, once it holds more than kMaxPending bytes.
     void checkPending();
-    // The same few event types recur all through a stream; they share one text each.
-    QString typeText(std::string_view utf8);
+    // The same few event types recur all through a stream; they share one text each. The text
+    // stays valid until the next call.
+    const QString& typeText(std::string_view utf8);
 
     Reading m_reading;
     std::string m_buffer;
     size_t m_scanFrom = 0; // separators before this offset were already looked for
     std::vector<std::pair<std::string, QString>> m_types;
+    QString m_otherType; // the last type past the 16 that m_types keeps
+    // The texts of the content-only event being read when they hold escapes (plain texts are read
+    // where they stand), kept from one event to the next so that decoding them seldom allocates.
+    std::string m_content;
+    std::string m_dataType;
 };

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // One event of a run stream: a type name (never none) and its data map (empty when none).
@@ -19,20 +20,28 @@ public:
     SseEvent() = default;
     SseEvent(QString type, Json data)
         : type(std::move(type))
-        , m_data(std::move(data))
-        , m_built(true) {}
-    SseEvent(const SseEvent&) = default;
-    SseEvent(SseEvent&&) noexcept = default;
-    SseEvent& operator=(const SseEvent&) = default;
-    SseEvent& operator=(SseEvent&&) noexcept = default;
-    // Most events are flat maps, freed here in one pass (see json::clearFlat).
-    ~SseEvent() { json::clearFlat(m_data); }
+        , m_data(std::move(data)) {}
 
     // How the keys of a content-only event stood in its data text.
     enum class Keys : std::uint8_t { content, typeThenContent, contentThenType };
     // An event whose data held only `content` and, unless `keys` is Keys::content, a "type" text
     // `dataType` (which the event's own type need not match).
-    static SseEvent contentOnly(QString type, std::string content, Keys keys, std::string dataType = {});
+    struct ContentOnly {};
+    SseEvent(ContentOnly, QString type, std::string_view content, Keys keys, std::string_view dataType)
+        : type(std::move(type))
+        , m_content(content)
+        , m_dataType(dataType)
+        , m_keys(keys)
+        , m_contentOnly(true) {}
+
+    SseEvent(const SseEvent&) = default;
+    SseEvent(SseEvent&&) noexcept = default;
+    SseEvent& operator=(const SseEvent&) = default;
+    SseEvent& operator=(SseEvent&&) noexcept = default;
+    // Most events are flat maps, freed here in one pass (see json::clearFlat).
+    ~SseEvent() {
+        if (m_data) json::clearFlat(*m_data);
+    }
 
     const Json& data() const;
     // The content text of an event kept as its content alone; nullptr for any other event (its
@@ -41,11 +50,10 @@ public:
 
 private:
     // Made when data() is first asked for: most events are read by their content alone, and an
-    // empty map would cost an allocation of its own.
-    mutable Json m_data;
+    // empty map would cost an allocation of its own. Left unset, it costs nothing to free.
+    mutable std::optional<Json> m_data;
     std::string m_content;
     std::string m_dataType;
     Keys m_keys = Keys::content;
     bool m_contentOnly = false;
-    mutable bool m_built = false;
 };

@@ -33,8 +33,17 @@ QStringList ElidedLabel::linesFor(const QString& text, const QFont& font, int wi
             const qsizetype end = rest.indexOf(QChar(QChar::LineSeparator));
             const bool more = end >= 0 && !rest.mid(end + 1).trimmed().isEmpty();
             const QString shown = (end >= 0 ? rest.left(end) : rest).simplified();
-            lines << metrics.elidedText(more ? shown + QStringLiteral("\u2026") : shown, Qt::ElideRight,
-                                        width);
+            QString last =
+                metrics.elidedText(more ? shown + QStringLiteral("\u2026") : shown, Qt::ElideRight, width);
+            // A cut right after a full stop shows the ellipsis alone: "most.…" doubles the mark.
+            if (last != shown && last.endsWith(QChar(0x2026))) {
+                qsizetype keep = last.size() - 1;
+                while (keep > 0 && (last.at(keep - 1) == QLatin1Char('.') ||
+                                    last.at(keep - 1) == QChar(0x2026) || last.at(keep - 1).isSpace()))
+                    --keep;
+                if (keep > 0) last = last.left(keep) + QChar(0x2026);
+            }
+            lines << last;
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();

@@ -1,6 +1,7 @@
 // Reads the run stream that `bench_sse --write FILE` wrote the way a JavaScript client reads one:
 // eventsource-parser for the framing and JSON.parse for every event's data, fed in 16 KiB pieces
-// like bench_sse. Prints the best of five rounds, for text pieces (decoded beforehand) and for
+// like bench_sse. Prints, as bench_sse does, the median of seven rounds after one unmeasured round
+// (which also lets the engine compile the hot code), for text pieces (decoded beforehand) and for
 // byte pieces decoded as they come (TextDecoder in streaming mode, as the stream's UTF-8 check).
 //   node peer.mjs FILE
 import { readFileSync } from "node:fs";
@@ -35,16 +36,21 @@ function round(decodeAsItComes) {
   return { seconds, events };
 }
 
+const rounds = 7;
 for (const decodeAsItComes of [false, true]) {
-  let best = Infinity;
+  const seconds = [];
   let events = 0;
-  for (let i = 0; i < 5; i++) {
+  for (let i = -1; i < rounds; i++) {
     const r = round(decodeAsItComes);
-    best = Math.min(best, r.seconds);
+    if (i >= 0) seconds.push(r.seconds);
     events = r.events;
   }
+  seconds.sort((a, b) => a - b);
+  const median = seconds[Math.floor(rounds / 2)];
+  const best = seconds[0];
   console.log(
     `peer parse${decodeAsItComes ? " with UTF-8 check" : ""}: ${megabytes.toFixed(1)} MB, ${events} events, ` +
-      `best of 5: ${best.toFixed(3)} s, ${(megabytes / best).toFixed(1)} MB/s, ${(events / best).toFixed(0)} events/s`,
+      `median of ${rounds} rounds: ${median.toFixed(3)} s, ${(megabytes / median).toFixed(1)} MB/s, ` +
+      `${(events / median).toFixed(0)} events/s; best ${best.toFixed(3)} s, ${(megabytes / best).toFixed(1)} MB/s`,
   );
 }

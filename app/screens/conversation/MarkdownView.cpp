@@ -375,10 +375,13 @@ QString MarkdownView::css() const {
         return pt(m_style.headingCapPx > 0 ? qMin(px, m_style.headingCapPx) : px);
     };
     css.replace(QLatin1String("@h1w"), m_style.h1Px > 0 ? QStringLiteral("700") : QStringLiteral("600"));
+    // A taller line puts its extra room mostly above the text, as its ascent outweighs its
+    // descent, so the heading sits nearer the text it leads than the text before it.
+    const qreal h2Px = m_style.h2Px > 0 ? m_style.h2Px : m_style.paragraphPx * 1.3;
     css.replace(QLatin1String("@h2lh"),
-                m_style.h2LineHeight > 0
-                    ? QStringLiteral(" line-height: %1%;").arg(qRound(m_style.h2LineHeight * 100))
-                    : QString());
+                m_style.h2LineHeight > 0 ? QStringLiteral(" line-height: %1px; -qt-line-height-type: fixed;")
+                                               .arg(qRound(h2Px * m_style.h2LineHeight))
+                                         : QString());
     css.replace(QLatin1String("@h1"), m_style.h1Px > 0 ? pt(m_style.h1Px) : heading(1.5));
     css.replace(QLatin1String("@h2"), m_style.h2Px > 0 ? pt(m_style.h2Px) : heading(1.3));
     css.replace(QLatin1String("@h3"), heading(1.15));

@@ -4,6 +4,7 @@
 #include "state/NetworkCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
+#include "ui/DropBox.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
@@ -134,7 +135,7 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     column->addSpacing(8);
 
     column->addWidget(caption(QStringLiteral("How messages go out"), content));
-    m_mode = new QComboBox(content);
+    m_mode = new DropBox(content);
     m_mode->setObjectName(QStringLiteral("campaignMode"));
     m_mode->setAccessibleName(QStringLiteral("How messages go out"));
     m_mode->setFont(ui::textFont(14));

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QStringList>
 #include <QTextLayout>
+#include <algorithm>
 
 namespace {
 
@@ -45,22 +46,10 @@ int textRight(const QRect& rect, bool trailing) {
     return rect.right() - PersonRow::sidePadding - (trailing ? trailingSize + gap : 0);
 }
 
-// The second line broken into at most two lines, the second elided.
-QStringList secondLines(const QString& text, int width) {
-    if (text.isEmpty() || width <= 0) return {};
-    const QFont font = secondFont();
-    const QFontMetrics metrics(font);
-    QString flat = text;
-    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(flat, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    const QString head = flat.mid(first.textStart(), first.textLength());
-    layout.endLayout();
-    const QString rest = flat.mid(first.textStart() + first.textLength()).trimmed();
-    if (rest.isEmpty()) return {head.trimmed()};
-    return {head.trimmed(), metrics.elidedText(rest, Qt::ElideRight, width)};
+// True when the text holds no letter and no digit (an emoji, a mark, punctuation).
+bool withoutWords(const QString& text) {
+    const QList<uint> codes = text.toUcs4();
+    return std::none_of(codes.begin(), codes.end(), [](uint code) { return QChar::isLetterOrNumber(code); });
 }
 
 } // namespace
@@ -100,6 +89,35 @@ QString PersonRow::initial(const Contact& contact) {
     // A whole character, so an emoji or a letter outside the basic plane stays intact.
     const int length = name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1;
     return name.left(length).toUpper();
+}
+
+QStringList PersonRow::secondLines(const QString& text, int width) {
+    if (text.isEmpty() || width <= 0) return {};
+    const QFont font = secondFont();
+    const QFontMetrics metrics(font);
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QTextLayout layout(flat, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    qsizetype cut = first.textStart() + first.textLength();
+    layout.endLayout();
+    if (const QString tail = flat.mid(cut).trimmed(); !tail.isEmpty() && withoutWords(tail)) {
+        // A closing emoji (or any closing run without words) goes down with the word before it
+        // rather than onto a line of its own.
+        for (qsizetype space = flat.lastIndexOf(QLatin1Char(' '), cut - 1); space > 0;
+             space = flat.lastIndexOf(QLatin1Char(' '), space - 1)) {
+            if (!withoutWords(flat.mid(space + 1, cut - space - 1))) {
+                cut = space + 1;
+                break;
+            }
+        }
+    }
+    const QString head = flat.left(cut).trimmed();
+    const QString rest = flat.mid(cut).trimmed();
+    if (rest.isEmpty()) return {head};
+    return {head, metrics.elidedText(rest, Qt::ElideRight, width)};
 }
 
 int PersonRow::heightFor(const QString& second, int width, bool trailing) {

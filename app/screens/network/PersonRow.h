@@ -35,6 +35,8 @@ public:
     static void paint(QPainter& p, const QRect& rect, const Contact& contact, const QString& second,
                       const QImage& picture, const QString& trailingIcon, const KeltoTokens& t,
                       const QColor& trailingColor = {});
+    // That second line as a row shows it in `width`: at most two lines, the second elided.
+    static QStringList secondLines(const QString& second, int width);
     // The height of a row `width` wide with that second line.
     static int heightFor(const QString& second, int width, bool trailing);
 
