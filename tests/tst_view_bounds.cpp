@@ -98,6 +98,33 @@ QString words(int from, int to) {
     return out.join(u' ');
 }
 
+// A 600 × 400 window showing `markdown` as an answer, in a scroll area when `scrolled`.
+struct AnswerWindow {
+    QWidget window;
+    QScrollArea* scroll = nullptr;
+    MarkdownView* view = nullptr;
+
+    AnswerWindow(AppState& state, const QString& markdown, bool scrolled) {
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+        view = new MarkdownView(state, MarkdownStyle::answer(), scrolled ? nullptr : &window);
+        if (scrolled) {
+            scroll = new QScrollArea(&window);
+            scroll->setWidgetResizable(true);
+            layout->addWidget(scroll);
+            scroll->setWidget(view);
+        } else {
+            layout->addWidget(view);
+        }
+        view->setMarkdown(markdown);
+        window.show();
+    }
+    ParagraphPieces* paragraph() const {
+        return view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+    }
+};
+
 } // namespace
 
 class TestViewBounds : public TestCase {
@@ -281,18 +308,9 @@ private Q_SLOTS:
     void hugeParagraphLaysOutWhatIsShown() {
         const QString markdown = words(0, 4000) + QStringLiteral(" *slanted ") + words(4000, 4100) +
                                  QStringLiteral("* ") + words(4100, 16000);
-        QWidget window;
-        window.resize(600, 400);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        auto* scroll = new QScrollArea(&window);
-        scroll->setWidgetResizable(true);
-        layout->addWidget(scroll);
-        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer());
-        scroll->setWidget(view);
-        view->setMarkdown(markdown);
-        window.show();
-        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        AnswerWindow shown(*bed.state, markdown, true);
+        MarkdownView* view = shown.view;
+        ParagraphPieces* paragraph = shown.paragraph();
         QVERIFY(paragraph);
         const int pieces = paragraph->pieceCount();
         QVERIFY2(pieces > 20, qPrintable(QString::number(pieces)));
@@ -311,7 +329,7 @@ private Q_SLOTS:
         // Scrolled to the end once the column has taken the height its estimate gives, the last
         // piece is laid out; those in between still wait.
         QTRY_COMPARE(paragraph->height(), paragraph->heightForWidth(paragraph->width()));
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        shown.scroll->verticalScrollBar()->setValue(shown.scroll->verticalScrollBar()->maximum());
         QTRY_VERIFY(paragraph->hasLines(pieces - 1));
         QVERIFY2(withLines() <= 6, qPrintable(QString::number(withLines())));
 
@@ -322,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(withLines() <= 6);
 
         // Streamed in, the paragraph is cut into the same pieces.
-        auto* streamed = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
+        auto* streamed = new MarkdownView(*bed.state, MarkdownStyle::answer(), &shown.window);
         for (qsizetype end = 0; end < markdown.size(); end += markdown.size() / 7)
             streamed->setMarkdown(markdown.left(end));
         streamed->setMarkdown(markdown);
@@ -342,15 +360,8 @@ private Q_SLOTS:
     // Given less room than its text takes, the paragraph still lays out only the pieces whose
     // text falls in what is painted.
     void squeezedParagraphLaysOutWhatIsShown() {
-        QWidget window;
-        window.resize(600, 400);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
-        layout->addWidget(view);
-        view->setMarkdown(words(0, 16000));
-        window.show();
-        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        AnswerWindow shown(*bed.state, words(0, 16000), false);
+        ParagraphPieces* paragraph = shown.paragraph();
         QVERIFY(paragraph);
         QVERIFY(paragraph->height() < paragraph->heightForWidth(paragraph->width()));
         QTRY_VERIFY(paragraph->hasLines(0));
@@ -363,19 +374,10 @@ private Q_SLOTS:
     // The mouse selects across a cut; the keys carry a selection over a cut into the next piece.
     void piecesAreSelectedAndFollowedAsOneText() {
         const QString markdown = QStringLiteral("[first](https://example.com/first) ") + words(0, 16000);
-        QWidget window;
-        window.resize(600, 400);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        auto* scroll = new QScrollArea(&window);
-        scroll->setWidgetResizable(true);
-        layout->addWidget(scroll);
-        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer());
-        scroll->setWidget(view);
-        view->setMarkdown(markdown);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        AnswerWindow shown(*bed.state, markdown, true);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        MarkdownView* view = shown.view;
+        ParagraphPieces* paragraph = shown.paragraph();
         QVERIFY(paragraph);
         QTRY_VERIFY(paragraph->hasLines(0));
 
@@ -417,16 +419,9 @@ private Q_SLOTS:
     void linksAreFollowedWhereTheyArePressed() {
         QFETCH(QString, words);
         QFETCH(QString, name);
-        QWidget window;
-        window.resize(600, 400);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
-        layout->addWidget(view);
-        view->setMarkdown(QStringLiteral("[first](https://example.com/first) ") + words);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* text = view->findChild<QWidget*>(name);
+        AnswerWindow shown(*bed.state, QStringLiteral("[first](https://example.com/first) ") + words, false);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        auto* text = shown.view->findChild<QWidget*>(name);
         QVERIFY(text);
         QSignalSpy links(text, SIGNAL(linkActivated(QString)));
         const QPoint onLink(4, 6);
@@ -444,7 +439,7 @@ private Q_SLOTS:
         QTest::mouseClick(text, Qt::LeftButton, {}, onLink);
         QCOMPARE(links.size(), 1);
         QCOMPARE(links.first().first().toString(), QStringLiteral("https://example.com/first"));
-        QVERIFY(!view->selection()->hasSelection());
+        QVERIFY(!shown.view->selection()->hasSelection());
     }
 
     // The pieces draw their text and links in the theme's colours, and in the new ones when the
@@ -459,15 +454,9 @@ private Q_SLOTS:
             return colours;
         };
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
-        QWidget window;
-        window.resize(600, 400);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setSizeConstraint(QLayout::SetNoConstraint);
-        auto* view = new MarkdownView(*bed.state, MarkdownStyle::answer(), &window);
-        layout->addWidget(view);
-        view->setMarkdown(QStringLiteral("[a link to follow](https://example.com/) ") + words(0, 16000));
-        window.show();
-        auto* paragraph = view->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        AnswerWindow shown(
+            *bed.state, QStringLiteral("[a link to follow](https://example.com/) ") + words(0, 16000), false);
+        ParagraphPieces* paragraph = shown.paragraph();
         QVERIFY(paragraph);
         QTRY_VERIFY(paragraph->hasLines(0));
         for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
