@@ -218,8 +218,11 @@ void answerShape(AppState& state, const QString& markdown) {
     auto* view = list.findChild<MarkdownView*>();
     step([&] {
         view->selection()->selectAll();
-        // Nearly all of what shows is selected (markers and indents are not).
-        if (view->selection()->selectedText().size() < markdown.simplified().size() / 4) std::abort();
+        // The words are selected (list markers and indents are not text).
+        const auto letters = [](const QString& text) {
+            return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+        };
+        if (letters(view->selection()->selectedText()) < letters(markdown)) std::abort();
     });
 }
 

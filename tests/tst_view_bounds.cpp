@@ -192,6 +192,8 @@ private Q_SLOTS:
             QVERIFY2(found >= 0, qPrintable(QStringLiteral("item%1 in %2").arg(i).arg(shown)));
             at = found;
         }
+        // A flattened item takes one line only when it has text of its own.
+        QVERIFY2(shown.count(QChar(0x2022)) <= items, qPrintable(shown));
         QCOMPARE(plain(streamed), shown);
     }
 

@@ -3,6 +3,7 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -135,7 +136,9 @@ public:
                 if (flat && type != MD_BLOCK_QUOTE) ++m_flatLists;
             }
             if (flat) {
-                if (type == MD_BLOCK_LI) html() += QStringLiteral("<br/>\u2022 ");
+                // The item's line starts with its first text: an item holding nothing but a deeper
+                // list ("- - - x") adds no empty line of its own.
+                if (type == MD_BLOCK_LI) m_bulletDue = true;
                 return 0;
             }
         }
@@ -212,6 +215,7 @@ public:
 
     int enterSpan(MD_SPANTYPE type, void* detail) {
         if (blocks.isEmpty()) return 0;
+        startDueBullet();
         // Pictures are not fetched into an answer; their alternative text stands in.
         if (type == MD_SPAN_IMG) ++m_inImage;
         const QLatin1String tag = spanTagOf(type);
@@ -240,6 +244,7 @@ public:
             m_code += QString::fromUtf8(text, qsizetype(size));
             return 0;
         }
+        startDueBullet();
         QString& out = html();
         switch (type) {
         case MD_TEXT_NULLCHAR:
@@ -264,6 +269,9 @@ public:
 
 private:
     QString& html() { return blocks.last().html; }
+    void startDueBullet() {
+        if (std::exchange(m_bulletDue, false)) html() += QStringLiteral("<br/>\u2022 ");
+    }
 
     // The block's first text is on its first line, or for a fenced block on the line after the
     // fence.
@@ -301,6 +309,8 @@ private:
     // entered was flattened.
     int m_nesting = 0;
     int m_flatLists = 0;
+    // A flattened item was entered and its line is not started yet.
+    bool m_bulletDue = false;
     QList<bool> m_flat;
     int m_inImage = 0;
     bool m_topCode = false;
