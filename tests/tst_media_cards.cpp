@@ -176,6 +176,10 @@ private Q_SLOTS:
             << -9.0 << 12.0 << QStringList{"-9.0", "-3.8", "1.5", "6.8", "12.0"};
         QTest::newRow("scaled texts keep their own")
             << 0.0 << 250000.0 << QStringList{"0", "62.5k", "1.3L", "1.9L", "2.5L"};
+        QTest::newRow("a plain count beside scaled ones stays whole")
+            << 0.0 << 3400.0 << QStringList{"0", "850", "1.7k", "2.6k", "3.4k"};
+        QTest::newRow("plain fractions beside a scaled one share a decimal")
+            << 0.0 << 1002.0 << QStringList{"0", "250.5", "501.0", "751.5", "1.0k"};
     }
     void gridTextsShareOneFormat() {
         QFETCH(double, lo);
@@ -214,6 +218,31 @@ private Q_SLOTS:
         if (lo < 0 && hi > 0)
             QCOMPARE(labels[texts.indexOf(QStringLiteral("0"))].y,
                      ChartPainter::barRect(size, 1, 0, 0, 1, hi, range).bottom());
+    }
+
+    // A grid line whose label made way for zero's is not drawn either; the others are.
+    void gridLineGivesWayWithItsLabel() {
+        ChartPainter chart(QStringLiteral("bar"), {QStringLiteral("a"), QStringLiteral("b")},
+                           {Json{{"values", {-100, 250}}}}, {QColor(Qt::blue)}, QColor(Qt::black),
+                           QColor(Qt::red), QString());
+        QImage image(300, 226, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        chart.paint(painter, image.size());
+        painter.end();
+        // Plot from y 8 to 200: grid lines every 48 pixels, zero near 145, next to the one at 152.
+        // Lines are smoothed over the two pixel rows around them.
+        const auto gridAt = [&image](int y) {
+            for (const int row : {y - 1, y}) {
+                const QColor ink = image.pixelColor(285, row);
+                if (ink.red() > 200 && ink.green() < 220) return true;
+            }
+            return false;
+        };
+        QVERIFY(gridAt(200));
+        QVERIFY(!gridAt(152));
+        QVERIFY(gridAt(104));
+        QVERIFY(gridAt(8));
     }
 
     void slotsAndLabelStep_data() {

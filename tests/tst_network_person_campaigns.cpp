@@ -832,6 +832,37 @@ private Q_SLOTS:
         QVERIFY2(ink > 8, qPrintable(QString::number(ink)));
     }
 
+    // The form's texts start on one left edge, whichever kind of field holds them.
+    void editorTextsShareOneLeftEdge() {
+        NetworkWindow w(state.get(), NetworkScreen::campaigns);
+        QPointer<CampaignEditor> editor = openEditor(w);
+        QVERIFY(editor);
+        const QString text = QStringLiteral("Copilot");
+        editor->findChild<QLineEdit*>(QStringLiteral("campaignName"))->setText(text);
+        editor->findChild<QPlainTextEdit*>(QStringLiteral("campaignGoal"))->setPlainText(text);
+        editor->findChild<QPlainTextEdit*>(QStringLiteral("stepBrief"))->setPlainText(text);
+        const QColor ground = KeltoThemeX::tokens().bg;
+        // Where the first strong ink past the frame is, in the editor's coordinates.
+        const auto textLeft = [&](QWidget* field) {
+            const QImage image = field->grab().toImage();
+            for (int x = 4; x < image.width() / 2; ++x) {
+                for (int y = 4; y < image.height() - 4; ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) +
+                            qAbs(c.blue() - ground.blue()) >
+                        300)
+                        return field->mapTo(editor, QPoint(x, 0)).x();
+                }
+            }
+            return -1;
+        };
+        const int name = textLeft(editor->findChild<QLineEdit*>(QStringLiteral("campaignName")));
+        QVERIFY(name > 0);
+        QCOMPARE(textLeft(editor->findChild<QPlainTextEdit*>(QStringLiteral("campaignGoal"))), name);
+        QCOMPARE(textLeft(editor->findChild<QPlainTextEdit*>(QStringLiteral("stepBrief"))), name);
+        QCOMPARE(textLeft(editor->findChild<QComboBox*>(QStringLiteral("campaignMode"))), name);
+    }
+
     // How the editor ends and what the tab does then.
     void editorOutcome_data() {
         QTest::addColumn<QString>("how");

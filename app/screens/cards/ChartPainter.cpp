@@ -127,15 +127,19 @@ QList<double> ChartPainter::gridValues(const Range& range) {
 }
 
 QStringList ChartPainter::gridTexts(const Range& range) {
+    // Scaled texts always carry their decimal; only plain numbers are matched to each other, so
+    // 850 beside 1.7k stays a whole count.
+    const auto plain = [](const QString& text) { return !text.back().isLetter(); };
     QStringList texts;
     bool decimals = false;
     for (double value : gridValues(range)) {
         texts << shortText(value);
-        decimals = decimals || texts.last().contains(QLatin1Char('.'));
+        decimals = decimals || (plain(texts.last()) && texts.last().contains(QLatin1Char('.')));
     }
     if (decimals)
         for (QString& text : texts)
-            if (!text.contains(QLatin1Char('.')) && text != QLatin1String("0")) text += QStringLiteral(".0");
+            if (plain(text) && !text.contains(QLatin1Char('.')) && text != QLatin1String("0"))
+                text += QStringLiteral(".0");
     return texts;
 }
 
@@ -151,9 +155,9 @@ QList<ChartPainter::AxisLabel> ChartPainter::axisLabels(const QSizeF& size, cons
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const double y = bottom - height * double(i) / 4;
         if (crossesZero && std::abs(zeroY - y) < textHeight) continue;
-        labels << AxisLabel{texts[i], y};
+        labels << AxisLabel{texts[i], y, true};
     }
-    if (crossesZero) labels << AxisLabel{QStringLiteral("0"), zeroY};
+    if (crossesZero) labels << AxisLabel{QStringLiteral("0"), zeroY, false};
     // From the bottom up.
     std::sort(labels.begin(), labels.end(), [](const AxisLabel& a, const AxisLabel& b) { return a.y > b.y; });
     return labels;
@@ -360,13 +364,14 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     const Range& r = m_range;
     p.setFont(cards::cardFont(10));
     const QFontMetricsF metrics(p.font());
+    const QList<AxisLabel> ticks = axisLabels(size, r, metrics.height());
+    // A grid line whose label made way for zero's goes too: unlabelled, a hair from the zero
+    // line, it would read as a doubled line.
     p.setPen(QPen(m_gridColor, 1));
-    for (int i = 0; i <= 4; ++i) {
-        const double y = bottom - plotH * i / 4;
-        p.drawLine(QPointF(kLeft, y), QPointF(w - kRight, y));
-    }
+    for (const AxisLabel& tick : ticks)
+        if (tick.grid) p.drawLine(QPointF(kLeft, tick.y), QPointF(w - kRight, tick.y));
     p.setPen(m_labelColor);
-    for (const AxisLabel& tick : axisLabels(size, r, metrics.height())) {
+    for (const AxisLabel& tick : ticks) {
         const QString label = m_unit + tick.text;
         const double lw = metrics.horizontalAdvance(label);
         p.drawText(QRectF(kLeft - lw - 6, tick.y - metrics.height() / 2, lw, metrics.height()),

@@ -49,15 +49,17 @@ public:
     static QList<double> gridValues(const Range& range);
     // Their axis texts, in one format: when one has a decimal, every whole one but zero gets ".0".
     static QStringList gridTexts(const Range& range);
-    // A value label of the axis: its text, without the unit, and the height its middle is at.
+    // A value label of the axis: its text, without the unit, the height its middle is at, and
+    // whether a grid line runs there.
     struct AxisLabel {
         QString text;
         double y = 0;
+        bool grid = true;
         bool operator==(const AxisLabel&) const = default;
     };
     // The value axis's labels from the bottom up in a box of `size`: the grid's, and zero's where
     // the values cross it between two grid lines. A grid label that zero's would touch, for
-    // labels `textHeight` high, makes way for it.
+    // labels `textHeight` high, makes way for it, and its grid line with it.
     static QList<AxisLabel> axisLabels(const QSizeF& size, const Range& range, double textHeight);
     // How many slotTotal the bar and line charts have.
     static int slotCount(const QStringList& labels, const std::vector<Json>& series);

@@ -61,6 +61,8 @@ QPlainTextEdit* linesField(const QString& name, const QString& hint, int lines, 
     field->setFont(ui::textFont(14));
     field->setTabChangesFocus(true);
     field->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The same inset as a line edit's text, so that the form's texts share one left edge.
+    field->document()->setDocumentMargin(2);
     const int line = QFontMetrics(field->font()).lineSpacing();
     // The field counts its lines as fitting only with one more margin and pixel below them;
     // without those, text of exactly `lines` lines already brought up a scroll bar.
@@ -140,6 +142,10 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     m_mode->setAccessibleName(QStringLiteral("How messages go out"));
     m_mode->setFont(ui::textFont(14));
     m_mode->setMinimumHeight(36);
+    // A line edit sets its text 2 pixels inside its padding; the choice's text starts where
+    // theirs does.
+    m_mode->setStyleSheet(
+        QStringLiteral("QComboBox { padding-left: 14px; } QComboBox:focus { padding-left: 13px; }"));
     for (const Mode& mode : modes)
         m_mode->addItem(QString::fromUtf8(mode.label), QString::fromLatin1(mode.value));
     column->addWidget(m_mode);
