@@ -68,10 +68,8 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     }
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
         m_css = css();
-        bool texts = false;
         for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i)
-            texts = fillBlock(m_widgets[i], m_blocks[i]) || texts;
-        if (texts) updateSelectable();
+            fillBlock(m_widgets[i], m_blocks[i]);
     });
 }
 
@@ -168,14 +166,13 @@ void MarkdownView::apply(const QString& markdown, Build build) {
         return;
     }
     bool replaced = false;
-    bool texts = false; // a long paragraph's pieces came or went
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (i < m_blocks.size() && m_blocks[i] == blocks[i]) continue;
         ++m_relaid;
         // A block keeps its widget (and a code block its scroll position) while its kind stays.
         if (i < m_widgets.size() && m_blocks[i].kind == blocks[i].kind &&
             inPieces(m_blocks[i]) == inPieces(blocks[i])) {
-            texts = fillBlock(m_widgets[i], blocks[i]) || texts;
+            fillBlock(m_widgets[i], blocks[i]);
             continue;
         }
         QWidget* widget = makeBlock(blocks[i]);
@@ -200,7 +197,7 @@ void MarkdownView::apply(const QString& markdown, Build build) {
         gone->deleteLater();
     }
     m_blocks = std::move(blocks);
-    if (replaced || fewer || texts || m_widgets.size() != m_selectableWidgets) updateSelectable();
+    if (replaced || fewer || m_widgets.size() != m_selectableWidgets) updateSelectable();
 }
 
 QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
@@ -322,22 +319,21 @@ QWidget* MarkdownView::makeBlock(const MarkdownBlock& block) {
     return text;
 }
 
-bool MarkdownView::fillBlock(QWidget* widget, const MarkdownBlock& block) {
+void MarkdownView::fillBlock(QWidget* widget, const MarkdownBlock& block) {
     if (block.kind == MarkdownBlock::Kind::Code) {
         static_cast<CodeBlock*>(widget)->setCode(block.code, block.language);
-        return false;
+        return;
     }
     const KeltoTokens& t = KeltoThemeX::tokens();
     if (auto* pieces = qobject_cast<ParagraphPieces*>(widget)) {
         pieces->setTextColor(t.text);
         pieces->setHtml(block.html, m_css, ui::textFont(m_style.paragraphPx));
-        return false;
+        return;
     }
     auto* text = static_cast<RichTextBlock*>(widget);
     text->setTextColor(t.text);
     if (block.kind == MarkdownBlock::Kind::Quote) text->setRule(quoteRule, quoteIndent, t.border);
     text->setHtml(block.html, m_css, ui::textFont(m_style.paragraphPx));
-    return false;
 }
 
 void MarkdownView::openLink(const QString& href) {

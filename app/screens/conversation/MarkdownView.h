@@ -111,8 +111,8 @@ private:
     void holdLayout();
     void releaseLayout();
     QWidget* makeBlock(const MarkdownBlock& block);
-    // Shows `block` in its widget; true when the texts it holds came or went.
-    bool fillBlock(QWidget* widget, const MarkdownBlock& block);
+    // Shows `block` in its widget.
+    void fillBlock(QWidget* widget, const MarkdownBlock& block);
     void openLink(const QString& href);
     QString css() const;
 
