@@ -260,6 +260,37 @@ private Q_SLOTS:
         QCOMPARE(ChartPainter::labelStep(slotCount), step);
     }
 
+    // Category labels keep one spacing along the axis: when the widest would touch its neighbour
+    // every labelStep, whole steps are skipped everywhere, not just where labels grow longer.
+    void labelledSlotsKeepOneStride_data() {
+        QTest::addColumn<int>("slotTotal");
+        QTest::addColumn<double>("slotWidth");
+        QTest::addColumn<QList<double>>("widths");
+        QTest::addColumn<QList<int>>("labelled");
+        QTest::newRow("room for all") << 3 << 100.0 << QList<double>{10, 10, 10} << QList<int>{0, 1, 2};
+        QTest::newRow("touching at every step")
+            << 20 << 10.0 << QList<double>{30, 30, 30, 30, 30, 30, 30} << QList<int>{0, 6, 12, 18};
+        // 4000 slots on 480 pixels, labels 1, 101, 201 ... 6 pixels a digit: the four-digit ones
+        // set the stride from the start.
+        QList<double> numbered;
+        QList<int> everyThird;
+        for (int j = 0; j < 4000; j += 100) {
+            numbered << 6.0 * QString::number(j + 1).size();
+            if (j % 300 == 0) everyThird << j;
+        }
+        QTest::newRow("dense axis") << 4000 << 0.12 << numbered << everyThird;
+        QTest::newRow("no room: the first only")
+            << 20 << 0.0 << QList<double>{8, 8, 8, 8, 8, 8, 8} << QList<int>{0};
+        QTest::newRow("no labels") << 0 << 10.0 << QList<double>{} << QList<int>{};
+    }
+    void labelledSlotsKeepOneStride() {
+        QFETCH(int, slotTotal);
+        QFETCH(double, slotWidth);
+        QFETCH(QList<double>, widths);
+        QFETCH(QList<int>, labelled);
+        QCOMPARE(ChartPainter::labelledSlots(slotTotal, slotWidth, widths), labelled);
+    }
+
     void slotCountFallsBackToFirstSeries() {
         QCOMPARE(ChartPainter::slotCount({}, seriesOf("[{\"values\": [1, 2, 3]}, {\"values\": [1]}]")), 3);
         QCOMPARE(ChartPainter::slotCount({"a", "b"}, seriesOf("[{\"values\": [1, 2, 3]}]")), 2);

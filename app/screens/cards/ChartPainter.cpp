@@ -172,6 +172,23 @@ int ChartPainter::labelStep(int slotTotal) {
     return std::clamp((slotTotal + 7) / 8, 1, 100);
 }
 
+QList<int> ChartPainter::labelledSlots(int slotTotal, double slotWidth, const QList<double>& labelWidths) {
+    constexpr double gap = 4;
+    const int step = labelStep(slotTotal);
+    const double widest =
+        labelWidths.isEmpty() ? 0 : *std::max_element(labelWidths.begin(), labelWidths.end());
+    // Whole steps apart, so that the labels keep one even spacing rather than crowding where they
+    // are short and thinning out where they grow. A box with no room writes only the first.
+    const double room = step * slotWidth;
+    const double count = double(std::max<qsizetype>(1, labelWidths.size()));
+    const int stride =
+        room > 0 ? int(std::clamp(std::ceil((widest + gap) / room - 1e-9), 1.0, count)) : int(count);
+    QList<int> written;
+    for (qsizetype i = 0; i < labelWidths.size() && i * step < slotTotal; i += stride)
+        written << int(i * step);
+    return written;
+}
+
 QRectF ChartPainter::barRect(const QSizeF& size, int slotTotal, int slot, int index, int count, double value,
                              const Range& range) {
     const double w = size.width() - kLeft - kRight;
@@ -447,17 +464,15 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     }
     const double s = (w - kLeft - kRight) / n;
     p.setPen(m_labelColor);
-    double labelsEnd = -1e9;
+    QList<double> widths;
+    for (const QString& label : m_stepLabels)
+        widths << metrics.horizontalAdvance(label);
     const int step = labelStep(n);
-    for (int j = 0; j < n; j += step) {
+    for (const int j : labelledSlots(n, s, widths)) {
         const double centre = kLeft + (j + 0.5) * s;
-        // A label that would overwrite the one before it is left out.
-        if (centre <= labelsEnd) continue;
-        const QString& label = m_stepLabels[j / step];
-        const double lw = metrics.horizontalAdvance(label);
-        if (centre - lw / 2 < labelsEnd) continue;
-        p.drawText(QRectF(centre - lw / 2, bottom + 6, lw, metrics.height()), Qt::AlignCenter, label);
-        labelsEnd = centre + lw / 2 + 4;
+        const double lw = widths[j / step];
+        p.drawText(QRectF(centre - lw / 2, bottom + 6, lw, metrics.height()), Qt::AlignCenter,
+                   m_stepLabels[j / step]);
     }
 }
 

@@ -65,6 +65,10 @@ public:
     static int slotCount(const QStringList& labels, const std::vector<Json>& series);
     // Every how many slotTotal a category label is written.
     static int labelStep(int slotTotal);
+    // The slots whose category label is written, from the widths of the labels every labelStep
+    // slots apart, on slots `slotWidth` wide: every labelStep, or when the widest label would
+    // touch its neighbour every so many labelSteps, the same stride all along the axis.
+    static QList<int> labelledSlots(int slotTotal, double slotWidth, const QList<double>& labelWidths);
     // The bar of series `index` of `count` in `slot`, for a value, in a box of `size`.
     static QRectF barRect(const QSizeF& size, int slotTotal, int slot, int index, int count, double value,
                           const Range& range);
