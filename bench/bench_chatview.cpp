@@ -55,20 +55,25 @@ ChatMessageList thread(int count) {
 // frame takes. Event-loop blocks are the lateness of a 4 ms probe timer.
 void stream(QApplication& app, AppState& state, const QString& shape, const QStringList& pieces) {
     constexpr int kRate = 2000;
+    // The thread opens in a shown view, as it does in the program, so the list shows its end and
+    // follows the answer down as it grows, as a user watching it sees it.
+    StateSetup::messages(state) = {};
+    ChatView view(state);
+    view.resize(1200, 800);
+    view.show();
+    QCoreApplication::processEvents();
     StateSetup::messages(state) = thread(500);
     auto live = ChatMessage::assistant();
     live->streaming = true;
     StateSetup::messages(state) << live;
-    ChatView view(state);
-    view.resize(1200, 800);
-    view.show();
-    view.refresh();
     // The thread is on screen before its answer streams: the view's first frame is timed apart
     // from the streaming.
     QElapsedTimer settle;
     settle.start();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    Q_EMIT state.changed(AppState::Change::conversation);
+    QScrollBar* bar = view.list()->verticalScrollBar();
+    while (settle.elapsed() < 5000 && (view.list()->builtRows() == 0 || bar->value() != bar->maximum()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 shown = settle.elapsed();
 
     QList<qint64> blocks;
@@ -103,16 +108,19 @@ void stream(QApplication& app, AppState& state, const QString& shape, const QStr
     feeder.start(1);
     app.exec();
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    // What the figures mean rests on the list having followed the answer to its end.
+    QCoreApplication::processEvents();
+    const int fromEnd = bar->maximum() - bar->value();
     const double cpu = 100 * (cpuSeconds() - cpu0) / seconds;
     std::sort(blocks.begin(), blocks.end());
     const double p95 = blocks.isEmpty() ? 0 : double(blocks[qsizetype(blocks.size() * 95 / 100)]) / 1e6;
     const double longest = blocks.isEmpty() ? 0 : double(blocks.last()) / 1e6;
     std::printf("stream %s (%.0f KB, %lld events) at %d events/s after 500 messages (shown in %lld ms): "
                 "%.2f s, %.0f events/s delivered, longest block %.2f ms, p95 %.2f ms, %.1f list updates/s, "
-                "CPU %.0f%% of one core\n",
+                "CPU %.0f%% of one core; %d px from the end\n",
                 qPrintable(shape), double(chars) / 1024, static_cast<long long>(pieces.size()), kRate,
                 static_cast<long long>(shown), seconds, double(sent) / seconds, longest, p95,
-                frames / seconds, cpu);
+                frames / seconds, cpu, fromEnd);
     std::fflush(stdout);
 }
 

@@ -5,18 +5,24 @@
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/MessageList.h"
 #include "screens/conversation/MessageRow.h"
+#include "screens/conversation/PulsingDot.h"
 #include "screens/conversation/RichTextBlock.h"
+#include "screens/conversation/TypingIndicator.h"
 #include "support/OffscreenWindows.h"
+#include "support/RealisticAnswer.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Avatar3D.h"
+#include "ui/BusyRing.h"
 #include "ui/Specialist.h"
 #include "ui/SpecialistFull.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -481,6 +487,103 @@ private Q_SLOTS:
         QTRY_VERIFY(bar->maximum() > end);
         QTRY_COMPARE(bar->value(), bar->maximum());
         QVERIFY(button->isHidden());
+    }
+
+    // What the list shows on screen is what drawing it afresh shows, frame after frame, while an
+    // answer streams in and the list follows it, and while the user scrolls: a scroll moves the
+    // pixels already drawn and a growing text draws only its changed lines.
+    void streamedAnswerOnScreenMatchesAFreshDrawing_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("chunk"); // characters a frame
+        QTest::newRow("realistic answer") << realisticAnswer(24 * 1024) << 420;
+        QTest::newRow("realistic answer, small steps") << realisticAnswer(6 * 1024, 5) << 37;
+        QTest::newRow("one long paragraph")
+            << QStringLiteral("words that wrap at the end of their lines, and more of them ").repeated(120)
+            << 90;
+        QTest::newRow("paragraph long enough to be cut in pieces")
+            << QStringLiteral("words that wrap at the end of their lines, and more of them ").repeated(640)
+            << 1500;
+        // Markup that closes later changes how earlier text looks, its letters or its format.
+        QTest::newRow("closing markup")
+            << QStringLiteral("plain start **bold words that go on** and *slanted ones too* then "
+                              "`code spans here` and [a link](https://example.com/a) with www.example.com "
+                              "and a Heading\n===\n\n1. one\n2. two\n3. three\n4. four\n5. five\n6. six\n"
+                              "7. seven\n8. eight\n9. nine\n10. ten\n\n| a | b |\n|---|---|\n| long cell "
+                              "text that wraps around | x |\n| y | z |\n")
+            << 4;
+    }
+    void streamedAnswerOnScreenMatchesAFreshDrawing() {
+        QFETCH(QString, markdown);
+        QFETCH(int, chunk);
+        auto live = answer(QString(), true);
+        auto view = open(conversation(12) << ChatMessage::user(QStringLiteral("Tell me all of it")) << live);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QScrollBar* bar = view->list()->verticalScrollBar();
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QWidget* port = view->list()->viewport();
+
+        // The window's pixels once every pending update is drawn, against the list drawn anew.
+        auto compareScreen = [&](const QString& when) {
+            QEvent update(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(view.get(), &update);
+            const QRect area(port->mapTo(view.get(), QPoint()), port->size());
+            QImage shown = view->screen()
+                               ->grabWindow(view->winId())
+                               .toImage()
+                               .copy(area)
+                               .convertToFormat(QImage::Format_RGB32);
+            QImage fresh = port->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            // Rings and dots move with the clock, so no two drawings of them agree.
+            for (QWidget* moving : port->findChildren<QWidget*>()) {
+                if (!moving->isVisible() ||
+                    !(qobject_cast<BusyRing*>(moving) || qobject_cast<PulsingDot*>(moving) ||
+                      qobject_cast<TypingIndicator*>(moving)))
+                    continue;
+                const QRect at(moving->mapTo(port, QPoint()), moving->size());
+                for (QImage* image : {&shown, &fresh}) {
+                    QPainter painter(image);
+                    painter.fillRect(at, Qt::black);
+                }
+            }
+            if (shown != fresh) {
+                int firstRow = -1;
+                for (int y = 0; y < fresh.height() && firstRow < 0; ++y)
+                    for (int x = 0; x < fresh.width(); ++x)
+                        if (shown.pixel(x, y) != fresh.pixel(x, y)) {
+                            firstRow = y;
+                            break;
+                        }
+                QFAIL(qPrintable(QStringLiteral("%1: the screen differs from a fresh drawing from row %2 on")
+                                     .arg(when)
+                                     .arg(firstRow)));
+            }
+        };
+        compareScreen(QStringLiteral("opened"));
+        if (QTest::currentTestFailed()) return;
+        for (qsizetype at = 0; at < markdown.size(); at += chunk) {
+            live->appendText(markdown.mid(at, chunk));
+            Q_EMIT state->messageChanged(live, MessagePart::text);
+            QVERIFY(QTest::qWaitFor([&] {
+                const MessageRow* row = view->list()->rowFor(live);
+                const auto* text = row ? row->findChild<MarkdownView*>() : nullptr;
+                return text && text->markdown() == live->text() && bar->value() == bar->maximum();
+            }));
+            compareScreen(QStringLiteral("at %1 characters").arg(at + chunk));
+            if (QTest::currentTestFailed()) return;
+        }
+        // The user scrolls up by a few lines at a time, then back down.
+        for (int step : {-40, -40, -120, -333, 200, 333})
+            bar->setValue(bar->value() + step);
+        compareScreen(QStringLiteral("scrolled by hand"));
+        // Texts wrap anew at another width and take the other theme's colours.
+        for (int width : {700, 1000}) {
+            view->resize(width, 700);
+            QCoreApplication::processEvents();
+            compareScreen(QStringLiteral("at width %1").arg(width));
+        }
+        KeltoThemeX::apply(buildTheme(Brightness::Dark, QStringLiteral("default"), false));
+        QTest::qWait(3 * ChatView::frameMs);
+        compareScreen(QStringLiteral("in the dark theme"));
     }
 
     // A thread's history on its way shows a ring; one that fails to load leaves the empty thread.

@@ -9,4 +9,8 @@ namespace ui {
 // that exist only while on screen: the glyphs cost memory as long as the document lives.
 void keepGlyphs(const QTextDocument& doc);
 
+// The same for every text `doc` is given from now on. A document with a width lays a new text out
+// as it is set, before a call after the setting could ask it to keep the glyphs.
+void keepGlyphsFromNowOn(QTextDocument& doc);
+
 } // namespace ui

@@ -52,6 +52,8 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     , m_state(state)
     , m_style(style) {
     setObjectName(QStringLiteral("markdownView"));
+    // The column draws nothing itself: a text that grows draws only its changed blocks.
+    setAttribute(Qt::WA_StaticContents);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(blockGap);

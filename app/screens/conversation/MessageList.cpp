@@ -1,5 +1,6 @@
 #include "MessageList.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -10,7 +11,10 @@ MessageList::MessageList(AppState& state, QWidget* parent)
     setObjectName(QStringLiteral("messageList"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
+    // An opaque viewport lets a scroll move the pixels already drawn and draw only what it
+    // brings into view.
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(40);
     m_prefetch.setSingleShot(true);
     m_prefetch.setInterval(0);
@@ -232,12 +236,13 @@ void MessageList::showEvent(QShowEvent* event) {
     Q_EMIT rowResized();
 }
 
-void MessageList::scrollContentsBy(int, int) {
+void MessageList::scrollContentsBy(int dx, int dy) {
+    if (!m_laying) {
+        // Pixels are only moved when nothing under them waits to be drawn: what grew or moved
+        // since the last frame is drawn first, at its old place.
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window(), &update);
+        viewport()->scroll(dx, dy);
+    }
     layoutRows();
-}
-
-bool MessageList::viewportEvent(QEvent* event) {
-    // Rows are widgets placed by hand; the viewport itself has nothing to draw.
-    if (event->type() == QEvent::Paint) return true;
-    return QAbstractScrollArea::viewportEvent(event);
 }

@@ -479,6 +479,8 @@ MessageRow::MessageRow(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state) {
     setObjectName(QStringLiteral("messageRow"));
+    // A row draws nothing itself: one that grows leaves what it shows where it was.
+    setAttribute(Qt::WA_StaticContents);
 }
 
 QWidget* MessageRow::slot(Part part, int index) const {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -147,9 +148,16 @@ ParagraphPieces::ParagraphPieces(bool linksActive, QWidget* parent)
     : QWidget(parent)
     , m_linksActive(linksActive) {
     setMouseTracking(true);
+    // A paragraph that grows at its end draws only its new lines.
+    setAttribute(Qt::WA_StaticContents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+void ParagraphPieces::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width()) update();
 }
 
 ParagraphPieces::Estimate ParagraphPieces::firstEstimate(const QString& css, const QFont& font) {
@@ -200,10 +208,11 @@ void ParagraphPieces::setHtml(const QString& html, const QString& css, const QFo
     for (const Slot& slot : std::as_const(m_pieces))
         m_shown += slot.chars + 1;
     if (qsizetype(m_offsets.size()) > same) m_offsets.resize(size_t(same));
-    heightsChanged();
+    heightsChanged(int(same));
 }
 
 void ParagraphPieces::setTextColor(const QColor& color) {
+    if (color == m_color) return;
     m_color = color;
     update();
 }
@@ -255,11 +264,14 @@ int ParagraphPieces::pieceAtY(int y) const {
     return int(qBound(qsizetype(0), qsizetype(after - top.begin()) - 1, m_pieces.size() - 1));
 }
 
-void ParagraphPieces::heightsChanged() const {
+void ParagraphPieces::heightsChanged(int piece) const {
     m_topsWidth = -1;
     auto* self = const_cast<ParagraphPieces*>(this);
     self->updateGeometry();
-    self->update();
+    // The pieces above `piece` keep their text and place.
+    const std::vector<int>& top = tops();
+    const int from = top[size_t(qBound(0, piece, int(m_pieces.size())))];
+    self->update(QRect(0, from, width(), qMax(height(), top.back()) - from));
 }
 
 int ParagraphPieces::heightForWidth(int width) const {
@@ -294,8 +306,8 @@ QTextDocument& ParagraphPieces::lines(int piece) const {
         made.doc->setDefaultStyleSheet(m_css);
         // The width is given before the text, so the text is laid out once, keeping its glyphs.
         made.doc->setTextWidth(w);
+        ui::keepGlyphsFromNowOn(*made.doc);
         RichTextBlock::readHtml(*made.doc, m_pieces[piece].piece.html);
-        ui::keepGlyphs(*made.doc);
         m_lines.insert(m_lines.begin(), std::move(made));
     }
     QTextDocument& doc = *m_lines.front().doc;
@@ -306,6 +318,7 @@ QTextDocument& ParagraphPieces::lines(int piece) const {
     slot.height = int(std::ceil(doc.size().height()));
     slot.heightWidth = width();
     bool changed = slot.height != estimated;
+    const bool wasLearnt = m_estimate.learnt;
     if (!m_estimate.learnt && slot.chars > 0) {
         int count = 0;
         for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
@@ -318,7 +331,8 @@ QTextDocument& ParagraphPieces::lines(int piece) const {
             changed = true;
         }
     }
-    if (changed) heightsChanged();
+    // A first measure refines every piece's estimate.
+    if (changed) heightsChanged(wasLearnt == m_estimate.learnt ? piece : 0);
     return doc;
 }
 

@@ -79,6 +79,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -121,8 +122,9 @@ private:
     int offsetOf(int piece) const;
     // The piece holding a position (the last one for positions at or past the end).
     int pieceAtPosition(int pos) const;
-    // Heights changed: the tops are measured again and the parent told.
-    void heightsChanged() const;
+    // Pieces changed from `piece` on: the tops are measured again, the parent told and those
+    // pieces drawn again.
+    void heightsChanged(int piece = 0) const;
 
     bool m_linksActive;
     bool m_selectable = false;

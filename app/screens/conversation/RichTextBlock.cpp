@@ -8,7 +8,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextList>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -167,16 +169,21 @@ RichTextBlock::RichTextBlock(QWidget* parent)
     : QWidget(parent) {
     m_doc.setDocumentMargin(0);
     m_doc.setUndoRedoEnabled(false);
+    ui::keepGlyphsFromNowOn(m_doc);
     setMouseTracking(true);
+    // Lines keep their place when the text grows or a line changes: only what changed is drawn.
+    setAttribute(Qt::WA_StaticContents);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
 void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont& font) {
+    // A streamed text changes in its last lines: only those are drawn again.
+    const QList<Shape> before = shownShape();
     const bool sameStyle = m_doc.defaultFont() == font && m_doc.defaultStyleSheet() == css;
     if (sameStyle && extendParagraph(html, css, font)) {
-        contentChanged();
+        contentChanged(before);
         return;
     }
     // Each of these lays the old text out again; a streamed block sets the same ones every time.
@@ -190,7 +197,7 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     m_html = html;
     loadHtml(m_doc, html);
     clampSelection();
-    contentChanged();
+    contentChanged(before);
 }
 
 std::optional<QString> RichTextBlock::simpleText(QStringView html) {
@@ -416,10 +423,10 @@ void RichTextBlock::unfreeze() const {
     m_cutPos = 0;
     m_source.reset();
     loadHtml(m_doc, m_html);
-    ui::keepGlyphs(m_doc);
 }
 
 void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal lineHeight) {
+    const QList<Shape> before = shownShape();
     m_source.reset();
     m_splits = 0;
     m_frozen = 0;
@@ -434,7 +441,7 @@ void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal l
     format.setLineHeight(lineHeight * 100.0, QTextBlockFormat::ProportionalHeight);
     cursor.mergeBlockFormat(format);
     clampSelection();
-    contentChanged();
+    contentChanged(before);
 }
 
 void RichTextBlock::clampSelection() {
@@ -456,19 +463,20 @@ void RichTextBlock::setWrapping(bool wrap) {
 }
 
 void RichTextBlock::setTextColor(const QColor& color) {
+    if (color == m_textColor) return;
     m_textColor = color;
     update();
 }
 
 void RichTextBlock::setRule(int width, int indent, const QColor& color) {
+    if (width == m_ruleWidth && indent == m_indent && color == m_ruleColor) return;
     m_ruleWidth = width;
     m_indent = indent;
     m_ruleColor = color;
     contentChanged();
 }
 
-void RichTextBlock::contentChanged() {
-    ui::keepGlyphs(m_doc);
+void RichTextBlock::contentChanged(const QList<Shape>& before) {
     // A wrapped text keeps its width, so a new text is laid out once, as it is set; an unwrapped
     // one is laid out again at its natural width at the next size question. A block not placed
     // yet waits for its width rather than laying its text out at the default one.
@@ -477,7 +485,71 @@ void RichTextBlock::contentChanged() {
     else if (!m_wrap)
         m_doc.setTextWidth(-1);
     updateGeometry();
-    update();
+    // A table's columns and a list's numbers depend on all of their text: drawn again whole.
+    if (before.isEmpty() || !m_doc.rootFrame()->childFrames().isEmpty()) {
+        update();
+        return;
+    }
+    const int change = firstChange(before);
+    if (change < 0) return;
+    const QTextBlock block = m_doc.findBlock(change);
+    qreal top = 0;
+    if (const QTextList* list = block.textList()) {
+        top = m_doc.documentLayout()->blockBoundingRect(list->item(0)).top();
+    } else if (const QTextLayout* lines = block.layout(); lines && lines->lineCount() > 0) {
+        // The line before the change can lose its last word to the changed one.
+        const QTextLine line = lines->lineForTextPosition(change - block.position());
+        const int changed = line.isValid() ? line.lineNumber() : lines->lineCount() - 1;
+        top = lines->position().y() + lines->lineAt(qMax(0, changed - 1)).y();
+    } else {
+        top = m_doc.documentLayout()->blockBoundingRect(block).top();
+    }
+    const int y = qMax(0, int(std::floor(top)) - 1);
+    update(QRect(0, y, width(), height() - y));
+}
+
+QList<RichTextBlock::Shape> RichTextBlock::shownShape() const {
+    QList<Shape> shape;
+    if (!isVisible() || !laidOut()) return shape;
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
+        Shape& s = shape.emplaceBack();
+        s.text = block.text();
+        s.format = block.blockFormat();
+        s.charFormat = block.charFormat();
+        for (QTextBlock::iterator i = block.begin(); !i.atEnd(); ++i)
+            s.runs.append({i.fragment().position() - block.position(), i.fragment().charFormat()});
+    }
+    return shape;
+}
+
+int RichTextBlock::firstChange(const QList<Shape>& before) const {
+    qsizetype index = 0;
+    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next(), ++index) {
+        if (index >= before.size()) return block.position();
+        const Shape& old = before[index];
+        if (old.format != block.blockFormat() || old.charFormat != block.charFormat())
+            return block.position();
+        const QString text = block.text();
+        const qsizetype common = std::min(text.size(), old.text.size());
+        int at = int(std::mismatch(text.cbegin(), text.cbegin() + common, old.text.cbegin()).first -
+                     text.cbegin());
+        if (at == common && text.size() == old.text.size()) at = INT_MAX;
+        // A format that differs before the text does moves the change up to it.
+        qsizetype run = 0;
+        for (QTextBlock::iterator i = block.begin(); !i.atEnd(); ++i, ++run) {
+            const int start = i.fragment().position() - block.position();
+            if (start >= at) break;
+            if (run >= old.runs.size() || old.runs[run].first != start ||
+                old.runs[run].second != i.fragment().charFormat()) {
+                at = start;
+                break;
+            }
+        }
+        if (run < old.runs.size() && old.runs[run].first < at) at = old.runs[run].first;
+        if (at != INT_MAX) return block.position() + at;
+    }
+    // Paragraphs gone from the end change what was below the last one left.
+    return index < before.size() ? qMax(0, m_doc.characterCount() - 1) : -1;
 }
 
 void RichTextBlock::layoutFor(int width) const {
@@ -511,6 +583,7 @@ void RichTextBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Shown before its layout places it, a block gets its made-up size first: no layout for that.
     if (m_wrap && laidOut()) layoutFor(width());
+    if (event->oldSize().width() != width()) update();
 }
 
 void RichTextBlock::paintEvent(QPaintEvent* event) {

@@ -7,6 +7,7 @@
 #include <QFont>
 
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -77,8 +78,22 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // What a text showed, a paragraph at a time, to tell where a new text first differs from it.
+    struct Shape {
+        QString text;
+        QTextBlockFormat format;
+        QTextCharFormat charFormat;
+        QList<std::pair<int, QTextCharFormat>> runs; // where each format starts in the paragraph
+    };
+    // The shape of the text on screen; none when it is not shown, so it is drawn again whole.
+    QList<Shape> shownShape() const;
+    // The document position where the text first differs from `before`; -1 when it does not.
+    int firstChange(const QList<Shape>& before) const;
+
     void layoutFor(int width) const;
-    void contentChanged();
+    // Lays a new text out and asks to draw it again: all of it, or, given what was shown before,
+    // from the line above its first change on.
+    void contentChanged(const QList<Shape>& before = {});
     void clampSelection();
     // The block has been given its place, so its width is the one it shows.
     bool laidOut() const { return width() > 0 && testAttribute(Qt::WA_Resized); }
