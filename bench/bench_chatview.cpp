@@ -1,11 +1,14 @@
 // Conversation view figures: opening a long thread, scrolling it, streaming an answer at its end
-// (one long paragraph, and a realistic markdown answer).
+// (one long paragraph, and a realistic markdown answer). Given a word, only the streams whose
+// shape holds it run, for a profile of one of them:
+//   bench_chatview [realistic|paragraph]
 #include "base/LocalZone.h"
 #include "screens/conversation/ChatView.h"
 #include "screens/conversation/MessageList.h"
 #include "state/AppState.h"
 #include "support/RealisticAnswer.h"
 #include "support/StateSetup.h"
+#include "theme/KeltoThemeX.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -129,10 +132,13 @@ void stream(QApplication& app, AppState& state, const QString& shape, const QStr
 int main(int argc, char** argv) {
     localzone::pin(); // as the program does
     QApplication app(argc, argv);
+    // The program's theme: its colours, fonts and style sheet, scroll bars included.
+    KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
     AppState state;
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     // (a) Open a 5,000-message thread.
-    {
+    if (only.isEmpty()) {
         const double before = residentMb();
         StateSetup::messages(state) = thread(5000);
         QElapsedTimer clock;
@@ -166,6 +172,7 @@ int main(int argc, char** argv) {
     // (d) Open a thread whose history holds a 50 KB markdown answer and 100 other messages: from
     // the history's arrival (the view showed the empty thread) to its first frame.
     for (const bool last : {true, false}) {
+        if (!only.isEmpty()) break;
         StateSetup::messages(state).clear();
         ChatView view(state);
         view.resize(1200, 800);
@@ -195,7 +202,9 @@ int main(int argc, char** argv) {
     const QString longParagraph = QStringLiteral("streamed words of the answer, fifty characters..\n");
     const QStringList paragraphPieces(100 * 1024 / int(longParagraph.size()), longParagraph);
     const QString markdown = realisticAnswer(100 * 1024);
-    stream(app, state, QStringLiteral("one long paragraph"), paragraphPieces);
-    stream(app, state, QStringLiteral("realistic markdown"), streamPieces(markdown));
+    if (QStringLiteral("one long paragraph").contains(only))
+        stream(app, state, QStringLiteral("one long paragraph"), paragraphPieces);
+    if (QStringLiteral("realistic markdown").contains(only))
+        stream(app, state, QStringLiteral("realistic markdown"), streamPieces(markdown));
     return 0;
 }

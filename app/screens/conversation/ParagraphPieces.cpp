@@ -195,7 +195,9 @@ void ParagraphPieces::setHtml(const QString& html, const QString& css, const QFo
             pieces.append(std::move(m_pieces[i]));
             continue;
         }
-        forget(int(i));
+        // A growing paragraph changes in its last piece: its document is kept for the new text.
+        for (Lines& kept : m_lines)
+            if (kept.piece == int(i)) kept.stale = true;
         Slot slot;
         slot.piece = next[i];
         slot.chars = RichTextBlock::shownLength(next[i].html);
@@ -297,6 +299,11 @@ QTextDocument& ParagraphPieces::lines(int piece) const {
         std::find_if(m_lines.begin(), m_lines.end(), [piece](const Lines& l) { return l.piece == piece; });
     if (kept != m_lines.end()) {
         std::rotate(m_lines.begin(), kept, kept + 1);
+        if (Lines& again = m_lines.front(); again.stale) {
+            again.stale = false;
+            if (again.doc->textWidth() != w) again.doc->setTextWidth(w);
+            RichTextBlock::readHtml(*again.doc, m_pieces[piece].piece.html);
+        }
     } else {
         if (m_lines.size() >= size_t(keptLayouts)) m_lines.pop_back();
         Lines made{piece, std::make_unique<ui::InertDocument>()};

@@ -97,6 +97,8 @@ private:
     struct Lines {
         int piece = -1;
         std::unique_ptr<ui::InertDocument> doc;
+        // The piece's text changed: read again when next asked for, in the same styled document.
+        bool stale = false;
     };
     // How tall a piece not laid out yet is taken to be: its characters at an average advance, in
     // lines of one height. Refined from the first piece laid out.
