@@ -11,6 +11,7 @@
 #include "support/OffscreenWindows.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
 #include "ui/Chip.h"
 #include "ui/NoticeHost.h"
 
@@ -662,6 +663,32 @@ private Q_SLOTS:
         // Unwrapped: two lines of code are two lines of layout.
         QCOMPARE(text->document().firstBlock().layout()->lineCount(), 1);
         QVERIFY(code->height() >= text->height() + scroll->horizontalScrollBar()->height());
+
+        // Code scrolled beneath the buttons (shown at rest in a narrow window) shows neither under
+        // nor beside them, down to the end of the first line: only the block's own colour is there.
+        QVERIFY(code->buttonsShown());
+        view->setMarkdown(QStringLiteral("```python\n%1\n```").arg(QStringLiteral("gy|=W_").repeated(80)));
+        code = view->findChild<CodeBlock*>(QStringLiteral("codeBlock"));
+        scroll = code->findChild<QScrollArea*>(QStringLiteral("codeScroll"));
+        text = code->findChild<RichTextBlock*>(QStringLiteral("codeText"));
+        auto* buttons = code->findChild<QWidget*>(QStringLiteral("codeButtons"));
+        QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        const QRgb background = KeltoThemeX::tokens().surfaceAlt.rgb();
+        const int lineBottom =
+            text->mapTo(code, QPoint()).y() + int(text->document().firstBlock().layout()->lineAt(0).height());
+        const int cornerRadius = 10;
+        QRegion own;
+        for (QWidget* child : buttons->findChildren<QWidget*>())
+            if (child->isVisibleTo(code)) own += child->geometry().translated(buttons->pos());
+        // Every offset of a glyph against the edge, a character's width of scrolling.
+        for (int offset = 0; offset < 9; ++offset) {
+            scroll->horizontalScrollBar()->setValue(40 + offset);
+            const QImage image = code->grab().toImage();
+            for (int y = cornerRadius; y < lineBottom; ++y)
+                for (int x = buttons->x(); x < code->width(); ++x)
+                    if (!own.contains(QPoint(x, y)) && image.pixel(x, y) != background)
+                        QFAIL(qPrintable(QStringLiteral("code shows at %1,%2").arg(x).arg(y)));
+        }
     }
 
     void reasoningLabel_data() {

@@ -10,6 +10,7 @@
 #include "ui/Tint.h"
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +28,9 @@ constexpr int padding = 12;
 // Keeps the buttons clear of the code.
 constexpr int paddingRight = 44;
 constexpr int buttonInset = 4;
+// How far the buttons' box (and the code) stays off the block's right edge: where the box starts,
+// the rounded corner is that far in.
+constexpr int cornerGap = 2;
 constexpr qreal codePx = 13.5;
 constexpr qreal codeLineHeight = 1.5;
 constexpr int radius = 10;
@@ -142,7 +147,8 @@ void CodeBlock::paintEvent(QPaintEvent*) {
 
 void CodeBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_scroll->setGeometry(rect());
+    // Code stops short of the edge the buttons' box leaves open.
+    m_scroll->setGeometry(rect().adjusted(0, 0, -cornerGap, 0));
     placeButtons();
     // Whether a scrollbar is needed changes the height.
     if (height() != heightForWidth(width())) updateGeometry();
@@ -150,7 +156,13 @@ void CodeBlock::resizeEvent(QResizeEvent* event) {
 
 void CodeBlock::placeButtons() {
     m_buttons->adjustSize();
-    m_buttons->move(width() - m_buttons->width() - buttonInset, buttonInset);
+    // The box reaches below the first line of code and out to the corner, so code scrolled
+    // beneath it shows neither under nor beside the buttons.
+    const int firstLine =
+        padding + int(std::ceil(QFontMetricsF(ui::monoFont(codePx)).height() * codeLineHeight));
+    m_buttons->resize(m_buttons->width() + buttonInset - cornerGap,
+                      qMax(m_buttons->height(), firstLine - buttonInset));
+    m_buttons->move(width() - m_buttons->width() - cornerGap, buttonInset);
     m_buttons->raise();
 }
 
