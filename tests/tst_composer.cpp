@@ -13,6 +13,7 @@
 #include "ui/RoundedPanel.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -398,12 +399,26 @@ private Q_SLOTS:
 
     void fieldGrowsToEightLines() {
         open();
+        // The buttons sit centred on the text's last line, one line or four.
+        auto* send = composer->findChild<QWidget*>(QStringLiteral("sendButton"));
+        auto* box = composer->findChild<QWidget*>(QStringLiteral("inputBox"));
+        QVERIFY(send && box);
+        const auto offCentre = [&] {
+            settle();
+            const QRect button(send->mapTo(box, QPoint()), send->size());
+            const QRect text(field()->mapTo(box, QPoint()), field()->size());
+            // The last line's middle: the field's padding of 12 below it, half a line above that.
+            const qreal line = QFontMetricsF(field()->font()).height();
+            return qAbs(button.center().y() + 0.5 - (text.bottom() + 1 - 12 - line / 2));
+        };
+        QVERIFY2(offCentre() <= 1, "one line");
         const int oneLine = field()->height();
         type(QStringLiteral("a"));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
         const int fourLines = field()->height();
         QVERIFY(fourLines > oneLine);
+        QVERIFY2(offCentre() <= 1, "four lines");
         for (int i = 0; i < 10; ++i)
             QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(field()->lineCount(), 14);

@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -44,6 +46,8 @@ const QString disclaimerText =
                    "answers may come from providers that use content to improve "
                    "their models.");
 constexpr int buttonSize = 36;
+// Space above and below the field's text.
+constexpr int fieldPadding = 12;
 
 QToolButton* iconButton(const QString& name, const QString& tip, int size, QWidget* parent) {
     auto* button = ui::toolButton(name, tip, parent);
@@ -311,13 +315,23 @@ Composer::Composer(AppState& state, QWidget* parent)
     connect(m_menu, &QMenu::triggered, this, [this] { pickFiles(); });
     connect(m_plus, &QToolButton::clicked, this,
             [this] { m_menu->popup(m_plus->mapToGlobal(QPoint(0, -150))); });
-    row->addWidget(m_plus, 0, Qt::AlignBottom);
     m_field = new GrowingTextEdit(m_inputBox);
     m_field->setObjectName(QStringLiteral("composerField"));
     m_field->setTextFont(ui::textFont(15));
     m_field->setLineRange(1, 8);
-    m_field->setPadding(12);
+    m_field->setPadding(fieldPadding);
     m_field->installEventFilter(this);
+    // The buttons keep to the bottom as the text grows, centred on its last line.
+    const int oneLine = int(std::ceil(QFontMetricsF(m_field->font()).height())) + 2 * fieldPadding;
+    const int lift = qMax(0, (oneLine - buttonSize) / 2);
+    const auto addButton = [row, lift](QWidget* button) {
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, lift);
+        column->addStretch();
+        column->addWidget(button);
+        row->addLayout(column);
+    };
+    addButton(m_plus);
     row->addWidget(m_field, 1, Qt::AlignBottom);
     row->addSpacing(4);
     m_micSlot = new QWidget(m_inputBox);
@@ -328,7 +342,7 @@ Composer::Composer(AppState& state, QWidget* parent)
     m_mic->setIconSize(QSize(22, 22));
     micLayout->addWidget(m_mic);
     m_micSlot->hide();
-    row->addWidget(m_micSlot, 0, Qt::AlignBottom);
+    addButton(m_micSlot);
     auto* send = new SendButton(m_inputBox);
     m_send = send;
     connect(send, &SendButton::clicked, this, [this, send] {
@@ -337,7 +351,7 @@ Composer::Composer(AppState& state, QWidget* parent)
         else
             submit();
     });
-    row->addWidget(send, 0, Qt::AlignBottom);
+    addButton(send);
     layout->addWidget(m_inputBox);
 
     layout->addSpacing(6);
