@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <climits>
 
 namespace {
 
@@ -494,15 +495,17 @@ private Q_SLOTS:
     // pixels already drawn and a growing text draws only its changed lines.
     void streamedAnswerOnScreenMatchesAFreshDrawing_data() {
         QTest::addColumn<QString>("markdown");
-        QTest::addColumn<int>("chunk"); // characters a frame
-        QTest::newRow("realistic answer") << realisticAnswer(24 * 1024) << 420;
-        QTest::newRow("realistic answer, small steps") << realisticAnswer(6 * 1024, 5) << 37;
+        QTest::addColumn<int>("chunk");    // characters a frame
+        QTest::addColumn<int>("slowFrom"); // from here on, a few words a frame
+        QTest::newRow("realistic answer") << realisticAnswer(24 * 1024) << 420 << INT_MAX;
+        QTest::newRow("realistic answer, small steps") << realisticAnswer(6 * 1024, 5) << 37 << INT_MAX;
         QTest::newRow("one long paragraph")
             << QStringLiteral("words that wrap at the end of their lines, and more of them ").repeated(120)
-            << 90;
+            << 90 << INT_MAX;
+        // A streamed paragraph this long is cut into pieces; the last one grows.
         QTest::newRow("paragraph long enough to be cut in pieces")
-            << QStringLiteral("words that wrap at the end of their lines, and more of them ").repeated(640)
-            << 1500;
+            << QStringLiteral("words that wrap at the end of their lines, and more of them ").repeated(5000)
+            << 9000 << 300000;
         // Markup that closes later changes how earlier text looks, its letters or its format.
         QTest::newRow("closing markup")
             << QStringLiteral("plain start **bold words that go on** and *slanted ones too* then "
@@ -510,11 +513,12 @@ private Q_SLOTS:
                               "and a Heading\n===\n\n1. one\n2. two\n3. three\n4. four\n5. five\n6. six\n"
                               "7. seven\n8. eight\n9. nine\n10. ten\n\n| a | b |\n|---|---|\n| long cell "
                               "text that wraps around | x |\n| y | z |\n")
-            << 4;
+            << 4 << INT_MAX;
     }
     void streamedAnswerOnScreenMatchesAFreshDrawing() {
         QFETCH(QString, markdown);
         QFETCH(int, chunk);
+        QFETCH(int, slowFrom);
         auto live = answer(QString(), true);
         auto view = open(conversation(12) << ChatMessage::user(QStringLiteral("Tell me all of it")) << live);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -560,15 +564,16 @@ private Q_SLOTS:
         };
         compareScreen(QStringLiteral("opened"));
         if (QTest::currentTestFailed()) return;
-        for (qsizetype at = 0; at < markdown.size(); at += chunk) {
-            live->appendText(markdown.mid(at, chunk));
+        for (qsizetype at = 0, step = chunk; at < markdown.size(); at += step) {
+            step = at < slowFrom ? chunk : 120;
+            live->appendText(markdown.mid(at, step));
             Q_EMIT state->messageChanged(live, MessagePart::text);
             QVERIFY(QTest::qWaitFor([&] {
                 const MessageRow* row = view->list()->rowFor(live);
                 const auto* text = row ? row->findChild<MarkdownView*>() : nullptr;
                 return text && text->markdown() == live->text() && bar->value() == bar->maximum();
             }));
-            compareScreen(QStringLiteral("at %1 characters").arg(at + chunk));
+            compareScreen(QStringLiteral("at %1 characters").arg(at + step));
             if (QTest::currentTestFailed()) return;
         }
         // The user scrolls up by a few lines at a time, then back down.

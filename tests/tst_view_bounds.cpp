@@ -353,6 +353,23 @@ private Q_SLOTS:
             QCOMPARE(streamedParagraph->pieceText(i), paragraph->pieceText(i));
         streamed->selection()->selectAll();
         QCOMPARE(streamed->selection()->selectedText(), all);
+        // Streamed as an answer streams, a frame at a time, it grows as one laid-out text and is
+        // cut into the same pieces once it settles.
+        auto* live = new MarkdownView(*bed.state, MarkdownStyle::answer(), &shown.window);
+        for (qsizetype end = markdown.size() / 7; end <= markdown.size(); end += markdown.size() / 7) {
+            live->streamMarkdown(markdown.left(end));
+            live->flush();
+            QVERIFY(!live->findChild<ParagraphPieces*>());
+        }
+        live->streamMarkdown(markdown);
+        live->flush();
+        live->setMarkdown(markdown);
+        auto* settled = live->findChild<ParagraphPieces*>(QStringLiteral("markdownPieces"));
+        QVERIFY(settled);
+        QCOMPARE(settled->pieceCount(), pieces);
+        QTRY_COMPARE(live->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).size(), 0);
+        live->selection()->selectAll();
+        QCOMPARE(live->selection()->selectedText(), all);
         // Shorter again, it is one laid-out paragraph as before.
         streamed->setMarkdown(words(0, 50));
         QTRY_VERIFY(!streamed->findChild<ParagraphPieces*>());

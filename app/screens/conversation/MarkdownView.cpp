@@ -27,11 +27,6 @@ QString pt(qreal px) {
     return QString::number(px * 72.0 / 96.0) + QStringLiteral("pt");
 }
 
-// A paragraph too long to lay out at once is shown in pieces.
-bool inPieces(const MarkdownBlock& block) {
-    return block.kind == MarkdownBlock::Kind::Text && ParagraphPieces::wanted(block.html);
-}
-
 } // namespace
 
 namespace {
@@ -114,7 +109,23 @@ void MarkdownView::setMarkdown(const QString& markdown, Build build) {
     m_frame.stop();
     m_hasPending = false;
     m_pending.clear();
+    m_streaming = false;
     apply(markdown, build);
+}
+
+bool MarkdownView::inPieces(const MarkdownBlock& block) const {
+    if (block.kind != MarkdownBlock::Kind::Text) return false;
+    // A paragraph that streams in grows at its end, which one laid-out text takes in a line at a
+    // time; in pieces its last piece would be laid out again whole every frame.
+    if (m_streaming && block.html.size() < streamedPiecesFrom) return false;
+    return ParagraphPieces::wanted(block.html);
+}
+
+bool MarkdownView::piecesDue() const {
+    if (m_streaming) return false;
+    for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i)
+        if (inPieces(m_blocks[i]) && !qobject_cast<ParagraphPieces*>(m_widgets[i])) return true;
+    return false;
 }
 
 void MarkdownView::streamMarkdown(const QString& markdown) {
@@ -133,11 +144,12 @@ void MarkdownView::showAnswer(const ChatMessage& message) {
 void MarkdownView::flush() {
     if (!std::exchange(m_hasPending, false)) return;
     m_frame.stop();
+    m_streaming = true;
     apply(std::exchange(m_pending, QString()));
 }
 
 void MarkdownView::apply(const QString& markdown, Build build) {
-    if (markdown == m_markdown && m_frames > 0) return;
+    if (markdown == m_markdown && m_frames > 0 && !piecesDue()) return;
     // A new text is compared with every block shown, so the waiting ones are built first.
     buildAbove(-1);
     m_markdown = markdown;
@@ -169,11 +181,13 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     }
     bool replaced = false;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
-        if (i < m_blocks.size() && m_blocks[i] == blocks[i]) continue;
+        const bool pieces = inPieces(blocks[i]);
+        // A paragraph shown whole while it streamed is cut into pieces once its text settles.
+        const bool inPiecesNow = i < m_widgets.size() && qobject_cast<ParagraphPieces*>(m_widgets[i]);
+        if (i < m_blocks.size() && m_blocks[i] == blocks[i] && pieces == inPiecesNow) continue;
         ++m_relaid;
         // A block keeps its widget (and a code block its scroll position) while its kind stays.
-        if (i < m_widgets.size() && m_blocks[i].kind == blocks[i].kind &&
-            inPieces(m_blocks[i]) == inPieces(blocks[i])) {
+        if (i < m_widgets.size() && m_blocks[i].kind == blocks[i].kind && pieces == inPiecesNow) {
             fillBlock(m_widgets[i], blocks[i]);
             continue;
         }

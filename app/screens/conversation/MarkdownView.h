@@ -57,6 +57,9 @@ public:
     // one of thousands of short paragraphs. The last block always stands alone, as it may grow.
     static constexpr int groupFrom = 400;
     static constexpr int groupSize = 32;
+    // A streaming paragraph is cut into pieces from this many characters of rich text on, not
+    // from the size a settled one is (ParagraphPieces::splitFrom).
+    static constexpr int streamedPiecesFrom = 262144;
 
     // When the blocks of a long text are built.
     enum class Build {
@@ -98,6 +101,10 @@ Q_SIGNALS:
 
 private:
     void apply(const QString& markdown, Build build = Build::now);
+    // A paragraph too long to lay out at once is shown in pieces.
+    bool inPieces(const MarkdownBlock& block) const;
+    // A settled text holds a paragraph shown whole while it streamed that it shows in pieces.
+    bool piecesDue() const;
     // The blocks of a long text with runs of plain text blocks joined into one.
     static QList<MarkdownBlock> grouped(const QList<MarkdownBlock>& blocks);
     // Builds waiting blocks, bottom up, for about `budgetMs` (all of them when negative).
@@ -137,4 +144,6 @@ private:
     TextSelection* m_selection = nullptr;
     qint64 m_relaid = 0;
     qint64 m_frames = 0;
+    // The text shown last came as a stream.
+    bool m_streaming = false;
 };

@@ -266,13 +266,13 @@ int ParagraphPieces::pieceAtY(int y) const {
     return int(qBound(qsizetype(0), qsizetype(after - top.begin()) - 1, m_pieces.size() - 1));
 }
 
-void ParagraphPieces::heightsChanged(int piece) const {
+void ParagraphPieces::heightsChanged(int piece, int within) const {
     m_topsWidth = -1;
     auto* self = const_cast<ParagraphPieces*>(this);
     self->updateGeometry();
     // The pieces above `piece` keep their text and place.
     const std::vector<int>& top = tops();
-    const int from = top[size_t(qBound(0, piece, int(m_pieces.size())))];
+    const int from = top[size_t(qBound(0, piece, int(m_pieces.size())))] + within;
     self->update(QRect(0, from, width(), qMax(height(), top.back()) - from));
 }
 
@@ -339,7 +339,10 @@ QTextDocument& ParagraphPieces::lines(int piece) const {
         }
     }
     // A first measure refines every piece's estimate.
-    if (changed) heightsChanged(wasLearnt == m_estimate.learnt ? piece : 0);
+    // Measured, a piece moves the ones below it; its own lines are drawn as they are laid out.
+    if (changed)
+        heightsChanged(wasLearnt == m_estimate.learnt ? piece : 0,
+                       wasLearnt == m_estimate.learnt ? qMin(estimated, slot.height) : 0);
     return doc;
 }
 

@@ -124,9 +124,9 @@ private:
     int offsetOf(int piece) const;
     // The piece holding a position (the last one for positions at or past the end).
     int pieceAtPosition(int pos) const;
-    // Pieces changed from `piece` on: the tops are measured again, the parent told and those
-    // pieces drawn again.
-    void heightsChanged(int piece = 0) const;
+    // Pieces changed from `within` pixels into `piece` on: the tops are measured again, the
+    // parent told and what follows drawn again.
+    void heightsChanged(int piece = 0, int within = 0) const;
 
     bool m_linksActive;
     bool m_selectable = false;
