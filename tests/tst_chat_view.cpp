@@ -5,6 +5,7 @@
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/MessageList.h"
 #include "screens/conversation/MessageRow.h"
+#include "screens/conversation/ParagraphPieces.h"
 #include "screens/conversation/PulsingDot.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TypingIndicator.h"
@@ -589,6 +590,32 @@ private Q_SLOTS:
         KeltoThemeX::apply(buildTheme(Brightness::Dark, QStringLiteral("default"), false));
         QTest::qWait(3 * ChatView::frameMs);
         compareScreen(QStringLiteral("in the dark theme"));
+    }
+
+    // A long paragraph grows as one laid-out text while it streams and is cut into pieces once
+    // its answer settles, though its text stays the same.
+    void streamedParagraphIsCutOnceItsAnswerSettles() {
+        auto live = answer(QString(), true);
+        auto view = open(conversation(4) << live);
+        const QString text = QStringLiteral("words of a paragraph that goes on and on ").repeated(1200);
+        QVERIFY(text.size() > ParagraphPieces::splitFrom);
+        const auto shown = [&]() -> const MarkdownView* {
+            const MessageRow* row = view->list()->rowFor(live);
+            const auto* markdown = row ? row->findChild<MarkdownView*>() : nullptr;
+            return markdown && markdown->markdown() == live->text() ? markdown : nullptr;
+        };
+        const auto shownInPieces = [&] {
+            return shown() && shown()->findChild<ParagraphPieces*>() != nullptr;
+        };
+        for (int part = 1; part <= 4; ++part) {
+            live->appendText(text.mid((part - 1) * text.size() / 4, text.size() / 4));
+            Q_EMIT state->messageChanged(live, MessagePart::text);
+            QTRY_VERIFY(shown());
+            QVERIFY(!shownInPieces());
+        }
+        live->streaming = false;
+        Q_EMIT state->messageChanged(live, MessagePart::text);
+        QTRY_VERIFY(shownInPieces());
     }
 
     // A thread's history on its way shows a ring; one that fails to load leaves the empty thread.

@@ -105,11 +105,11 @@ void MarkdownView::releaseLayout() {
     m_layout->activate();
 }
 
-void MarkdownView::setMarkdown(const QString& markdown, Build build) {
+void MarkdownView::setMarkdown(const QString& markdown, Build build, bool streaming) {
     m_frame.stop();
     m_hasPending = false;
     m_pending.clear();
-    m_streaming = false;
+    m_streaming = streaming;
     apply(markdown, build);
 }
 

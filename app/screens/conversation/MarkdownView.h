@@ -70,8 +70,8 @@ public:
     MarkdownView(AppState& state, const MarkdownStyle& style, QWidget* parent = nullptr);
 
     // Shows `markdown` now; with Build::endFirst, a long first text shows its end now and fills
-    // in the blocks above it right after.
-    void setMarkdown(const QString& markdown, Build build = Build::now);
+    // in the blocks above it right after. `streaming`: more of the text is still to come.
+    void setMarkdown(const QString& markdown, Build build = Build::now, bool streaming = false);
     // Shows `markdown` at the next frame; texts given before then are dropped.
     void streamMarkdown(const QString& markdown);
     // The answer text of a message: streamed while its run streams, else shown now.

@@ -127,7 +127,8 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     case Part::userBubble:
         return m.text() + (m.edited ? QStringLiteral("\x01edited") : QString());
     case Part::answer:
-        return m.text();
+        // A text that stops streaming is shown as a settled one, though its letters stay.
+        return m.streaming ? m.text() + QStringLiteral("\x01streaming") : m.text();
     case Part::ack:
         return m.ackText.value_or(QString()) + (m.text().isEmpty() ? QStringLiteral("\x01") : QString());
     case Part::steps: {
@@ -337,7 +338,7 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& mes
         // The list already takes at most one update per frame, so the text is shown at once and
         // the row is measured with it.
         // A long answer shows its end first, where the list opens; the blocks above follow.
-        static_cast<MarkdownView*>(view)->setMarkdown(m.text(), MarkdownView::Build::endFirst);
+        static_cast<MarkdownView*>(view)->setMarkdown(m.text(), MarkdownView::Build::endFirst, m.streaming);
         return;
     case Part::userBubble:
         static_cast<UserBubble*>(view)->setMessage(message);
