@@ -327,8 +327,7 @@ Composer::Composer(AppState& state, QWidget* parent)
     const auto addButton = [row, lift](QWidget* button) {
         auto* column = new QVBoxLayout;
         column->setContentsMargins(0, 0, 0, lift);
-        column->addStretch();
-        column->addWidget(button);
+        column->addWidget(button, 0, Qt::AlignBottom);
         row->addLayout(column);
     };
     addButton(m_plus);

@@ -338,8 +338,8 @@ QTextDocument& ParagraphPieces::lines(int piece) const {
             changed = true;
         }
     }
-    // A first measure refines every piece's estimate.
-    // Measured, a piece moves the ones below it; its own lines are drawn as they are laid out.
+    // Measured, a piece moves the ones below it (all pieces when it refines the estimate); its
+    // own lines are drawn as they are laid out.
     if (changed)
         heightsChanged(wasLearnt == m_estimate.learnt ? piece : 0,
                        wasLearnt == m_estimate.learnt ? qMin(estimated, slot.height) : 0);
