@@ -376,6 +376,23 @@ private Q_SLOTS:
         QCOMPARE(streamed->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock")).size(), 1);
     }
 
+    // A piece whose text changed is read anew for a copy, even before it is drawn again: the
+    // piece's kept layout still holds the old text. The entity makes the piece one only a
+    // document reads.
+    void changedPieceIsCopiedAsItReadsNow() {
+        const QString start = words(0, 16000) + QStringLiteral(" &copy; ");
+        AnswerWindow shown(*bed.state, start + QStringLiteral("old end"), true);
+        ParagraphPieces* paragraph = shown.paragraph();
+        QVERIFY(paragraph);
+        // Asked a position at its end, the last piece is laid out and kept.
+        paragraph->positionAt(QPoint(5, paragraph->heightForWidth(paragraph->width()) - 2));
+        QVERIFY(paragraph->hasLines(paragraph->pieceCount() - 1));
+        shown.view->setMarkdown(start + QStringLiteral("new end"));
+        shown.view->selection()->selectAll();
+        QVERIFY2(shown.view->selection()->selectedText().endsWith(QStringLiteral("© new end")),
+                 qPrintable(shown.view->selection()->selectedText().right(20)));
+    }
+
     // Given less room than its text takes, the paragraph still lays out only the pieces whose
     // text falls in what is painted.
     void squeezedParagraphLaysOutWhatIsShown() {

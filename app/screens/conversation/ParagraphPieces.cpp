@@ -355,7 +355,8 @@ const QString& ParagraphPieces::textOf(int piece) const {
     if (!slot.text) {
         const auto kept = std::find_if(m_lines.begin(), m_lines.end(),
                                        [piece](const Lines& l) { return l.piece == piece; });
-        if (kept != m_lines.end()) {
+        // A stale layout still holds the piece's old text.
+        if (kept != m_lines.end() && !kept->stale) {
             slot.text = kept->doc->toPlainText();
         } else {
             ui::InertDocument doc;
