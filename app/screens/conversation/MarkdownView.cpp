@@ -124,7 +124,7 @@ bool MarkdownView::inPieces(const MarkdownBlock& block) const {
 bool MarkdownView::piecesDue() const {
     if (m_streaming) return false;
     for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i)
-        if (inPieces(m_blocks[i]) && !qobject_cast<ParagraphPieces*>(m_widgets[i])) return true;
+        if (!qobject_cast<ParagraphPieces*>(m_widgets[i]) && inPieces(m_blocks[i])) return true;
     return false;
 }
 
@@ -181,10 +181,13 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     }
     bool replaced = false;
     for (qsizetype i = 0; i < blocks.size(); ++i) {
-        const bool pieces = inPieces(blocks[i]);
-        // A paragraph shown whole while it streamed is cut into pieces once its text settles.
         const bool inPiecesNow = i < m_widgets.size() && qobject_cast<ParagraphPieces*>(m_widgets[i]);
-        if (i < m_blocks.size() && m_blocks[i] == blocks[i] && pieces == inPiecesNow) continue;
+        // A paragraph shown whole while it streamed is cut into pieces once its text settles. A
+        // block that stays is not scanned for it while the text streams: it may be megabytes.
+        if (i < m_blocks.size() && m_blocks[i] == blocks[i] &&
+            (m_streaming || inPiecesNow || !inPieces(blocks[i])))
+            continue;
+        const bool pieces = inPieces(blocks[i]);
         ++m_relaid;
         // A block keeps its widget (and a code block its scroll position) while its kind stays.
         if (i < m_widgets.size() && m_blocks[i].kind == blocks[i].kind && pieces == inPiecesNow) {
