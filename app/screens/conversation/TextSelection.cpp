@@ -274,19 +274,20 @@ bool TextSelection::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (const int index = indexOf(watched); index >= 0) {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseMove:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
+    // The texts' paint and geometry events pass by without a search for the text.
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (const int index = indexOf(watched); index >= 0)
             return mouse(index, static_cast<QMouseEvent*>(event));
-        case QEvent::ContextMenu:
-            showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
-            return true;
-        default:
-            break;
-        }
+        return false;
+    case QEvent::ContextMenu:
+        if (indexOf(watched) < 0) return false;
+        showMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    default:
+        return false;
     }
-    return false;
 }
