@@ -589,6 +589,8 @@ private Q_SLOTS:
         auto* uploading = composer->findChild<QWidget*>(QStringLiteral("uploadingChip"));
         QVERIFY(uploading && uploading->isVisible());
         QVERIFY(uploading->x() > chips.at(1)->x() || uploading->y() > chips.at(1)->y());
+        // One height along the line, so the chips' texts share a line.
+        QCOMPARE(uploading->height(), chips.at(1)->height());
         QVERIFY(line->isVisible());
         QTest::mouseClick(chips.at(0)->findChild<QToolButton*>(QStringLiteral("chipRemove")), Qt::LeftButton);
         settle();

@@ -157,7 +157,8 @@ public:
             remove->setIcon(ui::icon(QStringLiteral("close"), t.textMuted, 14));
             remove->setIconSize(QSize(14, 14));
             connect(remove, &QToolButton::clicked, this, [this, i] { m_state.removeQueued(i); });
-            row->addWidget(text, 1);
+            // The text sits centred beside its button, not at the top of the button's height.
+            row->addWidget(text, 1, Qt::AlignVCenter);
             row->addWidget(remove);
             m_rows->addWidget(line);
         }
@@ -449,7 +450,13 @@ void Composer::fillAttachments(const ComposerViewState& view) {
         line->addWidget(new AttachmentChip(
             m_state, attachment, [this, id] { m_state.removePending(id); }, m_chips));
     }
-    if (view.uploading) line->addWidget(uploadingChip(m_chips));
+    if (view.uploading) {
+        // As tall as the file chips beside it, whose close buttons make them taller.
+        QWidget* chip = uploadingChip(m_chips);
+        for (const AttachmentChip* file : m_chips->findChildren<AttachmentChip*>())
+            chip->setMinimumHeight(qMax(chip->minimumHeight(), file->sizeHint().height()));
+        line->addWidget(chip);
+    }
     m_attachmentLine->setVisible(!view.pending.isEmpty() || view.uploading);
 }
 
