@@ -4,6 +4,7 @@
 #include "screens/cards/CardView.h"
 #include "screens/conversation/ExecutionSteps.h"
 #include "screens/conversation/MarkdownView.h"
+#include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TakeoverConsole.h"
 #include "screens/sidebar/LeftPanel.h"
 #include "screens/topbar/TopBar.h"
@@ -257,18 +258,25 @@ private Q_SLOTS:
 
     void documentsFetchNothing() {
         QFETCH(QString, html);
-        ui::InertDocument doc;
-        doc.setBaseUrl(QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
-        doc.setHtml(html.contains(QLatin1String("%1")) ? html.arg(m_probe) : html);
-        doc.setTextWidth(300);
-        QImage canvas(320, 200, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::white);
-        QPainter painter(&canvas);
-        doc.drawContents(&painter);
-        painter.end();
-        QVERIFY(doc.size().height() > 0);
-        const QStringList files = opened();
-        QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
+        // Both kinds: one that refuses when asked, and a copy of a kept styled document, which
+        // asks the text that holds it.
+        RichTextBlock owner;
+        std::unique_ptr<QTextDocument> docs[] = {
+            std::make_unique<ui::InertDocument>(),
+            ui::styledDocument(QStringLiteral("p { margin-top: 2px; }"), QFont(), &owner)};
+        for (const std::unique_ptr<QTextDocument>& doc : docs) {
+            doc->setBaseUrl(QUrl::fromLocalFile(m_dir.path() + QLatin1Char('/')));
+            doc->setHtml(html.contains(QLatin1String("%1")) ? html.arg(m_probe) : html);
+            doc->setTextWidth(300);
+            QImage canvas(320, 200, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::white);
+            QPainter painter(&canvas);
+            doc->drawContents(&painter);
+            painter.end();
+            QVERIFY(doc->size().height() > 0);
+            const QStringList files = opened();
+            QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
+        }
     }
 
     // A tooltip reads markup whenever its text looks like markup; plainTip keeps it a text.

@@ -293,6 +293,10 @@ void ParagraphPieces::forget(int piece) {
     std::erase_if(m_lines, [piece](const Lines& lines) { return lines.piece == piece; });
 }
 
+QVariant ParagraphPieces::loadResource(int type, const QUrl&) {
+    return ui::inertResource(type);
+}
+
 QTextDocument& ParagraphPieces::lines(int piece) const {
     const int w = textWidth(width());
     auto kept =
@@ -306,11 +310,7 @@ QTextDocument& ParagraphPieces::lines(int piece) const {
         }
     } else {
         if (m_lines.size() >= size_t(keptLayouts)) m_lines.pop_back();
-        Lines made{piece, std::make_unique<ui::InertDocument>()};
-        made.doc->setDocumentMargin(0);
-        made.doc->setUndoRedoEnabled(false);
-        made.doc->setDefaultFont(m_font);
-        made.doc->setDefaultStyleSheet(m_css);
+        Lines made{piece, ui::styledDocument(m_css, m_font, const_cast<ParagraphPieces*>(this))};
         // The width is given before the text, so the text is laid out once, keeping its glyphs.
         made.doc->setTextWidth(w);
         ui::keepGlyphsFromNowOn(*made.doc);

@@ -57,6 +57,9 @@ public:
     // The characters of one piece.
     QString pieceText(int piece) const;
 
+    // What the documents of the pieces get for a resource their text names: nothing is fetched.
+    Q_INVOKABLE QVariant loadResource(int type, const QUrl& name);
+
     QWidget* textWidget() override { return this; }
     // Positions run over the pieces in order, with a space between two cut at spaces.
     int length() const override;
@@ -96,7 +99,7 @@ private:
     };
     struct Lines {
         int piece = -1;
-        std::unique_ptr<ui::InertDocument> doc;
+        std::unique_ptr<QTextDocument> doc;
         // The piece's text changed: read again when next asked for, in the same styled document.
         bool stale = false;
     };

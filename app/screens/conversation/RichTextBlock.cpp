@@ -49,13 +49,9 @@ void loadHtml(QTextDocument& doc, const QString& html) {
     }
 }
 
-std::unique_ptr<ui::InertDocument> sourceDocument(const QString& html, const QString& css,
-                                                  const QFont& font) {
-    auto doc = std::make_unique<ui::InertDocument>();
-    doc->setDocumentMargin(0);
-    doc->setUndoRedoEnabled(false);
-    doc->setDefaultFont(font);
-    doc->setDefaultStyleSheet(css);
+std::unique_ptr<QTextDocument> sourceDocument(const QString& html, const QString& css, const QFont& font,
+                                              QObject* owner) {
+    std::unique_ptr<QTextDocument> doc = ui::styledDocument(css, font, owner);
     loadHtml(*doc, html);
     return doc;
 }
@@ -166,10 +162,11 @@ void RichTextBlock::readHtml(QTextDocument& doc, const QString& html) {
 }
 
 RichTextBlock::RichTextBlock(QWidget* parent)
-    : QWidget(parent) {
-    m_doc.setDocumentMargin(0);
-    m_doc.setUndoRedoEnabled(false);
-    ui::keepGlyphsFromNowOn(m_doc);
+    : QWidget(parent)
+    , m_doc(std::make_unique<ui::InertDocument>(this)) {
+    m_doc->setDocumentMargin(0);
+    m_doc->setUndoRedoEnabled(false);
+    ui::keepGlyphsFromNowOn(*m_doc);
     setMouseTracking(true);
     // Lines keep their place when the text grows or a line changes: only what changed is drawn.
     setAttribute(Qt::WA_StaticContents);
@@ -181,21 +178,21 @@ RichTextBlock::RichTextBlock(QWidget* parent)
 void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont& font) {
     // A streamed text changes in its last lines: only those are drawn again.
     const QList<Shape> before = shownShape();
-    const bool sameStyle = m_doc.defaultFont() == font && m_doc.defaultStyleSheet() == css;
+    const bool sameStyle = m_doc->defaultFont() == font && m_doc->defaultStyleSheet() == css;
     if (sameStyle && extendParagraph(html, css, font)) {
         contentChanged(before);
         return;
     }
-    // Each of these lays the old text out again; a streamed block sets the same ones every time.
-    if (m_doc.defaultFont() != font) m_doc.setDefaultFont(font);
-    if (m_doc.defaultStyleSheet() != css) m_doc.setDefaultStyleSheet(css);
+    // A new style comes with a new document: the old text need not be laid out again in it, and
+    // the style sheet is not read again. A streamed block keeps its style.
+    if (!sameStyle) useDocument(ui::styledDocument(css, font, this));
     m_source.reset();
     m_splits = 0;
     m_frozen = 0;
     m_cut = 0;
     m_cutPos = 0;
     m_html = html;
-    loadHtml(m_doc, html);
+    loadHtml(*m_doc, html);
     clampSelection();
     contentChanged(before);
 }
@@ -278,11 +275,11 @@ std::optional<QString> RichTextBlock::simpleText(QStringView html) {
 }
 
 QString RichTextBlock::toPlainText() const {
-    if (m_splits == 0) return m_doc.toPlainText();
+    if (m_splits == 0) return m_doc->toPlainText();
     // The blocks cut off a streaming paragraph are one paragraph: joined without breaks, with
     // the replacements the document's own plain text makes.
     QString text;
-    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next())
         text += block.text();
     for (QChar& c : text) {
         if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c.unicode() == 0xfdd0 ||
@@ -304,7 +301,7 @@ void RichTextBlock::setSelectable(bool selectable) {
 
 int RichTextBlock::length() const {
     unfreeze();
-    return qMax(0, m_doc.characterCount() - 1);
+    return qMax(0, m_doc->characterCount() - 1);
 }
 
 void RichTextBlock::setSelection(int start, int end) {
@@ -323,13 +320,13 @@ void RichTextBlock::setSelection(int start, int end) {
 int RichTextBlock::positionAt(const QPoint& pos) const {
     layoutFor(width());
     unfreeze();
-    const int hit = m_doc.documentLayout()->hitTest(QPointF(pos.x() - m_indent, pos.y()), Qt::FuzzyHit);
+    const int hit = m_doc->documentLayout()->hitTest(QPointF(pos.x() - m_indent, pos.y()), Qt::FuzzyHit);
     return hit < 0 ? length() : hit;
 }
 
 QString RichTextBlock::textBetween(int start, int end) const {
     unfreeze();
-    QTextCursor cursor(&m_doc);
+    QTextCursor cursor(m_doc.get());
     cursor.setPosition(qBound(0, start, length()));
     cursor.setPosition(qBound(0, end, length()), QTextCursor::KeepAnchor);
     // The fragment's plain text turns paragraph and line separators into line breaks.
@@ -339,7 +336,7 @@ QString RichTextBlock::textBetween(int start, int end) const {
 int RichTextBlock::moved(int pos, int operation, int count) const {
     layoutFor(width());
     unfreeze();
-    QTextCursor cursor(&m_doc);
+    QTextCursor cursor(m_doc.get());
     cursor.setPosition(qBound(0, pos, length()));
     cursor.movePosition(QTextCursor::MoveOperation(operation), QTextCursor::MoveAnchor, count);
     return cursor.position();
@@ -355,18 +352,18 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
     if (common < m_html.size() / 2) return false;
     layoutFor(width());
     if (common < m_cut) return false;
-    if (!m_source) m_source = sourceDocument(tailHtml(m_html, m_cut), css, font);
+    if (!m_source) m_source = sourceDocument(tailHtml(m_html, m_cut), css, font, this);
     // Only the text from the cut on is read: the lines above it are finished.
-    std::unique_ptr<ui::InertDocument> next = sourceDocument(tailHtml(html, m_cut), css, font);
+    std::unique_ptr<QTextDocument> next = sourceDocument(tailHtml(html, m_cut), css, font, this);
     const int frozen = m_frozen - m_cutPos;
-    if (next->blockCount() != 1 || m_source->blockCount() != 1 || m_doc.blockCount() != m_splits + 1 ||
+    if (next->blockCount() != 1 || m_source->blockCount() != 1 || m_doc->blockCount() != m_splits + 1 ||
         !samePrefix(m_source->firstBlock(), next->firstBlock(), frozen))
         return false;
     QTextCursor from(next.get());
     from.setPosition(frozen);
     from.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    QTextCursor to(&m_doc);
-    to.setPosition(m_doc.lastBlock().position());
+    QTextCursor to(m_doc.get());
+    to.setPosition(m_doc->lastBlock().position());
     to.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     if (from.hasSelection())
         to.insertFragment(QTextDocumentFragment(from));
@@ -388,7 +385,7 @@ void RichTextBlock::moveCut(const QString& css, const QFont& font) {
     // many characters on is still among the finished lines.
     const qsizetype at = cutPoint(m_html, m_cut, m_cut + gap);
     if (at <= m_cut) return;
-    std::unique_ptr<ui::InertDocument> tail = sourceDocument(tailHtml(m_html, at), css, font);
+    std::unique_ptr<QTextDocument> tail = sourceDocument(tailHtml(m_html, at), css, font, this);
     const int before = m_source->characterCount() - tail->characterCount();
     // The part after the cut must read as the end of the paragraph it was cut from.
     if (before <= 0 || before > gap || tail->blockCount() != 1 ||
@@ -400,15 +397,15 @@ void RichTextBlock::moveCut(const QString& css, const QFont& font) {
 }
 
 void RichTextBlock::freezeLines() {
-    const QTextBlock tail = m_doc.lastBlock();
+    const QTextBlock tail = m_doc->lastBlock();
     if (tail.length() < splitFrom) return;
-    m_doc.size(); // lays the changed lines out
+    m_doc->size(); // lays the changed lines out
     const QTextLayout* layout = tail.layout();
     // The last two lines stay open: more text can still move their breaks.
     if (!layout || layout->lineCount() < 3) return;
     const int cut = layout->lineAt(layout->lineCount() - 2).textStart();
     if (cut <= 0) return;
-    QTextCursor cursor(&m_doc);
+    QTextCursor cursor(m_doc.get());
     cursor.setPosition(tail.position() + cut);
     cursor.insertBlock();
     m_frozen += cut;
@@ -422,7 +419,19 @@ void RichTextBlock::unfreeze() const {
     m_cut = 0;
     m_cutPos = 0;
     m_source.reset();
-    loadHtml(m_doc, m_html);
+    loadHtml(*m_doc, m_html);
+}
+
+QVariant RichTextBlock::loadResource(int type, const QUrl&) {
+    return ui::inertResource(type);
+}
+
+void RichTextBlock::useDocument(std::unique_ptr<QTextDocument> doc) {
+    doc->setDefaultTextOption(m_doc->defaultTextOption());
+    // Given its width before its text, the document lays the text out once, keeping its glyphs.
+    doc->setTextWidth(m_doc->textWidth());
+    ui::keepGlyphsFromNowOn(*doc);
+    m_doc = std::move(doc);
 }
 
 void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal lineHeight) {
@@ -433,9 +442,9 @@ void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal l
     m_cut = 0;
     m_cutPos = 0;
     m_html.clear();
-    m_doc.setDefaultFont(font);
-    m_doc.setPlainText(text);
-    QTextCursor cursor(&m_doc);
+    m_doc->setDefaultFont(font);
+    m_doc->setPlainText(text);
+    QTextCursor cursor(m_doc.get());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
     format.setLineHeight(lineHeight * 100.0, QTextBlockFormat::ProportionalHeight);
@@ -445,7 +454,7 @@ void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal l
 }
 
 void RichTextBlock::clampSelection() {
-    const int last = qMax(0, m_doc.characterCount() - 1);
+    const int last = qMax(0, m_doc->characterCount() - 1);
     m_selStart = qMin(m_selStart, last);
     m_selEnd = qMin(m_selEnd, last);
 }
@@ -453,9 +462,9 @@ void RichTextBlock::clampSelection() {
 void RichTextBlock::setWrapping(bool wrap) {
     unfreeze();
     m_wrap = wrap;
-    QTextOption option = m_doc.defaultTextOption();
+    QTextOption option = m_doc->defaultTextOption();
     option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    m_doc.setDefaultTextOption(option);
+    m_doc->setDefaultTextOption(option);
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
@@ -483,26 +492,26 @@ void RichTextBlock::contentChanged(const QList<Shape>& before) {
     if (m_wrap && laidOut())
         layoutFor(width());
     else if (!m_wrap)
-        m_doc.setTextWidth(-1);
+        m_doc->setTextWidth(-1);
     updateGeometry();
     // A table's columns and a list's numbers depend on all of their text: drawn again whole.
-    if (before.isEmpty() || !m_doc.rootFrame()->childFrames().isEmpty()) {
+    if (before.isEmpty() || !m_doc->rootFrame()->childFrames().isEmpty()) {
         update();
         return;
     }
     const int change = firstChange(before);
     if (change < 0) return;
-    const QTextBlock block = m_doc.findBlock(change);
+    const QTextBlock block = m_doc->findBlock(change);
     qreal top = 0;
     if (const QTextList* list = block.textList()) {
-        top = m_doc.documentLayout()->blockBoundingRect(list->item(0)).top();
+        top = m_doc->documentLayout()->blockBoundingRect(list->item(0)).top();
     } else if (const QTextLayout* lines = block.layout(); lines && lines->lineCount() > 0) {
         // The line before the change can lose its last word to the changed one.
         const QTextLine line = lines->lineForTextPosition(change - block.position());
         const int changed = line.isValid() ? line.lineNumber() : lines->lineCount() - 1;
         top = lines->position().y() + lines->lineAt(qMax(0, changed - 1)).y();
     } else {
-        top = m_doc.documentLayout()->blockBoundingRect(block).top();
+        top = m_doc->documentLayout()->blockBoundingRect(block).top();
     }
     const int y = qMax(0, int(std::floor(top)) - 1);
     update(QRect(0, y, width(), height() - y));
@@ -511,7 +520,7 @@ void RichTextBlock::contentChanged(const QList<Shape>& before) {
 QList<RichTextBlock::Shape> RichTextBlock::shownShape() const {
     QList<Shape> shape;
     if (!isVisible() || !laidOut()) return shape;
-    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
         Shape& s = shape.emplaceBack();
         s.text = block.text();
         s.format = block.blockFormat();
@@ -524,7 +533,7 @@ QList<RichTextBlock::Shape> RichTextBlock::shownShape() const {
 
 int RichTextBlock::firstChange(const QList<Shape>& before) const {
     qsizetype index = 0;
-    for (QTextBlock block = m_doc.begin(); block.isValid(); block = block.next(), ++index) {
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next(), ++index) {
         if (index >= before.size()) return block.position();
         const Shape& old = before[index];
         if (old.format != block.blockFormat() || old.charFormat != block.charFormat())
@@ -549,30 +558,30 @@ int RichTextBlock::firstChange(const QList<Shape>& before) const {
         if (at != INT_MAX) return block.position() + at;
     }
     // Paragraphs gone from the end change what was below the last one left.
-    return index < before.size() ? qMax(0, m_doc.characterCount() - 1) : -1;
+    return index < before.size() ? qMax(0, m_doc->characterCount() - 1) : -1;
 }
 
 void RichTextBlock::layoutFor(int width) const {
     const qreal textWidth = m_wrap ? qMax(1, width - m_indent) : -1;
-    if (m_doc.textWidth() == textWidth) return;
+    if (m_doc->textWidth() == textWidth) return;
     // Lines finished at one width are not lines at another.
     unfreeze();
-    m_doc.setTextWidth(textWidth);
+    m_doc->setTextWidth(textWidth);
 }
 
 int RichTextBlock::heightForWidth(int width) const {
     layoutFor(width);
-    return int(std::ceil(m_doc.size().height()));
+    return int(std::ceil(m_doc->size().height()));
 }
 
 QSize RichTextBlock::sizeHint() const {
     if (m_wrap) {
         // A block not placed yet is measured at the width its text was last laid out at.
-        const int w = laidOut() ? width() : m_doc.textWidth() > 0 ? int(m_doc.textWidth()) + m_indent : 400;
+        const int w = laidOut() ? width() : m_doc->textWidth() > 0 ? int(m_doc->textWidth()) + m_indent : 400;
         return {w, heightForWidth(w)};
     }
     layoutFor(0);
-    return {int(std::ceil(m_doc.idealWidth())) + m_indent, int(std::ceil(m_doc.size().height()))};
+    return {int(std::ceil(m_doc->idealWidth())) + m_indent, int(std::ceil(m_doc->size().height()))};
 }
 
 QSize RichTextBlock::minimumSizeHint() const {
@@ -596,7 +605,7 @@ void RichTextBlock::paintEvent(QPaintEvent* event) {
     if (m_textColor.isValid()) context.palette.setColor(QPalette::Text, m_textColor);
     if (m_selStart != m_selEnd) {
         QAbstractTextDocumentLayout::Selection selected;
-        selected.cursor = QTextCursor(&m_doc);
+        selected.cursor = QTextCursor(m_doc.get());
         selected.cursor.setPosition(m_selStart);
         selected.cursor.setPosition(m_selEnd, QTextCursor::KeepAnchor);
         selected.format.setBackground(palette().color(QPalette::Highlight));
@@ -606,12 +615,12 @@ void RichTextBlock::paintEvent(QPaintEvent* event) {
     // Only the lines in the exposed part are drawn: a long text is mostly scrolled away.
     context.clip = QRectF(event->rect().translated(-m_indent, 0))
                        .intersected(QRectF(0, 0, width() - m_indent, height()));
-    m_doc.documentLayout()->draw(&painter, context);
+    m_doc->documentLayout()->draw(&painter, context);
 }
 
 QString RichTextBlock::anchorAt(const QPoint& pos) const {
     layoutFor(width());
-    return m_doc.documentLayout()->anchorAt(QPointF(pos.x() - m_indent, pos.y()));
+    return m_doc->documentLayout()->anchorAt(QPointF(pos.x() - m_indent, pos.y()));
 }
 
 void RichTextBlock::mouseMoveEvent(QMouseEvent* event) {

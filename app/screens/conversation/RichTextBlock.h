@@ -60,7 +60,10 @@ public:
     // Within this text.
     int moved(int pos, int operation, int count = 1) const override;
     QString anchorAt(const QPoint& pos) const override;
-    const QTextDocument& document() const { return m_doc; }
+    const QTextDocument& document() const { return *m_doc; }
+
+    // What the documents of this text get for a resource their text names: nothing is fetched.
+    Q_INVOKABLE QVariant loadResource(int type, const QUrl& name);
 
     bool hasHeightForWidth() const override { return m_wrap; }
     int heightForWidth(int width) const override;
@@ -107,13 +110,16 @@ private:
     // Back to one block per paragraph (the width changed or a new text came).
     void unfreeze() const;
 
-    mutable ui::InertDocument m_doc;
+    // Replaces the document by one holding a new style, keeping its width and options.
+    void useDocument(std::unique_ptr<QTextDocument> doc);
+
+    mutable std::unique_ptr<QTextDocument> m_doc;
     // A growing paragraph is shown as blocks of finished lines followed by its unfinished ones;
     // `m_frozen` characters of it are finished, `m_splits` blocks were cut off it. Its rich text
     // is read from `m_cut` on, a point among the finished lines where the paragraph's
     // `m_cutPos`-th character starts; `m_source` holds that part unsplit.
     QString m_html;
-    mutable std::unique_ptr<ui::InertDocument> m_source;
+    mutable std::unique_ptr<QTextDocument> m_source;
     mutable int m_frozen = 0;
     mutable int m_splits = 0;
     mutable qsizetype m_cut = 0;
