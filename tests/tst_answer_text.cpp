@@ -9,6 +9,7 @@
 #include "screens/conversation/TextSelection.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/RealisticAnswer.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextList>
 #include <QToolButton>
 
 using Kind = MarkdownBlock::Kind;
@@ -54,6 +56,43 @@ QVBoxLayout* columnOf(QWidget* window) {
     auto* layout = new QVBoxLayout(window);
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     return layout;
+}
+
+// A document's paragraphs as they would be drawn: their text, formats and list places.
+QStringList describe(const QTextDocument& doc) {
+    const auto properties = [](const QTextFormat& format) {
+        QStringList out;
+        const QMap<int, QVariant> all = format.properties();
+        for (auto i = all.cbegin(); i != all.cend(); ++i)
+            if (i.key() != QTextFormat::ObjectIndex)
+                out << QStringLiteral("%1=%2").arg(i.key()).arg(i.value().toString());
+        return out.join(QLatin1Char(','));
+    };
+    QStringList out;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QString line = block.text() + QLatin1Char('|') + properties(block.blockFormat()) + QLatin1Char('|') +
+                       properties(block.charFormat());
+        if (const QTextList* list = block.textList())
+            line += QStringLiteral("|list %1 item %2 of %3")
+                        .arg(list->format().style())
+                        .arg(list->itemNumber(block))
+                        .arg(list->count());
+        for (QTextBlock::iterator i = block.begin(); !i.atEnd(); ++i)
+            line += QStringLiteral(" [%1:%2]")
+                        .arg(i.fragment().length())
+                        .arg(properties(i.fragment().charFormat()));
+        out << line;
+    }
+    return out;
+}
+
+// The view's texts, top to bottom.
+QList<RichTextBlock*> textsOf(MarkdownView* view) {
+    QList<RichTextBlock*> texts =
+        view->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock"), Qt::FindDirectChildrenOnly);
+    texts.removeIf([](const RichTextBlock* text) { return !text->isVisible(); });
+    std::sort(texts.begin(), texts.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    return texts;
 }
 
 } // namespace
@@ -515,6 +554,67 @@ private Q_SLOTS:
         bold.insert(500, QStringLiteral("**bold "));
         bold << QStringLiteral("still bold** plain") << plain;
         QTest::newRow("long bold run over the cut") << bold << 0 << true;
+    }
+
+    // A streamed answer joins its finished plain blocks into the text above them as they come.
+    // However it came in, it shows the texts the whole answer joins, paragraph for paragraph,
+    // and it is as tall and copies as the blocks shown one by one.
+    void streamedBlocksJoinAsTheWholeTextDoes_data() {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<int>("step");
+        QString lists;
+        for (int i = 0; i < 12; ++i)
+            lists +=
+                QStringLiteral("### Step %1\n\nIntro *%1*.\n\n1. one\n2. two\n\n- a\n- b **c**\n\n---\n\n")
+                    .arg(i);
+        QTest::newRow("realistic, a few words a frame") << realisticAnswer(12 * 1024) << 0;
+        QTest::newRow("realistic, 400 characters a frame") << realisticAnswer(12 * 1024, 5) << 400;
+        QTest::newRow("lists, headings and rules, 3 characters a frame") << lists << 3;
+    }
+
+    void streamedBlocksJoinAsTheWholeTextDoes() {
+        QFETCH(QString, markdown);
+        QFETCH(int, step);
+        auto* layout = columnOf(window.get());
+        auto* streamed = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        auto* whole = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        auto* single = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        for (MarkdownView* view : {streamed, whole, single})
+            layout->addWidget(view);
+        layout->addStretch();
+        window->resize(800, 20000);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QStringList tokens = step > 0 ? QStringList() : streamPieces(markdown);
+        QString text;
+        for (qsizetype i = 0; text.size() < markdown.size(); ++i) {
+            text = step > 0 ? markdown.left((i + 1) * step) : text + tokens[i];
+            streamed->setMarkdown(text, MarkdownView::Build::now, true);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        streamed->setMarkdown(markdown);
+        // The same text, first seen as a stream, then settled.
+        whole->setMarkdown(markdown, MarkdownView::Build::now, true);
+        whole->setMarkdown(markdown);
+        single->setMarkdown(markdown);
+        layout->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+        QVERIFY2(streamed->blockCount() < single->blockCount() / 2,
+                 qPrintable(QString::number(streamed->blockCount())));
+        QCOMPARE(streamed->blockCount(), whole->blockCount());
+        const QList<RichTextBlock*> a = textsOf(streamed);
+        const QList<RichTextBlock*> b = textsOf(whole);
+        QCOMPARE(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            QCOMPARE(describe(a[i]->document()), describe(b[i]->document()));
+            QCOMPARE(a[i]->heightForWidth(a[i]->width()), b[i]->heightForWidth(b[i]->width()));
+        }
+        // The joined texts keep the gaps and the copied blank lines of blocks apart.
+        QCOMPARE(streamed->height(), single->height());
+        streamed->selection()->selectAll();
+        single->selection()->selectAll();
+        QCOMPARE(streamed->selection()->selectedText(), single->selection()->selectedText());
     }
 
     void longStreamedParagraphMatchesItLaidOutWhole() {

@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -153,9 +154,10 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     // A new text is compared with every block shown, so the waiting ones are built first.
     buildAbove(-1);
     m_markdown = markdown;
+    if (m_frames == 0) m_joined = m_streaming;
     ++m_frames;
     QList<MarkdownBlock> blocks = m_parser.parse(markdown);
-    if (blocks.size() > groupFrom) blocks = grouped(blocks);
+    if (m_joined || blocks.size() > groupFrom) blocks = grouped(blocks);
     holdLayout();
     const auto release = qScopeGuard([this] { releaseLayout(); });
     if (build == Build::endFirst && m_widgets.isEmpty() && blocks.size() > eagerBlocks) {
@@ -221,35 +223,44 @@ void MarkdownView::apply(const QString& markdown, Build build) {
 
 QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
     // The gap the column puts between blocks, kept inside a joined text by the top margin of
-    // each joined block's first element (a heading adds its own).
+    // each joined block's first element. A block shown alone shows no top margin of its own, so
+    // a heading's is replaced, not added to.
     static const QRegularExpression firstTag(QStringLiteral("^<(p|h[1-6]|ul|ol|pre|hr)\\b"));
-    QList<MarkdownBlock> out;
+    // Blocks above the first one that changed, and above the last block then and now (which
+    // joins nothing), are joined as they were. Joining starts again at the run before the one
+    // holding that block: a block may join the run above its own.
+    qsizetype same = 0;
+    const qsizetype common = qMin(blocks.size(), m_joinedFrom.size());
+    while (same < common && blocks[same] == m_joinedFrom[same])
+        ++same;
+    same = qMax(qsizetype(0), std::min({same, m_joinedFrom.size() - 1, blocks.size() - 1}));
+    qsizetype entry = 0;
+    while (entry + 1 < m_joinedStarts.size() && m_joinedStarts[entry + 1] <= same)
+        ++entry;
+    entry = qMax(qsizetype(0), entry - 1);
+    const qsizetype from = m_joinedStarts.isEmpty() ? 0 : m_joinedStarts[entry];
+    QList<MarkdownBlock> out = m_joinedInto.mid(0, entry);
+    QList<qsizetype> starts = m_joinedStarts.mid(0, entry);
     int inGroup = 0;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
+    for (qsizetype i = from; i < blocks.size(); ++i) {
         const MarkdownBlock& block = blocks[i];
         const bool joinable = block.kind == MarkdownBlock::Kind::Text && i + 1 < blocks.size() &&
-                              !block.html.contains(QLatin1String("<table"));
-        if (!joinable) {
+                              block.html.size() < joinBelow && !block.html.contains(QLatin1String("<table"));
+        if (!joinable || inGroup == 0 || inGroup == groupSize) {
             out.append(block);
-            inGroup = 0;
-            continue;
-        }
-        if (inGroup == 0 || inGroup == groupSize) {
-            out.append(block);
-            inGroup = 1;
+            starts.append(i);
+            inGroup = joinable ? 1 : 0;
             continue;
         }
         QString html = block.html;
-        if (const QRegularExpressionMatch tag = firstTag.match(html); tag.hasMatch()) {
-            const QString name = tag.captured(1);
-            const int gap = blockGap + (name == QLatin1String("h1") || name == QLatin1String("h2") ? 4
-                                        : name == QLatin1String("h3")                              ? 2
-                                                                                                   : 0);
-            html.insert(tag.capturedEnd(0), QStringLiteral(" style=\"margin-top:%1px\"").arg(gap));
-        }
+        if (const QRegularExpressionMatch tag = firstTag.match(html); tag.hasMatch())
+            html.insert(tag.capturedEnd(0), QStringLiteral(" style=\"margin-top:%1px\"").arg(blockGap));
         out.last().html += html;
         ++inGroup;
     }
+    m_joinedFrom = blocks;
+    m_joinedInto = out;
+    m_joinedStarts = starts;
     return out;
 }
 
@@ -330,6 +341,7 @@ QWidget* MarkdownView::makeBlock(const MarkdownBlock& block) {
         return pieces;
     }
     auto* text = new RichTextBlock(this);
+    text->setBlockGap(blockGap);
     text->setObjectName(block.kind == MarkdownBlock::Kind::Quote ? QStringLiteral("markdownQuote")
                                                                  : QStringLiteral("markdownBlock"));
     text->setLinksActive(m_style.linksActive);

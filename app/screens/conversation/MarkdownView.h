@@ -52,11 +52,15 @@ public:
     // built over the next event-loop turns, a few milliseconds' worth at a time.
     static constexpr int eagerBlocks = 24;
     static constexpr int buildSliceMs = 8;
-    // A text of more top-level blocks than this shows runs of up to `groupSize` plain text
-    // blocks in one laid-out text each: a widget per block costs time and memory for every
-    // one of thousands of short paragraphs. The last block always stands alone, as it may grow.
+    // A text of more top-level blocks than this, or one that streams in, shows runs of up to
+    // `groupSize` plain text blocks in one laid-out text each: a widget per block costs time and
+    // memory for every one of thousands of short paragraphs, and a streamed block finished a
+    // frame later joins the text above it without a widget of its own. The last block always
+    // stands alone, as it may grow, and so does a block of `joinBelow` or more characters of rich
+    // text: a long paragraph grows a line at a time while it streams, and is cut into pieces.
     static constexpr int groupFrom = 400;
     static constexpr int groupSize = 32;
+    static constexpr int joinBelow = 2000;
     // A streaming paragraph is cut into pieces from this many characters of rich text on, not
     // from the size a settled one is (ParagraphPieces::splitFrom).
     static constexpr int streamedPiecesFrom = 262144;
@@ -105,8 +109,9 @@ private:
     bool inPieces(const MarkdownBlock& block) const;
     // A settled text holds a paragraph shown whole while it streamed that it shows in pieces.
     bool piecesDue() const;
-    // The blocks of a long text with runs of plain text blocks joined into one.
-    static QList<MarkdownBlock> grouped(const QList<MarkdownBlock>& blocks);
+    // The blocks of a text with runs of plain text blocks joined into one. The runs before the
+    // first block that changed since the last call are taken as they were.
+    QList<MarkdownBlock> grouped(const QList<MarkdownBlock>& blocks);
     // Builds waiting blocks, bottom up, for about `budgetMs` (all of them when negative).
     void buildAbove(int budgetMs);
     // A rough height of blocks not built yet, so the text is about as tall as it will be.
@@ -146,4 +151,11 @@ private:
     qint64 m_frames = 0;
     // The text shown last came as a stream.
     bool m_streaming = false;
+    // The first text came as a stream: its plain blocks are joined from then on, so the text
+    // keeps its widgets when it settles.
+    bool m_joined = false;
+    // The blocks last joined, what they were joined into, and the block each of those starts at.
+    QList<MarkdownBlock> m_joinedFrom;
+    QList<MarkdownBlock> m_joinedInto;
+    QList<qsizetype> m_joinedStarts;
 };

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -179,7 +180,7 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     // A streamed text changes in its last lines: only those are drawn again.
     const QList<Shape> before = shownShape();
     const bool sameStyle = m_doc->defaultFont() == font && m_doc->defaultStyleSheet() == css;
-    if (sameStyle && extendParagraph(html, css, font)) {
+    if (sameStyle && (appendBlocks(html, css, font) || extendParagraph(html, css, font))) {
         contentChanged(before);
         return;
     }
@@ -326,11 +327,27 @@ int RichTextBlock::positionAt(const QPoint& pos) const {
 
 QString RichTextBlock::textBetween(int start, int end) const {
     unfreeze();
+    start = qBound(0, start, length());
+    end = qBound(0, end, length());
+    if (start > end) std::swap(start, end);
     QTextCursor cursor(m_doc.get());
-    cursor.setPosition(qBound(0, start, length()));
-    cursor.setPosition(qBound(0, end, length()), QTextCursor::KeepAnchor);
-    // The fragment's plain text turns paragraph and line separators into line breaks.
-    return cursor.selection().toPlainText();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    // The fragment's plain text turns paragraph and line separators into line breaks, a
+    // character for a character.
+    QString text = cursor.selection().toPlainText();
+    if (m_blockGap <= 0) return text;
+    // Last first, so the breaks before keep their place in the text. A block without text (a
+    // rule) is left out, as a text without any is.
+    for (QTextBlock block = m_doc->findBlock(end); block.isValid() && block.position() > start;
+         block = block.previous()) {
+        if (block.blockFormat().topMargin() < m_blockGap) continue;
+        if (block.length() == 1)
+            text.remove(block.position() - 1 - start, 1);
+        else
+            text.insert(block.position() - 1 - start, u'\n');
+    }
+    return text;
 }
 
 int RichTextBlock::moved(int pos, int operation, int count) const {
@@ -373,6 +390,43 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
     m_html = html;
     freezeLines();
     moveCut(css, font);
+    return true;
+}
+
+bool RichTextBlock::appendBlocks(const QString& html, const QString& css, const QFont& font) {
+    // Blocks are added whole: the added text opens a block where the shown one closes one.
+    static const QRegularExpression opens(QStringLiteral("^<(p|h[1-6]|ul|ol|hr)\\b"));
+    static const QRegularExpression closes(QStringLiteral("(</(p|h[1-6]|ul|ol)>|<hr[^>]*>)$"));
+    if (m_splits > 0 || html.size() <= m_html.size() || !html.startsWith(m_html) ||
+        !m_doc->rootFrame()->childFrames().isEmpty())
+        return false;
+    const QString added = html.mid(m_html.size());
+    if (!opens.match(added).hasMatch() || !closes.match(m_html).hasMatch()) return false;
+    const std::unique_ptr<QTextDocument> extra = sourceDocument(added, css, font, this);
+    if (!extra->rootFrame()->childFrames().isEmpty()) return false;
+    // A fragment's first paragraph joins the one it is put into: an empty paragraph before it
+    // makes it one of its own, in its own format.
+    QTextCursor lead(extra.get());
+    lead.insertBlock(extra->firstBlock().blockFormat(), extra->firstBlock().charFormat());
+    lead.setPosition(0);
+    lead.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCursor end(m_doc.get());
+    end.movePosition(QTextCursor::End);
+    const int from = m_doc->blockCount();
+    // One edit: the new blocks are laid out once, after their formats are right.
+    end.beginEditBlock();
+    end.insertFragment(QTextDocumentFragment(lead));
+    // A list read or put in on its own gets an indent of 0 on its first item, where reading it
+    // after other blocks sets none.
+    for (QTextBlock block = m_doc->findBlockByNumber(from); block.isValid(); block = block.next()) {
+        if (!block.blockFormat().hasProperty(QTextFormat::BlockIndent) || block.blockFormat().indent() != 0)
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.clearProperty(QTextFormat::BlockIndent);
+        QTextCursor(block).setBlockFormat(format);
+    }
+    end.endEditBlock();
+    m_html = html;
     return true;
 }
 

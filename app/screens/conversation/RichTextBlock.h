@@ -31,6 +31,10 @@ public:
     // A `width`-wide rule at the left edge in `color`, the text `indent` in from the edge.
     void setRule(int width, int indent, const QColor& color);
     void setLinksActive(bool active) { m_linksActive = active; }
+    // Paragraphs set this far or further below the one above them start a block of their own in
+    // the text they were joined from: copied, they are set off by a blank line, as separate
+    // blocks are. None when 0.
+    void setBlockGap(int gap) { m_blockGap = gap; }
     // Where in its rich text the last streamed text was read from: 0 for all of it.
     qsizetype readFrom() const { return m_cut; }
     void setSelectable(bool selectable) override;
@@ -103,6 +107,9 @@ private:
     // Takes a text that continues the shown paragraph, laying out only its unfinished lines;
     // false when the text differs before them.
     bool extendParagraph(const QString& html, const QString& css, const QFont& font);
+    // Takes a text that adds blocks after the shown ones, reading and laying out only those;
+    // false when it changes the shown ones.
+    bool appendBlocks(const QString& html, const QString& css, const QFont& font);
     // Moves the finished lines of a long last paragraph into a block of their own.
     void freezeLines();
     // Moves the point a growing paragraph's rich text is read from on to its finished lines.
@@ -128,6 +135,7 @@ private:
     QColor m_ruleColor;
     int m_ruleWidth = 0;
     int m_indent = 0;
+    int m_blockGap = 0;
     bool m_wrap = true;
     bool m_linksActive = true;
     bool m_selectable = false;
