@@ -1,7 +1,8 @@
 // Any text shown as an answer: parsed, laid out at a column's width and painted, whole and then
 // streamed in a few cuts, as a run shows it. Nothing may crash, and the cost of an input stays
 // within the run's per-input time limit however deep or long the text. Read as it grows, the text
-// gives at every cut the blocks it gives read whole.
+// gives at every cut the blocks it gives read whole; streamed, with its finished blocks joined,
+// it copies as the text shown block by block does.
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/TextSelection.h"
 #include "state/AppState.h"
@@ -65,7 +66,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             view->setMarkdown(text.left(text.size() * cut / 4));
         show(*view, window);
         view->selection()->selectAll();
-        (void)view->selection()->selectedText();
+        const QString copied = view->selection()->selectedText();
+        auto* joined = new MarkdownView(state(), MarkdownStyle::answer(), &window);
+        layout->addWidget(joined);
+        for (int cut = 1; cut <= 8; ++cut)
+            joined->setMarkdown(text.left(text.size() * cut / 8), MarkdownView::Build::now, cut < 8);
+        show(*joined, window);
+        joined->selection()->selectAll();
+        if (joined->selection()->selectedText() != copied) abort();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

@@ -396,12 +396,17 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
 bool RichTextBlock::appendBlocks(const QString& html, const QString& css, const QFont& font) {
     // Blocks are added whole: the added text opens a block where the shown one closes one.
     static const QRegularExpression opens(QStringLiteral("^<(p|h[1-6]|ul|ol|hr)\\b"));
-    static const QRegularExpression closes(QStringLiteral("(</(p|h[1-6]|ul|ol)>|<hr[^>]*>)$"));
+    static const QLatin1String closes[] = {
+        QLatin1String("</p>"),  QLatin1String("</ul>"), QLatin1String("</ol>"), QLatin1String("</h1>"),
+        QLatin1String("</h2>"), QLatin1String("</h3>"), QLatin1String("</h4>"), QLatin1String("</h5>"),
+        QLatin1String("</h6>"), QLatin1String("/>")}; // a rule
     if (m_splits > 0 || html.size() <= m_html.size() || !html.startsWith(m_html) ||
-        !m_doc->rootFrame()->childFrames().isEmpty())
+        !m_doc->rootFrame()->childFrames().isEmpty() ||
+        std::none_of(std::begin(closes), std::end(closes),
+                     [this](QLatin1String end) { return m_html.endsWith(end); }))
         return false;
     const QString added = html.mid(m_html.size());
-    if (!opens.match(added).hasMatch() || !closes.match(m_html).hasMatch()) return false;
+    if (!opens.match(added).hasMatch()) return false;
     const std::unique_ptr<QTextDocument> extra = sourceDocument(added, css, font, this);
     if (!extra->rootFrame()->childFrames().isEmpty()) return false;
     // A fragment's first paragraph joins the one it is put into: an empty paragraph before it
