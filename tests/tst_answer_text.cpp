@@ -58,13 +58,15 @@ QVBoxLayout* columnOf(QWidget* window) {
     return layout;
 }
 
-// A document's paragraphs as they would be drawn: their text, formats and list places.
+// A document's paragraphs as they would be drawn: their text, formats and list places. An
+// indent of 0 is no indent.
 QStringList describe(const QTextDocument& doc) {
     const auto properties = [](const QTextFormat& format) {
         QStringList out;
         const QMap<int, QVariant> all = format.properties();
         for (auto i = all.cbegin(); i != all.cend(); ++i)
-            if (i.key() != QTextFormat::ObjectIndex)
+            if (i.key() != QTextFormat::ObjectIndex &&
+                (i.key() != QTextFormat::BlockIndent || i.value().toInt() != 0))
                 out << QStringLiteral("%1=%2").arg(i.key()).arg(i.value().toString());
         return out.join(QLatin1Char(','));
     };
@@ -570,6 +572,12 @@ private Q_SLOTS:
         QTest::newRow("realistic, a few words a frame") << realisticAnswer(12 * 1024) << 0;
         QTest::newRow("realistic, 400 characters a frame") << realisticAnswer(12 * 1024, 5) << 400;
         QTest::newRow("lists, headings and rules, 3 characters a frame") << lists << 3;
+        QString nested;
+        for (int i = 0; i < 8; ++i)
+            nested += QStringLiteral(
+                          "Intro %1.\n\n- - opens with a list\n  - b\n- c\n\n1. one\n   1. sub\n2. two\n\n")
+                          .arg(i);
+        QTest::newRow("nested lists, 5 characters a frame") << nested << 5;
     }
 
     void streamedBlocksJoinAsTheWholeTextDoes() {

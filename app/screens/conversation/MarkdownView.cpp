@@ -253,8 +253,15 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
             continue;
         }
         QString html = block.html;
-        if (const QRegularExpressionMatch tag = firstTag.match(html); tag.hasMatch())
-            html.insert(tag.capturedEnd(0), QStringLiteral(" style=\"margin-top:%1px\"").arg(blockGap));
+        if (const QRegularExpressionMatch tag = firstTag.match(html); tag.hasMatch()) {
+            // A list's goes on its first item: on the list, it would also go on the list's next
+            // item after an item that opens with a list of its own.
+            qsizetype at = tag.capturedEnd(0);
+            if (const QString name = tag.captured(1);
+                name == QLatin1String("ul") || name == QLatin1String("ol"))
+                if (const qsizetype item = html.indexOf(QLatin1String("<li"), at); item >= 0) at = item + 3;
+            html.insert(at, QStringLiteral(" style=\"margin-top:%1px\"").arg(blockGap));
+        }
         out.last().html += html;
         ++inGroup;
     }

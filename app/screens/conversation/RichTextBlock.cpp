@@ -417,20 +417,7 @@ bool RichTextBlock::appendBlocks(const QString& html, const QString& css, const 
     lead.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     QTextCursor end(m_doc.get());
     end.movePosition(QTextCursor::End);
-    const int from = m_doc->blockCount();
-    // One edit: the new blocks are laid out once, after their formats are right.
-    end.beginEditBlock();
     end.insertFragment(QTextDocumentFragment(lead));
-    // A list read or put in on its own gets an indent of 0 on its first item, where reading it
-    // after other blocks sets none.
-    for (QTextBlock block = m_doc->findBlockByNumber(from); block.isValid(); block = block.next()) {
-        if (!block.blockFormat().hasProperty(QTextFormat::BlockIndent) || block.blockFormat().indent() != 0)
-            continue;
-        QTextBlockFormat format = block.blockFormat();
-        format.clearProperty(QTextFormat::BlockIndent);
-        QTextCursor(block).setBlockFormat(format);
-    }
-    end.endEditBlock();
     m_html = html;
     return true;
 }
