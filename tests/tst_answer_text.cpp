@@ -575,9 +575,10 @@ private Q_SLOTS:
         QString nested;
         for (int i = 0; i < 8; ++i)
             nested += QStringLiteral(
-                          "Intro %1.\n\n- - opens with a list\n  - b\n- c\n\n1. one\n   1. sub\n2. two\n\n")
+                          "Intro %1.\n\n- - opens with a list\n  - b\n- c\n\n1. one\n   1. sub\n2. two\n\n"
+                          "-\n\n#\n\n- \n- after an empty item\n\n")
                           .arg(i);
-        QTest::newRow("nested lists, 5 characters a frame") << nested << 5;
+        QTest::newRow("nested lists and empty blocks, 5 characters a frame") << nested << 5;
     }
 
     void streamedBlocksJoinAsTheWholeTextDoes() {
@@ -608,7 +609,7 @@ private Q_SLOTS:
         layout->activate();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
-        QVERIFY2(streamed->blockCount() < single->blockCount() / 2,
+        QVERIFY2(streamed->blockCount() < single->blockCount(),
                  qPrintable(QString::number(streamed->blockCount())));
         QCOMPARE(streamed->blockCount(), whole->blockCount());
         const QList<RichTextBlock*> a = textsOf(streamed);

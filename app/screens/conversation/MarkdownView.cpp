@@ -28,6 +28,22 @@ QString pt(qreal px) {
     return QString::number(px * 72.0 / 96.0) + QStringLiteral("pt");
 }
 
+// Rich text that shows some text: a character other than a space outside its tags. A block
+// without any (a rule, an empty heading or item) is left out of a joined text, which would show
+// it otherwise than it shows alone.
+bool showsText(const QString& html) {
+    bool inTag = false;
+    for (const QChar c : html) {
+        if (inTag)
+            inTag = c != u'>';
+        else if (c == u'<')
+            inTag = true;
+        else if (!c.isSpace())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace {
@@ -245,7 +261,9 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
     for (qsizetype i = from; i < blocks.size(); ++i) {
         const MarkdownBlock& block = blocks[i];
         const bool joinable = block.kind == MarkdownBlock::Kind::Text && i + 1 < blocks.size() &&
-                              block.html.size() < joinBelow && !block.html.contains(QLatin1String("<table"));
+                              block.html.size() < joinBelow &&
+                              !block.html.contains(QLatin1String("<table")) &&
+                              !block.html.contains(QLatin1String("<li></li>")) && showsText(block.html);
         if (!joinable || inGroup == 0 || inGroup == groupSize) {
             out.append(block);
             starts.append(i);
