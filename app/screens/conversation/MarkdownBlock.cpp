@@ -352,10 +352,12 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown, QList<qsizety
 }
 
 const QList<MarkdownBlock>& GrowingMarkdown::parse(const QString& markdown) {
-    const qsizetype from =
-        m_restartIndex >= 0 && markdown.startsWith(m_text) && !markdown.contains(QLatin1String("]:"))
-            ? m_restart
-            : 0;
+    const bool grows = markdown.startsWith(m_text);
+    // A reference's "]:" may straddle the old end.
+    m_references =
+        (grows && m_references) ||
+        QStringView(markdown).mid(grows ? qMax(qsizetype(0), m_text.size() - 1) : 0).contains(u"]:");
+    const qsizetype from = m_restartIndex >= 0 && grows && !m_references ? m_restart : 0;
     QList<qsizetype> starts;
     QList<MarkdownBlock> read = MarkdownBlock::parse(from > 0 ? markdown.mid(from) : markdown, &starts);
     m_read = markdown.size() - from;

@@ -50,4 +50,6 @@ private:
     qsizetype m_restartIndex = -1;
     qsizetype m_restart = -1;
     qsizetype m_read = 0;
+    // The text may define a link reference; only a new end is looked through for one.
+    bool m_references = false;
 };
