@@ -173,7 +173,12 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     if (m_frames == 0) m_joined = m_streaming;
     ++m_frames;
     QList<MarkdownBlock> blocks = m_parser.parse(markdown);
-    if (m_joined || blocks.size() > groupFrom) blocks = grouped(blocks);
+    if (m_joined || blocks.size() > groupFrom) {
+        blocks = grouped(blocks);
+    } else {
+        m_joinedFrom.clear();
+        m_joinedStarts.clear();
+    }
     holdLayout();
     const auto release = qScopeGuard([this] { releaseLayout(); });
     if (build == Build::endFirst && m_widgets.isEmpty() && blocks.size() > eagerBlocks) {
@@ -255,7 +260,7 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
         ++entry;
     entry = qMax(qsizetype(0), entry - 1);
     const qsizetype from = m_joinedStarts.isEmpty() ? 0 : m_joinedStarts[entry];
-    QList<MarkdownBlock> out = m_joinedInto.mid(0, entry);
+    QList<MarkdownBlock> out = m_blocks.mid(0, entry);
     QList<qsizetype> starts = m_joinedStarts.mid(0, entry);
     int inGroup = 0;
     for (qsizetype i = from; i < blocks.size(); ++i) {
@@ -284,7 +289,6 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
         ++inGroup;
     }
     m_joinedFrom = blocks;
-    m_joinedInto = out;
     m_joinedStarts = starts;
     return out;
 }

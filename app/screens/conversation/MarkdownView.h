@@ -154,8 +154,8 @@ private:
     // The first text came as a stream: its plain blocks are joined from then on, so the text
     // keeps its widgets when it settles.
     bool m_joined = false;
-    // The blocks last joined, what they were joined into, and the block each of those starts at.
+    // The blocks last joined into `m_blocks`, and the block each of those starts at; none when
+    // the blocks shown were not joined.
     QList<MarkdownBlock> m_joinedFrom;
-    QList<MarkdownBlock> m_joinedInto;
     QList<qsizetype> m_joinedStarts;
 };
