@@ -181,6 +181,22 @@ namespace gallery {
 void registerConversation() {
     add(QStringLiteral("conversation/answer-structured"), [] { return answer(structuredAnswer); });
     add(QStringLiteral("conversation/answer-code"), [] { return answer(codeAnswer); });
+    add(QStringLiteral("conversation/answer-streaming"), [] {
+        // Mid-stream, a few words a frame: finished blocks joined into one text, the last one
+        // still growing.
+        const QString text =
+            structuredAnswer +
+            QStringLiteral("\n\n## Afterwards 🎉\n\n- - First week: settle in\n  - Find your desk\n"
+                           "- Second week: the *house-warming* lunch\n\nThanks, everyone — see you "
+                           "on the fourth floor, where the coffee is better and the view");
+        auto* page = new Column(answerWidth);
+        auto* view = new MarkdownView(state(), MarkdownStyle::answer(), page);
+        for (qsizetype end = 24; end < text.size(); end += 24)
+            view->setMarkdown(text.left(end), MarkdownView::Build::now, true);
+        view->setMarkdown(text, MarkdownView::Build::now, true);
+        page->add(view);
+        return page;
+    });
     add(QStringLiteral("conversation/answer-selected"), [] { return selectedAnswer(); });
     add(QStringLiteral("conversation/answer-long-paragraph"), [] {
         // As the conversation shows it: the top of the paragraph, the rest laid out when scrolled to.
