@@ -186,7 +186,7 @@ void registerConversation() {
         // still growing.
         const QString text =
             structuredAnswer +
-            QStringLiteral("\n\n## Afterwards 🎉\n\n- - First week: settle in\n  - Find your desk\n"
+            QStringLiteral("\n\n## Afterwards 🎉\n\n- First week: settle in\n  - Find your desk\n"
                            "- Second week: the *house-warming* lunch\n\nThanks, everyone — see you "
                            "on the fourth floor, where the coffee is better and the view");
         auto* page = new Column(answerWidth);
