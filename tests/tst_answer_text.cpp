@@ -522,20 +522,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tokens");
         QTest::addColumn<int>("narrowTo");     // a width the window takes after streaming, or 0
         QTest::addColumn<bool>("readsItsEnd"); // later texts are read from a cut, not whole
+        QTest::addColumn<bool>("keepsLines");  // its finished lines are kept out of its document
         QStringList plain;
         for (int i = 0; i < 400; ++i)
             plain << QStringLiteral("word%1 ").arg(i) << (i % 7 == 6 ? QStringLiteral("\n") : QString());
-        QTest::newRow("plain words with soft breaks") << plain << 0 << false;
-        QTest::newRow("window narrowed afterwards") << plain << 430 << false;
+        QTest::newRow("plain words with soft breaks") << plain << 0 << true << true;
+        QTest::newRow("window narrowed afterwards") << plain << 430 << true << false;
         // Emphasis opened at the start and closed late changes text that was already laid out.
         QStringList late = plain;
         late.prepend(QStringLiteral("**opened "));
         late << QStringLiteral("closed** after");
-        QTest::newRow("emphasis closed late") << late << 0 << false;
+        QTest::newRow("emphasis closed late") << late << 0 << false << false;
         QStringList link = plain;
         link.insert(300, QStringLiteral("[a link"));
         link << QStringLiteral("](https://example.com) end");
-        QTest::newRow("link completed late") << link << 0 << false;
+        QTest::newRow("link completed late") << link << 0 << false << false;
         // Marks, entities and wide characters all through a long paragraph, some cut by tokens.
         QStringList marked;
         const QStringList marks = {
@@ -550,12 +551,12 @@ private Q_SLOTS:
         // font a picture.
         marked[3] += QStringLiteral("😀 ");
         marked[400] += QStringLiteral("🎉 ");
-        QTest::newRow("long paragraph with marks") << marked << 0 << true;
+        QTest::newRow("long paragraph with marks") << marked << 0 << true << true;
         // A long bold run that ends after the cut, among the lines still open.
         QStringList bold = plain;
         bold.insert(500, QStringLiteral("**bold "));
         bold << QStringLiteral("still bold** plain") << plain;
-        QTest::newRow("long bold run over the cut") << bold << 0 << true;
+        QTest::newRow("long bold run over the cut") << bold << 0 << true << true;
     }
 
     // A streamed answer joins its finished plain blocks into the text above them as they come.
@@ -630,6 +631,7 @@ private Q_SLOTS:
         QFETCH(QStringList, tokens);
         QFETCH(int, narrowTo);
         QFETCH(bool, readsItsEnd);
+        QFETCH(bool, keepsLines);
         auto* layout = columnOf(window.get());
         auto* streamed = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
         auto* whole = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
@@ -659,32 +661,19 @@ private Q_SLOTS:
         QCOMPARE(a->width(), b->width());
         QCOMPARE(a->toPlainText(), b->toPlainText());
         QCOMPARE(a->heightForWidth(a->width()), b->heightForWidth(b->width()));
-        // The same lines, wherever the streamed paragraph keeps its finished ones.
-        auto lines = [](const RichTextBlock* block) {
-            QStringList out;
-            for (QTextBlock p = block->document().begin(); p.isValid(); p = p.next())
-                for (int i = 0; i < p.layout()->lineCount(); ++i) {
-                    const QTextLine line = p.layout()->lineAt(i);
-                    out << p.text().mid(line.textStart(), line.textLength()) + QLatin1Char('@') +
-                               QString::number(line.y() + p.layout()->position().y());
-                }
-            return out;
-        };
-        QCOMPARE(lines(a), lines(b));
-        // In the same formats: runs of one format, joined across the finished lines' blocks.
-        auto runs = [](const RichTextBlock* block) {
-            QStringList out;
-            QTextCharFormat last;
-            for (QTextBlock p = block->document().begin(); p.isValid(); p = p.next())
-                for (QTextBlock::iterator i = p.begin(); !i.atEnd(); ++i) {
-                    const QTextCharFormat format = i.fragment().charFormat();
-                    if (out.isEmpty() || format != last) out << QString();
-                    out.last() += i.fragment().text();
-                    last = format;
-                }
-            return out;
-        };
-        QCOMPARE(runs(a), runs(b));
+        // The same picture, though the streamed paragraph's finished lines are drawn as they
+        // were first laid out, outside its document (until a new width lays it out again).
+        QCOMPARE(a->document().characterCount() < b->document().characterCount(), keepsLines);
+        QCOMPARE(a->grab().toImage(), b->grab().toImage());
+        // Links answer a pointer on them there too (their ends may differ by half a letter).
+        for (int y = 2; y < b->height(); y += 6)
+            for (int x = 4; x < b->width() - 4; x += 5) {
+                const QString href = b->anchorAt(QPoint(x, y));
+                if (href.isEmpty() || b->anchorAt(QPoint(x - 4, y)) != href ||
+                    b->anchorAt(QPoint(x + 4, y)) != href)
+                    continue;
+                QCOMPARE(a->anchorAt(QPoint(x, y)), href);
+            }
     }
 
     void answerOfAMessageStreamsUntilTheRunEnds() {

@@ -180,18 +180,20 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     // A streamed text changes in its last lines: only those are drawn again.
     const QList<Shape> before = shownShape();
     const bool sameStyle = m_doc->defaultFont() == font && m_doc->defaultStyleSheet() == css;
-    if (sameStyle && (appendBlocks(html, css, font) || extendParagraph(html, css, font))) {
+    if (sameStyle && appendBlocks(html, css, font)) {
         contentChanged(before);
+        return;
+    }
+    // Finished lines stay as drawn: what changed starts at the lines that were still open.
+    const int open = int(std::floor(m_frozenHeight));
+    if (sameStyle && extendParagraph(html, css, font)) {
+        contentChangedBelow(open);
         return;
     }
     // A new style comes with a new document: the old text need not be laid out again in it, and
     // the style sheet is not read again. A streamed block keeps its style.
     if (!sameStyle) useDocument(ui::styledDocument(css, font, this));
-    m_source.reset();
-    m_splits = 0;
-    m_frozen = 0;
-    m_cut = 0;
-    m_cutPos = 0;
+    dropFrozen();
     m_html = html;
     loadHtml(*m_doc, html);
     clampSelection();
@@ -276,10 +278,10 @@ std::optional<QString> RichTextBlock::simpleText(QStringView html) {
 }
 
 QString RichTextBlock::toPlainText() const {
-    if (m_splits == 0) return m_doc->toPlainText();
-    // The blocks cut off a streaming paragraph are one paragraph: joined without breaks, with
-    // the replacements the document's own plain text makes.
-    QString text;
+    if (m_frozen == 0) return m_doc->toPlainText();
+    // The finished lines and the open ones are one paragraph: joined without breaks, with the
+    // replacements the document's own plain text makes.
+    QString text = m_frozenText;
     for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next())
         text += block.text();
     for (QChar& c : text) {
@@ -373,7 +375,7 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
     // Only the text from the cut on is read: the lines above it are finished.
     std::unique_ptr<QTextDocument> next = sourceDocument(tailHtml(html, m_cut), css, font, this);
     const int frozen = m_frozen - m_cutPos;
-    if (next->blockCount() != 1 || m_source->blockCount() != 1 || m_doc->blockCount() != m_splits + 1 ||
+    if (next->blockCount() != 1 || m_source->blockCount() != 1 || m_doc->blockCount() != 1 ||
         !samePrefix(m_source->firstBlock(), next->firstBlock(), frozen))
         return false;
     QTextCursor from(next.get());
@@ -382,10 +384,19 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
     QTextCursor to(m_doc.get());
     to.setPosition(m_doc->lastBlock().position());
     to.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    // One change, laid out once: a document emptied of its text forgets its paragraph's format,
+    // which the text from the middle of a paragraph does not bring back.
+    to.beginEditBlock();
     if (from.hasSelection())
         to.insertFragment(QTextDocumentFragment(from));
     else
         to.removeSelectedText();
+    to.setBlockFormat(next->firstBlock().blockFormat());
+    to.setBlockCharFormat(next->firstBlock().charFormat());
+    to.endEditBlock();
+    // The open lines are all the document holds, so to it this is a new text, which it would lay
+    // out a piece at a time, later: it is laid out now.
+    m_doc->documentLayout()->blockBoundingRect(m_doc->lastBlock());
     m_source = std::move(next);
     m_html = html;
     freezeLines();
@@ -400,7 +411,7 @@ bool RichTextBlock::appendBlocks(const QString& html, const QString& css, const 
         QLatin1String("</p>"),  QLatin1String("</ul>"), QLatin1String("</ol>"), QLatin1String("</h1>"),
         QLatin1String("</h2>"), QLatin1String("</h3>"), QLatin1String("</h4>"), QLatin1String("</h5>"),
         QLatin1String("</h6>"), QLatin1String("/>")}; // a rule
-    if (m_splits > 0 || html.size() <= m_html.size() || !html.startsWith(m_html) ||
+    if (m_frozen > 0 || html.size() <= m_html.size() || !html.startsWith(m_html) ||
         !m_doc->rootFrame()->childFrames().isEmpty() ||
         std::none_of(std::begin(closes), std::end(closes),
                      [this](QLatin1String end) { return m_html.endsWith(end); }))
@@ -443,29 +454,79 @@ void RichTextBlock::moveCut(const QString& css, const QFont& font) {
 }
 
 void RichTextBlock::freezeLines() {
-    const QTextBlock tail = m_doc->lastBlock();
-    if (tail.length() < splitFrom) return;
-    m_doc->size(); // lays the changed lines out
+    const QTextBlock tail = m_doc->firstBlock();
+    // Once a paragraph is long enough to be split, each frame's finished lines are taken out
+    // of it: the open ones are laid out again with every text that comes.
+    if (m_frozen == 0 && tail.length() < splitFrom) return;
     const QTextLayout* layout = tail.layout();
     // The last two lines stay open: more text can still move their breaks.
     if (!layout || layout->lineCount() < 3) return;
-    const int cut = layout->lineAt(layout->lineCount() - 2).textStart();
+    const int finished = layout->lineCount() - 2;
+    const int cut = layout->lineAt(finished).textStart();
     if (cut <= 0) return;
+    const QPointF origin = layout->position() + QPointF(0, m_frozenHeight);
+    const QList<QTextLayout::FormatRange> formats = tail.textFormats();
+    for (int i = 0; i < finished; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        FrozenLine& kept = m_lines.emplace_back();
+        kept.origin = origin;
+        kept.top = origin.y() + line.y();
+        kept.bottom = kept.top + line.height();
+        const int start = line.textStart();
+        const int end = start + line.textLength();
+        for (const QTextLayout::FormatRange& range : formats) {
+            const int from = qMax(start, range.start);
+            const int to = qMin(end, range.start + range.length);
+            if (from >= to) continue;
+            for (const QGlyphRun& run : line.glyphRuns(from, to - from))
+                kept.runs.append({run, range.format.foreground()});
+            const bool background = range.format.background().style() != Qt::NoBrush;
+            if (!background && !range.format.isAnchor()) continue;
+            const qreal left = line.cursorToX(from);
+            const QRectF span(left, line.y(), line.cursorToX(to) - left, line.height());
+            if (background) kept.backgrounds.append({span, range.format.background()});
+            if (range.format.isAnchor()) kept.links.append({span, range.format.anchorHref()});
+        }
+    }
+    const qreal openTop = layout->lineAt(finished).y();
+    m_frozenText += tail.text().left(cut);
     QTextCursor cursor(m_doc.get());
-    cursor.setPosition(tail.position() + cut);
-    cursor.insertBlock();
+    cursor.setPosition(tail.position());
+    cursor.setPosition(tail.position() + cut, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // The open lines keep their place below the finished ones.
+    const QTextLayout* rest = m_doc->firstBlock().layout();
+    m_frozenHeight += openTop - (rest && rest->lineCount() > 0 ? rest->lineAt(0).y() : 0);
     m_frozen += cut;
-    ++m_splits;
 }
 
-void RichTextBlock::unfreeze() const {
-    if (m_splits == 0) return;
-    m_splits = 0;
+void RichTextBlock::dropFrozen() const {
+    m_source.reset();
+    m_lines.clear();
+    m_frozenText.clear();
+    m_frozenHeight = 0;
     m_frozen = 0;
     m_cut = 0;
     m_cutPos = 0;
-    m_source.reset();
+}
+
+void RichTextBlock::unfreeze() const {
+    if (m_frozen == 0) return;
+    dropFrozen();
     loadHtml(*m_doc, m_html);
+}
+
+void RichTextBlock::paintFrozen(QPainter& painter, const QRectF& exposed, const QBrush& text) const {
+    const auto first = std::partition_point(
+        m_lines.begin(), m_lines.end(), [&](const FrozenLine& line) { return line.bottom < exposed.top(); });
+    for (auto line = first; line != m_lines.end() && line->top <= exposed.bottom(); ++line) {
+        for (const auto& [span, brush] : line->backgrounds)
+            painter.fillRect(span.translated(line->origin).toAlignedRect(), brush);
+        for (const auto& [run, brush] : line->runs) {
+            painter.setPen(QPen(brush.style() == Qt::NoBrush ? text : brush, 0));
+            painter.drawGlyphRun(line->origin, run);
+        }
+    }
 }
 
 QVariant RichTextBlock::loadResource(int type, const QUrl&) {
@@ -482,11 +543,7 @@ void RichTextBlock::useDocument(std::unique_ptr<QTextDocument> doc) {
 
 void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal lineHeight) {
     const QList<Shape> before = shownShape();
-    m_source.reset();
-    m_splits = 0;
-    m_frozen = 0;
-    m_cut = 0;
-    m_cutPos = 0;
+    dropFrozen();
     m_html.clear();
     m_doc->setDefaultFont(font);
     m_doc->setPlainText(text);
@@ -563,6 +620,13 @@ void RichTextBlock::contentChanged(const QList<Shape>& before) {
     update(QRect(0, y, width(), height() - y));
 }
 
+void RichTextBlock::contentChangedBelow(int top) {
+    if (m_wrap && laidOut()) layoutFor(width());
+    updateGeometry();
+    const int y = qMax(0, top - 1);
+    update(QRect(0, y, width(), height() - y));
+}
+
 QList<RichTextBlock::Shape> RichTextBlock::shownShape() const {
     QList<Shape> shape;
     if (!isVisible() || !laidOut()) return shape;
@@ -617,7 +681,7 @@ void RichTextBlock::layoutFor(int width) const {
 
 int RichTextBlock::heightForWidth(int width) const {
     layoutFor(width);
-    return int(std::ceil(m_doc->size().height()));
+    return int(std::ceil(m_frozenHeight + m_doc->size().height()));
 }
 
 QSize RichTextBlock::sizeHint() const {
@@ -659,14 +723,27 @@ void RichTextBlock::paintEvent(QPaintEvent* event) {
         context.selections << selected;
     }
     // Only the lines in the exposed part are drawn: a long text is mostly scrolled away.
-    context.clip = QRectF(event->rect().translated(-m_indent, 0))
-                       .intersected(QRectF(0, 0, width() - m_indent, height()));
+    QRectF exposed = QRectF(event->rect().translated(-m_indent, 0))
+                         .intersected(QRectF(0, 0, width() - m_indent, height()));
+    if (m_frozen > 0) {
+        paintFrozen(painter, exposed, context.palette.brush(QPalette::Text));
+        painter.translate(0, m_frozenHeight);
+        exposed.translate(0, -m_frozenHeight);
+    }
+    context.clip = exposed;
     m_doc->documentLayout()->draw(&painter, context);
 }
 
 QString RichTextBlock::anchorAt(const QPoint& pos) const {
     layoutFor(width());
-    return m_doc->documentLayout()->anchorAt(QPointF(pos.x() - m_indent, pos.y()));
+    const QPointF at(pos.x() - m_indent, pos.y());
+    if (at.y() < m_frozenHeight) {
+        for (const FrozenLine& line : m_lines)
+            for (const auto& [span, href] : line.links)
+                if (span.translated(line.origin).contains(at)) return href;
+        return {};
+    }
+    return m_doc->documentLayout()->anchorAt(at - QPointF(0, m_frozenHeight));
 }
 
 void RichTextBlock::mouseMoveEvent(QMouseEvent* event) {

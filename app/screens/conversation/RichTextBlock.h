@@ -3,8 +3,10 @@
 #include "screens/conversation/LinkClicks.h"
 #include "screens/conversation/SelectableText.h"
 #include "ui/InertText.h"
+#include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 
 #include <QTextDocument>
 #include <QTextFormat>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // One laid-out rich or plain text, drawn without an editor: the block of a markdown answer, the
 // code of a code block or a reasoning text. It draws a selected range that a TextSelection sets;
@@ -101,6 +104,8 @@ private:
     // Lays a new text out and asks to draw it again: all of it, or, given what was shown before,
     // from the line above its first change on.
     void contentChanged(const QList<Shape>& before = {});
+    // The same for a text changed from `top` down.
+    void contentChangedBelow(int top);
     void clampSelection();
     // The block has been given its place, so its width is the one it shows.
     bool laidOut() const { return width() > 0 && testAttribute(Qt::WA_Resized); }
@@ -110,25 +115,44 @@ private:
     // Takes a text that adds blocks after the shown ones, reading and laying out only those;
     // false when it changes the shown ones.
     bool appendBlocks(const QString& html, const QString& css, const QFont& font);
-    // Moves the finished lines of a long last paragraph into a block of their own.
+    // Takes the finished lines of a long paragraph out of the document, keeping how they were
+    // drawn: they are not laid out again as the paragraph grows.
     void freezeLines();
     // Moves the point a growing paragraph's rich text is read from on to its finished lines.
     void moveCut(const QString& css, const QFont& font);
-    // Back to one block per paragraph (the width changed or a new text came).
+    // Back to the whole paragraph in the document (the width changed or a new text came).
     void unfreeze() const;
+    // Forgets the finished lines, for a document given a new text.
+    void dropFrozen() const;
+    void paintFrozen(QPainter& painter, const QRectF& exposed, const QBrush& text) const;
 
     // Replaces the document by one holding a new style, keeping its width and options.
     void useDocument(std::unique_ptr<QTextDocument> doc);
 
+    // A finished line of a growing paragraph: its glyphs as shaped, with the brushes of their
+    // formats (none for the text colour), and the backgrounds and links of its spans, all placed
+    // from `origin` in the block.
+    struct FrozenLine {
+        QPointF origin;
+        qreal top = 0;
+        qreal bottom = 0;
+        QList<std::pair<QGlyphRun, QBrush>> runs;
+        QList<std::pair<QRectF, QBrush>> backgrounds;
+        QList<std::pair<QRectF, QString>> links;
+    };
+
     mutable std::unique_ptr<QTextDocument> m_doc;
-    // A growing paragraph is shown as blocks of finished lines followed by its unfinished ones;
-    // `m_frozen` characters of it are finished, `m_splits` blocks were cut off it. Its rich text
-    // is read from `m_cut` on, a point among the finished lines where the paragraph's
-    // `m_cutPos`-th character starts; `m_source` holds that part unsplit.
+    // A growing paragraph is shown as finished lines, kept as they were drawn, followed by the
+    // document holding its unfinished ones. `m_frozen` characters of it are finished
+    // (`m_frozenText`), `m_frozenHeight` tall. Its rich text is read from `m_cut` on, a point
+    // among the finished lines where the paragraph's `m_cutPos`-th character starts; `m_source`
+    // holds that part unsplit.
     QString m_html;
     mutable std::unique_ptr<QTextDocument> m_source;
+    mutable std::vector<FrozenLine> m_lines;
+    mutable QString m_frozenText;
+    mutable qreal m_frozenHeight = 0;
     mutable int m_frozen = 0;
-    mutable int m_splits = 0;
     mutable qsizetype m_cut = 0;
     mutable int m_cutPos = 0;
     QColor m_textColor;
