@@ -552,6 +552,14 @@ private Q_SLOTS:
         marked[3] += QStringLiteral("😀 ");
         marked[400] += QStringLiteral("🎉 ");
         QTest::newRow("long paragraph with marks") << marked << 0 << true << true;
+        // Right-to-left words among left-to-right ones, a code span and a link among them.
+        QStringList mixed;
+        for (int i = 0; i < 500; ++i)
+            mixed << QStringLiteral("w%1 ").arg(i)
+                  << (i % 3 == 0   ? QStringLiteral("שלום עולם ")
+                      : i % 3 == 1 ? QStringLiteral("`קוד x` ")
+                                   : QStringLiteral("[קישור](https://example.com/%1) ").arg(i));
+        QTest::newRow("right-to-left words") << mixed << 0 << true << true;
         // A long bold run that ends after the cut, among the lines still open.
         QStringList bold = plain;
         bold.insert(500, QStringLiteral("**bold "));

@@ -478,14 +478,16 @@ void RichTextBlock::freezeLines() {
             const int from = qMax(start, range.start);
             const int to = qMin(end, range.start + range.length);
             if (from >= to) continue;
-            for (const QGlyphRun& run : line.glyphRuns(from, to - from))
-                kept.runs.append({run, range.format.foreground()});
             const bool background = range.format.background().style() != Qt::NoBrush;
-            if (!background && !range.format.isAnchor()) continue;
-            const qreal left = line.cursorToX(from);
-            const QRectF span(left, line.y(), line.cursorToX(to) - left, line.height());
-            if (background) kept.backgrounds.append({span, range.format.background()});
-            if (range.format.isAnchor()) kept.links.append({span, range.format.anchorHref()});
+            const bool link = range.format.isAnchor();
+            // A span cut by a change of direction comes as several runs, each drawn where it stands.
+            for (const QGlyphRun& run : line.glyphRuns(from, to - from)) {
+                kept.runs.append({run, range.format.foreground()});
+                const QRectF box = run.boundingRect();
+                const QRectF span(box.left(), line.y(), box.width(), line.height());
+                if (background) kept.backgrounds.append({span, range.format.background()});
+                if (link) kept.links.append({span, range.format.anchorHref()});
+            }
         }
     }
     const qreal openTop = layout->lineAt(finished).y();
