@@ -58,12 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto* view = new MarkdownView(state(), MarkdownStyle::answer(), &window);
         layout->addWidget(view);
         window.resize(560, 800);
+        // Shown, as an answer is: its blocks are placed and laid out at their width as it grows.
+        window.show();
         view->setMarkdown(text);
         show(*view, window);
         // Streamed: the text again from its start, in four growing cuts.
         view->setMarkdown(QString());
-        for (int cut = 1; cut <= 4; ++cut)
+        for (int cut = 1; cut <= 4; ++cut) {
             view->setMarkdown(text.left(text.size() * cut / 4));
+            // Placed between cuts, as frames place a streamed answer: a long paragraph then
+            // keeps its finished lines apart from its document.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
         show(*view, window);
         view->selection()->selectAll();
         const QString copied = view->selection()->selectedText();
