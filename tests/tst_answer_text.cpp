@@ -250,6 +250,25 @@ private Q_SLOTS:
         QTest::newRow("emoji and wide characters")
             << QStringLiteral("Héllo 😀 wörld\n\n- 🎉 item\n\n```\n𝄞 code\n```\n\n日本語の段落\n\n👍 last");
         QTest::newRow("windows line ends") << "One\r\n\r\n```c\r\nx;\r\n```\r\n\r\nTwo\r\n\r\nThree";
+        // A long paragraph of plain lines is read again only from a line among its last ones,
+        // until something in it, or below it, may change how its earlier lines read.
+        QString plain;
+        for (int i = 0; plain.size() < 5000; ++i)
+            plain += QStringLiteral("Line %1 of a long paragraph, in words \"quoted\" and ünïcode.\n").arg(i);
+        plain.chop(1);
+        QTest::newRow("long plain paragraph") << plain + QStringLiteral("\nlast line\n\nNext paragraph");
+        QTest::newRow("long paragraph made a heading") << plain + QStringLiteral("\n===\n\nAfter");
+        QTest::newRow("long paragraph over a table")
+            << plain + QStringLiteral("\n| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter");
+        QTest::newRow("marks late in a long paragraph")
+            << plain + QStringLiteral(
+                           " *closing* `code` [link](https://x.y) www.example.com a@b.co\nmore &amp; words");
+        QTest::newRow("emphasis opened early, closed late")
+            << QStringLiteral("*") + plain + QStringLiteral(" end*");
+        QTest::newRow("line breaks and markers in a long paragraph")
+            << plain + QStringLiteral("  \nhard break\n   indented\n2. not a list\n- a list\n- of two");
+        QTest::newRow("reference after a long paragraph")
+            << plain + QStringLiteral(" see [x]\n\n[x]: https://example.com");
     }
 
     void growingTextParsesAsWhole() {
@@ -285,6 +304,18 @@ private Q_SLOTS:
             text += QLatin1String(piece);
             QCOMPARE(growing.parse(text), MarkdownBlock::parse(text));
             QVERIFY2(growing.lastRead() < 200, qPrintable(QString::number(growing.lastRead())));
+        }
+        // So does a long paragraph that grows, from among its last lines.
+        QString paragraph;
+        for (int i = 0; paragraph.size() < 20000; ++i)
+            paragraph += QStringLiteral("Line %1 of one long paragraph.\n").arg(i);
+        GrowingMarkdown growingParagraph;
+        growingParagraph.parse(paragraph);
+        for (const char* piece : {"more words", " and more\n", "Another line", " and its end."}) {
+            paragraph += QLatin1String(piece);
+            QCOMPARE(growingParagraph.parse(paragraph), MarkdownBlock::parse(paragraph));
+            QVERIFY2(growingParagraph.lastRead() < 200,
+                     qPrintable(QString::number(growingParagraph.lastRead())));
         }
     }
 

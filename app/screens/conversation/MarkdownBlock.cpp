@@ -351,12 +351,75 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown, QList<qsizety
     return std::move(collector.blocks);
 }
 
+namespace {
+
+// Characters of a paragraph's text after which it is read again only from its last lines.
+constexpr qsizetype paragraphCutStep = 2048;
+
+bool isParagraph(const MarkdownBlock& block) {
+    return block.kind == MarkdownBlock::Kind::Text && block.html.startsWith(QLatin1String("<p>")) &&
+           block.html.endsWith(QLatin1String("</p>"));
+}
+
+// Where, from `from` on, `text` first holds a character that markdown may give a meaning inside
+// a paragraph (emphasis, code, links, escapes, entities, autolinks); its end when nowhere.
+qsizetype plainEnd(const QString& text, qsizetype from) {
+    for (qsizetype i = from; i < text.size(); ++i) {
+        switch (text.at(i).unicode()) {
+        case u'\\':
+        case u'`':
+        case u'*':
+        case u'_':
+        case u'~':
+        case u'[':
+        case u']':
+        case u'!':
+        case u'<':
+        case u'>':
+        case u'&':
+        case u':':
+        case u'@':
+            return i;
+        case u'w':
+        case u'W':
+            if (QStringView(text).mid(i, 4).compare(QLatin1String("www."), Qt::CaseInsensitive) == 0)
+                return i;
+            break;
+        default:
+            break;
+        }
+    }
+    return text.size();
+}
+
+// A line of only rules, dashes, colons and bars: below a paragraph it can make the paragraph a
+// heading or its last line a table's head.
+bool hasUnderline(QStringView text) {
+    bool mark = false;
+    bool other = false;
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            if (mark && !other) return true;
+            mark = other = false;
+        } else if (c == u'=' || c == u'-') {
+            mark = true;
+        } else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'|' && c != u':') {
+            other = true;
+        }
+    }
+    return mark && !other;
+}
+
+} // namespace
+
 const QList<MarkdownBlock>& GrowingMarkdown::parse(const QString& markdown) {
     const bool grows = markdown.startsWith(m_text);
     // A reference's "]:" may straddle the old end.
     m_references =
         (grows && m_references) ||
         QStringView(markdown).mid(grows ? qMax(qsizetype(0), m_text.size() - 1) : 0).contains(u"]:");
+    if (!grows) m_paragraph = -1;
+    if (grows && !m_references && readTail(markdown)) return m_blocks;
     const qsizetype from = m_restartIndex >= 0 && grows && !m_references ? m_restart : 0;
     QList<qsizetype> starts;
     QList<MarkdownBlock> read = MarkdownBlock::parse(from > 0 ? markdown.mid(from) : markdown, &starts);
@@ -385,10 +448,74 @@ const QList<MarkdownBlock>& GrowingMarkdown::parse(const QString& markdown) {
     return m_blocks;
 }
 
+bool GrowingMarkdown::readTail(const QString& markdown) {
+    if (m_cut <= 0 || m_paragraph != m_blocks.size() - 1) return false;
+    const QStringView tail = QStringView(markdown).mid(m_cut);
+    if (hasUnderline(tail)) return false;
+    QList<qsizetype> starts;
+    QList<MarkdownBlock> read = MarkdownBlock::parse(tail.toString(), &starts);
+    if (read.isEmpty() || starts.first() != 0 || !isParagraph(read.first())) return false;
+    // The lines above the cut and those after it are one paragraph, a soft break between them.
+    QString& html = read.first().html;
+    QString joined;
+    joined.reserve(m_cutHtml.size() + html.size() + 1);
+    joined += QLatin1String("<p>");
+    joined += m_cutHtml;
+    joined += QLatin1Char('\n');
+    joined += QStringView(html).mid(3);
+    html = std::move(joined);
+    m_blocks.resize(m_paragraph);
+    m_blocks.append(std::move(read));
+    m_starts.resize(m_paragraph);
+    m_starts.append(m_paragraphStart);
+    for (qsizetype i = 1; i < starts.size(); ++i)
+        m_starts.append(starts[i] >= 0 ? starts[i] + m_cut : -1);
+    m_read = tail.size();
+    m_text = markdown;
+    remember();
+    return true;
+}
+
+void GrowingMarkdown::followParagraph() {
+    const qsizetype last = m_blocks.size() - 1;
+    if (last < 0 || !isParagraph(m_blocks[last]) || m_starts[last] < 0) {
+        m_paragraph = -1;
+        return;
+    }
+    if (last != m_paragraph || m_starts[last] != m_paragraphStart) {
+        m_paragraph = last;
+        m_paragraphStart = m_starts[last];
+        m_plainTo = m_paragraphStart;
+        m_cut = -1;
+        m_cutHtml.clear();
+    }
+    m_plainTo = plainEnd(m_text, m_plainTo);
+    const qsizetype from = m_cut > 0 ? m_cut : m_paragraphStart;
+    if (m_plainTo - from < paragraphCutStep) return;
+    // The last line start among the plain lines whose line opens with a letter, after a line that
+    // does not end in a space (which would end it in a line break, not a soft one).
+    qsizetype at = m_text.lastIndexOf(u'\n', m_plainTo - 1);
+    while (at > from && !(at + 1 < m_plainTo && m_text.at(at + 1).isLetter() && !m_text.at(at - 1).isSpace()))
+        at = m_text.lastIndexOf(u'\n', at - 1);
+    if (at <= from) return;
+    // Read on their own, the lines up to the cut must be one paragraph, as they are in the text.
+    const QList<MarkdownBlock> piece = MarkdownBlock::parse(m_text.mid(from, at + 1 - from));
+    if (piece.size() != 1 || !isParagraph(piece.first())) return;
+    const QStringView inner = QStringView(piece.first().html).mid(3, piece.first().html.size() - 7);
+    if (m_cut > 0) {
+        m_cutHtml += QLatin1Char('\n');
+        m_cutHtml += inner;
+    } else {
+        m_cutHtml = inner.toString();
+    }
+    m_cut = at + 1;
+}
+
 void GrowingMarkdown::remember() {
     // The last block may still grow and the one before it end differently (a table row, a
     // setext underline), so the next text is read again from the start of the one before that.
     m_restartIndex = m_blocks.size() >= 3 ? m_blocks.size() - 2 : -1;
     if (m_restartIndex >= 0 && m_starts.at(m_restartIndex) <= 0) m_restartIndex = -1;
     m_restart = m_restartIndex >= 0 ? m_starts.at(m_restartIndex) : -1;
+    followParagraph();
 }

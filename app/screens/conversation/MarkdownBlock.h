@@ -43,6 +43,11 @@ public:
 
 private:
     void remember();
+    // Reads a text that grows the last paragraph only from the cut in it on; false when the text
+    // must be read otherwise.
+    bool readTail(const QString& markdown);
+    // Follows the last block: when it is a long paragraph, moves the cut on over its lines.
+    void followParagraph();
 
     QString m_text;
     QList<MarkdownBlock> m_blocks;
@@ -52,4 +57,14 @@ private:
     qsizetype m_read = 0;
     // The text may define a link reference; only a new end is looked through for one.
     bool m_references = false;
+    // A long last paragraph whose lines hold no character markdown gives a meaning reads the
+    // same cut at any of its line starts: it is read again only from `m_cut`, a line start among
+    // its last lines, and the rich text of its lines above the cut is kept (`m_cutHtml`). It is
+    // block `m_paragraph` and starts at `m_paragraphStart`; up to `m_plainTo` it holds no such
+    // character.
+    qsizetype m_paragraph = -1;
+    qsizetype m_paragraphStart = -1;
+    qsizetype m_plainTo = -1;
+    qsizetype m_cut = -1;
+    QString m_cutHtml;
 };
