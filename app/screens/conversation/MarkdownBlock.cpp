@@ -489,6 +489,8 @@ void GrowingMarkdown::followParagraph() {
         m_cut = -1;
         m_cutHtml.clear();
     }
+    // Given up on for this paragraph: its lines did not read as one paragraph on their own.
+    if (m_plainTo < 0) return;
     m_plainTo = plainEnd(m_text, m_plainTo);
     const qsizetype from = m_cut > 0 ? m_cut : m_paragraphStart;
     if (m_plainTo - from < paragraphCutStep) return;
@@ -500,7 +502,10 @@ void GrowingMarkdown::followParagraph() {
     if (at <= from) return;
     // Read on their own, the lines up to the cut must be one paragraph, as they are in the text.
     const QList<MarkdownBlock> piece = MarkdownBlock::parse(m_text.mid(from, at + 1 - from));
-    if (piece.size() != 1 || !isParagraph(piece.first())) return;
+    if (piece.size() != 1 || !isParagraph(piece.first())) {
+        m_plainTo = -1; // not read again every frame
+        return;
+    }
     const QStringView inner = QStringView(piece.first().html).mid(3, piece.first().html.size() - 7);
     if (m_cut > 0) {
         m_cutHtml += QLatin1Char('\n');

@@ -61,7 +61,7 @@ private:
     // same cut at any of its line starts: it is read again only from `m_cut`, a line start among
     // its last lines, and the rich text of its lines above the cut is kept (`m_cutHtml`). It is
     // block `m_paragraph` and starts at `m_paragraphStart`; up to `m_plainTo` it holds no such
-    // character.
+    // character (-1: its cut is not moved on).
     qsizetype m_paragraph = -1;
     qsizetype m_paragraphStart = -1;
     qsizetype m_plainTo = -1;

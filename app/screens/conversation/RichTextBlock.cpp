@@ -185,9 +185,10 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
         return;
     }
     // Finished lines stay as drawn: what changed starts at the lines that were still open.
-    const int open = int(std::floor(m_frozenHeight));
+    const qreal open = m_frozenHeight;
     if (sameStyle && extendParagraph(html, css, font)) {
-        contentChangedBelow(open);
+        relayout();
+        drawBelow(open);
         return;
     }
     // A new style comes with a new document: the old text need not be laid out again in it, and
@@ -590,7 +591,7 @@ void RichTextBlock::setRule(int width, int indent, const QColor& color) {
     contentChanged();
 }
 
-void RichTextBlock::contentChanged(const QList<Shape>& before) {
+void RichTextBlock::relayout() {
     // A wrapped text keeps its width, so a new text is laid out once, as it is set; an unwrapped
     // one is laid out again at its natural width at the next size question. A block not placed
     // yet waits for its width rather than laying its text out at the default one.
@@ -599,6 +600,15 @@ void RichTextBlock::contentChanged(const QList<Shape>& before) {
     else if (!m_wrap)
         m_doc->setTextWidth(-1);
     updateGeometry();
+}
+
+void RichTextBlock::drawBelow(qreal top) {
+    const int y = qMax(0, int(std::floor(top)) - 1);
+    update(QRect(0, y, width(), height() - y));
+}
+
+void RichTextBlock::contentChanged(const QList<Shape>& before) {
+    relayout();
     // A table's columns and a list's numbers depend on all of their text: drawn again whole.
     if (before.isEmpty() || !m_doc->rootFrame()->childFrames().isEmpty()) {
         update();
@@ -618,15 +628,7 @@ void RichTextBlock::contentChanged(const QList<Shape>& before) {
     } else {
         top = m_doc->documentLayout()->blockBoundingRect(block).top();
     }
-    const int y = qMax(0, int(std::floor(top)) - 1);
-    update(QRect(0, y, width(), height() - y));
-}
-
-void RichTextBlock::contentChangedBelow(int top) {
-    if (m_wrap && laidOut()) layoutFor(width());
-    updateGeometry();
-    const int y = qMax(0, top - 1);
-    update(QRect(0, y, width(), height() - y));
+    drawBelow(top);
 }
 
 QList<RichTextBlock::Shape> RichTextBlock::shownShape() const {

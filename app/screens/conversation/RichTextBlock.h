@@ -104,8 +104,10 @@ private:
     // Lays a new text out and asks to draw it again: all of it, or, given what was shown before,
     // from the line above its first change on.
     void contentChanged(const QList<Shape>& before = {});
-    // The same for a text changed from `top` down.
-    void contentChangedBelow(int top);
+    // Lays a new text out, as far as the block's place allows, and asks for a new size.
+    void relayout();
+    // Asks to draw again from `top` down.
+    void drawBelow(qreal top);
     void clampSelection();
     // The block has been given its place, so its width is the one it shows.
     bool laidOut() const { return width() > 0 && testAttribute(Qt::WA_Resized); }
