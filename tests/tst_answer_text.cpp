@@ -787,6 +787,39 @@ private Q_SLOTS:
         QCOMPARE(code->buttonsShown(), !shownAtRest);
     }
 
+    void codeBlockSitsAsFarFromTheTextBelowAsAbove() {
+        // Descenders above the box and capitals below it: the ink comes nearest the box there.
+        MarkdownView* view = showMarkdown(QStringLiteral(
+            "Text above, with descenders: jpgqy\n\n```\ncode\n```\n\nText Below With Capitals"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* code = view->findChild<CodeBlock*>(QStringLiteral("codeBlock"));
+        const QImage image = view->grab().toImage();
+        const QColor box = KeltoThemeX::tokens().surfaceAlt;
+        const QColor ground = image.pixelColor(image.width() - 1, 0);
+        const int x = code->x() + code->width() / 2;
+        const auto inkInRow = [&](int y) {
+            for (int i = 0; i < image.width(); ++i)
+                if (image.pixelColor(i, y) != ground && image.pixelColor(i, y) != box) return true;
+            return false;
+        };
+        int top = 0;
+        while (image.pixelColor(x, top) != box)
+            ++top;
+        int bottom = top;
+        while (image.pixelColor(x, bottom + 1) == box)
+            ++bottom;
+        int above = top - 1;
+        while (above > 0 && !inkInRow(above))
+            --above;
+        int below = bottom + 1;
+        while (below < image.height() - 1 && !inkInRow(below))
+            ++below;
+        const int gapAbove = top - above;
+        const int gapBelow = below - bottom;
+        QVERIFY2(qAbs(gapAbove - gapBelow) <= 4,
+                 qPrintable(QStringLiteral("%1 px above the box, %2 below").arg(gapAbove).arg(gapBelow)));
+    }
+
     void longCodeScrollsSideways() {
         window->resize(500, 400);
         const QString line = QStringLiteral("x").repeated(400);

@@ -122,10 +122,23 @@ void CodeBlock::setCode(const QString& code, const std::optional<QString>& langu
     updateGeometry();
 }
 
+void CodeBlock::setSpaceBelow(int space) {
+    if (space == m_spaceBelow) return;
+    m_spaceBelow = space;
+    m_scroll->setGeometry(box().adjusted(0, 0, -cornerGap, 0));
+    updateGeometry();
+    update();
+}
+
+QRect CodeBlock::box() const {
+    return rect().adjusted(0, 0, 0, -m_spaceBelow);
+}
+
 int CodeBlock::heightForWidth(int width) const {
     const QSize text = m_text->sizeHint();
     const bool scrolls = text.width() + padding + paddingRight > width;
-    return text.height() + 2 * padding + (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0);
+    return text.height() + 2 * padding +
+           (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0) + m_spaceBelow;
 }
 
 QSize CodeBlock::sizeHint() const {
@@ -140,15 +153,15 @@ QSize CodeBlock::minimumSizeHint() const {
 void CodeBlock::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(rect()), radius, radius);
-    painter.fillPath(box, KeltoThemeX::tokens().surfaceAlt);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(box()), radius, radius);
+    painter.fillPath(rounded, KeltoThemeX::tokens().surfaceAlt);
 }
 
 void CodeBlock::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Code stops short of the edge the buttons' box leaves open.
-    m_scroll->setGeometry(rect().adjusted(0, 0, -cornerGap, 0));
+    m_scroll->setGeometry(box().adjusted(0, 0, -cornerGap, 0));
     placeButtons();
     // Whether a scrollbar is needed changes the height.
     if (height() != heightForWidth(width())) updateGeometry();

@@ -26,6 +26,10 @@ public:
     // Shows a new code or language in place; the scroll position and hover state stay.
     void setCode(const QString& code, const std::optional<QString>& language);
     const QString& code() const { return m_code; }
+    // Empty room under the box. Text lines carry their extra height below the text, so a
+    // paragraph's last line leaves room under it and its first line none above: this much under
+    // the box sets the text below as far off as the text above.
+    void setSpaceBelow(int space);
     // The code's text, for a selection over the answer it belongs to.
     RichTextBlock* textBlock() const { return m_text; }
     // Whether the buttons are meant to be visible now (their fade may still be running).
@@ -48,6 +52,8 @@ private:
     void copy();
     void updateButtons(bool animate);
     void placeButtons();
+    // Where the box is drawn: the block less its space below.
+    QRect box() const;
 
     AppState& m_state;
     QString m_code;
@@ -58,6 +64,7 @@ private:
     QGraphicsOpacityEffect* m_opacity;
     QPropertyAnimation* m_fade;
     QWidget* m_watchedWindow = nullptr;
+    int m_spaceBelow = 0;
     bool m_hovered = false;
     bool m_buttonsShown = false;
 };

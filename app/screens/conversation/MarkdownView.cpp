@@ -12,6 +12,7 @@
 #include "ui/TextColor.h"
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
@@ -360,8 +361,13 @@ int MarkdownView::estimatedHeight(qsizetype from, qsizetype to) const {
 }
 
 QWidget* MarkdownView::makeBlock(const MarkdownBlock& block) {
-    if (block.kind == MarkdownBlock::Kind::Code)
-        return new CodeBlock(m_state, block.code, block.language, this);
+    if (block.kind == MarkdownBlock::Kind::Code) {
+        auto* code = new CodeBlock(m_state, block.code, block.language, this);
+        // The room a paragraph's last line leaves under its text.
+        const QFontMetricsF text(ui::textFont(m_style.paragraphPx));
+        code->setSpaceBelow(qRound(text.height() * (m_style.lineHeight - 1)));
+        return code;
+    }
     if (inPieces(block)) {
         auto* pieces = new ParagraphPieces(m_style.linksActive, this);
         pieces->setObjectName(QStringLiteral("markdownPieces"));
