@@ -254,6 +254,12 @@ void registerConversation() {
         page->add(new BackgroundNotice(page));
         return page;
     });
+    // A narrow column wraps the notice.
+    add(QStringLiteral("conversation/background-notice-wrapped"), [] {
+        auto* page = new Column(300);
+        page->add(new BackgroundNotice(page));
+        return page;
+    });
     add(QStringLiteral("conversation/progress-percent"), [] {
         return progress(R"({"title": "Importing contacts", "percent": 42.5,
                             "status": "Reading contacts.csv — 1,275 of 3,000 rows"})");
