@@ -35,6 +35,13 @@ constexpr qreal codePx = 13.5;
 constexpr qreal codeLineHeight = 1.5;
 constexpr int radius = 10;
 
+// Half the room a line of code takes beyond its text. Lines carry that room below their text, so
+// the code moves down by half of it: the first line sits as far below the box's top as the last
+// line's text above its bottom.
+int halfLeading() {
+    return qRound(QFontMetricsF(ui::monoFont(codePx)).height() * (codeLineHeight - 1) / 2);
+}
+
 } // namespace
 
 CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<QString>& language,
@@ -48,7 +55,8 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
 
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(padding, padding, paddingRight, padding);
+    contentLayout->setContentsMargins(padding, padding + halfLeading(), paddingRight,
+                                      padding - halfLeading());
     m_text = new RichTextBlock(content);
     m_text->setObjectName(QStringLiteral("codeText"));
     m_text->setWrapping(false);
@@ -171,8 +179,8 @@ void CodeBlock::placeButtons() {
     m_buttons->adjustSize();
     // The box reaches below the first line of code and out to the corner, so code scrolled
     // beneath it shows neither under nor beside the buttons.
-    const int firstLine =
-        padding + int(std::ceil(QFontMetricsF(ui::monoFont(codePx)).height() * codeLineHeight));
+    const int firstLine = padding + halfLeading() +
+                          int(std::ceil(QFontMetricsF(ui::monoFont(codePx)).height() * codeLineHeight));
     m_buttons->resize(m_buttons->width() + buttonInset - cornerGap,
                       qMax(m_buttons->height(), firstLine - buttonInset));
     m_buttons->move(width() - m_buttons->width() - cornerGap, buttonInset);
