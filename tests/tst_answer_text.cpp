@@ -787,37 +787,53 @@ private Q_SLOTS:
         QCOMPARE(code->buttonsShown(), !shownAtRest);
     }
 
-    void codeBlockSitsAsFarFromTheTextBelowAsAbove() {
-        // Descenders above the box and capitals below it: the ink comes nearest the box there.
+    void codeBlockSpacingIsEven() {
+        // Descenders above the box and in its code, capitals below it and in its code: the ink
+        // comes nearest the box's edges there.
         MarkdownView* view = showMarkdown(QStringLiteral(
-            "Text above, with descenders: jpgqy\n\n```\ncode\n```\n\nText Below With Capitals"));
+            "Text above, with descenders: jpgqy\n\n```\nCode Line jpgqy\n```\n\nText Below With Capitals"));
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto* code = view->findChild<CodeBlock*>(QStringLiteral("codeBlock"));
         const QImage image = view->grab().toImage();
         const QColor box = KeltoThemeX::tokens().surfaceAlt;
         const QColor ground = image.pixelColor(image.width() - 1, 0);
-        const int x = code->x() + code->width() / 2;
-        const auto inkInRow = [&](int y) {
-            for (int i = 0; i < image.width(); ++i)
+        // Ink is anything but the ground and the box, within the columns given.
+        const auto inkInRow = [&](int y, int from, int to) {
+            for (int i = from; i < to; ++i)
                 if (image.pixelColor(i, y) != ground && image.pixelColor(i, y) != box) return true;
             return false;
         };
+        const int x = code->x() + code->width() / 2;
         int top = 0;
         while (image.pixelColor(x, top) != box)
             ++top;
         int bottom = top;
         while (image.pixelColor(x, bottom + 1) == box)
             ++bottom;
-        int above = top - 1;
-        while (above > 0 && !inkInRow(above))
-            --above;
-        int below = bottom + 1;
-        while (below < image.height() - 1 && !inkInRow(below))
-            ++below;
-        const int gapAbove = top - above;
-        const int gapBelow = below - bottom;
-        QVERIFY2(qAbs(gapAbove - gapBelow) <= 4,
-                 qPrintable(QStringLiteral("%1 px above the box, %2 below").arg(gapAbove).arg(gapBelow)));
+        const auto firstInk = [&](int from, int step, int left, int right) {
+            int y = from;
+            while (y > 0 && y < image.height() - 1 && !inkInRow(y, left, right))
+                y += step;
+            return y;
+        };
+        const int wide = image.width();
+        // Inside the box, clear of its rounded corners.
+        const int inLeft = code->x() + 12;
+        const int inRight = code->x() + code->width() - 12;
+        const struct {
+            const char* where;
+            int before, after;
+        } gaps[] = {
+            {"outside the box", top - firstInk(top - 1, -1, 0, wide),
+             firstInk(bottom + 1, 1, 0, wide) - bottom},
+            {"inside the box", firstInk(top + 1, 1, inLeft, inRight) - top,
+             bottom - firstInk(bottom - 1, -1, inLeft, inRight)},
+        };
+        for (const auto& gap : gaps)
+            QVERIFY2(qAbs(gap.before - gap.after) <= 4, qPrintable(QStringLiteral("%1: %2 px above, %3 below")
+                                                                       .arg(QLatin1String(gap.where))
+                                                                       .arg(gap.before)
+                                                                       .arg(gap.after)));
     }
 
     void longCodeScrollsSideways() {
