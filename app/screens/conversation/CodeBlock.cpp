@@ -178,12 +178,14 @@ void CodeBlock::resizeEvent(QResizeEvent* event) {
 void CodeBlock::placeButtons() {
     m_buttons->adjustSize();
     // The box reaches below the first line of code and out to the corner, so code scrolled
-    // beneath it shows neither under nor beside the buttons.
+    // beneath it shows neither under nor beside the buttons. It moves down with the code, so the
+    // label stays on the first line's baseline.
+    const int top = buttonInset + halfLeading();
     const int firstLine = padding + halfLeading() +
                           int(std::ceil(QFontMetricsF(ui::monoFont(codePx)).height() * codeLineHeight));
     m_buttons->resize(m_buttons->width() + buttonInset - cornerGap,
-                      qMax(m_buttons->height(), firstLine - buttonInset));
-    m_buttons->move(width() - m_buttons->width() - cornerGap, buttonInset);
+                      qMax(m_buttons->height(), firstLine - top));
+    m_buttons->move(width() - m_buttons->width() - cornerGap, top);
     m_buttons->raise();
 }
 
