@@ -805,10 +805,11 @@ private Q_SLOTS:
         };
         const int x = code->x() + code->width() / 2;
         int top = 0;
-        while (image.pixelColor(x, top) != box)
+        while (top < image.height() && image.pixelColor(x, top) != box)
             ++top;
+        QVERIFY(top < image.height());
         int bottom = top;
-        while (image.pixelColor(x, bottom + 1) == box)
+        while (bottom + 1 < image.height() && image.pixelColor(x, bottom + 1) == box)
             ++bottom;
         const auto firstInk = [&](int from, int step, int left, int right) {
             int y = from;
