@@ -5,10 +5,8 @@
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 BackgroundNotice::BackgroundNotice(QWidget* parent)
     : QWidget(parent) {
@@ -17,21 +15,15 @@ BackgroundNotice::BackgroundNotice(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    constexpr int ringSize = 12;
-    const QFont font = ui::textFont(12.5);
     // The ring stands beside the first line when the text wraps, not between the lines.
-    auto* ring = new QVBoxLayout;
-    ring->setContentsMargins(0, qMax(0, (QFontMetrics(font).height() - ringSize) / 2), 0, 0);
-    ring->addWidget(new BusyRing(ringSize, 1.5, BusyRing::Tone::Accent, this));
-    row->addLayout(ring);
-    row->setAlignment(ring, Qt::AlignTop);
+    row->addWidget(new BusyRing(12, 1.5, BusyRing::Tone::Accent, this), 0, Qt::AlignTop);
     auto* text = new QLabel(
         QStringLiteral("Working in the background — keep chatting, you will be notified when it is done"),
         this);
     text->setObjectName(QStringLiteral("backgroundText"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    text->setFont(font);
+    text->setFont(ui::textFont(12.5));
     ui::setTextColor(text, t.textSecondary);
     row->addWidget(text, 1);
 }
