@@ -14,6 +14,7 @@
 #include "theme/KeltoThemeX.h"
 
 #include <QLabel>
+#include <QLineF>
 #include <QMouseEvent>
 #include <cmath>
 #include <limits>
@@ -447,6 +448,8 @@ private Q_SLOTS:
         for (int d = 1; d <= 31; ++d)
             month << d;
         QCOMPARE(JourneyLineChart::labelledDays(month), (QList<int>{5, 10, 15, 20, 25, 30}));
+        // A month's first day alone still gets its date, though it is off the step.
+        QCOMPARE(JourneyLineChart::labelledDays({1}), (QList<int>{1}));
 
         const QRectF plot(46, 8, 300, 100);
         // Longer than the days: cut. Below zero: on the axis, never under it.
@@ -551,7 +554,13 @@ private Q_SLOTS:
         QVERIFY(ShareDonut::slices({0, 0}).isEmpty());
         QVERIFY(ShareDonut::slices({notANumber, -4}).isEmpty());
         QCOMPARE(ShareDonut::slices({-1, 1}), (QList<ShareDonut::Slice>{{0, 0}, {0, 360}}));
-        QCOMPARE(ShareDonut::centerBox(200), QRectF(45, 45, 110, 110));
+        // The centre's box lies inside the hole, its corners on the hole's edge at the most.
+        for (const double size : {150.0, 200.0}) {
+            const QRectF box = ShareDonut::centerBox(size);
+            QCOMPARE(box.center(), QPointF(size / 2, size / 2));
+            for (const QPointF& corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+                QVERIFY(QLineF(box.center(), corner).length() <= ShareDonut::holeRadius(size) + 1e-6);
+        }
         // Ring from 62 to 90 across a 200 chart, the selected slice to 98; the first slice runs from
         // 12 to 3 o'clock, the second from 3 to 6.
         const QPointF upperRight(150, 50);

@@ -255,9 +255,11 @@ void BreakdownSection::refresh() {
     for (int i = 0; i < texts.size(); ++i) {
         auto* text = new SectionText(texts[i], i == 0 ? (chosen ? 12.5 : 17) : (chosen && i == 1 ? 14 : 11),
                                      i == 0 || (chosen && i == 1) ? textOf : mutedOf, centre);
+        // Each line stays inside the hole: one line, cut with an ellipsis, except a chosen name
+        // that has the room of a missing share line.
+        text->setMaxLines(chosen && i == 0 && texts.size() == 2 ? 2 : 1);
         if (i == 0) {
             text->setPixelSize(chosen ? 12.5 : 17, chosen ? QFont::Bold : QFont::ExtraBold);
-            if (chosen) text->setMaxLines(2);
         } else if (chosen && i == 1) {
             text->setPixelSize(14, QFont::Bold);
         }

@@ -20,6 +20,13 @@ QList<double> cut(const QList<double>& values, qsizetype length) {
     return values.mid(0, std::min(values.size(), length));
 }
 
+// A filled dot ringed in the page colour: a day's point on a line.
+void paintDot(QPainter& p, const QPointF& at, const QColor& fill, const QColor& ring) {
+    p.setPen(QPen(ring, 1.5));
+    p.setBrush(fill);
+    p.drawEllipse(at, 4, 4);
+}
+
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
     return color;
@@ -75,6 +82,8 @@ int JourneyLineChart::dayStep(int lastDay) {
 QList<int> JourneyLineChart::labelledDays(const QList<int>& days) {
     QList<int> out;
     if (days.isEmpty()) return out;
+    // A lone day is always named, or the chart would show a point without a date.
+    if (days.size() == 1) return days;
     const int step = dayStep(days.last());
     for (const int day : days)
         if (day % step == 0) out.append(day);
@@ -85,11 +94,13 @@ QList<QPointF> JourneyLineChart::points(const QList<int>& days, const QList<doub
                                         const QRectF& plot, double top) {
     QList<QPointF> out;
     if (days.isEmpty() || top <= 0) return out;
-    const double first = days.first();
-    const double span = double(days.last()) - first;
+    // A single day gets a range of a day either side, so it stands in the middle of the plot.
+    const bool lone = days.first() == days.last();
+    const double first = lone ? days.first() - 1.0 : days.first();
+    const double span = lone ? 2.0 : double(days.last()) - first;
     const qsizetype n = std::min(values.size(), days.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const double x = span > 0 ? plot.left() + (days[i] - first) / span * plot.width() : plot.center().x();
+        const double x = plot.left() + (days[i] - first) / span * plot.width();
         const double v = std::clamp(finiteOr0(values[i]), 0.0, top);
         out.append({x, plot.bottom() - v / top * plot.height()});
     }
@@ -183,6 +194,7 @@ void JourneyLineChart::paintEvent(QPaintEvent*) {
         p.setPen(dashed);
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(lastPoints.constData(), int(lastPoints.size()));
+        if (lastPoints.size() == 1) paintDot(p, lastPoints.first(), t.textMuted, t.bg);
     }
     if (!thisPoints.isEmpty()) {
         QPainterPath area;
@@ -200,6 +212,8 @@ void JourneyLineChart::paintEvent(QPaintEvent*) {
         line.setJoinStyle(Qt::RoundJoin);
         p.setPen(line);
         p.drawPolyline(thisPoints.constData(), int(thisPoints.size()));
+        // One day is a point, not a line: mark it so it can be seen.
+        if (thisPoints.size() == 1) paintDot(p, thisPoints.first(), t.accent, t.bg);
     }
 
     if (!m_hovered) return;
@@ -212,10 +226,7 @@ void JourneyLineChart::paintEvent(QPaintEvent*) {
     p.setPen(indicator);
     for (const auto& [point, color] : touched)
         p.drawLine(QPointF(point.x(), plot.bottom()), point);
-    p.setPen(QPen(t.bg, 1.5));
-    for (const auto& [point, color] : touched) {
-        p.setBrush(color);
-        p.drawEllipse(point, 4, 4);
-    }
+    for (const auto& [point, color] : touched)
+        paintDot(p, point, color, t.bg);
     if (!touched.isEmpty()) paintTooltip(p, touched.first().first, tooltipText(m_data, i), QRectF(rect()), t);
 }

@@ -114,8 +114,12 @@ QList<ShareDonut::Slice> ShareDonut::slices(const QList<double>& values) {
 }
 
 QRectF ShareDonut::centerBox(double size) {
-    const double side = 0.55 * size;
-    return {(size - side) / 2, (size - side) / 2, side, side};
+    // A box whose corners touch the hole's edge: 1.6 radii wide and 1.2 high keeps three short
+    // lines clear of the ring.
+    const double r = holeRadius(size);
+    const double w = 1.6 * r;
+    const double h = 1.2 * r;
+    return {(size - w) / 2, (size - h) / 2, w, h};
 }
 
 std::optional<int> ShareDonut::sliceAt(const QPointF& point, double size, const QList<double>& values,
