@@ -150,10 +150,11 @@ const char* const servers = R"json([
    "url": "https://inventory.example.in/v2/streamable/mcp", "has_token": true}
 ])json";
 
-// The plugins section with its servers loaded, or still loading.
-QWidget* plugins(bool loading, bool zapier) {
+// The plugins section with its servers loaded, still loading, or arriving `late`: once the page
+// is shown and laid out.
+QWidget* plugins(bool loading, bool zapier, bool late = false) {
     FakeReply reply = FakeReply::json(Json::parse(servers));
-    if (loading) reply.held();
+    if (loading || late) reply.held();
     gallery::service().route("GET", QStringLiteral("/api/me/mcp"), reply);
     auto* page = new Page;
     auto* column = new QVBoxLayout(page);
@@ -171,6 +172,10 @@ QWidget* plugins(bool loading, bool zapier) {
     page->setAttribute(Qt::WA_DontShowOnScreen);
     page->resize(640, 1200);
     page->show();
+    if (late) {
+        QCoreApplication::processEvents();
+        gallery::service().release();
+    }
     gallery::settle([view, loading] {
         return loading || !view->findChild<QWidget*>(QStringLiteral("pluginsLoading"))->isVisible();
     });
@@ -269,6 +274,9 @@ void registerPhoneMemoryPlugins() {
         QSize(640, 0));
     add(
         QStringLiteral("settings/plugins-loading"), [] { return plugins(true, false); }, QSize(640, 0));
+    add(
+        QStringLiteral("settings/plugins-loaded-after-shown"), [] { return plugins(false, false, true); },
+        QSize(640, 0));
     add(QStringLiteral("settings/plugins-mode-dialog"), [] {
         return pluginDialog(QStringLiteral("pluginsPermissions"), QStringLiteral("modeDialog"), true);
     });

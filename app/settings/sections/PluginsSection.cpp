@@ -170,7 +170,9 @@ public:
         setObjectName(QStringLiteral("modeDialog"));
         setWindowTitle(QStringLiteral("Permissions"));
         setModal(true);
-        setMinimumWidth(420);
+        // A fixed width, as the other dialogs have, so the wrapped descriptions give the dialog its
+        // whole height before it is placed.
+        setFixedWidth(440);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 22, 24, 20);
         column->setSpacing(4);
