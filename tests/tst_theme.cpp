@@ -193,10 +193,20 @@ private Q_SLOTS:
         }
         QTest::newRow("readable accent on accentSoft") << "readable"
                                                        << "accentSoft" << 4.5;
-        for (const QString& ink :
-             {QStringLiteral("accent"), QStringLiteral("success"), QStringLiteral("warning")}) {
-            QTest::addRow("%s on bg", qPrintable(ink)) << ink << "bg" << 3.0;
+        // Text in a state colour (a due date, a warning line, a chip's label) takes the colour's
+        // text shade, which must read as body text on every surface and on the colour's own chip
+        // tint over it. The bare warning colour on white (3.2 : 1) fails here.
+        for (const QString& tone :
+             {QStringLiteral("success"), QStringLiteral("warning"), QStringLiteral("danger")}) {
+            for (const QString& surface : surfaces) {
+                QTest::addRow("%s text on %s", qPrintable(tone), qPrintable(surface))
+                    << (tone + QStringLiteral("Text")) << surface << 4.5;
+                QTest::addRow("%s text on its chip over %s", qPrintable(tone), qPrintable(surface))
+                    << (tone + QStringLiteral("Text")) << (tone + QStringLiteral("Tint/") + surface) << 4.5;
+            }
         }
+        QTest::newRow("accent on bg") << "accent"
+                                      << "bg" << 3.0;
         QTest::newRow("accent on panel") << "accent"
                                          << "panel" << 3.0;
         QTest::newRow("accent on accentSoft") << "accent"
@@ -235,10 +245,16 @@ private Q_SLOTS:
                         }
                         return {};
                     };
-                    // A state colour's chip: the colour at 15 % over the panel.
+                    // A state colour's chip: the colour at 15 % over the panel, or over the
+                    // surface named after a slash. A state colour's text: its text shade.
                     const auto role = [&](const QString& name) -> QColor {
+                        if (const qsizetype slash = name.indexOf(u'/'); slash > 0)
+                            return KeltoTokens::blendOver(plain(name.left(slash).chopped(4)), 0.15,
+                                                          plain(name.mid(slash + 1)));
                         if (name.endsWith(QLatin1String("Tint")))
                             return KeltoTokens::blendOver(plain(name.chopped(4)), 0.15, t.panel);
+                        if (name.endsWith(QLatin1String("Text")))
+                            return contrast::textTone(t, plain(name.chopped(4)));
                         return plain(name);
                     };
                     const QColor back = role(fill);

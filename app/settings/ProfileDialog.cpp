@@ -2,6 +2,7 @@
 
 #include "settings/blocks/TextFields.h"
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -241,8 +242,8 @@ void ProfileDialog::restyle() {
         ui::setTextColor(text, t.textSecondary);
     ui::setTextColor(m_at, t.textSecondary);
     ui::setTextColor(m_usernameHint, t.textMuted);
-    ui::setTextColor(m_errorView, t.danger);
-    ui::setTextColor(m_removePhoto, t.danger);
+    ui::setTextColor(m_errorView, contrast::textTone(t, t.danger));
+    ui::setTextColor(m_removePhoto, contrast::textTone(t, t.danger));
     ui::fillButton(m_save, t.accent, t.bg);
     m_camera->setIcon(ui::icon(QStringLiteral("photo_camera"), t.text, 18));
     m_camera->setStyleSheet(

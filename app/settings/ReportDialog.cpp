@@ -2,6 +2,7 @@
 
 #include "settings/blocks/TextFields.h"
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -136,7 +137,7 @@ void ReportDialog::refresh() {
 void ReportDialog::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     ui::setTextColor(m_diagnosticsNote, t.textMuted);
-    ui::setTextColor(m_errorView, t.danger);
+    ui::setTextColor(m_errorView, contrast::textTone(t, t.danger));
     ui::fillButton(m_send, t.accent, t.bg);
 }
 

@@ -11,6 +11,8 @@ double luminance(const QColor& c) {
 }
 
 constexpr double readable = 4.5;
+// The strongest tint a chip lays under its coloured label.
+constexpr double chipTint = 0.15;
 
 } // namespace
 
@@ -36,6 +38,17 @@ QColor readableOn(const QColor& ink, const QColor& fill) {
         moved = KeltoTokens::blendOver(target, step * 0.05, ink);
     }
     return moved;
+}
+
+QColor textTone(const KeltoTokens& t, const QColor& tone) {
+    // The surfaces of a theme are all light or all dark, so every step moves the same way and a
+    // shade that reads on a later surface still reads on the earlier ones.
+    QColor ink = tone;
+    for (const QColor& surface : {t.bg, t.panel, t.surfaceAlt, t.accentSoft}) {
+        ink = readableOn(ink, surface);
+        ink = readableOn(ink, KeltoTokens::blendOver(tone, chipTint, surface));
+    }
+    return ink;
 }
 
 } // namespace contrast

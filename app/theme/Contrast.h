@@ -17,6 +17,12 @@ QColor inkOn(const QColor& fill);
 // unchanged when it already does. For coloured labels on tinted pills.
 QColor readableOn(const QColor& ink, const QColor& fill);
 
+// A state colour (success, warning, danger) as the ink of text: unchanged where it reads, else a
+// darker shade of it on the light themes (a lighter one on the dark) that reads at 4.5 : 1 on
+// every surface text is drawn on (bg, panel, surfaceAlt, accentSoft) and on the colour's own chip
+// tint over each of them. Icons beside such text take the same ink.
+QColor textTone(const KeltoTokens& tokens, const QColor& tone);
+
 } // namespace contrast
 
 // The ink of text and icons on the accent (filled buttons, badges, selected text). It follows the

@@ -1,5 +1,7 @@
 #include "RowListModel.h"
 
+#include "theme/Contrast.h"
+
 #include <QSet>
 
 namespace ui {
@@ -14,12 +16,13 @@ QColor inkColor(const KeltoTokens& tokens, Ink ink) {
         return tokens.textMuted;
     case Ink::accent:
         return tokens.accent;
+    // State colours are drawn as text here: their text shades read on every surface.
     case Ink::success:
-        return tokens.success;
+        return contrast::textTone(tokens, tokens.success);
     case Ink::warning:
-        return tokens.warning;
+        return contrast::textTone(tokens, tokens.warning);
     case Ink::danger:
-        return tokens.danger;
+        return contrast::textTone(tokens, tokens.danger);
     }
     return tokens.text;
 }

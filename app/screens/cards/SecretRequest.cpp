@@ -2,6 +2,7 @@
 
 #include "CardParts.h"
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -99,9 +100,9 @@ private:
         const KeltoTokens& t = KeltoThemeX::tokens();
         ui::setTextColor(m_heading, t.text);
         if (m_hint) ui::setTextColor(m_hint, t.textSecondary);
-        ui::setTextColor(m_errorLine, t.danger);
+        ui::setTextColor(m_errorLine, contrast::textTone(t, t.danger));
         ui::setTextColor(m_note, t.textMuted);
-        ui::setTextColor(m_savedText, t.success);
+        ui::setTextColor(m_savedText, contrast::textTone(t, t.success));
         m_lock->setPixmap(ui::iconPixmap(QStringLiteral("lock"), t.success, 16, m_lock->devicePixelRatioF()));
         ui::fillButton(m_save, t.accent, t.bg);
         redraw();

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "state/ComputerCalls.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Dialogs.h"
@@ -230,7 +231,7 @@ private:
         error->setTextFormat(Qt::PlainText);
         error->setWordWrap(true);
         error->setFont(ui::textFont(12.5));
-        ui::setTextColor(error, t.danger);
+        ui::setTextColor(error, contrast::textTone(t, t.danger));
         error->hide();
         layout->addWidget(error);
         QPushButton* cancel =

@@ -1,5 +1,6 @@
 #include "DeltaPill.h"
 
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 
@@ -45,8 +46,10 @@ QSize DeltaPill::sizeHint() const {
 }
 
 void DeltaPill::paintEvent(QPaintEvent*) {
-    const QColor ink = color();
-    QColor fill = ink;
+    const QColor tone = color();
+    // The figure takes the tone's text shade, which reads on the tint over any card.
+    const QColor ink = contrast::textTone(KeltoThemeX::tokens(), tone);
+    QColor fill = tone;
     fill.setAlphaF(0.14f);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -5,6 +5,7 @@
 #include "SectionReaders.h"
 #include "ToneChip.h"
 #include "base/Clock.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/WrapLayout.h"
@@ -62,7 +63,9 @@ protected:
             const int w = QFontMetrics(font).horizontalAdvance(delta);
             const double d = finiteOr0(*m_month.delta);
             p.setFont(font);
-            p.setPen(d > 0 ? t.danger : d < 0 ? t.success : t.textMuted);
+            p.setPen(d > 0   ? contrast::textTone(t, t.danger)
+                     : d < 0 ? contrast::textTone(t, t.success)
+                             : t.textMuted);
             p.drawText(QRect(left + inner - w, y, w, line(labelFont())), Qt::AlignRight | Qt::AlignVCenter,
                        delta);
             labelWidth -= w + 4;
@@ -162,8 +165,12 @@ QWidget* MonthlySection::build(bool dense) {
     auto* chips = new QHBoxLayout(strip);
     chips->setContentsMargins(0, 0, 0, 0);
     chips->setSpacing(8);
-    for (const MonthChipModel& month : m_model.chips)
-        chips->addWidget(new MonthChip(month, strip));
+    QWidget* current = nullptr;
+    for (const MonthChipModel& month : m_model.chips) {
+        auto* chip = new MonthChip(month, strip);
+        chips->addWidget(chip);
+        if (month.selected) current = chip;
+    }
     chips->addStretch(1);
     auto* scroller = new QScrollArea(card);
     scroller->setObjectName(QStringLiteral("month-chips"));
@@ -174,10 +181,16 @@ QWidget* MonthlySection::build(bool dense) {
     scroller->setWidget(strip);
     scroller->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
-    // Room for the scroll bar too, so that it never covers the chips' last line.
+    // Room for the scroll bar too, so that it never covers the chips' last line. The bar is
+    // polished first, so the room is that of the theme's thin bar.
+    scroller->horizontalScrollBar()->ensurePolished();
     scroller->setFixedHeight(strip->sizeHint().height() +
                              scroller->horizontalScrollBar()->sizeHint().height());
     c->addWidget(scroller);
+    // Whenever the strip's length or the room for it changes, the current month comes into view.
+    if (current)
+        connect(scroller->horizontalScrollBar(), &QScrollBar::rangeChanged, current,
+                [scroller, current] { scroller->ensureWidgetVisible(current, 0, 0); });
 
     if (!m_model.best.isEmpty() || !m_model.worst.isEmpty()) {
         c->addSpacing(10);

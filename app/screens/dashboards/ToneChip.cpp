@@ -1,5 +1,6 @@
 #include "ToneChip.h"
 
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -38,8 +39,10 @@ QSize ToneChip::sizeHint() const {
 }
 
 void ToneChip::paintEvent(QPaintEvent*) {
-    const QColor ink = color();
-    QColor fill = ink;
+    const QColor tone = color();
+    // The label and icon take the tone's text shade, which reads on the tint over any card.
+    const QColor ink = contrast::textTone(KeltoThemeX::tokens(), tone);
+    QColor fill = tone;
     fill.setAlphaF(0.14f);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -243,7 +243,7 @@ void AppTile::restyle() {
     m_name->update();
     m_connected->setIcon(
         ui::icon(m_readOnly ? QStringLiteral("visibility") : QStringLiteral("check_circle"), t.success, 16));
-    ui::setTextColor(m_connected, t.success);
+    ui::setTextColor(m_connected, contrast::textTone(t, t.success));
     m_connect->setStyleSheet(
         QStringLiteral("QPushButton { border: none; border-radius: 4px; padding: 0 14px;"
                        " min-height: 32px; font-weight: 500; background: %1; color: %2; }")

@@ -1,5 +1,6 @@
 #include "LifeParts.h"
 
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
@@ -99,7 +100,7 @@ void drawEmoji(QPainter& p, const QPointF& center, const QString& icon, double s
         QPainter glyph(&picture);
         glyph.setFont(ui::textFont(pixel));
         glyph.setPen(tokens().text);
-        glyph.drawText(QRectF(QPointF(), QSizeF(side)), Qt::AlignCenter, icon);
+        ui::drawText(glyph, QRectF(QPointF(), QSizeF(side)), Qt::AlignCenter, icon);
         glyph.end();
         QPixmapCache::insert(key, picture);
     }
@@ -325,7 +326,14 @@ void CenterHero::paintEvent(QPaintEvent*) {
         p.restore();
     }
     if (face > 0) {
-        if (m_avatarPicture.isNull()) m_avatarPicture = m_avatar->grab();
+        if (m_avatarPicture.isNull()) {
+            // Only the round avatar itself, on a clear picture: no window background behind it.
+            const qreal dpr = devicePixelRatioF();
+            m_avatarPicture = QPixmap(m_avatar->size() * dpr);
+            m_avatarPicture.setDevicePixelRatio(dpr);
+            m_avatarPicture.fill(Qt::transparent);
+            m_avatar->render(&m_avatarPicture, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
         p.save();
         p.setOpacity(m_opacity * face);
         const QSizeF size = m_avatarPicture.deviceIndependentSize();
@@ -867,8 +875,15 @@ CompactArea::CompactArea(const Area& area, std::function<void(const QString&)> o
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     header->addWidget(new Dot(area.color, this));
-    QLabel* title =
-        label(area.icon + QStringLiteral("  ") + area.title, ui::textFont(14, QFont::DemiBold), t.text, this);
+    if (!area.icon.isEmpty()) {
+        // The icon in the colour emoji face, which the text face would otherwise draw plain.
+        QFont face = ui::textFont(14, QFont::DemiBold);
+        face.setFamilies(QStringList{QLatin1String(ui::emojiFamily)} + face.families());
+        QLabel* icon = label(area.icon, face, t.text, this);
+        icon->setObjectName(QStringLiteral("areaIcon"));
+        header->addWidget(icon);
+    }
+    QLabel* title = label(area.title, ui::textFont(14, QFont::DemiBold), t.text, this);
     title->setObjectName(QStringLiteral("areaTitle"));
     title->setMinimumWidth(40);
     header->addWidget(title, 1);
@@ -912,7 +927,8 @@ void Pill::paint(QPainter& p, const QRectF& rect, const QString& text, const QCo
     const double radius = std::min(20.0, box.height() / 2);
     p.drawRoundedRect(box, radius, radius);
     p.setFont(ui::textFont(11, QFont::DemiBold));
-    p.setPen(color);
+    // The label takes the colour's text shade, which reads on the pill over any card tint.
+    p.setPen(contrast::textTone(tokens(), color));
     p.drawText(rect, Qt::AlignCenter, text);
     p.restore();
 }

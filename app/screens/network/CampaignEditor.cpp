@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "state/NetworkCalls.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/DropBox.h"
@@ -294,7 +295,7 @@ void CampaignEditor::restyle() {
     for (auto* label : findChildren<QLabel*>()) {
         const QString name = label->objectName();
         if (name == QLatin1String("campaignError"))
-            ui::setTextColor(label, t.danger);
+            ui::setTextColor(label, contrast::textTone(t, t.danger));
         else if (name == QLatin1String("stepsHeading") || name == QLatin1String("fieldCaption") ||
                  name == QLatin1String("stepBriefLabel") || name == QLatin1String("stepDelayLabel"))
             ui::setTextColor(label, name == QLatin1String("stepsHeading") ? t.textMuted : t.textSecondary);

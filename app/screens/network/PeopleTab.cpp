@@ -3,6 +3,7 @@
 #include "ContactList.h"
 #include "state/AppState.h"
 #include "state/NetworkCalls.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Chip.h"
@@ -177,5 +178,5 @@ void PeopleTab::restyle() {
     ui::tint(m_query, QPalette::Text, t.text);
     m_query->actions().first()->setIcon(ui::icon(QStringLiteral("search"), t.textMuted, 18));
     ui::setTextColor(m_readAs, t.textMuted);
-    ui::setTextColor(m_error, t.danger);
+    ui::setTextColor(m_error, contrast::textTone(t, t.danger));
 }

@@ -3,6 +3,7 @@
 #include "PersonRow.h"
 #include "state/AppState.h"
 #include "state/NetworkCalls.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
@@ -211,7 +212,7 @@ QWidget* TodayTab::card(const TodayPick& pick, QWidget* parent) {
 void TodayTab::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     m_pickAgain->setIcon(ui::icon(QStringLiteral("auto_awesome"), t.accent, 22));
-    ui::setTextColor(m_errorLabel, t.danger);
+    ui::setTextColor(m_errorLabel, contrast::textTone(t, t.danger));
     ui::setTextColor(m_empty, t.textMuted);
     ui::tint(m_goal, QPalette::Base, t.bg);
     ui::tint(m_goal, QPalette::Text, t.text);

@@ -223,7 +223,7 @@ private:
         ui::setTextColor(m_deviceText, onAccent(t));
         ui::setTextColor(m_or, t.textMuted);
         ui::setTextColor(m_cityLabel, t.textSecondary);
-        ui::setTextColor(m_error, t.danger);
+        ui::setTextColor(m_error, contrast::textTone(t, t.danger));
         ui::setTextColor(m_save, t.accent);
     }
 

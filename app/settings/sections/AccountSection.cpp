@@ -7,6 +7,7 @@
 #include "settings/blocks/SSubHeader.h"
 #include "settings/blocks/SettingsTexts.h"
 #include "settings/blocks/TextFields.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Dialogs.h"
@@ -199,7 +200,7 @@ private:
         ui::setTextColor(m_emailLabel, t.textSecondary);
         ui::setTextColor(m_codeLabel, t.textSecondary);
         ui::setTextColor(m_notice, t.textMuted);
-        ui::setTextColor(m_error, t.danger);
+        ui::setTextColor(m_error, contrast::textTone(t, t.danger));
         ui::fillButton(m_action, t.accent, t.bg);
     }
 

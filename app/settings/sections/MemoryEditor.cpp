@@ -1,6 +1,7 @@
 #include "MemoryEditor.h"
 
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Dialogs.h"
@@ -179,7 +180,7 @@ private:
     void restyle() {
         const KeltoTokens& t = KeltoThemeX::tokens();
         ui::setTextColor(m_empty, t.textMuted);
-        ui::setTextColor(m_error, t.danger);
+        ui::setTextColor(m_error, contrast::textTone(t, t.danger));
         ui::fillButton(m_add, t.accent, t.bg);
     }
 
@@ -268,7 +269,7 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
     const auto restyle = [this, hint, error] {
         const KeltoTokens& t = KeltoThemeX::tokens();
         ui::setTextColor(hint, t.textSecondary);
-        ui::setTextColor(error, t.danger);
+        ui::setTextColor(error, contrast::textTone(t, t.danger));
         ui::fillButton(m_save, t.accent, t.bg);
     };
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, restyle);

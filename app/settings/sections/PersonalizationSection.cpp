@@ -9,6 +9,7 @@
 #include "settings/blocks/SSubHeader.h"
 #include "settings/blocks/TextFields.h"
 #include "settings/sections/MemoryEditor.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
@@ -185,7 +186,7 @@ private:
 
     void restyle() {
         const KeltoTokens& t = KeltoThemeX::tokens();
-        ui::setTextColor(m_locked, t.warning);
+        ui::setTextColor(m_locked, contrast::textTone(t, t.warning));
         for (QLabel* label : m_labels)
             ui::setTextColor(label, t.textSecondary);
     }

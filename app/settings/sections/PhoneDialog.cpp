@@ -1,6 +1,7 @@
 #include "PhoneDialog.h"
 
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -230,9 +231,9 @@ void PhoneDialog::restyle() {
     ui::setTextColor(m_numberLabel, t.textSecondary);
     ui::setTextColor(m_codeLabel, t.textSecondary);
     ui::setTextColor(m_noticeView, t.textSecondary);
-    ui::setTextColor(m_devView, t.warning);
-    ui::setTextColor(m_errorView, t.danger);
-    ui::setTextColor(m_remove, t.danger);
+    ui::setTextColor(m_devView, contrast::textTone(t, t.warning));
+    ui::setTextColor(m_errorView, contrast::textTone(t, t.danger));
+    ui::setTextColor(m_remove, contrast::textTone(t, t.danger));
     ui::fillButton(m_send, t.accent, t.bg);
     ui::fillButton(m_verify, t.accent, t.bg);
 }

@@ -1,6 +1,7 @@
 #include "SecurityKit.h"
 
 #include "settings/blocks/TextFields.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -119,7 +120,7 @@ void FieldDialog::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     for (QLabel* label : m_secondary)
         ui::setTextColor(label, t.textSecondary);
-    ui::setTextColor(m_error, t.danger);
+    ui::setTextColor(m_error, contrast::textTone(t, t.danger));
     ui::fillButton(m_action, t.accent, t.bg);
 }
 
