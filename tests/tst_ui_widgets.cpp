@@ -21,11 +21,14 @@
 
 #include <QDataStream>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -121,6 +124,56 @@ private Q_SLOTS:
         const QFont mono = ui::monoFont(13);
         QVERIFY(QFontInfo(mono).fixedPitch());
         QCOMPARE(mono.pixelSize(), 13);
+    }
+
+    // Every emoji cluster comes from the colour face, marker or not: the text face has plain
+    // glyphs of some (❤, ☀, ⚠) that the toolkit would pick otherwise. Letters, digits and text
+    // symbols stay in the text face, as does a symbol asking for the text style.
+    void emojiDrawInColour_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("heart with the marker") << QStringLiteral("\u2764\uFE0F") << true;
+        QTest::newRow("heart without it") << QStringLiteral("\u2764") << true;
+        QTest::newRow("warning sign with the marker") << QStringLiteral("\u26A0\uFE0F") << true;
+        QTest::newRow("sun with the marker") << QStringLiteral("\u2600\uFE0F") << true;
+        QTest::newRow("envelope with the marker") << QStringLiteral("\u2709\uFE0F") << true;
+        QTest::newRow("face") << QStringLiteral("\U0001F600") << true;
+        QTest::newRow("thumb with a skin tone") << QStringLiteral("\U0001F44D\U0001F3FD") << true;
+        QTest::newRow("flag") << QStringLiteral("\U0001F1EE\U0001F1F3") << true;
+        QTest::newRow("keycap digit") << QStringLiteral("1\uFE0F\u20E3") << true;
+        QTest::newRow("keycap hash") << QStringLiteral("#\uFE0F\u20E3") << true;
+        QTest::newRow("family joined")
+            << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467") << true;
+        QTest::newRow("heart asking for text") << QStringLiteral("\u2764\uFE0E") << false;
+        QTest::newRow("letters") << QStringLiteral("Health") << false;
+        QTest::newRow("digits") << QStringLiteral("2024") << false;
+        QTest::newRow("check mark") << QStringLiteral("\u2713") << false;
+    }
+    void emojiDrawInColour() {
+        QFETCH(QString, text);
+        QFETCH(bool, colour);
+        // Inside a sentence, so the runs around the emoji stay in the text face.
+        const QString line = QStringLiteral("Mood ") + text + QStringLiteral(" today");
+        const QFont font = ui::textFont(16);
+        QTextLayout layout(line, font);
+        layout.setFormats(ui::emojiRanges(line, font));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const auto family = [&](int from, int length) {
+            QStringList families;
+            for (const QGlyphRun& run : layout.glyphRuns(from, length))
+                families << run.rawFont().familyName();
+            families.removeDuplicates();
+            return families;
+        };
+        const QStringList emoji = family(5, int(text.size()));
+        if (colour)
+            QCOMPARE(emoji, QStringList{QStringLiteral("Noto Color Emoji")});
+        else
+            QVERIFY2(!emoji.contains(QStringLiteral("Noto Color Emoji")), qPrintable(emoji.join(u',')));
+        QCOMPARE(family(0, 4), QStringList{QStringLiteral("Inter")});
+        if (colour) QVERIFY(ui::isEmoji(text));
     }
 
     void chipClicksAndSizes() {

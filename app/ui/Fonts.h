@@ -2,7 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QTextLayout>
 
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace ui {
@@ -12,5 +16,17 @@ namespace ui {
 QFont textFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 // The system's fixed-pitch face, for code, commands, outputs and file contents.
 QFont monoFont(qreal pixelSize);
+
+// The colour emoji face's family.
+inline constexpr char emojiFamily[] = "Noto Color Emoji";
+// Whether one grapheme cluster is an emoji: a pictograph with or without the emoji-style marker,
+// with a skin tone, a flag, a keycap or a joined sequence; never one the text-style marker follows.
+bool isEmoji(QStringView cluster);
+// The emoji clusters of `text` as ranges in the colour emoji face, falling back to `font`'s
+// families. The text face has plain glyphs for some emoji (❤, ☀, ⚠), which the toolkit would
+// otherwise use whatever marker follows them; a layout given these ranges draws them in colour.
+QList<QTextLayout::FormatRange> emojiRanges(const QString& text, const QFont& font);
+// QPainter::drawText for one line of text in `rect` with alignment `flags`, emoji in colour.
+void drawText(QPainter& painter, const QRectF& rect, int flags, const QString& text);
 
 } // namespace ui

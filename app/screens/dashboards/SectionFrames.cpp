@@ -70,6 +70,11 @@ void SectionText::setAlignment(Qt::Alignment alignment) {
     update();
 }
 
+void SectionText::setHintWidth(int width) {
+    m_hintWidth = width;
+    updateGeometry();
+}
+
 int SectionText::lineStep() const {
     const int natural = fontMetrics().lineSpacing();
     if (m_lineHeight <= 0) return natural;
@@ -110,7 +115,8 @@ int SectionText::heightForWidth(int width) const {
 
 QSize SectionText::sizeHint() const {
     const QMargins m = contentsMargins();
-    const int width = std::min(fontMetrics().horizontalAdvance(m_text) + 1, 420) + m.left() + m.right();
+    const int width =
+        std::min(fontMetrics().horizontalAdvance(m_text) + 1, m_hintWidth) + m.left() + m.right();
     return {width, heightForWidth(width)};
 }
 
@@ -127,7 +133,7 @@ void SectionText::paintEvent(QPaintEvent*) {
     const QRect box = contentsRect();
     int y = box.top();
     for (const QString& line : lines(box.width())) {
-        p.drawText(QRect(box.left(), y, box.width(), step), int(m_alignment | Qt::AlignVCenter), line);
+        ui::drawText(p, QRect(box.left(), y, box.width(), step), int(m_alignment | Qt::AlignVCenter), line);
         y += step;
     }
 }

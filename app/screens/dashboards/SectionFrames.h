@@ -48,6 +48,8 @@ public:
     void setLineHeight(qreal factor); // 0: the font's own
     void setMaxLines(int lines);      // 0: no limit
     void setAlignment(Qt::Alignment alignment);
+    // The widest the size hint asks for, 420 unless set: a wider text wraps there.
+    void setHintWidth(int width);
     // The lines shown at `width`.
     QStringList lines(int width) const;
 
@@ -66,6 +68,7 @@ private:
     TokenOf m_ink;
     qreal m_lineHeight = 0;
     int m_maxLines = 0;
+    int m_hintWidth = 420;
     Qt::Alignment m_alignment = Qt::AlignLeft;
 };
 
