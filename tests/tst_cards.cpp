@@ -647,22 +647,28 @@ private Q_SLOTS:
     void flowArrangesInWrappingRows_data() {
         QTest::addColumn<QList<QSize>>("sizes");
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("centred");
         QTest::addColumn<QList<QRect>>("rects");
-        QTest::newRow("one row") << QList<QSize>{{40, 20}, {50, 30}} << 200
-                                 << QList<QRect>{{0, 0, 40, 20}, {48, 0, 50, 30}};
+        QTest::newRow("one row, the lower item in its middle")
+            << QList<QSize>{{40, 20}, {50, 30}} << 200 << false
+            << QList<QRect>{{0, 5, 40, 20}, {48, 0, 50, 30}};
         QTest::newRow("wraps below the tallest")
-            << QList<QSize>{{60, 20}, {40, 30}, {60, 10}} << 110
-            << QList<QRect>{{0, 0, 60, 20}, {68, 0, 40, 30}, {0, 38, 60, 10}};
-        QTest::newRow("exact fit stays on the row")
-            << QList<QSize>{{56, 10}, {56, 10}} << 120 << QList<QRect>{{0, 0, 56, 10}, {64, 0, 56, 10}};
-        QTest::newRow("too wide is narrowed")
-            << QList<QSize>{{20, 10}, {300, 10}} << 100 << QList<QRect>{{0, 0, 20, 10}, {0, 18, 100, 10}};
+            << QList<QSize>{{60, 20}, {40, 30}, {60, 10}} << 110 << false
+            << QList<QRect>{{0, 5, 60, 20}, {68, 0, 40, 30}, {0, 38, 60, 10}};
+        QTest::newRow("exact fit stays on the row") << QList<QSize>{{56, 10}, {56, 10}} << 120 << false
+                                                    << QList<QRect>{{0, 0, 56, 10}, {64, 0, 56, 10}};
+        QTest::newRow("too wide is narrowed") << QList<QSize>{{20, 10}, {300, 10}} << 100 << false
+                                              << QList<QRect>{{0, 0, 20, 10}, {0, 18, 100, 10}};
+        QTest::newRow("centred lines, each on its own")
+            << QList<QSize>{{60, 20}, {40, 20}, {30, 20}} << 120 << true
+            << QList<QRect>{{6, 0, 60, 20}, {74, 0, 40, 20}, {45, 28, 30, 20}};
     }
     void flowArrangesInWrappingRows() {
         QFETCH(QList<QSize>, sizes);
         QFETCH(int, width);
+        QFETCH(bool, centred);
         QFETCH(QList<QRect>, rects);
-        QCOMPARE(WrapLayout::flow(sizes, width, 8, 8), rects);
+        QCOMPARE(WrapLayout::flow(sizes, width, 8, 8, centred), rects);
     }
 };
 

@@ -600,6 +600,9 @@ private Q_SLOTS:
         Json list = Json::array();
         for (int i = 0; i < 5; ++i)
             list.push_back({{"tone", "good"}, {"icon", "💡"}, {"title", "Highlight " + std::to_string(i)}});
+        // One tile says much more than the others: its row still lines up.
+        list[1]["body"] = "Groceries cost more on weekends, mostly from late-night orders with delivery fees "
+                          "and small-basket charges added on top of the usual prices.";
         ViewHost host(QSize(1300, 900));
         auto* section = new InsightsSection(Json{{"items", list}});
         QVERIFY(host.hold(section, QSize(width, 600)));
@@ -612,6 +615,8 @@ private Q_SLOTS:
             if (tile->y() == 0) ++onFirstRow;
         }
         QCOMPARE(onFirstRow, perRow);
+        for (int i = 1; i < perRow; ++i)
+            QCOMPARE(tiles[i]->height(), tiles[0]->height());
         QCOMPARE(tiles[perRow < 5 ? perRow : 0]->x(), 0);
         if (perRow > 1) QVERIFY(qAbs(tiles[1]->x() - tiles[0]->width() - 10) <= 1);
         QVERIFY(section->heightForWidth(width) >= tiles.last()->geometry().bottom());
@@ -789,24 +794,36 @@ private Q_SLOTS:
     void genericCardOfOddPayloads_data() {
         QTest::addColumn<QByteArray>("section");
         QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("values");
+        // Flags read yes or no and maps one entry a line with their keys in words, never as raw text.
         QTest::newRow("nested values")
             << QByteArray(R"({"title":"T","subtitle":"S","due_on":"Friday","amounts":[1,[2,3],{"a":1}],
-                              "owner":{"name":"Asha","tags":["x"]},"flag":true,"nothing":null,"ratio":0.25})")
-            << QStringList{"due on", "amounts", "owner", "flag", "ratio"};
+                              "owner":{"name":"Asha","card_count":2,"kids":{"a":true}},"auto_pay":true,
+                              "paused":false,"nothing":null,"ratio":0.25})")
+            << QStringList{"due on", "amounts", "owner", "auto pay", "paused", "ratio"}
+            << QStringList{
+                   "Friday", "1\n2: 3\n{a: 1}", "name: Asha\ncard count: 2\nkids: a: Yes", "Yes", "No",
+                   "0.25"};
         QTest::newRow("items that are no list, dense")
-            << QByteArray(R"({"items":"eleven","count":11})") << QStringList{"items", "count"};
-        QTest::newRow("not a map") << QByteArray(R"([1,2,3])") << QStringList{};
+            << QByteArray(R"({"items":"eleven","count":11})") << QStringList{"items", "count"}
+            << QStringList{"eleven", "11"};
+        QTest::newRow("not a map") << QByteArray(R"([1,2,3])") << QStringList{} << QStringList{};
     }
     void genericCardOfOddPayloads() {
         QFETCH(QByteArray, section);
         QFETCH(QStringList, labels);
+        QFETCH(QStringList, values);
         ViewHost host;
         auto* body = new DashboardSectionBody(*state, "ledger", json::parse(section), {});
         QVERIFY(place(host, body, true, QSize(500, 600)));
-        QStringList shown;
+        QStringList shownLabels;
         for (const QLabel* label : body->findChildren<QLabel*>("kvLabel"))
-            shown << label->text();
-        QCOMPARE(shown, labels);
+            shownLabels << label->text();
+        QCOMPARE(shownLabels, labels);
+        QStringList shownValues;
+        for (const QLabel* value : body->findChildren<QLabel*>("kvValue"))
+            shownValues << value->text();
+        QCOMPARE(shownValues, values);
     }
 
     void sectionUpdatesInPlace() {

@@ -790,6 +790,14 @@ private Q_SLOTS:
         for (QAction* a : menu->actions())
             if (!a->isSeparator() && !a->text().isEmpty()) items << a->text();
         QCOMPARE(items, QStringList({"Personalization", "Profile", "Settings", "Help", "Log out"}));
+        // Items are 44 high and dividers 16, below the 60-high header.
+        for (QAction* a : menu->actions()) {
+            const int height = menu->actionGeometry(a).height();
+            if (a->objectName() == QLatin1String("accountProfileHeader"))
+                QCOMPARE(height, 60);
+            else
+                QCOMPARE(height, a->isSeparator() ? 16 : 44);
+        }
         // Only "Help" leads on to a further menu, and says so with a chevron.
         QStringList chevrons;
         for (QAction* a : menu->actions())
@@ -809,6 +817,25 @@ private Q_SLOTS:
             dialogs << d->objectName();
         QCOMPARE(dialogs, QStringList{"profileDialog"});
     }
+    // The menu needs its opener on screen: it does not open for a hidden one, and a choice made
+    // after the opener left the screen does nothing.
+    void accountMenuFollowsItsOpener() {
+        PanelWindow w(state.get());
+        auto* row = w.panel->findChild<TapRow*>(QStringLiteral("accountRow"));
+        row->hide();
+        showAccountMenu(row, state.get(), QMargins());
+        QVERIFY(!w.window.findChild<QMenu*>(QStringLiteral("accountMenu")));
+        row->show();
+        showAccountMenu(row, state.get(), QMargins());
+        auto* menu = w.window.findChild<QMenu*>(QStringLiteral("accountMenu"));
+        QVERIFY(menu);
+        row->hide();
+        menu->findChild<QAction*>(QStringLiteral("accountSettings"))->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(!w.window.findChild<QDialog*>(QStringLiteral("settingsWindow")));
+        QVERIFY(!w.window.findChild<QWidget*>(QStringLiteral("settingsPage")));
+    }
+
     void workTimeTexts_data() {
         QTest::addColumn<QString>("value"); // "-": no value
         QTest::addColumn<QString>("text");

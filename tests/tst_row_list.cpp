@@ -135,6 +135,39 @@ private Q_SLOTS:
             QVERIFY(rect.contains(control));
     }
 
+    // A wide row keeps its trailing text in a column at the right; a narrow one puts it on a
+    // line of its own under the subtitle, so the title and summary keep the row's width.
+    void trailingTextMovesUnderWhenNarrow_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("below");
+        QTest::addColumn<int>("height");
+        QTest::newRow("wide") << 800 << false << 60;
+        QTest::newRow("just wide enough") << RowListView::trailingBelowUnder << false << 60;
+        QTest::newRow("narrow") << 420 << true << 78;
+    }
+    void trailingTextMovesUnderWhenNarrow() {
+        QFETCH(int, width);
+        QFETCH(bool, below);
+        QFETCH(int, height);
+        ui::ListRow row;
+        row.key = QStringLiteral("k");
+        row.title = QStringLiteral("Sent the weekly summary to the team");
+        row.subtitle = QStringLiteral("Gmail · send_email");
+        row.trailing = QStringLiteral("allowed by your standing permission · 2 min ago");
+        QCOMPARE(RowListView::rowHeight(row, width), height);
+        const QRect rect(0, 0, width, height);
+        const RowListView::Geometry g = RowListView::geometry(row, rect);
+        QCOMPARE(g.trailingBelow, below);
+        QVERIFY(rect.contains(g.trailing));
+        if (below) {
+            QCOMPARE(g.title.width(), width - 2 * RowListView::sidePadding);
+            QCOMPARE(g.trailing.left(), g.title.left());
+            QVERIFY(g.trailing.top() >= g.subtitle.bottom());
+        } else {
+            QVERIFY(g.title.right() < g.trailing.left());
+        }
+    }
+
     void clicksAndKeysReachControls() {
         RowListModel model;
         model.setRows({withControls(QStringLiteral("a")), withControls(QStringLiteral("b"))});

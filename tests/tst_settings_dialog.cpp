@@ -372,6 +372,11 @@ private Q_SLOTS:
         auto* pro = dialog->findChild<QWidget*>(QStringLiteral("plan_pro"));
         QTRY_VERIFY(pro->geometry().isValid());
         QCOMPARE(pro->y() > free->y(), !row);
+        // Stacked, each card is as high as its content, with no room left empty inside it.
+        if (!row)
+            for (const QWidget* card : {free, pro})
+                QCOMPARE(card->height(), card->hasHeightForWidth() ? card->heightForWidth(card->width())
+                                                                   : card->sizeHint().height());
     }
 
     // A checkout opens a web address in the browser; any other address opens nothing and the

@@ -218,7 +218,6 @@ QWidget* SettingsDialog::makeNavColumn() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
-    list->setAutoFillBackground(false);
     auto* entries = new QVBoxLayout(list);
     entries->setContentsMargins(0, 0, 0, 0);
     entries->setSpacing(2);
@@ -236,6 +235,8 @@ QWidget* SettingsDialog::makeNavColumn() {
     entries->addWidget(m_noMatch);
     entries->addStretch();
     scroll->setWidget(list);
+    // Taking the list in makes it fill its background; the pane's colour shows through instead.
+    list->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 

@@ -9,6 +9,7 @@
 #include "ui/IconButton.h"
 #include "ui/Navigator.h"
 #include "ui/PageFrame.h"
+#include "ui/RoundedFrame.h"
 #include "ui/TextColor.h"
 
 #include <QHBoxLayout>
@@ -37,6 +38,8 @@ SettingsWindow::SettingsWindow(AppState& state, const QString& section, QWidget*
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     connect(m_view, &SettingsDialog::closeRequested, this, &QDialog::reject);
+    // A rounded frame clips the panes to its corners.
+    new RoundedFrame(this, 16);
     if (parent) setFixedSize(SettingsDialog::dialogSize(parent->window()->size()));
 }
 

@@ -221,8 +221,12 @@ void UpgradeDialog::arrange(int width) {
     // A row: 6 of space on each side of every card; a column: 12 under every card.
     m_cards->setContentsMargins(row ? 6 : 0, 0, row ? 6 : 0, 0);
     m_cards->setSpacing(12);
+    // Stacked, every card keeps its own height and the room left stays under the last one.
+    if (QLayoutItem* last = m_cards->itemAt(m_cards->count() - 1); last && last->spacerItem())
+        delete m_cards->takeAt(m_cards->count() - 1);
+    if (!row) m_cards->addStretch(1);
     for (int i = 0; i < m_cards->count(); ++i)
-        m_cards->setStretch(i, row ? 1 : 0);
+        m_cards->setStretch(i, row ? 1 : (m_cards->itemAt(i)->spacerItem() ? 1 : 0));
 }
 
 void UpgradeDialog::resizeEvent(QResizeEvent* event) {

@@ -108,6 +108,9 @@ QScrollBar::handle:horizontal { background: @thumb; min-width: 32px; border-radi
 QScrollBar::handle:hover, QScrollBar::handle:pressed { background: @thumbHover; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: transparent; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+/* Progress bars: the flat rounded track of the painted bars, in both brightnesses. */
+QProgressBar { background: @surfaceAlt; border: none; border-radius: 3px; }
+QProgressBar::chunk { background: @accent; border-radius: 3px; }
 QTabWidget::pane { border: none; }
 QTabWidget QTabBar::tab { background: transparent; color: @textSecondary; border: none;
     border-bottom: 2px solid transparent; padding: 8px 14px; font-weight: 600; }

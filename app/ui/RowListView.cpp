@@ -157,7 +157,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
         const ListRow& row = m_view->rowModel()->rowAt(index.row());
-        if (!row.embedded) return {0, RowListView::rowHeight(row)};
+        if (!row.embedded) return {0, RowListView::rowHeight(row, m_view->viewport()->width())};
         return {0, embeddedHeight(index) + 2 * RowListView::embedPadding};
     }
 
@@ -199,7 +199,13 @@ public:
             if (!row.trailing.isEmpty()) {
                 p->setFont(trailingFont());
                 p->setPen(ui::inkColor(t, row.trailingInk));
-                p->drawText(g.trailing, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, row.trailing);
+                if (g.trailingBelow)
+                    p->drawText(
+                        g.trailing, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(p->font()).elidedText(row.trailing, Qt::ElideRight, g.trailing.width()));
+                else
+                    p->drawText(g.trailing, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap,
+                                row.trailing);
             }
             for (int i = 0; i < row.controls.size(); ++i)
                 paintControl(*p, row.controls.at(i), g.controls.at(i), t);
@@ -241,7 +247,8 @@ RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rec
         right -= size.width() + controlGap;
     }
     if (!row.controls.isEmpty()) right += controlGap - textGap;
-    if (!row.trailing.isEmpty()) {
+    g.trailingBelow = !row.trailing.isEmpty() && rect.width() < trailingBelowUnder;
+    if (!row.trailing.isEmpty() && !g.trailingBelow) {
         // A little room over the measured advance, so that a text that fits is never elided by
         // rounding; a longer one wraps onto a second line.
         const int advance = QFontMetrics(trailingFont()).horizontalAdvance(row.trailing) + 4;
@@ -256,22 +263,27 @@ RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rec
         left += leadingIcon + sidePadding;
     }
     const int lines = subtitleLines(row);
-    const int block = titleLine + lines * subtitleLine;
+    const int block = titleLine + (lines + (g.trailingBelow ? 1 : 0)) * subtitleLine;
     const int top = rect.top() + (rect.height() - block) / 2;
     const int width = std::max(0, right - left);
     g.title = QRect(left, top, width, titleLine);
     if (lines > 0) g.subtitle = QRect(left, top + titleLine, width, lines * subtitleLine);
+    if (g.trailingBelow)
+        g.trailing = QRect(left, top + titleLine + lines * subtitleLine, width, subtitleLine);
     return g;
 }
 
-int RowListView::rowHeight(const ListRow& row) {
-    switch (subtitleLines(row)) {
+int RowListView::rowHeight(const ListRow& row, int width) {
+    const int below = !row.trailing.isEmpty() && width < trailingBelowUnder ? 1 : 0;
+    switch (subtitleLines(row) + below) {
     case 0:
         return 48;
     case 1:
         return 60;
-    default:
+    case 2:
         return 78;
+    default:
+        return 96;
     }
 }
 

@@ -27,13 +27,16 @@ public:
         QRect subtitle;
         QList<QRect> controls;
         QRect trailing;
+        bool trailingBelow = false; // the trailing text on a line of its own under the subtitle
     };
     static Geometry geometry(const ui::ListRow& row, const QRect& rect);
-    // The height of a painted row: one, two or three lines.
-    static int rowHeight(const ui::ListRow& row);
+    // The height of a painted row `width` wide: one to four lines.
+    static int rowHeight(const ui::ListRow& row, int width = QWIDGETSIZE_MAX);
     static constexpr int sidePadding = 16;
     static constexpr int embedPadding = 8;
     static constexpr int trailingWidth = 220;
+    // Narrower rows put their trailing text under the subtitle, so the text keeps the width.
+    static constexpr int trailingBelowUnder = 560;
 
     explicit RowListView(RowListModel* model, QWidget* parent = nullptr);
 

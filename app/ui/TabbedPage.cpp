@@ -2,6 +2,7 @@
 
 #include "BusyRing.h"
 #include "Fonts.h"
+#include "Icons.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QGridLayout>
@@ -36,7 +37,10 @@ protected:
     QSize tabSizeHint(int index) const override {
         return {fontMetrics().horizontalAdvance(tabText(index)) + 32, 44};
     }
-    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    // Short of room, tabs give up some of their padding before the row has to scroll.
+    QSize minimumTabSizeHint(int index) const override {
+        return {fontMetrics().horizontalAdvance(tabText(index)) + 14, 44};
+    }
 
     void paintEvent(QPaintEvent*) override {
         const KeltoTokens& t = KeltoThemeX::tokens();
@@ -64,7 +68,32 @@ private:
         setPalette(palette);
         for (QToolButton* arrow : findChildren<QToolButton*>())
             arrow->setPalette(palette);
+        styleArrows();
         update();
+    }
+
+    // The scroll arrows, when the row needs them, are flat chevrons on the page colour.
+    void styleArrows() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        for (QToolButton* arrow : findChildren<QToolButton*>()) {
+            const bool left = arrow->objectName() == QLatin1String("ScrollLeftButton");
+            arrow->setArrowType(Qt::NoArrow);
+            if (arrow->property("styledOn").value<QColor>() == t.bg) continue;
+            arrow->setProperty("styledOn", t.bg);
+            arrow->setAutoRaise(true);
+            arrow->setStyleSheet(QStringLiteral("QToolButton { border: none; background: %1; }")
+                                     .arg(t.bg.name(QColor::HexRgb)));
+            arrow->setIcon(ui::icon(left ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
+                                    t.textSecondary, 20));
+            arrow->setIconSize(QSize(20, 20));
+        }
+    }
+
+protected:
+    // The tab bar sets its arrows up again as it lays the tabs out.
+    void tabLayoutChange() override {
+        QTabBar::tabLayoutChange();
+        styleArrows();
     }
 };
 

@@ -6,16 +6,19 @@
 #include <QSize>
 
 // Lays its items out left to right, starting a new line when the next one does not fit; `across`
-// is the gap between items on a line, `between` the gap between lines. Hidden items take no
-// place; the contents margins are kept around the lines.
+// is the gap between items on a line, `between` the gap between lines. Items are centred
+// vertically on their line; with the layout's alignment set to Qt::AlignHCenter each line is
+// centred across as well. Hidden items take no place; the contents margins are kept around the lines.
 class WrapLayout : public QLayout {
 public:
     WrapLayout(int across, int between, QWidget* parent = nullptr);
     ~WrapLayout() override;
 
     // Where items of `sizes` land in a line `width` wide starting at (0, 0). An item wider than
-    // the line gets a line of its own and is narrowed to the line.
-    static QList<QRect> flow(const QList<QSize>& sizes, int width, int across, int between);
+    // the line gets a line of its own and is narrowed to the line; an item lower than its line's
+    // tallest sits in the line's middle. `centred` centres each line within the width.
+    static QList<QRect> flow(const QList<QSize>& sizes, int width, int across, int between,
+                             bool centred = false);
 
     void addItem(QLayoutItem* item) override;
     int count() const override { return int(m_items.size()); }

@@ -201,12 +201,13 @@ SectionText* pageText(const QString& text, qreal px, TokenOf ink, QWidget* paren
     return label;
 }
 
-// Chips that ask the prompts' questions, in wrapping rows 8 apart.
-QWidget* promptChips(const QList<Json>& prompts, const Ask& onAsk, QWidget* parent) {
+// Chips that ask the prompts' questions, in wrapping rows 8 apart; `centred` centres each row.
+QWidget* promptChips(const QList<Json>& prompts, const Ask& onAsk, QWidget* parent, bool centred = false) {
     auto* holder = new QWidget(parent);
     holder->setObjectName(QStringLiteral("dashboardPrompts"));
     auto* flow = new WrapLayout(8, 8, holder);
     flow->setContentsMargins(0, 0, 0, 0);
+    if (centred) flow->setAlignment(Qt::AlignHCenter);
     for (const Json& prompt : prompts) {
         const QString label = readText(prompt, "label");
         const QString question = at(prompt, "prompt") ? readText(prompt, "prompt") : label;
@@ -492,7 +493,8 @@ QWidget* emptyPage(const Json& doc, const Ask& onAsk, QWidget* parent) {
     lines->addWidget(said);
     if (const QList<Json> prompts = readMaps(doc, "prompts"); !prompts.isEmpty()) {
         lines->addSpacing(6);
-        lines->addWidget(promptChips(prompts, onAsk, column));
+        // Under the centred icon and texts, each row of chips is centred too.
+        lines->addWidget(promptChips(prompts, onAsk, column, true));
     }
     lines->addStretch(1);
     outer->addStretch(1);

@@ -14,6 +14,7 @@
 #include "screens/cards/CardView.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -21,6 +22,44 @@ namespace {
 constexpr std::array ownKinds{"source",  "hero",    "monthly", "breakdown", "items",
                               "reorder", "pattern", "quality", "insights",  "compare"};
 constexpr int denseCardItems = 6;
+
+// A key as words: its underscores as blanks.
+std::string inWords(std::string key) {
+    std::replace(key.begin(), key.end(), '_', ' ');
+    return key;
+}
+
+// A value as a reader says it: yes or no for a flag, the text form of anything else, and a map's
+// entries as "key: value" with its keys in words.
+std::string readableText(const Json& value) {
+    if (value.is_boolean()) return value.get<bool>() ? "Yes" : "No";
+    if (!value.is_object()) return json::valueText(value).toStdString();
+    std::string out;
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        if (it.value().is_null()) continue;
+        if (!out.empty()) out += ", ";
+        out += inWords(it.key()) + ": " + readableText(it.value());
+    }
+    return out;
+}
+
+// A section of a kind without a view shows its entries as rows: a flag reads "Yes" or "No" and a
+// map one "key: value" line per entry, instead of their raw text forms.
+void makeReadable(Json& payload) {
+    for (auto it = payload.begin(); it != payload.end(); ++it) {
+        Json& value = it.value();
+        if (value.is_boolean()) {
+            value = readableText(value);
+        } else if (value.is_object()) {
+            Json lines = Json::array();
+            for (auto entry = value.begin(); entry != value.end(); ++entry) {
+                if (!entry.value().is_null())
+                    lines.push_back(Json::array({inWords(entry.key()), readableText(entry.value())}));
+            }
+            value = std::move(lines);
+        }
+    }
+}
 
 // Hands a new payload to a view of its own kind.
 template <typename View> bool refreshAs(QWidget* view, const Json& payload) {
@@ -60,6 +99,7 @@ CardData DashboardSectionBody::genericCard(const QString& kind, const Json& payl
     Json copy = payload.is_object() ? payload : Json::object();
     copy.erase("title");
     copy.erase("subtitle");
+    makeReadable(copy);
     if (dense) {
         const auto items = copy.find("items");
         if (items != copy.end() && items->is_array() && items->size() > denseCardItems)

@@ -158,7 +158,8 @@ QList<QRect> InsightsSection::boxes(int width) const {
             // Whole pixels from the row's left edge, so the gaps stay even.
             const int left = int(std::round((i - first) * (tileWidth + gap)));
             const int right = int(std::round((i - first) * (tileWidth + gap) + tileWidth));
-            out << QRect(left, y, right - left, m_tiles[i]->heightForWidth(int(tileWidth)));
+            // Every tile of a row takes the row's height, so a row has no holes under short tiles.
+            out << QRect(left, y, right - left, rowHeight);
         }
         y += rowHeight + gap;
     }

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,20 +103,20 @@ void SourceBanner::rebuild() {
     row->setSpacing(10);
     row->addWidget(iconLabel(QStringLiteral("mark_email_read_outlined"), sky(1), 18, m_card), 0,
                    Qt::AlignTop);
-    auto* run = new QVBoxLayout;
-    run->setSpacing(6);
+    // The summary, then the note's icon and the history button, in one wrapping run: they follow
+    // the summary's end where it leaves room, each centred on its line.
+    auto* run = new WrapLayout(10, 6);
     auto* summary = new SectionText(m_model.summary, 13, textOf, m_card);
     summary->setObjectName(QStringLiteral("source-summary"));
     summary->setLineHeight(1.4);
+    // Its whole length on one line where the card has room; the run wraps it where not.
+    summary->setHintWidth(QWIDGETSIZE_MAX);
     run->addWidget(summary);
-    // The note's icon and the history button follow the summary on a line of their own.
-    auto* extras = new QHBoxLayout;
-    extras->setSpacing(10);
     if (dense && !m_model.note.isEmpty()) {
         QLabel* info = iconLabel(QStringLiteral("info_outline"), t.textMuted, 16, m_card);
         info->setObjectName(QStringLiteral("source-note-icon"));
         info->setToolTip(m_model.note);
-        extras->addWidget(info);
+        run->addWidget(info);
     }
     if (!m_model.morePrompt.isEmpty()) {
         auto* more = new QToolButton(m_card);
@@ -130,13 +131,7 @@ void SourceBanner::rebuild() {
         connect(more, &QToolButton::clicked, this, [this] {
             if (m_onAsk) m_onAsk(m_model.morePrompt);
         });
-        extras->addWidget(more);
-    }
-    if (extras->count() > 0) {
-        extras->addStretch(1);
-        run->addLayout(extras);
-    } else {
-        delete extras;
+        run->addWidget(more);
     }
     row->addLayout(run, 1);
     m_card->content()->addLayout(row);

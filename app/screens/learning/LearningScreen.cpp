@@ -99,11 +99,17 @@ EditDialog editDialog(QWidget* parent, const QString& name, const QString& title
     field->setAccessibleName(fieldLabel.isEmpty() ? title : fieldLabel);
     field->setFont(ui::monoFont(12.5));
     field->setPlainText(text);
-    const int lineHeight = QFontMetrics(field->font()).lineSpacing();
-    const int lines = qBound(3, int(text.count(QLatin1Char('\n'))) + 1, maxLines);
+    const QFontMetrics metrics(field->font());
+    const int lineHeight = metrics.lineSpacing();
     // The theme's field chrome (focus border plus padding) takes 9 px on each side; without it the
     // last line is cut through the middle.
     constexpr int chrome = 2 * 9 + 2;
+    // Lines as they wrap in the field (the dialog's width less its margins, the chrome, the
+    // document's margins and room for a scroll bar), from 3 up to `maxLines` before it scrolls.
+    const int textWidth = 640 - 48 - chrome - 2 * int(field->document()->documentMargin()) - 12;
+    const int wrapped =
+        metrics.boundingRect(QRect(0, 0, textWidth, 1 << 20), Qt::TextWordWrap, text).height() / lineHeight;
+    const int lines = qBound(3, wrapped, maxLines);
     field->setFixedHeight(lineHeight * lines + 2 * int(field->document()->documentMargin()) + chrome);
     layout->addWidget(field);
     auto* row = new QHBoxLayout;

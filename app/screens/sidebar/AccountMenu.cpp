@@ -76,6 +76,13 @@ private:
     QWidgetAction* m_action;
 };
 
+// Both menus: items 44 high with 20-pixel icons, dividers 16 high.
+void sizeItems(QMenu* menu) {
+    menu->setStyleSheet(QStringLiteral("QMenu::item { padding: 0 24px 0 12px; height: 44px; }"
+                                       "QMenu::icon { width: 20px; height: 20px; padding-left: 12px; }"
+                                       "QMenu::separator { height: 1px; margin: 7px 8px 8px 8px; }"));
+}
+
 // A menu whose items marked "chevron" end with a chevron.
 class ChevronMenu : public QMenu {
 public:
@@ -127,6 +134,7 @@ AccountTexts AccountTexts::read(const AppState& state) {
 }
 
 void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, std::function<void()> done) {
+    if (!context || !context->isVisible()) return;
     const AccountTexts who = AccountTexts::read(*state);
     const KeltoTokens& t = KeltoThemeX::tokens();
     QWidget* window = context->window();
@@ -136,11 +144,13 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     menu->setMinimumWidth(280);
     menu->setMaximumWidth(320);
     menu->setFont(ui::textFont(15));
+    sizeItems(menu);
 
     QPointer<QWidget> guard(context);
+    // A choice made after the opener left the screen is ignored, as in the help menu.
     auto run = [guard, done](std::function<void(std::function<void()>)> action) {
         return [guard, done, action] {
-            if (!guard) return;
+            if (!guard || !guard->isVisible()) return;
             action([done] {
                 if (done) done();
             });
@@ -208,6 +218,7 @@ void showHelpMenu(QWidget* context, AppState* state, const QPoint& at, std::func
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(260);
     menu->setFont(ui::textFont(15));
+    sizeItems(menu);
     QPointer<QWidget> guard(context);
     // A choice made after the opener left the screen is ignored.
     auto add = [&](const char* name, const QString& icon, const QString& label,

@@ -8,6 +8,7 @@
 #include "settings/blocks/SSwitch.h"
 #include "state/VoiceSample.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Notices.h"
@@ -271,8 +272,13 @@ void VoiceCarousel::paintEvent(QPaintEvent*) {
         p.setFont(taglineFont);
         p.setPen(t.textSecondary);
         const QFontMetricsF taglineMetrics(taglineFont);
-        p.drawText(QRectF(textLeft, y, textWidth, taglineMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                   taglineMetrics.elidedText(m_voices[i].tagline, Qt::ElideRight, textWidth));
+        // The description wraps onto a second line before it is cut.
+        for (const QString& line :
+             ElidedLabel::linesFor(m_voices[i].tagline, taglineFont, int(textWidth), 2)) {
+            p.drawText(QRectF(textLeft, y, textWidth, taglineMetrics.height()),
+                       Qt::AlignHCenter | Qt::AlignTop, line);
+            y += taglineMetrics.height();
+        }
         p.restore();
     }
 }

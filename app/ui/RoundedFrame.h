@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+// Gives a frameless window with a translucent background rounded corners that clip its content:
+// an overlay over all its children that clears what lies outside the corners and draws the
+// one-pixel border on the edge. It follows the window's size and lets every click through.
+class RoundedFrame : public QWidget {
+    Q_OBJECT
+public:
+    RoundedFrame(QWidget* window, qreal radius);
+
+    // The frame of a window that has one.
+    static RoundedFrame* of(const QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_radius;
+};
