@@ -19,10 +19,6 @@ RoundedFrame::RoundedFrame(QWidget* window, qreal radius)
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
 }
 
-RoundedFrame* RoundedFrame::of(const QWidget* window) {
-    return window->findChild<RoundedFrame*>(QStringLiteral("roundedFrame"), Qt::FindDirectChildrenOnly);
-}
-
 bool RoundedFrame::eventFilter(QObject* watched, QEvent* event) {
     // Over every child, also those added later, at the window's size.
     if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded ||

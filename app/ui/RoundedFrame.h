@@ -10,9 +10,6 @@ class RoundedFrame : public QWidget {
 public:
     RoundedFrame(QWidget* window, qreal radius);
 
-    // The frame of a window that has one.
-    static RoundedFrame* of(const QWidget* window);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
