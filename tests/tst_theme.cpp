@@ -253,7 +253,7 @@ private Q_SLOTS:
                                                           plain(name.mid(slash + 1)));
                         if (name.endsWith(QLatin1String("Tint")))
                             return KeltoTokens::blendOver(plain(name.chopped(4)), 0.15, t.panel);
-                        if (name.endsWith(QLatin1String("Text")))
+                        if (name.endsWith(QLatin1String("Text")) && plain(name.chopped(4)).isValid())
                             return contrast::textTone(t, plain(name.chopped(4)));
                         return plain(name);
                     };

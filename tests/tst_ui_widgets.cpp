@@ -168,8 +168,11 @@ private Q_SLOTS:
             return families;
         };
         const QStringList emoji = family(5, int(text.size()));
+        // The pictograph itself (its first character) is drawn by the colour face; a marker or
+        // keycap mark after it may come from another face, where it draws nothing.
+        const int firstLength = text.at(0).isHighSurrogate() ? 2 : 1;
         if (colour)
-            QCOMPARE(emoji, QStringList{QStringLiteral("Noto Color Emoji")});
+            QCOMPARE(family(5, firstLength), QStringList{QStringLiteral("Noto Color Emoji")});
         else
             QVERIFY2(!emoji.contains(QStringLiteral("Noto Color Emoji")), qPrintable(emoji.join(u',')));
         QCOMPARE(family(0, 4), QStringList{QStringLiteral("Inter")});
@@ -664,9 +667,9 @@ private Q_SLOTS:
                                   << QList<QRect>{{0, 0, 30, 20}, {38, 0, 40, 20}};
         QTest::newRow("exactly full")
             << QList<QSize>{{46, 20}, {46, 20}} << 100 << QList<QRect>{{0, 0, 46, 20}, {54, 0, 46, 20}};
-        QTest::newRow("wraps under the tallest")
+        QTest::newRow("wraps under the tallest, the lower one in the line's middle")
             << QList<QSize>{{40, 20}, {40, 30}, {40, 20}} << 100
-            << QList<QRect>{{0, 0, 40, 20}, {48, 0, 40, 30}, {0, 36, 40, 20}};
+            << QList<QRect>{{0, 5, 40, 20}, {48, 0, 40, 30}, {0, 36, 40, 20}};
         QTest::newRow("too wide alone: narrowed to the line")
             << QList<QSize>{{150, 20}, {20, 20}} << 100 << QList<QRect>{{0, 0, 100, 20}, {0, 26, 20, 20}};
         QTest::newRow("too wide after another")

@@ -172,11 +172,10 @@ QWidget* plugins(bool loading, bool zapier, bool late = false) {
     page->setAttribute(Qt::WA_DontShowOnScreen);
     page->resize(640, 1200);
     page->show();
-    if (late) {
-        QCoreApplication::processEvents();
-        gallery::service().release();
-    }
-    gallery::settle([view, loading] {
+    // Late: the page is laid out first; the held answer is let go once its request has come.
+    if (late) QCoreApplication::processEvents();
+    gallery::settle([view, loading, late] {
+        if (late) gallery::service().release();
         return loading || !view->findChild<QWidget*>(QStringLiteral("pluginsLoading"))->isVisible();
     });
     return page;
