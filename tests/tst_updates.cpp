@@ -1,3 +1,4 @@
+#include "services/UpdateArchive.h"
 #include "services/UpdateDownload.h"
 #include "services/UpdateInstaller.h"
 #include "services/Updater.h"
@@ -12,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <sodium.h>
@@ -119,6 +121,50 @@ bool writeFile(const QString& path, const QByteArray& data, QFile::Permissions p
     return !perms || f.setPermissions(perms);
 }
 
+// Writes a ZIP archive of `count` files of `bytesEach` zero bytes to `path`, each packed as it is
+// fed, so an archive that unpacks to GiBs takes a few MB on disk and never GiBs in memory.
+bool writeZeros(const QString& path, int count, qint64 bytesEach) {
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    bool ok = archive_write_open_filename(writer, QFile::encodeName(path).constData()) == ARCHIVE_OK;
+    const QByteArray zeros(1 << 20, '\0');
+    for (int i = 0; ok && i < count; ++i) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, QStringLiteral("morvik/lib/f%1").arg(i).toUtf8().constData());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, bytesEach);
+        ok = archive_write_header(writer, entry) == ARCHIVE_OK;
+        for (qint64 left = bytesEach; ok && left > 0; left -= zeros.size())
+            ok = archive_write_data(writer, zeros.constData(), size_t(std::min<qint64>(left, zeros.size()))) >
+                 0;
+        archive_entry_free(entry);
+    }
+    ok = archive_write_close(writer) == ARCHIVE_OK && ok;
+    archive_write_free(writer);
+    return ok;
+}
+
+// Makes every entry of the ZIP archive at `path` claim `size` unpacked bytes, in its local header
+// and in the central directory; false when no size could be changed.
+bool claimSizes(const QString& path, quint32 size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) return false;
+    QByteArray bytes = file.readAll();
+    const auto patch = [&](const QByteArray& signature, int offset) {
+        int patched = 0;
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+            if (at + offset + 4 > bytes.size()) break;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + offset + i] = char((size >> (8 * i)) & 0xFF);
+            ++patched;
+        }
+        return patched;
+    };
+    const bool ok = patch(QByteArray("PK\x03\x04", 4), 22) > 0 && patch(QByteArray("PK\x01\x02", 4), 24) > 0;
+    return ok && file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 // The new program records the path it was started as next to its install folder's bin/.
@@ -189,6 +235,15 @@ class TstUpdates : public TestCase, public StateTestBed {
                        signature ? FakeReply::text(*signature, 200, "application/octet-stream")
                                  : FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         return service->baseUrl() + QStringLiteral("/dl/morvik-linux.zip");
+    }
+
+    // An archive of `count` files of `bytesEach` zero bytes, made once per test run: the large
+    // ones take seconds to pack.
+    QString zerosArchive(int count, qint64 bytesEach) {
+        static QTemporaryDir made;
+        const QString path = made.filePath(QStringLiteral("zeros-%1-%2.zip").arg(count).arg(bytesEach));
+        if (!QFileInfo::exists(path) && !writeZeros(path, count, bytesEach)) return {};
+        return path;
     }
 
     QStringList leftoverTempFolders() const {
@@ -399,6 +454,54 @@ private Q_SLOTS:
         QTRY_VERIFY(leftoverTempFolders().isEmpty());
         if (endsAs != QFileInfo(installed).fileName()) QVERIFY(!QFileInfo::exists(installed));
         if (nameTaken) QVERIFY(QFileInfo(parent + QLatin1Char('/') + top).isFile());
+    }
+
+    // Archives that unpack to far more than any update, or hold far more entries, are refused
+    // before anything is written, and the refusal stops unpacking at the bound.
+    void unpackBounds_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("bytesEach");
+        QTest::addColumn<bool>("sizesLie"); // the entries claim 1 KB each
+        QTest::addColumn<bool>("accepted");
+        const qint64 gib = 1024LL * 1024 * 1024;
+        QTest::newRow("2 GiB of zeros") << 1 << 2 * gib << false << false;
+        QTest::newRow("2 GiB of zeros claiming 1 KB") << 1 << 2 * gib << true << false;
+        QTest::newRow("past the size bound over two files") << 2 << gib / 2 + 1 << false << false;
+        QTest::newRow("20,000 entries") << 20000 << qint64(0) << false << false;
+        QTest::newRow("one entry past the entry bound")
+            << UpdateArchive::maxEntries + 1 << qint64(0) << false << false;
+        QTest::newRow("as many entries as allowed")
+            << UpdateArchive::maxEntries << qint64(0) << false << true;
+        QTest::newRow("a real update's size") << 40 << qint64(1 << 20) << false << true;
+    }
+    void unpackBounds() {
+        QFETCH(int, count);
+        QFETCH(qint64, bytesEach);
+        QFETCH(bool, sizesLie);
+        QFETCH(bool, accepted);
+        const QString archive = zerosArchive(count, bytesEach);
+        QVERIFY(!archive.isEmpty());
+        QVERIFY(QFileInfo(archive).size() < 8 * 1024 * 1024);
+        QTemporaryDir dir;
+        QString unpacked = archive;
+        if (sizesLie) {
+            unpacked = dir.filePath(QStringLiteral("lying.zip"));
+            QVERIFY(QFile::copy(archive, unpacked));
+            QVERIFY(claimSizes(unpacked, 1024));
+        }
+        const QString folder = dir.filePath(QStringLiteral("new"));
+        QVERIFY(QDir().mkpath(folder));
+
+        const UpdateInstaller::Setup limits{};
+        const std::optional<QString> error =
+            UpdateArchive::unpack(unpacked, folder, limits.maxUnpackedBytes, limits.maxEntries);
+        if (accepted) {
+            QVERIFY2(!error, qPrintable(error.value_or(QString())));
+            QCOMPARE(QDir(folder + QStringLiteral("/morvik/lib")).entryList(QDir::Files).size(), count);
+            return;
+        }
+        QCOMPARE(error, std::optional<QString>(UpdateArchive::failedText));
+        QVERIFY(QDir(folder).isEmpty());
     }
 
     void refusedUpdatesTouchNothing_data() {

@@ -54,14 +54,17 @@ bool entryAllowed(archive_entry* entry, const QHash<QString, QString>& links) {
     return !hardlink || UpdateArchive::safePath(QFile::decodeName(hardlink));
 }
 
-// The archive's links, by their path without a trailing "/"; none when it cannot be read.
-std::optional<QHash<QString, QString>> linksOf(const QString& path) {
+// The archive's links, by their path without a trailing "/"; none when it cannot be read or
+// holds more than `maxEntries` entries.
+std::optional<QHash<QString, QString>> linksOf(const QString& path, int maxEntries) {
     Reader reader = openZip(path);
     if (!reader) return std::nullopt;
     QHash<QString, QString> links;
     archive_entry* entry = nullptr;
+    int entries = 0;
     int status;
     while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        if (++entries > maxEntries) return std::nullopt;
         const char* target = archive_entry_symlink(entry);
         if (archive_entry_filetype(entry) == AE_IFLNK && target) {
             const QStringList parts = entryPath(entry).split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -72,26 +75,9 @@ std::optional<QHash<QString, QString>> linksOf(const QString& path) {
     return links;
 }
 
-// First pass: nothing is written until every entry of the archive has been checked, and the sizes
-// the entries declare fit in `maxBytes`.
-bool allEntriesAllowed(const QString& path, qint64 maxBytes) {
-    const auto links = linksOf(path);
-    if (!links) return false;
-    Reader reader = openZip(path);
-    if (!reader) return false;
-    archive_entry* entry = nullptr;
-    qint64 declared = 0;
-    int status;
-    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
-        if (!entryAllowed(entry, *links)) return false;
-        declared += std::max<qint64>(0, archive_entry_size(entry));
-        if (declared > maxBytes) return false;
-    }
-    return status == ARCHIVE_EOF;
-}
-
-// Copies one entry's data; false when it fails or the bytes written so far pass `left`, which the
-// copy counts down (a declared size may lie).
+// Copies one entry's data into `writer`, or only unpacks it when there is none; false when it
+// fails or the bytes unpacked so far pass `left`, which the copy counts down. It stops at the
+// bound, so a bomb costs no more than the bound's worth of work.
 bool copyData(archive* reader, archive* writer, qint64& left) {
     const void* block = nullptr;
     size_t size = 0;
@@ -102,8 +88,29 @@ bool copyData(archive* reader, archive* writer, qint64& left) {
         if (status != ARCHIVE_OK) return false;
         left -= qint64(size);
         if (left < 0) return false;
-        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) return false;
+        if (writer && archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK) return false;
     }
+}
+
+// First pass: nothing is written until the archive holds at most `maxEntries` entries, every one
+// of them has been checked, and their data, unpacked, fits in `maxBytes`. The sizes the entries
+// declare refuse early; the unpacked bytes decide, since a declared size may lie.
+bool allEntriesAllowed(const QString& path, qint64 maxBytes, int maxEntries) {
+    const auto links = linksOf(path, maxEntries);
+    if (!links) return false;
+    Reader reader = openZip(path);
+    if (!reader) return false;
+    archive_entry* entry = nullptr;
+    qint64 declared = 0;
+    qint64 left = maxBytes;
+    int status;
+    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        if (!entryAllowed(entry, *links)) return false;
+        declared += std::max<qint64>(0, archive_entry_size(entry));
+        if (declared > maxBytes) return false;
+        if (archive_entry_filetype(entry) == AE_IFREG && !copyData(reader.get(), nullptr, left)) return false;
+    }
+    return status == ARCHIVE_EOF;
 }
 
 } // namespace
@@ -150,8 +157,8 @@ bool UpdateArchive::safeLinkTarget(const QString& entryPath, const QString& targ
 }
 
 std::optional<QString> UpdateArchive::unpack(const QString& archivePath, const QString& folder,
-                                             qint64 maxBytes) {
-    if (!allEntriesAllowed(archivePath, maxBytes)) return failedText;
+                                             qint64 maxBytes, int maxEntries) {
+    if (!allEntriesAllowed(archivePath, maxBytes, maxEntries)) return failedText;
 
     Reader reader = openZip(archivePath);
     Writer writer(archive_write_disk_new());

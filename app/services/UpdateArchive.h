@@ -17,11 +17,18 @@ public:
     static bool safeLinkTarget(const QString& entryPath, const QString& target,
                                const QHash<QString, QString>& links = {});
 
+    // What an update may hold once unpacked: far above a real one (a program and its few
+    // libraries, tens of MB in a handful of files), far below what would fill a disk.
+    static constexpr qint64 maxUnpackedBytes = 1024LL * 1024 * 1024;
+    static constexpr int maxEntries = 10000;
+
     // Unpacks `archive` into the existing folder `folder`. Every entry is checked before anything
     // is written: an absolute path, a ".." component, a link that leaves the folder or an entry
-    // that is neither a file, a folder nor a link refuses the whole archive. The error text when
-    // it fails, none when it succeeded. More than `maxBytes` unpacked refuses it too.
-    static std::optional<QString> unpack(const QString& archive, const QString& folder, qint64 maxBytes);
+    // that is neither a file, a folder nor a link refuses the whole archive, and so do more than
+    // `maxEntries` entries or more than `maxBytes` of unpacked data (counted as it unpacks, not
+    // as the entries declare it). The error text when it fails, none when it succeeded.
+    static std::optional<QString> unpack(const QString& archive, const QString& folder, qint64 maxBytes,
+                                         int maxEntries);
 
     static const QString failedText;
 };

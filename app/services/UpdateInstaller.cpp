@@ -205,7 +205,8 @@ void UpdateInstaller::unpackAndSwap() {
 
     const QString unpacked = join(m_temp, QStringLiteral("new"));
     if (!QDir().mkdir(unpacked)) return fail(UpdateArchive::failedText);
-    if (auto error = UpdateArchive::unpack(archive, unpacked, m_setup.maxUnpackedBytes)) return fail(*error);
+    if (auto error = UpdateArchive::unpack(archive, unpacked, m_setup.maxUnpackedBytes, m_setup.maxEntries))
+        return fail(*error);
 
     // The new folder must be one of ours too, holding the program where the old one has it.
     const QString program = QDir(m_installed).relativeFilePath(m_setup.executable);

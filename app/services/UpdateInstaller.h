@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AppUpdate.h"
+#include "services/UpdateArchive.h"
 
 #include <QObject>
 #include <QString>
@@ -36,7 +37,8 @@ public:
         std::function<bool(const QString& url)> openLink;
         qint64 build = 0;                           // the running program's build number
         qint64 maxArchiveBytes = 512 * 1024 * 1024; // the archive's download cap
-        qint64 maxUnpackedBytes = 2048LL * 1024 * 1024;
+        qint64 maxUnpackedBytes = UpdateArchive::maxUnpackedBytes;
+        int maxEntries = UpdateArchive::maxEntries;
 
         static Setup forThisProcess();
     };
