@@ -157,57 +157,76 @@ private Q_SLOTS:
             QCOMPARE(prefs->text(QStringLiteral("kelto.userId")), std::optional<QString>(user));
     }
 
-    // Tokens in the old plain settings leave them only once the keyring took both; until then the
-    // session runs from memory, and a later start (or a sign-out) deals with the old entries.
-    void legacyTokensStayUntilTheKeyringTakesThem_data() {
-        QTest::addColumn<bool>("keyringThere");
-        QTest::addColumn<bool>("signOutFirst");
-        QTest::newRow("locked keyring, later start") << true << false;
-        QTest::newRow("no keyring, later start") << false << false;
-        QTest::newRow("locked keyring, sign-out") << true << true;
+    // A keyring that cannot keep the session: the tokens live in memory for this run, never in the
+    // plain settings (old copies there are removed), nothing older in the keyring is restored in
+    // their place, and the user is told once.
+    void sessionTheKeyringRefusesStaysInMemory_data() {
+        QTest::addColumn<bool>("keyringThere"); // reachable but refusing writes, or not reachable
+        QTest::addColumn<bool>("legacy");       // tokens an earlier installation left in the settings
+        QTest::newRow("refusing keyring, old tokens in the settings") << true << true;
+        QTest::newRow("no keyring, old tokens in the settings") << false << true;
+        QTest::newRow("refusing keyring, sign-in") << true << false;
     }
-    void legacyTokensStayUntilTheKeyringTakesThem() {
+    void sessionTheKeyringRefusesStaysInMemory() {
         QFETCH(bool, keyringThere);
-        QFETCH(bool, signOutFirst);
+        QFETCH(bool, legacy);
         FakeSecureStore keyring;
+        keyring.entries = {{QStringLiteral("kelto.token"), QStringLiteral("a0")},
+                           {QStringLiteral("kelto.refresh"), QStringLiteral("r0")}};
         keyring.isAvailable = keyringThere;
         keyring.failWrites = true;
         auto& registry = PlatformRegistry::instance();
         registry.remove(QString::fromLatin1(PlatformNames::secureStore));
         registry.add(QString::fromLatin1(PlatformNames::secureStore), &keyring);
-        prefs->setText(QStringLiteral("kelto.token"), QStringLiteral("a1"));
-        prefs->setText(QStringLiteral("kelto.refresh"), QStringLiteral("r1"));
+        if (legacy) {
+            prefs->setText(QStringLiteral("kelto.token"), QStringLiteral("a1"));
+            prefs->setText(QStringLiteral("kelto.refresh"), QStringLiteral("r1"));
+        }
         prefs->setText(QStringLiteral("kelto.userId"), QStringLiteral("u1"));
 
-        {
-            auto state = makeState();
+        auto state = makeState();
+        QSignalSpy notices(state.get(), &AppState::notices);
+        if (legacy) {
             restoreAndWait(*state);
-            QCOMPARE(state->api()->accessToken(), std::optional<QString>(QStringLiteral("a1")));
-            QCOMPARE(state->api()->refreshToken(), std::optional<QString>(QStringLiteral("r1")));
-            QCOMPARE(prefs->text(QStringLiteral("kelto.token")),
-                     std::optional<QString>(QStringLiteral("a1")));
-            QCOMPARE(prefs->text(QStringLiteral("kelto.refresh")),
-                     std::optional<QString>(QStringLiteral("r1")));
-            QVERIFY(keyring.entries.isEmpty());
-            if (signOutFirst) {
-                bool out = false;
-                state->logout(false, [&] { out = true; });
-                QTRY_VERIFY(out);
-                QVERIFY(!prefs->contains(QStringLiteral("kelto.token")));
-                QVERIFY(!prefs->contains(QStringLiteral("kelto.refresh")));
-                return;
-            }
+        } else {
+            bool done = false;
+            state->adoptAuthResponse({{"access_token", "a1"}, {"refresh_token", "r1"}}, std::nullopt,
+                                     [&](ApiResult<bool>) { done = true; });
+            QTRY_VERIFY(done);
         }
-
-        keyring.isAvailable = true;
-        keyring.failWrites = false;
-        auto later = makeState();
-        restoreAndWait(*later);
-        QCOMPARE(later->api()->accessToken(), std::optional<QString>(QStringLiteral("a1")));
+        QCOMPARE(state->api()->accessToken(), std::optional<QString>(QStringLiteral("a1")));
+        QCOMPARE(state->api()->refreshToken(), std::optional<QString>(QStringLiteral("r1")));
         QVERIFY(!prefs->contains(QStringLiteral("kelto.token")));
         QVERIFY(!prefs->contains(QStringLiteral("kelto.refresh")));
-        QCOMPARE(keyring.entries.value(QStringLiteral("kelto.token")), QStringLiteral("a1"));
-        QCOMPARE(keyring.entries.value(QStringLiteral("kelto.refresh")), QStringLiteral("r1"));
+        QTRY_COMPARE(notices.count(), 1);
+        QCOMPARE(notices.first().first().toString(),
+                 QStringLiteral(
+                     "The system keyring didn't save your sign-in, so you'll sign in again next time."));
+        if (keyringThere) QTRY_VERIFY(keyring.entries.isEmpty());
+
+        // A renewal finds no stored pair to adopt, stays in memory and tells nothing more.
+        std::optional<std::optional<QString>> stored;
+        state->api()->readStoredTokens(
+            [&](std::optional<QString> access, std::optional<QString>) { stored = access; });
+        QTRY_VERIFY(stored.has_value());
+        QVERIFY(!stored->has_value());
+        const int writes = keyring.writes;
+        state->api()->onTokens(QStringLiteral("a2"), QStringLiteral("r2"));
+        QTest::qWait(0);
+        QCOMPARE(keyring.writes, writes);
+        QVERIFY(!prefs->contains(QStringLiteral("kelto.token")));
+
+        // A new sign-in in the same run tries the keyring again, without a second notice.
+        bool out = false;
+        state->logout(false, [&] { out = true; });
+        QTRY_VERIFY(out);
+        bool signedIn = false;
+        state->adoptAuthResponse({{"access_token", "a3"}, {"refresh_token", "r3"}}, std::nullopt,
+                                 [&](ApiResult<bool>) { signedIn = true; });
+        QTRY_VERIFY(signedIn);
+        if (keyringThere) QTRY_COMPARE(keyring.writes, writes + 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(notices.count(), 1);
     }
 
     // A refused refresh in the middle of the start-up loads ends the session: the loads still

@@ -35,6 +35,35 @@ std::function<void(bool)> allWritten(int count, std::function<void(bool)> done) 
     };
 }
 
+// A session the keyring would not keep lives in memory until sign-out; the user hears of it once
+// in the state's life. Both marks are kept on the state object.
+const char* const sessionInMemory = "sessionInMemory";
+const char* const keyringRefusalTold = "keyringRefusalTold";
+
+bool inMemory(const QObject& state) {
+    return state.property(sessionInMemory).toBool();
+}
+
+void keepSessionInMemory(AppState& state) {
+    state.setProperty(sessionInMemory, true);
+    // Half a pair, or an older one, would be restored at the next start in place of this session.
+    if (SecureStore* secure = state.secureStore(); secure && secure->available()) {
+        secure->remove(DeviceKeys::token, &state, [](bool) {});
+        secure->remove(DeviceKeys::refresh, &state, [](bool) {});
+    }
+    if (state.property(keyringRefusalTold).toBool()) return;
+    state.setProperty(keyringRefusalTold, true);
+    // Posted: at start-up and at sign-in the window that shows notices comes with the session,
+    // which the caller has just announced.
+    QMetaObject::invokeMethod(
+        &state,
+        [&state] {
+            Q_EMIT state.notices(QStringLiteral(
+                "The system keyring didn't save your sign-in, so you'll sign in again next time."));
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 const QString AppState::offlineText =
@@ -83,8 +112,9 @@ AppState::~AppState() {
 // --- Device state ------------------------------------------------------------------------------
 
 void AppState::readStoredTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done) {
-    // Always read afresh: another running copy may have refreshed the pair.
-    if (!m_secure || !m_secure->available()) return done(std::nullopt, std::nullopt);
+    // Always read afresh: another running copy may have refreshed the pair. A session the keyring
+    // refused has no stored pair: what it holds is older and must not be adopted.
+    if (!m_secure || !m_secure->available() || inMemory(*this)) return done(std::nullopt, std::nullopt);
     m_secure->read(DeviceKeys::token, this, [this, done = std::move(done)](std::optional<QString> access) {
         m_secure->read(DeviceKeys::refresh, this,
                        [access, done](std::optional<QString> refresh) { done(access, refresh); });
@@ -93,17 +123,24 @@ void AppState::readStoredTokens(std::function<void(std::optional<QString>, std::
 
 void AppState::persistTokens(const QString& access, const std::optional<QString>& refresh,
                              std::function<void()> done) {
+    // Tokens an earlier installation left in the plain settings are stale once a new pair exists,
+    // whether the keyring takes it or not.
+    dropLegacyTokens();
+    if (inMemory(*this)) {
+        if (done) done();
+        return;
+    }
     // Without a reachable keyring the session lives in memory only; tokens are never written
     // anywhere in the clear.
     if (!m_secure || !m_secure->available()) {
         if (done) done();
+        if (m_secure) keepSessionInMemory(*this);
         return;
     }
-    // Once the keyring holds the new pair, tokens an earlier installation left in the settings
-    // are stale: a later start must not move them over it.
     const auto taken = allWritten(refresh ? 2 : 1, [this, done = std::move(done)](bool all) {
-        if (all) dropLegacyTokens();
+        if (!all) setProperty(sessionInMemory, true);
         if (done) done();
+        if (!all) keepSessionInMemory(*this);
     });
     m_secure->write(DeviceKeys::token, access, this, taken);
     if (refresh) m_secure->write(DeviceKeys::refresh, *refresh, this, taken);
@@ -115,18 +152,24 @@ void AppState::dropLegacyTokens() {
 }
 
 void AppState::moveLegacyTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done) {
-    // An earlier installation kept the tokens among the plain settings: take them out of there
-    // and into the keyring. They leave the settings only once the keyring has taken every one of
-    // them; until then the session runs from memory and a later start tries the move again.
+    // An earlier installation kept the tokens among the plain settings: they leave the settings
+    // now and go into the keyring. When the keyring cannot take them, the session runs from
+    // memory until sign-out; they never stay in the clear.
     const auto legacyAccess = m_prefs->text(DeviceKeys::token);
     const auto legacyRefresh = m_prefs->text(DeviceKeys::refresh);
     if (!legacyAccess && !legacyRefresh) return readStoredTokens(std::move(done));
-    if (!m_secure || !m_secure->available()) return done(legacyAccess, legacyRefresh);
+    dropLegacyTokens();
+    if (!m_secure || !m_secure->available()) {
+        done(legacyAccess, legacyRefresh);
+        if (m_secure) keepSessionInMemory(*this);
+        return;
+    }
     const auto taken = allWritten((legacyAccess ? 1 : 0) + (legacyRefresh ? 1 : 0),
                                   [this, done, legacyAccess, legacyRefresh](bool all) {
-                                      if (!all) return done(legacyAccess, legacyRefresh);
-                                      dropLegacyTokens();
-                                      readStoredTokens(done);
+                                      if (all) return readStoredTokens(done);
+                                      setProperty(sessionInMemory, true);
+                                      done(legacyAccess, legacyRefresh);
+                                      keepSessionInMemory(*this);
                                   });
     if (legacyAccess) m_secure->write(DeviceKeys::token, *legacyAccess, this, taken);
     if (legacyRefresh) m_secure->write(DeviceKeys::refresh, *legacyRefresh, this, taken);
@@ -258,6 +301,7 @@ bool AppState::sessionLasts(quint64 serial) const {
 void AppState::clearSession() {
     ++m_sessionSerial;
     m_api->clearTokens();
+    setProperty(sessionInMemory, false); // the next sign-in tries the keyring again
     m_userId.reset();
     m_email.reset();
     m_threads.clear();
