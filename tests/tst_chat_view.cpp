@@ -2,6 +2,7 @@
 #include "screens/cards/ProgressCard.h"
 #include "screens/conversation/ChatColumn.h"
 #include "screens/conversation/ChatView.h"
+#include "screens/conversation/Composer.h"
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/MessageList.h"
 #include "screens/conversation/MessageRow.h"
@@ -9,6 +10,7 @@
 #include "screens/conversation/PulsingDot.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TypingIndicator.h"
+#include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
 #include "support/RealisticAnswer.h"
 #include "support/StateSetup.h"
@@ -20,11 +22,13 @@
 #include "ui/Specialist.h"
 #include "ui/SpecialistFull.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <climits>
@@ -127,6 +131,80 @@ class TstChatView : public TestCase {
 private Q_SLOTS:
     void initTestCase() { allowOffscreenWindowLimits(); }
     void cleanup() { bed.stop(); }
+
+    // A text sent while its conversation is being made stays in sight at every moment: as a
+    // message being sent until the service answers, then as the sent message, or back in the
+    // composer when the send fails. Sampled at 1, 5, 15 and 29 s on the fixed clock, with the
+    // 30 s limit on the creation still running; the limit itself is reached through its timer.
+    void sentTextStaysInSightWhileTheServiceIsSilent_data() {
+        QTest::addColumn<int>("status");   // the service's answer; 0: none before the limit
+        QTest::addColumn<int>("atSecond"); // when the answer comes
+        QTest::newRow("answered after 15 s") << 200 << 15;
+        QTest::newRow("refused after 5 s") << 503 << 5;
+        QTest::newRow("no answer in 30 s") << 0 << 30;
+    }
+    void sentTextStaysInSightWhileTheServiceIsSilent() {
+        QFETCH(int, status);
+        QFETCH(int, atSecond);
+        const QString text = QStringLiteral("Plan my week around the dentist on Tuesday");
+        const QString threads = QStringLiteral("/api/threads");
+        FakeService& service = *bed.service;
+        bed.routeUnansweredLoads();
+        service.route("POST", threads,
+                      (status == 200 ? FakeReply::json(Json{{"id", "t1"}, {"title", "Plan my week"}})
+                       : status == 0 ? FakeReply::json(Json::object())
+                                     : FakeReply::json(Json{{"detail", "busy"}}, status))
+                          .held());
+        service.route("POST", QStringLiteral("/api/threads/t1/runs/stream"),
+                      FakeReply::sse({{"data: {\"type\":\"token\",\"content\":\"Sure.\"}\n\n"
+                                       "event: end\ndata: {}\n\n",
+                                       0}}));
+        StateSetup::threadCreationLimitMs(*state) = 30000;
+        FixedClock clock;
+        const QDateTime sent = clock.now();
+        auto view = open({});
+        auto* composer = view->findChild<Composer*>();
+        QVERIFY(composer);
+        composer->field()->setPlainText(text);
+        QTest::keyClick(composer->field(), Qt::Key_Return);
+        QTRY_COMPARE(service.count("POST", threads), 1);
+
+        // Where the text shows now: "composer", "sending", "sent" or "nowhere".
+        const auto whereShown = [&] {
+            view->refresh();
+            composer->refresh();
+            if (composer->field()->toPlainText() == text) return QStringLiteral("composer");
+            for (const ChatMessagePtr& m : state->messages()) {
+                if (m->role != Role::user || m->text() != text) continue;
+                MessageRow* row = view->list()->rowFor(m);
+                if (!row || !row->isVisible()) continue;
+                auto* mark = row->findChild<QLabel*>(QStringLiteral("sendingMark"));
+                return mark && mark->isVisible() ? QStringLiteral("sending") : QStringLiteral("sent");
+            }
+            return QStringLiteral("nowhere");
+        };
+        const QString answered = status == 200 ? QStringLiteral("sent") : QStringLiteral("composer");
+        for (int second : {1, 5, 15, 29, 30}) {
+            clock.set(sent.addSecs(second));
+            if (second == atSecond) {
+                if (status) {
+                    service.release();
+                } else {
+                    // The limit: the creation's own deadline runs out.
+                    auto* deadline =
+                        state->api()->client()->findChild<QTimer*>(QStringLiteral("answerDeadline"));
+                    QVERIFY(deadline && deadline->isActive());
+                    deadline->start(0);
+                }
+                // Until the answer is read the text still shows as being sent; never nowhere.
+                QStringList seen;
+                QTRY_VERIFY((seen << whereShown()).last() != QLatin1String("sending"));
+                QVERIFY2(!seen.contains(QStringLiteral("nowhere")), qPrintable(seen.join(QLatin1Char(' '))));
+            }
+            QCOMPARE(whereShown(), second < atSecond ? QStringLiteral("sending") : answered);
+        }
+        if (status == 200) QTRY_COMPARE(state->messages().size(), 2);
+    }
 
     void partsFollowTheConditionTable_data() {
         QTest::addColumn<int>("fixture");

@@ -3,6 +3,7 @@
 #include "api/Endpoints.h"
 #include "api/RunStream.h"
 #include "base/Clock.h"
+#include "models/SendingStatus.h"
 #include "services/BrowserServices.h"
 #include "state/CategoryInference.h"
 
@@ -28,6 +29,14 @@ bool stillRunning(const QString& status) {
 
 QString statusOf(const Json& answer) {
     return json::optAnyText(answer, "status").value_or(QString());
+}
+
+// A user message shown while its text is on its way; none for no text.
+ChatMessagePtr sendingMessage(const QString& text) {
+    if (text.isEmpty()) return nullptr;
+    ChatMessagePtr message = ChatMessage::user(text);
+    message->status = sendingStatus;
+    return message;
 }
 
 QString pad(qint64 value, int width) {
@@ -71,10 +80,19 @@ void AppState::sendText(const QString& text, bool fromQueue) {
         setActiveCategory(guess->category, guess->topic);
     if (m_currentThread) return sendInThread(trimmed);
 
+    // The text shows at once as a message being sent while the thread is made: a service that
+    // takes its time must not leave what the user wrote out of sight. Once the thread is there
+    // (or not), the sent message (or the composer, or the queue) takes its place in the same turn.
+    const ChatMessagePtr sending = sendingMessage(trimmed);
+    if (sending) {
+        m_messages << sending;
+        notify(Change::conversation);
+    }
     m_creatingThread = true;
     createThread(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(titleFor(trimmed)),
-                 [this, trimmed, fromQueue](bool created) {
+                 [this, trimmed, fromQueue, sending](bool created) {
                      m_creatingThread = false;
+                     if (sending && m_messages.removeOne(sending)) notify(Change::conversation);
                      if (!created) return keepUnsent(trimmed, fromQueue);
                      sendInThread(trimmed);
                  });
@@ -149,44 +167,55 @@ void AppState::sendBackground(const QString& text, std::function<void()> done) {
     };
     if (trimmed.isEmpty()) return finish();
 
-    auto start = [this, trimmed, finish](const QString& threadId) {
+    // Shown at once as being sent, as a typed text is, until the service took the run.
+    const ChatMessagePtr sending = sendingMessage(trimmed);
+    m_messages << sending;
+    notify(Change::conversation);
+    const auto unsent = [this, trimmed, sending] {
+        if (m_messages.removeOne(sending)) notify(Change::conversation);
+        keepUnsent(trimmed, false);
+    };
+    auto start = [this, trimmed, finish, sending, unsent](const QString& threadId) {
         const Json body =
             KeltoApi::runBody(trimmed, {}, clientContext(), m_mind, BrowserServices::timeZone());
-        m_api->post(endpoints::threadRuns(threadId), body, this,
-                    guarded<Json>([this, trimmed, threadId, finish](std::optional<Json> answer) {
-                        if (!answer) {
-                            keepUnsent(trimmed, false);
-                            return finish();
-                        }
-                        const std::optional<QString> runId = json::optAnyText(*answer, "run_id");
-                        if (!runId || runId->isEmpty()) {
-                            // Without a run id the run can neither be followed nor asked about.
-                            guardFailed(ApiException::format(QStringLiteral("The service started no run")),
-                                        {});
-                            keepUnsent(trimmed, false);
-                            return finish();
-                        }
-                        ChatMessagePtr answerMessage = ChatMessage::assistant();
-                        answerMessage->runId = runId;
-                        if (!m_currentThread || m_currentThread->id != threadId) {
-                            // Another conversation was opened meanwhile: watch the run from afar so
-                            // its end is still announced.
-                            answerMessage->inBackground = true;
-                            m_backgroundRuns.append({*runId, BackgroundRun{answerMessage, threadId}});
-                            notify(Change::run);
-                            startPolling();
-                            return finish();
-                        }
-                        m_messages << ChatMessage::user(trimmed) << answerMessage;
-                        notify(Change::conversation | Change::run);
-                        attachRun(m_api->replayRun(threadId, *runId, 0), answerMessage);
-                        finish();
-                    }));
+        m_api->post(
+            endpoints::threadRuns(threadId), body, this,
+            guarded<Json>([this, trimmed, threadId, finish, sending, unsent](std::optional<Json> answer) {
+                if (!answer) {
+                    unsent();
+                    return finish();
+                }
+                const std::optional<QString> runId = json::optAnyText(*answer, "run_id");
+                if (!runId || runId->isEmpty()) {
+                    // Without a run id the run can neither be followed nor asked about.
+                    guardFailed(ApiException::format(QStringLiteral("The service started no run")), {});
+                    unsent();
+                    return finish();
+                }
+                // The sent message takes its place at the end, where the run's answer
+                // follows it.
+                if (m_messages.removeOne(sending)) notify(Change::conversation);
+                ChatMessagePtr answerMessage = ChatMessage::assistant();
+                answerMessage->runId = runId;
+                if (!m_currentThread || m_currentThread->id != threadId) {
+                    // Another conversation was opened meanwhile: watch the run from afar so
+                    // its end is still announced.
+                    answerMessage->inBackground = true;
+                    m_backgroundRuns.append({*runId, BackgroundRun{answerMessage, threadId}});
+                    notify(Change::run);
+                    startPolling();
+                    return finish();
+                }
+                m_messages << ChatMessage::user(trimmed) << answerMessage;
+                notify(Change::conversation | Change::run);
+                attachRun(m_api->replayRun(threadId, *runId, 0), answerMessage);
+                finish();
+            }));
     };
     if (m_currentThread) return start(m_currentThread->id);
-    createThread(titleFor(trimmed), [this, trimmed, start, finish](bool created) {
+    createThread(titleFor(trimmed), [this, start, finish, unsent](bool created) {
         if (!created) {
-            keepUnsent(trimmed, false);
+            unsent();
             return finish();
         }
         start(m_currentThread->id);

@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "models/SendingStatus.h"
 #include "platform/PlatformRegistry.h"
 #include "screens/conversation/Composer.h"
 #include "screens/conversation/UserBubble.h"
@@ -174,6 +175,14 @@ void registerComposer() {
     add(
         QStringLiteral("composer/bubble-short"),
         [] { return bubble(ChatMessage::user(QStringLiteral("Thanks!")), false); }, QSize(composerWidth, 0));
+    add(
+        QStringLiteral("composer/bubble-sending"),
+        [] {
+            auto message = ChatMessage::user(QStringLiteral("Plan my week around the dentist on Tuesday"));
+            message->status = sendingStatus;
+            return bubble(message, false);
+        },
+        QSize(composerWidth, 0));
     add(
         QStringLiteral("composer/bubble-edit-box"),
         [] {

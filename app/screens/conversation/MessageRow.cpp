@@ -15,6 +15,7 @@
 #include "SentinelNotice.h"
 #include "TypingIndicator.h"
 #include "UserBubble.h"
+#include "models/SendingStatus.h"
 #include "screens/cards/ApprovalCard.h"
 #include "screens/cards/CardParts.h"
 #include "screens/cards/CardView.h"
@@ -125,7 +126,8 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
     const QChar sep(0x1f);
     switch (spec.part) {
     case Part::userBubble:
-        return m.text() + (m.edited ? QStringLiteral("\x01edited") : QString());
+        return m.text() + (m.edited ? QStringLiteral("\x01edited") : QString()) +
+               (m.status == sendingStatus ? QStringLiteral("\x01sending") : QString());
     case Part::answer:
         // A text that stops streaming is shown as a settled one, though its letters stay.
         return m.streaming ? m.text() + QStringLiteral("\x01streaming") : m.text();

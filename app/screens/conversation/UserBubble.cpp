@@ -1,6 +1,7 @@
 #include "UserBubble.h"
 
 #include "AttachmentChip.h"
+#include "models/SendingStatus.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -225,6 +226,11 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     m_edited->setFont(ui::textFont(11));
     m_edited->hide();
     column->addWidget(m_edited, 0, Qt::AlignRight);
+    m_sending = new QLabel(QStringLiteral("Sending\u2026"), m_bubble);
+    m_sending->setObjectName(QStringLiteral("sendingMark"));
+    m_sending->setFont(ui::textFont(11));
+    m_sending->hide();
+    column->addWidget(m_sending, 0, Qt::AlignRight);
 
     m_binding = new ViewBinding(this, [this] { refreshLive(); });
     m_binding->followChanges(&state, &AppState::changed,
@@ -275,6 +281,7 @@ void UserBubble::restyle() {
     m_bubble->setFill(t.accentSoft);
     ui::setTextColor(m_text, t.text);
     ui::setTextColor(m_edited, t.textMuted);
+    ui::setTextColor(m_sending, t.textMuted);
     styleEditBox();
 }
 
@@ -295,7 +302,8 @@ void UserBubble::setMessage(const ChatMessagePtr& message) {
     m_message = message;
     if (!message) return;
     static_cast<BubbleText*>(m_text)->setMessageHtml(messageHtml(message->text()));
-    m_edited->setVisible(message->edited);
+    m_edited->setVisible(message->edited && message->status != sendingStatus);
+    m_sending->setVisible(message->status == sendingStatus);
     m_natural = -1;
     fillChips();
     if (!m_editing && m_field) m_field->setText(message->text());
@@ -323,6 +331,7 @@ int UserBubble::naturalWidth() const {
     int widest = static_cast<const BubbleText*>(m_text)->naturalWidth(limit) + 1;
     if (m_chipsRow->isVisibleTo(m_bubble)) widest = qMax(widest, m_chips->sizeHint().width());
     if (m_edited->isVisibleTo(m_bubble)) widest = qMax(widest, m_edited->sizeHint().width());
+    if (m_sending->isVisibleTo(m_bubble)) widest = qMax(widest, m_sending->sizeHint().width());
     m_natural = qMin(widest, limit);
     return m_natural;
 }
@@ -354,7 +363,7 @@ void UserBubble::place() {
 }
 
 bool UserBubble::editOffered() const {
-    return m_hover && !m_live && !m_editing;
+    return m_hover && !m_live && !m_editing && !(m_message && m_message->status == sendingStatus);
 }
 
 void UserBubble::showEditButton() {

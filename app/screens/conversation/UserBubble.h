@@ -14,11 +14,11 @@ class QToolButton;
 class RoundedPanel;
 class ViewBinding;
 
-// A message the user sent: its attachments, its text and an "edited" mark in a tinted bubble at
-// the right edge. While the pointer is over the row and no run streams in the foreground, a pencil
-// lets the user change the text in place and send it again, which reruns the answer after it.
-// Children: "editMessage", "bubble", "bubbleText", "editedMark", "editBox", "editField",
-// "cancelEdit", "saveEdit"; one "attachmentChip" per attachment.
+// A message the user sent: its attachments, its text and an "edited" mark (or "Sending…" while it
+// is on its way) in a tinted bubble at the right edge. While the pointer is over the row and no run streams
+// in the foreground, a pencil lets the user change the text in place and send it again, which reruns the
+// answer after it. Children: "editMessage", "bubble", "bubbleText", "editedMark", "sendingMark", "editBox",
+// "editField", "cancelEdit", "saveEdit"; one "attachmentChip" per attachment.
 class UserBubble : public QWidget {
     Q_OBJECT
 public:
@@ -87,6 +87,7 @@ private:
     QWidget* m_chips;
     QLabel* m_text;
     QLabel* m_edited;
+    QLabel* m_sending;
     // The edit box and its children, made with the first edit and kept with the row.
     RoundedPanel* m_editBox = nullptr;
     GrowingTextEdit* m_field = nullptr;
