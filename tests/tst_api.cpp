@@ -2,6 +2,7 @@
 #include "api/KeltoApi.h"
 #include "api/RunStream.h"
 #include "support/FakeService.h"
+#include "support/PeakMemory.h"
 #include "support/TestCase.h"
 
 #include <QDeadlineTimer>
@@ -475,6 +476,7 @@ private Q_SLOTS:
         const qint64 cap = KeltoApi::kMaxAnswerBytes;
         QTest::newRow("declared length over the cap") << false << cap + 1 << false << true;
         QTest::newRow("chunked over the cap") << true << cap + 1 << false << true;
+        QTest::newRow("chunked, 300 MiB") << true << 300LL * 1024 * 1024 << false << true;
         QTest::newRow("text over the cap") << false << cap + 1 << true << true;
         QTest::newRow("at the cap") << false << cap << false << false;
     }
@@ -483,15 +485,21 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(bool, text);
         QFETCH(bool, refused);
-        // One JSON text of exactly `size` bytes.
-        const QByteArray body = '"' + QByteArray(size - 2, 'x') + '"';
-        FakeReply reply = FakeReply::text(body, 200, "application/json");
+        // One JSON text of exactly `size` bytes; chunked, it is sent in pieces of 1 MiB as the
+        // client takes them.
+        const qint64 mib = 1 << 20;
+        FakeReply reply;
         if (chunked) {
-            reply = FakeReply::sse({});
-            for (qint64 at = 0; at < body.size(); at += 1 << 20)
-                reply.pieces.append({body.mid(at, 1 << 20), 0});
+            const QByteArray piece(mib, 'x'); // shared by every piece
+            reply = FakeReply::sse({{"\"", 0}});
+            for (qint64 i = 0; i < (size - 2) / mib; ++i)
+                reply.pieces.append({piece, 0});
+            reply.pieces.append({QByteArray((size - 2) % mib, 'x') + '"', 0});
+        } else {
+            reply = FakeReply::text('"' + QByteArray(size - 2, 'x') + '"', 200, "application/json");
         }
         m_service->route("GET", kItems, reply);
+        const PeakMemory memory;
         std::optional<ApiException> failure;
         bool answered = false;
         if (text) {
@@ -512,6 +520,9 @@ private Q_SLOTS:
             QCOMPARE(failure->kind(), ApiException::Kind::Format);
             QVERIFY2(failure->text().contains(QLatin1String("32 MB")), qPrintable(failure->text()));
         }
+        // Gathered within the cap as it arrives: the client holds the cap's worth, not the answer.
+        if (chunked && memory.measurable())
+            QVERIFY2(memory.growthMb() < 64, qPrintable(QStringLiteral("%1 MiB").arg(memory.growthMb())));
     }
 
     // An endless answer is held while it arrives: with the client's event loop standing still,

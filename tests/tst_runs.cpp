@@ -6,6 +6,7 @@
 #include "support/FakeService.h"
 #include "support/FakeTimeZoneService.h"
 #include "support/FixedClock.h"
+#include "support/PeakMemory.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -398,6 +399,31 @@ private Q_SLOTS:
             QCOMPARE(state->sendQueue(), QStringList{"second"});
         }
         QVERIFY(state->queuePaused());
+    }
+
+    // A run answer far past what a message keeps: its text is cut as the tokens arrive, and the
+    // client holds about what the message keeps, not what the service sent.
+    void aHugeAnswerIsCutAsItArrives() {
+        makeRunState();
+        routeUnansweredLoads();
+        const QByteArray tokens = block("token", Json{{"content", std::string(64 * 1024 - 64, 'x')}});
+        const qint64 count = 768; // 48 MiB
+        // The pieces share one event's bytes; the service writes them as the client takes them.
+        FakeReply reply = FakeReply::sse({{metadata("r1"), 0}});
+        for (qint64 i = 0; i < count; ++i)
+            reply.pieces.append({tokens, 0});
+        reply.pieces.append({finished(), 0});
+        service->route("POST", kStream, reply);
+        const PeakMemory memory;
+        state->send(QStringLiteral("Write it all down"));
+        QTRY_VERIFY_WITH_TIMEOUT(lastMessage() && !lastMessage()->streaming, 60000);
+        const ChatMessagePtr answer = lastMessage();
+        QVERIFY(!answer->error);
+        QVERIFY(answer->textCut());
+        QCOMPARE(answer->text().size(), ChatMessage::kMaxTextChars + ChatMessage::cutNotice().size());
+        QCOMPARE(answer->streamedChars, count * (64 * 1024 - 64));
+        if (memory.measurable())
+            QVERIFY2(memory.growthMb() < 64, qPrintable(QStringLiteral("%1 MiB").arg(memory.growthMb())));
     }
 
     // --- Background runs ---------------------------------------------------------------------

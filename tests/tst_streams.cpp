@@ -1,6 +1,7 @@
 #include "api/KeltoApi.h"
 #include "api/RunStream.h"
 #include "support/FakeService.h"
+#include "support/PeakMemory.h"
 #include "support/TestCase.h"
 
 namespace {
@@ -137,23 +138,36 @@ private Q_SLOTS:
         QCOMPARE(f.events, QStringList{QStringLiteral("token {}")});
     }
 
-    // A stream whose event never ends fails once the event passes the cap.
+    // A stream whose event never ends fails once the event passes the cap. The stream is read in
+    // pieces as it arrives, so the client holds about the cap's worth whatever the size.
+    void anEndlessEventFailsAtTheCap_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("mebibytes");
+        QTest::newRow("12 MiB after an event line") << QByteArray("event: token\ndata: ") << qint64(12);
+        QTest::newRow("1 GiB without a line break")
+            << QByteArray("data: {\"type\":\"token\",\"content\":\"") << qint64(1024);
+    }
     void anEndlessEventFailsAtTheCap() {
-        Pieces pieces{{"event: token\ndata: ", 0}};
-        const QByteArray mb(1024 * 1024, 'x');
-        for (int i = 0; i < 12; ++i)
-            pieces.append({mb, 0});
-        FakeReply reply = FakeReply::sse(pieces);
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, mebibytes);
+        // The pieces share one MiB of bytes; the service writes them as the client takes them.
+        const QByteArray mib(1024 * 1024, 'x');
+        FakeReply reply = FakeReply::sse({{head, 0}});
+        for (qint64 i = 0; i < mebibytes; ++i)
+            reply.pieces.append({mib, 0});
         reply.keepOpen = true;
         m_service->route("POST", kStream, reply);
+        const PeakMemory memory;
         Followed f;
         f.follow(startRun());
         QVERIFY(QTest::qWaitFor([&] { return f.ended(); }, 20000));
         QVERIFY(f.error);
         QCOMPARE(f.error->kind(), ApiException::Kind::Format);
-        QVERIFY2(f.error->text().contains(QLatin1String("8 MB")), qPrintable(f.error->text()));
+        QCOMPARE(f.error->detail(), QStringLiteral("A stream event is larger than 8 MB"));
         QVERIFY(f.events.isEmpty());
         QVERIFY(m_service->waitForAbort(0));
+        if (memory.measurable())
+            QVERIFY2(memory.growthMb() < 64, qPrintable(QStringLiteral("%1 MiB").arg(memory.growthMb())));
     }
 
     void aBadEventTypeFailsTheStream() {

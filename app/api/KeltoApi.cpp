@@ -174,37 +174,26 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
     }
     const std::optional<QString> sentToken = m_accessToken;
     QNetworkReply* reply = call->send();
-    // The body is taken as it arrives through a bounded read buffer, so an oversized answer is
+    // The body is gathered as it arrives through a bounded read buffer, so an oversized answer is
     // stopped at the cap whether or not it declares its length, before Qt holds more of it.
-    reply->setReadBufferSize(kReadBufferBytes);
-    auto body = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
+    auto* body = new BoundedBody(reply, kMaxAnswerBytes);
     auto timedOut = std::make_shared<bool>(false);
-    const auto checkSize = [reply, tooLarge](qint64 size) {
-        if (size <= kMaxAnswerBytes || *tooLarge) return;
-        *tooLarge = true;
-        reply->abort();
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, checkSize] {
-        checkSize(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, body, checkSize, tooLarge] {
-        if (*tooLarge) return;
-        const QByteArray piece = reply->read(kMaxAnswerBytes + 1 - body->size());
-        body->append(piece);
-        checkSize(body->size());
-    });
     if (call->limitMs > 0) {
-        QTimer::singleShot(call->limitMs, reply, [reply, timedOut] {
+        // A timer of the reply's own: it goes with the reply, and tests reach it by its name.
+        auto* deadline = new QTimer(reply);
+        deadline->setObjectName(QStringLiteral("answerDeadline"));
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, reply, [reply, timedOut] {
             if (reply->isFinished()) return;
             *timedOut = true;
             reply->abort();
         });
+        deadline->start(call->limitMs);
     }
-    connect(reply, &QNetworkReply::finished, this, [this, call, reply, sentToken, tooLarge, timedOut, body] {
+    connect(reply, &QNetworkReply::finished, this, [this, call, reply, sentToken, timedOut, body] {
         reply->deleteLater();
         Response response;
-        if (*tooLarge) {
+        if (body->tooLarge()) {
             response.failure = answerTooLarge();
             return call->finish(response);
         }
@@ -216,12 +205,11 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
         response.failure = httpbody::transportFailure(reply);
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         response.contentType = reply->rawHeader("Content-Type");
-        body->append(reply->read(kMaxAnswerBytes + 1 - body->size()));
-        if (body->size() > kMaxAnswerBytes) {
+        response.body = body->take();
+        if (body->tooLarge()) {
             response.failure = answerTooLarge();
             return call->finish(response);
         }
-        response.body = std::move(*body);
         if (!response.failure && response.status == 401 && !call->retried && call->refreshAllowed &&
             m_refreshToken) {
             call->retried = true;

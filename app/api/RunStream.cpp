@@ -79,7 +79,11 @@ void RunStream::onReadyRead() {
 void RunStream::readAvailable() {
     if (m_ended || !m_reply) return;
     m_lastRead.start();
-    consume(m_reply->readAll());
+    // Piece by piece, each parsed before the next is taken: an event past its cap ends the
+    // stream, and the transfer, at the piece that passes it, however much the toolkit holds.
+    const QPointer<RunStream> self(this);
+    while (self && !m_ended && m_reply && m_reply->bytesAvailable() > 0)
+        consume(m_reply->read(KeltoApi::kReadBufferBytes));
 }
 
 void RunStream::onFinished() {
@@ -111,7 +115,7 @@ void RunStream::onFinished() {
         }
         return fail(ApiException(status, httpbody::detailOf(body, contentType)));
     }
-    consume(m_reply->readAll());
+    readAvailable();
     if (m_ended) return;
     if (!m_utf8.atBoundary())
         return fail(ApiException::format(QStringLiteral("The stream is not valid UTF-8")));

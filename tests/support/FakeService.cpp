@@ -18,8 +18,9 @@ struct FakeService::Connection {
     int requestIndex = -1;   // request being answered
     FakeReply reply;
     int nextPiece = 0;
-    QElapsedTimer pace; // started with a paced reply
-    qint64 dueMs = 0;   // when the next paced piece is due, on `pace`
+    bool draining = false; // waits for the socket to send what it holds
+    QElapsedTimer pace;    // started with a paced reply
+    qint64 dueMs = 0;      // when the next paced piece is due, on `pace`
 };
 
 namespace {
@@ -115,6 +116,9 @@ QList<FakePart> parseMultipart(const QByteArray& contentType, const QByteArray& 
     }
     return parts;
 }
+
+// What a connection may hold unsent before the next piece waits for the client to take it.
+constexpr qint64 kMaxUnsent = 1024 * 1024;
 
 QByteArray chunk(const QByteArray& data) {
     return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
@@ -408,6 +412,11 @@ void FakeService::onNewConnection() {
         c->id = m_nextConnection++;
         m_connections.insert(socket, c);
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadable(c); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, c] {
+            if (!c->draining || c->socket->bytesToWrite() > kMaxUnsent) return;
+            c->draining = false;
+            writeNextPiece(c);
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this, c] {
             if (c->busy && c->requestIndex >= 0) {
                 m_aborted.append(c->requestIndex);
@@ -529,6 +538,7 @@ void FakeService::startReply(Connection* c, const FakeReply& reply) {
     }
     c->socket->flush();
     c->nextPiece = 0;
+    c->draining = false;
     c->pace.invalidate();
     c->dueMs = 0;
     writeNextPiece(c);
@@ -543,6 +553,10 @@ void FakeService::writeNextPiece(Connection* c) {
             c->socket->write("0\r\n\r\n");
             c->socket->flush();
             finishReply(c);
+            return;
+        }
+        if (c->socket->bytesToWrite() > kMaxUnsent) {
+            c->draining = true;
             return;
         }
         const FakeReply::Piece& next = c->reply.pieces.at(c->nextPiece);
