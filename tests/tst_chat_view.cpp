@@ -19,6 +19,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Avatar3D.h"
 #include "ui/BusyRing.h"
+#include "ui/GrowingTextEdit.h"
 #include "ui/Specialist.h"
 #include "ui/SpecialistFull.h"
 

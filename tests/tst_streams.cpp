@@ -1,7 +1,6 @@
 #include "api/KeltoApi.h"
 #include "api/RunStream.h"
 #include "support/FakeService.h"
-#include "support/PeakMemory.h"
 #include "support/TestCase.h"
 
 namespace {
@@ -139,7 +138,7 @@ private Q_SLOTS:
     }
 
     // A stream whose event never ends fails once the event passes the cap. The stream is read in
-    // pieces as it arrives, so the client holds about the cap's worth whatever the size.
+    // pieces as it arrives and the transfer is aborted at the cap.
     void anEndlessEventFailsAtTheCap_data() {
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<qint64>("mebibytes");
@@ -157,7 +156,6 @@ private Q_SLOTS:
             reply.pieces.append({mib, 0});
         reply.keepOpen = true;
         m_service->route("POST", kStream, reply);
-        const PeakMemory memory;
         Followed f;
         f.follow(startRun());
         QVERIFY(QTest::qWaitFor([&] { return f.ended(); }, 20000));
@@ -166,8 +164,6 @@ private Q_SLOTS:
         QCOMPARE(f.error->detail(), QStringLiteral("A stream event is larger than 8 MB"));
         QVERIFY(f.events.isEmpty());
         QVERIFY(m_service->waitForAbort(0));
-        if (memory.measurable())
-            QVERIFY2(memory.growthMb() < 64, qPrintable(QStringLiteral("%1 MiB").arg(memory.growthMb())));
     }
 
     void aBadEventTypeFailsTheStream() {

@@ -585,8 +585,11 @@ bool FakeService::writePiece(Connection* c) {
         return false;
     }
     const QByteArray& data = c->reply.pieces.at(c->nextPiece).data;
+    const QPointer<QTcpSocket> socket = c->socket;
     if (!data.isEmpty()) c->socket->write(chunk(data));
     c->socket->flush();
+    // A client that went away while the piece was written closed the connection meanwhile.
+    if (!socket || !m_connections.contains(socket)) return false;
     ++c->nextPiece;
     return true;
 }
