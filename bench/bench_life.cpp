@@ -1,6 +1,7 @@
 // The real program (build/host/morvik) sitting on a new chat that shows the life overview, as a
 // user leaves it, measured from outside: it runs on the display of DISPLAY against the fake
-// service serving the demo data (whose dashboards make an orbit), and once the overview's entry
+// service serving the demo data, with 35 dashboards in seven life areas so that the overview
+// draws its orbit, and once the overview's entry
 // has played the benchmark watches it for ten seconds; then it lays a window of its own over the
 // program's and watches ten seconds more.
 //
@@ -33,6 +34,31 @@ constexpr int kSpanMs = 10000;
 
 int fail(const char* why) {
     return clientrun::fail("bench_life", why);
+}
+
+// Seven life areas of five dashboards each: the catalogue that groups them and the summaries.
+void serveAreas(FakeService& service) {
+    const char* groups[] = {"money", "spending", "home", "health", "learning", "work", "life"};
+    Json categories = Json::array();
+    Json dashboards = Json::array();
+    for (int a = 0; a < 7; ++a) {
+        for (int j = 0; j < 5; ++j) {
+            const std::string id = std::string(groups[a]) + "-" + std::to_string(j);
+            categories.push_back(Json{{"id", id},
+                                      {"title", "Section " + id},
+                                      {"icon", "📄"},
+                                      {"group", Json{{"id", groups[a]}, {"order", a}}}});
+            dashboards.push_back(Json{{"category", id},
+                                      {"title", "Section " + id},
+                                      {"icon", "📄"},
+                                      {"has_data", j != 4},
+                                      {"high", j == 0 ? 2 : 0},
+                                      {"headline", "Up to date"}});
+        }
+    }
+    service.route("GET", QStringLiteral("/api/connectors"),
+                  FakeReply::json(Json{{"categories", categories}}));
+    service.route("GET", QStringLiteral("/api/dashboards"), FakeReply::json(dashboards));
 }
 
 QString loadAverage() {
@@ -153,6 +179,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return fail("usage: bench_life <demo-routes.json> [program]");
     FakeService service;
     if (!serveDemo(service, argv[1])) return fail("the fake service did not start");
+    serveAreas(service);
     Client client;
     if (!client.start(service, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()))
         return client.quit(fail("no window appeared"));

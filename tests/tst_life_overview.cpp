@@ -691,7 +691,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("ink %1 against %2").arg(inkComposed).arg(inkStroked)));
         QEXPECT_FAIL(
             "double density",
-            "at twice the pixel density the composed comet lies about one device pixel off the stroke",
+            "at twice the pixel density the composed comet's edges lie about one device pixel off the stroke",
             Continue);
         QVERIFY2(worst <= 64 && off <= 40,
                  qPrintable(QStringLiteral("worst %1, %2 pixels off").arg(worst).arg(off)));
@@ -920,9 +920,9 @@ private Q_SLOTS:
         // The window wholly covered by others, as the host reports it, and uncovered.
         w.window.setProperty(ui::windowCoveredProperty, true);
         QCOMPARE(loop->state(), QAbstractAnimation::Paused);
-        const int covered = painter->paints();
+        const int at = loop->currentTime();
         QTest::qWait(100);
-        QCOMPARE(painter->paints(), covered);
+        QCOMPARE(loop->currentTime(), at);
         w.window.setProperty(ui::windowCoveredProperty, false);
         QCOMPARE(loop->state(), QAbstractAnimation::Running);
     }

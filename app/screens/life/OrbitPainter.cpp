@@ -103,12 +103,15 @@ std::shared_ptr<const CometTrack> makeTrack(const OrbitScene& scene, double dpr)
     QImage mask(box.size(), QImage::Format_Alpha8);
     mask.fill(0);
     {
+        // Stroked in logical units on a picture of the frame's density, as the frame's own
+        // strokes are, so that the comet lies where they would at any density.
+        mask.setDevicePixelRatio(dpr);
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-box.topLeft());
+        p.translate(-QPointF(box.topLeft()) / dpr);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Qt::black, 2 * dpr));
-        p.drawEllipse(c, rx, ry);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(scene.center, hubOrbit * scene.unitX, hubOrbit * scene.unitY);
     }
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* line = mask.constScanLine(y);
@@ -199,9 +202,10 @@ Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
         for (auto it = first; it != track.dots.end() && it->angle <= to; ++it)
             light(*it);
     };
-    // The lit angles, tail to head and a little past, may wrap around ±π.
+    // The lit angles, from a little before the tail to the head, may wrap around ±π; past the
+    // head only the round cap below is lit, at any pixel density.
     double from = tail - cap;
-    double to = from + sweep + 2 * cap;
+    double to = from + sweep + cap;
     while (from < -M_PI) {
         from += 2 * M_PI;
         to += 2 * M_PI;
