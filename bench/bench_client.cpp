@@ -19,80 +19,35 @@
 // keyring (scripts/bench-client.sh sets them up). Another build of the program can be given to
 // compare with.
 //   bench_client <demo-routes.json> [program]
-#include "support/FakeService.h"
+#include "ClientRun.h"
 #include "support/RealisticAnswer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace {
 
+using clientrun::cpuSeconds;
+using clientrun::pause;
+using clientrun::statusMb;
+using clientrun::tool;
+using clientrun::waitFor;
+
 constexpr int kRate = 2000;
 constexpr qsizetype kAnswerChars = 100 * 1024;
 const QString kThreadPath = QStringLiteral("/api/threads/t-long/history");
 const QString kStreamPath = QStringLiteral("/api/threads/t-long/runs/stream");
-
-// Runs the event loop (the fake service lives on it) until `done` or the time is up.
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void pause(int ms) {
-    waitFor([] { return false; }, ms);
-}
-
-// Runs an X tool and returns what it printed, keeping the event loop turning meanwhile.
-QString tool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForStarted()) return {};
-    waitFor([&p] { return p.state() == QProcess::NotRunning; }, 15000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// CPU seconds (user and system, all threads) the process has used.
-double cpuSeconds(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray line = f.readAll();
-    // Fields after the command name (which may hold blanks): state is field 3, utime 14, stime 15.
-    const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (rest.size() < 13) return -1;
-    return (rest.at(11).toDouble() + rest.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-// A "Vm…:" line of /proc/<pid>/status, in MB.
-double statusMb(qint64 pid, const QByteArray& key) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
 
 // Pings the window from a thread of its own every 4 ms and keeps the times to each answer.
 class Pinger {
@@ -220,8 +175,7 @@ struct CpuSamples {
 };
 
 int fail(const char* why) {
-    std::fprintf(stderr, "bench_client: %s\n", why);
-    return 1;
+    return clientrun::fail("bench_client", why);
 }
 
 } // namespace
@@ -229,50 +183,19 @@ int fail(const char* why) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc < 2) return fail("usage: bench_client <demo-routes.json> [program]");
-    QFile routes(QString::fromLocal8Bit(argv[1]));
     FakeService service;
-    service.setStrict(false);
-    if (!routes.open(QIODevice::ReadOnly) || !service.loadRoutes(routes.readAll()) || !service.listen())
-        return fail("the fake service did not start");
+    if (!clientrun::serveDemo(service, argv[1])) return fail("the fake service did not start");
     // The same answer as the demo's, known here so its events can be counted.
     const QString answer = realisticAnswer(kAnswerChars);
     const qsizetype events = streamPieces(answer).size();
     service.route("POST", kStreamPath, FakeReply::answerStream(answer, kRate, QStringLiteral("r-long")));
 
-    // A stored session as a signed-in client leaves it; the program moves the tokens into the
-    // keyring when it starts.
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Morvik");
-    QDir().mkpath(config);
-    QFile ini(config + QStringLiteral("/Morvik.ini"));
-    if (!ini.open(QIODevice::WriteOnly)) return fail("cannot write the stored session");
-    ini.write("[General]\nkelto.baseUrl=" + service.baseUrl().toUtf8() +
-              "\nkelto.userId=u-demo\nkelto.email=demo@morvik.test\nkelto.token=demo-access\n"
-              "kelto.refresh=demo-refresh\n");
-    ini.close();
-
-    QProcess client;
-    client.setProcessChannelMode(QProcess::ForwardedChannels);
-    client.start(argc > 2 ? QString::fromLocal8Bit(argv[2])
-                          : QCoreApplication::applicationDirPath() + QStringLiteral("/../host/morvik"),
-                 {});
-    if (!client.waitForStarted()) return fail("the program did not start");
-    const qint64 pid = client.processId();
-    QString window;
-    waitFor(
-        [&] {
-            window = tool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-                           QStringLiteral("^Morvik AI$")})
-                         .section(QLatin1Char('\n'), 0, 0);
-            return !window.isEmpty() || client.state() == QProcess::NotRunning;
-        },
-        30000);
-    if (window.isEmpty()) return fail("no window appeared");
-    const auto quit = [&](int code) {
-        client.terminate();
-        if (!client.waitForFinished(10000)) client.kill();
-        return code;
-    };
+    clientrun::Client client;
+    if (!client.start(service, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()))
+        return client.quit(fail("no window appeared"));
+    const qint64 pid = client.pid;
+    const QString window = client.window;
+    const auto quit = [&](int code) { return client.quit(code); };
     if (!waitFor([&] { return service.count("GET", QStringLiteral("/api/threads")) > 0; }, 30000))
         return quit(fail("the program did not load its threads"));
     pause(1500);

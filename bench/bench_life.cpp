@@ -1,172 +1,206 @@
-// Life overview figures with 7 areas of 5 sections in a 1240 × 880 window: the entry's first
-// frame, then three seconds of the backdrop loop (frames a second, painter time per frame, widgets
-// made, dropped, moved or resized per tick, CPU), and the CPU of the overview while covered.
-#include "ListFrames.h"
-#include "screens/life/Life360.h"
-#include "screens/life/OrbitPainter.h"
-#include "state/AppState.h"
-#include "support/StateSetup.h"
-#include "ui/Navigator.h"
+// The real program (build/host/morvik) sitting on a new chat that shows the life overview, as a
+// user leaves it, measured from outside: it runs on the display of DISPLAY against the fake
+// service serving the demo data, with 35 dashboards in seven life areas so that the overview
+// draws its orbit, and once the overview's entry
+// has played the benchmark watches it for ten seconds; then it lays a window of its own over the
+// program's and watches ten seconds more.
+//
+// Figures, all taken from outside the program:
+// - CPU: the program's user and system time (/proc/<pid>/stat, all its threads) over the span, as
+//   a share of one core.
+// - Frames a second: the X server's damage reports on the program's window; reports that come
+//   within 4 ms of each other are one frame (a frame may reach the server in several rectangles).
+// - Resident memory at the end of the span (/proc/<pid>/status).
+// The load average of the machine is printed with them.
+//
+// Needs a private HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR and a session bus with an unlocked
+// keyring (scripts/bench-client.sh sets them up). Another build of the program can be given to
+// compare with.
+//   bench_life <demo-routes.json> [program]
+#include "ClientRun.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QStackedWidget>
-#include <QTest>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QVariantAnimation>
+#include <QFile>
 #include <cstdio>
-#include <sys/resource.h>
+#include <cstdlib>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
 
 namespace {
 
-using listframes::ms;
-using listframes::PaintWatch;
+using namespace clientrun;
 
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+constexpr int kSpanMs = 10000;
+
+int fail(const char* why) {
+    return clientrun::fail("bench_life", why);
 }
 
-void fill(AppState& state) {
+// Seven life areas of five dashboards each: the catalogue that groups them and the summaries.
+void serveAreas(FakeService& service) {
     const char* groups[] = {"money", "spending", "home", "health", "learning", "work", "life"};
-    QList<DashboardSummary> dashboards;
-    QList<CategoryInfo> categories;
+    Json categories = Json::array();
+    Json dashboards = Json::array();
     for (int a = 0; a < 7; ++a) {
         for (int j = 0; j < 5; ++j) {
             const std::string id = std::string(groups[a]) + "-" + std::to_string(j);
-            dashboards << DashboardSummary::fromJson(Json{{"category", id},
-                                                          {"title", "Section " + id},
-                                                          {"icon", "📄"},
-                                                          {"has_data", j != 4},
-                                                          {"high", j == 0 ? 2 : 0},
-                                                          {"headline", "Up to date"}});
-            CategoryInfo category;
-            category.id = QString::fromStdString(id);
-            category.groupId = QLatin1String(groups[a]);
-            category.order = a;
-            categories << category;
+            categories.push_back(Json{{"id", id},
+                                      {"title", "Section " + id},
+                                      {"icon", "📄"},
+                                      {"group", Json{{"id", groups[a]}, {"order", a}}}});
+            dashboards.push_back(Json{{"category", id},
+                                      {"title", "Section " + id},
+                                      {"icon", "📄"},
+                                      {"has_data", j != 4},
+                                      {"high", j == 0 ? 2 : 0},
+                                      {"headline", "Up to date"}});
         }
     }
-    StateSetup::dashboards(state) = dashboards;
-    StateSetup::dashboardsLoaded(state) = true;
-    StateSetup::categories(state) = categories;
+    service.route("GET", QStringLiteral("/api/connectors"),
+                  FakeReply::json(Json{{"categories", categories}}));
+    service.route("GET", QStringLiteral("/api/dashboards"), FakeReply::json(dashboards));
 }
 
-// Counts widgets made, dropped, moved or resized under the watched ones.
-class Churn : public QObject {
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// Damage reports of one window over the benchmark's own X connection.
+class FrameCounter {
 public:
-    int events = 0;
-    void watch(QWidget* root) {
-        root->installEventFilter(this);
-        for (QWidget* child : root->findChildren<QWidget*>())
-            child->installEventFilter(this);
+    ~FrameCounter() {
+        if (m_connection) xcb_disconnect(m_connection);
     }
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::ChildAdded:
-        case QEvent::ChildRemoved:
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::StyleChange:
-            ++events;
-            break;
-        default:
-            break;
-        }
-        return false;
+    bool watch(xcb_window_t window) {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection)) return false;
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        if (!damage || !damage->present) return false;
+        m_firstEvent = damage->first_event;
+        free(xcb_damage_query_version_reply(
+            m_connection,
+            xcb_damage_query_version(m_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr));
+        m_damage = xcb_generate_id(m_connection);
+        xcb_damage_create(m_connection, m_damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_flush(m_connection);
+        return true;
     }
+
+    // Takes the reports that arrived; each report is acknowledged so that the next change reports
+    // again.
+    void drain() {
+        bool any = false;
+        while (xcb_generic_event_t* e = xcb_poll_for_event(m_connection)) {
+            if ((e->response_type & 0x7f) == m_firstEvent + XCB_DAMAGE_NOTIFY) {
+                const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(e);
+                if (m_frames == 0 || notify->timestamp - m_last >= 4) ++m_frames;
+                m_last = notify->timestamp;
+                any = true;
+            }
+            free(e);
+        }
+        if (any) {
+            xcb_damage_subtract(m_connection, m_damage, XCB_NONE, XCB_NONE);
+            xcb_flush(m_connection);
+        }
+    }
+
+    int take() {
+        drain();
+        const int frames = m_frames;
+        m_frames = 0;
+        return frames;
+    }
+
+    // Lays a plain window of this connection over `window`, as another program's window would.
+    bool cover(xcb_window_t window) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, screen->root, 0, 0), nullptr);
+        if (!geometry || !place) {
+            free(geometry);
+            free(place);
+            return false;
+        }
+        const xcb_window_t over = xcb_generate_id(m_connection);
+        const uint32_t values[] = {screen->white_pixel, 1};
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, over, screen->root, place->dst_x, place->dst_y,
+                          geometry->width, geometry->height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_connection, over);
+        xcb_flush(m_connection);
+        free(geometry);
+        free(place);
+        return true;
+    }
+
+private:
+    xcb_connection_t* m_connection = nullptr;
+    xcb_damage_damage_t m_damage = 0;
+    uint8_t m_firstEvent = 0;
+    int m_frames = 0;
+    xcb_timestamp_t m_last = 0;
 };
 
-// Runs the event loop for `msecs` without spinning, so the CPU measured is the overview's own.
-void spin(int msecs) {
-    QEventLoop loop;
-    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
-    loop.exec();
+struct Span {
+    double cpu = 0;      // % of one core
+    double frames = 0;   // a second
+    double resident = 0; // MB
+};
+
+Span watchFor(qint64 pid, FrameCounter& frames) {
+    frames.take();
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuSeconds(pid);
+    while (wall.elapsed() < kSpanMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        frames.drain();
+        QThread::msleep(2);
+    }
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    Span out;
+    out.cpu = 100 * (cpuSeconds(pid) - cpu0) / seconds;
+    out.frames = frames.take() / seconds;
+    out.resident = statusMb(pid, "VmRSS:");
+    return out;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("MORVIK_TEST_MODE", "1");
-    QApplication app(argc, argv);
-    AppState state;
-    fill(state);
+    QCoreApplication app(argc, argv);
+    if (argc < 2) return fail("usage: bench_life <demo-routes.json> [program]");
+    FakeService service;
+    if (!serveDemo(service, argv[1])) return fail("the fake service did not start");
+    serveAreas(service);
+    Client client;
+    if (!client.start(service, argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()))
+        return client.quit(fail("no window appeared"));
+    if (!waitFor([&] { return service.count("GET", QStringLiteral("/api/dashboards")) > 0; }, 30000))
+        return client.quit(fail("the program did not load its dashboards"));
+    // The overview's entry plays, its pictures are made, the start-up's own work settles.
+    pause(4000);
 
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* stack = new QStackedWidget(&window);
-    stack->setObjectName(QLatin1String(Navigator::stackName));
-    layout->addWidget(stack);
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto* life = new Life360(&state, page);
-    column->addWidget(life);
-    column->addStretch(1);
-    stack->addWidget(page);
-    window.resize(1240, 880);
-
-    // The entry's first frame: from showing the window to the first paint of the backdrop.
-    QElapsedTimer clock;
-    PaintWatch watch;
-    watch.clock = &clock;
-    clock.start();
-    window.show();
-    qint64 built = -1;
-    while (watch.firstPaint < 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (built < 0 && life->orbitPainter()) {
-            built = clock.nsecsElapsed();
-            life->orbitPainter()->installEventFilter(&watch);
-        }
-        if (clock.elapsed() > 20000) {
-            std::fprintf(stderr, "no frame of the orbit within 20 s\n");
-            return 1;
-        }
-    }
-    life->orbitPainter()->removeEventFilter(&watch);
-    std::printf(
-        "7 areas x 5 sections at 1240 x 880: window shown to orbit built %.1f ms, to the entry's first "
-        "painted frame %.1f ms\n",
-        ms(built), ms(watch.firstPaint));
-    spin(Life360::introMs + 200);
-
-    life::OrbitPainter* painter = life->orbitPainter();
-    int ticks = 0;
-    QObject::connect(life->loopAnimation(), &QVariantAnimation::valueChanged, [&ticks] { ++ticks; });
-    Churn churn;
-    churn.watch(life);
-    painter->resetPaintTimes();
-    const double cpuBefore = cpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    spin(3000);
-    const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    const double cpu = cpuSeconds() - cpuBefore;
-    const int paints = painter->paints();
-    std::printf("loop, %.1f s: %.1f frames a second (%d ticks, %d painted), painter %.3f ms mean, %.3f ms "
-                "worst, %.2f widget changes a tick, CPU %.0f ms a second\n",
-                seconds, paints / seconds, ticks, paints, paints ? ms(painter->paintNanos()) / paints : 0.0,
-                ms(painter->worstPaintNanos()), ticks ? double(churn.events) / ticks : 0.0,
-                1000 * cpu / seconds);
-
-    // Covered by a page: nothing should run.
-    auto* cover = new QWidget;
-    Navigator::push(life, cover);
-    spin(100);
-    painter->resetPaintTimes();
-    const double hiddenBefore = cpuSeconds();
-    wall.restart();
-    spin(2000);
-    const double hiddenSeconds = double(wall.nsecsElapsed()) / 1e9;
-    std::printf("covered, %.1f s: %d frames painted, CPU %.1f ms a second\n", hiddenSeconds,
-                painter->paints(), 1000 * (cpuSeconds() - hiddenBefore) / hiddenSeconds);
-    return 0;
+    const auto window = xcb_window_t(client.window.toUInt());
+    FrameCounter frames;
+    if (!frames.watch(window)) return client.quit(fail("no damage reports from the X server"));
+    const QString loadBefore = loadAverage();
+    const Span shown = watchFor(client.pid, frames);
+    if (!frames.cover(window)) return client.quit(fail("could not cover the window"));
+    pause(1000);
+    const Span covered = watchFor(client.pid, frames);
+    std::printf("new chat with the life overview, %d s each (load %s, then %s):\n"
+                "  on screen: CPU %.1f%% of a core, %.1f frames a second, resident %.0f MB\n"
+                "  covered:   CPU %.1f%% of a core, %.1f frames a second, resident %.0f MB\n",
+                kSpanMs / 1000, qPrintable(loadBefore), qPrintable(loadAverage()), shown.cpu, shown.frames,
+                shown.resident, covered.cpu, covered.frames, covered.resident);
+    std::fflush(stdout);
+    return client.quit(0);
 }

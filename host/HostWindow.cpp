@@ -2,6 +2,7 @@
 
 #include "main/KeltoApp.h"
 #include "services/HostServices.h"
+#include "services/X11CoverWatch.h"
 
 #include <QCloseEvent>
 #include <QScreen>
@@ -31,6 +32,7 @@ HostWindow::HostWindow(QWidget* parent)
 
     registerHostServices(this);
     registerClipboard(this);
+    X11CoverWatch::watch(this);
     startApp(content);
 }
 

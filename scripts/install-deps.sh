@@ -14,7 +14,7 @@ packages=(
   fonts-material-design-icons-iconfont fonts-inter
   fonts-lohit-deva fonts-noto-color-emoji
   libgl-dev libxkbcommon-dev qt6-qpa-plugins qt6-image-formats-plugins
-  xvfb xauth x11-utils xdotool imagemagick libxcb1-dev
+  xvfb xauth x11-utils xdotool imagemagick libxcb1-dev libxcb-damage0-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   espeak-ng sox
 )

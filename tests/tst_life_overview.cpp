@@ -11,6 +11,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Navigator.h"
 #include "ui/UserAvatar.h"
+#include "ui/WindowCovered.h"
 
 #include <QConicalGradient>
 #include <QLabel>
@@ -119,6 +120,56 @@ QStringList panelCards(Life360* life) {
     for (SectionCard* card : life->panel()->grid()->cards())
         out << card->section().id();
     return out;
+}
+
+// Three areas for the highlight rules: money has two sections with data, health one with and one
+// without, home one without (no data at all).
+OrbitScene highlightScene(const QString& selected, const QString& hovered, double scale = 1,
+                          double progress = 1) {
+    auto section = [](const char* id, bool has) {
+        return Section{DashboardSummary::fromJson(Json{{"category", id}, {"has_data", has}})};
+    };
+    auto area = [](const char* id, QColor color, QList<Section> sections) {
+        Area out;
+        out.id = QLatin1String(id);
+        out.color = color;
+        out.sections = std::move(sections);
+        return out;
+    };
+    OrbitScene scene;
+    scene.scale = scale;
+    scene.progress = progress;
+    if (!selected.isEmpty()) scene.selected = selected;
+    if (!hovered.isEmpty()) scene.hovered = hovered;
+    for (const Area& a : {area("money", Qt::darkGreen, {section("bank", true), section("cards", true)}),
+                          area("health", Qt::red, {section("labs", true), section("gym", false)}),
+                          area("home", Qt::blue, {section("rent", false)})}) {
+        scene.hubs.append({a, QPointF()});
+        for (const Section& s : a.sections)
+            scene.satellites.append({s, a.id, a.color, QPointF(), QPointF()});
+    }
+    return scene;
+}
+
+// Every item of the orbit box in the order they are stacked, bottom first.
+QList<OrbitItem*> orbitItems(Life360* life) {
+    QList<OrbitItem*> out;
+    for (QObject* child : life->orbitPainter()->parentWidget()->children())
+        if (auto* item = qobject_cast<OrbitItem*>(child)) out << item;
+    return out;
+}
+
+// The largest difference of any channel of any pixel.
+int worstDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* x = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* z = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int i = 0; i < a.width(); ++i)
+            for (int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((x[i] >> shift) & 0xff) - int((z[i] >> shift) & 0xff)));
+    }
+    return worst;
 }
 
 // Counts what would mean a widget was made, dropped, moved or restyled.
@@ -640,10 +691,201 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("ink %1 against %2").arg(inkComposed).arg(inkStroked)));
         QEXPECT_FAIL(
             "double density",
-            "at twice the pixel density the composed comet lies about one device pixel off the stroke",
+            "at twice the pixel density the composed comet's edges lie about one device pixel off the stroke",
             Continue);
         QVERIFY2(worst <= 64 && off <= 40,
                  qPrintable(QStringLiteral("worst %1, %2 pixels off").arg(worst).arg(off)));
+    }
+
+    // The orbit's highlight: the picked area's spoke wider and bright, the others faint unless
+    // their hub is under the pointer; pulses only on spokes of areas with data, once the entry
+    // is over.
+    void spokeHighlight_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("hovered");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("centre");
+        QTest::addColumn<double>("hub");
+        QTest::addColumn<double>("pulse");
+        QTest::newRow("nothing picked") << ""
+                                        << ""
+                                        << "money" << 1.0 << 1.0 << 1.4 << 0.55 << 0.8 << 0.9;
+        QTest::newRow("picked: wider") << "money"
+                                       << ""
+                                       << "money" << 1.0 << 1.0 << 2.4 << 0.55 << 0.8 << 0.9;
+        QTest::newRow("another picked: faint") << "health"
+                                               << ""
+                                               << "money" << 1.0 << 1.0 << 1.4 << 0.15 << 0.2 << 0.3;
+        QTest::newRow("another picked, own hub hovered: bright, not wider")
+            << "health"
+            << "money"
+            << "money" << 1.0 << 1.0 << 1.4 << 0.55 << 0.8 << 0.9;
+        QTest::newRow("another picked, own satellite hovered: still faint")
+            << "health"
+            << "bank"
+            << "money" << 1.0 << 1.0 << 1.4 << 0.15 << 0.2 << 0.3;
+        QTest::newRow("small orbit: thinner") << "money"
+                                              << ""
+                                              << "money" << 0.6 << 1.0 << 1.92 << 0.55 << 0.8 << 0.9;
+        QTest::newRow("large orbit: at most 1.2 times")
+            << "money"
+            << ""
+            << "money" << 1.5 << 1.0 << 2.88 << 0.55 << 0.8 << 0.9;
+        QTest::newRow("area without data: no pulses") << ""
+                                                      << ""
+                                                      << "home" << 1.0 << 1.0 << 1.4 << 0.55 << 0.8 << 0.0;
+        QTest::newRow("entry playing: no pulses") << ""
+                                                  << ""
+                                                  << "money" << 1.0 << 0.99 << 1.4 << 0.55 << 0.8 << 0.0;
+    }
+
+    void spokeHighlight() {
+        QFETCH(QString, selected);
+        QFETCH(QString, hovered);
+        QFETCH(QString, area);
+        QFETCH(double, scale);
+        QFETCH(double, progress);
+        QFETCH(double, width);
+        QFETCH(double, centre);
+        QFETCH(double, hub);
+        QFETCH(double, pulse);
+        const OrbitScene scene = highlightScene(selected, hovered, scale, progress);
+        const SpokeStyle style = spokeStyle(scene, area);
+        QCOMPARE(style.width, width);
+        QCOMPARE(style.centreOpacity, centre);
+        QCOMPARE(style.hubOpacity, hub);
+        const auto own = std::find_if(scene.hubs.begin(), scene.hubs.end(),
+                                      [&](const HubPos& h) { return h.area.id == area; });
+        QVERIFY(own != scene.hubs.end());
+        QCOMPARE(pulsePeak(scene, own->area), pulse);
+        QCOMPARE(pulseRadius(scene), 2.4 * std::clamp(scale, 0.8, 1.2));
+    }
+
+    // Links: fainter without data, at 0.35 outside the picked area, 0.4 brighter under the pointer.
+    void linkHighlight_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("hovered");
+        QTest::addColumn<QString>("satellite");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("nothing picked, with data") << ""
+                                                   << ""
+                                                   << "bank" << 0.45;
+        QTest::newRow("nothing picked, without data") << ""
+                                                      << ""
+                                                      << "gym" << 0.16;
+        QTest::newRow("own area picked") << "money"
+                                         << ""
+                                         << "bank" << 0.45;
+        QTest::newRow("another area picked") << "health"
+                                             << ""
+                                             << "bank" << 0.45 * 0.35;
+        QTest::newRow("another area picked, without data") << "money"
+                                                           << ""
+                                                           << "gym" << 0.16 * 0.35;
+        QTest::newRow("hovered") << ""
+                                 << "bank"
+                                 << "bank" << 0.45 + 0.4;
+        QTest::newRow("hovered, without data") << ""
+                                               << "rent"
+                                               << "rent" << 0.16 + 0.4;
+        QTest::newRow("hovered, another area picked") << "health"
+                                                      << "bank"
+                                                      << "bank" << 0.45 * 0.35 + 0.4;
+        QTest::newRow("a sibling hovered") << ""
+                                           << "cards"
+                                           << "bank" << 0.45;
+        QTest::newRow("its hub hovered") << "health"
+                                         << "money"
+                                         << "bank" << 0.45 * 0.35;
+    }
+
+    void linkHighlight() {
+        QFETCH(QString, selected);
+        QFETCH(QString, hovered);
+        QFETCH(QString, satellite);
+        QFETCH(double, opacity);
+        const OrbitScene scene = highlightScene(selected, hovered);
+        const auto sat = std::find_if(scene.satellites.begin(), scene.satellites.end(),
+                                      [&](const SatPos& s) { return s.section.id() == satellite; });
+        QVERIFY(sat != scene.satellites.end());
+        QCOMPARE(linkOpacity(scene, *sat), opacity);
+    }
+
+    // A loop tick repaints the moving region alone, from the pictures of the still layer and of
+    // each item: the frame it leaves must be the one drawn whole, at either pixel density.
+    void cachedFramesMatchWholeFrames_data() {
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<double>("to");
+        QTest::newRow("1x, comet under the top hub") << 1.0 << 0.70 << 0.72;
+        QTest::newRow("1x, crossing the left") << 1.0 << 0.45 << 0.46;
+        QTest::newRow("1x, one loop round") << 1.0 << 0.98 << 0.01;
+        QTest::newRow("2x, comet under the top hub") << 2.0 << 0.70 << 0.72;
+        QTest::newRow("2x, crossing the left") << 2.0 << 0.45 << 0.46;
+        QTest::newRow("2x, one loop round") << 2.0 << 0.98 << 0.01;
+    }
+
+    void cachedFramesMatchWholeFrames() {
+        QFETCH(double, dpr);
+        QFETCH(double, from);
+        QFETCH(double, to);
+        fill(*state, {{"money", 5, 2}, {"health", 5, 1}, {"work", 5}, {"home", 3, 3}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        QTRY_VERIFY(w.life->orbitShown());
+        OrbitPainter* painter = w.life->orbitPainter();
+        const QList<OrbitItem*> items = orbitItems(w.life);
+        QCOMPARE(items.size(), 1 + 4 + 18);
+        const QSize size = painter->size();
+        const auto canvas = [&] {
+            QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        // As the toolkit repaints `region`: the painter, then each item over it from its picture.
+        const auto repaint = [&](QImage& image, const QRegion& region) {
+            QPainter p(&image);
+            p.setClipRegion(region);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(image.rect(), Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.setClipping(false);
+            painter->paintFrame(p, region);
+            for (OrbitItem* item : items) {
+                const QRegion own = region.translated(-item->pos()) & item->rect();
+                if (own.isEmpty()) continue;
+                p.save();
+                p.translate(item->pos());
+                item->paintCached(p, own);
+                p.restore();
+            }
+        };
+        painter->setPhase(from);
+        QImage cached = canvas();
+        repaint(cached, QRect(QPoint(), size));
+        painter->setPhase(to);
+        repaint(cached, movingRegion(painter->scene(), from) + movingRegion(painter->scene(), to));
+
+        QImage whole = canvas();
+        {
+            QPainter p(&whole);
+            paintOrbit(p, painter->scene(), to);
+            for (OrbitItem* item : items) {
+                p.save();
+                p.translate(item->pos());
+                item->paintItem(p);
+                p.restore();
+            }
+        }
+        // Clipped spans may round a channel by one; a part left behind or drawn out of place
+        // differs by far more.
+        const int worst = worstDifference(cached, whole);
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("off by %1").arg(worst)));
     }
 
     void hiddenOverviewStandsStill() {
@@ -674,6 +916,15 @@ private Q_SLOTS:
         QTRY_COMPARE(loop->state(), QAbstractAnimation::Paused);
         w.window.setWindowState(Qt::WindowNoState);
         QTRY_COMPARE(loop->state(), QAbstractAnimation::Running);
+
+        // The window wholly covered by others, as the host reports it, and uncovered.
+        w.window.setProperty(ui::windowCoveredProperty, true);
+        QCOMPARE(loop->state(), QAbstractAnimation::Paused);
+        const int at = loop->currentTime();
+        QTest::qWait(100);
+        QCOMPARE(loop->currentTime(), at);
+        w.window.setProperty(ui::windowCoveredProperty, false);
+        QCOMPARE(loop->state(), QAbstractAnimation::Running);
     }
 
     void introPlaysOnceWhenTheOrbitFirstShows() {

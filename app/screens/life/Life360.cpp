@@ -7,6 +7,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Navigator.h"
 #include "ui/ViewBinding.h"
+#include "ui/WindowCovered.h"
 
 #include <QEvent>
 #include <QHash>
@@ -262,7 +263,7 @@ void Life360::startIntro() {
     connect(m_intro, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { applyIntro(value.toDouble()); });
     m_intro->start();
-    if (!isVisible()) m_intro->pause();
+    if (!isVisible() || ui::windowCovered(this)) m_intro->pause();
 }
 
 void Life360::applyIntro(double p) {
@@ -357,6 +358,8 @@ void Life360::pauseAnimations() {
 }
 
 void Life360::resumeAnimations() {
+    // Nothing of the overview can be seen through the windows over it.
+    if (ui::windowCovered(this)) return;
     if (m_loop && m_orbitBox && m_loop->state() == QAbstractAnimation::Paused) m_loop->resume();
     if (m_intro && m_intro->state() == QAbstractAnimation::Paused) m_intro->resume();
 }
@@ -374,7 +377,7 @@ bool Life360::event(QEvent* event) {
                 if (m_painter) m_painter->setPhase(value.toDouble());
             });
             m_loop->start();
-            if (!m_orbitBox) m_loop->pause();
+            if (!m_orbitBox || ui::windowCovered(this)) m_loop->pause();
         }
         if (window() != m_window) {
             if (m_window) m_window->removeEventFilter(this);
@@ -396,5 +399,12 @@ bool Life360::event(QEvent* event) {
 
 bool Life360::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::Resize) relayout();
+    if (watched == m_window && event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == ui::windowCoveredProperty) {
+        if (ui::windowCovered(this))
+            pauseAnimations();
+        else if (isVisible())
+            resumeAnimations();
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -39,13 +40,21 @@ const KeltoTokens& tokens() {
     return KeltoThemeX::tokens();
 }
 
-QVariantAnimation* fader(QWidget* owner, int ms) {
+QVariantAnimation* fader(QWidget* owner, int ms, std::function<void()> step) {
     auto* animation = new QVariantAnimation(owner);
     animation->setDuration(ms);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, owner, qOverload<>(&QWidget::update));
+    QObject::connect(animation, &QVariantAnimation::valueChanged, owner, std::move(step));
     return animation;
+}
+
+QVariantAnimation* fader(QWidget* owner, int ms) {
+    return fader(owner, ms, [owner] { owner->update(); });
+}
+
+QVariantAnimation* fader(OrbitItem* owner, int ms) {
+    return fader(owner, ms, [owner] { owner->invalidate(); });
 }
 
 void runTo(QVariantAnimation* animation, bool forward) {
@@ -157,14 +166,43 @@ void OrbitItem::place(const QRectF& place, double margin) {
     m_margin = margin;
     m_logical = place;
     setGeometry(place.adjusted(-margin, -margin, margin, margin).toAlignedRect());
+    invalidate();
+}
+
+void OrbitItem::invalidate() {
+    m_cache = QPixmap();
     update();
+}
+
+void OrbitItem::paintCached(QPainter& painter, const QRegion& region) {
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    if (m_cache.isNull() || m_cache.devicePixelRatioF() != dpr || m_cache.size() != size() * dpr) {
+        m_cache = QPixmap(size() * dpr);
+        m_cache.setDevicePixelRatio(dpr);
+        m_cache.fill(Qt::transparent);
+        QPainter p(&m_cache);
+        paintItem(p);
+    }
+    // One rectangle at a time: each is a straight copy, not a fill through a clip of many spans.
+    painter.save();
+    for (const QRect& rect : region) {
+        painter.setClipRect(rect);
+        painter.drawPixmap(QPointF(rect.topLeft()), m_cache,
+                           QRectF(rect.x() * dpr, rect.y() * dpr, rect.width() * dpr, rect.height() * dpr));
+    }
+    painter.restore();
+}
+
+void OrbitItem::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    paintCached(painter, event->region());
 }
 
 void OrbitItem::setEntryScale(double scale) {
     if (scale == m_entry) return;
     m_entry = scale;
     setAttribute(Qt::WA_TransparentForMouseEvents, scale <= 0);
-    update();
+    invalidate();
 }
 
 void OrbitItem::setTip(const QString& tip) {
@@ -233,7 +271,7 @@ CenterHero::CenterHero(const Summary& summary, double s, QWidget* parent)
     m_avatar->hide();
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
         m_avatarPicture = QPixmap();
-        update();
+        invalidate();
     });
     set(summary, s);
 }
@@ -247,13 +285,13 @@ void CenterHero::set(const Summary& summary, double s) {
     m_avatarPicture = QPixmap();
     setTip(summary.name);
     setAccessibleName(summary.name);
-    update();
+    invalidate();
 }
 
 void CenterHero::setOpacity(double opacity) {
     if (opacity == m_opacity) return;
     m_opacity = opacity;
-    update();
+    invalidate();
 }
 
 double CenterHero::face() const {
@@ -276,10 +314,9 @@ double CenterHero::heightFor(double s) const {
     return heroDisc(s) + 8 * s + 2 * 6 + 26;
 }
 
-void CenterHero::paintEvent(QPaintEvent*) {
+void CenterHero::paintItem(QPainter& p) {
     if (m_opacity <= 0) return;
     const KeltoTokens& t = tokens();
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(m_opacity);
     const QPointF c = circleCenter();
@@ -384,13 +421,13 @@ void Hub::set(const Area& area, double s) {
                .arg(area.sections.size()));
     setAccessibleName(area.title);
     setProperty("areaId", area.id);
-    update();
+    invalidate();
 }
 
 void Hub::setSelected(bool selected) {
     if (selected == m_selected) return;
     m_selected = selected;
-    update();
+    invalidate();
 }
 
 double Hub::heightFor(double s) const {
@@ -410,11 +447,10 @@ double Hub::circleRadius() const {
     return 31 * m_s * m_entry;
 }
 
-void Hub::paintEvent(QPaintEvent*) {
+void Hub::paintItem(QPainter& p) {
     if (m_entry <= 0) return;
     const KeltoTokens& t = tokens();
     const QColor c = m_area.color;
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF boxCenter(m_margin + m_logical.width() / 2, m_margin + m_logical.height() / 2);
     p.translate(boxCenter);
@@ -472,7 +508,7 @@ void Satellite::set(const Section& section, const QColor& color, double s) {
                .arg(section.title().toHtmlEscaped(), section.line().toHtmlEscaped()));
     setAccessibleName(section.title());
     setProperty("sectionId", section.id());
-    update();
+    invalidate();
 }
 
 double Satellite::hoverScale() const {
@@ -491,10 +527,9 @@ double Satellite::circleRadius() const {
     return 21 * m_s * m_entry * hoverScale();
 }
 
-void Satellite::paintEvent(QPaintEvent*) {
+void Satellite::paintItem(QPainter& p) {
     if (m_entry <= 0) return;
     const KeltoTokens& t = tokens();
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF center = circleCenter();
     const double scale = m_entry * hoverScale();
@@ -528,7 +563,7 @@ void Satellite::paintEvent(QPaintEvent*) {
     } else if (!has) {
         const QRectF mark(r + 2 - 12, -r - 2, 12, 12);
         p.drawPixmap(mark.toRect(), ui::iconPixmap(QStringLiteral("add_circle_outline"), t.textMuted, 12,
-                                                   devicePixelRatioF()));
+                                                   p.device()->devicePixelRatioF()));
     }
 }
 

@@ -22,7 +22,9 @@ bool areaNeedsYou(const Area& area);
 
 // A painted element of the orbit: round, tappable, with its own delayed tooltip (the toolkit's
 // tooltips share one global delay). The widget is larger than its logical place by `margin` on
-// every side so glows and corner marks are not cut.
+// every side so glows and corner marks are not cut. Its look is drawn once into a picture at the
+// screen's pixel density and copied from there: the backdrop's loop repaints the items it passes
+// under on every frame, and only a change of the item itself draws it again.
 class OrbitItem : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +46,17 @@ public:
     std::function<void(bool)> onHover;
     std::function<void()> onTap;
 
+    // Draws the item again at the next paint; every change of its look goes through here.
+    void invalidate();
+    // Copies `region` (item coordinates) of the item's picture onto `painter`, drawing the picture
+    // first when it is missing or made for another density.
+    void paintCached(QPainter& painter, const QRegion& region);
+    // Draws the whole item onto `painter`, in item coordinates.
+    virtual void paintItem(QPainter& painter) = 0;
+
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -59,6 +70,7 @@ protected:
 
 private:
     QTimer* m_tipTimer;
+    QPixmap m_cache;
     QString m_tip;
     bool m_hover = false;
     bool m_pressed = false;
@@ -78,8 +90,9 @@ public:
     double circleRadius() const override;
     double heightFor(double s) const;
 
+    void paintItem(QPainter& painter) override;
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void hoverChanged() override;
 
 private:
@@ -103,9 +116,7 @@ public:
     double circleRadius() const override;
     // Height of the whole hub: circle, gap and the two label lines.
     double heightFor(double s) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintItem(QPainter& painter) override;
 
 private:
     Area m_area;
@@ -124,8 +135,9 @@ public:
     QPointF circleCenter() const override;
     double circleRadius() const override;
 
+    void paintItem(QPainter& painter) override;
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void hoverChanged() override;
 
 private:

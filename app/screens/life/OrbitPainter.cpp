@@ -103,12 +103,15 @@ std::shared_ptr<const CometTrack> makeTrack(const OrbitScene& scene, double dpr)
     QImage mask(box.size(), QImage::Format_Alpha8);
     mask.fill(0);
     {
+        // Stroked in logical units on a picture of the frame's density, as the frame's own
+        // strokes are, so that the comet lies where they would at any density.
+        mask.setDevicePixelRatio(dpr);
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(-box.topLeft());
+        p.translate(-QPointF(box.topLeft()) / dpr);
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Qt::black, 2 * dpr));
-        p.drawEllipse(c, rx, ry);
+        p.setPen(QPen(Qt::black, 2));
+        p.drawEllipse(scene.center, hubOrbit * scene.unitX, hubOrbit * scene.unitY);
     }
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* line = mask.constScanLine(y);
@@ -199,9 +202,10 @@ Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
         for (auto it = first; it != track.dots.end() && it->angle <= to; ++it)
             light(*it);
     };
-    // The lit angles, tail to head and a little past, may wrap around ±π.
+    // The lit angles, from a little before the tail to the head, may wrap around ±π; past the
+    // head only the round cap below is lit, at any pixel density.
     double from = tail - cap;
-    double to = from + sweep + 2 * cap;
+    double to = from + sweep + cap;
     while (from < -M_PI) {
         from += 2 * M_PI;
         to += 2 * M_PI;
@@ -233,43 +237,30 @@ Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
     return sprite;
 }
 
-bool emphasised(const OrbitScene& scene, const QString& id) {
-    return !scene.selected || *scene.selected == id || scene.hovered == id;
-}
-
-double pulseScale(const OrbitScene& scene) {
-    return std::clamp(scene.scale, 0.8, 1.2);
-}
-
 void spokes(QPainter& p, const OrbitScene& scene) {
     if (scene.progress <= 0) return;
-    const double k3 = pulseScale(scene);
     for (const HubPos& hub : scene.hubs) {
-        const QString& id = hub.area.id;
-        const bool strong = emphasised(scene, id);
+        const SpokeStyle style = spokeStyle(scene, hub.area.id);
         const QPointF end = lerp(scene.center, hub.pos, scene.progress);
         QLinearGradient gradient(scene.center, end);
-        gradient.setColorAt(0, at(scene.tokens.accent, strong ? 0.55 : 0.15));
-        gradient.setColorAt(1, at(hub.area.color, strong ? 0.8 : 0.2));
-        const double width = scene.selected == id ? 2.4 * k3 : 1.4 * k3;
-        p.setPen(QPen(QBrush(gradient), width, Qt::SolidLine, Qt::RoundCap));
+        gradient.setColorAt(0, at(scene.tokens.accent, style.centreOpacity));
+        gradient.setColorAt(1, at(hub.area.color, style.hubOpacity));
+        p.setPen(QPen(QBrush(gradient), style.width, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(scene.center, end);
     }
 }
 
 // Calls `each(position, radius, opacity, colour)` for every pulse dot on the spokes at phase v.
 template <typename Each> void forEachPulse(const OrbitScene& scene, double v, Each each) {
-    if (scene.progress < 1) return;
-    const double radius = 2.4 * pulseScale(scene);
+    const double radius = pulseRadius(scene);
     const int count = int(scene.hubs.size());
     for (int i = 0; i < count; ++i) {
         const HubPos& hub = scene.hubs[i];
-        if (hub.area.lit() <= 0) continue;
-        const bool strong = emphasised(scene, hub.area.id);
+        const double peak = pulsePeak(scene, hub.area);
+        if (peak <= 0) continue;
         for (int j = 0; j < 2; ++j) {
             const double u = fraction(1.6 * v + double(i) / count + 0.5 * j);
-            each(lerp(hub.pos, scene.center, u), radius, (strong ? 0.9 : 0.3) * std::sin(u * M_PI),
-                 hub.area.color);
+            each(lerp(hub.pos, scene.center, u), radius, peak * std::sin(u * M_PI), hub.area.color);
         }
     }
 }
@@ -285,10 +276,7 @@ void pulses(QPainter& p, const OrbitScene& scene, double v) {
 void links(QPainter& p, const OrbitScene& scene) {
     if (scene.progress <= 0) return;
     for (const SatPos& sat : scene.satellites) {
-        const bool matches = !scene.selected || *scene.selected == sat.areaId;
-        double opacity = (sat.section.has() ? 0.45 : 0.16) * (matches ? 1 : 0.35);
-        if (scene.hovered == sat.section.id()) opacity += 0.4;
-        p.setPen(QPen(at(sat.color, opacity), 1));
+        p.setPen(QPen(at(sat.color, linkOpacity(scene, sat)), 1));
         p.drawLine(sat.hub, lerp(sat.hub, sat.pos, scene.progress));
     }
 }
@@ -384,6 +372,41 @@ void lay(QPainter& p, const std::vector<Sprite>& sprites, const QRegion& within,
 
 } // namespace
 
+namespace {
+
+// The line widths follow the orbit's scale within 0.8 … 1.2.
+double lineScale(const OrbitScene& scene) {
+    return std::clamp(scene.scale, 0.8, 1.2);
+}
+
+// Every spoke is bright until an area is picked; then the picked one and the one under the pointer.
+bool bright(const OrbitScene& scene, const QString& areaId) {
+    return !scene.selected || *scene.selected == areaId || scene.hovered == areaId;
+}
+
+} // namespace
+
+SpokeStyle spokeStyle(const OrbitScene& scene, const QString& areaId) {
+    const bool strong = bright(scene, areaId);
+    return {(scene.selected == areaId ? 2.4 : 1.4) * lineScale(scene), strong ? 0.55 : 0.15,
+            strong ? 0.8 : 0.2};
+}
+
+double linkOpacity(const OrbitScene& scene, const SatPos& satellite) {
+    const bool matches = !scene.selected || *scene.selected == satellite.areaId;
+    const double opacity = (satellite.section.has() ? 0.45 : 0.16) * (matches ? 1 : 0.35);
+    return scene.hovered == satellite.section.id() ? opacity + 0.4 : opacity;
+}
+
+double pulsePeak(const OrbitScene& scene, const Area& area) {
+    if (scene.progress < 1 || area.lit() <= 0) return 0;
+    return bright(scene, area.id) ? 0.9 : 0.3;
+}
+
+double pulseRadius(const OrbitScene& scene) {
+    return 2.4 * lineScale(scene);
+}
+
 double glowOpacity(const QColor& background) {
     const QColor c = background.toRgb();
     const double luminance =
@@ -412,7 +435,14 @@ void paintMoving(QPainter& painter, const OrbitScene& scene, double v, const QRe
 }
 
 QRegion movingRegion(const OrbitScene& scene, double v) {
-    QRegion region = cometArc(scene, v).boundingRect().toAlignedRect().adjusted(-3, -3, 3, 3);
+    // The comet in short pieces: the box of its whole arc is mostly empty.
+    QRegion region;
+    const QPolygonF arc = cometArc(scene, v);
+    const int piece = 4;
+    for (int i = 0; i + 1 < arc.size(); i += piece) {
+        const QPolygonF part = arc.mid(i, piece + 1);
+        region += part.boundingRect().toAlignedRect().adjusted(-3, -3, 3, 3);
+    }
     forEachPulse(scene, v, [&region](QPointF pos, double radius, double, const QColor&) {
         region += around(pos, radius + 1);
     });
@@ -467,27 +497,31 @@ void OrbitPainter::resetPaintTimes() {
     m_worstNanos = 0;
 }
 
-void OrbitPainter::paintEvent(QPaintEvent* event) {
-    QElapsedTimer timer;
-    timer.start();
-    const qreal dpr = devicePixelRatioF();
-    if (m_still.isNull() || m_still.size() != size() * dpr) {
+void OrbitPainter::paintFrame(QPainter& painter, const QRegion& region) {
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    if (m_still.isNull() || m_still.devicePixelRatioF() != dpr || m_still.size() != size() * dpr) {
         m_still = QPixmap(size() * dpr);
         m_still.setDevicePixelRatio(dpr);
         m_still.fill(Qt::transparent);
         QPainter still(&m_still);
         paintStill(still, m_scene);
     }
-    QPainter painter(this);
     // One rectangle at a time: the picture is copied across instead of filled span by span.
-    const QRegion& region = event->region();
+    painter.save();
     for (const QRect& rect : region) {
         painter.setClipRect(rect);
         painter.drawPixmap(QPointF(rect.topLeft()), m_still,
                            QRectF(rect.x() * dpr, rect.y() * dpr, rect.width() * dpr, rect.height() * dpr));
     }
-    painter.setClipping(false);
+    painter.restore();
     paintMoving(painter, m_scene, m_phase, region.rectCount() > 1 ? region : QRegion());
+}
+
+void OrbitPainter::paintEvent(QPaintEvent* event) {
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(this);
+    paintFrame(painter, event->region());
     painter.end();
     const qint64 spent = timer.nsecsElapsed();
     ++m_paints;

@@ -46,6 +46,21 @@ struct OrbitScene {
     mutable std::shared_ptr<const CometTrack> track;
 };
 
+// How a hub's spoke is drawn: its width, and its opacity at the centre end and at the hub end.
+struct SpokeStyle {
+    double width = 0;
+    double centreOpacity = 0;
+    double hubOpacity = 0;
+};
+SpokeStyle spokeStyle(const OrbitScene& scene, const QString& areaId);
+// The opacity of a satellite's link to its hub: fainter without data and outside the picked area,
+// brighter under the pointer.
+double linkOpacity(const OrbitScene& scene, const SatPos& satellite);
+// The opacity at the middle of its way of a pulse on the area's spoke; 0 when the area has none
+// (no section with data, or the entry still playing).
+double pulsePeak(const OrbitScene& scene, const Area& area);
+double pulseRadius(const OrbitScene& scene);
+
 // The peak opacity of the glow: stronger on a dark background.
 double glowOpacity(const QColor& background);
 // Draws the backdrop at loop phase `v` (0…1): glow, orbits, spokes and links, then the comet,
@@ -78,6 +93,9 @@ public:
     qint64 paintNanos() const { return m_paintNanos; }
     qint64 worstPaintNanos() const { return m_worstNanos; }
     void resetPaintTimes();
+    // Draws `region` (widget coordinates) of the frame onto `painter`: the still layer from its
+    // picture, made at the painter's pixel density when missing, and the moving parts over it.
+    void paintFrame(QPainter& painter, const QRegion& region);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
