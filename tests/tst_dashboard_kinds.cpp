@@ -14,6 +14,7 @@
 #include "screens/dashboards/SourceBanner.h"
 #include "screens/dashboards/ToneChip.h"
 #include "screens/dashboards/WeekdayBars.h"
+#include "support/FixedClock.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
@@ -403,6 +404,7 @@ private Q_SLOTS:
     }
 
     void reorderAsksAndShops() {
+        const FixedClock clock;
         QStringList asked;
         const Json p = payload(R"({"items":[{"name":"Atta","days_left":4,"every_days":14,"confidence":"low"}],
             "merchants":[{"merchant":"BigBasket","next_on":"2026-03-16","every_days":1,"avg_paise":125000,

@@ -3,6 +3,7 @@
 #include "screens/dashboards/DashboardScreen.h"
 #include "screens/dashboards/SectionFrames.h"
 #include "screens/topbar/DashboardsMenu.h"
+#include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
 #include "support/StateSetup.h"
@@ -236,6 +237,12 @@ private Q_SLOTS:
                                                                << "Mar 6";
         QTest::newRow("plain date") << "2026-03-05"
                                     << "Mar 5";
+        QTest::newRow("another year names it") << "2027-01-02"
+                                               << "Jan 2, 2027";
+        QTest::newRow("300 years ahead") << "2326-12-16T10:00:00Z"
+                                         << "Dec 16, 2326";
+        QTest::newRow("300 years behind") << "1726-12-16"
+                                          << "Dec 16, 1726";
         QTest::newRow("not a date") << "next Friday"
                                     << "";
         QTest::newRow("impossible day") << "2026-02-30"
@@ -246,6 +253,7 @@ private Q_SLOTS:
     void dueDate() {
         QFETCH(QString, due);
         QFETCH(QString, shown);
+        const FixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
         QCOMPARE(DashboardScreen::dueText(due), shown);
     }
 

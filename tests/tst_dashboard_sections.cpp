@@ -99,7 +99,10 @@ private Q_SLOTS:
         QCOMPARE(plural(1, QStringLiteral("order")), QStringLiteral("1 order"));
         QCOMPARE(plural(0, QStringLiteral("order")), QStringLiteral("0 orders"));
         QCOMPARE(plural(2, QStringLiteral("order")), QStringLiteral("2 orders"));
-        QCOMPARE(shortDate(QStringLiteral("2025-01-05")), QStringLiteral("5 Jan"));
+        // Dates of the clock's year go without it.
+        const FixedClock clock;
+        QCOMPARE(shortDate(QStringLiteral("2025-01-05")), QStringLiteral("5 Jan 2025"));
+        QCOMPARE(shortDate(QStringLiteral("2026-01-05")), QStringLiteral("5 Jan"));
         QCOMPARE(shortDate(QStringLiteral("soon")), QStringLiteral("soon"));
         const Json day("2026-03-16");
         QCOMPARE(dayDate(&day), QStringLiteral("Mon 16 Mar"));

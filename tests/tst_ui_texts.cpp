@@ -1,21 +1,27 @@
 #include "base/LocalZone.h"
+#include "support/FixedClock.h"
 #include "support/TestCase.h"
 #include "ui/Texts.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <ctime>
 #include <stdexcept>
 
 class TstUiTexts : public TestCase {
     Q_OBJECT
+    std::unique_ptr<FixedClock> m_clock;
+
 private Q_SLOTS:
     void initTestCase() {
         // A system that is neither in US English nor on UTC: the texts must not follow either.
         qputenv("TZ", "Asia/Kolkata");
         tzset();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        // The texts name the year of a day outside the clock's year.
+        m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
     }
 
     void valueText_data() {
@@ -185,11 +191,32 @@ private Q_SLOTS:
                                    << "3:07 PM"
                                    << "Thu 5 Mar"
                                    << "5 Mar";
-        QTest::newRow("crosses midnight")
-            << QDateTime(QDate(2026, 12, 31), QTime(18, 45), Qt::UTC) << "Jan 1 12:15 AM"
+        QTest::newRow("crosses midnight into next year")
+            << QDateTime(QDate(2026, 12, 31), QTime(18, 45), Qt::UTC) << "Jan 1, 2027 12:15 AM"
             << "12:15 AM"
-            << "Fri 1 Jan"
-            << "1 Jan";
+            << "Fri 1 Jan 2027"
+            << "1 Jan 2027";
+        QTest::newRow("last moment of the year")
+            << QDateTime(QDate(2026, 12, 31), QTime(18, 29), Qt::UTC) << "Dec 31 11:59 PM"
+            << "11:59 PM"
+            << "Thu 31 Dec"
+            << "31 Dec";
+        QTest::newRow("last year") << QDateTime(QDate(2025, 12, 16), QTime(6, 30), Qt::UTC)
+                                   << "Dec 16, 2025 12:00 PM"
+                                   << "12:00 PM"
+                                   << "Tue 16 Dec 2025"
+                                   << "16 Dec 2025";
+        // Far years are given in local time: the zone's offset then was not today's.
+        QTest::newRow("300 years ahead")
+            << QDateTime(QDate(2326, 12, 16), QTime(12, 0)) << "Dec 16, 2326 12:00 PM"
+            << "12:00 PM"
+            << "Thu 16 Dec 2326"
+            << "16 Dec 2326";
+        QTest::newRow("300 years behind")
+            << QDateTime(QDate(1726, 12, 16), QTime(12, 0)) << "Dec 16, 1726 12:00 PM"
+            << "12:00 PM"
+            << "Mon 16 Dec 1726"
+            << "16 Dec 1726";
         QTest::newRow("noon") << QDateTime(QDate(2026, 9, 14), QTime(6, 30), Qt::UTC) << "Sep 14 12:00 PM"
                               << "12:00 PM"
                               << "Mon 14 Sep"
@@ -205,7 +232,15 @@ private Q_SLOTS:
         QCOMPARE(ui::timeText(time), time12);
         QCOMPARE(ui::weekdayDayMonthText(time), weekday);
         QCOMPARE(ui::dayMonthText(time), dayMonth);
-        QCOMPARE(ui::monthDayText(time), dateTime.section(QLatin1Char(' '), 0, 1));
+        // The month and day, with ", year" when there is one.
+        const QString monthDay =
+            dateTime.left(dateTime.indexOf(QRegularExpression(QStringLiteral(" \\d+:"))));
+        QCOMPARE(ui::monthDayText(time), monthDay);
+        // A day as written gives the same texts as its moment.
+        const QDate day = time.toLocalTime().date();
+        QCOMPARE(ui::weekdayDayMonthText(day), weekday);
+        QCOMPARE(ui::dayMonthText(day), dayMonth);
+        QCOMPARE(ui::monthDayText(day), monthDay);
     }
 
     void isoDateTimeText_data() {
@@ -251,7 +286,7 @@ private Q_SLOTS:
         tzset();
         localzone::pin();
         QCOMPARE(qgetenv("TZ"), QByteArray("Asia/Kolkata"));
-        QCOMPARE(ui::dateTimeText(moment), QStringLiteral("Dec 6 11:16 AM"));
+        QCOMPARE(ui::dateTimeText(moment), QStringLiteral("Dec 6, 2025 11:16 AM"));
     }
 };
 

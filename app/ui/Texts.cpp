@@ -1,5 +1,6 @@
 #include "ui/Texts.h"
 
+#include "base/Clock.h"
 #include "base/UrlJoin.h"
 
 #include <QLocale>
@@ -14,9 +15,25 @@ const QLocale& usEnglish() {
     return locale;
 }
 
+bool thisYear(const QDate& day) {
+    return day.year() == Clock::now().toLocalTime().date().year();
+}
+
 QString localText(const QDateTime& time, const QString& format) {
     if (!time.isValid()) return {};
     return usEnglish().toString(time.toLocalTime(), format);
+}
+
+// `format` for a day of this year, `withYear` for any other.
+QString localText(const QDateTime& time, const QString& format, const QString& withYear) {
+    if (!time.isValid()) return {};
+    const QDateTime local = time.toLocalTime();
+    return usEnglish().toString(local, thisYear(local.date()) ? format : withYear);
+}
+
+QString dayText(const QDate& day, const QString& format, const QString& withYear) {
+    if (!day.isValid()) return {};
+    return usEnglish().toString(day, thisYear(day) ? format : withYear);
 }
 
 } // namespace
@@ -82,7 +99,7 @@ QUrl resolveFileUrl(const Json& value, const QUrl& base) {
 
 QString dateTimeText(const QDateTime& time) {
     // One conversion and one pass: lists format thousands of these.
-    return localText(time, QStringLiteral("MMM d h:mm AP"));
+    return localText(time, QStringLiteral("MMM d h:mm AP"), QStringLiteral("MMM d, yyyy h:mm AP"));
 }
 
 QString timeText(const QDateTime& time) {
@@ -90,15 +107,27 @@ QString timeText(const QDateTime& time) {
 }
 
 QString monthDayText(const QDateTime& time) {
-    return localText(time, QStringLiteral("MMM d"));
+    return localText(time, QStringLiteral("MMM d"), QStringLiteral("MMM d, yyyy"));
 }
 
 QString dayMonthText(const QDateTime& time) {
-    return localText(time, QStringLiteral("d MMM"));
+    return localText(time, QStringLiteral("d MMM"), QStringLiteral("d MMM yyyy"));
 }
 
 QString weekdayDayMonthText(const QDateTime& time) {
-    return localText(time, QStringLiteral("ddd d MMM"));
+    return localText(time, QStringLiteral("ddd d MMM"), QStringLiteral("ddd d MMM yyyy"));
+}
+
+QString monthDayText(const QDate& day) {
+    return dayText(day, QStringLiteral("MMM d"), QStringLiteral("MMM d, yyyy"));
+}
+
+QString dayMonthText(const QDate& day) {
+    return dayText(day, QStringLiteral("d MMM"), QStringLiteral("d MMM yyyy"));
+}
+
+QString weekdayDayMonthText(const QDate& day) {
+    return dayText(day, QStringLiteral("ddd d MMM"), QStringLiteral("ddd d MMM yyyy"));
 }
 
 QString isoDateTimeText(const QString& iso) {

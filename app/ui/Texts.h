@@ -33,12 +33,18 @@ QString fileSizeText(const Json& value);
 QUrl resolveFileUrl(const QString& raw, const QUrl& base);
 QUrl resolveFileUrl(const Json& value, const QUrl& base);
 
-// Local date and time texts in US English whatever the system locale, as the views show them.
+// Local date and time texts in US English whatever the system locale, as the views show them. A
+// day outside the current year (of the clock) names its year: "Mar 5, 2027 3:07 PM", "Mar 5,
+// 2027", "5 Mar 2027", "Thu 5 Mar 2027".
 QString dateTimeText(const QDateTime& time);        // "Mar 5 3:07 PM"
 QString timeText(const QDateTime& time);            // "3:07 PM"
 QString monthDayText(const QDateTime& time);        // "Mar 5"
 QString dayMonthText(const QDateTime& time);        // "5 Mar"
 QString weekdayDayMonthText(const QDateTime& time); // "Thu 5 Mar"
+// The same for a day as written (no zone moves it).
+QString monthDayText(const QDate& day);
+QString dayMonthText(const QDate& day);
+QString weekdayDayMonthText(const QDate& day);
 // An ISO 8601 date-time text as dateTimeText; empty when it does not parse.
 QString isoDateTimeText(const QString& iso);
 

@@ -13,11 +13,11 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
+#include "ui/Texts.h"
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -560,7 +560,7 @@ QString DashboardScreen::dueText(const QString& due) {
     const auto match = day.match(due);
     if (!match.hasMatch() || !json::parseIsoDate(due)) return {};
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    return QLocale().toString(date, QStringLiteral("MMM d"));
+    return ui::monthDayText(date);
 }
 
 void DashboardScreen::pullToReload() {

@@ -3,7 +3,6 @@
 #include "base/Clock.h"
 #include "ui/Texts.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -19,11 +18,10 @@ const QStringList& monthNames() {
 }
 
 // A date-only text or a date-time, formatted as it was written (a date is never moved by the
-// time zone).
-QString formatDate(const QString& text, const QString& pattern) {
+// time zone); a text that is no date is kept.
+QString formatDate(const QString& text, QString (*format)(const QDate&)) {
     const auto parsed = json::parseIsoDate(text.trimmed());
-    if (!parsed) return text;
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(parsed->date(), pattern);
+    return parsed ? format(parsed->date()) : text;
 }
 
 } // namespace
@@ -133,11 +131,11 @@ QString agoText(const QDateTime& moment) {
 }
 
 QString shortDate(const QString& text) {
-    return formatDate(text, QStringLiteral("d MMM"));
+    return formatDate(text, ui::dayMonthText);
 }
 
 QString dayDate(const Json* value) {
-    return formatDate(readText(value), QStringLiteral("ddd d MMM"));
+    return formatDate(readText(value), ui::weekdayDayMonthText);
 }
 
 DueTone dueTone(qint64 daysLeft) {
