@@ -11,18 +11,24 @@
 #include "screens/updates/UpdateBanner.h"
 #include "screens/updates/UpdateGate.h"
 #include "state/AppState.h"
+#include "support/EveryScreen.h"
+#include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateSetup.h"
+#include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
 #include "ui/InertText.h"
 #include "ui/NoticeHost.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <functional>
 #include <sys/inotify.h>
@@ -134,6 +140,53 @@ QList<std::pair<QString, Factory>> views() {
     return all;
 }
 
+// Where the every-screen check puts the service's texts: in every string of every answer, or only
+// in the strings that read as texts (so the kinds, states and dates that pick what a screen
+// builds stay as the service sends them).
+enum class Spread { everyString, textsOnly };
+
+bool readsAsText(const std::string& value) {
+    if (value.empty() || std::isdigit(static_cast<unsigned char>(value.front()))) return false;
+    if (value.rfind("http", 0) == 0 || value.front() == '/') return false;
+    return std::any_of(value.begin(), value.end(), [](char c) { return c == ' ' || std::isupper(uchar(c)); });
+}
+
+Json spreadText(const Json& value, const QString& text, Spread spread) {
+    if (value.is_string())
+        return spread == Spread::everyString || readsAsText(value.get<std::string>())
+                   ? Json(text.toStdString())
+                   : value;
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json& entry : value)
+            out.push_back(spreadText(entry, text, spread));
+        return out;
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[it.key()] = spreadText(it.value(), text, spread);
+        return out;
+    }
+    return value;
+}
+
+// The demo's answers to every endpoint, each text replaced by `text`. Streams and generated
+// answers are left out: the conversation's own checks cover them.
+QByteArray hostileRoutes(const QString& text, Spread spread) {
+    QFile file(qEnvironmentVariable("MORVIK_SOURCE_DIR") +
+               QStringLiteral("/tests/fakeservice/demo-routes.json"));
+    if (!file.open(QIODevice::ReadOnly)) return "[]";
+    Json out = Json::array();
+    for (Json route : json::parse(file.readAll())) {
+        if (route.contains("generated") || route.contains("pieces")) continue;
+        if (route.contains("body") && !route["body"].is_string())
+            route["body"] = spreadText(route["body"], text, spread);
+        out.push_back(route);
+    }
+    return QByteArray::fromStdString(out.dump());
+}
+
 } // namespace
 
 class TestHostileTexts : public TestCase {
@@ -145,6 +198,14 @@ class TestHostileTexts : public TestCase {
     std::unique_ptr<AppState> m_state;
 
     // Markup naming the probe picture in every way a rich text reader would fetch it.
+    static constexpr const char* canary = "<b>canary</b>";
+
+    // The canary first, so a cut text keeps it, then the probe picture named two ways.
+    QString hostileText() const {
+        return QStringLiteral("%1<img src=\"%2\"> notes <img src=\"file://%2\" width=\"40\" height=\"40\">")
+            .arg(QLatin1String(canary), m_probe);
+    }
+
     QString hostile() const {
         return QStringLiteral(
                    "Trip <b>notes</b><img src=\"file://%1\"><img src=\"%1\" width=\"40\" height=\"40\">"
@@ -187,6 +248,50 @@ class TestHostileTexts : public TestCase {
         QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
     }
 
+    // The widgets of every shown window that read a service text as markup: a label or tooltip
+    // whose text resolves to rich text with the canary's tags inside, or a text view whose
+    // document drew them.
+    static QStringList markupReaders() {
+        const auto readsMarkup = [](const QString& text, Qt::TextFormat format) {
+            if (!text.contains(QLatin1String("canary"))) return false;
+            if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+                return false;
+            ui::InertDocument doc;
+            if (format == Qt::MarkdownText)
+                doc.setMarkdown(text);
+            else
+                doc.setHtml(text);
+            return !doc.toPlainText().contains(QLatin1String(canary));
+        };
+        const auto where = [](const QWidget* widget) {
+            QStringList path;
+            for (const QObject* at = widget; at; at = at->parent())
+                if (!at->objectName().isEmpty()) path.prepend(at->objectName());
+            return QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') +
+                   path.join(QLatin1Char('/'));
+        };
+        QStringList found;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            QList<QWidget*> widgets = top->findChildren<QWidget*>();
+            widgets.prepend(top);
+            for (QWidget* widget : widgets) {
+                if (auto* label = qobject_cast<QLabel*>(widget);
+                    label && readsMarkup(label->text(), label->textFormat()))
+                    found << where(label);
+                if (auto* edit = qobject_cast<QTextEdit*>(widget)) {
+                    const QString shown = edit->document()->toPlainText();
+                    if (shown.contains(QLatin1String("canary")) && !shown.contains(QLatin1String(canary)))
+                        found << where(edit);
+                }
+                if (readsMarkup(widget->toolTip(), Qt::AutoText))
+                    found << where(widget) + QStringLiteral(" (tooltip)");
+            }
+        }
+        found.removeDuplicates();
+        return found;
+    }
+
     // Whether a label's text, read as the markup it is shown as, holds a picture.
     static bool namesPicture(const QString& text, Qt::TextFormat format) {
         ui::InertDocument doc;
@@ -203,6 +308,8 @@ class TestHostileTexts : public TestCase {
 private Q_SLOTS:
     void initTestCase() {
         qputenv("MORVIK_TEST_MODE", "1");
+        allowOffscreenWindowLimits();
+        allowOffscreenPopups();
         QVERIFY(m_dir.isValid());
         m_probe = m_dir.filePath(QStringLiteral("probe.png"));
         QImage picture(8, 8, QImage::Format_RGB32);
@@ -242,6 +349,60 @@ private Q_SLOTS:
         QFETCH(QString, view);
         for (const auto& [name, make] : views())
             if (name == view) showAndCheck(make(*m_state, hostile()));
+    }
+
+    // Every screen, settings section and dialog, filled from a service whose every answer carries
+    // markup in its texts: no label, tooltip or text view reads it, and no file is opened.
+    void everyScreenShowsServiceTextsAsText_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<int>("spread");
+        for (const auto& [name, open] : everyScreen()) {
+            QTest::newRow(qPrintable(name + QStringLiteral(", every string")))
+                << name << int(Spread::everyString);
+            QTest::newRow(qPrintable(name + QStringLiteral(", texts"))) << name << int(Spread::textsOnly);
+        }
+    }
+
+    void everyScreenShowsServiceTextsAsText() {
+        QFETCH(QString, screen);
+        QFETCH(int, spread);
+        StateTestBed bed;
+        QVERIFY(bed.start());
+        // Ids become texts too: what the demo does not know is a quiet 404.
+        bed.service->setStrict(false);
+        QString error;
+        QVERIFY2(bed.service->loadRoutes(hostileRoutes(hostileText(), Spread(spread)), &error),
+                 qPrintable(error));
+        int answered = 0;
+        connect(bed.service.get(), &FakeService::replyFinished, this, [&answered] { ++answered; });
+        // Waits until every request is answered and the screen has asked nothing more for a while.
+        const auto settle = [&bed, &answered] {
+            for (int quiet = 0, round = 0; quiet < 5 && round < 500; ++round) {
+                const qsizetype asked = bed.service->requests().size();
+                QTest::qWait(20);
+                quiet = bed.service->requests().size() == asked && answered >= asked ? quiet + 1 : 0;
+            }
+        };
+        AppState& state = *bed.makeState();
+        state.refreshAll();
+        settle();
+        if (!state.threads().isEmpty()) state.openThread(state.threads().front());
+        settle();
+        {
+            PageWindow window({1200, 900});
+            QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+            for (const auto& [name, open] : everyScreen())
+                if (name == screen) open(window.home, state);
+            settle();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible()) (void)top->grab();
+            const QStringList readers = markupReaders();
+            QVERIFY2(readers.isEmpty(), qPrintable(readers.join(QStringLiteral("\n"))));
+            const QStringList files = opened();
+            QVERIFY2(files.isEmpty(), qPrintable(files.join(QLatin1Char(' '))));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bed.stop();
     }
 
     // Documents the app lays out itself refuse every resource, whatever the address looks like.

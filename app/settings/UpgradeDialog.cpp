@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/WhileShown.h"
@@ -108,7 +109,7 @@ protected:
 
 private:
     QLabel* label(const QString& text, const QFont& font, const QString& name) {
-        auto* l = new QLabel(text, this);
+        auto* l = new ui::PlainLabel(text, this);
         l->setObjectName(name);
         l->setFont(font);
         l->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/TextColor.h"
 #include "ui/WrapLayout.h"
 
@@ -115,7 +116,7 @@ void SourceBanner::rebuild() {
     if (dense && !m_model.note.isEmpty()) {
         QLabel* info = iconLabel(QStringLiteral("info_outline"), t.textMuted, 16, m_card);
         info->setObjectName(QStringLiteral("source-note-icon"));
-        info->setToolTip(m_model.note);
+        info->setToolTip(ui::plainTip(m_model.note));
         run->addWidget(info);
     }
     if (!m_model.morePrompt.isEmpty()) {

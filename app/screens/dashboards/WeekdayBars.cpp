@@ -2,6 +2,8 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/InertText.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 
 #include <QHBoxLayout>
@@ -97,7 +99,7 @@ void WeekdayBars::rebuild() {
         const bool lit = i == m_data.highlight;
         auto* column = new QWidget(this);
         column->setObjectName(QStringLiteral("weekday_%1").arg(i));
-        column->setToolTip(tooltipFor(m_data, i));
+        column->setToolTip(ui::plainTip(tooltipFor(m_data, i)));
         auto* stack = new QVBoxLayout(column);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
@@ -112,7 +114,7 @@ void WeekdayBars::rebuild() {
         stack->addSpacing(4);
         stack->addWidget(new Bar(lit, heights[i], column));
         stack->addSpacing(6);
-        auto* label = new QLabel(m_data.labels[i], column);
+        auto* label = new ui::PlainLabel(m_data.labels[i], column);
         label->setObjectName(QStringLiteral("label"));
         label->setFont(ui::textFont(11, lit ? QFont::Bold : QFont::Medium));
         label->setAlignment(Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 
 #include <QHBoxLayout>
@@ -42,7 +43,7 @@ public:
             row->addWidget(picture);
             row->addSpacing(10);
         }
-        auto* text = new QLabel(label, this);
+        auto* text = new ui::PlainLabel(label, this);
         text->setFont(ui::textFont(15));
         ui::setTextColor(text, t.text);
         row->addWidget(text, 1);
@@ -86,7 +87,7 @@ SDropdown::SDropdown(const QString& current, Options options, std::function<void
     , m_change(std::move(change))
     , m_lead(std::move(lead))
     , m_leadView(new QLabel(this))
-    , m_label(new QLabel(this))
+    , m_label(new ui::PlainLabel(this))
     , m_chevron(new QLabel(this)) {
     setObjectName(QStringLiteral("sDropdown"));
     setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 
 #include <QLabel>
@@ -16,8 +17,8 @@ constexpr int gapBelow = 8;
 
 SHeader::SHeader(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
     : QWidget(parent)
-    , m_title(new QLabel(title, this))
-    , m_subtitle(new QLabel(this)) {
+    , m_title(new ui::PlainLabel(title, this))
+    , m_subtitle(new ui::PlainLabel(this)) {
     setObjectName(QStringLiteral("sHeader"));
     m_title->setObjectName(QStringLiteral("sHeaderTitle"));
     m_title->setFont(ui::textFont(22, QFont::DemiBold));

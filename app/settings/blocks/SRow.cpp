@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 
 #include <QHBoxLayout>
@@ -21,8 +22,8 @@ SRow::SRow(Parts parts, QWidget* parent)
     : QWidget(parent)
     , m_divider(parts.divider)
     , m_hasTrailing(parts.trailing != nullptr)
-    , m_title(new QLabel(parts.title, this))
-    , m_subtitle(new QLabel(this))
+    , m_title(new ui::PlainLabel(parts.title, this))
+    , m_subtitle(new ui::PlainLabel(this))
     , m_chevron(new QLabel(this)) {
     setObjectName(QStringLiteral("sRow"));
     auto* line = new QHBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 
 #include <QLabel>
@@ -9,8 +10,8 @@
 
 SSubHeader::SSubHeader(const QString& title, const std::optional<QString>& subtitle, QWidget* parent)
     : QWidget(parent)
-    , m_title(new QLabel(title, this))
-    , m_subtitle(new QLabel(this)) {
+    , m_title(new ui::PlainLabel(title, this))
+    , m_subtitle(new ui::PlainLabel(this)) {
     setObjectName(QStringLiteral("sSubHeader"));
     m_title->setObjectName(QStringLiteral("sSubHeaderTitle"));
     m_title->setFont(ui::textFont(17, QFont::DemiBold));

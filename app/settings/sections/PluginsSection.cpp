@@ -13,6 +13,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/Tint.h"
@@ -106,7 +107,7 @@ public:
         setWindowTitle(title);
         setModal(true);
         setFixedWidth(width);
-        auto* heading = new QLabel(title, this);
+        auto* heading = new ui::PlainLabel(title, this);
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(24, 22, 24, 20);
@@ -136,7 +137,7 @@ public:
     }
 
     void addField(const QString& label, QLineEdit* field) {
-        auto* text = new QLabel(label, this);
+        auto* text = new ui::PlainLabel(label, this);
         text->setFont(ui::textFont(13));
         m_labels << text;
         field->setParent(this);
@@ -234,7 +235,7 @@ public:
         auto* modeLine = new QHBoxLayout(mode);
         modeLine->setContentsMargins(0, 0, 0, 0);
         modeLine->setSpacing(4);
-        m_mode = new QLabel(mode);
+        m_mode = new ui::PlainLabel(mode);
         m_mode->setObjectName(QStringLiteral("pluginsModeLabel"));
         m_mode->setFont(ui::textFont(14));
         modeLine->addWidget(m_mode);
