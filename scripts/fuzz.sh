@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-# fuzz_cards and fuzz_markdown build the whole view library with clang, so they run only when named.
+# fuzz_cards, fuzz_markdown and fuzz_screens build the whole view library with clang, so they run
+# only when named (the hostile-texts test opens every screen in every test run).
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_sse fuzz_json fuzz_apply)
 
 bash scripts/install-deps.sh
