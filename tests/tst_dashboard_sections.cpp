@@ -242,7 +242,8 @@ private Q_SLOTS:
             << QByteArray(R"({"mailboxes":[{"email":"rahul.verma@example.in"},{"email":""}],"months":3,
                            "from":"2025-01-05","to":"2025-04-02","purchases":12,
                            "last_synced_at":"2026-03-14T07:30:00"})")
-            << "From your Gmail rah…@example.in · 3 months of mails (5 Jan → 2 Apr) · 12 purchases · synced "
+            << "From your Gmail rah…@example.in · 3 months of mails (5 Jan 2025 → 2 Apr 2025) · 12 purchases "
+               "· synced "
                "2 h ago";
         QTest::newRow("text replaces all")
             << QByteArray(R"({"mailboxes":[{"email":"a@b.in"}],"months":3,"text":"Read from 2 inboxes"})")
@@ -251,7 +252,7 @@ private Q_SLOTS:
         QTest::newRow("months without both dates")
             << QByteArray(R"({"months":1,"from":"2025-01-05"})") << "From your Gmail · 1 month of mails";
         QTest::newRow("dates without months") << QByteArray(R"({"from":"2025-01-05","to":"2025-04-02"})")
-                                              << "From your Gmail · mails from 5 Jan to 2 Apr";
+                                              << "From your Gmail · mails from 5 Jan 2025 to 2 Apr 2025";
         QTest::newRow("one date only") << QByteArray(R"({"from":"2025-01-05"})") << "From your Gmail";
         QTest::newRow("sync in the future") << QByteArray(R"({"last_synced_at":"2026-03-15T07:30:00"})")
                                             << "From your Gmail · synced just now";
