@@ -19,9 +19,9 @@ namespace ui::pictures {
 enum class Shape { Cover, Contain, Square };
 
 struct Request {
-    QByteArray bytes;
+    QByteArray bytes{};
     // Device pixels the picture is shown in; empty: its own size.
-    QSize box;
+    QSize box{};
     Shape shape = Shape::Cover;
     // Whether vector art (SVG) is drawn at the box's size; otherwise only bitmaps are read.
     bool vector = false;

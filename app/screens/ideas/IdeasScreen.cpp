@@ -321,7 +321,7 @@ void IdeasScreen::refresh() {
     keys.reserve(shown);
     for (int i = 0; i < shown; ++i) {
         keys << tileKey(ideas.at(i), i);
-        positions.try_emplace(keys.last(), i);
+        if (!positions.contains(keys.last())) positions.insert(keys.last(), i);
     }
     m_more->setText(ui::moreText(ideas.size() - shown, QStringLiteral("idea"), QStringLiteral("ideas")));
     m_more->setVisible(ideas.size() > shown);
