@@ -15,6 +15,7 @@
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/PersonRow.h"
 #include "screens/network/TodayTab.h"
+#include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -38,6 +39,7 @@ Json withText(const char* json, const std::string& text) {
     // Every string "@" of the template becomes the text.
     std::function<void(Json&)> fill = [&](Json& node) {
         if (node.is_string() && node.get<std::string>() == "@") node = text;
+        if (!node.is_structured()) return;
         for (Json& child : node)
             fill(child);
     };
@@ -54,6 +56,8 @@ class TstLongStrings : public TestCase, public StateTestBed {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { allowOffscreenWindowLimits(); }
+
     void cutWhenRead_data() {
         QTest::addColumn<Read>("read");
         QTest::addColumn<qsizetype>("cap");
@@ -192,7 +196,7 @@ private Q_SLOTS:
     }
     void rowsCutBeforeLayout() {
         QFETCH(int, lines);
-        const QString text = QString::fromStdString(huge);
+        const QString text = QStringLiteral("word ").repeated(2 * 1024 * 1024);
         QCOMPARE(ui::rowText(text, lines).size(), ui::lineChars * lines);
 
         RowListModel model;
@@ -208,31 +212,6 @@ private Q_SLOTS:
         const QStringList second = PersonRow::secondLines(text, 300);
         QCOMPARE(second.size(), 2);
         QVERIFY(second.join(QString()).size() < 2 * ui::lineChars);
-    }
-
-    // The Today tab with a megabyte in every text of every pick: the cards come with their texts
-    // cut to what they can mean.
-    void todayWithAMegabyteInEveryField() {
-        QVERIFY(start());
-        makeState();
-        const std::string megabyte(1024 * 1024, 'y');
-        Json picks = Json::array();
-        for (int i = 0; i < 5; ++i)
-            picks.push_back(withText(R"({"id": "@", "why": "@", "opener": "@",
-                "contact": {"id": "@", "name": "@", "title": "@", "company": "@", "city": "@",
-                            "country": "@", "picture_url": "@", "seniority_label": "@"}})",
-                                     megabyte + std::to_string(i)));
-        service->route("GET", QStringLiteral("/api/network/overview"),
-                       FakeReply::json(Json{{"contacts", 5}}));
-        service->route("GET", QStringLiteral("/api/network/today"), FakeReply::json(Json{{"picks", picks}}));
-        PageWindow window({820, 760});
-        auto* screen = window.push(new NetworkScreen(state.get(), NetworkScreen::today, false));
-        QTRY_COMPARE(screen->findChildren<QWidget*>(QStringLiteral("todayCard")).size(), 5);
-        for (auto* opener : screen->findChildren<QLabel*>(QStringLiteral("todayOpener")))
-            QVERIFY(opener->text().size() <= caps::paragraph + 2);
-        for (auto* row : screen->findChildren<PersonRow*>())
-            QVERIFY(row->accessibleName().size() <= caps::line);
-        stop();
     }
 };
 

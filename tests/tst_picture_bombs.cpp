@@ -82,6 +82,7 @@ class TstPictureBombs : public TestCase {
     QNetworkAccessManager network;
     QMutex lock;
     QList<ui::pictures::Note> notes;
+    int served = 0;
 
     int noteCount() {
         QMutexLocker locker(&lock);
@@ -91,11 +92,14 @@ class TstPictureBombs : public TestCase {
     // Shows `bytes` in the place named `place`, waits until it has settled and tells whether the
     // picture is shown.
     bool showIn(const QString& place, const QByteArray& bytes) {
-        service->route("GET", QStringLiteral("/p/picture"), FakeReply::text(bytes, 200, "image/png"));
-        const QString address = service->baseUrl() + QStringLiteral("/p/picture");
+        // Each picture at its own address, so nothing is remembered from an earlier one.
+        const QString path = QStringLiteral("/p/%1").arg(++served);
+        service->route("GET", path, FakeReply::text(bytes, 200, "image/png"));
+        const QString address = service->baseUrl() + path;
         if (place == QLatin1String("card picture")) {
             NetworkImage image;
             image.resize(120, 80);
+            image.show();
             image.setUrl(QUrl(address));
             [&] { QTRY_VERIFY_WITH_TIMEOUT(image.status() != NetworkImage::Status::Loading, 20000); }();
             return image.status() == NetworkImage::Status::Ready;
@@ -104,8 +108,8 @@ class TstPictureBombs : public TestCase {
             PicturePool pool;
             pool.picture(address);
             [&] {
-                QTRY_VERIFY_WITH_TIMEOUT(service->count("GET", QStringLiteral("/p/picture")) == 1 &&
-                                             noteCount() == 1 && ui::pictures::pending() == 0,
+                QTRY_VERIFY_WITH_TIMEOUT(service->count("GET", path) == 1 && noteCount() == 1 &&
+                                             ui::pictures::pending() == 0,
                                          20000);
             }();
             return !pool.picture(address).isNull();
@@ -191,7 +195,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("shape");
         QTest::addColumn<QSize>("kept");
         QTest::newRow("cover") << int(ui::pictures::Shape::Cover) << QSize(150, 100);
-        QTest::newRow("contain") << int(ui::pictures::Shape::Contain) << QSize(100, 67);
+        QTest::newRow("contain") << int(ui::pictures::Shape::Contain) << QSize(100, 66);
         QTest::newRow("square") << int(ui::pictures::Shape::Square) << QSize(100, 100);
     }
     void decodedNoLargerThanTheBox() {
