@@ -199,6 +199,41 @@ private Q_SLOTS:
         QCOMPARE(w.host->shownText(), QString());
     }
 
+    // Ideas are a short list: past the first tiles the page says how many more there are, and a
+    // dismissed idea makes room for the next.
+    void manyIdeasAreCounted_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<QString>("more"); // empty: no line
+        QTest::newRow("fits") << IdeasScreen::shownTiles << IdeasScreen::shownTiles << QString();
+        QTest::newRow("one more") << IdeasScreen::shownTiles + 1 << IdeasScreen::shownTiles
+                                  << QStringLiteral("1 more idea");
+        QTest::newRow("100,000") << 100000 << IdeasScreen::shownTiles << QStringLiteral("99,950 more ideas");
+    }
+    void manyIdeasAreCounted() {
+        QFETCH(int, count);
+        QFETCH(int, tiles);
+        QFETCH(QString, more);
+        Json ideas = Json::array();
+        for (int i = 0; i < count; ++i)
+            ideas.push_back({{"id", "i" + std::to_string(i)}, {"title", "Idea " + std::to_string(i)}});
+        routeIdeas(ideas);
+        service->route("POST", QStringLiteral("/api/ideas/i0/dismiss"), FakeReply::json(Json::object()));
+        IdeasWindow w(state.get());
+        QTRY_COMPARE(state->ideas().size(), count);
+        QTRY_COMPARE(w.tiles().size(), tiles);
+        auto* line = w.screen->findChild<QLabel*>(QStringLiteral("ideasMore"));
+        QCOMPARE(line->isVisible(), !more.isEmpty());
+        if (!more.isEmpty()) QCOMPARE(line->text(), more);
+
+        QTest::mouseClick(w.tiles().first()->findChild<QPushButton*>(QStringLiteral("ideaDismiss")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(state->ideas().size(), count - 1);
+        QTRY_COMPARE(w.tiles().size(), qMin(count - 1, IdeasScreen::shownTiles));
+        QVERIFY(w.tiles().last()->accessibleName() ==
+                QStringLiteral("Idea %1").arg(qMin(count - 1, IdeasScreen::shownTiles)));
+    }
+
     // A result for a closed page goes nowhere: no notice, no crash; the idea still leaves the list.
     void closedPageDropsResult() {
         routeIdeas(Json::parse(R"([{"id": "i1", "title": "Idea", "kind": "prompt"}])"));

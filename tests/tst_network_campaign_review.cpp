@@ -626,6 +626,32 @@ private Q_SLOTS:
         QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("reviewEmpty"))->isVisible());
     }
 
+    // A long queue is worked from its top: the first cards are built, the rest counted.
+    void longQueueIsCounted_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("more"); // empty: no line
+        QTest::newRow("fits") << ReviewTab::shownCards << QString();
+        QTest::newRow("one more") << ReviewTab::shownCards + 1 << QStringLiteral("1 more message waiting");
+        QTest::newRow("100,000") << 100000 << QStringLiteral("99,950 more messages waiting");
+    }
+    void longQueueIsCounted() {
+        QFETCH(int, count);
+        QFETCH(QString, more);
+        Json queue = Json::array();
+        for (int i = 0; i < count; ++i)
+            queue.push_back(reviewItem(QStringLiteral("e%1").arg(i), QStringLiteral("Hi")));
+        Window w;
+        ReviewTab* tab = openReview(w, queue);
+        QCOMPARE(tab->items()->size(), count);
+        QTRY_COMPARE(tab->findChildren<QWidget*>(QStringLiteral("reviewCard")).size(), ReviewTab::shownCards);
+        QTest::qWait(50); // no further cards come in later turns
+        QCOMPARE(tab->findChildren<QWidget*>(QStringLiteral("reviewCard")).size(), ReviewTab::shownCards);
+        QVERIFY(tab->card(QStringLiteral("e%1").arg(ReviewTab::shownCards - 1)));
+        auto* line = tab->findChild<QLabel*>(QStringLiteral("reviewMore"));
+        QCOMPARE(line->isVisible(), !more.isEmpty());
+        if (!more.isEmpty()) QCOMPARE(line->text(), more);
+    }
+
     // The ring until the first queue; the empty text after it, which a reload still reaches.
     void reviewLoading() {
         Window w;

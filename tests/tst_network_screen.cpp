@@ -674,6 +674,34 @@ private Q_SLOTS:
         QCOMPARE(tab->findChildren<QWidget*>(QStringLiteral("todayCard")).size(), 0);
     }
 
+    // Today's picks are a short list: an answer of thousands builds the first cards and counts
+    // the rest.
+    void manyPicksAreCounted_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("more"); // empty: no line
+        QTest::newRow("fits") << TodayTab::shownPicks << QString();
+        QTest::newRow("one more") << TodayTab::shownPicks + 1 << QStringLiteral("1 more person");
+        QTest::newRow("100,000") << 100000 << QStringLiteral("99,950 more people");
+    }
+    void manyPicksAreCounted() {
+        QFETCH(int, count);
+        QFETCH(QString, more);
+        Json picks = Json::array();
+        for (int i = 0; i < count; ++i)
+            picks.push_back(
+                {{"id", "c" + std::to_string(i)}, {"contact", {{"name", "P" + std::to_string(i)}}}});
+        routeOverview(parse(R"({"contacts": 5})"));
+        routeTabs(Json{{"picks", picks}});
+        NetworkWindow w(state.get());
+        QTRY_VERIFY(w.screen->todayTab() && w.screen->todayTab()->picks());
+        TodayTab* tab = w.screen->todayTab();
+        QCOMPARE(tab->picks()->size(), count);
+        QCOMPARE(tab->findChildren<QWidget*>(QStringLiteral("todayCard")).size(), TodayTab::shownPicks);
+        auto* line = tab->findChild<QLabel*>(QStringLiteral("todayMore"));
+        QCOMPARE(line != nullptr, !more.isEmpty());
+        if (line) QCOMPARE(line->text(), more);
+    }
+
     void writePrompt_data() {
         QTest::addColumn<QString>("pick");
         QTest::addColumn<QString>("prompt");

@@ -40,6 +40,7 @@ private Q_SLOTS:
         UserAvatar view(16, avatar.isEmpty() ? std::nullopt : std::optional<QString>(avatar),
                         QStringLiteral("M"));
         QCOMPARE(view.size(), QSize(32, 32));
+        QTRY_VERIFY(!view.loading());
         QCOMPARE(view.showsPicture(), picture);
         QCOMPARE(view.showsLetter(), letter);
     }

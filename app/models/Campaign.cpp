@@ -1,5 +1,7 @@
 #include "Campaign.h"
 
+#include "base/TextCaps.h"
+
 #include <QHash>
 
 namespace {
@@ -61,10 +63,10 @@ QList<CampaignPreview> CampaignPreview::listOf(const Json& reply) {
     for (const Json& item : listAt(reply, "previews")) {
         if (!item.is_object()) continue;
         CampaignPreview preview;
-        preview.to = json::optPlainText(item, "to").value_or(QString());
-        preview.text = json::textOrNone(item, "text");
+        preview.to = caps::cut(json::optPlainText(item, "to").value_or(QString()), caps::line);
+        preview.text = caps::cut(json::textOrNone(item, "text"), caps::paragraph);
         if (preview.text && preview.text->isEmpty()) preview.text.reset();
-        preview.note = json::textOrNone(item, "note");
+        preview.note = caps::cut(json::textOrNone(item, "note"), caps::paragraph);
         if (preview.note && preview.note->isEmpty()) preview.note.reset();
         previews.append(std::move(preview));
     }
@@ -74,8 +76,8 @@ QList<CampaignPreview> CampaignPreview::listOf(const Json& reply) {
 Campaign Campaign::fromJson(const Json& map) {
     Campaign campaign;
     if (!map.is_object()) return campaign;
-    campaign.name = json::optPlainText(map, "name");
-    campaign.goal = textOf(map, "goal");
+    campaign.name = caps::cut(json::optPlainText(map, "name"), caps::line);
+    campaign.goal = caps::cut(textOf(map, "goal"), caps::paragraph);
     campaign.status = json::optValueText(map, "status").value_or(QString());
     campaign.mode = json::optValueText(map, "mode");
     campaign.dailyLimit = json::optValueText(map, "daily_limit");
@@ -85,7 +87,8 @@ Campaign Campaign::fromJson(const Json& map) {
     campaign.interested = json::optValueText(map, "interested");
     for (const Json& item : listAt(map, "steps")) {
         if (!item.is_object()) continue;
-        campaign.steps.append({textOf(item, "brief"), json::optValueText(item, "delay_days")});
+        campaign.steps.append(
+            {caps::cut(textOf(item, "brief"), caps::paragraph), json::optValueText(item, "delay_days")});
     }
     const Json& enrollments = listAt(map, "enrollments");
     campaign.enrollmentCount = qsizetype(enrollments.size());

@@ -1,10 +1,12 @@
 #include "CampaignSummary.h"
 
+#include "base/TextCaps.h"
+
 CampaignSummary CampaignSummary::fromJson(const Json& map) {
     CampaignSummary campaign;
     if (!map.is_object()) return campaign;
     campaign.id = json::optPlainText(map, "id").value_or(QString());
-    campaign.name = json::optPlainText(map, "name").value_or(QString());
+    campaign.name = caps::cut(json::optPlainText(map, "name").value_or(QString()), caps::line);
     campaign.status = json::optValueText(map, "status");
     campaign.mode = json::optValueText(map, "mode");
     campaign.people = json::optValueText(map, "people");

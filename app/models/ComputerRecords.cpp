@@ -1,5 +1,7 @@
 #include "ComputerRecords.h"
 
+#include "base/TextCaps.h"
+
 namespace {
 
 const Json& valueAt(const Json& map, const char* key) {
@@ -35,7 +37,7 @@ bool isTrue(const Json& map, const char* key) {
 
 Receipt Receipt::fromJson(const Json& map) {
     Receipt r;
-    r.command = textAt(map, "command");
+    r.command = caps::cut(textAt(map, "command"), caps::paragraph);
     r.exitCode = optWhole(map, "exit_code").value_or(0);
     r.timedOut = isTrue(map, "timed_out");
     r.durationMs = optWhole(map, "duration_ms").value_or(0);
@@ -56,7 +58,7 @@ ComputerStatus ComputerStatus::fromJson(const Json& map) {
 
 FileEntry FileEntry::fromJson(const Json& map) {
     FileEntry e;
-    e.name = textAt(map, "name");
+    e.name = caps::cut(textAt(map, "name"), caps::line);
     e.path = textAt(map, "path");
     e.dir = isTrue(map, "dir");
     e.text = isTrue(map, "text");
@@ -70,8 +72,8 @@ FileRecord FileRecord::fromJson(const Json& map) {
 
 SavedTool SavedTool::fromJson(const Json& map) {
     SavedTool t;
-    t.name = textAt(map, "name");
-    t.description = textAt(map, "description");
+    t.name = caps::cut(textAt(map, "name"), caps::line);
+    t.description = caps::cut(textAt(map, "description"), caps::paragraph);
     t.language = textAt(map, "language");
     t.uses = optWhole(map, "uses").value_or(0);
     t.lastRunAt = optTextAt(map, "last_run_at");

@@ -1,9 +1,11 @@
 #include "Contact.h"
 
+#include "base/TextCaps.h"
+
 namespace {
 
 QString textOf(const Json& map, std::string_view key) {
-    return json::textOrNone(map, key).value_or(QString());
+    return caps::cut(json::textOrNone(map, key).value_or(QString()), caps::line);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "Thread.h"
 
+#include "base/TextCaps.h"
+
 #include "base/Clock.h"
 
 Thread Thread::fromJson(const Json& map) {
     Thread t;
     t.id = json::requiredText(map, "id");
-    t.title = json::optText(map, "title");
+    t.title = caps::cut(json::optText(map, "title"), caps::line);
     t.updatedAt = json::optDate(map, "updated_at").value_or(Clock::now());
     json::readNotKept(map, "kind", Json::value_t::string);
     return t;

@@ -1,12 +1,14 @@
 #include "TodayPick.h"
 
+#include "base/TextCaps.h"
+
 TodayPick TodayPick::fromJson(const Json& map) {
     TodayPick pick;
     pick.id = json::optPlainText(map, "id").value_or(QString());
     const Json* contact = json::find(map, "contact");
     pick.contact = Contact::fromJson(contact ? *contact : Json::object());
-    pick.why = json::textOrNone(map, "why");
-    pick.opener = json::textOrNone(map, "opener").value_or(QString());
+    pick.why = caps::cut(json::textOrNone(map, "why"), caps::paragraph);
+    pick.opener = caps::cut(json::textOrNone(map, "opener").value_or(QString()), caps::paragraph);
     return pick;
 }
 

@@ -1,5 +1,7 @@
 #include "TripsReply.h"
 
+#include "base/TextCaps.h"
+
 QString Trip::header() const {
     QString line = destination;
     if (fromOn) line += QStringLiteral(" \u00b7 ") + *fromOn;
@@ -16,14 +18,14 @@ QString Trip::planPrompt() const {
 TripsReply TripsReply::fromJson(const Json& map) {
     TripsReply reply;
     if (!map.is_object()) return reply;
-    reply.note = json::textOrNone(map, "note");
+    reply.note = caps::cut(json::textOrNone(map, "note"), caps::paragraph);
     const Json* trips = json::find(map, "trips");
     if (!trips || !trips->is_array()) return reply;
     for (const Json& item : *trips) {
         if (!item.is_object()) continue;
         Trip trip;
-        trip.destination = json::textOrNone(item, "destination").value_or(QString());
-        trip.fromOn = json::optPlainText(item, "from_on");
+        trip.destination = caps::cut(json::textOrNone(item, "destination").value_or(QString()), caps::line);
+        trip.fromOn = caps::cut(json::optPlainText(item, "from_on"), caps::line);
         trip.total = Contact::count(item, "total");
         if (const Json* contacts = json::find(item, "contacts"); contacts && contacts->is_array())
             for (const Json& contact : *contacts)

@@ -1,14 +1,13 @@
 #include "BrandLogo.h"
 
+#include "Pictures.h"
 #include "theme/KeltoThemeX.h"
 
-#include <QCache>
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -19,16 +18,6 @@ QNetworkAccessManager* sharedNetwork() {
     static QPointer<QNetworkAccessManager> network;
     if (!network) network = new QNetworkAccessManager(QCoreApplication::instance());
     return network;
-}
-
-// Fetched logos by address, so tiles that are built again do not fetch again.
-QCache<QUrl, QByteArray>& fetchedLogos() {
-    static QCache<QUrl, QByteArray> cache(16 * 1024 * 1024);
-    return cache;
-}
-
-bool looksLikeSvg(const QByteArray& data) {
-    return data.left(1024).contains("<svg");
 }
 
 } // namespace
@@ -44,8 +33,9 @@ BrandLogo::BrandLogo(const QString& name, const std::optional<QUrl>& url, int si
     setFixedSize(size, size);
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
     if (!m_url) return;
-    if (const QByteArray* cached = fetchedLogos().object(*m_url)) {
-        adopt(*cached);
+    if (const ui::pictures::Picture* cached = ui::pictures::cached(cacheKey())) {
+        m_picture = cached->image;
+        m_shown = cached->vector ? Shown::Vector : Shown::Bitmap;
         return;
     }
     fetch(network ? network : sharedNetwork());
@@ -80,28 +70,24 @@ void BrandLogo::fetch(QNetworkAccessManager* network) {
             update();
             return;
         }
-        const QByteArray data = reply->readAll();
-        adopt(data);
-        if (m_shown != Shown::Fallback) {
-            fetchedLogos().insert(*m_url, new QByteArray(data), qMax<qsizetype>(1, data.size()));
-        }
+        m_decoding = true;
+        const qreal ratio = devicePixelRatioF();
+        ui::pictures::decode(
+            {reply->readAll(), QSize(m_size, m_size) * ratio, ui::pictures::Shape::Contain, true}, this,
+            [this](const ui::pictures::Picture& picture) {
+                m_decoding = false;
+                if (!picture.image.isNull()) {
+                    m_picture = picture.image;
+                    m_shown = picture.vector ? Shown::Vector : Shown::Bitmap;
+                    ui::pictures::keep(cacheKey(), picture);
+                }
+                update();
+            });
     });
 }
 
-void BrandLogo::adopt(const QByteArray& data) {
-    if (looksLikeSvg(data)) {
-        auto renderer = std::make_unique<QSvgRenderer>();
-        if (renderer->load(data) && renderer->isValid() && !renderer->defaultSize().isEmpty()) {
-            m_vector = std::move(renderer);
-            m_shown = Shown::Vector;
-            update();
-            return;
-        }
-    }
-    if (m_bitmap.loadFromData(data)) {
-        m_shown = Shown::Bitmap;
-    }
-    update();
+QString BrandLogo::cacheKey() const {
+    return QStringLiteral("logo:%1:").arg(m_size) + m_url->toString(QUrl::FullyEncoded);
 }
 
 void BrandLogo::paintEvent(QPaintEvent*) {
@@ -112,18 +98,11 @@ void BrandLogo::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(square, m_radius, m_radius);
 
-    if (m_shown == Shown::Vector) {
+    if (m_shown != Shown::Fallback) {
         p.setClipPath(clip);
-        QSizeF art = m_vector->defaultSize();
+        QSizeF art = m_picture.size();
         art.scale(square.size(), Qt::KeepAspectRatio);
-        m_vector->render(&p, QRectF(QPointF((m_size - art.width()) / 2, (m_size - art.height()) / 2), art));
-        return;
-    }
-    if (m_shown == Shown::Bitmap) {
-        p.setClipPath(clip);
-        QSizeF art = m_bitmap.size();
-        art.scale(square.size(), Qt::KeepAspectRatio);
-        p.drawImage(QRectF(QPointF((m_size - art.width()) / 2, (m_size - art.height()) / 2), art), m_bitmap);
+        p.drawImage(QRectF(QPointF((m_size - art.width()) / 2, (m_size - art.height()) / 2), art), m_picture);
         return;
     }
 

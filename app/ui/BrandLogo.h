@@ -5,15 +5,13 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
-#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 
-class QSvgRenderer;
-
 // The square logo tile of an outside app: the logo at its address as a vector image, else as a
-// bitmap, else (also while it loads) a tile with the app's initial or a given icon.
+// bitmap, else (also while it loads) a tile with the app's initial or a given icon. Logos are
+// drawn through the kit's picture path (ui/Pictures), off the UI thread at the tile's size.
 class BrandLogo : public QWidget {
     Q_OBJECT
 public:
@@ -31,14 +29,15 @@ public:
 
     std::optional<QUrl> url() const { return m_url; }
     Shown shown() const { return m_shown; }
-    bool loading() const { return m_reply != nullptr; }
+    bool loading() const { return m_reply != nullptr || m_decoding; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void fetch(QNetworkAccessManager* network);
-    void adopt(const QByteArray& data);
+    // The picture cache's key of this tile's logo at its size.
+    QString cacheKey() const;
 
     QString m_name;
     QString m_icon;
@@ -46,7 +45,7 @@ private:
     qreal m_radius;
     std::optional<QUrl> m_url;
     Shown m_shown = Shown::Fallback;
-    std::unique_ptr<QSvgRenderer> m_vector;
-    QImage m_bitmap;
+    QImage m_picture;
     QPointer<QNetworkReply> m_reply;
+    bool m_decoding = false;
 };

@@ -1,5 +1,7 @@
 #include "ElidedLabel.h"
 
+#include "RowText.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -16,8 +18,9 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, const QFont& font, c
     setSizePolicy(policy);
 }
 
-QStringList ElidedLabel::linesFor(const QString& text, const QFont& font, int width, int maxLines) {
+QStringList ElidedLabel::linesFor(const QString& whole, const QFont& font, int width, int maxLines) {
     QStringList lines;
+    const QString text = ui::rowText(whole, maxLines);
     if (text.isEmpty() || width <= 0) return lines;
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);

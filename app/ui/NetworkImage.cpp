@@ -1,21 +1,18 @@
 #include "NetworkImage.h"
 
 #include "Icons.h"
+#include "Pictures.h"
 #include "base/BoundedBody.h"
 #include "theme/KeltoThemeX.h"
 
-#include <QBuffer>
-#include <QCache>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QThreadPool>
 
 namespace {
 
@@ -23,19 +20,6 @@ QNetworkAccessManager* network() {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager;
-}
-
-// Pictures by address, costed in KiB: all cached pictures together stay within about 96 MiB,
-// the least recently used leaving first.
-// A decoded picture and whether it was decoded whole (else scaled down to a box).
-struct Cached {
-    QImage image;
-    bool whole = true;
-};
-
-QCache<QString, Cached>& cache() {
-    static QCache<QString, Cached> pictures(96 * 1024);
-    return pictures;
 }
 
 // Whether a picture of `size` covers `box` as the view draws it (filling at least one side).
@@ -78,8 +62,8 @@ void NetworkImage::setUrl(const QUrl& url, const QByteArray& authorization) {
     if (!webAddress(url)) return setStatus(Status::Failed);
     m_cacheKey =
         url.toString(QUrl::FullyEncoded) + (authorization.isEmpty() ? QString() : QStringLiteral(" +auth"));
-    if (const Cached* cached = cache().object(m_cacheKey);
-        cached && (cached->whole || covers(cached->image.size(), decodeBox()))) {
+    if (const ui::pictures::Picture* cached = ui::pictures::cached(m_cacheKey);
+        cached && (!cached->scaled || covers(cached->image.size(), decodeBox()))) {
         m_image = cached->image;
         return setStatus(Status::Ready);
     }
@@ -103,21 +87,10 @@ void NetworkImage::finish(QNetworkReply* reply) {
     auto* body = reply->findChild<BoundedBody*>(QString(), Qt::FindDirectChildrenOnly);
     if (reply->error() != QNetworkReply::NoError || status >= 300 || !body || body->tooLarge())
         return setStatus(Status::Failed);
-    // Decoding is the one step that runs off the UI thread: it only turns bytes into a picture no
-    // larger than the box it is shown in; what the picture means stays here.
-    const QSize box = decodeBox();
     const QString key = m_cacheKey;
-    QThreadPool::globalInstance()->start(
-        [bytes = body->take(), box, key, self = QPointer<NetworkImage>(this)] {
-            bool whole = true;
-            QImage image = decode(bytes, box, &whole);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, key, whole, image = std::move(image)] {
-                    if (self) self->decoded(key, image, whole);
-                },
-                Qt::QueuedConnection);
-        });
+    ui::pictures::decode(
+        {body->take(), decodeBox()}, this,
+        [this, key](const ui::pictures::Picture& picture) { decoded(key, picture.image, !picture.scaled); });
 }
 
 QSize NetworkImage::decodeBox() const {
@@ -131,27 +104,11 @@ QSize NetworkImage::decodeBox() const {
     return box * ratio;
 }
 
-QImage NetworkImage::decode(const QByteArray& bytes, const QSize& box, bool* whole) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    // A picture's header may claim any size; one past the limit is not decoded at all.
-    if (full.isEmpty() || qint64(full.width()) * full.height() > maxPixels) return {};
-    const QSize fitted = full.scaled(box, Qt::KeepAspectRatioByExpanding);
-    const bool scaled = fitted.width() < full.width();
-    if (scaled) reader.setScaledSize(fitted);
-    if (whole) *whole = !scaled;
-    return reader.read();
-}
-
 void NetworkImage::decoded(const QString& key, const QImage& image, bool whole) {
     if (key != m_cacheKey || m_status != Status::Loading) return;
     if (image.isNull()) return setStatus(Status::Failed);
     m_image = image;
-    cache().insert(m_cacheKey, new Cached{image, whole}, qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    ui::pictures::keep(m_cacheKey, {image, false, !whole});
     setStatus(Status::Ready);
 }
 
@@ -172,7 +129,7 @@ void NetworkImage::setRadius(int radius) {
 }
 
 void NetworkImage::clearCache() {
-    cache().clear();
+    ui::pictures::clearCache();
 }
 
 QRectF NetworkImage::fitRect(const QSizeF& image, const QRectF& box, Fit fit) {

@@ -10,7 +10,7 @@
 class QNetworkReply;
 
 // A picture loaded from an http or https address, with a placeholder while it loads and when it
-// cannot be had. Loaded pictures are kept in a memory cache shared by all instances. Requests carry
+// cannot be had. Pictures go through the kit's one picture path (ui/Pictures) and its cache. Requests carry
 // no Authorization header unless one is given.
 class NetworkImage : public QWidget {
     Q_OBJECT
@@ -18,8 +18,6 @@ public:
     enum class Fit { Cover, Contain };
     enum class Status { Empty, Loading, Ready, Failed };
     static constexpr qint64 maxBytes = 25 * 1024 * 1024;
-    // A picture claiming more pixels than this is refused before it is decoded.
-    static constexpr qint64 maxPixels = 40'000'000;
 
     explicit NetworkImage(QWidget* parent = nullptr);
     ~NetworkImage() override;
@@ -54,9 +52,6 @@ private:
     void finish(QNetworkReply* reply);
     // The pixel box a picture is decoded into: the view's own size, or the screen's.
     QSize decodeBox() const;
-    // `bytes` as a picture no larger than needed to cover `box`; runs on any thread.
-    // `whole` (when given) tells whether it was decoded at its own size.
-    static QImage decode(const QByteArray& bytes, const QSize& box, bool* whole = nullptr);
     void decoded(const QString& key, const QImage& image, bool whole);
     void abort();
 

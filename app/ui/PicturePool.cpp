@@ -1,15 +1,14 @@
 #include "PicturePool.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "Pictures.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
 
 PicturePool::PicturePool(QObject* parent)
-    : QObject(parent)
-    , m_pictures(4000) {}
+    : QObject(parent) {}
 
 PicturePool& PicturePool::shared() {
     static PicturePool* pool = new PicturePool;
@@ -18,7 +17,7 @@ PicturePool& PicturePool::shared() {
 
 QImage PicturePool::picture(const QString& address) {
     if (address.isEmpty()) return {};
-    if (const QImage* image = m_pictures.object(address)) return *image;
+    if (const ui::pictures::Picture* cached = ui::pictures::cached(keyOf(address))) return cached->image;
     if (m_loading.contains(address) || m_failed.contains(address)) return {};
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -43,29 +42,30 @@ QImage PicturePool::picture(const QString& address) {
 void PicturePool::finish(QNetworkReply* reply, const QString& address) {
     reply->deleteLater();
     m_loading.remove(address);
-    const QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    QImage image;
-    if (!bytes.isEmpty() && bytes.size() <= maxBytes) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        // A picture claiming more pixels than a large photo is refused before it is decoded.
-        if (size.isValid() && qint64(size.width()) * size.height() <= 40'000'000) image = reader.read();
-    }
-    if (image.isNull()) {
+    QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+    if (bytes.isEmpty() || bytes.size() > maxBytes) {
         m_failed.insert(address);
         return;
     }
     // Cropped to the middle square and scaled down, so a large portrait costs little to keep.
-    const int edge = qMin(image.width(), image.height());
-    image = image.copy((image.width() - edge) / 2, (image.height() - edge) / 2, edge, edge)
-                .scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_pictures.insert(address, new QImage(image));
-    Q_EMIT arrived(address);
+    m_loading.insert(address);
+    ui::pictures::decode({std::move(bytes), QSize(side, side), ui::pictures::Shape::Square}, this,
+                         [this, address](const ui::pictures::Picture& picture) {
+                             m_loading.remove(address);
+                             if (picture.image.isNull()) {
+                                 m_failed.insert(address);
+                                 return;
+                             }
+                             ui::pictures::keep(keyOf(address), picture);
+                             Q_EMIT arrived(address);
+                         });
+}
+
+QString PicturePool::keyOf(const QString& address) {
+    return QStringLiteral("pool:") + address;
 }
 
 void PicturePool::clear() {
-    m_pictures.clear();
+    ui::pictures::clearCache();
     m_failed.clear();
 }

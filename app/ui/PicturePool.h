@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCache>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -12,7 +11,8 @@ class QNetworkReply;
 
 // Small pictures (avatars) for painted lists: a list asks for the pictures of the rows it paints,
 // so only rows on screen cause a fetch. Pictures are fetched once per address, only from http
-// and https addresses, without credentials, decoded to a small square and kept in a memory cache.
+// and https addresses, without credentials, decoded off the UI thread to a small square and kept in
+// the kit's one picture cache (ui/Pictures).
 class PicturePool : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     QImage picture(const QString& address);
     // How many fetches were started.
     int fetches() const { return m_fetches; }
+    // Forgets every picture and failure (the kit's picture cache with it).
     void clear();
 
 Q_SIGNALS:
@@ -36,9 +37,10 @@ Q_SIGNALS:
 
 private:
     void finish(QNetworkReply* reply, const QString& address);
+    // The picture cache's key of an address.
+    static QString keyOf(const QString& address);
 
     QNetworkAccessManager* m_network = nullptr;
-    QCache<QString, QImage> m_pictures;
     QSet<QString> m_loading;
     QSet<QString> m_failed;
     int m_fetches = 0;

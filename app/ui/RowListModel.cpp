@@ -1,5 +1,6 @@
 #include "RowListModel.h"
 
+#include "RowText.h"
 #include "theme/Contrast.h"
 
 #include <QSet>
@@ -52,6 +53,10 @@ void RowListModel::setRows(QList<ui::ListRow> rows) {
     QHash<QString, int> seen;
     seen.reserve(rows.size());
     for (ui::ListRow& row : rows) {
+        // Cut to what a row shows before anything measures or lays it out.
+        row.title = ui::rowText(row.title);
+        row.subtitle = ui::rowText(row.subtitle, 2);
+        row.trailing = ui::rowText(row.trailing, 2);
         const int n = ++seen[row.key];
         if (n > 1) row.key += QStringLiteral("#%1").arg(n);
     }

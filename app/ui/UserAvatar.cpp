@@ -1,6 +1,7 @@
 #include "UserAvatar.h"
 
 #include "Fonts.h"
+#include "Pictures.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QPainter>
@@ -20,8 +21,21 @@ UserAvatar::UserAvatar(double radius, const std::optional<QString>& avatar, cons
 void UserAvatar::set(const std::optional<QString>& avatar, const QString& letter) {
     m_letter = letter;
     m_isData = avatar && avatar->startsWith(QLatin1String("data:"));
-    m_picture = m_isData ? QImage::fromData(decode(*avatar)) : QImage();
+    m_picture = QImage();
+    const quint64 serial = ++m_serial;
+    QByteArray bytes = m_isData && avatar->size() <= maxDataChars ? decode(*avatar) : QByteArray();
+    m_loading = !bytes.isEmpty();
     update();
+    if (!m_loading) return;
+    const int side = qCeil(2 * m_radius * devicePixelRatioF());
+    ui::pictures::decode({std::move(bytes), QSize(side, side)}, this,
+                         [this, serial](const ui::pictures::Picture& picture) {
+                             if (serial != m_serial) return;
+                             m_loading = false;
+                             m_picture = picture.image;
+                             update();
+                             Q_EMIT pictureChanged();
+                         });
 }
 
 QColor UserAvatar::colorFor(const QString& letter) {

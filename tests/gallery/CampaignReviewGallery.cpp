@@ -6,7 +6,10 @@
 #include "state/AppState.h"
 #include "support/FakeService.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -128,7 +131,20 @@ Json queue() {
          reviewItem("e4", "message", "review", "copilot", "", std::nullopt)});
 }
 
-QWidget* review(const Json& items, bool held, QSize size = pageSize) {
+// `count` entries of the queue over and over, each its own message.
+Json longQueue(int count) {
+    const Json four = queue();
+    Json items = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json item = four.at(size_t(i % 4));
+        item["enrollment_id"] = "e" + std::to_string(i);
+        items.push_back(item);
+    }
+    return items;
+}
+
+// With `toEnd`, scrolled to the end of the queue.
+QWidget* review(const Json& items, bool held, QSize size = pageSize, bool toEnd = false) {
     FakeService& service = gallery::service();
     service.route("GET", QStringLiteral("/api/network/overview"), FakeReply::json(Json::parse(overview)));
     service.route("GET", QStringLiteral("/api/network/campaigns"), FakeReply::json(Json::array()));
@@ -149,6 +165,15 @@ QWidget* review(const Json& items, bool held, QSize size = pageSize) {
     gallery::settle([screen] { return screen->reviewTab() != nullptr; });
     if (!held) gallery::settle([screen] { return screen->reviewTab()->items().has_value(); });
     gallery::settle([] { return false; }, 150);
+    if (toEnd) {
+        gallery::settle([screen] {
+            return screen->findChildren<QWidget*>(QStringLiteral("reviewCard")).size() ==
+                   ReviewTab::shownCards;
+        });
+        QScrollBar* bar = screen->findChild<QScrollArea*>(QStringLiteral("reviewList"))->verticalScrollBar();
+        QCoreApplication::processEvents();
+        bar->setValue(bar->maximum());
+    }
     return frame;
 }
 
@@ -197,6 +222,9 @@ void registerCampaignReview() {
     add(
         QStringLiteral("network/review"), [] { return review(queue(), false, QSize(820, 1200)); },
         QSize(820, 1200));
+    add(
+        QStringLiteral("network/review-more"), [] { return review(longQueue(1234), false, pageSize, true); },
+        pageSize);
     add(
         QStringLiteral("network/review-narrow"), [] { return review(queue(), false, QSize(440, 900)); },
         QSize(440, 900));

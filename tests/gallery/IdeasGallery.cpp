@@ -4,6 +4,8 @@
 #include "state/AppState.h"
 #include "support/FakeService.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -32,9 +34,19 @@ AppState* stateFor(QObject* owner) {
     return state;
 }
 
-QWidget* screen(bool empty, bool busy, QSize size = screenSize) {
-    gallery::service().route("GET", QStringLiteral("/api/ideas"),
-                             FakeReply::json(Json::parse(empty ? "[]" : ideas)));
+// With `many`, that many ideas (the five above over and over), scrolled to the end of the page.
+QWidget* screen(bool empty, bool busy, QSize size = screenSize, int many = 0) {
+    Json list = Json::parse(empty ? "[]" : ideas);
+    if (many > 0) {
+        const Json five = list;
+        list = Json::array();
+        for (int i = 0; i < many; ++i) {
+            Json idea = five.at(size_t(i % 5));
+            idea["id"] = "i" + std::to_string(i);
+            list.push_back(idea);
+        }
+    }
+    gallery::service().route("GET", QStringLiteral("/api/ideas"), FakeReply::json(list));
     gallery::service().route("POST", QStringLiteral("/api/ideas/refresh"),
                              FakeReply::json(Json::object()).held());
     auto* frame = new QWidget;
@@ -49,6 +61,10 @@ QWidget* screen(bool empty, bool busy, QSize size = screenSize) {
     gallery::settle([state, empty] { return empty || !state->ideas().isEmpty(); });
     if (busy) page->findChild<QToolButton*>(QStringLiteral("lookAgain"))->click();
     gallery::settle([] { return false; }, 150);
+    if (many > 0) {
+        QScrollBar* bar = page->findChild<QScrollArea*>(QStringLiteral("ideasScroll"))->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
     return frame;
 }
 
@@ -63,6 +79,8 @@ void registerIdeas() {
         QStringLiteral("ideas/empty"), [] { return screen(true, false, QSize(760, 420)); }, QSize(760, 420));
     add(
         QStringLiteral("ideas/busy"), [] { return screen(true, true, QSize(760, 420)); }, QSize(760, 420));
+    add(
+        QStringLiteral("ideas/more"), [] { return screen(false, false, screenSize, 1234); }, screenSize);
     add(
         QStringLiteral("ideas/narrow"), [] { return screen(false, false, QSize(420, 720)); },
         QSize(420, 720));

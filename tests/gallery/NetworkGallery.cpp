@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -185,6 +187,8 @@ struct Setup {
     QString question;
     // Picks first, then a failed pick again: the failure over the old picks.
     bool todayFailsAfter = false;
+    // The Today list scrolled to its end.
+    bool todayToEnd = false;
     Json trips = Json{{"trips", Json::array()}};
     bool heldTrips = false;
     Json campaigns = Json::array();
@@ -248,6 +252,10 @@ QWidget* screen(const Setup& setup, QSize size = screenSize) {
     if (setup.person) showPerson(page, *state, QStringLiteral("p1"));
     // Pictures and answers land.
     gallery::settle([] { return false; }, 400);
+    if (TodayTab* today = page->todayTab(); today && setup.todayToEnd) {
+        QScrollBar* bar = today->findChild<QScrollArea*>(QStringLiteral("todayScroll"))->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
     return frame;
 }
 
@@ -318,6 +326,23 @@ void registerNetwork() {
             Setup s;
             s.overview = Json::parse(overview);
             s.today = picks();
+            return screen(s);
+        },
+        screenSize);
+    add(
+        QStringLiteral("network/today-more"),
+        [] {
+            Setup s;
+            s.overview = Json::parse(overview);
+            const Json some = picks().at("picks");
+            Json many = Json::array();
+            for (int i = 0; i < 1234; ++i) {
+                Json pick = some.at(size_t(i) % some.size());
+                pick["id"] = "c" + std::to_string(i);
+                many.push_back(pick);
+            }
+            s.today = Json{{"picks", many}};
+            s.todayToEnd = true;
             return screen(s);
         },
         screenSize);

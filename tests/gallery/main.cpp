@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BrandLogo.h"
 #include "ui/NetworkImage.h"
+#include "ui/Pictures.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -46,7 +47,8 @@ QSize sizeFor(QWidget* view, const QSize& size) {
 bool picturesLoading(QWidget* view) {
     const auto images = view->findChildren<NetworkImage*>();
     const auto logos = view->findChildren<BrandLogo*>();
-    return std::any_of(
+    return ui::pictures::pending() > 0 ||
+           std::any_of(
                images.begin(), images.end(),
                [](NetworkImage* image) { return image->status() == NetworkImage::Status::Loading; }) ||
            std::any_of(logos.begin(), logos.end(), [](BrandLogo* logo) { return logo->loading(); });

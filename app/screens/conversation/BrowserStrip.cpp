@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/NetworkImage.h"
 #include "ui/PictureDialog.h"
+#include "ui/Pictures.h"
 #include "ui/TextColor.h"
 
 #include <QHBoxLayout>
@@ -483,12 +484,17 @@ void BrowserStrip::loadPicture(const std::optional<QString>& address) {
             reply->deleteLater();
             if (reply != m_reply) return;
             m_reply = nullptr;
-            QImage image;
-            if (reply->error() == QNetworkReply::NoError && !body->tooLarge())
-                image.loadFromData(body->take());
-            m_image = image;
-            m_picture = image.isNull() ? Picture::failed : Picture::shown;
-            static_cast<ScreenshotArea*>(m_screenshot)->display(m_image, m_picture);
+            const auto show = [this](const QImage& image) {
+                m_image = image;
+                m_picture = image.isNull() ? Picture::failed : Picture::shown;
+                static_cast<ScreenshotArea*>(m_screenshot)->display(m_image, m_picture);
+            };
+            if (reply->error() != QNetworkReply::NoError || body->tooLarge()) return show({});
+            const std::optional<QUrl> asked = m_pictureUrl;
+            ui::pictures::decode({body->take()}, this,
+                                 [this, show, asked](const ui::pictures::Picture& shot) {
+                                     if (asked == m_pictureUrl) show(shot.image);
+                                 });
         });
     }
     area->display(m_image, m_picture);

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "ui/Pictures.h"
 #include "ui/TextColor.h"
 #include "ui/ToolButton.h"
 
@@ -383,11 +384,15 @@ void TakeoverConsole::onScreenshot(const std::optional<Json>& reply) {
     }
     const Screenshot shot = readScreenshot(*reply);
     m_error.reset();
-    // A picture that does not decode leaves the last good one in place.
-    if (!QImage::fromData(shot.png, "PNG").isNull()) m_image = shot.png;
     m_pageUrl = shot.url;
     m_page = shot.page;
     showState();
+    // A picture that does not decode leaves the last good one in place.
+    ui::pictures::decode({shot.png}, this, [this](const ui::pictures::Picture& picture) {
+        if (m_closed || picture.image.isNull()) return;
+        m_image = picture.image;
+        showState();
+    });
 }
 
 void TakeoverConsole::act(const Json& input) {
@@ -435,10 +440,9 @@ void TakeoverConsole::showState() {
     m_done->setEnabled(!m_busy && !cleared);
     m_errorText->setText(m_error.value_or(QString()));
     m_errorText->setVisible(m_error.has_value());
-    m_waiting->setVisible(!m_error && m_image.isEmpty());
-    m_picture->setVisible(!m_error && !m_image.isEmpty());
-    if (!m_error && !m_image.isEmpty())
-        static_cast<PictureView*>(m_picture)->display(QImage::fromData(m_image, "PNG"), m_page);
+    m_waiting->setVisible(!m_error && m_image.isNull());
+    m_picture->setVisible(!m_error && !m_image.isNull());
+    if (!m_error && !m_image.isNull()) static_cast<PictureView*>(m_picture)->display(m_image, m_page);
 }
 
 QDialog* showTakeoverConsole(AppState& state, const ChatMessagePtr& message, QWidget* window,

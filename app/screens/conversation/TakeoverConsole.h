@@ -4,6 +4,7 @@
 #include "models/ChatMessage.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -88,7 +89,7 @@ private:
     bool m_closed = false;
     bool m_busy = false;
     int m_fetching = 0;
-    QByteArray m_image;
+    QImage m_image;
     std::optional<QString> m_pageUrl;
     std::optional<QString> m_error;
     QSize m_page = defaultPage;

@@ -10,6 +10,7 @@
 #include "ui/Navigator.h"
 #include "ui/Notices.h"
 #include "ui/RoundedPanel.h"
+#include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 #include "ui/ToolButton.h"
@@ -225,6 +226,7 @@ IdeasScreen::IdeasScreen(AppState* state, QWidget* parent)
     , m_pages(new QStackedWidget(this))
     , m_column(nullptr)
     , m_tiles(nullptr)
+    , m_more(nullptr)
     , m_binding(new ViewBinding(this, [this] { refresh(); })) {
     setObjectName(QStringLiteral("ideasScreen"));
     m_lookAgain->setIconSize(QSize(22, 22));
@@ -245,6 +247,12 @@ IdeasScreen::IdeasScreen(AppState* state, QWidget* parent)
     m_column = new QVBoxLayout(list);
     m_column->setContentsMargins(12, 12, 12, 12);
     m_column->setSpacing(10);
+    m_more = new QLabel(list);
+    m_more->setObjectName(QStringLiteral("ideasMore"));
+    m_more->setAlignment(Qt::AlignCenter);
+    m_more->setFont(ui::textFont(13));
+    m_more->hide();
+    m_column->addWidget(m_more);
     m_column->addStretch();
     m_tiles = new KeyedRows(m_column);
     scroll->setWidget(list);
@@ -298,18 +306,27 @@ void IdeasScreen::restyle() {
     if (auto* title = findChild<QLabel*>(QStringLiteral("ideasEmptyTitle"))) ui::setTextColor(title, t.text);
     if (auto* detail = findChild<QLabel*>(QStringLiteral("ideasEmptyDetail")))
         ui::setTextColor(detail, t.textMuted);
+    ui::setTextColor(m_more, t.textMuted);
     for (const QString& key : m_tiles->keys())
         if (auto* tile = static_cast<IdeaTile*>(m_tiles->row(key))) tile->restyle();
 }
 
 void IdeasScreen::refresh() {
     const QList<Idea>& ideas = m_state.ideas();
+    // A tile is a handful of widgets: past the first few dozen the page would cost more to build
+    // than anyone reads, so the rest are counted instead.
+    const int shown = int(qMin<qsizetype>(ideas.size(), shownTiles));
     QStringList keys;
-    keys.reserve(ideas.size());
-    for (int i = 0; i < ideas.size(); ++i)
+    QHash<QString, int> positions;
+    keys.reserve(shown);
+    for (int i = 0; i < shown; ++i) {
         keys << tileKey(ideas.at(i), i);
-    m_tiles->sync(keys, [this, &ideas, &keys](const QString& key) {
-        const Idea& idea = ideas.at(keys.indexOf(key));
+        if (!positions.contains(keys.last())) positions.insert(keys.last(), i);
+    }
+    m_more->setText(ui::moreText(ideas.size() - shown, QStringLiteral("idea"), QStringLiteral("ideas")));
+    m_more->setVisible(ideas.size() > shown);
+    m_tiles->sync(keys, [this, &ideas, &positions](const QString& key) {
+        const Idea& idea = ideas.at(positions.value(key));
         auto* tile = new IdeaTile(idea, this);
         connect(tile->acceptButton(), &QPushButton::clicked, this, [this, key] { accept(key); });
         connect(tile->dismissButton(), &QPushButton::clicked, this, [this, id = idea.id] {

@@ -5,6 +5,7 @@
 class AppState;
 class BusyRing;
 class KeyedRows;
+class QLabel;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -12,9 +13,10 @@ class ViewBinding;
 
 // The ideas page: one tile per new idea of the state, in its order, to take up ("Ask" for a
 // question to the agent, "Do it" for a task) or dismiss; "Look again" asks the service to compute
-// them anew. It loads the ideas once after its first frame.
-// Children: "lookAgain", "ideasEmpty", and per idea an "ideaTile" with "ideaAccept" and
-// "ideaDismiss".
+// them anew. It loads the ideas once after its first frame. Ideas are a short list: the first
+// `shownTiles` have tiles and a line below them says how many more there are.
+// Children: "lookAgain", "ideasEmpty", "ideasMore", and per idea an "ideaTile" with "ideaAccept"
+// and "ideaDismiss".
 class IdeasScreen : public PageFrame {
     Q_OBJECT
 public:
@@ -23,6 +25,7 @@ public:
 
     // True while "Look again" runs.
     bool busy() const { return m_busy; }
+    static constexpr int shownTiles = 50;
 
 private:
     void refresh();
@@ -38,5 +41,6 @@ private:
     QStackedWidget* m_pages;
     QVBoxLayout* m_column;
     KeyedRows* m_tiles;
+    QLabel* m_more;
     ViewBinding* m_binding;
 };

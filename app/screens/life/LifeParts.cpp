@@ -264,11 +264,9 @@ double heroDisc(double s) {
 
 CenterHero::CenterHero(const Summary& summary, double s, QWidget* parent)
     : OrbitItem(parent, 200)
-    , m_avatar(new UserAvatar(43 * s, summary.avatar, initialOf(summary.name), this))
+    , m_avatar(nullptr)
     , m_face(fader(this, 180)) {
     setObjectName(QStringLiteral("centerHero"));
-    // The avatar is drawn as a picture so both faces can fade; the widget itself stays hidden.
-    m_avatar->hide();
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
         m_avatarPicture = QPixmap();
         invalidate();
@@ -277,12 +275,22 @@ CenterHero::CenterHero(const Summary& summary, double s, QWidget* parent)
 }
 
 void CenterHero::set(const Summary& summary, double s) {
+    // The same picture at the same size is not decoded again.
+    const bool kept = m_avatar && s == m_s && summary.avatar == m_summary.avatar &&
+                      initialOf(summary.name) == m_avatar->letter();
     m_summary = summary;
     m_s = s;
-    delete m_avatar;
-    m_avatar = new UserAvatar(43 * s, summary.avatar, initialOf(summary.name), this);
-    m_avatar->hide();
-    m_avatarPicture = QPixmap();
+    if (!kept) {
+        delete m_avatar;
+        // The avatar is drawn as a picture so both faces can fade; the widget itself stays hidden.
+        m_avatar = new UserAvatar(43 * s, summary.avatar, initialOf(summary.name), this);
+        m_avatar->hide();
+        connect(m_avatar, &UserAvatar::pictureChanged, this, [this] {
+            m_avatarPicture = QPixmap();
+            update();
+        });
+        m_avatarPicture = QPixmap();
+    }
     setTip(summary.name);
     setAccessibleName(summary.name);
     invalidate();

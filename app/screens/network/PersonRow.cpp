@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PicturePool.h"
+#include "ui/RowText.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -95,7 +96,8 @@ QStringList PersonRow::secondLines(const QString& text, int width) {
     if (text.isEmpty() || width <= 0) return {};
     const QFont font = secondFont();
     const QFontMetrics metrics(font);
-    QString flat = text;
+    // Cut to the two lines a row shows before it is laid out.
+    QString flat = ui::rowText(text, 2);
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QTextLayout layout(flat, font);
     layout.beginLayout();

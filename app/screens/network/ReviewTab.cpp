@@ -12,6 +12,7 @@
 #include "ui/KeyedRows.h"
 #include "ui/Notices.h"
 #include "ui/RoundedPanel.h"
+#include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/Tint.h"
@@ -242,8 +243,14 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
     m_empty->setFont(ui::textFont(14));
     m_empty->setContentsMargins(24, 32, 24, 32);
     cards->addWidget(m_empty);
+    m_more = new QLabel(content);
+    m_more->setObjectName(QStringLiteral("reviewMore"));
+    m_more->setAlignment(Qt::AlignCenter);
+    m_more->setFont(ui::textFont(13));
+    m_more->hide();
+    cards->addWidget(m_more);
     cards->addStretch(1);
-    // The cards stand between the empty text and the stretch.
+    // The cards stand between the empty text and the line that counts the rest.
     m_rows = new KeyedRows(cards, 1);
     m_scroll->setWidget(content);
     column->addWidget(m_scroll, 1);
@@ -291,7 +298,12 @@ void ReviewTab::present() {
     m_scroll->setVisible(m_items.has_value());
     if (!m_items) return;
     m_empty->setVisible(m_items->isEmpty());
-    const int wanted = int(qMin<qsizetype>(m_items->size(), qMax(m_made, firstCards)));
+    // The queue is worked from its top: past the first cards the rest are counted, not built.
+    const int shown = int(qMin<qsizetype>(m_items->size(), shownCards));
+    const int wanted = qMin(shown, qMax(m_made, firstCards));
+    m_more->setText(ui::moreText(m_items->size() - shown, QStringLiteral("message waiting"),
+                                 QStringLiteral("messages waiting")));
+    m_more->setVisible(m_items->size() > shown);
     QStringList keys;
     keys.reserve(wanted);
     QHash<QString, const ReviewItem*> byId;
@@ -301,7 +313,7 @@ void ReviewTab::present() {
         byId.insert(item.enrollmentId, &item);
     }
     m_made = wanted;
-    if (wanted < m_items->size() && !m_growing) {
+    if (wanted < shown && !m_growing) {
         m_growing = true;
         QTimer::singleShot(0, this, [this] {
             m_growing = false;
@@ -393,6 +405,7 @@ void ReviewTab::restyle() {
     ui::tint(m_scroll, QPalette::Window, t.bg);
     ui::tint(m_scroll->widget(), QPalette::Window, t.bg);
     ui::setTextColor(m_empty, t.textMuted);
+    ui::setTextColor(m_more, t.textMuted);
     const QColor ink = contrast::inkOn(t.accent);
     const QColor pale = KeltoTokens::blendOver(t.accent, 0.4, t.bg);
     // One sheet for every card's buttons, so a long queue does not parse one per button.

@@ -21,13 +21,15 @@ class QScrollArea;
 // screen reloads its overview. What the user typed stays across reloads and tab switches until a
 // decision on that item succeeds; while a decision on an item is on its way, that item's buttons
 // are off. It loads once when made and again with F5; a failed load changes nothing.
-// Children: "reviewBusy", "reviewEmpty", "reviewList" with a "reviewCard" per item (holding
+// Children: "reviewBusy", "reviewEmpty", "reviewMore", "reviewList" with a "reviewCard" per item (holding
 // "personRow", "reviewEditor", "reviewNote", "reviewApprove" or "reviewMarkSent",
 // "reviewRewrite", "reviewSkip").
 class ReviewTab : public QWidget {
     Q_OBJECT
 public:
     static const QString emptyText;
+    // The cards built at most; a line under them counts the rest.
+    static constexpr int shownCards = 50;
 
     ReviewTab(AppState& state, std::function<void()> reloadOverview, QWidget* parent = nullptr);
     ~ReviewTab() override;
@@ -65,5 +67,6 @@ private:
     QWidget* m_busy;
     QScrollArea* m_scroll;
     QLabel* m_empty;
+    QLabel* m_more;
     KeyedRows* m_rows;
 };

@@ -10,6 +10,7 @@
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/RoundedPanel.h"
+#include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 #include "ui/ToolButton.h"
@@ -152,8 +153,20 @@ void TodayTab::present() {
     auto* column = new QVBoxLayout(m_cards);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    for (const TodayPick& pick : *m_picks)
-        column->addWidget(card(pick, m_cards));
+    // The picks are a short list: an answer of thousands builds the first cards and counts the
+    // rest.
+    const qsizetype shown = qMin<qsizetype>(m_picks->size(), shownPicks);
+    for (qsizetype i = 0; i < shown; ++i)
+        column->addWidget(card(m_picks->at(i), m_cards));
+    if (shown < m_picks->size()) {
+        auto* more = new QLabel(
+            ui::moreText(m_picks->size() - shown, QStringLiteral("person"), QStringLiteral("people")),
+            m_cards);
+        more->setObjectName(QStringLiteral("todayMore"));
+        more->setAlignment(Qt::AlignCenter);
+        more->setFont(ui::textFont(13));
+        column->addWidget(more);
+    }
     m_column->insertWidget(m_column->count() - 1, m_cards);
     restyle();
 }
@@ -214,6 +227,7 @@ void TodayTab::restyle() {
     m_pickAgain->setIcon(ui::icon(QStringLiteral("auto_awesome"), t.accent, 22));
     ui::setTextColor(m_errorLabel, contrast::textTone(t, t.danger));
     ui::setTextColor(m_empty, t.textMuted);
+    if (auto* more = findChild<QLabel*>(QStringLiteral("todayMore"))) ui::setTextColor(more, t.textMuted);
     ui::tint(m_goal, QPalette::Base, t.bg);
     ui::tint(m_goal, QPalette::Text, t.text);
     for (auto* card : findChildren<RoundedPanel*>(QStringLiteral("todayCard"))) {

@@ -15,13 +15,14 @@ class QVBoxLayout;
 // The people the service picks for today, each with the reason, a suggested opening line, "Write
 // it" (hands a prompt to the agent) and "Copy". An optional goal steers the pick; "Pick again",
 // Enter in the goal field and F5 pick anew. A failure shows above the last picks. It loads once
-// when made.
-// Children: "todayGoal", "pickAgain", "todayError", "todayBusy", "todayEmpty", and per pick a
-// "todayCard" with a "personRow", "todayOpener", "writeIt" and "copyOpener".
+// when made. The first `shownPicks` picks have cards; a line under them counts the rest.
+// Children: "todayGoal", "pickAgain", "todayError", "todayBusy", "todayEmpty", "todayMore", and
+// per pick a "todayCard" with a "personRow", "todayOpener", "writeIt" and "copyOpener".
 class TodayTab : public QWidget {
     Q_OBJECT
 public:
     using Ask = std::function<void(const QString& prompt)>;
+    static constexpr int shownPicks = 50;
 
     TodayTab(AppState& state, Ask ask, QWidget* parent = nullptr);
 

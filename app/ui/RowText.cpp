@@ -1,0 +1,18 @@
+#include "RowText.h"
+
+#include "base/TextCaps.h"
+
+namespace ui {
+
+QString rowText(const QString& text, int lines) {
+    const qsizetype cap = lineChars * qMax(1, lines);
+    return text.size() <= cap ? text : caps::cut(text, cap);
+}
+
+QString moreText(qsizetype more, const QString& one, const QString& many) {
+    if (more <= 0) return {};
+    if (more == 1) return QStringLiteral("1 more ") + one;
+    return QStringLiteral("%L1 more ").arg(more) + many;
+}
+
+} // namespace ui

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// The most characters one line of a row can show: the widest screens hold a few hundred.
+inline constexpr qsizetype lineChars = 1000;
+
+// `text` cut to what `lines` lines of a row can show, so nothing lays out more than is seen.
+QString rowText(const QString& text, int lines = 1);
+
+// The line under a short list that shows only its first entries: "1 more idea",
+// "2,345 more ideas"; empty for none.
+QString moreText(qsizetype more, const QString& one, const QString& many);
+
+} // namespace ui

@@ -1,0 +1,219 @@
+// Texts far longer than anything the service could mean: a field is cut when it is read, and a
+// text shown in a row is cut to what the row can show before anything lays it out.
+#include "base/TextCaps.h"
+#include "models/AppNotification.h"
+#include "models/Campaign.h"
+#include "models/CampaignSummary.h"
+#include "models/CategoryInfo.h"
+#include "models/ComputerRecords.h"
+#include "models/ConnectorInfo.h"
+#include "models/Idea.h"
+#include "models/ReviewItem.h"
+#include "models/Thread.h"
+#include "models/TodayPick.h"
+#include "models/TripsReply.h"
+#include "screens/network/NetworkScreen.h"
+#include "screens/network/PersonRow.h"
+#include "screens/network/TodayTab.h"
+#include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
+#include "support/StateTestBed.h"
+#include "support/TestCase.h"
+#include "ui/ElidedLabel.h"
+#include "ui/Fonts.h"
+#include "ui/RowListModel.h"
+#include "ui/RowText.h"
+
+#include <QLabel>
+#include <functional>
+
+namespace {
+
+const std::string huge(10 * 1024 * 1024, 'x');
+
+// A field read from an answer whose every text is `text`.
+using Read = std::function<QString(const std::string& text)>;
+
+Json withText(const char* json, const std::string& text) {
+    Json value = Json::parse(json);
+    // Every string "@" of the template becomes the text.
+    std::function<void(Json&)> fill = [&](Json& node) {
+        if (node.is_string() && node.get<std::string>() == "@") node = text;
+        if (!node.is_structured()) return;
+        for (Json& child : node)
+            fill(child);
+    };
+    if (value.is_structured()) {
+        for (auto& item : value.items())
+            fill(item.value());
+    }
+    return value;
+}
+
+} // namespace
+
+class TstLongStrings : public TestCase, public StateTestBed {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { allowOffscreenWindowLimits(); }
+
+    void cutWhenRead_data() {
+        QTest::addColumn<Read>("read");
+        QTest::addColumn<qsizetype>("cap");
+        const auto row = [](const char* name, Read read, qsizetype cap) {
+            QTest::newRow(name) << read << cap;
+        };
+        row(
+            "contact name",
+            [](const std::string& s) {
+                return Contact::fromJson(Json{{"name", s}}).name;
+            },
+            caps::line);
+        row(
+            "contact company",
+            [](const std::string& s) {
+                return Contact::fromJson(Json{{"company", s}}).company;
+            },
+            caps::line);
+        row(
+            "today pick reason",
+            [](const std::string& s) {
+                return *TodayPick::fromJson(Json{{"why", s}}).why;
+            },
+            caps::paragraph);
+        row(
+            "today pick opener",
+            [](const std::string& s) {
+                return TodayPick::fromJson(Json{{"opener", s}}).opener;
+            },
+            caps::paragraph);
+        row(
+            "campaign row name",
+            [](const std::string& s) {
+                return CampaignSummary::fromJson(Json{{"name", s}}).name;
+            },
+            caps::line);
+        row(
+            "campaign goal",
+            [](const std::string& s) {
+                return Campaign::fromJson(Json{{"goal", s}}).goal;
+            },
+            caps::paragraph);
+        row(
+            "review draft",
+            [](const std::string& s) {
+                return ReviewItem::fromJson(withText(R"({"enrollment_id": "e1", "draft": {"text": "@"}})", s))
+                    ->text;
+            },
+            caps::paragraph);
+        row(
+            "trip destination",
+            [](const std::string& s) {
+                return TripsReply::fromJson(withText(R"({"trips": [{"destination": "@"}]})", s))
+                    .trips.first()
+                    .destination;
+            },
+            caps::line);
+        row(
+            "idea title",
+            [](const std::string& s) {
+                return Idea::fromJson(Json{{"title", s}}).title;
+            },
+            caps::line);
+        row(
+            "idea reason",
+            [](const std::string& s) {
+                return *Idea::fromJson(Json{{"why", s}}).why;
+            },
+            caps::paragraph);
+        row(
+            "command",
+            [](const std::string& s) {
+                return Receipt::fromJson(Json{{"command", s}}).command;
+            },
+            caps::paragraph);
+        row(
+            "file name",
+            [](const std::string& s) {
+                return FileEntry::fromJson(Json{{"name", s}}).name;
+            },
+            caps::line);
+        row(
+            "tool description",
+            [](const std::string& s) {
+                return SavedTool::fromJson(Json{{"description", s}}).description;
+            },
+            caps::paragraph);
+        row(
+            "thread title",
+            [](const std::string& s) {
+                return *Thread::fromJson(Json{{"id", "t"}, {"title", s}}).title;
+            },
+            caps::line);
+        row(
+            "category title",
+            [](const std::string& s) {
+                return CategoryInfo::fromJson(Json{{"id", "c"}, {"title", s}}).title;
+            },
+            caps::line);
+        row(
+            "connector description",
+            [](const std::string& s) {
+                return ConnectorInfo::fromJson(Json{{"id", "c"}, {"name", "n"}, {"description", s}})
+                    .description;
+            },
+            caps::paragraph);
+        row(
+            "notification body",
+            [](const std::string& s) {
+                return *AppNotification::fromJson(
+                            Json{{"id", "n"}, {"kind", "k"}, {"title", "t"}, {"body", s}})
+                            .body;
+            },
+            caps::paragraph);
+    }
+    void cutWhenRead() {
+        QFETCH(Read, read);
+        QFETCH(qsizetype, cap);
+        QCOMPARE(read(huge).size(), cap);
+        QCOMPARE(read("short"), QStringLiteral("short"));
+    }
+
+    // A cut never splits a character outside the basic plane.
+    void cutKeepsWholeCharacters() {
+        const QString faces = QString(caps::line, QLatin1Char('a')).left(caps::line - 1) +
+                              QStringLiteral("\U0001F600\U0001F600");
+        const QString cut = caps::cut(faces, caps::line);
+        QCOMPARE(cut.size(), caps::line - 1);
+        QVERIFY(!cut.back().isHighSurrogate());
+    }
+
+    void rowsCutBeforeLayout_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("one line") << 1;
+        QTest::newRow("three lines") << 3;
+    }
+    void rowsCutBeforeLayout() {
+        QFETCH(int, lines);
+        const QString text = QStringLiteral("word ").repeated(2 * 1024 * 1024);
+        QCOMPARE(ui::rowText(text, lines).size(), ui::lineChars * lines);
+
+        RowListModel model;
+        model.setRows({ui::ListRow{
+            QStringLiteral("k"), {}, text, text, QFont::Medium, false, false, {}, ui::Ink::muted, {}, text}});
+        QCOMPARE(model.rowAt(0).title.size(), ui::lineChars);
+        QCOMPARE(model.rowAt(0).subtitle.size(), 2 * ui::lineChars);
+        QCOMPARE(model.rowAt(0).trailing.size(), 2 * ui::lineChars);
+
+        const QStringList shown = ElidedLabel::linesFor(text, ui::textFont(13), 300, lines);
+        QCOMPARE(shown.size(), lines);
+        QVERIFY(shown.last().endsWith(QChar(0x2026)));
+        const QStringList second = PersonRow::secondLines(text, 300);
+        QCOMPARE(second.size(), 2);
+        QVERIFY(second.join(QString()).size() < 2 * ui::lineChars);
+    }
+};
+
+QTEST_MAIN(TstLongStrings)
+#include "tst_long_strings.moc"
