@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
     for (const char* which : {"first", "second"}) {
         service.route("GET", QStringLiteral("/api/dashboards/spending"), FakeReply::json(doc).held());
-        DashboardScreen screen(&state, QStringLiteral("spending"));
+        DashboardScreen screen(state, QStringLiteral("spending"));
         screen.resize(1280 + 32, 900);
         screen.show();
         if (!QTest::qWaitForWindowExposed(&screen)) {

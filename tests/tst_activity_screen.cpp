@@ -1,3 +1,4 @@
+#include "screens/Router.h"
 #include "screens/activity/ActivityScreen.h"
 #include "screens/activity/GrantsList.h"
 #include "screens/work/WorkScreen.h"
@@ -24,7 +25,11 @@ struct ActivityWindow : PageWindow {
 
     explicit ActivityWindow(AppState* state, int tab = ActivityScreen::did)
         : PageWindow({720, 800}) {
-        screen = push(new ActivityScreen(state, tab));
+        screen = push(qobject_cast<ActivityScreen*>(
+            pageOf(state, Route::Activity,
+                   tab == ActivityScreen::permissions ? std::optional<QString>(QStringLiteral("permissions"))
+                                                      : std::nullopt)));
+        if (tab != ActivityScreen::did && tab != ActivityScreen::permissions) screen->setCurrentTab(tab);
     }
     RowListView* list(ActivityScreen::Tab tab) const {
         screen->setCurrentTab(tab);

@@ -1,6 +1,10 @@
+#include "models/DashboardDoc.h"
+#include "screens/dashboards/BreakdownSection.h"
 #include "screens/dashboards/DashGrid.h"
 #include "screens/dashboards/DashboardMath.h"
 #include "screens/dashboards/DashboardScreen.h"
+#include "screens/dashboards/DashboardSectionBody.h"
+#include "screens/dashboards/ItemsSection.h"
 #include "screens/dashboards/SectionFrames.h"
 #include "screens/topbar/DashboardsMenu.h"
 #include "support/FixedClock.h"
@@ -16,6 +20,7 @@
 
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <algorithm>
@@ -40,13 +45,35 @@ Json withSections(std::initializer_list<std::string> kinds, Json base = Json::ob
     return base;
 }
 
+// A page of sections tall enough to scroll: a donut of ten shops, twelve items and a few more.
+Json tallDashboard(const std::string& firstItem, bool withAdded) {
+    Json slices = Json::array();
+    for (int i = 0; i < 10; ++i)
+        slices.push_back({{"name", "Shop " + std::to_string(i)}, {"paise", (1000 - 50 * i) * 100}});
+    Json items = Json::array();
+    for (int i = 0; i < 12; ++i)
+        items.push_back({{"name", i == 0 ? firstItem : "Item " + std::to_string(i)},
+                         {"spent", "₹" + std::to_string(900 - i)}});
+    Json sections = Json::array({
+        {{"kind", "breakdown"}, {"title", "Where it went"}, {"payload", {{"slices", slices}}}},
+        {{"kind", "items"}, {"title", "What you buy"}, {"payload", {{"items", items}}}},
+        {{"kind", "list"},
+         {"title", "Notes"},
+         {"payload", {{"items", Json::array({"one", "two", "three"})}}}},
+    });
+    if (withAdded)
+        sections.push_back(
+            {{"kind", "list"}, {"title", "Added later"}, {"payload", {{"items", Json::array({"new"})}}}});
+    return {{"has_data", true}, {"headline", "Spending"}, {"sections", sections}};
+}
+
 // The screen pushed over the home page of a window like the root view's.
 struct DashboardWindow : PageWindow {
     QPointer<DashboardScreen> screen;
 
     DashboardWindow(AppState* state, const QString& category, int width = 1000)
         : PageWindow({width, 900}) {
-        screen = push(new DashboardScreen(state, category));
+        screen = push(new DashboardScreen(*state, category));
     }
     template <typename T = QWidget> T* find(const char* name) const {
         return screen ? screen->findChild<T*>(QLatin1String(name)) : nullptr;
@@ -165,8 +192,12 @@ private Q_SLOTS:
         QFETCH(QStringList, cells);
         QFETCH(QString, rows3);
         QFETCH(QString, rows2);
-        const Json parsed = Json::parse(document.toStdString());
-        QCOMPARE(DashboardScreen::cellKinds(parsed), cells);
+        const std::optional<DashboardDoc> doc = DashboardDoc::read(Json::parse(document.toStdString()));
+        QVERIFY(doc);
+        QStringList kinds;
+        for (const DashboardDoc::Cell& cell : doc->cells())
+            kinds << cell.kind;
+        QCOMPARE(kinds, cells);
         const auto joined = [&cells](int columns) {
             QStringList rows;
             for (const dash::GridRow& row : dash::packRows(cells, columns)) {
@@ -205,8 +236,9 @@ private Q_SLOTS:
         QFETCH(QString, document);
         QFETCH(QStringList, texts);
         QStringList shown;
-        for (const Json& action : DashboardScreen::todoActions(Json::parse(document.toStdString())))
-            shown << QString::fromStdString(action.value("text", ""));
+        for (const DashboardDoc::Action& action :
+             DashboardDoc::read(Json::parse(document.toStdString()))->todo())
+            shown << action.text;
         QCOMPARE(shown, texts);
     }
 
@@ -223,9 +255,7 @@ private Q_SLOTS:
     void staleMark() {
         QFETCH(QString, document);
         QFETCH(bool, stale);
-        const Json parsed = Json::parse(document.toStdString());
-        QCOMPARE(DashboardScreen::isStale(&parsed), stale);
-        QCOMPARE(DashboardScreen::isStale(nullptr), false);
+        QCOMPARE(DashboardDoc::read(Json::parse(document.toStdString()))->stale(), stale);
     }
 
     void dueDate_data() {
@@ -351,6 +381,51 @@ private Q_SLOTS:
         DashboardWindow again(state.get(), QStringLiteral("money"));
         QTRY_COMPARE(rewrites(), 2);
         service->release();
+    }
+
+    // A new document updates the page in place: the sections that stay keep their widgets, and with
+    // them the scroll position, an opened list and a picked slice; a changed section shows its new
+    // figures and an added one appears.
+    void newDocumentUpdatesInPlace() {
+        service->route("GET", QStringLiteral("/api/dashboards/money"),
+                       FakeReply::json(tallDashboard("Rice", false)));
+        DashboardWindow page(state.get(), QStringLiteral("money"), 600);
+        QTRY_VERIFY(page.screen->findChild<ItemsSection*>());
+        auto* scroll = page.find<QScrollArea>("dashboardScroll");
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 200);
+        auto* items = page.screen->findChild<ItemsSection*>();
+        auto* breakdown = page.screen->findChild<BreakdownSection*>();
+        const QList<DashboardSectionBody*> before = page.screen->findChildren<DashboardSectionBody*>();
+        QCOMPARE(before.size(), 3);
+
+        qobject_cast<QToolButton*>(items->findChild<QToolButton*>(QStringLiteral("items-more")))->click();
+        QVERIFY(items->showAll());
+        breakdown->select(2);
+        const int middle = scroll->verticalScrollBar()->maximum() / 2;
+        scroll->verticalScrollBar()->setValue(middle);
+
+        service->route("GET", QStringLiteral("/api/dashboards/money"),
+                       FakeReply::json(tallDashboard("Basmati rice", true)));
+        page.screen->pullToReload();
+        QTRY_COMPARE(gets(), 2);
+        QTRY_VERIFY(!page.screen->pulling());
+        QTRY_COMPARE(page.screen->findChildren<DashboardSectionBody*>().size(), 4);
+
+        // The same widgets, with what the user opened and picked.
+        QCOMPARE(page.screen->findChild<ItemsSection*>(), items);
+        QCOMPARE(page.screen->findChild<BreakdownSection*>(), breakdown);
+        for (DashboardSectionBody* body : before)
+            QVERIFY(page.screen->findChildren<DashboardSectionBody*>().contains(body));
+        QVERIFY(items->showAll());
+        QCOMPARE(breakdown->selected(), std::optional<int>(2));
+        QCOMPARE(scroll->verticalScrollBar()->value(), middle);
+        // The changed figures and the added section.
+        QStringList names;
+        for (const dash::SectionText* name :
+             items->findChildren<dash::SectionText*>(QStringLiteral("item-name")))
+            names << name->text();
+        QCOMPARE(names.value(0), QStringLiteral("Basmati rice"));
+        QVERIFY(page.screen->findChildren<DashboardSectionBody*>().last()->isVisibleTo(page.screen));
     }
 
     void buttonRewrite_data() {

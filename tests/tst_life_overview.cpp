@@ -1,3 +1,4 @@
+#include "screens/Router.h"
 #include "screens/dashboards/DashboardScreen.h"
 #include "screens/life/Life360.h"
 #include "screens/life/LifeParts.h"
@@ -86,7 +87,7 @@ struct Window {
         page = new QWidget;
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, 0);
-        life = new Life360(&state, page);
+        life = qobject_cast<Life360*>(lifeOverview(&state, page));
         column->addWidget(life);
         column->addStretch(1);
         stack->addWidget(page);

@@ -108,10 +108,15 @@ void goTo(QWidget* context, AppState* state, const QString& target, const std::o
 QWidget* pageOf(AppState* state, Route target, const std::optional<QString>& id) {
     switch (target) {
     case Route::Dashboard:
-        return new DashboardScreen(state, id.value_or(QString()));
-    case Route::Activity:
-        return new ActivityScreen(state, id == QStringLiteral("permissions") ? ActivityScreen::permissions
-                                                                             : ActivityScreen::did);
+        return new DashboardScreen(*state, id.value_or(QString()));
+    case Route::Activity: {
+        auto* screen = new ActivityScreen(
+            state, id == QStringLiteral("permissions") ? ActivityScreen::permissions : ActivityScreen::did);
+        QObject::connect(screen, &ActivityScreen::workRequested, screen, [screen, state](const QString& tab) {
+            Navigator::push(screen, pageOf(state, Route::Work, tab));
+        });
+        return screen;
+    }
     case Route::Computer:
         return new ComputerScreen(state, id == QStringLiteral("files") ? 1 : 0);
     case Route::Network:
@@ -168,5 +173,9 @@ QWidget* learningPage(AppState* state) {
 }
 
 QWidget* lifeOverview(AppState* state, QWidget* parent) {
-    return new Life360(state, parent);
+    auto* life = new Life360(state, parent);
+    QObject::connect(life, &Life360::dashboardRequested, life, [life, state](const QString& category) {
+        Navigator::push(life, pageOf(state, Route::Dashboard, category));
+    });
+    return life;
 }

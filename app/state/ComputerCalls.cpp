@@ -1,36 +1,13 @@
 #include "ComputerCalls.h"
 
 #include "AppState.h"
+#include "CallAnswers.h"
 #include "api/Endpoints.h"
 
 #include <QUrl>
 #include <algorithm>
 
-namespace {
-
-const Json& mapOrEmpty(const Json& value) {
-    static const Json empty = Json::object();
-    return value.is_object() ? value : empty;
-}
-
-template <typename T> QList<T> objectsOf(const Json& list) {
-    QList<T> out;
-    if (!list.is_array()) return out;
-    out.reserve(qsizetype(list.size()));
-    for (const Json& item : list)
-        if (item.is_object()) out.append(T::fromJson(item));
-    return out;
-}
-
-std::function<void(ApiResult<Json>)> failureOnly(std::function<void(computer::Failure)> done) {
-    return [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (result.ok()) return done(std::nullopt);
-        done(result.error());
-    };
-}
-
-} // namespace
+using namespace calls;
 
 namespace computer {
 

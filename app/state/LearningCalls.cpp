@@ -1,24 +1,10 @@
 #include "LearningCalls.h"
 
 #include "AppState.h"
+#include "CallAnswers.h"
 #include "api/Endpoints.h"
 
-namespace {
-
-std::function<void(ApiResult<Json>)> failureOnly(std::function<void(learning::Failure)> done) {
-    return [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (result.ok()) return done(std::nullopt);
-        done(result.error());
-    };
-}
-
-const Json& mapOrEmpty(const Json& value) {
-    static const Json empty = Json::object();
-    return value.is_object() ? value : empty;
-}
-
-} // namespace
+using namespace calls;
 
 namespace learning {
 

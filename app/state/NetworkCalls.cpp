@@ -1,25 +1,12 @@
 #include "NetworkCalls.h"
 
 #include "AppState.h"
+#include "CallAnswers.h"
 #include "api/Endpoints.h"
 
+using namespace calls;
+
 // The network screen's calls: answered to the screen itself and never to the banner.
-
-namespace {
-
-ApiResult<Json> mapOnly(ApiResult<Json> result) {
-    if (result.ok() && !result.value().is_object())
-        return ApiException::format(QStringLiteral("the answer is not a map"));
-    return result;
-}
-
-template <typename T> ApiResult<T> readMap(ApiResult<Json> result, T (*read)(const Json&)) {
-    // A reply that is no map (an empty body included) counts as one without keys.
-    if (!result.ok()) return result.error();
-    return read(result.value().is_object() ? result.value() : Json::object());
-}
-
-} // namespace
 
 namespace network {
 

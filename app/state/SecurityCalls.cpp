@@ -2,9 +2,12 @@
 
 #include "AppState.h"
 
+#include "CallAnswers.h"
 #include "api/Endpoints.h"
 
 #include <QPointer>
+
+using namespace calls;
 
 namespace security {
 
@@ -12,14 +15,6 @@ namespace {
 
 ApiException unreadable() {
     return ApiException::format(QStringLiteral("The answer could not be read."));
-}
-
-KeltoApi::JsonCallback failureOnly(std::function<void(Failure)> done) {
-    return [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (result.ok()) return done(std::nullopt);
-        done(result.error());
-    };
 }
 
 // After a change of the sign-in methods: the profile (bound to the state), then `done` while

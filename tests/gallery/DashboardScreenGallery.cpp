@@ -37,7 +37,7 @@ QWidget* screen(const QString& category, const FakeReply& reply, QSize size,
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     AppState* state = stateFor(frame);
-    auto* page = new DashboardScreen(state, category, frame);
+    auto* page = new DashboardScreen(*state, category, frame);
     layout->addWidget(page);
     frame->setAttribute(Qt::WA_DontShowOnScreen);
     frame->resize(size);

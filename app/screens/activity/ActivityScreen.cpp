@@ -2,7 +2,6 @@
 
 #include "GrantsList.h"
 #include "base/Clock.h"
-#include "screens/Router.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -266,5 +265,5 @@ void ActivityScreen::refreshPlanned() {
 void ActivityScreen::openPlanned(const QString& key) {
     const ui::ListRow* row = m_planned->rowModel()->find(key);
     if (!row) return;
-    Navigator::push(this, pageOf(&m_state, Route::Work, row->ref));
+    Q_EMIT workRequested(row->ref);
 }

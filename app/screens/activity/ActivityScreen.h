@@ -36,6 +36,10 @@ public:
     // date and time, or "due · " and a date and time for a past one.
     static QString relative(const QDateTime& time, const QDateTime& now);
 
+Q_SIGNALS:
+    // A planned entry was picked: the work screen at the entry's tab (a work tab name) is wanted.
+    void workRequested(const QString& tab);
+
 private:
     void load();
     QWidget* makePage(int tab);

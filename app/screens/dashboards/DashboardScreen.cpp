@@ -1,10 +1,12 @@
 #include "DashboardScreen.h"
 
 #include "DashGrid.h"
+#include "DashboardLoader.h"
 #include "DashboardSectionBody.h"
 #include "SectionFrames.h"
 #include "SectionHeader.h"
 #include "SectionReaders.h"
+#include "models/DashboardDoc.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -17,16 +19,17 @@
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-#include <exception>
 #include <functional>
 
 using namespace dash;
@@ -40,50 +43,6 @@ constexpr int denseOverviewLines = 8;
 constexpr int longOverview = 220;
 
 const QString loadFailed = QStringLiteral("Could not load this dashboard.");
-
-// A narrative map, or none for anything else.
-const Json* narrativeOf(const Json& doc) {
-    const Json* narrative = at(doc, "narrative");
-    return narrative && narrative->is_object() ? narrative : nullptr;
-}
-
-// The payload of a section: its "payload" map, or an empty one.
-Json payloadOf(const Json& section) {
-    const Json* payload = at(section, "payload");
-    return payload && payload->is_object() ? *payload : Json::object();
-}
-
-// One planned cell: its kind and, for a section cell, the section.
-struct Plan {
-    QString kind;
-    std::optional<Json> section;
-};
-
-QList<Plan> planCells(const Json& doc) {
-    QList<Json> rest;
-    QList<Json> leading;
-    for (const Json& section : readMaps(doc, "sections")) {
-        const QString kind = readText(section, "kind");
-        (kind == QLatin1String("source") || kind == QLatin1String("hero") ? leading : rest).append(section);
-    }
-    QList<Plan> out;
-    for (const Json& section : leading) {
-        const QString kind = readText(section, "kind");
-        out.append({kind, section});
-        if (kind != QLatin1String("hero")) continue;
-        // The comparison belongs next to the hero figure it compares.
-        for (qsizetype i = 0; i < rest.size(); ++i) {
-            if (readText(rest[i], "kind") != QLatin1String("compare")) continue;
-            out.append({QStringLiteral("compare"), rest.takeAt(i)});
-            break;
-        }
-    }
-    if (!DashboardScreen::todoActions(doc).isEmpty()) out.append({QStringLiteral("todo"), std::nullopt});
-    out.append({QStringLiteral("overview"), std::nullopt});
-    for (const Json& section : rest)
-        out.append({readText(section, "kind"), section});
-    return out;
-}
 
 // A rounded panel in one of the page's three looks, drawn from the current theme.
 class Panel : public QWidget {
@@ -202,47 +161,44 @@ SectionText* pageText(const QString& text, qreal px, TokenOf ink, QWidget* paren
 }
 
 // Chips that ask the prompts' questions, in wrapping rows 8 apart; `centred` centres each row.
-QWidget* promptChips(const QList<Json>& prompts, const Ask& onAsk, QWidget* parent, bool centred = false) {
+QWidget* promptChips(const QList<DashboardDoc::Prompt>& prompts, const Ask& onAsk, QWidget* parent,
+                     bool centred = false) {
     auto* holder = new QWidget(parent);
     holder->setObjectName(QStringLiteral("dashboardPrompts"));
     auto* flow = new WrapLayout(8, 8, holder);
     flow->setContentsMargins(0, 0, 0, 0);
     if (centred) flow->setAlignment(Qt::AlignHCenter);
-    for (const Json& prompt : prompts) {
-        const QString label = readText(prompt, "label");
-        const QString question = at(prompt, "prompt") ? readText(prompt, "prompt") : label;
-        auto* chip = new Chip(label, {}, holder);
+    for (const DashboardDoc::Prompt& prompt : prompts) {
+        auto* chip = new Chip(prompt.label, {}, holder);
         chip->setObjectName(QStringLiteral("askChip"));
-        chip->setAccessibleName(label);
-        QObject::connect(chip, &Chip::clicked, holder, [onAsk, question] { onAsk(question); });
+        chip->setAccessibleName(prompt.label);
+        QObject::connect(chip, &Chip::clicked, holder,
+                         [onAsk, question = prompt.question] { onAsk(question); });
         flow->addWidget(chip);
     }
     return holder;
 }
 
 // The narrative overview: a notice while it is rewritten, the text, or a note that it comes later.
+// A new narrative keeps whether the user opened the whole text.
 class OverviewCard : public QWidget, public DenseView {
 public:
-    OverviewCard(const Json* narrative, bool rewriting, QWidget* parent)
-        : QWidget(parent)
-        , m_rewriting(rewriting) {
+    explicit OverviewCard(QWidget* parent)
+        : QWidget(parent) {
         setObjectName(QStringLiteral("overviewCard"));
-        if (narrative) {
-            m_overview = readText(*narrative, "overview");
-            if (const Json* when = at(*narrative, "generated_at"); when && when->is_string())
-                if (auto moment = json::parseIsoDate(json::toQString(when->get<std::string>())))
-                    m_written = moment->toLocalTime();
-        }
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
         column->addWidget(new SectionHeader(QStringLiteral("In short"), std::nullopt, std::nullopt, this));
         column->addSpacing(6);
-        rebuild();
     }
 
-    void setRewriting(bool rewriting) {
-        if (rewriting == m_rewriting) return;
+    void setNarrative(const std::optional<DashboardDoc::Narrative>& narrative, bool rewriting) {
+        QString overview = narrative ? narrative->overview : QString();
+        std::optional<QDateTime> written = narrative ? narrative->written : std::nullopt;
+        if (m_panel && overview == m_overview && written == m_written && rewriting == m_rewriting) return;
+        m_overview = std::move(overview);
+        m_written = std::move(written);
         m_rewriting = rewriting;
         rebuild();
     }
@@ -323,29 +279,25 @@ private:
 // One to-do row: severity dot, text, due date and an outward arrow; pressing it asks its question.
 class ActionRow : public QWidget {
 public:
-    ActionRow(const Json& action, const Ask& onTap, QWidget* parent)
-        : QWidget(parent) {
-        const QString text = readText(action, "text");
-        m_question =
-            at(action, "prompt") && !readText(action, "prompt").isEmpty() ? readText(action, "prompt") : text;
-        m_onTap = onTap;
-        const QString severity =
-            at(action, "severity") ? readText(action, "severity") : QStringLiteral("medium");
+    ActionRow(const DashboardDoc::Action& action, const Ask& onTap, QWidget* parent)
+        : QWidget(parent)
+        , m_question(action.question)
+        , m_onTap(onTap) {
         setObjectName(QStringLiteral("todoRow"));
-        setAccessibleName(text);
+        setAccessibleName(action.text);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(14, 12, 14, 12);
         line->setSpacing(10);
-        auto* dot = new Dot(severity == QLatin1String("high")     ? dangerOf
-                            : severity == QLatin1String("medium") ? warningOf
-                                                                  : mutedOf,
+        auto* dot = new Dot(action.severity == QLatin1String("high")     ? dangerOf
+                            : action.severity == QLatin1String("medium") ? warningOf
+                                                                         : mutedOf,
                             this);
         dot->setObjectName(QStringLiteral("todoDot"));
         line->addWidget(dot, 0, Qt::AlignVCenter);
-        line->addWidget(pageText(text, 14, textOf, this), 1);
-        if (const QString due = DashboardScreen::dueText(readText(action, "due")); !due.isEmpty()) {
+        line->addWidget(pageText(action.text, 14, textOf, this), 1);
+        if (const QString due = DashboardScreen::dueText(action.due); !due.isEmpty()) {
             auto* when = pageText(due, 12, mutedOf, this);
             when->setObjectName(QStringLiteral("todoDue"));
             line->addWidget(when);
@@ -370,101 +322,169 @@ private:
     Ask m_onTap;
 };
 
-QWidget* todoCard(const QList<Json>& actions, const Ask& onAsk, QWidget* parent) {
-    auto* card = new QWidget(parent);
-    card->setObjectName(QStringLiteral("todoCard"));
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(
-        new SectionHeader(QStringLiteral("To do"), std::nullopt, QString::number(actions.size()), card));
-    column->addSpacing(6);
-    auto* panel = new Panel(Panel::Look::plain, card);
-    auto* rows = new QVBoxLayout(panel);
-    rows->setContentsMargins(0, 2, 0, 2);
-    rows->setSpacing(0);
-    for (qsizetype i = 0; i < actions.size(); ++i) {
-        if (i > 0) rows->addWidget(new Divider(panel));
-        rows->addWidget(new ActionRow(actions[i], onAsk, panel));
-    }
-    column->addWidget(panel);
-    return card;
-}
-
-// One section of the grid: its header (never for the source banner) and the view of its kind.
-QWidget* sectionCell(AppState& state, const Json& section, const Ask& onAsk, QWidget* parent) {
-    auto* cell = new QWidget(parent);
-    cell->setObjectName(QStringLiteral("dashboardSection"));
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const QString kind = readText(section, "kind");
-    const QString title = readText(section, "title");
-    const Json payload = payloadOf(section);
-    if (kind != QLatin1String("source") && !title.isEmpty()) {
-        const QString subtitle = readText(payload, "subtitle");
-        column->addWidget(new SectionHeader(
-            title, subtitle.isEmpty() ? std::nullopt : std::optional(subtitle), std::nullopt, cell));
-        column->addSpacing(6);
-    }
-    column->addWidget(new DashboardSectionBody(state, kind, payload, onAsk, cell));
-    return cell;
-}
-
-// The page with data: the headline, the grid of cells and the suggested questions.
-class Body : public QWidget {
+// The to-do card: its header with the count and a panel of rows, made again only when the list
+// changes.
+class TodoCard : public QWidget {
 public:
-    Body(AppState& state, const Json& doc, const Ask& onAsk, bool refreshing, QWidget* parent)
-        : QWidget(parent) {
-        setObjectName(QStringLiteral("dashboardBody"));
+    TodoCard(const Ask& onAsk, QWidget* parent)
+        : QWidget(parent)
+        , m_onAsk(onAsk) {
+        setObjectName(QStringLiteral("todoCard"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        auto* headline = pageText(readText(doc, "headline"), 15, secondaryOf, this);
-        headline->setObjectName(QStringLiteral("dashboardHeadline"));
-        column->addWidget(headline);
-        column->addSpacing(10);
-        m_grid = new DashGrid(this);
-        m_grid->setObjectName(QStringLiteral("dashboardGrid"));
-        QList<DashGrid::Cell> cells;
-        const bool stale = DashboardScreen::isStale(&doc);
-        for (const Plan& plan : planCells(doc)) {
-            QWidget* view = nullptr;
-            if (plan.section) {
-                view = sectionCell(state, *plan.section, onAsk, nullptr);
-            } else if (plan.kind == QLatin1String("todo")) {
-                view = todoCard(DashboardScreen::todoActions(doc), onAsk, nullptr);
-            } else {
-                m_overview = new OverviewCard(narrativeOf(doc), stale || refreshing, nullptr);
-                view = m_overview;
-            }
-            cells.append({plan.kind, view});
-        }
-        // The grid takes the cells in and tells them its density.
-        m_grid->setCells(cells);
-        column->addWidget(m_grid);
-        const QList<Json> prompts = readMaps(doc, "prompts");
-        if (!prompts.isEmpty()) {
-            column->addSpacing(18);
-            column->addWidget(
-                new SectionHeader(QStringLiteral("Ask about this"), std::nullopt, std::nullopt, this));
-            column->addSpacing(8);
-            column->addWidget(promptChips(prompts, onAsk, this));
-        }
-        column->addStretch(1);
-        m_stale = stale;
+        m_header = new SectionHeader(QStringLiteral("To do"), std::nullopt, QString(), this);
+        column->addWidget(m_header);
+        column->addSpacing(6);
     }
 
-    void setRefreshing(bool refreshing) { m_overview->setRewriting(m_stale || refreshing); }
+    void setActions(const QList<DashboardDoc::Action>& actions) {
+        if (m_panel && actions == m_actions) return;
+        m_actions = actions;
+        m_header->setTexts(QStringLiteral("To do"), std::nullopt, QString::number(actions.size()));
+        delete m_panel;
+        m_panel = new Panel(Panel::Look::plain, this);
+        auto* rows = new QVBoxLayout(m_panel);
+        rows->setContentsMargins(0, 2, 0, 2);
+        rows->setSpacing(0);
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            if (i > 0) rows->addWidget(new Divider(m_panel));
+            rows->addWidget(new ActionRow(actions[i], m_onAsk, m_panel));
+        }
+        layout()->addWidget(m_panel);
+    }
 
 private:
-    DashGrid* m_grid = nullptr;
-    OverviewCard* m_overview = nullptr;
-    bool m_stale = false;
+    Ask m_onAsk;
+    SectionHeader* m_header;
+    Panel* m_panel = nullptr;
+    QList<DashboardDoc::Action> m_actions;
+};
+
+// One section of the grid: its header (never for the source banner) and the view of its kind. A
+// new version of the section updates both in place.
+class SectionCell : public QWidget {
+public:
+    SectionCell(AppState& state, const DashboardDoc::Section& section, const Ask& onAsk, QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("dashboardSection"));
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(0);
+        m_body = new DashboardSectionBody(state, section.kind, section.payload, onAsk, this);
+        m_column->addWidget(m_body);
+        setHeader(section);
+    }
+
+    void setSection(const DashboardDoc::Section& section) {
+        setHeader(section);
+        m_body->setSection(section.kind, section.payload);
+    }
+
+private:
+    void setHeader(const DashboardDoc::Section& section) {
+        const bool wanted = section.kind != QLatin1String("source") && !section.title.isEmpty();
+        const std::optional<QString> subtitle =
+            section.subtitle.isEmpty() ? std::nullopt : std::optional(section.subtitle);
+        if (wanted && m_header) return m_header->setTexts(section.title, subtitle, std::nullopt);
+        if (!wanted && !m_header) return;
+        if (m_header) {
+            delete m_gap;
+            delete m_header;
+            m_header = nullptr;
+            return;
+        }
+        m_header = new SectionHeader(section.title, subtitle, std::nullopt, this);
+        m_column->insertWidget(0, m_header);
+        m_gap = new QSpacerItem(0, 6, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_column->insertSpacerItem(1, m_gap);
+    }
+
+    QVBoxLayout* m_column;
+    SectionHeader* m_header = nullptr;
+    QSpacerItem* m_gap = nullptr;
+    DashboardSectionBody* m_body;
+};
+
+// The page with data: the headline, the grid of cells and the suggested questions. A new document
+// keeps the cells that stay (by kind and place among the cells of that kind) and updates them.
+class Body : public QWidget {
+public:
+    Body(AppState& state, const Ask& onAsk, QWidget* parent)
+        : QWidget(parent)
+        , m_state(state)
+        , m_onAsk(onAsk) {
+        setObjectName(QStringLiteral("dashboardBody"));
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(0, 0, 0, 0);
+        m_column->setSpacing(0);
+        m_headline = pageText(QString(), 15, secondaryOf, this);
+        m_headline->setObjectName(QStringLiteral("dashboardHeadline"));
+        m_column->addWidget(m_headline);
+        m_column->addSpacing(10);
+        m_grid = new DashGrid(this);
+        m_grid->setObjectName(QStringLiteral("dashboardGrid"));
+        m_column->addWidget(m_grid);
+        m_column->addStretch(1);
+    }
+
+    void setDocument(const DashboardDoc& doc, bool rewriting) {
+        m_headline->setText(doc.headline);
+        QList<DashGrid::Cell> cells;
+        QHash<QString, QWidget*> views;
+        for (const DashboardDoc::Cell& cell : doc.cells()) {
+            QWidget* view = m_views.value(cell.key);
+            if (cell.section) {
+                if (view)
+                    static_cast<SectionCell*>(view)->setSection(*cell.section);
+                else
+                    view = new SectionCell(m_state, *cell.section, m_onAsk, nullptr);
+            } else if (cell.kind == QLatin1String("todo")) {
+                if (!view) view = new TodoCard(m_onAsk, nullptr);
+                static_cast<TodoCard*>(view)->setActions(doc.todo());
+            } else {
+                if (!view) view = new OverviewCard(nullptr);
+                static_cast<OverviewCard*>(view)->setNarrative(doc.narrative, doc.stale() || rewriting);
+            }
+            views.insert(cell.key, view);
+            cells.append({cell.kind, view});
+        }
+        m_views = views;
+        // The grid takes the cells in, tells them its density and drops the ones gone.
+        m_grid->setCells(cells);
+        setPrompts(doc.prompts);
+    }
+
+private:
+    void setPrompts(const QList<DashboardDoc::Prompt>& prompts) {
+        if (m_prompts && prompts == m_shownPrompts) return;
+        m_shownPrompts = prompts;
+        delete m_prompts;
+        m_prompts = nullptr;
+        if (prompts.isEmpty()) return;
+        m_prompts = new QWidget(this);
+        auto* column = new QVBoxLayout(m_prompts);
+        column->setContentsMargins(0, 18, 0, 0);
+        column->setSpacing(8);
+        column->addWidget(
+            new SectionHeader(QStringLiteral("Ask about this"), std::nullopt, std::nullopt, m_prompts));
+        column->addWidget(promptChips(prompts, m_onAsk, m_prompts));
+        // Under the grid, above the stretch.
+        m_column->insertWidget(m_column->count() - 1, m_prompts);
+    }
+
+    AppState& m_state;
+    Ask m_onAsk;
+    QVBoxLayout* m_column;
+    SectionText* m_headline;
+    DashGrid* m_grid;
+    QHash<QString, QWidget*> m_views;
+    QWidget* m_prompts = nullptr;
+    QList<DashboardDoc::Prompt> m_shownPrompts;
 };
 
 // The page of a document without data: its icon, a note, the hint and the suggested questions.
-QWidget* emptyPage(const Json& doc, const Ask& onAsk, QWidget* parent) {
+QWidget* emptyPage(const DashboardDoc& doc, const Ask& onAsk, QWidget* parent) {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("dashboardEmpty"));
     auto* outer = new QHBoxLayout(page);
@@ -475,26 +495,22 @@ QWidget* emptyPage(const Json& doc, const Ask& onAsk, QWidget* parent) {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(10);
     lines->addStretch(1);
-    if (const QString icon = readText(doc, "icon"); !icon.isEmpty()) {
-        auto* big = pageText(icon, 44, textOf, column);
+    if (!doc.icon.isEmpty()) {
+        auto* big = pageText(doc.icon, 44, textOf, column);
         big->setAlignment(Qt::AlignHCenter);
         lines->addWidget(big);
     }
     auto* note = pageText(QStringLiteral("Nothing here yet"), 20, textOf, column, QFont::DemiBold);
     note->setAlignment(Qt::AlignHCenter);
     lines->addWidget(note);
-    const QString hint =
-        at(doc, "empty_hint")
-            ? readText(doc, "empty_hint")
-            : QStringLiteral("Start a chat in this section and the dashboard fills itself in.");
-    auto* said = pageText(hint, 14, secondaryOf, column);
+    auto* said = pageText(doc.emptyHint, 14, secondaryOf, column);
     said->setObjectName(QStringLiteral("dashboardEmptyHint"));
     said->setAlignment(Qt::AlignHCenter);
     lines->addWidget(said);
-    if (const QList<Json> prompts = readMaps(doc, "prompts"); !prompts.isEmpty()) {
+    if (!doc.prompts.isEmpty()) {
         lines->addSpacing(6);
         // Under the centred icon and texts, each row of chips is centred too.
-        lines->addWidget(promptChips(prompts, onAsk, column, true));
+        lines->addWidget(promptChips(doc.prompts, onAsk, column, true));
     }
     lines->addStretch(1);
     outer->addStretch(1);
@@ -519,39 +535,21 @@ QWidget* messagePage(const QString& text, QWidget* parent) {
 
 } // namespace
 
-DashboardScreen::DashboardScreen(AppState* state, const QString& categoryId, QWidget* parent)
+DashboardScreen::DashboardScreen(AppState& state, const QString& categoryId, QWidget* parent)
     : PageFrame(QStringLiteral("Dashboard"), parent)
-    , m_state(*state)
-    , m_categoryId(categoryId) {
+    , m_state(state)
+    , m_categoryId(categoryId)
+    , m_loader(new DashboardLoader(state, categoryId, this)) {
     setObjectName(QStringLiteral("dashboardScreen"));
     m_pullBar = new PullBar(this);
     m_pullBar->hide();
     body()->addWidget(m_pullBar);
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        present();
+        if (!m_loader->status().loading()) Q_EMIT loaded();
+    });
     present();
-    load(false);
-}
-
-bool DashboardScreen::isStale(const Json* doc) {
-    if (!doc) return false;
-    const Json* narrative = narrativeOf(*doc);
-    return narrative && json::onlyTrue(*narrative, "stale");
-}
-
-QStringList DashboardScreen::cellKinds(const Json& doc) {
-    QStringList out;
-    for (const Plan& plan : planCells(doc))
-        out.append(plan.kind);
-    return out;
-}
-
-QList<Json> DashboardScreen::todoActions(const Json& doc) {
-    if (!isStale(&doc)) {
-        if (const Json* narrative = narrativeOf(doc)) {
-            QList<Json> own = readMaps(*narrative, "actions");
-            if (!own.isEmpty()) return own;
-        }
-    }
-    return readMaps(doc, "actions");
+    m_loader->load();
 }
 
 QString DashboardScreen::dueText(const QString& due) {
@@ -563,50 +561,21 @@ QString DashboardScreen::dueText(const QString& due) {
     return ui::monthDayText(date);
 }
 
-void DashboardScreen::pullToReload() {
-    if (m_mode != Mode::page || m_pulling) return;
-    m_pulling = true;
-    m_pullBar->show();
-    load(false);
+bool DashboardScreen::loading() const {
+    return !m_loader->record() && !m_loader->status().failed();
 }
 
-void DashboardScreen::load(bool refresh) {
-    if (refresh) {
-        m_refreshing = true;
-        present();
-    }
-    auto done = [this, refresh](ApiResult<Json> result) {
-        bool failed = !result.ok() || !result.value().is_object();
-        try {
-            if (!failed) {
-                m_doc = std::move(result).value();
-                m_error.reset();
-                // The menu, the left panel and the life overview follow the rewrite.
-                if (refresh) m_state.loadDashboards();
-                if (!refresh && !m_autoRefreshed && isStale(&*m_doc)) {
-                    m_autoRefreshed = true;
-                    m_loading = false;
-                    load(true);
-                }
-            }
-        } catch (const std::exception&) {
-            failed = true;
-        }
-        // A document already shown stays as it was.
-        if (failed && !m_doc) m_error = loadFailed;
-        m_loading = false;
-        m_refreshing = false;
-        if (!refresh) {
-            m_pulling = false;
-            m_pullBar->hide();
-        }
-        present();
-        Q_EMIT loaded();
-    };
-    if (refresh)
-        m_state.rewriteDashboard(m_categoryId, this, std::move(done));
-    else
-        m_state.fetchDashboard(m_categoryId, this, std::move(done));
+bool DashboardScreen::refreshing() const {
+    return m_loader->rewriting();
+}
+
+bool DashboardScreen::pulling() const {
+    return m_loader->reloading();
+}
+
+void DashboardScreen::pullToReload() {
+    if (m_mode != Mode::page || pulling()) return;
+    m_loader->load();
 }
 
 void DashboardScreen::ask(const QString& question) {
@@ -616,17 +585,12 @@ void DashboardScreen::ask(const QString& question) {
 }
 
 void DashboardScreen::showHeader() {
+    const std::optional<DashboardDoc>& doc = m_loader->record();
     QString title = QStringLiteral("Dashboard");
-    if (m_doc) {
-        if (const QString named = readText(*m_doc, "title"); !named.isEmpty()) title = named;
-        if (const QString icon = readText(*m_doc, "icon"); !icon.isEmpty())
-            title = icon + QStringLiteral("  ") + title;
-    }
+    if (doc) title = doc->icon.isEmpty() ? doc->title : doc->icon + QStringLiteral("  ") + doc->title;
     setTitle(title);
     // The button only with data; the ring in its place while a rewrite runs.
-    const Action wanted = !m_doc || !json::onlyTrue(*m_doc, "has_data") ? Action::none
-                          : m_refreshing                                ? Action::ring
-                                                                        : Action::button;
+    const Action wanted = !doc || !doc->hasData ? Action::none : refreshing() ? Action::ring : Action::button;
     if (wanted == m_actionKind) return;
     m_actionKind = wanted;
     if (m_action) {
@@ -643,7 +607,7 @@ void DashboardScreen::showHeader() {
     } else {
         auto* button = new IconButton(QStringLiteral("dashboardRefresh"), QStringLiteral("refresh"),
                                       QStringLiteral("Rewrite the overview now"), this);
-        connect(button, &IconButton::clicked, this, [this] { load(true); });
+        connect(button, &IconButton::clicked, m_loader, &DashboardLoader::rewrite);
         m_action = button;
     }
     actions()->addWidget(m_action);
@@ -653,25 +617,26 @@ void DashboardScreen::showHeader() {
 
 void DashboardScreen::present() {
     showHeader();
-    const Mode mode = m_loading                            ? Mode::loading
-                      : !m_doc                             ? Mode::message
-                      : json::onlyTrue(*m_doc, "has_data") ? Mode::page
-                                                           : Mode::empty;
-    if (mode == m_mode && m_doc == m_shownDoc) {
-        if (auto* body = dynamic_cast<Body*>(m_body)) body->setRefreshing(m_refreshing);
+    m_pullBar->setVisible(pulling());
+    const std::optional<DashboardDoc>& doc = m_loader->record();
+    const Mode mode = doc         ? (doc->hasData ? Mode::page : Mode::empty)
+                      : loading() ? Mode::loading
+                                  : Mode::message;
+    const Ask onAsk = [this](const QString& question) { ask(question); };
+    if (mode == m_mode && mode == Mode::page) {
+        static_cast<Body*>(m_body)->setDocument(*doc, refreshing());
         return;
     }
+    if (mode == m_mode && (mode != Mode::empty || *doc == m_emptyDoc)) return;
     m_mode = mode;
-    m_shownDoc = m_doc;
+    m_emptyDoc = mode == Mode::empty ? doc : std::nullopt;
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
     }
     m_scroll = nullptr;
     m_body = nullptr;
-    const Ask onAsk = [this](const QString& question) { ask(question); };
     switch (mode) {
-    case Mode::none:
     case Mode::loading: {
         m_content = new QWidget(this);
         auto* centre = new QVBoxLayout(m_content);
@@ -681,15 +646,15 @@ void DashboardScreen::present() {
         break;
     }
     case Mode::message:
-        m_content = messagePage(m_error.value_or(QStringLiteral("No dashboard for this section.")), this);
+        // The page's own text: a failure of the first load says nothing more to the user.
+        m_content = messagePage(loadFailed, this);
         break;
     case Mode::empty: {
-        m_scroll = new QScrollArea(this);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setWidget(emptyPage(*m_doc, onAsk, m_scroll));
-        m_content = m_scroll;
-        m_scroll = nullptr;
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(emptyPage(*doc, onAsk, scroll));
+        m_content = scroll;
         break;
     }
     case Mode::page: {
@@ -702,9 +667,11 @@ void DashboardScreen::present() {
         auto* row = new QHBoxLayout(holder);
         row->setContentsMargins(16, 12, 16, 32);
         row->setSpacing(0);
-        m_body = new Body(m_state, *m_doc, onAsk, m_refreshing, holder);
-        m_body->setMaximumWidth(maxPageWidth);
-        m_body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* body = new Body(m_state, onAsk, holder);
+        body->setMaximumWidth(maxPageWidth);
+        body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        body->setDocument(*doc, refreshing());
+        m_body = body;
         row->addStretch(1);
         row->addWidget(m_body, 1000);
         row->addStretch(1);

@@ -2,7 +2,6 @@
 
 #include "LifeParts.h"
 #include "OrbitPainter.h"
-#include "screens/Router.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Navigator.h"
@@ -327,7 +326,7 @@ void Life360::setHovered(const std::optional<QString>& id) {
 }
 
 void Life360::open(const QString& category) {
-    Navigator::push(this, pageOf(m_state, Route::Dashboard, category));
+    Q_EMIT dashboardRequested(category);
 }
 
 int Life360::contentHeight(int width) const {

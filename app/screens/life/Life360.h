@@ -64,6 +64,10 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The user picked an area's dashboard; whoever placed the overview opens it.
+    void dashboardRequested(const QString& category);
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

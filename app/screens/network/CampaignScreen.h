@@ -3,7 +3,7 @@
 #include "api/ApiResult.h"
 #include "models/Campaign.h"
 #include "state/NetworkCalls.h"
-#include "ui/LoadStatus.h"
+#include "base/LoadStatus.h"
 #include "ui/PageFrame.h"
 
 #include <functional>

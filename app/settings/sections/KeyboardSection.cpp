@@ -197,7 +197,7 @@ KeyboardSection::KeyboardSection(AppState& state, bool embedded, QWidget* parent
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);
         column()->addLayout(rows);
-        return new KeyedRows(rows);
+        return std::make_unique<KeyedRows>(rows);
     };
     m_composer = group(QStringLiteral("Composer"), QStringLiteral("composer"));
     m_app = group(QStringLiteral("App"), QStringLiteral("app"));
@@ -224,6 +224,8 @@ KeyboardSection::KeyboardSection(AppState& state, bool embedded, QWidget* parent
     restyle();
     refresh();
 }
+
+KeyboardSection::~KeyboardSection() = default;
 
 QStringList KeyboardSection::listed(const QString& group) const {
     if (group == QLatin1String("composer")) return m_composer->keys();

@@ -24,6 +24,7 @@ class KeyboardSection : public SectionView {
     Q_OBJECT
 public:
     KeyboardSection(AppState& state, bool embedded, QWidget* parent = nullptr);
+    ~KeyboardSection() override;
 
     // The ids listed under the group "composer" or "app", in order.
     QStringList listed(const QString& group) const;
@@ -37,8 +38,8 @@ private:
 
     QLabel* m_intro;
     QList<QLabel*> m_groupLabels;
-    KeyedRows* m_composer;
-    KeyedRows* m_app;
+    std::unique_ptr<KeyedRows> m_composer;
+    std::unique_ptr<KeyedRows> m_app;
     std::shared_ptr<Shown> m_shown;
 };
 

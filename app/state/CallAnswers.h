@@ -1,0 +1,62 @@
+#pragma once
+
+#include "api/ApiResult.h"
+#include "base/Json.h"
+
+#include <QList>
+#include <functional>
+#include <optional>
+
+// How the per-area call files read the service's answers: one shape for every area. A call that
+// only succeeds or fails answers a `Failure`; one that brings a record answers an ApiResult of it.
+namespace calls {
+
+using Failure = std::optional<ApiException>;
+
+// The value when it is a map, else an empty map (an empty body included).
+inline const Json& mapOrEmpty(const Json& value) {
+    static const Json empty = Json::object();
+    return value.is_object() ? value : empty;
+}
+
+// The records of a list's maps; anything that is not a list reads as empty.
+template <typename T> QList<T> objectsOf(const Json& list) {
+    QList<T> out;
+    if (!list.is_array()) return out;
+    out.reserve(qsizetype(list.size()));
+    for (const Json& item : list)
+        if (item.is_object()) out.append(T::fromJson(item));
+    return out;
+}
+
+// A callback that hands on only whether the call failed.
+inline std::function<void(ApiResult<Json>)> failureOnly(std::function<void(Failure)> done) {
+    return [done = std::move(done)](ApiResult<Json> result) {
+        if (!done) return;
+        if (result.ok()) return done(std::nullopt);
+        done(result.error());
+    };
+}
+
+// A successful answer that is no map becomes a failure.
+inline ApiResult<Json> mapOnly(ApiResult<Json> result) {
+    if (result.ok() && !result.value().is_object())
+        return ApiException::format(QStringLiteral("the answer is not a map"));
+    return result;
+}
+
+// The record `read` makes of the answer; an answer that is no map counts as one without keys.
+template <typename T> ApiResult<T> readMap(ApiResult<Json> result, T (*read)(const Json&)) {
+    if (!result.ok()) return result.error();
+    return read(mapOrEmpty(result.value()));
+}
+
+// The record `read` makes of the answer; an answer that `read` refuses (gives none for) fails.
+template <typename T> ApiResult<T> readRecord(ApiResult<Json> result, std::optional<T> (*read)(const Json&)) {
+    if (!result.ok()) return result.error();
+    std::optional<T> record = read(result.value());
+    if (!record) return ApiException::format(QStringLiteral("the answer is not a map"));
+    return std::move(*record);
+}
+
+} // namespace calls
