@@ -211,6 +211,9 @@ QWidget* promptChips(const QList<Json>& prompts, const Ask& onAsk, QWidget* pare
     for (const Json& prompt : prompts) {
         const QString label = readText(prompt, "label");
         const QString question = at(prompt, "prompt") ? readText(prompt, "prompt") : label;
+        // A chip that would ask nothing (a null or empty "prompt") is left out: pressing it would
+        // only close the page on an empty chat.
+        if (question.isEmpty()) continue;
         auto* chip = new Chip(label, {}, holder);
         chip->setObjectName(QStringLiteral("askChip"));
         chip->setAccessibleName(label);
@@ -329,8 +332,8 @@ public:
         m_question =
             at(action, "prompt") && !readText(action, "prompt").isEmpty() ? readText(action, "prompt") : text;
         m_onTap = onTap;
-        const QString severity =
-            at(action, "severity") ? readText(action, "severity") : QStringLiteral("medium");
+        const Json* given = at(action, "severity");
+        const QString severity = given && !given->is_null() ? readText(given) : QStringLiteral("medium");
         setObjectName(QStringLiteral("todoRow"));
         setAccessibleName(text);
         setCursor(Qt::PointingHandCursor);
@@ -343,6 +346,7 @@ public:
                                                                   : mutedOf,
                             this);
         dot->setObjectName(QStringLiteral("todoDot"));
+        dot->setAccessibleDescription(severity);
         line->addWidget(dot, 0, Qt::AlignVCenter);
         line->addWidget(pageText(text, 14, textOf, this), 1);
         if (const QString due = DashboardScreen::dueText(readText(action, "due")); !due.isEmpty()) {
