@@ -458,7 +458,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::newRow("gone") << qint64(-1) << "Could not read gone.png: No such file or directory";
         QTest::newRow("large and not a picture")
-            << ProfileDialog::largePictureBytes + 1 << "Could not read big.png: Unable to read image data";
+            << ProfileDialog::largePictureBytes + 1 << "Could not read big.png: Unsupported image format";
     }
     void pictureRefused() {
         QFETCH(qint64, size);
@@ -499,8 +499,8 @@ private Q_SLOTS:
             // Uncompressed, so the file is as large as its pixels.
             QImage image(pixels, clear ? QImage::Format_ARGB32 : QImage::Format_RGB32);
             image.fill(clear ? QColor(200, 40, 40, 120) : QColor(Qt::darkGreen));
-            path = dir.filePath(QStringLiteral("photo.bmp"));
-            QVERIFY(image.save(path, "BMP"));
+            path = dir.filePath(QStringLiteral("photo.png"));
+            QVERIFY(image.save(path, "PNG", 100));
             QVERIFY(QFileInfo(path).size() > ProfileDialog::largePictureBytes);
         }
         const ProfileDialog::Picture picture = ProfileDialog::readPicture(path);
