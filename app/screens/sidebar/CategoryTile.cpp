@@ -86,6 +86,12 @@ protected:
         QLabel::resizeEvent(event);
         setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
     }
+    // A topic row that becomes active turns bold in place: cut again for the new font.
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
 
 private:
     QString m_full;
