@@ -195,7 +195,7 @@ ProfileDialog::Picture ProfileDialog::readPicture(const QString& path) {
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
     if (!image.save(&out, clear ? "PNG" : "JPEG", clear ? -1 : 90))
-        return unreadable(QStringLiteral("the picture could not be shrunk"));
+        return {name, {}, QStringLiteral("Could not shrink ") + name + QStringLiteral(".")};
     return {QFileInfo(path).completeBaseName() + (clear ? QStringLiteral(".png") : QStringLiteral(".jpg")),
             std::move(bytes), std::nullopt};
 }
