@@ -130,7 +130,10 @@ class TstChatView : public TestCase {
     }
 
 private Q_SLOTS:
-    void initTestCase() { allowOffscreenWindowLimits(); }
+    void initTestCase() {
+        allowOffscreenWindowLimits();
+        allowOffscreenPopups();
+    }
     void cleanup() { bed.stop(); }
 
     void partsFollowTheConditionTable_data() {
