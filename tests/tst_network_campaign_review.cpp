@@ -741,7 +741,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("posted");
         QTest::addColumn<QStringList>("notices");
         QTest::newRow("post refused") << false << QStringList{"Daily cap reached"};
-        QTest::newRow("reload refused") << true << QStringList{"Sent.", "Queue is rebuilding"};
+        QTest::newRow("reload refused") << true << QStringList{"Done.", "Queue is rebuilding"};
     }
     void failedDecisionSteps() {
         QFETCH(bool, posted);
