@@ -9,6 +9,7 @@
 #include "screens/conversation/ParagraphPieces.h"
 #include "screens/conversation/PulsingDot.h"
 #include "screens/conversation/RichTextBlock.h"
+#include "screens/conversation/TextSelection.h"
 #include "screens/conversation/TypingIndicator.h"
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
@@ -23,8 +24,12 @@
 #include "ui/Specialist.h"
 #include "ui/SpecialistFull.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -130,7 +135,10 @@ class TstChatView : public TestCase {
     }
 
 private Q_SLOTS:
-    void initTestCase() { allowOffscreenWindowLimits(); }
+    void initTestCase() {
+        allowOffscreenWindowLimits();
+        allowOffscreenPopups();
+    }
     void cleanup() { bed.stop(); }
 
     // A text sent while its conversation is being made stays in sight at every moment: as a
@@ -740,10 +748,67 @@ private Q_SLOTS:
         QVERIFY(text);
         QTest::mouseDClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
         QCOMPARE(state->selectedText(), std::optional<QString>(QStringLiteral("Pick")));
+        // Select All takes the whole conversation, the question with the answer.
         QTest::keyClick(text->parentWidget(), Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(state->selectedText(), std::optional<QString>(QStringLiteral("Pick these words")));
+        QCOMPARE(state->selectedText(), std::optional<QString>(QStringLiteral("q\n\nPick these words")));
         QTest::keyClick(text->parentWidget(), Qt::Key_Escape);
         QVERIFY(!state->selectedText());
+    }
+
+    // One selection over the conversation: a drag from one answer into the next selects across
+    // both and the question between them, the menu's Copy copies the whole range, and the state
+    // gets it; a click elsewhere in
+    // the list starts a new selection, so only one range is ever shown.
+    void dragSelectsAcrossAnswers() {
+        auto first = answer(QStringLiteral("First answer in **two** words.\n\nIts second paragraph."));
+        auto second = answer(QStringLiteral("Second answer here."));
+        auto view = open({ChatMessage::user(QStringLiteral("q1")), first,
+                          ChatMessage::user(QStringLiteral("q2")), second});
+        view->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view->window()));
+        const auto blocksOf = [&](const ChatMessagePtr& m) {
+            QList<RichTextBlock*> blocks =
+                view->list()->rowFor(m)->findChildren<RichTextBlock*>(QStringLiteral("markdownBlock"));
+            std::sort(blocks.begin(), blocks.end(), [](RichTextBlock* a, RichTextBlock* b) {
+                return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+            });
+            return blocks;
+        };
+        const QList<RichTextBlock*> from = blocksOf(first);
+        const QList<RichTextBlock*> to = blocksOf(second);
+        QCOMPARE(from.size(), 2);
+        QCOMPARE(to.size(), 1);
+        RichTextBlock* start = from.first();
+        RichTextBlock* end = to.first();
+        // The press's widget keeps the mouse while the button is down, as on screen.
+        const QPoint inSecond = start->mapFromGlobal(end->mapToGlobal(QPoint(30, end->height() / 2)));
+        QTest::mousePress(start, Qt::LeftButton, {}, QPoint(1, start->height() / 2));
+        QTest::mouseMove(start, QPoint(start->width() / 2, start->height() + 4));
+        QTest::mouseMove(start, inSecond);
+        QTest::mouseRelease(start, Qt::LeftButton, {}, inSecond);
+        const QString expected =
+            QStringLiteral("First answer in two words.\n\nIts second paragraph.\n\nq2\n\n") +
+            end->textBetween(0, end->selection().second);
+        QVERIFY(end->selection().second > 0);
+        QCOMPARE(start->selection(), std::make_pair(0, start->length()));
+        QCOMPARE(from.last()->selection(), std::make_pair(0, from.last()->length()));
+        QCOMPARE(view->list()->selection()->selectedText(), expected);
+        QCOMPARE(state->selectedText(), std::optional<QString>(expected));
+
+        // The standard menu, opened over the second answer, copies the whole range.
+        QGuiApplication::clipboard()->clear();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), end->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(end, &menuEvent);
+        auto* menu = view->list()->findChild<QMenu*>();
+        QVERIFY(menu);
+        menu->findChild<QAction*>(QStringLiteral("selectionCopy"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+        menu->close();
+
+        // A double click in the second answer replaces the range with one word there.
+        QTest::mouseDClick(end, Qt::LeftButton, {}, QPoint(2, end->height() / 2));
+        QCOMPARE(state->selectedText(), std::optional<QString>(QStringLiteral("Second")));
+        QCOMPARE(start->selection(), std::make_pair(0, 0));
     }
 
     // The run's error is drawn in the danger colour, in either theme.

@@ -342,12 +342,45 @@ private Q_SLOTS:
     void emptyPage() {
         service->route("GET", QStringLiteral("/api/dashboards/money"),
                        FakeReply::json(doc(R"({"has_data": false, "icon": "🧾",
-                           "prompts": [{"label": "How do I start?"}, {"label": "Upload", "prompt": "Upload a statement"}]})")));
+                           "prompts": [{"label": "How do I start?"}, {"label": "Upload", "prompt": "Upload a statement"},
+                                       {"label": "Nothing to ask", "prompt": null}]})")));
         DashboardWindow page(state.get(), QStringLiteral("money"));
         QTRY_VERIFY(page.find("dashboardEmpty"));
         QCOMPARE(page.find<dash::SectionText>("dashboardEmptyHint")->text(),
                  QStringLiteral("Start a chat in this section and the dashboard fills itself in."));
-        QCOMPARE(page.screen->findChildren<Chip*>(QStringLiteral("askChip")).size(), 2);
+        // A chip whose question is null asks nothing and is not shown.
+        QStringList chips;
+        for (const Chip* chip : page.screen->findChildren<Chip*>(QStringLiteral("askChip")))
+            chips << chip->accessibleName();
+        QCOMPARE(chips, (QStringList{"How do I start?", "Upload"}));
+    }
+
+    // The dot of a to-do row: a missing or null severity counts as "medium".
+    void todoSeverity_data() {
+        QTest::addColumn<QString>("severity"); // the JSON value, "-": missing
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("missing") << "-"
+                                 << "medium";
+        QTest::newRow("null") << "null"
+                              << "medium";
+        QTest::newRow("high") << R"("high")"
+                              << "high";
+        QTest::newRow("other text") << R"("low")"
+                                    << "low";
+    }
+    void todoSeverity() {
+        QFETCH(QString, severity);
+        QFETCH(QString, shown);
+        const QString action = severity == QLatin1String("-")
+                                   ? QStringLiteral(R"({"text": "Pay rent"})")
+                                   : QStringLiteral(R"({"text": "Pay rent", "severity": %1})").arg(severity);
+        service->route(
+            "GET", QStringLiteral("/api/dashboards/money"),
+            FakeReply::json(Json::parse(
+                QStringLiteral(R"({"has_data": true, "actions": [%1]})").arg(action).toStdString())));
+        DashboardWindow page(state.get(), QStringLiteral("money"));
+        QTRY_VERIFY(page.find("todoDot"));
+        QCOMPARE(page.find("todoDot")->accessibleDescription(), shown);
     }
 
     void automaticRewrite() {

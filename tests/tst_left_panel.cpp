@@ -29,9 +29,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -711,6 +713,33 @@ private Q_SLOTS:
         Q_EMIT state->changed(AppState::Change::categories);
         QTest::qWait(20);
         QCOMPARE(w.panel->openTileKey(), std::nullopt);
+    }
+
+    // Another topic of the focused category: the same rows change in place, and both the row that
+    // becomes active and the one that stops fade their backgrounds.
+    void newTopicFadesInPlace() {
+        StateSetup::categories(*state) = panelfixture::categories();
+        PanelWindow w(state.get());
+        state->setActiveCategory(QStringLiteral("travel"), QStringLiteral("Flights"));
+        QTRY_VERIFY(w.panel->tile("travel") && w.panel->tile("travel")->spec().open);
+        CategoryTile* tile = w.panel->tile("travel");
+        QWidget* body = tile->findChild<QWidget*>(QStringLiteral("tileBody"));
+        const QList<TapRow*> rows = tile->findChildren<TapRow*>(QStringLiteral("topicRow"));
+        QCOMPARE(rows.size(), 2);
+        QTRY_VERIFY(rows[0]->property("active").toBool());
+        QList<std::shared_ptr<QSignalSpy>> fades;
+        for (TapRow* row : rows)
+            fades << std::make_shared<QSignalSpy>(row->findChild<QVariantAnimation*>(),
+                                                  &QAbstractAnimation::stateChanged);
+        state->setActiveCategory(QStringLiteral("travel"), QStringLiteral("Hotels"));
+        QTRY_VERIFY(rows[1]->property("active").toBool());
+        QVERIFY(!rows[0]->property("active").toBool());
+        QCOMPARE(tile->findChild<QWidget*>(QStringLiteral("tileBody")), body);
+        QCOMPARE(tile->findChildren<TapRow*>(QStringLiteral("topicRow")), rows);
+        for (const auto& fade : fades) {
+            QVERIFY(!fade->isEmpty());
+            QCOMPARE(fade->first().first().value<QAbstractAnimation::State>(), QAbstractAnimation::Running);
+        }
     }
 
     void accountTexts_data() {

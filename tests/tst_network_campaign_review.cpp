@@ -761,21 +761,40 @@ private Q_SLOTS:
         QVERIFY(opener.opened.isEmpty());
     }
 
-    // A failed post keeps the editor with what was typed, and reloads nothing.
-    void failedDecisionKeepsTheEditor() {
+    // A failed post keeps the editor with what was typed and reloads nothing; a failed reload
+    // after a decision that went through says why. Neither reloads the overview.
+    void failedDecisionSteps_data() {
+        QTest::addColumn<bool>("posted");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("post refused") << false << QStringList{"Daily cap reached"};
+        QTest::newRow("reload refused") << true << QStringList{"Done.", "Queue is rebuilding"};
+    }
+    void failedDecisionSteps() {
+        QFETCH(bool, posted);
+        QFETCH(QStringList, notices);
         Window w;
         ReviewTab* tab = openReview(w, Json::array({reviewItem("e1", "Hi")}));
         tab->editor("e1")->setText(QStringLiteral("Hi there"));
-        service->route("POST", decidePath, FakeReply::json(parse(R"({"detail": "Daily cap reached"})"), 429));
+        if (posted) {
+            service->route("POST", decidePath, FakeReply::json(Json::object()));
+            service->route("GET", reviewPath,
+                           FakeReply::json(parse(R"({"detail": "Queue is rebuilding"})"), 503));
+        } else {
+            service->route("POST", decidePath,
+                           FakeReply::json(parse(R"({"detail": "Daily cap reached"})"), 429));
+        }
         const int queues = service->count("GET", reviewPath);
         const int overviews = service->count("GET", overviewPath);
         QTest::mouseClick(cardButton(tab, "e1", QStringLiteral("reviewApprove")), Qt::LeftButton);
-        QCOMPARE(w.takeNotice(), QStringLiteral("Daily cap reached"));
-        QCOMPARE(tab->editor("e1")->toPlainText(), QStringLiteral("Hi there"));
+        for (const QString& notice : notices)
+            QCOMPARE(w.takeNotice(), notice);
         QTRY_VERIFY(!tab->deciding("e1"));
         QVERIFY(cardButton(tab, "e1", QStringLiteral("reviewApprove"))->isEnabled());
-        QCOMPARE(service->count("GET", reviewPath), queues);
+        QCOMPARE(service->count("GET", reviewPath), queues + (posted ? 1 : 0));
         QCOMPARE(service->count("GET", overviewPath), overviews);
+        // What was typed goes only with a decision that went through.
+        QCOMPARE(tab->editor("e1")->toPlainText(),
+                 posted ? QStringLiteral("Hi") : QStringLiteral("Hi there"));
     }
 
     // A reply approved for sending by hand: the text goes on the clipboard, then the profile

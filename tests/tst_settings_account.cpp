@@ -468,12 +468,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("key");
         QTest::addColumn<Json>("sent");
-        QTest::newRow("news on beside others") << Json{{"marketing", {"push", "whatsapp"}}} << "marketingNews"
-                                               << "marketing" << Json::array({"push", "whatsapp", "email"});
-        QTest::newRow("news off") << Json{{"marketing", {"email", "sms"}}} << "marketingNews"
-                                  << "marketing" << Json::array({"sms"});
+        QTest::newRow("news on replaces other channels")
+            << Json{{"marketing", {"whatsapp"}}} << "marketingNews"
+            << "marketing" << Json::array({"push", "email"});
+        QTest::newRow("news off keeps push only") << Json{{"marketing", {"email", "sms"}}} << "marketingNews"
+                                                  << "marketing" << Json::array({"push"});
         QTest::newRow("tips on from nothing") << Json::object() << "marketingTips"
-                                              << "tips" << Json::array({"email"});
+                                              << "tips" << Json::array({"push", "email"});
+        QTest::newRow("tips off") << Json{{"tips", {"push", "email"}}} << "marketingTips"
+                                  << "tips" << Json::array({"push"});
     }
     void marketing() {
         QFETCH(Json, stored);

@@ -178,6 +178,10 @@ private Q_SLOTS:
         QTest::newRow("a title") << "log" << QStringList{"Security and login"};
         QTest::newRow("model") << "model" << QStringList{"Voice", "Data controls", "Account"};
         QTest::newRow("email") << "email" << QStringList{"Notifications", "Account"};
+        // Only the words listed for a section are searched, not every row it shows.
+        QTest::newRow("whatsapp") << "whatsapp" << QStringList{};
+        QTest::newRow("skills") << "skills" << QStringList{};
+        QTest::newRow("standing") << "standing" << QStringList{};
         QTest::newRow("a bracket is plain text") << "(" << QStringList{};
         QTest::newRow("a dot is plain text") << "." << QStringList{};
         QTest::newRow("nothing") << "zzz" << QStringList{};

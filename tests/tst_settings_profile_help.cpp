@@ -452,14 +452,13 @@ private Q_SLOTS:
         QVERIFY(!shown(QStringLiteral("profileError")));
     }
 
-    // Too large or unreadable pictures are refused in the dialog; nothing is sent.
+    // A picture that cannot be read is refused in the dialog; nothing is sent.
     void pictureRefused_data() {
         QTest::addColumn<qint64>("size"); // -1: the file is gone
         QTest::addColumn<QString>("error");
-        QTest::newRow("11 MB") << qint64(11) * 1024 * 1024 << "The picture is larger than 10 MB.";
-        QTest::newRow("one byte over")
-            << ProfileDialog::maxPictureBytes + 1 << "The picture is larger than 10 MB.";
         QTest::newRow("gone") << qint64(-1) << "Could not read gone.png: No such file or directory";
+        QTest::newRow("large and not a picture")
+            << ProfileDialog::largePictureBytes + 1 << "Could not read big.png: Unsupported image format";
     }
     void pictureRefused() {
         QFETCH(qint64, size);
@@ -476,12 +475,47 @@ private Q_SLOTS:
         QVERIFY(service->requests().isEmpty());
     }
 
-    void pictureAtTheLimitIsRead() {
+    // Up to the size limit a file goes as chosen, whatever it holds; a larger picture is shrunk to
+    // 1024 on its longer side and sent as a JPEG, or as a PNG when it has see-through parts.
+    void largePictureShrunk_data() {
+        QTest::addColumn<QSize>("pixels"); // empty: a file of exactly the limit, not a picture
+        QTest::addColumn<bool>("clear");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("sent"); // empty: the bytes as chosen
+        QTest::newRow("at the limit: as chosen") << QSize() << false << "max.bmp" << QSize();
+        QTest::newRow("wide photo") << QSize(2400, 1500) << false << "photo.jpg" << QSize(1024, 640);
+        QTest::newRow("tall, see-through") << QSize(1500, 3000) << true << "photo.png" << QSize(512, 1024);
+    }
+    void largePictureShrunk() {
+        QFETCH(QSize, pixels);
+        QFETCH(bool, clear);
+        QFETCH(QString, name);
+        QFETCH(QSize, sent);
         QTemporaryDir dir;
-        const ProfileDialog::Picture picture = ProfileDialog::readPicture(
-            fileOf(dir, QStringLiteral("max.png"), ProfileDialog::maxPictureBytes));
+        QString path;
+        if (pixels.isEmpty()) {
+            path = fileOf(dir, QStringLiteral("max.bmp"), ProfileDialog::largePictureBytes);
+        } else {
+            // Uncompressed, so the file is as large as its pixels.
+            QImage image(pixels, clear ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            image.fill(clear ? QColor(200, 40, 40, 120) : QColor(Qt::darkGreen));
+            path = dir.filePath(QStringLiteral("photo.png"));
+            QVERIFY(image.save(path, "PNG", 100));
+            QVERIFY(QFileInfo(path).size() > ProfileDialog::largePictureBytes);
+        }
+        const ProfileDialog::Picture picture = ProfileDialog::readPicture(path);
         QVERIFY(!picture.refusal);
-        QCOMPARE(picture.bytes.size(), ProfileDialog::maxPictureBytes);
+        QCOMPARE(picture.name, name);
+        if (sent.isEmpty()) {
+            QCOMPARE(picture.bytes.size(), ProfileDialog::largePictureBytes);
+            return;
+        }
+        QVERIFY(picture.bytes.size() < ProfileDialog::largePictureBytes);
+        const QImage shrunk = QImage::fromData(picture.bytes);
+        QCOMPARE(shrunk.size(), sent);
+        QCOMPARE(shrunk.hasAlphaChannel(), clear);
+        QCOMPARE(ProfileDialog::pictureType(picture.name),
+                 clear ? QStringLiteral("image/png") : QStringLiteral("image/jpeg"));
     }
 
     // Save trims both fields; a refusal shows the service's text and keeps the dialog and the

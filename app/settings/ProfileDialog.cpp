@@ -13,9 +13,12 @@
 #include "ui/UserAvatar.h"
 #include "ui/ViewBinding.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -160,22 +163,41 @@ QString ProfileDialog::pictureType(const QString& fileName) {
 }
 
 ProfileDialog::Picture ProfileDialog::readPicture(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const auto unreadable = [&name](const QString& why) {
+        return Picture{
+            name, {}, ui::errText(QStringLiteral("Could not read ") + name + QStringLiteral(": ") + why)};
+    };
     QFile file(path);
-    // The size is asked before opening, and never more than one byte past the limit is read,
-    // whatever the file claims to hold.
-    const QString tooLarge = QStringLiteral("The picture is larger than 10 MB.");
-    if (file.exists() && file.size() > maxPictureBytes) return {{}, tooLarge};
-    if (!file.open(QIODevice::ReadOnly))
-        return {{},
-                ui::errText(QStringLiteral("Could not read ") + QFileInfo(path).fileName() +
-                            QStringLiteral(": ") + file.errorString())};
-    QByteArray bytes = file.read(maxPictureBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return {{},
-                ui::errText(QStringLiteral("Could not read ") + QFileInfo(path).fileName() +
-                            QStringLiteral(": ") + file.errorString())};
-    if (bytes.size() > maxPictureBytes) return {{}, tooLarge};
-    return {std::move(bytes), std::nullopt};
+    if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
+    if (file.size() <= largePictureBytes) {
+        QByteArray bytes = file.read(largePictureBytes + 1);
+        if (file.error() != QFileDevice::NoError) return unreadable(file.errorString());
+        if (bytes.size() <= largePictureBytes) return {name, std::move(bytes), std::nullopt};
+    }
+    // The service keeps the picture inside the profile, which every window and every profile
+    // fetch carries whole, so a large one is sent shrunk rather than as chosen. It is decoded at
+    // the smaller size where the format allows, and within the toolkit's memory allowance for
+    // one image (a picture too large to decode in it is refused with the reader's text).
+    file.close();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && qMax(size.width(), size.height()) > shrunkSide)
+        reader.setScaledSize(size.scaled(shrunkSide, shrunkSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull()) return unreadable(reader.errorString());
+    if (qMax(image.width(), image.height()) > shrunkSide)
+        image = image.scaled(shrunkSide, shrunkSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // A picture with see-through parts stays a PNG; any other becomes a JPEG.
+    const bool clear = image.hasAlphaChannel();
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    if (!image.save(&out, clear ? "PNG" : "JPEG", clear ? -1 : 90))
+        return {name, {}, QStringLiteral("Could not shrink ") + name + QStringLiteral(".")};
+    return {QFileInfo(path).completeBaseName() + (clear ? QStringLiteral(".png") : QStringLiteral(".jpg")),
+            std::move(bytes), std::nullopt};
 }
 
 void ProfileDialog::pickPicture() {
@@ -194,14 +216,14 @@ void ProfileDialog::upload(const QString& path) {
         m_busy = false;
         return fail(*picture.refusal);
     }
-    const QString name = QFileInfo(path).fileName();
     QPointer<ProfileDialog> self(this);
-    m_state.uploadAvatar(name, picture.bytes, pictureType(name), this, [self](AppState::Failure failure) {
-        if (!self) return;
-        self->m_busy = false;
-        if (failure) return self->fail(ui::errText(*failure));
-        self->refresh();
-    });
+    m_state.uploadAvatar(picture.name, picture.bytes, pictureType(picture.name), this,
+                         [self](AppState::Failure failure) {
+                             if (!self) return;
+                             self->m_busy = false;
+                             if (failure) return self->fail(ui::errText(*failure));
+                             self->refresh();
+                         });
 }
 
 void ProfileDialog::save() {

@@ -27,8 +27,9 @@ public:
     static constexpr int avatarRadius = 56;
     static constexpr int nameLength = 60;
     static constexpr int usernameLength = 30;
-    // Pictures above this are refused before a byte of them is read.
-    static constexpr qint64 maxPictureBytes = 10 * 1024 * 1024;
+    // Pictures up to this size go up as chosen; a larger one is sent shrunk to `shrunkSide`.
+    static constexpr qint64 largePictureBytes = 10 * 1024 * 1024;
+    static constexpr int shrunkSide = 1024;
 
     ProfileDialog(AppState& state, QWidget* parent);
 
@@ -41,8 +42,10 @@ public:
     // "image/" and the name's last extension in small letters ("jpg" as "jpeg"); a name without
     // a dot is its own subtype.
     static QString pictureType(const QString& fileName);
-    // The picture's bytes, or the text that refuses it: over the size limit, or unreadable.
+    // The picture to send: the file as chosen, or a large one shrunk (then named after its new
+    // format); or the text that says why it cannot be sent.
     struct Picture {
+        QString name;
         QByteArray bytes;
         std::optional<QString> refusal;
     };
@@ -50,7 +53,7 @@ public:
 
     // Picks a picture and uploads it (what the camera button does).
     void pickPicture();
-    // Uploads the picture at `path`, refusing it before reading when it is too large or unreadable.
+    // Uploads the picture at `path`, shrunk first when it is large.
     void upload(const QString& path);
 
 private:

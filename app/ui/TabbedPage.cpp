@@ -33,9 +33,18 @@ public:
         restyle();
     }
 
+    // Equal parts of the whole width for every tab, and no arrows.
+    void spread() {
+        m_spread = true;
+        setExpanding(true);
+        setUsesScrollButtons(false);
+        updateGeometry();
+    }
+
 protected:
     QSize tabSizeHint(int index) const override {
-        return {fontMetrics().horizontalAdvance(tabText(index)) + 32, 44};
+        const int natural = fontMetrics().horizontalAdvance(tabText(index)) + 32;
+        return {m_spread && count() > 0 ? qMax(natural, width() / count()) : natural, 44};
     }
     // Short of room, tabs give up some of their padding before the row has to scroll.
     QSize minimumTabSizeHint(int index) const override {
@@ -95,6 +104,9 @@ protected:
         QTabBar::tabLayoutChange();
         styleArrows();
     }
+
+private:
+    bool m_spread = false;
 };
 
 } // namespace
@@ -133,6 +145,10 @@ TabbedPage::TabbedPage(const QString& title, const QStringList& tabs, int initia
         showTab(index);
         Q_EMIT currentTabChanged(index);
     });
+}
+
+void TabbedPage::spreadTabs() {
+    static_cast<TabStrip*>(m_tabs)->spread();
 }
 
 int TabbedPage::currentTab() const {

@@ -9,10 +9,10 @@
 class QStackedWidget;
 class QTabBar;
 
-// A full page with a scrollable row of tabs under its header, opened at a given tab (clamped to
-// the tabs). Each tab's page is made by the screen's page maker the first time the tab shows,
-// then kept while the screen lives, or dropped when the tab is left and made again on return.
-// While busy, a centred ring stands in place of every page; the tabs stay.
+// A full page with a scrollable row of tabs (or a fixed one) under its header, opened at a given tab (clamped
+// to the tabs). Each tab's page is made by the screen's page maker the first time the tab shows, then kept
+// while the screen lives, or dropped when the tab is left and made again on return. While busy, a centred
+// ring stands in place of every page; the tabs stay.
 class TabbedPage : public PageFrame {
     Q_OBJECT
 public:
@@ -20,6 +20,10 @@ public:
     using PageMaker = std::function<QWidget*(int tab)>;
 
     TabbedPage(const QString& title, const QStringList& tabs, int initialTab, QWidget* parent = nullptr);
+
+    // Spreads the tabs over the whole width in equal parts, in place of the scrollable row
+    // aligned to the start.
+    void spreadTabs();
 
     int currentTab() const;
     void setCurrentTab(int index);

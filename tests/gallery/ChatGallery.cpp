@@ -2,6 +2,8 @@
 #include "support/StateSetup.h"
 
 #include "screens/conversation/ChatView.h"
+#include "screens/conversation/MessageList.h"
+#include "screens/conversation/TextSelection.h"
 #include "state/AppState.h"
 
 namespace {
@@ -93,6 +95,30 @@ QWidget* conversation(const ChatMessageList& messages, bool loaded) {
     return view;
 }
 
+// Two answers with a question between them, selected from within the first into the second.
+QWidget* selectedAcrossAnswers() {
+    auto first = ChatMessage::assistant();
+    first->category = QStringLiteral("travel");
+    first->setText(QStringLiteral(
+        "The cheapest direct flight to Goa leaves **Friday at 6:40** and costs 4,850.\n\n"
+        "A later one at 14:15 costs 5,300 but lands after check-in opens, so you skip the wait."));
+    auto second = ChatMessage::assistant();
+    second->category = QStringLiteral("travel");
+    second->setText(
+        QStringLiteral("Near Calangute beach, *Sea Breeze* has rooms from 3,200 a night with breakfast.\n\n"
+                       "- 4 minutes' walk to the beach\n- Free cancellation until Thursday"));
+    auto* view = static_cast<ChatView*>(
+        conversation({ChatMessage::user(QStringLiteral("Find me a flight to Goa on Friday")), first,
+                      ChatMessage::user(QStringLiteral("And a hotel near the beach?")), second},
+                     true));
+    view->resize(900, 720);
+    view->show();
+    gallery::settle([view] { return view->list()->builtRows() == 4; });
+    // The first answer's two paragraphs are texts 0 and 1, the second answer's start at 2.
+    view->list()->selection()->select(0, 36, 2, 45);
+    return view;
+}
+
 } // namespace
 
 namespace gallery {
@@ -109,6 +135,9 @@ void registerChat() {
     add(
         QStringLiteral("conversation/run-live"), [] { return conversation(runThread(false), true); },
         QSize(900, 620));
+    add(
+        QStringLiteral("conversation/selected-across-answers"), [] { return selectedAcrossAnswers(); },
+        QSize(900, 720));
     add(
         QStringLiteral("conversation/run-error"), [] { return conversation(runThread(true), true); },
         QSize(900, 720));

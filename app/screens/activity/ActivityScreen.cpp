@@ -149,6 +149,7 @@ ActivityScreen::ActivityScreen(AppState* state, int initialTab, QWidget* parent)
     , m_state(*state)
     , m_grantsPage(new QWidget(this)) {
     setObjectName(QStringLiteral("activityScreen"));
+    spreadTabs();
     QToolButton* reload = ui::toolButton(QStringLiteral("activityRefresh"), QStringLiteral("Refresh"), this);
     reload->setIconSize(QSize(22, 22));
     const auto paintIcon = [reload] {

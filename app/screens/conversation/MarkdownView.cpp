@@ -77,7 +77,7 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     m_build.setInterval(0);
     connect(&m_build, &QTimer::timeout, this, [this] { buildAbove(buildSliceMs); });
     m_css = css();
-    if (m_style.selectable) {
+    if (m_style.selectable && !m_style.sharedSelection) {
         m_selection = new TextSelection(this);
         connect(m_selection, &TextSelection::selectionChanged, this, &MarkdownView::selectionChanged);
     }
@@ -295,7 +295,7 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
 }
 
 void MarkdownView::updateSelectable() {
-    if (!m_selection) return;
+    if (!m_style.selectable) return;
     // The selection spans the texts in reading order, a code block's text among them.
     QList<SelectableText*> texts;
     for (QWidget* widget : std::as_const(m_widgets)) {
@@ -308,8 +308,10 @@ void MarkdownView::updateSelectable() {
             texts << static_cast<RichTextBlock*>(widget);
     }
     m_selectableWidgets = m_widgets.size();
+    if (texts == m_selectable) return;
     m_selectable = texts;
-    m_selection->setBlocks(texts);
+    if (m_selection) m_selection->setBlocks(texts);
+    Q_EMIT textsChanged();
 }
 
 void MarkdownView::buildAbove(int budgetMs) {

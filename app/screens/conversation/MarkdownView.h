@@ -31,6 +31,9 @@ struct MarkdownStyle {
     qreal h2LineHeight = 0;
     // Mail links open too.
     bool mailLinks = false;
+    // The texts are selected by a selection around the view (the conversation's, across its
+    // answers) rather than by one of the view's own.
+    bool sharedSelection = false;
 
     static MarkdownStyle answer() { return {}; }
     static MarkdownStyle card() { return {14.5, 1.55, false, false, 15}; }
@@ -93,8 +96,11 @@ public:
     // Blocks of the text still waiting to be built above the shown ones.
     qsizetype unbuiltBlocks() const { return m_unbuilt; }
 
-    // The mouse and keyboard selection over the text and code blocks; none in a card body.
+    // The mouse and keyboard selection over the text and code blocks; none in a card body or
+    // when the selection is shared.
     TextSelection* selection() const { return m_selection; }
+    // The selectable texts, top to bottom, for a shared selection.
+    const QList<SelectableText*>& selectableTexts() const { return m_selectable; }
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -102,6 +108,8 @@ public:
 Q_SIGNALS:
     // The selected text after a change of the selection; empty when cleared.
     void selectionChanged(const QString& text);
+    // The selectable texts are others now.
+    void textsChanged();
 
 private:
     void apply(const QString& markdown, Build build = Build::now);

@@ -1,5 +1,7 @@
 #include "MessageList.h"
 
+#include "TextSelection.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QResizeEvent>
@@ -19,6 +21,20 @@ MessageList::MessageList(AppState& state, QWidget* parent)
     m_prefetch.setSingleShot(true);
     m_prefetch.setInterval(0);
     connect(&m_prefetch, &QTimer::timeout, this, [this] { layoutRows(true); });
+    m_selection = new TextSelection(this);
+    connect(m_selection, &TextSelection::selectionChanged, this, &MessageList::selectionChanged);
+    m_gather.setSingleShot(true);
+    m_gather.setInterval(0);
+    connect(&m_gather, &QTimer::timeout, this, &MessageList::gatherTexts);
+}
+
+void MessageList::gatherTexts() {
+    m_gather.stop();
+    m_rowsChanged = false;
+    QList<SelectableText*> texts;
+    for (const Item& item : m_items)
+        if (MessageRow* row = m_rows.value(item.message.get())) texts += row->selectableTexts();
+    m_selection->setBlocks(texts);
 }
 
 int MessageList::contentHeight() const {
@@ -53,8 +69,11 @@ void MessageList::setMessages(const ChatMessageList& messages, const RowContext&
             }
             delete it.value();
             it = m_rows.erase(it);
+            m_rowsChanged = true;
         }
         m_items = std::move(next);
+        // The same rows in another order hold their texts in another order.
+        m_rowsChanged = true;
     }
     if (remeasureAll)
         for (Item& item : m_items)
@@ -137,6 +156,8 @@ MessageRow* MessageList::buildRow(int index) {
     auto* row = new MessageRow(m_state, viewport());
     row->setMessage(item.message, index == int(m_items.size()) - 1, m_context);
     connect(row, &MessageRow::selectionChanged, this, &MessageList::selectionChanged);
+    connect(row, &MessageRow::textsChanged, &m_gather, qOverload<>(&QTimer::start));
+    m_rowsChanged = true;
     connect(row, &MessageRow::heightChanged, this, [this, row] {
         const int i = indexOf(row->message().get());
         if (i >= 0 && remeasure(i, row)) Q_EMIT rowResized();
@@ -206,8 +227,10 @@ void MessageList::layoutRows(bool all) {
         }
         delete it.value();
         it = m_rows.erase(it);
+        m_rowsChanged = true;
     }
     m_laying = false;
+    if (m_rowsChanged) gatherTexts();
     if (missing) m_prefetch.start();
 }
 

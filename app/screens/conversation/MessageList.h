@@ -8,6 +8,7 @@
 #include <vector>
 
 class AppState;
+class TextSelection;
 
 // The scrolling list of the open thread's messages. Only rows near the visible area exist as
 // widgets; every other row is a cached height (an estimate until it was built once). An update
@@ -42,6 +43,10 @@ public:
     int contentHeight() const;
     // Measurements taken since the last call (rows built or changed); for tests and benchmarks.
     int takeMeasureCount() { return std::exchange(m_measures, 0); }
+    // The one selection over the messages of the rows that exist (the user's texts and the
+    // answers): a drag from one answer goes on into the next, and the menu and the keys copy the
+    // whole range.
+    TextSelection* selection() const { return m_selection; }
 
 Q_SIGNALS:
     void selectionChanged(const QString& text);
@@ -70,6 +75,8 @@ private:
     int indexOf(const ChatMessage* message) const;
     // Measures the row at `index` again and moves the rows below; true when its height changed.
     bool remeasure(int index, MessageRow* row);
+    // Hands the selection the texts of the rows that exist, top to bottom.
+    void gatherTexts();
 
     AppState& m_state;
     std::vector<Item> m_items;
@@ -80,4 +87,9 @@ private:
     int m_measures = 0;
     bool m_laying = false;
     QTimer m_prefetch;
+    TextSelection* m_selection;
+    // Rows were built or dropped since the texts were last gathered.
+    bool m_rowsChanged = false;
+    // A row's texts changed (a streamed block, blocks built above): gathered on the next turn.
+    QTimer m_gather;
 };

@@ -256,8 +256,11 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
         view = new CardView(state, m.cards.at(spec.index), parent);
         break;
     case Part::answer: {
-        auto* answerView = new MarkdownView(state, MarkdownStyle::answer(), parent);
-        QObject::connect(answerView, &MarkdownView::selectionChanged, parent, &MessageRow::selectionChanged);
+        // The conversation selects across its messages; the row passes the texts on.
+        MarkdownStyle style = MarkdownStyle::answer();
+        style.sharedSelection = true;
+        auto* answerView = new MarkdownView(state, style, parent);
+        QObject::connect(answerView, &MarkdownView::textsChanged, parent, &MessageRow::textsChanged);
         view = answerView;
         break;
     }
@@ -278,7 +281,6 @@ QWidget* makePartView(AppState& state, const PartSpec& spec, const ChatMessagePt
         break;
     case Part::userBubble: {
         auto* bubble = new UserBubble(state, parent);
-        QObject::connect(bubble, &UserBubble::selectionChanged, parent, &MessageRow::selectionChanged);
         QObject::connect(bubble, &UserBubble::heightChanged, parent, &MessageRow::partResized);
         view = bubble;
         break;
@@ -486,6 +488,15 @@ MessageRow::MessageRow(AppState& state, QWidget* parent)
     setAttribute(Qt::WA_StaticContents);
 }
 
+QList<SelectableText*> MessageRow::selectableTexts() const {
+    QList<SelectableText*> out;
+    for (const Slot& s : m_slots) {
+        if (s.spec.part == Part::answer) out += static_cast<MarkdownView*>(s.view)->selectableTexts();
+        if (s.spec.part == Part::userBubble) out << static_cast<UserBubble*>(s.view)->selectableText();
+    }
+    return out;
+}
+
 QWidget* MessageRow::slot(Part part, int index) const {
     for (const Slot& s : m_slots)
         if (s.spec.part == part && s.spec.index == index) return s.view;
@@ -538,11 +549,14 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
         }
         next.append(std::move(s));
     }
+    bool textsGone = false;
     for (const Slot& gone : std::as_const(old)) {
+        textsGone = textsGone || gone.spec.part == Part::answer || gone.spec.part == Part::userBubble;
         delete gone.view;
         changed = true;
     }
     m_slots = std::move(next);
+    if (textsGone) Q_EMIT textsChanged();
     if (syncAvatar(isLast, context)) changed = true;
     if (changed) {
         m_measuredWidth = -1;

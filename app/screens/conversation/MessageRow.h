@@ -10,6 +10,7 @@
 
 class AppState;
 class QLabel;
+class SelectableText;
 
 // What a row needs besides its message; read once per refresh by the conversation view.
 struct RowContext {
@@ -88,6 +89,9 @@ public:
     void partResized();
     // The slot of a part, or none.
     QWidget* slot(Part part, int index = 0) const;
+    // The texts that the conversation's selection spans, top to bottom: the user's message, or
+    // the answer's paragraphs and code.
+    QList<SelectableText*> selectableTexts() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -98,6 +102,8 @@ Q_SIGNALS:
     void selectionChanged(const QString& text);
     // A part changed its own height (unfolded, loaded a picture); the row needs measuring again.
     void heightChanged();
+    // The texts of `selectableTexts` are others now.
+    void textsChanged();
 
 protected:
     bool event(QEvent* event) override;

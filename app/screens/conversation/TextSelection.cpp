@@ -6,38 +6,63 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTextCursor>
 #include <QWidget>
 
 TextSelection::TextSelection(QWidget* owner)
     : QObject(owner)
     , m_owner(owner) {
-    owner->setFocusPolicy(Qt::ClickFocus);
+    // An owner that takes the focus by Tab already keeps it.
+    if (owner->focusPolicy() == Qt::NoFocus) owner->setFocusPolicy(Qt::ClickFocus);
     owner->setContextMenuPolicy(Qt::DefaultContextMenu);
     owner->installEventFilter(this);
 }
 
 void TextSelection::setBlocks(const QList<SelectableText*>& blocks) {
-    const Point last = std::max(m_anchor, m_focus);
-    bool moved = false;
-    for (int i = 0; i <= last.block && i < m_blocks.size(); ++i)
-        if (i >= blocks.size() || at(i) != blocks[i]) moved = true;
-    for (const Text& old : std::as_const(m_blocks))
-        if (old.widget && !blocks.contains(old.text)) old.widget->removeEventFilter(this);
-    QList<Text> next;
+    // The ends of the selection go with their texts to wherever those are in the new list.
+    SelectableText* anchorText = at(m_anchor.block);
+    SelectableText* focusText = at(m_focus.block);
+    const bool had = hasSelection();
+    QHash<const SelectableText*, int> next;
+    next.reserve(blocks.size());
+    for (int i = 0; i < blocks.size(); ++i)
+        next.insert(blocks[i], i);
+    QSet<const QWidget*> watched;
+    for (const Text& old : std::as_const(m_blocks)) {
+        if (!old.widget) continue;
+        if (next.contains(old.text))
+            watched.insert(old.widget);
+        else
+            old.widget->removeEventFilter(this);
+    }
+    QList<Text> list;
+    list.reserve(blocks.size());
     for (SelectableText* block : blocks) {
-        if (indexOf(block->textWidget()) < 0) {
+        if (!watched.contains(block->textWidget())) {
             block->textWidget()->installEventFilter(this);
             block->setSelectable(true);
         }
-        next.append({block->textWidget(), block});
+        list.append({block->textWidget(), block});
     }
-    m_blocks = std::move(next);
-    if (moved && hasSelection()) clear();
-    if (moved) m_anchor = m_focus = Point{};
+    m_blocks = std::move(list);
+    const auto anchor = next.constFind(anchorText);
+    const auto focus = next.constFind(focusText);
+    if (anchorText && focusText && anchor != next.constEnd() && focus != next.constEnd()) {
+        m_anchor.block = *anchor;
+        m_focus.block = *focus;
+        // Texts that came or went between the ends are drawn and counted anew.
+        if (had) apply(true);
+        return;
+    }
+    // A text holding an end of the selection is gone.
+    m_anchor = m_focus = Point{};
+    m_dragging = false;
+    if (had) apply(true);
 }
 
 int TextSelection::indexOf(const QObject* widget) const {

@@ -11,19 +11,20 @@ class QMouseEvent;
 class QWidget;
 class SelectableText;
 
-// One selection over the texts of one part of a message (an answer's paragraphs and code blocks,
-// a reasoning text), in reading order. The mouse drags it across the texts, a double click takes
-// a word; with the owner focused, Shift and the arrow, Home and End keys extend it, Ctrl+A takes
-// everything and Ctrl+C copies; the context menu offers Copy and Select All. It holds only what is
-// shown: the copied text is the texts' plain text, never their markup. Losing the focus to
-// another part clears it, so at most one part of the conversation has a selection.
+// One selection over texts in reading order: those of one part of a message (a reasoning text),
+// or the answers' paragraphs and code blocks across the rows of a conversation. The mouse drags it across the
+// texts, a double click takes a word; with the owner focused, Shift and the arrow, Home and End keys extend
+// it, Ctrl+A takes everything and Ctrl+C copies; the context menu offers Copy and Select All. It holds only
+// what is shown: the copied text is the texts' plain text, never their markup. Losing the focus to another
+// part clears it, so at most one part of the conversation has a selection.
 class TextSelection : public QObject {
     Q_OBJECT
 public:
     // `owner` takes the focus and the keys; it holds the texts.
     explicit TextSelection(QWidget* owner);
 
-    // The texts, top to bottom. A selection in a text that is gone or moved is cleared.
+    // The texts, top to bottom. The selection keeps its ends in the texts that stay, wherever
+    // they moved; it is cleared when a text holding one of its ends is gone.
     void setBlocks(const QList<SelectableText*>& blocks);
 
     QString selectedText() const;

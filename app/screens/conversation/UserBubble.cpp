@@ -1,6 +1,7 @@
 #include "UserBubble.h"
 
 #include "AttachmentChip.h"
+#include "SelectableText.h"
 #include "models/SendingStatus.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
@@ -24,7 +25,9 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -60,13 +63,59 @@ QString messageHtml(const QString& text) {
 // document of its own instead, laid out as the label lays it out: the bubble's width, its height
 // and the painting share its layout. The label's own layout serves only a selection. Its hints
 // never lay the text out: the bubble is sized by its height for a width alone.
-class BubbleText : public QLabel {
+class BubbleText : public QLabel, public SelectableText {
 public:
     using QLabel::QLabel;
+
+    // The conversation's selection selects in it, as in the answers' texts.
+    QWidget* textWidget() override { return this; }
+    int length() const override { return qMax(0, document().characterCount() - 1); }
+    void setSelection(int start, int end) override {
+        start = qBound(0, start, length());
+        end = qBound(0, end, length());
+        if (start > end) std::swap(start, end);
+        if (start == m_selStart && end == m_selEnd) return;
+        m_selStart = start;
+        m_selEnd = end;
+        update();
+    }
+    int positionAt(const QPoint& pos) const override {
+        QTextDocument& doc = document();
+        const QRect area = contentsRect();
+        layOut(doc, area.width());
+        const int hit = doc.documentLayout()->hitTest(QPointF(pos - area.topLeft()), Qt::FuzzyHit);
+        return hit < 0 ? length() : hit;
+    }
+    QString textBetween(int start, int end) const override {
+        QTextCursor cursor(&document());
+        cursor.setPosition(qBound(0, qMin(start, end), length()));
+        cursor.setPosition(qBound(0, qMax(start, end), length()), QTextCursor::KeepAnchor);
+        return cursor.selection().toPlainText();
+    }
+    int moved(int pos, int operation, int count) const override {
+        QTextDocument& doc = document();
+        layOut(doc, contentsRect().width());
+        QTextCursor cursor(&doc);
+        cursor.setPosition(qBound(0, pos, length()));
+        cursor.movePosition(QTextCursor::MoveOperation(operation), QTextCursor::MoveAnchor, count);
+        return cursor.position();
+    }
+    QString anchorAt(const QPoint&) const override { return {}; }
+    const QString& joint() const override {
+        static const QString paragraph = QStringLiteral("\n\n");
+        return paragraph;
+    }
+    void setSelectable(bool selectable) override {
+        if (selectable)
+            setCursor(Qt::IBeamCursor);
+        else
+            unsetCursor();
+    }
 
     void setMessageHtml(const QString& html) {
         if (html == text()) return;
         forget();
+        m_selStart = m_selEnd = 0;
         setText(html);
     }
     // The widest line of the text laid out `limit` wide.
@@ -103,7 +152,7 @@ protected:
         QLabel::changeEvent(event);
     }
     void paintEvent(QPaintEvent* event) override {
-        if (hasSelectedText() || margin() != 0 || frameWidth() != 0) {
+        if (margin() != 0 || frameWidth() != 0) {
             QLabel::paintEvent(event);
             return;
         }
@@ -117,6 +166,15 @@ protected:
         context.palette = palette();
         if (foregroundRole() != QPalette::Text && isEnabled())
             context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+        if (m_selStart != m_selEnd) {
+            QAbstractTextDocumentLayout::Selection selected;
+            selected.cursor = QTextCursor(&doc);
+            selected.cursor.setPosition(m_selStart);
+            selected.cursor.setPosition(m_selEnd, QTextCursor::KeepAnchor);
+            selected.format.setBackground(palette().color(QPalette::Highlight));
+            selected.format.setForeground(palette().color(QPalette::HighlightedText));
+            context.selections << selected;
+        }
         doc.documentLayout()->draw(&painter, context);
     }
 
@@ -165,6 +223,8 @@ private:
     mutable QHash<int, int> m_heights;
     mutable std::pair<int, int> m_natural{-1, 0}; // limit and natural width at it
     mutable std::unique_ptr<ui::InertDocument> m_doc;
+    int m_selStart = 0;
+    int m_selEnd = 0;
 };
 
 } // namespace
@@ -218,8 +278,6 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     m_text->setTextFormat(Qt::RichText);
     m_text->setWordWrap(true);
     m_text->setFont(messageFont());
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->installEventFilter(this);
     column->addWidget(m_text);
     m_edited = new QLabel(QStringLiteral("edited"), m_bubble);
     m_edited->setObjectName(QStringLiteral("editedMark"));
@@ -446,9 +504,6 @@ void UserBubble::reportHeight() {
     Q_EMIT heightChanged();
 }
 
-bool UserBubble::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_text &&
-        (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease))
-        Q_EMIT selectionChanged(m_text->selectedText());
-    return QWidget::eventFilter(watched, event);
+SelectableText* UserBubble::selectableText() const {
+    return static_cast<BubbleText*>(m_text);
 }

@@ -12,6 +12,7 @@ class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 class RoundedPanel;
+class SelectableText;
 class ViewBinding;
 
 // A message the user sent: its attachments, its text and an "edited" mark (or "Sending…" while it
@@ -41,9 +42,10 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+    // The message text, which the conversation's selection selects in with the answers.
+    SelectableText* selectableText() const;
+
 Q_SIGNALS:
-    // The text selected in the bubble; empty when cleared.
-    void selectionChanged(const QString& text);
     // The bubble's height changed on its own (editing began or ended, the edit field grew).
     void heightChanged();
 
@@ -51,7 +53,6 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

@@ -295,6 +295,7 @@ public:
                                                                          : mutedOf,
                             this);
         dot->setObjectName(QStringLiteral("todoDot"));
+        dot->setAccessibleDescription(action.severity);
         line->addWidget(dot, 0, Qt::AlignVCenter);
         line->addWidget(pageText(action.text, 14, textOf, this), 1);
         if (const QString due = DashboardScreen::dueText(action.due); !due.isEmpty()) {

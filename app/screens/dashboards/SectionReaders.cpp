@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "ui/Texts.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -90,27 +91,20 @@ QList<Json> readMaps(const Json& map, std::string_view key) {
 }
 
 std::optional<double> parseMoney(const QString& text) {
-    // sign, currency, sign, digits with group separators and decimals, suffix
-    static const QRegularExpression money(
-        QStringLiteral(R"(^\s*(-)?\s*(?:₹|rs\.?)?\s*(-)?\s*(\d[\d,]*(?:\.\d+)?|\.\d+)\s*(k|l|cr)?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = money.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    if (match.hasCaptured(1) && match.hasCaptured(2)) return std::nullopt; // "--5"
-    QString digits = match.captured(3);
-    digits.remove(QLatin1Char(','));
+    // Everything but the digits, points and minus signs is dropped and the rest read as one
+    // number, so "₹1,234 approx" is 1234. A "L" or "Cr" suffix is dropped with the letters:
+    // "₹2.3L" reads as 2.3, and "Rs. 99" as 0.99 (its point is kept).
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text)
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
+            c == QLatin1Char('-'))
+            kept.append(c);
+    if (kept.isEmpty()) return std::nullopt;
     bool ok = false;
-    double amount = digits.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    const QString suffix = match.captured(4).toLower();
-    if (suffix == QLatin1String("k"))
-        amount *= 1e3;
-    else if (suffix == QLatin1String("l"))
-        amount *= 1e5;
-    else if (suffix == QLatin1String("cr"))
-        amount *= 1e7;
-    if (match.hasCaptured(1) || match.hasCaptured(2)) amount = -amount;
-    return std::isfinite(amount) ? std::optional<double>(amount) : std::nullopt;
+    const double amount = kept.toDouble(&ok);
+    if (!ok || !std::isfinite(amount)) return std::nullopt;
+    return amount;
 }
 
 QString plural(qint64 count, const QString& word) {

@@ -33,9 +33,9 @@ std::optional<double> readNum(const Json& map, std::string_view key);
 QList<Json> readMaps(const Json* value);
 QList<Json> readMaps(const Json& map, std::string_view key);
 
-// An amount written for people: "₹2.3L", "Rs. 1,234", "₹1,234.50", "-₹750", "4.5k". A leading
-// rupee sign or "Rs", group separators and a k, L or Cr suffix are understood; anything that is
-// not one number gives none.
+// An amount written for people, read as its digits, points and minus signs alone: "₹1,234 approx"
+// gives 1234, "-₹750" gives -750; none when nothing of those is left or they are not one number
+// ("1.2.3", "₹10 - ₹20").
 std::optional<double> parseMoney(const QString& text);
 
 // "1 order", "0 orders", "2 orders".

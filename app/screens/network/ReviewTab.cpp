@@ -265,14 +265,16 @@ ReviewTab::~ReviewTab() {
     delete m_rows;
 }
 
-void ReviewTab::load(std::function<void(bool)> done) {
+void ReviewTab::load(std::function<void(std::optional<QString> failure)> done) {
     network::loadReview(m_state, this, [this, done = std::move(done)](ApiResult<QList<ReviewItem>> result) {
         // A failed load leaves the queue (or the ring) as it is.
-        if (result.ok()) {
-            m_items = std::move(result).value();
-            present();
+        if (!result.ok()) {
+            if (done) done(ui::stripHttpPrefix(result.error().text()));
+            return;
         }
-        if (done) done(result.ok());
+        m_items = std::move(result).value();
+        present();
+        if (done) done(std::nullopt);
     });
 }
 
@@ -387,10 +389,10 @@ void ReviewTab::decide(const ReviewItem& item, const ReviewDecision& decision) {
         say(reply.note.value_or(decision.doneText()));
         if (refused) say(badProfile);
         m_editors.remove(id);
-        load([this, id](bool loaded) {
+        load([this, id](std::optional<QString> failure) {
             m_deciding.remove(id);
             present();
-            if (!loaded) return say(QStringLiteral("Could not reload the messages waiting for review."));
+            if (failure) return say(*failure);
             if (m_reloadOverview) m_reloadOverview();
         });
     });

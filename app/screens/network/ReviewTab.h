@@ -34,8 +34,8 @@ public:
     ReviewTab(AppState& state, std::function<void()> reloadOverview, QWidget* parent = nullptr);
     ~ReviewTab() override;
 
-    // Fetches the queue; `done` gets whether it came.
-    void load(std::function<void(bool loaded)> done = {});
+    // Fetches the queue; `done` gets the failure's text, or none when it came.
+    void load(std::function<void(std::optional<QString> failure)> done = {});
     const std::optional<QList<ReviewItem>>& items() const { return m_items; }
     // The card of an item, or none.
     QWidget* card(const QString& enrollmentId) const;

@@ -86,6 +86,12 @@ protected:
         QLabel::resizeEvent(event);
         setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
     }
+    // A topic row that becomes active turns bold in place: cut again for the new font.
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
 
 private:
     QString m_full;
@@ -99,45 +105,49 @@ void dropLater(QWidget* part) {
     part->deleteLater();
 }
 
-// The open tile's content, indented under a thin rule in the border colour.
-class TileBody : public QWidget {
-public:
-    explicit TileBody(QWidget* parent)
-        : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(QRect(10, 2, 1, height() - 4), KeltoThemeX::tokens().border);
-    }
-};
-
-// One topic of a category: its icon and label, with an arrow while active or hovered.
+// One topic of a category: its icon and label, with an arrow while active or hovered. It becomes
+// active or not in place, so its background fades.
 class SubRow : public TapRow {
 public:
     SubRow(const QString& icon, const QString& label, bool active, QWidget* parent)
         : TapRow(parent)
-        , m_active(active) {
+        , m_label(label) {
         setObjectName(QStringLiteral("topicRow"));
+        m_line = new QHBoxLayout(this);
+        m_line->setSpacing(8);
+        m_line->addWidget(textLabel(icon, 13, QFont::Normal, KeltoThemeX::tokens().text, this));
+        m_text = new ElidedLabel(label, this);
+        m_text->setObjectName(QStringLiteral("topicLabel"));
+        m_line->addWidget(m_text, 1);
+        m_arrow = new QLabel(this);
+        m_arrow->setFixedSize(14, 14);
+        m_line->addWidget(m_arrow);
+        connect(this, &TapRow::hoverChanged, this, [this](bool on) { m_arrow->setVisible(m_active || on); });
+        setActive(active);
+    }
+
+    const QString& label() const { return m_label; }
+
+    void setActive(bool active) {
+        if (m_shown && m_active == active) return;
+        m_shown = true;
+        m_active = active;
         setProperty("active", active);
         const KeltoTokens& t = KeltoThemeX::tokens();
         if (active) {
             setFill([](const KeltoTokens& k) { return KeltoTokens::blendOver(k.accent, 0.10, k.panel); });
             setHoverFill({});
+        } else {
+            setFill({});
+            setHoverFill([](const KeltoTokens& k) { return k.surfaceAlt; });
         }
-        auto* line = new QHBoxLayout(this);
-        line->setContentsMargins(active ? 10 : 8, 5, 8, 5);
-        line->setSpacing(8);
-        line->addWidget(textLabel(icon, 13, QFont::Normal, t.text, this));
-        auto* text = new ElidedLabel(label, this);
-        text->setObjectName(QStringLiteral("topicLabel"));
-        text->setFont(ui::textFont(13, active ? QFont::DemiBold : QFont::Normal));
-        ui::setTextColor(text, active ? t.accent : t.textSecondary);
-        line->addWidget(text, 1);
-        m_arrow = iconLabel(QStringLiteral("north_east"), active ? t.accent : t.textMuted, this, 14);
-        m_arrow->setVisible(active);
-        line->addWidget(m_arrow);
-        connect(this, &TapRow::hoverChanged, this, [this](bool on) { m_arrow->setVisible(m_active || on); });
+        m_line->setContentsMargins(active ? 10 : 8, 5, 8, 5);
+        m_text->setFont(ui::textFont(13, active ? QFont::DemiBold : QFont::Normal));
+        ui::setTextColor(m_text, active ? t.accent : t.textSecondary);
+        m_arrow->setPixmap(ui::iconPixmap(QStringLiteral("north_east"), active ? t.accent : t.textMuted, 14,
+                                          devicePixelRatioF()));
+        m_arrow->setVisible(active || hovered());
+        update();
     }
 
 protected:
@@ -149,8 +159,35 @@ protected:
     }
 
 private:
-    bool m_active;
+    QString m_label;
+    bool m_active = false;
+    bool m_shown = false;
+    QHBoxLayout* m_line;
+    ElidedLabel* m_text;
     QLabel* m_arrow;
+};
+
+// The open tile's content, indented under a thin rule in the border colour. It knows its topic
+// rows, so a new focused topic changes them in place.
+class TileBody : public QWidget {
+public:
+    explicit TileBody(QWidget* parent)
+        : QWidget(parent) {}
+
+    void addTopic(SubRow* row) { m_topics.append(row); }
+    void setFocusedTopic(const std::optional<QString>& topic) {
+        for (SubRow* row : std::as_const(m_topics))
+            row->setActive(topic == row->label());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(QRect(10, 2, 1, height() - 4), KeltoThemeX::tokens().border);
+    }
+
+private:
+    QList<SubRow*> m_topics;
 };
 
 } // namespace
@@ -206,8 +243,9 @@ CategoryTile::CategoryTile(AppState& state, Spec spec, std::function<void()> aft
 
 void CategoryTile::setSpec(Spec spec) {
     if (spec == m_spec) return;
+    // A new focused topic changes the topic rows in place.
     const bool bodyChanged = !same(spec.category, m_spec.category) || spec.dashboard != m_spec.dashboard ||
-                             spec.query != m_spec.query || spec.focusedTopic != m_spec.focusedTopic;
+                             spec.query != m_spec.query;
     const bool wasOpen = m_spec.open;
     m_spec = std::move(spec);
     setProperty("categoryId", m_spec.category.id);
@@ -219,6 +257,8 @@ void CategoryTile::setSpec(Spec spec) {
     if (m_spec.open && (!wasOpen || !m_body)) {
         m_body = makeBody();
         m_column->addWidget(m_body);
+    } else if (m_body) {
+        static_cast<TileBody*>(m_body)->setFocusedTopic(m_spec.focusedTopic);
     }
 }
 
@@ -299,6 +339,7 @@ QWidget* CategoryTile::makeBody() {
     for (const TopicChip& topic : c.topics) {
         if (!show(c, topic, m_spec.query)) continue;
         auto* row = new SubRow(topic.icon, topic.label, m_spec.focusedTopic == topic.label, body);
+        body->addTopic(row);
         connect(row, &TapRow::tapped, this, pick(topic.prompt));
         column->addWidget(row);
     }

@@ -32,16 +32,11 @@ namespace {
 const QString locationRefused =
     QStringLiteral("Location was not shared. Allow it in the address bar and try again.");
 
-// The channel list with e-mail switched on or off. Only "email" comes or goes: the other channels
-// keep their order, and switching e-mail never adds push.
-QStringList withEmail(QStringList channels, bool on) {
-    const QString email = QStringLiteral("email");
-    if (!on) {
-        channels.removeAll(email);
-    } else if (!channels.contains(email)) {
-        channels.append(email);
-    }
-    return channels;
+// The channels a marketing switch saves: push always, e-mail while the switch is on. The stored
+// list is replaced whole, so other channels in it go.
+QStringList marketingChannels(bool email) {
+    return email ? QStringList{QStringLiteral("push"), QStringLiteral("email")}
+                 : QStringList{QStringLiteral("push")};
 }
 
 // A dialog's heading: 18, semibold, wrapping.
@@ -127,7 +122,7 @@ public:
         const auto line = [&](const QString& name, const QString& title, const PrefKey<QStringList>& key) {
             auto* control =
                 new SSwitch(state.pref(key).contains(QStringLiteral("email")),
-                            [&state, key](bool on) { state.setPref(key, withEmail(state.pref(key), on)); });
+                            [&state, key](bool on) { state.setPref(key, marketingChannels(on)); });
             control->setObjectName(name);
             auto* binding = new ViewBinding(control, [control, &state, key] {
                 control->setValue(state.pref(key).contains(QStringLiteral("email")));

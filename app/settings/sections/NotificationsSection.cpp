@@ -359,8 +359,8 @@ SettingsSection notificationsSection() {
     return {QStringLiteral("notifications"),
             QStringLiteral("Notifications"),
             QStringLiteral("notifications_none"),
-            QStringLiteral("push email tasks goals reminders watches approvals health money family marketing "
-                           "tips phone whatsapp call proactive"),
+            QStringLiteral(
+                "push email tasks goals reminders watches approvals health money family marketing tips"),
             {AppState::Change::preferences, AppState::Change::phone},
             [](AppState& state) -> QWidget* { return new NotificationsView(state); }};
 }

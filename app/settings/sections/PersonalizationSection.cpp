@@ -211,7 +211,7 @@ SettingsSection personalizationSection() {
         QStringLiteral("Personalization"),
         QStringLiteral("tune"),
         QStringLiteral("style tone warmth enthusiasm headers lists emoji fast answers custom instructions "
-                       "memory nickname occupation skills"),
+                       "memory nickname occupation"),
         AppState::Change::preferences,
         [](AppState& state) -> QWidget* { return new PersonalizationView(state); }};
 }

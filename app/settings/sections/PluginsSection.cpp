@@ -456,11 +456,10 @@ private:
 } // namespace
 
 SettingsSection pluginsSection() {
-    return {
-        QStringLiteral("plugins"),
-        QStringLiteral("Plugins"),
-        QStringLiteral("extension"),
-        QStringLiteral("integrations connected apps permissions developer mode mcp zapier browse standing"),
-        {AppState::Change::preferences, AppState::Change::profile, AppState::Change::categories},
-        [](AppState& state) -> QWidget* { return new PluginsView(state); }};
+    return {QStringLiteral("plugins"),
+            QStringLiteral("Plugins"),
+            QStringLiteral("extension"),
+            QStringLiteral("integrations connected apps permissions developer mode mcp zapier browse"),
+            {AppState::Change::preferences, AppState::Change::profile, AppState::Change::categories},
+            [](AppState& state) -> QWidget* { return new PluginsView(state); }};
 }
