@@ -88,6 +88,9 @@ public:
     void partResized();
     // The slot of a part, or none.
     QWidget* slot(Part part, int index = 0) const;
+    // The answer's height changed above the blocks it shows since the last call (a long answer
+    // built upward from its end).
+    bool takeGrewAbove() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
