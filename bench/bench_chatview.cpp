@@ -1,10 +1,13 @@
 // Conversation view figures: opening a long thread, scrolling it, streaming an answer at its end
-// (one long paragraph, and a realistic markdown answer). Given a word, only the streams whose
-// shape holds it run, for a profile of one of them:
-//   bench_chatview [realistic|paragraph]
+// (one long paragraph, and a realistic markdown answer). Given a word, only the openings and
+// streams whose shape holds it run, for a profile of one of them:
+//   bench_chatview [realistic|paragraph|"50 KB"|among|...]
+#include "ListFrames.h"
 #include "base/LocalZone.h"
 #include "screens/conversation/ChatView.h"
+#include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/MessageList.h"
+#include "screens/conversation/MessageRow.h"
 #include "state/AppState.h"
 #include "support/RealisticAnswer.h"
 #include "support/StateSetup.h"
@@ -14,11 +17,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -127,6 +133,120 @@ void stream(QApplication& app, AppState& state, const QString& shape, const QStr
     std::fflush(stdout);
 }
 
+struct OpenShape {
+    const char* name;
+    std::function<ChatMessageList()> history;
+};
+
+ChatMessagePtr answer(const QString& text) {
+    auto m = ChatMessage::assistant();
+    m->streaming = false;
+    m->setText(text);
+    return m;
+}
+
+const std::vector<OpenShape>& openShapes() {
+    static const std::vector<OpenShape> all = {
+        {"50 KB answer after 100 messages", [] { return thread(100) << answer(realisticAnswer(50 * 1024)); }},
+        {"50 KB answer among 100 messages",
+         [] {
+             ChatMessageList history = thread(100);
+             history.insert(60, answer(realisticAnswer(50 * 1024)));
+             return history;
+         }},
+        {"50 KB over 25 answers of 2 KB",
+         [] {
+             ChatMessageList history;
+             for (int i = 0; i < 25; ++i)
+                 history << ChatMessage::user(QStringLiteral("Question %1?").arg(i))
+                         << answer(realisticAnswer(2 * 1024));
+             return history;
+         }},
+    };
+    return all;
+}
+
+// Every answer's text built, not waiting for its blocks.
+bool allBuilt(const MessageList& list) {
+    const auto views = list.findChildren<MarkdownView*>();
+    return std::all_of(views.begin(), views.end(),
+                       [](const MarkdownView* v) { return v->unbuiltBlocks() == 0; });
+}
+
+// The last line of the thread is laid out and on screen: the list rests at its end, and the last
+// message's row is built with its last part placed inside the visible area.
+bool lastLineShown(const MessageList& list, const ChatMessagePtr& last) {
+    const QScrollBar* bar = list.verticalScrollBar();
+    if (list.count() == 0 || bar->value() != bar->maximum()) return false;
+    MessageRow* row = list.rowFor(last);
+    if (!row || !row->isVisible()) return false;
+    auto* text = qobject_cast<MarkdownView*>(row->slot(MessageRow::Part::answer));
+    if (!text || text->layout()->count() == 0) return false;
+    const QWidget* end = text->layout()->itemAt(text->layout()->count() - 1)->widget();
+    if (!end || !end->isVisible() || end->height() == 0) return false;
+    const QRect shown(end->mapTo(list.viewport(), QPoint(0, 0)), end->size());
+    return list.viewport()->rect().contains(shown.bottomLeft());
+}
+
+void openThread(AppState& state, const OpenShape& shape) {
+    StateSetup::messages(state).clear();
+    ChatView view(state);
+    view.resize(1200, 800);
+    view.show();
+    view.grab();
+    const ChatMessageList history = shape.history();
+    StateSetup::messages(state) = history;
+    MessageList* list = view.list();
+    listframes::PaintWatch watch;
+    QElapsedTimer clock;
+    watch.clock = &clock;
+    list->viewport()->installEventFilter(&watch);
+    clock.start();
+    Q_EMIT state.changed(AppState::everything);
+    // The view refreshes at its next frame; the figure counts from the history's arrival to the
+    // first frame painted once the last line is in place.
+    qint64 laidOut = -1;
+    while (clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (laidOut < 0 && lastLineShown(*list, history.last())) {
+            laidOut = clock.nsecsElapsed();
+            watch.firstPaint = -1;
+            list->viewport()->update();
+        }
+        if (laidOut >= 0 && watch.firstPaint >= 0) break;
+    }
+    const qint64 shown = watch.firstPaint;
+    list->viewport()->removeEventFilter(&watch);
+
+    // The rest lays out in the event loop's idle time: its blocks are the lateness of a 4 ms
+    // probe timer, as a frame waiting on them would be late.
+    qint64 longest = 0;
+    QElapsedTimer sinceLast;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max<qint64>(longest, sinceLast.nsecsElapsed() - 4'000'000);
+        sinceLast.restart();
+    });
+    sinceLast.start();
+    probe.start(4);
+    QElapsedTimer rest;
+    rest.start();
+    while (!allBuilt(*list) && rest.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 built = clock.nsecsElapsed();
+    // The list's own rows beyond the screen are built after the text.
+    while (rest.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    probe.stop();
+    const QScrollBar* bar = list->verticalScrollBar();
+    std::printf("open %s: last line laid out %.1f ms, painted %.1f ms; the rest laid out by %.0f ms, "
+                "longest block meanwhile %.2f ms; %d px from the end\n",
+                shape.name, listframes::ms(laidOut), listframes::ms(shown), listframes::ms(built),
+                listframes::ms(longest), bar->maximum() - bar->value());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -169,33 +289,12 @@ int main(int argc, char** argv) {
         std::printf("scroll 5000 messages in 100 steps: longest step %.2f ms\n", double(longest) / 1e6);
     }
 
-    // (d) Open a thread whose history holds a 50 KB markdown answer and 100 other messages: from
-    // the history's arrival (the view showed the empty thread) to its first frame.
-    for (const bool last : {true, false}) {
-        if (!only.isEmpty()) break;
-        StateSetup::messages(state).clear();
-        ChatView view(state);
-        view.resize(1200, 800);
-        view.show();
-        view.grab();
-        ChatMessageList history = thread(100);
-        auto big = ChatMessage::assistant();
-        big->streaming = false;
-        big->setText(realisticAnswer(50 * 1024));
-        if (last)
-            history << big;
-        else
-            history.insert(60, big);
-        StateSetup::messages(state) = history;
-        QElapsedTimer clock;
-        clock.start();
-        Q_EMIT state.changed(AppState::everything);
-        // The view refreshes at its next frame; the figure counts from the history's arrival.
-        while (view.list()->count() == 0)
-            QCoreApplication::processEvents();
-        view.grab();
-        std::printf("open 50 KB answer %s 100 messages: first frame %lld ms\n", last ? "after" : "among",
-                    static_cast<long long>(clock.elapsed()));
+    // (d) Open a thread whose answers total 50 KB: from the history's arrival (the view showed the
+    // empty thread) to the first frame that shows the last line laid out at the list's end, then
+    // the longest block of the event loop while the rest of the thread lays out.
+    for (const OpenShape& shape : openShapes()) {
+        if (!only.isEmpty() && !QString::fromLatin1(shape.name).contains(only)) continue;
+        openThread(state, shape);
     }
 
     // (b) Stream a 100 KB answer at 2,000 events per second after 500 messages, in two shapes.

@@ -226,6 +226,43 @@ void answerShape(AppState& state, const QString& markdown) {
     });
 }
 
+// A long answer opened in the conversation list, or streamed: its first word shown, then the
+// rest in one event, then settled. The first frame, then the event loop until every block is
+// built, each turn a step.
+void builtInSteps(AppState& state, const QString& markdown, bool streamed) {
+    ChatMessagePtr m = ChatMessage::assistant();
+    m->streaming = streamed;
+    m->setText(streamed ? markdown.left(1) : markdown);
+    MessageList list(state);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    step([&] {
+        list.resize(viewWidth, 800);
+        list.setMessages({m}, RowContext{&state, 1200, true, false});
+        list.show();
+    });
+    paint(list);
+    firstFrame = sinceStart.elapsed();
+    auto* view = list.findChild<MarkdownView*>();
+    if (streamed) {
+        m->setText(markdown);
+        step([&] { list.updateMessage(m); });
+        paint(list);
+        step([&] { QCoreApplication::processEvents(); });
+        m->streaming = false;
+        step([&] { list.updateMessage(m); });
+        paint(list);
+    }
+    while (view->unbuiltBlocks() > 0)
+        step([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
+    settle();
+    paint(list);
+}
+
+QString oneLineParagraphs(int n) {
+    return repeated(QStringLiteral("x\n\n"), n);
+}
+
 struct Shape {
     const char* name;
     const char* unit;
@@ -251,6 +288,16 @@ const std::vector<Shape>& shapes() {
         {"nested-list answer", "levels", 500, from(nestedList, answerShape)},
         {"one-line list answer", "levels", 2000, from(oneLineList, answerShape)},
         {"short-paragraph answer", "blocks", 1000, from(paragraphs, answerShape)},
+        {"one-line paragraphs answer",
+         "paragraphs",
+         10000,
+         from(oneLineParagraphs, [](AppState& s, const QString& m) { builtInSteps(s, m, false); }),
+         {1, 10}},
+        {"one-line paragraphs streamed",
+         "paragraphs",
+         10000,
+         from(oneLineParagraphs, [](AppState& s, const QString& m) { builtInSteps(s, m, true); }),
+         {1, 10}},
         {"one paragraph", "KB", 128, from(longParagraph, markdownShape)},
         {"one-paragraph answer", "KB", 128, from(longParagraph, answerShape)},
         {"one-paragraph answer", "KB", 2900, from(longParagraph, answerShape), {1}},

@@ -507,7 +507,8 @@ private Q_SLOTS:
     }
 
     // A long answer opened with its thread shows its end at once and builds the blocks above it
-    // right after, in order; a text arriving meanwhile first builds them all.
+    // right after, in order; a text arriving meanwhile leaves them waiting and lays out only what
+    // changed.
     void longAnswerShowsItsEndFirst_data() {
         QTest::addColumn<bool>("streamsOn");
         QTest::newRow("left to build") << false;
@@ -531,7 +532,9 @@ private Q_SLOTS:
         if (streamsOn) {
             view->streamMarkdown(text + QStringLiteral(" more"));
             view->flush();
-            QCOMPARE(view->unbuiltBlocks(), 0);
+            QCOMPARE(view->unbuiltBlocks(), count - MarkdownView::eagerBlocks);
+            QCOMPARE(view->relaidBlocks(), MarkdownView::eagerBlocks + 1);
+            QTRY_COMPARE(view->unbuiltBlocks(), 0);
             QCOMPARE(view->relaidBlocks(), count + 1);
         } else {
             QTRY_COMPARE(view->unbuiltBlocks(), 0);
@@ -546,6 +549,64 @@ private Q_SLOTS:
             QVERIFY(block && block->toPlainText().startsWith(QStringLiteral("Paragraph %1 ").arg(i)));
         }
         view->selection()->selectAll();
+        QVERIFY(view->selection()->selectedText().startsWith(QStringLiteral("Paragraph 0 with")));
+    }
+
+    // Thousands of one-line paragraphs, opened or arriving in one streamed event, never lay out
+    // at once: the end shows first and the rest is built in slices of a bounded number of blocks.
+    // Select All still takes it all.
+    void longAnswerIsBuiltInBoundedSteps_data() {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("opened") << false;
+        QTest::newRow("streamed in one event") << true;
+    }
+    void longAnswerIsBuiltInBoundedSteps() {
+        QFETCH(bool, streamed);
+        auto* layout = columnOf(window.get());
+        auto* view = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        layout->addWidget(view);
+        layout->addStretch();
+        window->resize(600, 800);
+        window->show();
+        const int count = 10000;
+        QStringList lines;
+        for (int i = 0; i < count; ++i)
+            lines << QStringLiteral("L%1").arg(i);
+        const QString text = lines.join(QStringLiteral("\n\n"));
+        if (streamed) {
+            view->streamMarkdown(lines.first());
+            view->flush();
+            view->streamMarkdown(text);
+            view->flush();
+        } else {
+            view->setMarkdown(text, MarkdownView::Build::endFirst);
+        }
+        const qsizetype blocks = view->blockCount();
+        QVERIFY(blocks > MarkdownView::eagerBlocks + MarkdownView::sliceBlocks);
+        QVERIFY(blocks - view->unbuiltBlocks() <= MarkdownView::eagerBlocks);
+        // Each slice builds at most its share.
+        while (view->unbuiltBlocks() > 0)
+            QCoreApplication::processEvents();
+        QVERIFY(view->buildSlices() >= (blocks - MarkdownView::eagerBlocks) / MarkdownView::sliceBlocks);
+        QVERIFY(view->largestSlice() <= MarkdownView::sliceBlocks);
+        QVERIFY(!view->findChild<QWidget*>(QStringLiteral("markdownUnbuilt")));
+        view->selection()->selectAll();
+        const QString all = view->selection()->selectedText();
+        QVERIFY(all.startsWith(QStringLiteral("L0\n")));
+        QVERIFY(all.endsWith(QStringLiteral("L%1").arg(count - 1)));
+        QCOMPARE(all.count(u'L'), count);
+    }
+
+    // Select All in a text still being built takes the blocks not built yet too.
+    void selectAllTakesTheBlocksStillToBuild() {
+        auto* layout = columnOf(window.get());
+        auto* view = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        layout->addWidget(view);
+        window->show();
+        view->setMarkdown(paragraphs(200), MarkdownView::Build::endFirst);
+        QVERIFY(view->unbuiltBlocks() > 0);
+        view->selection()->selectAll();
+        QCOMPARE(view->unbuiltBlocks(), 0);
         QVERIFY(view->selection()->selectedText().startsWith(QStringLiteral("Paragraph 0 with")));
     }
 

@@ -80,6 +80,8 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     if (m_style.selectable && !m_style.sharedSelection) {
         m_selection = new TextSelection(this);
         connect(m_selection, &TextSelection::selectionChanged, this, &MarkdownView::selectionChanged);
+        // Everything selected is the whole text, the blocks not built yet included.
+        m_selection->setBeforeSelectAll([this] { buildAbove(-1); });
     }
     connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
         m_css = css();
@@ -167,9 +169,10 @@ void MarkdownView::flush() {
 }
 
 void MarkdownView::apply(const QString& markdown, Build build) {
+    // An answer is laid out in steps; any other text is shown whole at once.
+    const bool inSteps = build == Build::endFirst || m_streaming;
+    if (!inSteps) buildAbove(-1);
     if (markdown == m_markdown && m_frames > 0 && !piecesDue()) return;
-    // A new text is compared with every block shown, so the waiting ones are built first.
-    buildAbove(-1);
     m_markdown = markdown;
     if (m_frames == 0) m_joined = m_streaming;
     ++m_frames;
@@ -180,31 +183,28 @@ void MarkdownView::apply(const QString& markdown, Build build) {
         m_joinedFrom.clear();
         m_joinedStarts.clear();
     }
+    // Blocks waiting above the built ones go on waiting while the new text keeps them; a text
+    // that changes them is shown anew.
+    if (m_unbuilt > 0 && (blocks.size() <= m_unbuilt ||
+                          !std::equal(blocks.cbegin(), blocks.cbegin() + m_unbuilt, m_blocks.cbegin())))
+        clearBlocks();
+    qsizetype firstChanged = m_unbuilt;
+    while (firstChanged < blocks.size() && firstChanged < m_blocks.size() &&
+           blocks[firstChanged] == m_blocks[firstChanged])
+        ++firstChanged;
     holdLayout();
     const auto release = qScopeGuard([this] { releaseLayout(); });
-    if (build == Build::endFirst && m_widgets.isEmpty() && blocks.size() > eagerBlocks) {
-        // A long answer opened with its thread: the list shows its end first, so that end is
-        // built now and the blocks above it right after the first frame.
-        m_unbuilt = blocks.size() - eagerBlocks;
-        m_blocks = std::move(blocks);
-        m_widgets = QList<QWidget*>(m_unbuilt, nullptr);
-        m_spacer = new QWidget(this);
-        m_spacer->setObjectName(QStringLiteral("markdownUnbuilt"));
-        m_spacer->setFixedHeight(estimatedHeight(0, m_unbuilt));
-        m_layout->addWidget(m_spacer);
-        for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i) {
-            QWidget* widget = makeBlock(m_blocks[i]);
-            widget->show();
-            m_layout->addWidget(widget);
-            m_widgets.append(widget);
-            ++m_relaid;
-        }
-        updateSelectable();
-        m_build.start();
+    // A long answer opened with its thread, or a stream that appends many blocks at once: the
+    // list shows the end, so the end is built now and the blocks above it in slices after the
+    // frame.
+    const bool appended = firstChanged + 1 >= m_blocks.size();
+    if (inSteps && appended && blocks.size() - firstChanged > eagerBlocks) {
+        clearBlocks();
+        showEndFirst(std::move(blocks));
         return;
     }
     bool replaced = false;
-    for (qsizetype i = 0; i < blocks.size(); ++i) {
+    for (qsizetype i = m_unbuilt; i < blocks.size(); ++i) {
         const bool inPiecesNow = i < m_widgets.size() && qobject_cast<ParagraphPieces*>(m_widgets[i]);
         // A paragraph shown whole while it streamed is cut into pieces once its text settles. A
         // block that stays is not scanned for it while the text streams: it may be megabytes.
@@ -241,6 +241,54 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     }
     m_blocks = std::move(blocks);
     if (replaced || fewer || m_widgets.size() != m_selectableWidgets) updateSelectable();
+}
+
+void MarkdownView::clearBlocks() {
+    m_build.stop();
+    for (QWidget* widget : std::as_const(m_widgets)) {
+        if (!widget) continue;
+        m_layout->removeWidget(widget);
+        widget->hide();
+        widget->deleteLater();
+    }
+    if (m_spacer) {
+        m_layout->removeWidget(m_spacer);
+        delete m_spacer;
+        m_spacer = nullptr;
+    }
+    m_widgets.clear();
+    m_blocks.clear();
+    m_unbuilt = 0;
+}
+
+void MarkdownView::showEndFirst(QList<MarkdownBlock> blocks) {
+    m_blocks = std::move(blocks);
+    // The last blocks, as many as fill the end of the text as the list first shows it.
+    qsizetype from = m_blocks.size();
+    int height = 0;
+    while (from > 0 && m_blocks.size() - from < eagerBlocks && height < eagerHeight) {
+        --from;
+        height += estimatedHeight(from, from + 1);
+    }
+    m_unbuilt = from;
+    m_widgets = QList<QWidget*>(m_unbuilt, nullptr);
+    if (m_unbuilt > 0) {
+        m_spacer = new QWidget(this);
+        m_spacer->setObjectName(QStringLiteral("markdownUnbuilt"));
+        m_spacer->setFixedHeight(estimatedHeight(0, m_unbuilt));
+        // Shown now, so the next measure counts it.
+        m_spacer->show();
+        m_layout->addWidget(m_spacer);
+        m_build.start();
+    }
+    for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i) {
+        QWidget* widget = makeBlock(m_blocks[i]);
+        widget->show();
+        m_layout->addWidget(widget);
+        m_widgets.append(widget);
+        ++m_relaid;
+    }
+    updateSelectable();
 }
 
 QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
@@ -317,12 +365,19 @@ void MarkdownView::updateSelectable() {
 void MarkdownView::buildAbove(int budgetMs) {
     if (m_unbuilt == 0) return;
     m_build.stop();
+    ++m_slices;
     QElapsedTimer clock;
     clock.start();
     holdLayout();
     const auto release = qScopeGuard([this] { releaseLayout(); });
+    // A text placed at its width keeps its height while it is built: the spacer gives up what the
+    // new blocks take, so nothing below or above it moves until the last slice.
+    const bool placed = isVisible() && testAttribute(Qt::WA_Resized) && width() > 0;
+    const int before = placed ? heightForWidth(width()) : 0;
     // Bottom up: each block goes right above the ones already built, under the spacer.
-    while (m_unbuilt > 0 && (budgetMs < 0 || clock.elapsed() < budgetMs)) {
+    const qsizetype from = m_unbuilt;
+    while (m_unbuilt > 0 &&
+           (budgetMs < 0 || (clock.elapsed() < budgetMs && from - m_unbuilt < sliceBlocks))) {
         const qsizetype i = --m_unbuilt;
         QWidget* widget = makeBlock(m_blocks[i]);
         widget->show();
@@ -330,19 +385,25 @@ void MarkdownView::buildAbove(int budgetMs) {
         m_widgets[i] = widget;
         ++m_relaid;
     }
+    if (budgetMs >= 0) m_largestSlice = qMax(m_largestSlice, from - m_unbuilt);
     if (m_unbuilt == 0) {
         m_layout->removeWidget(m_spacer);
         delete m_spacer;
         m_spacer = nullptr;
+    } else if (placed) {
+        const int grown = heightForWidth(width()) - before;
+        m_spacer->setFixedHeight(qMax(0, m_spacer->minimumHeight() - grown));
     } else {
         m_spacer->setFixedHeight(estimatedHeight(0, m_unbuilt));
-        m_build.start();
     }
+    if (placed && heightForWidth(width()) != before) m_grewAbove = true;
+    if (m_unbuilt > 0) m_build.start();
     updateSelectable();
 }
 
 int MarkdownView::estimatedHeight(qsizetype from, qsizetype to) const {
-    const int wide = qMax(200, width() > 0 ? width() : 700);
+    // A view not placed yet has a made-up width; an answer's column is about 700 wide.
+    const int wide = qMax(200, testAttribute(Qt::WA_Resized) && width() > 0 ? width() : 700);
     const qreal lineHeight = m_style.paragraphPx * m_style.lineHeight;
     const qreal charsPerLine = wide / (m_style.paragraphPx * 0.5);
     qreal height = 0;
@@ -351,11 +412,14 @@ int MarkdownView::estimatedHeight(qsizetype from, qsizetype to) const {
         if (block.kind == MarkdownBlock::Kind::Code) {
             height += (block.code.count(u'\n') + 1) * 13.5 * 1.5 + 24;
         } else {
-            // Markup takes about a third of a block's rich text.
+            // Markup takes about a third of a block's rich text; each paragraph of a joined run
+            // takes a line at least, and the gap above it.
             const qreal chars = block.html.size() * 0.6;
-            height += (std::ceil(chars / charsPerLine) + block.html.count(QLatin1String("<li")) +
-                       block.html.count(QLatin1String("<tr"))) *
-                      lineHeight;
+            const qsizetype paragraphs = block.html.count(QLatin1String("<p"));
+            height += (qMax(std::ceil(chars / charsPerLine), qreal(paragraphs)) +
+                       block.html.count(QLatin1String("<li")) + block.html.count(QLatin1String("<tr"))) *
+                          lineHeight +
+                      block.html.count(QLatin1String("margin-top:")) * blockGap;
         }
         height += blockGap;
     }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QTimer>
 #include <QWidget>
+#include <utility>
 
 class AppState;
 class ChatMessage;
@@ -51,10 +52,14 @@ class MarkdownView : public QWidget {
 public:
     static constexpr int frameMs = 16;
     static constexpr int blockGap = 12;
-    // A long settled text shows this many of its last blocks at once; the blocks above them are
-    // built over the next event-loop turns, a few milliseconds' worth at a time.
+    // A long text shows its last blocks at once, as many as fill about this height, and at most
+    // `eagerBlocks`; the blocks above them are built over the next event-loop turns, a few
+    // milliseconds' worth and at most `sliceBlocks` at a time, while the text keeps its height. A stream that
+    // brings more than `eagerBlocks` new blocks in one frame is shown the same way.
+    static constexpr int eagerHeight = 1600;
     static constexpr int eagerBlocks = 24;
-    static constexpr int buildSliceMs = 8;
+    static constexpr int buildSliceMs = 6;
+    static constexpr int sliceBlocks = 32;
     // A text of more top-level blocks than this, or one that streams in, shows runs of up to
     // `groupSize` plain text blocks in one laid-out text each: a widget per block costs time and
     // memory for every one of thousands of short paragraphs, and a streamed block finished a
@@ -95,6 +100,14 @@ public:
     bool framePending() const { return m_hasPending; }
     // Blocks of the text still waiting to be built above the shown ones.
     qsizetype unbuiltBlocks() const { return m_unbuilt; }
+    // Builds every waiting block now.
+    void buildAll() { buildAbove(-1); }
+    // The height changed above the blocks shown since the last call: a list keeps what is on
+    // screen in place instead of moving it.
+    bool takeGrewAbove() { return std::exchange(m_grewAbove, false); }
+    // The slices the waiting blocks were built in, and the most blocks one slice built.
+    qint64 buildSlices() const { return m_slices; }
+    qsizetype largestSlice() const { return m_largestSlice; }
 
     // The mouse and keyboard selection over the text and code blocks; none in a card body or
     // when the selection is shared.
@@ -113,6 +126,10 @@ Q_SIGNALS:
 
 private:
     void apply(const QString& markdown, Build build = Build::now);
+    // Drops every block's widget; the next text is shown as a first one.
+    void clearBlocks();
+    // Shows `blocks` as a first text: the last of them now, the rest above them in slices.
+    void showEndFirst(QList<MarkdownBlock> blocks);
     // A paragraph too long to lay out at once is shown in pieces.
     bool inPieces(const MarkdownBlock& block) const;
     // A settled text holds a paragraph shown whole while it streamed that it shows in pieces.
@@ -156,6 +173,9 @@ private:
     QString m_css;
     TextSelection* m_selection = nullptr;
     qint64 m_relaid = 0;
+    qint64 m_slices = 0;
+    qsizetype m_largestSlice = 0;
+    bool m_grewAbove = false;
     qint64 m_frames = 0;
     // The text shown last came as a stream.
     bool m_streaming = false;

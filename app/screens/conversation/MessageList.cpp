@@ -3,6 +3,7 @@
 #include "TextSelection.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -120,13 +121,17 @@ bool MessageList::remeasure(int index, MessageRow* row) {
     }
     // Only the rows below move; what is on screen stays put when a row above it changed.
     int y = m_tops[size_t(index)];
-    const bool above = y + before <= verticalScrollBar()->value();
+    // A long answer built upward from its end grows above what is on screen, too.
+    const bool grewAbove = row->takeGrewAbove() && y < verticalScrollBar()->value();
+    const bool above = grewAbove || y + before <= verticalScrollBar()->value();
     for (size_t i = size_t(index); i < m_items.size(); ++i) {
         m_tops[i] = y;
         y += itemHeight(m_items[i]);
     }
+    // Taken before the range changes: a shorter list would clamp it first.
+    const int value = verticalScrollBar()->value();
     updateRange();
-    if (above) verticalScrollBar()->setValue(verticalScrollBar()->value() + item.height - before);
+    if (above) verticalScrollBar()->setValue(value + item.height - before);
     layoutRows();
     return true;
 }
@@ -172,6 +177,9 @@ void MessageList::layoutRows(bool all) {
     if (m_laying || !isVisible()) return;
     m_laying = true;
     const int page = viewport()->height();
+    QElapsedTimer clock;
+    clock.start();
+    bool sliceOver = false;
     // Building rows replaces estimates by real heights, which moves the rows below; a few rounds
     // settle it.
     for (int round = 0; round < 4; ++round) {
@@ -189,18 +197,24 @@ void MessageList::layoutRows(bool all) {
              ++i) {
             if (m_tops[i] > bottom) break;
             if (!m_rows.contains(m_items[i].message.get())) {
+                // Rows outside the visible area are built a slice at a time, a frame between.
+                if (all && clock.elapsed() >= prefetchSliceMs) {
+                    sliceOver = true;
+                    break;
+                }
                 const int before = itemHeight(m_items[i]);
                 buildRow(int(i));
                 if (itemHeight(m_items[i]) != before) measured = true;
                 if (m_tops[i] < verticalScrollBar()->value()) shiftAbove += itemHeight(m_items[i]) - before;
             }
         }
-        if (!measured) break;
+        if (!measured && !sliceOver) break;
         // What is on screen stays in place when rows above it turn out taller or shorter.
         const int anchored = verticalScrollBar()->value() + shiftAbove;
         recomputeTops();
         updateRange();
         verticalScrollBar()->setValue(anchored);
+        if (sliceOver) break;
     }
     const int offset = verticalScrollBar()->value();
     const int top = offset - overscan;

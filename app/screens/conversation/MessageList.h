@@ -24,6 +24,8 @@ public:
     // within which the view follows the end, so that distance is exact whenever it decides on
     // following.
     static constexpr int nearby = 240;
+    // The rest of the overscan is built in slices of about this long, a frame between them.
+    static constexpr int prefetchSliceMs = 6;
 
     explicit MessageList(AppState& state, QWidget* parent = nullptr);
 

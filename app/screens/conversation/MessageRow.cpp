@@ -604,6 +604,11 @@ bool MessageRow::syncAvatar(bool isLast, const RowContext& context) {
     return true;
 }
 
+bool MessageRow::takeGrewAbove() const {
+    auto* answer = qobject_cast<MarkdownView*>(slot(Part::answer));
+    return answer && answer->takeGrewAbove();
+}
+
 void MessageRow::partResized() {
     m_measuredWidth = -1;
     for (const Slot& slot : std::as_const(m_slots))

@@ -92,6 +92,9 @@ public:
     // The texts that the conversation's selection spans, top to bottom: the user's message, or
     // the answer's paragraphs and code.
     QList<SelectableText*> selectableTexts() const;
+    // The answer's height changed above the blocks it shows since the last call (a long answer
+    // built upward from its end).
+    bool takeGrewAbove() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -118,6 +118,7 @@ QString TextSelection::selectedText() const {
 }
 
 void TextSelection::selectAll() {
+    if (m_beforeSelectAll) m_beforeSelectAll();
     if (m_blocks.isEmpty()) return;
     m_anchor = {0, 0};
     m_focus = endOf(int(m_blocks.size()) - 1);

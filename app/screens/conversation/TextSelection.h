@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <compare>
+#include <functional>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -30,6 +31,8 @@ public:
     QString selectedText() const;
     bool hasSelection() const { return m_anchor != m_focus; }
     void selectAll();
+    // Runs before everything is selected: an owner still building its texts builds the rest.
+    void setBeforeSelectAll(std::function<void()> complete) { m_beforeSelectAll = std::move(complete); }
     // Selects from a position of one text to a position of another (text indexes, top to bottom).
     void select(int fromBlock, int fromPos, int toBlock, int toPos);
     void clear();
@@ -70,4 +73,5 @@ private:
     Point m_focus;
     bool m_dragging = false;
     QString m_reported;
+    std::function<void()> m_beforeSelectAll;
 };
