@@ -147,7 +147,7 @@ void registerProfileHelp() {
         return profile(Json{{"email", "asha@example.com"}}, [](ProfileDialog* dialog) {
             static QTemporaryDir dir;
             QFile big(dir.filePath(QStringLiteral("holiday-panorama.png")));
-            if (big.open(QIODevice::WriteOnly)) big.resize(ProfileDialog::maxPictureBytes + 1024);
+            if (big.open(QIODevice::WriteOnly)) big.resize(ProfileDialog::largePictureBytes + 1024);
             big.close();
             dialog->upload(big.fileName());
         });

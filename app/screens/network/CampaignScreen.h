@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/ApiResult.h"
+#include "base/LoadStatus.h"
 #include "models/Campaign.h"
 #include "state/NetworkCalls.h"
-#include "base/LoadStatus.h"
 #include "ui/PageFrame.h"
 
 #include <functional>
