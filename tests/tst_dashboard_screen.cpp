@@ -45,13 +45,13 @@ Json withSections(std::initializer_list<std::string> kinds, Json base = Json::ob
     return base;
 }
 
-// A page of sections tall enough to scroll: a donut of ten shops, twelve items and a few more.
+// A page of sections tall enough to scroll: a donut of ten shops, twenty items and a few more.
 Json tallDashboard(const std::string& firstItem, bool withAdded) {
     Json slices = Json::array();
     for (int i = 0; i < 10; ++i)
         slices.push_back({{"name", "Shop " + std::to_string(i)}, {"paise", (1000 - 50 * i) * 100}});
     Json items = Json::array();
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 20; ++i)
         items.push_back({{"name", i == 0 ? firstItem : "Item " + std::to_string(i)},
                          {"spent", "₹" + std::to_string(900 - i)}});
     Json sections = Json::array({
@@ -431,9 +431,13 @@ private Q_SLOTS:
         const QList<DashboardSectionBody*> before = page.screen->findChildren<DashboardSectionBody*>();
         QCOMPARE(before.size(), 3);
 
-        qobject_cast<QToolButton*>(items->findChild<QToolButton*>(QStringLiteral("items-more")))->click();
-        QVERIFY(items->showAll());
+        auto* more = items->findChild<QToolButton*>(QStringLiteral("items-more"));
+        QVERIFY(more);
+        more->click();
+        QTRY_VERIFY(items->showAll());
         breakdown->select(2);
+        // The opened list lays itself out on the next turns; the middle is taken once it has.
+        QTest::qWait(100);
         const int middle = scroll->verticalScrollBar()->maximum() / 2;
         scroll->verticalScrollBar()->setValue(middle);
 

@@ -442,7 +442,7 @@ private Q_SLOTS:
         service->release();
         QTRY_VERIFY(shown(QStringLiteral("profileRemovePhoto")));
         QTRY_VERIFY(shown<QAbstractButton>(QStringLiteral("profileSave"))->isEnabled());
-        QVERIFY(shown<UserAvatar>(QStringLiteral("profileAvatar"))->showsPicture());
+        QTRY_VERIFY(shown<UserAvatar>(QStringLiteral("profileAvatar"))->showsPicture());
         const FakeRequest upload = service->requestsTo("POST", QStringLiteral("/api/me/avatar")).first();
         QCOMPARE(upload.parts.size(), 1);
         QCOMPARE(upload.parts.first().name, QStringLiteral("file"));

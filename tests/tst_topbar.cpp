@@ -11,6 +11,7 @@
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
@@ -668,7 +669,7 @@ private Q_SLOTS:
             QVERIFY(gate->findChild<QLabel*>(QStringLiteral("gateError"))->isVisible());
             QCOMPARE(
                 gate->findChild<QLabel*>(QStringLiteral("gateError"))->palette().color(QPalette::WindowText),
-                KeltoThemeX::tokens().danger);
+                contrast::textTone(KeltoThemeX::tokens(), KeltoThemeX::tokens().danger));
             QCOMPARE(gate->findChild<QPushButton*>(QStringLiteral("gateSaveCity"))
                          ->palette()
                          .color(QPalette::ButtonText),

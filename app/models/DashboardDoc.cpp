@@ -114,7 +114,9 @@ QList<DashboardDoc::Cell> DashboardDoc::cells() const {
         // The comparison belongs next to the hero figure it compares.
         for (qsizetype i = 0; i < rest.size(); ++i) {
             if (rest[i].kind != QLatin1String("compare")) continue;
-            add(rest[i].kind, rest.takeAt(i));
+            Section compare = rest.takeAt(i);
+            const QString kind = compare.kind;
+            add(kind, std::move(compare));
             break;
         }
     }

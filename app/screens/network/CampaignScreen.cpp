@@ -220,7 +220,7 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     failedColumn->addStretch();
     body()->addWidget(m_failed, 1);
     connect(m_retry, &QPushButton::clicked, this, [this] {
-        m_status = {};
+        m_status = {LoadStatus::Phase::loading};
         present();
         load();
     });

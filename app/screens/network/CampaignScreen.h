@@ -59,7 +59,7 @@ private:
     AppState& m_state;
     QString m_id;
     std::optional<Campaign> m_campaign;
-    LoadStatus m_status;
+    LoadStatus m_status{LoadStatus::Phase::loading};
     bool m_busy = false;
     std::optional<QList<CampaignPreview>> m_previews;
     QList<CampaignStep> m_shownSteps;
