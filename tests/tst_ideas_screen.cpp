@@ -230,8 +230,8 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_COMPARE(state->ideas().size(), count - 1);
         QTRY_COMPARE(w.tiles().size(), qMin(count - 1, IdeasScreen::shownTiles));
-        QVERIFY(w.tiles().last()->accessibleName() ==
-                QStringLiteral("Idea %1").arg(qMin(count - 1, IdeasScreen::shownTiles)));
+        QTRY_VERIFY(w.tiles().last()->accessibleName() ==
+                    QStringLiteral("Idea %1").arg(qMin(count - 1, IdeasScreen::shownTiles)));
     }
 
     // A result for a closed page goes nowhere: no notice, no crash; the idea still leaves the list.

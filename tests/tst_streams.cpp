@@ -155,6 +155,10 @@ private Q_SLOTS:
         for (qint64 i = 0; i < mebibytes; ++i)
             reply.pieces.append({mib, 0});
         reply.keepOpen = true;
+#if defined(__SANITIZE_ADDRESS__)
+        // A GiB through the sanitizer's checked copies takes minutes; the plain run covers it.
+        if (mebibytes > 64) QSKIP("too slow under the address sanitizer");
+#endif
         m_service->route("POST", kStream, reply);
         Followed f;
         f.follow(startRun());
