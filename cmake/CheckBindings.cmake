@@ -1,6 +1,7 @@
 # Fails when a view connects to the state's change signal itself instead of following it through
 # ViewBinding (which coalesces refreshes and holds them while the view is hidden). The binding and
-# the root view (main/) are the only places that connect to it.
+# the root view (main/) are the only places that connect to it. Likewise a view follows the theme
+# only through ui::followTheme: only the theme and the kit (ui/) connect to its change signal.
 #   cmake -DAPP_DIR=<app folder> -P CheckBindings.cmake
 #   cmake -DSELF_TEST=ON -DWORK_DIR=<scratch folder> -P CheckBindings.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -18,6 +19,8 @@ function(find_direct_connections dir out)
     # A connect call whose arguments, up to the end of the statement, name the signal.
     if(text MATCHES "connect[ \t\r\n]*\\([^;]*&[ \t\r\n]*AppState::changed")
       list(APPEND found "${shown}")
+    elseif(NOT shown MATCHES "^(theme|ui)/" AND text MATCHES "connect[ \t\r\n]*\\([^;]*&[ \t\r\n]*KeltoThemeX::changed")
+      list(APPEND found "${shown}")
     endif()
   endforeach()
   set(${out} "${found}" PARENT_SCOPE)
@@ -34,11 +37,16 @@ if(SELF_TEST)
        "void Bad::make() {\n    connect(&state,\n            &AppState::changed, this, [this] { refresh(); });\n}\n")
   file(WRITE "${tree}/settings/AlsoBad.cpp"
        "void AlsoBad::make() { QObject::connect(state, &AppState::changed, this, &AlsoBad::refresh); }\n")
+  file(WRITE "${tree}/screens/c/ThemeBad.cpp"
+       "void ThemeBad::make() {\n    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this,\n            [this] { update(); });\n}\n")
+  file(WRITE "${tree}/screens/c/ThemeGood.cpp" "void ThemeGood::make() { ui::followTheme(this); }\n")
+  file(WRITE "${tree}/ui/Kit.cpp"
+       "void Kit::make() { connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, f); }\n")
   find_direct_connections("${tree}" found)
   file(REMOVE_RECURSE "${tree}")
   list(SORT found)
-  if(NOT found STREQUAL "screens/b/Bad.cpp;settings/AlsoBad.cpp")
-    message(FATAL_ERROR "The binding check found [${found}] instead of the two planted connections")
+  if(NOT found STREQUAL "screens/b/Bad.cpp;screens/c/ThemeBad.cpp;settings/AlsoBad.cpp")
+    message(FATAL_ERROR "The binding check found [${found}] instead of the three planted connections")
   endif()
   return()
 endif()
@@ -46,5 +54,6 @@ endif()
 find_direct_connections("${APP_DIR}" found)
 if(found)
   list(JOIN found "\n  " shown)
-  message(FATAL_ERROR "Views that connect to AppState::changed instead of using ViewBinding:\n  ${shown}\n")
+  message(FATAL_ERROR "Views that connect to AppState::changed instead of using ViewBinding, or to "
+                      "KeltoThemeX::changed instead of using ui::followTheme:\n  ${shown}\n")
 endif()

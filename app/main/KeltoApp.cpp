@@ -10,6 +10,7 @@
 #include "ui/MorvikLockup.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
+#include "ui/ThemeFollow.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -37,7 +38,7 @@ public:
         auto* lockup = new MorvikLockup(60, this);
         layout->addWidget(lockup, 0, Qt::AlignHCenter);
         layout->addStretch();
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:

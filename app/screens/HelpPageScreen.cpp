@@ -8,6 +8,7 @@
 #include "ui/Navigator.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ HelpPageScreen::HelpPageScreen(AppState& state, const QString& slug, QWidget* pa
     m_pages->insertWidget(textPage, scroll);
     body()->addWidget(m_pages);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &HelpPageScreen::restyle);
+    ui::followTheme(this, &HelpPageScreen::restyle);
     restyle();
     refresh();
 }

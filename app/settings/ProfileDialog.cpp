@@ -9,6 +9,7 @@
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/UserAvatar.h"
 #include "ui/ViewBinding.h"
@@ -131,7 +132,7 @@ ProfileDialog::ProfileDialog(AppState& state, QWidget* parent)
 
     m_binding = new ViewBinding(this, [this] { refresh(); });
     m_binding->followChanges(&state, &AppState::changed, AppState::Change::profile);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ProfileDialog::restyle);
+    ui::followTheme(this, &ProfileDialog::restyle);
     restyle();
     refresh();
     m_name->setFocus();

@@ -10,6 +10,7 @@
 #include "ui/SegmentedControl.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QCheckBox>
@@ -103,7 +104,7 @@ ReportDialog::ReportDialog(AppState& state, QWidget* window, QWidget* parent)
     layout->addSpacing(6);
     layout->addLayout(buttons);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ReportDialog::restyle);
+    ui::followTheme(this, &ReportDialog::restyle);
     restyle();
     refresh();
     m_text->setFocus();

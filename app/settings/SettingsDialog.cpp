@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_fill->setDuration(fillMs);
         connect(m_fill, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
     void setSelected(bool selected, bool animate) {
@@ -100,7 +101,7 @@ public:
     explicit NavPane(bool edge, QWidget* parent)
         : QWidget(parent)
         , m_edge(edge) {
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:
@@ -120,7 +121,7 @@ class Page : public QWidget {
 public:
     explicit Page(QWidget* parent)
         : QWidget(parent) {
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:
@@ -138,7 +139,7 @@ public:
         setAccessibleName(tip);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(36, 36);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:
@@ -206,7 +207,7 @@ QWidget* SettingsDialog::makeNavColumn() {
     m_search->setClearButtonEnabled(false);
     auto* lens = m_search->addAction(ui::icon(QStringLiteral("search"), KeltoThemeX::tokens().textMuted, 18),
                                      QLineEdit::LeadingPosition);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, lens, [lens] {
+    ui::followTheme(lens, [lens] {
         lens->setIcon(ui::icon(QStringLiteral("search"), KeltoThemeX::tokens().textMuted, 18));
     });
     connect(m_search, &QLineEdit::textChanged, this, &SettingsDialog::filter);
@@ -241,7 +242,7 @@ QWidget* SettingsDialog::makeNavColumn() {
     column->addWidget(scroll, 1);
 
     const auto restyle = [this] { ui::setTextColor(m_noMatch, KeltoThemeX::tokens().textMuted); };
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, m_noMatch, restyle);
+    ui::followTheme(m_noMatch, restyle);
     restyle();
     return pane;
 }
@@ -266,7 +267,7 @@ QWidget* SettingsDialog::makeSectionColumn() {
         m_compactTitle->setFont(ui::textFont(17, QFont::DemiBold));
         row->addWidget(m_compactTitle, 1);
         const auto restyle = [this] { ui::setTextColor(m_compactTitle, KeltoThemeX::tokens().text); };
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, m_compactTitle, restyle);
+        ui::followTheme(m_compactTitle, restyle);
         restyle();
         column->addWidget(header);
     }

@@ -11,6 +11,7 @@
 #include "ui/PageFrame.h"
 #include "ui/RoundedFrame.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -122,7 +123,7 @@ QDialog* makeShortcutsDialog(AppState& state, QWidget* parent) {
     layout->addWidget(scroll, 1);
 
     const auto restyle = [title] { ui::setTextColor(title, KeltoThemeX::tokens().text); };
-    QObject::connect(KeltoThemeX::instance(), &KeltoThemeX::changed, title, restyle);
+    ui::followTheme(title, restyle);
     restyle();
     dialog->setMaximumSize(shortcutsMaxSize);
     return dialog;

@@ -10,6 +10,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/WhileShown.h"
 
 #include <QBoxLayout>
@@ -92,7 +93,7 @@ public:
             column->addSpacing(12);
             column->addWidget(button);
         }
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &PlanCard::restyle);
+        ui::followTheme(this, &PlanCard::restyle);
         restyle();
     }
 
@@ -194,7 +195,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
         ui::setTextColor(footnote, t.textMuted);
         close->setIcon(ui::icon(QStringLiteral("close"), t.text, 22));
     };
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, restyle);
+    ui::followTheme(this, restyle);
     restyle();
 
     if (parent) {

@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "ToolButton.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ BottomSheet::BottomSheet(QWidget* from, qreal heightShare)
     top->addWidget(m_close);
     m_column->addLayout(top);
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &BottomSheet::restyle);
+    ui::followTheme(this, &BottomSheet::restyle);
     restyle();
 }
 

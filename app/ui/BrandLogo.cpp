@@ -2,6 +2,7 @@
 
 #include "Pictures.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -31,7 +32,7 @@ BrandLogo::BrandLogo(const QString& name, const std::optional<QUrl>& url, int si
     , m_radius(radius)
     , m_url(url) {
     setFixedSize(size, size);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
     if (!m_url) return;
     if (const ui::pictures::Picture* cached = ui::pictures::cached(cacheKey())) {
         m_picture = cached->image;

@@ -1,6 +1,7 @@
 #include "CardFrame.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -11,7 +12,7 @@ CardFrame::CardFrame(QWidget* parent, int radius, int margin)
     , m_content(new QVBoxLayout(this)) {
     m_content->setContentsMargins(margin, margin, margin, margin);
     m_content->setSpacing(10);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void CardFrame::paintEvent(QPaintEvent*) {

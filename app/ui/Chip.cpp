@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "Icons.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 
@@ -13,7 +14,7 @@ Chip::Chip(const QString& text, const QString& iconName, QWidget* parent)
     setFont(ui::textFont(13, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void Chip::setIconName(const QString& name) {

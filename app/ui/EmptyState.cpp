@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "TextColor.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -21,7 +22,7 @@ EmptyState::EmptyState(const QString& text, QWidget* parent)
     layout->setContentsMargins(16, 36, 16, 36);
     layout->addWidget(m_label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &EmptyState::restyle);
+    ui::followTheme(this, &EmptyState::restyle);
     restyle();
 }
 

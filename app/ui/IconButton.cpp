@@ -3,6 +3,7 @@
 #include "Icons.h"
 #include "InertText.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 IconButton::IconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent,
                        TokenOf ink)
@@ -16,7 +17,7 @@ IconButton::IconButton(const QString& objectName, const QString& icon, const QSt
     setFixedSize(side, side);
     setIconSize(QSize(iconSide, iconSide));
     setCursor(Qt::PointingHandCursor);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &IconButton::restyle);
+    ui::followTheme(this, &IconButton::restyle);
     restyle();
 }
 

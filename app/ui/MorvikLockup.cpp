@@ -1,6 +1,7 @@
 #include "MorvikLockup.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 
@@ -9,7 +10,7 @@ MorvikLockup::MorvikLockup(int height, QWidget* parent)
     , m_height(height) {
     setAccessibleName(QStringLiteral("Morvik AI"));
     loadArtwork();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         loadArtwork();
         update();
     });

@@ -4,6 +4,7 @@
 #include "Pictures.h"
 #include "base/BoundedBody.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -38,7 +39,7 @@ bool webAddress(const QUrl& url) {
 NetworkImage::NetworkImage(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("networkImage"));
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 NetworkImage::~NetworkImage() {

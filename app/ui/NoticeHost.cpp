@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "TextColor.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ NoticeHost::NoticeHost(QWidget* area)
     connect(&m_timer, &QTimer::timeout, this, &NoticeHost::checkTime);
     m_elapsed.start();
     area->installEventFilter(this);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &NoticeHost::restyle);
+    ui::followTheme(this, &NoticeHost::restyle);
     restyle();
     hide();
 }

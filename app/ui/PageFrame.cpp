@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "TextColor.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -46,7 +47,7 @@ PageFrame::PageFrame(const QString& title, QWidget* parent)
     layout->addWidget(headerBox);
     layout->addLayout(m_body, 1);
     connect(m_back, &QToolButton::clicked, this, &PageFrame::requestBack);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &PageFrame::restyle);
+    ui::followTheme(this, &PageFrame::restyle);
     restyle();
 }
 

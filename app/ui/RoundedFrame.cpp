@@ -1,6 +1,7 @@
 #include "RoundedFrame.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -16,7 +17,7 @@ RoundedFrame::RoundedFrame(QWidget* window, qreal radius)
     window->installEventFilter(this);
     setGeometry(window->rect());
     raise();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 bool RoundedFrame::eventFilter(QObject* watched, QEvent* event) {

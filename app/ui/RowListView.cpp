@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "RowListModel.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -307,7 +308,7 @@ RowListView::RowListView(RowListModel* model, QWidget* parent)
             [this](const QModelIndex& from, const QModelIndex& to) { syncEmbedded(from.row(), to.row()); });
     connect(model, &QAbstractItemModel::modelReset, this,
             [this] { syncEmbedded(0, m_model->rowCount() - 1); });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &RowListView::restyle);
+    ui::followTheme(this, &RowListView::restyle);
     restyle();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ SegmentedControl::SegmentedControl(const Options& options, int current, QWidget*
         m_pills.append({value, pill});
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void SegmentedControl::setCurrent(int value) {

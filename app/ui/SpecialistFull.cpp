@@ -3,6 +3,7 @@
 #include "Icons.h"
 #include "Specialist.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHash>
 #include <QImageReader>
@@ -27,7 +28,7 @@ SpecialistFull::SpecialistFull(const std::optional<QString>& category, qreal hei
     // The box is rounded up to whole pixels (24.2 wide takes 25).
     setFixedSize(qCeil(box.width() - 1e-9), qCeil(box.height() - 1e-9));
     load();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void SpecialistFull::setCategory(const std::optional<QString>& category) {

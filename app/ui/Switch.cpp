@@ -1,6 +1,7 @@
 #include "ui/Switch.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 
@@ -10,7 +11,7 @@ Switch::Switch(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(trackSize);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 QRectF Switch::thumbRect(const QRectF& track, bool on) {

@@ -4,6 +4,7 @@
 #include "Fonts.h"
 #include "Icons.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -29,7 +30,7 @@ public:
         setElideMode(Qt::ElideNone);
         setFont(ui::textFont(14, QFont::DemiBold));
         setCursor(Qt::PointingHandCursor);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &TabStrip::restyle);
+        ui::followTheme(this, &TabStrip::restyle);
         restyle();
     }
 

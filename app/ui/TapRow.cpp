@@ -1,6 +1,7 @@
 #include "TapRow.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,7 +36,7 @@ TapRow::TapRow(QWidget* parent)
         update();
     });
     // A new theme shows at once: there is nothing to fade from.
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         m_fade->stop();
         m_to = targetFill();
         m_k = 1;

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "Pictures.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +15,7 @@ UserAvatar::UserAvatar(double radius, const std::optional<QString>& avatar, cons
     setObjectName(QStringLiteral("userAvatar"));
     const int side = qCeil(2 * radius);
     setFixedSize(side, side);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
     set(avatar, letter);
 }
 

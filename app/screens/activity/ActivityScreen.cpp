@@ -10,6 +10,7 @@
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
@@ -156,7 +157,7 @@ ActivityScreen::ActivityScreen(AppState* state, int initialTab, QWidget* parent)
         reload->setIcon(ui::icon(QStringLiteral("refresh"), KeltoThemeX::tokens().text, 22));
     };
     paintIcon();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, reload, paintIcon);
+    ui::followTheme(reload, paintIcon);
     connect(reload, &QToolButton::clicked, this, &ActivityScreen::load);
     actions()->addWidget(reload);
 

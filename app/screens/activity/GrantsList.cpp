@@ -8,6 +8,7 @@
 #include "ui/RowListView.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ GrantsList::GrantsList(AppState& state, QWidget* parent)
     connect(m_revokeAll, &QPushButton::clicked, this, &GrantsList::revokeAll);
     connect(m_rows, &RowListView::controlUsed, this,
             [this](const QString& key, const QString&, const QPoint&) { revoke(key); });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &GrantsList::restyle);
+    ui::followTheme(this, &GrantsList::restyle);
     restyle();
     refresh();
     load();

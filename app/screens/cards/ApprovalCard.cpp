@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 #include "ui/WrapLayout.h"
@@ -167,7 +168,7 @@ ApprovalCard::ApprovalCard(AppState& state, const ChatMessagePtr& message, bool 
     m_layout->setSpacing(0);
     m_binding->followChanges(&state, &AppState::changed, AppState::Change::conversation);
     m_binding->followMessage(&state, &AppState::messageChanged, message, MessagePart::approval);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ApprovalCard::rebuild);
+    ui::followTheme(this, &ApprovalCard::rebuild);
     rebuild();
 }
 

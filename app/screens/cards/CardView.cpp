@@ -13,6 +13,7 @@
 #include "TextCards.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,7 +85,7 @@ CardView::CardView(AppState& state, const CardData& card, QWidget* parent)
     setObjectName(QStringLiteral("cardView"));
     m_layout = content();
     m_layout->setSpacing(0);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &CardView::restyle);
+    ui::followTheme(this, &CardView::restyle);
     rebuild();
 }
 

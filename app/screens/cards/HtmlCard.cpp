@@ -10,6 +10,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
@@ -97,7 +98,7 @@ HtmlCard::HtmlCard(AppState& state, const Json& payload, QWidget* parent)
     m_frame = new HtmlFrame(state, m_document, heightFor(payload), frame);
     frame->content()->addWidget(m_frame);
     m_layout->addWidget(frame);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &HtmlCard::redrawHeader);
+    ui::followTheme(this, &HtmlCard::redrawHeader);
 }
 
 void HtmlCard::setPayload(const Json& payload) {

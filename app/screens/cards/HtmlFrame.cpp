@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/WebSurface.h"
 
@@ -123,7 +124,7 @@ HtmlFrame::HtmlFrame(AppState& state, const QString& html, qreal height, QWidget
         m_placeholder = new Placeholder(m_state, this);
         layout->addWidget(m_placeholder);
         // The stand-in holds nothing of its own, so a new theme simply draws it anew.
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+        ui::followTheme(this, [this] {
             QWidget* fresh = new Placeholder(m_state, this);
             delete this->layout()->replaceWidget(m_placeholder, fresh);
             delete m_placeholder;

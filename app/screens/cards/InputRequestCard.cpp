@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
@@ -35,7 +36,7 @@ InputRequestCard::InputRequestCard(AppState& state, const QString& taskId, const
     m_layout->setSpacing(0);
     // An answer given on another card of the same task shows here too.
     m_binding->followChanges(&state, &AppState::changed, AppState::Change::conversation);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &InputRequestCard::rebuild);
+    ui::followTheme(this, &InputRequestCard::rebuild);
     rebuild();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -158,7 +159,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
     m_move.setDuration(animationMs);
     m_move.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_move, &QVariantAnimation::valueChanged, m_bar, [this] { m_bar->update(); });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ProgressCard::rebuild);
+    ui::followTheme(this, &ProgressCard::rebuild);
 
     setPayload(payload);
 }

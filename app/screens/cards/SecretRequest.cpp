@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QAction>
@@ -91,7 +92,7 @@ public:
             11.5, QFont::Normal, tokens.textMuted, this);
         m_note->setObjectName(QStringLiteral("secretNote"));
         layout->addWidget(m_note);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SecretRequest::restyle);
+        ui::followTheme(this, &SecretRequest::restyle);
         redraw();
     }
 

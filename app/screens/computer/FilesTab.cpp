@@ -12,6 +12,7 @@
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ToolButton.h"
 
@@ -161,7 +162,7 @@ public:
         layout->addWidget(m_divider);
         layout->addWidget(m_editorPane, 1);
 
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &Files::restyle);
+        ui::followTheme(this, &Files::restyle);
         restyle();
         rebuildPathBar();
         showEditor();

@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -293,7 +294,7 @@ ReceiptList::ReceiptList(QWidget* parent)
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
     verticalScrollBar()->setSingleStep(outputMetrics().lineHeight * 3);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ReceiptList::restyle);
+    ui::followTheme(this, &ReceiptList::restyle);
     restyle();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QGridLayout>
@@ -90,7 +91,7 @@ public:
         layout->addWidget(m_pages, 1);
         layout->addLayout(commandRow);
 
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &Terminal::restyle);
+        ui::followTheme(this, &Terminal::restyle);
         restyle();
         showRunning();
         computer::loadHistory(m_state, this,

@@ -12,6 +12,7 @@
 #include "ui/RowListView.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QDialog>
@@ -119,8 +120,7 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_pages);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this,
-                [this] { ui::setTextColor(m_empty, KeltoThemeX::tokens().textMuted); });
+        ui::followTheme(this, [this] { ui::setTextColor(m_empty, KeltoThemeX::tokens().textMuted); });
         ui::setTextColor(m_empty, KeltoThemeX::tokens().textMuted);
         load();
     }

@@ -7,6 +7,7 @@
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
@@ -100,7 +101,7 @@ AnswerActions::AnswerActions(AppState& state, ChatMessagePtr message, QWidget* p
     binding->followChanges(&m_state, &AppState::changed, AppState::Change::run);
     binding->followMessage(&m_state, &AppState::messageChanged, m_message,
                            MessagePart::feedback | MessagePart::status);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &AnswerActions::applyTheme);
+    ui::followTheme(this, &AnswerActions::applyTheme);
     applyTheme();
 }
 

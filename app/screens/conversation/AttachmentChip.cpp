@@ -7,6 +7,7 @@
 #include "ui/InertText.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,7 +82,7 @@ AttachmentChip::AttachmentChip(AppState& state, const Attachment& attachment, st
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     restyle();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &AttachmentChip::restyle);
+    ui::followTheme(this, &AttachmentChip::restyle);
 }
 
 void AttachmentChip::restyle() {

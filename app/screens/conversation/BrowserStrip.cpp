@@ -13,6 +13,7 @@
 #include "ui/PictureDialog.h"
 #include "ui/Pictures.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -287,7 +288,7 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     root->addWidget(m_earlier);
     m_earlier->hide();
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         m_summaryMarkKind.clear();
         refresh();
     });

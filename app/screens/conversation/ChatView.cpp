@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 
@@ -211,7 +212,7 @@ ChatView::ChatView(AppState& state, QWidget* parent)
         m_lastSelection = selection;
         m_state.setSelectedText(selection);
     });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         ui::tint(m_composer, QPalette::WindowText, KeltoThemeX::tokens().textMuted);
         m_stale = true;
         scheduleRefresh();

@@ -7,6 +7,7 @@
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QEnterEvent>
@@ -111,7 +112,7 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
         update();
     };
     applyTheme();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, applyTheme);
+    ui::followTheme(this, applyTheme);
 
     setCode(code, language);
     updateButtons(false);

@@ -16,6 +16,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
@@ -375,7 +376,7 @@ Composer::Composer(AppState& state, QWidget* parent)
                              AppState::Change::queue | AppState::Change::attachments | AppState::Change::run |
                                  AppState::Change::conversation | AppState::Change::preferences);
     connect(&state, &AppState::composerCommands, this, &Composer::onCommand);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         restyle();
         m_shown.reset();
         refresh();

@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 
@@ -63,7 +64,7 @@ ConnectCardView::ConnectCardView(AppState& state, const ConnectCard& card, QWidg
     // The title names the connector once the catalogue knows it.
     auto* binding = new ViewBinding(this, [this] { refresh(); });
     binding->followChanges(&m_state, &AppState::changed, AppState::Change::categories);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ConnectCardView::applyTheme);
+    ui::followTheme(this, &ConnectCardView::applyTheme);
     applyTheme();
     setCard(card);
 }

@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 ErrorLine::ErrorLine(const QString& error, QWidget* parent)
     : QLabel(error, parent) {
@@ -12,7 +13,7 @@ ErrorLine::ErrorLine(const QString& error, QWidget* parent)
     setWordWrap(true);
     setFont(ui::textFont(13));
     restyle();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ErrorLine::restyle);
+    ui::followTheme(this, &ErrorLine::restyle);
 }
 
 void ErrorLine::restyle() {

@@ -12,6 +12,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,7 +183,7 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     m_status->setFonts(ui::textFont(detailPx, QFont::Normal), ui::textFont(detailPx, QFont::Normal));
     unfolded->addWidget(m_statusLine);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         applyColors();
         refresh(false);
     });

@@ -10,6 +10,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -83,7 +84,7 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
         // Everything selected is the whole text, the blocks not built yet included.
         m_selection->setBeforeSelectAll([this] { buildAbove(-1); });
     }
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         m_css = css();
         for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i)
             fillBlock(m_widgets[i], m_blocks[i]);

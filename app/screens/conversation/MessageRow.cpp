@@ -28,6 +28,7 @@
 #include "ui/Icons.h"
 #include "ui/SpecialistFull.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -75,7 +76,7 @@ public:
             setTextInteractionFlags(Qt::TextSelectableByMouse);
         if (part == Part::userBubble) setAlignment(Qt::AlignRight | Qt::AlignTop);
         restyle(false);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(m_bodyAck); });
+        ui::followTheme(this, [this] { restyle(m_bodyAck); });
     }
 
     // An acknowledgement without an answer stands in for it, in the answer's style.

@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/LayoutButton.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,7 +84,7 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
         m_expanded = !isOpen();
         refresh();
     });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         applyTheme();
         refresh();
     });

@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -40,7 +41,7 @@ SentinelNotice::SentinelNotice(const QList<SentinelFlag>& flags, QWidget* parent
     m_text->setFont(ui::textFont(12.5));
     row->addWidget(m_text, 1);
     setFlags(flags);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SentinelNotice::applyTheme);
+    ui::followTheme(this, &SentinelNotice::applyTheme);
     applyTheme();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,7 +137,7 @@ SlashMenu::SlashMenu(QWidget* parent)
     inBox->addWidget(m_empty);
 
     outer->addWidget(m_box);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         restyle();
         rebuild();
     });

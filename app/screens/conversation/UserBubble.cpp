@@ -12,6 +12,7 @@
 #include "ui/KeptGlyphs.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 #include "ui/WrapLayout.h"
@@ -295,7 +296,7 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
                              AppState::Change::run | AppState::Change::conversation);
     m_live = state.live() != nullptr;
     restyle();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &UserBubble::restyle);
+    ui::followTheme(this, &UserBubble::restyle);
 }
 
 void UserBubble::ensureEditBox() {

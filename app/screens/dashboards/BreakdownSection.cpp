@@ -6,6 +6,7 @@
 #include "ShareDonut.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -30,7 +31,7 @@ public:
         setAccessibleName(row.name);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
     void setLit(bool lit) {
         if (lit == m_lit) return;

@@ -5,6 +5,7 @@
 #include "SectionReaders.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QGridLayout>
 #include <QPainter>
@@ -20,7 +21,7 @@ public:
     explicit Divider(QWidget* parent)
         : QWidget(parent) {
         setFixedHeight(14);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:

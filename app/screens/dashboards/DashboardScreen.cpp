@@ -16,6 +16,7 @@
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ public:
     Panel(Look look, QWidget* parent)
         : QWidget(parent)
         , m_look(look) {
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:
@@ -85,7 +86,7 @@ public:
     explicit Divider(QWidget* parent)
         : QWidget(parent) {
         setFixedHeight(1);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:
@@ -99,7 +100,7 @@ public:
         : QWidget(parent)
         , m_ink(ink) {
         setFixedSize(8, 8);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
     TokenOf ink() const { return m_ink; }
 
@@ -124,7 +125,7 @@ public:
         , m_name(name)
         , m_ink(ink) {
         setFixedSize(px, px);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:
@@ -146,7 +147,7 @@ public:
         : QWidget(parent) {
         setObjectName(QStringLiteral("dashboardPull"));
         setFixedHeight(3);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:

@@ -3,6 +3,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 
@@ -13,7 +14,7 @@ DeltaPill::DeltaPill(const Spec& spec, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(ui::textFont(spec.large ? 13 : 11.5, QFont::Bold));
     setAccessibleName(text());
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void DeltaPill::setSpec(const Spec& spec) {

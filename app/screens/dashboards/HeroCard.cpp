@@ -7,6 +7,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ public:
         setObjectName(QStringLiteral("legendLine"));
         setFont(ui::textFont(12));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
     QSize sizeHint() const override {
         return {18 + 6 + fontMetrics().horizontalAdvance(m_label) + 1, fontMetrics().height()};
@@ -130,7 +131,7 @@ HeroCard::HeroCard(const Json& payload, QWidget* parent)
     setObjectName(QStringLiteral("heroCard"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &HeroCard::rebuild);
+    ui::followTheme(this, &HeroCard::rebuild);
     rebuild();
 }
 

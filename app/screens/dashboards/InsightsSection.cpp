@@ -4,6 +4,7 @@
 #include "SectionFrames.h"
 #include "SectionReaders.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ public:
         }
         texts->addStretch(1);
         row->addLayout(texts, 1);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }

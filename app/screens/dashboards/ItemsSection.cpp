@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
 
 #include <QAbstractButton>
@@ -31,7 +32,7 @@ public:
         setObjectName(QStringLiteral("rank-badge"));
         setAccessibleName(QString::number(rank));
         setFixedSize(26, 26);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
     bool top() const { return m_rank >= 1 && m_rank <= 3; }
     QColor ink() const {
@@ -68,7 +69,7 @@ public:
         : QWidget(parent) {
         setFixedHeight(1);
         setContentsMargins(indent, 0, indent, 0);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:
@@ -167,7 +168,7 @@ public:
         m_chevron->setFixedSize(18, 18);
         row->addWidget(m_chevron, 0, Qt::AlignVCenter);
         restyle();
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ItemRow::restyle);
+        ui::followTheme(this, &ItemRow::restyle);
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -251,7 +252,7 @@ ItemsSection::ItemsSection(const Json& payload, std::function<void(const QString
     : DashSection(QStringLiteral("itemsSection"), parent)
     , m_model(ItemsModel::read(payload))
     , m_onAsk(std::move(onAsk)) {
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ItemsSection::rebuild);
+    ui::followTheme(this, &ItemsSection::rebuild);
     rebuild();
 }
 

@@ -3,6 +3,7 @@
 #include "ChartKit.h"
 #include "DashboardMath.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -41,7 +42,7 @@ JourneyLineChart::JourneyLineChart(QWidget* parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(0);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void JourneyLineChart::setData(const Data& data, double height) {

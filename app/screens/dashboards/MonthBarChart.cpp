@@ -4,6 +4,7 @@
 #include "DashboardMath.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -21,7 +22,7 @@ MonthBarChart::MonthBarChart(QWidget* parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(0);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void MonthBarChart::setData(const Data& data, double height) {

@@ -8,6 +8,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ public:
         setAccessibleName(month.label);
         setFixedSize(chipWidth, 10 + line(labelFont()) + 2 + line(amountFont()) +
                                     (month.orders ? line(ordersFont()) : 0) + 10);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:

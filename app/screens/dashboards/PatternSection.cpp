@@ -5,6 +5,7 @@
 #include "SectionReaders.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
 
 #include <QPainter>
@@ -31,7 +32,7 @@ public:
         setAccessibleName(text);
         setFont(ui::textFont(12, busiest ? QFont::Bold : QFont::Medium));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
     QSize sizeHint() const override {
         return {10 + fontMetrics().horizontalAdvance(m_text) + 1 + 10, 6 + fontMetrics().height() + 6};

@@ -4,6 +4,7 @@
 #include "SectionReaders.h"
 #include "ToneChip.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -19,7 +20,7 @@ public:
     explicit Divider(QWidget* parent)
         : QWidget(parent) {
         setFixedHeight(1);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:

@@ -7,6 +7,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ public:
         setFixedHeight(8);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setProperty("fill", m_fill);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
     QColor color() const { return toneOf(KeltoThemeX::tokens(), m_tone); }
 
@@ -81,7 +82,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
     QSize sizeHint() const override {
         return {16 + 18 + 8 + fontMetrics().horizontalAdvance(text()) + 1 + 24, 40};
@@ -242,7 +243,7 @@ ReorderSection::ReorderSection(const Json& payload, std::function<void(const QSt
     : DashSection(QStringLiteral("reorderSection"), parent)
     , m_model(ReorderModel::read(payload))
     , m_onAsk(std::move(onAsk)) {
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ReorderSection::rebuild);
+    ui::followTheme(this, &ReorderSection::rebuild);
     rebuild();
 }
 

@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -32,7 +33,7 @@ SectionText::SectionText(const QString& text, qreal pixelSize, TokenOf ink, QWid
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(text);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void SectionText::setText(const QString& text) {
@@ -152,7 +153,7 @@ SectionCard::SectionCard(const QMargins& padding, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
     densityChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -39,7 +40,7 @@ SectionHeader::SectionHeader(const QString& title, const std::optional<QString>&
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAccessibleName(title);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void SectionHeader::setTexts(const QString& title, const std::optional<QString>& subtitle,

@@ -3,6 +3,7 @@
 #include "ChartKit.h"
 #include "DashboardMath.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -53,7 +54,7 @@ ShareDonut::ShareDonut(QWidget* parent)
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(0, 0);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 QList<double> ShareDonut::thicknesses(const Data& data) const {

@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/InertText.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ SourceBanner::SourceBanner(const Json& payload, std::function<void(const QString
     setObjectName(QStringLiteral("sourceBanner"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SourceBanner::rebuild);
+    ui::followTheme(this, &SourceBanner::rebuild);
     rebuild();
 }
 

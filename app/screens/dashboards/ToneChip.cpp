@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 
@@ -25,7 +26,7 @@ ToneChip::ToneChip(const QString& label, TokenOf tone, const QString& iconName, 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(ui::textFont(11.5, QFont::Bold));
     setAccessibleName(label);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 QColor ToneChip::color() const {

@@ -5,6 +5,7 @@
 #include "ui/InertText.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,7 +59,7 @@ WeekdayBars::WeekdayBars(QWidget* parent)
     setObjectName(QStringLiteral("weekdayBars"));
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &WeekdayBars::restyle);
+    ui::followTheme(this, &WeekdayBars::restyle);
 }
 
 void WeekdayBars::setData(const Data& data, double maxHeight) {

@@ -12,6 +12,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
@@ -286,7 +287,7 @@ IdeasScreen::IdeasScreen(AppState* state, QWidget* parent)
     body()->addWidget(m_pages, 1);
 
     m_binding->followChanges(state, &AppState::changed, AppState::Change::ideas);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &IdeasScreen::restyle);
+    ui::followTheme(this, &IdeasScreen::restyle);
     restyle();
     refresh();
     // Loaded once after the first frame; the page shows what the state holds meanwhile.

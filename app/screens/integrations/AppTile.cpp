@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -136,7 +137,7 @@ AppTile::AppTile(QWidget* parent)
     connect(&m_tipTimer, &QTimer::timeout, this, [this] {
         if (underMouse()) QToolTip::showText(QCursor::pos(), tipText(m_app), this);
     });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &AppTile::restyle);
+    ui::followTheme(this, &AppTile::restyle);
     restyle();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/Notices.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
@@ -179,7 +180,7 @@ IntegrationsScreen::IntegrationsScreen(AppState* state, const QString& search, c
     connect(m_grid, &AppGrid::picked, this, &IntegrationsScreen::onPicked);
 
     m_binding->followChanges(state, &AppState::changed, AppState::Change::preferences);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &IntegrationsScreen::restyle);
+    ui::followTheme(this, &IntegrationsScreen::restyle);
     m_actionsOff = integrations::actionsOff(m_state);
     m_clear->setVisible(!search.isEmpty());
     restyle();

@@ -13,6 +13,7 @@
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QDialog>
@@ -158,7 +159,7 @@ LearningScreen::LearningScreen(AppState* state, QWidget* parent)
     m_pages->addWidget(m_scroll);
     body()->addWidget(m_pages, 1);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &LearningScreen::restyle);
+    ui::followTheme(this, &LearningScreen::restyle);
     restyle();
     load();
 }

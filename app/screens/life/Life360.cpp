@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Navigator.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
 #include "ui/WindowCovered.h"
 
@@ -48,7 +49,7 @@ Life360::Life360(AppState* state, QWidget* parent)
     m_binding->followChanges(state, &AppState::changed,
                              AppState::Change::dashboards | AppState::Change::categories |
                                  AppState::Change::profile | AppState::Change::session);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         // Colours are read when the views are made, so a new theme makes them again.
         m_shown.reset();
         m_binding->request();

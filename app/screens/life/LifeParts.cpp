@@ -7,6 +7,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/UserAvatar.h"
 
 #include <QConicalGradient>
@@ -267,7 +268,7 @@ CenterHero::CenterHero(const Summary& summary, double s, QWidget* parent)
     , m_avatar(nullptr)
     , m_face(fader(this, 180)) {
     setObjectName(QStringLiteral("centerHero"));
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         m_avatarPicture = QPixmap();
         invalidate();
     });
@@ -586,7 +587,7 @@ SectionCard::SectionCard(const Section& section, const QColor& color, QWidget* p
     setProperty("sectionId", section.id());
     setAccessibleName(section.title());
     setMouseTracking(true);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 double SectionCard::lift() const {
@@ -865,7 +866,7 @@ CompactHero::CompactHero(const Summary& summary, QWidget* parent)
     pills->addStretch(1);
     column->addLayout(pills);
     row->addLayout(column, 1);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void CompactHero::paintEvent(QPaintEvent*) {

@@ -10,6 +10,7 @@
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QComboBox>
@@ -184,7 +185,7 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     outer->addLayout(buttons);
 
     addStep(QStringLiteral("0"));
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &CampaignEditor::restyle);
+    ui::followTheme(this, &CampaignEditor::restyle);
     restyle();
     setFixedWidth(contentWidth + 48 + 16);
     resize(width(), 640);

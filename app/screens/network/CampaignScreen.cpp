@@ -13,6 +13,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/WrapLayout.h"
 
@@ -290,7 +291,7 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     m_scroll->setWidget(content);
     body()->addWidget(m_scroll, 1);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &CampaignScreen::restyle);
+    ui::followTheme(this, &CampaignScreen::restyle);
     restyle();
     present();
     load();

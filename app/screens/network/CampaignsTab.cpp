@@ -10,6 +10,7 @@
 #include "ui/Navigator.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ CampaignsTab::CampaignsTab(AppState& state, Ask ask, std::function<void()> reloa
     connect(m_list, &RowListView::controlUsed, this,
             [openRow](const QString& key, const QString&, const QPoint&) { openRow(key); });
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &CampaignsTab::restyle);
+    ui::followTheme(this, &CampaignsTab::restyle);
     restyle();
     present();
     load();

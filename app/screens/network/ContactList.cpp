@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/PicturePool.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QKeyEvent>
@@ -106,7 +107,7 @@ ContactListView::ContactListView(ContactListModel* model, QWidget* parent)
         if (const Contact* contact = m_model->contactAt(index.row())) Q_EMIT personOpened(contact->id);
     });
     connect(&PicturePool::shared(), &PicturePool::arrived, viewport(), qOverload<>(&QWidget::update));
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ContactListView::restyle);
+    ui::followTheme(this, &ContactListView::restyle);
     restyle();
 }
 

@@ -3,6 +3,7 @@
 #include "PersonRow.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/PicturePool.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QPainter>
@@ -97,7 +98,7 @@ EnrollmentListView::EnrollmentListView(EnrollmentListModel* model, QWidget* pare
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(model, &QAbstractItemModel::modelReset, this, &EnrollmentListView::fitRows);
     connect(&PicturePool::shared(), &PicturePool::arrived, viewport(), qOverload<>(&QWidget::update));
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &EnrollmentListView::restyle);
+    ui::followTheme(this, &EnrollmentListView::restyle);
     fitRows();
     restyle();
 }

@@ -23,6 +23,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
@@ -231,7 +232,7 @@ NetworkScreen::NetworkScreen(AppState* state, int initialTab, bool flag, QWidget
 
     connect(this, &NetworkScreen::personOpened, this,
             [this](const QString& id) { showPerson(this, m_state, id); });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &NetworkScreen::restyle);
+    ui::followTheme(this, &NetworkScreen::restyle);
     restyle();
     setBusy(true);
     load();

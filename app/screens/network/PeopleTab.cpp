@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QAction>
@@ -121,7 +122,7 @@ PeopleTab::PeopleTab(AppState& state, QWidget* parent)
     m_pages->addWidget(m_error);
     column->addWidget(m_pages, 1);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &PeopleTab::restyle);
+    ui::followTheme(this, &PeopleTab::restyle);
     restyle();
     present();
     search();

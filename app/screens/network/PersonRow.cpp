@@ -5,6 +5,7 @@
 #include "ui/Icons.h"
 #include "ui/PicturePool.h"
 #include "ui/RowText.h"
+#include "ui/ThemeFollow.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -67,7 +68,7 @@ PersonRow::PersonRow(const Contact& contact, const std::optional<QString>& why, 
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
     connect(&PicturePool::shared(), &PicturePool::arrived, this, [this](const QString& address) {
         if (address == m_contact.pictureUrl) update();
     });

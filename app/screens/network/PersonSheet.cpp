@@ -12,6 +12,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/Switch.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/WrapLayout.h"
 
@@ -104,7 +105,7 @@ PersonSheet::PersonSheet(AppState& state, const QString& id, QWidget* parent)
     m_errorLabel->setContentsMargins(32, 32, 32, 32);
     m_pages->addWidget(m_errorLabel);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &PersonSheet::restyle);
+    ui::followTheme(this, &PersonSheet::restyle);
     present();
     network::loadPerson(m_state, m_id, this, [this](ApiResult<PersonRecord> result) {
         if (result.ok())

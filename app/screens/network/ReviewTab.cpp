@@ -15,6 +15,7 @@
 #include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/WrapLayout.h"
 
@@ -255,7 +256,7 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
     m_scroll->setWidget(content);
     column->addWidget(m_scroll, 1);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &ReviewTab::restyle);
+    ui::followTheme(this, &ReviewTab::restyle);
     restyle();
     present();
     load();

@@ -12,6 +12,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ToolButton.h"
 
@@ -99,7 +100,7 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
     m_column->addStretch(1);
     scroll->setWidget(content);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &TodayTab::restyle);
+    ui::followTheme(this, &TodayTab::restyle);
     restyle();
     present();
     load(false);

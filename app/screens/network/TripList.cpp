@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/PicturePool.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QKeyEvent>
@@ -148,7 +149,7 @@ TripListView::TripListView(TripListModel* model, QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(&PicturePool::shared(), &PicturePool::arrived, viewport(), qOverload<>(&QWidget::update));
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &TripListView::restyle);
+    ui::followTheme(this, &TripListView::restyle);
     restyle();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QAction>
@@ -63,7 +64,7 @@ TripsTab::TripsTab(AppState& state, Ask ask, QWidget* parent)
     });
     column->addWidget(m_list, 1);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &TripsTab::restyle);
+    ui::followTheme(this, &TripsTab::restyle);
     restyle();
     load();
 }

@@ -17,6 +17,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ public:
         : QWidget(parent)
         , m_fill(fill)
         , m_bottomLine(bottomLine) {
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:

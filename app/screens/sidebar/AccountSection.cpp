@@ -8,6 +8,7 @@
 #include "ui/InertText.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/UserAvatar.h"
 #include "ui/ViewBinding.h"
@@ -63,7 +64,7 @@ AccountSection::AccountSection(AppState& state, QWidget* parent)
         ui::setTextColor(m_name, k.text);
     };
     restyle();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, restyle);
+    ui::followTheme(this, restyle);
 
     auto* binding = new ViewBinding(this, [this] { refresh(); });
     binding->followChanges(&state, &AppState::changed,

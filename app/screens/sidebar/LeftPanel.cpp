@@ -8,6 +8,7 @@
 #include "ui/Icons.h"
 #include "ui/MorvikLockup.h"
 #include "ui/SidebarIcon.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ToolButton.h"
 
 #include <QHBoxLayout>
@@ -62,8 +63,7 @@ LeftPanel::LeftPanel(AppState& state, std::function<void()> afterPick, std::func
     auto* glyph = new SidebarIcon(IconButton::iconSide, t.textSecondary, m_close);
     glyph->setObjectName(QStringLiteral("closeSidebarGlyph"));
     glyph->move((IconButton::side - IconButton::iconSide) / 2, (IconButton::side - IconButton::iconSide) / 2);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, glyph,
-            [glyph] { glyph->setColor(KeltoThemeX::tokens().textSecondary); });
+    ui::followTheme(glyph, [glyph] { glyph->setColor(KeltoThemeX::tokens().textSecondary); });
     m_close->setVisible(bool(m_collapse));
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (m_collapse) m_collapse();

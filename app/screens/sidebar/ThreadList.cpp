@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHelpEvent>
 #include <QMenu>
@@ -183,7 +184,7 @@ ThreadList::ThreadList(QWidget* parent)
     });
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void ThreadList::setEntries(QList<ThreadEntry> entries) {

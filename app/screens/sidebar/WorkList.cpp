@@ -9,6 +9,7 @@
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/TintChip.h"
 #include "ui/ViewBinding.h"
 
@@ -91,7 +92,7 @@ WorkList::WorkList(AppState* state, QWidget* parent)
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(2);
     m_binding->followChanges(state, &AppState::changed, AppState::Change::work);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &WorkList::refresh);
+    ui::followTheme(this, &WorkList::refresh);
     refresh();
 }
 

@@ -11,6 +11,7 @@
 #include "WaitlistStep.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
+#include "ui/ThemeFollow.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -53,7 +54,7 @@ AuthFlowView::AuthFlowView(AuthFlow* flow, QWidget* parent)
         m_back->setIcon(ui::icon(QStringLiteral("arrow_back"), KeltoThemeX::tokens().text, 24));
     };
     paintBack();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, m_back, paintBack);
+    ui::followTheme(m_back, paintBack);
     connect(m_back, &QToolButton::clicked, flow, &AuthFlow::restart);
 
     connect(flow, &AuthFlow::changed, this, &AuthFlowView::refresh);

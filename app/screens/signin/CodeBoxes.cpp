@@ -3,6 +3,7 @@
 #include "state/AuthFlow.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QEvent>
 #include <QLineEdit>
@@ -58,7 +59,7 @@ CodeBoxes::CodeBoxes(AuthFlow* flow, std::function<void()> complete, QWidget* pa
             m_shown[i] = m_from[i] + ((i == target ? 1.0 : 0.0) - m_from[i]) * k;
         update();
     });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
     // The input asks for the focus once the boxes have been laid out.
     QTimer::singleShot(0, m_input, [input = m_input] { input->setFocus(Qt::OtherFocusReason); });
 }

@@ -3,6 +3,7 @@
 #include "AuthFlowView.h"
 #include "state/AuthFlow.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -15,7 +16,7 @@ LoginScreen::LoginScreen(AppState* state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void LoginScreen::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/MorvikLockup.h"
+#include "ui/ThemeFollow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +38,7 @@ StepView::StepView(AuthFlow* flow, QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
     applyStyle();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         applyStyle();
         refresh();
     });

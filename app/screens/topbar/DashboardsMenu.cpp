@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
 
 #include <QMenu>
@@ -143,7 +144,7 @@ DashboardsMenu::DashboardsMenu(AppState* state, QWidget* parent)
     menu()->setObjectName(QStringLiteral("dashboardsPopup"));
     auto* binding = new ViewBinding(this, [this] { refresh(); });
     binding->followChanges(state, &AppState::changed, AppState::Change::dashboards);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &DashboardsMenu::restyle);
+    ui::followTheme(this, &DashboardsMenu::restyle);
     restyle();
     refresh();
 }

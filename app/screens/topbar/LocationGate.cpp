@@ -9,6 +9,7 @@
 #include "ui/Icons.h"
 #include "ui/LayoutButton.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
@@ -147,7 +148,7 @@ public:
         connect(m_device, &QPushButton::clicked, this, [this] { useDevice(); });
         connect(m_save, &QPushButton::clicked, this, [this] { useCity(); });
         connect(m_city, &QLineEdit::returnPressed, this, [this] { useCity(); });
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         auto* binding = new ViewBinding(this, [this] { refresh(); });
         binding->followChanges(state, &AppState::changed, AppState::Change::preferences);
 

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +47,7 @@ MenuButton::MenuButton(const QString& objectName, bool arrow, TokenOf labelInk, 
     for (QWidget* child : {static_cast<QWidget*>(m_mark), static_cast<QWidget*>(m_label)})
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_arrow) m_arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &MenuButton::restyle);
+    ui::followTheme(this, &MenuButton::restyle);
     restyle();
 }
 

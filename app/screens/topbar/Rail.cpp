@@ -7,6 +7,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/SidebarIcon.h"
+#include "ui/ThemeFollow.h"
 #include "ui/UserAvatar.h"
 #include "ui/ViewBinding.h"
 
@@ -22,7 +23,7 @@ public:
         : QWidget(parent) {
         setObjectName(QStringLiteral("railMark"));
         setFixedSize(28, 28);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:
@@ -103,7 +104,7 @@ Rail::Rail(AppState* state, std::function<void()> expand, QWidget* parent)
             [this] { Q_EMIT accountMenuRequested(accountMenuAnchor(window()->height())); });
     column->addWidget(account, 0, Qt::AlignHCenter);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         m_sidebarIcon->setColor(KeltoThemeX::tokens().textSecondary);
         update();
     });

@@ -12,6 +12,7 @@
 #include "ui/IconButton.h"
 #include "ui/Navigator.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
 
 #include <QAction>
@@ -32,7 +33,7 @@ public:
         setObjectName(objectName);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFont(ui::textFont(10, QFont::Bold));
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
         hide();
     }
 
@@ -243,7 +244,7 @@ TopBar::TopBar(AppState* state, bool wide, QWidget* parent)
     connect(settings, &QToolButton::clicked, this, [this] { goTo(this, m_state, Route::Settings); });
     row->addWidget(settings);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] {
+    ui::followTheme(this, [this] {
         ui::setTextColor(m_title, KeltoThemeX::tokens().text);
         update();
     });

@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 
@@ -124,7 +125,7 @@ UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
         Q_EMIT installClicked();
         if (m_state) m_state->installUpdate();
     });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &UpdateBanner::applyColors);
+    ui::followTheme(this, &UpdateBanner::applyColors);
     applyColors();
 
     hide();

@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 
@@ -168,7 +169,7 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
         Q_EMIT installClicked();
         if (m_state) m_state->installUpdate();
     });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &UpdateGate::applyColors);
+    ui::followTheme(this, &UpdateGate::applyColors);
     applyColors();
 
     m_layer->hide();

@@ -9,6 +9,7 @@
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
 
@@ -81,7 +82,7 @@ NotificationsPage::NotificationsPage(AppState& state, std::function<void()> relo
     connect(m_markAll, &QPushButton::clicked, this, [this] { m_state.markAllRead(); });
     connect(m_list, &RowListView::rowActivated, this, &NotificationsPage::tapped);
     m_binding->followChanges(&state, &AppState::changed, AppState::Change::notifications);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &NotificationsPage::restyle);
+    ui::followTheme(this, &NotificationsPage::restyle);
     restyle();
     refresh();
 }

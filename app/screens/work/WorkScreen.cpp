@@ -9,6 +9,7 @@
 #include "ui/Icons.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
+#include "ui/ThemeFollow.h"
 #include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
@@ -112,7 +113,7 @@ WorkScreen::WorkScreen(AppState* state, int initialTab, QWidget* parent)
         reload->setIcon(ui::icon(QStringLiteral("refresh"), KeltoThemeX::tokens().text, 22));
     };
     paintIcon();
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, reload, paintIcon);
+    ui::followTheme(reload, paintIcon);
     connect(reload, &QToolButton::clicked, m_loader, &WorkLoader::reload);
     actions()->addWidget(reload);
 

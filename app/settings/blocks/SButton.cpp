@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 
@@ -27,7 +28,7 @@ SButton::SButton(const QString& label, std::function<void()> press, Style style,
         // The operation may delete this button (a section refresh): keep a copy.
         if (const auto press = m_press) press();
     });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void SButton::setPress(std::function<void()> press) {

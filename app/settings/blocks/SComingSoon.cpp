@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 
@@ -12,7 +13,7 @@ SComingSoon::SComingSoon(QWidget* parent)
     setFont(ui::textFont(12.5, QFont::Medium));
     setContentsMargins(10, 4, 10, 4);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SComingSoon::restyle);
+    ui::followTheme(this, &SComingSoon::restyle);
     restyle();
 }
 

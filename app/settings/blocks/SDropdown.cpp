@@ -5,6 +5,7 @@
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -106,7 +107,7 @@ SDropdown::SDropdown(const QString& current, Options options, std::function<void
     row->addSpacing(4);
     m_chevron->setFixedSize(18, 18);
     row->addWidget(m_chevron);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SDropdown::restyle);
+    ui::followTheme(this, &SDropdown::restyle);
     restyle();
 }
 

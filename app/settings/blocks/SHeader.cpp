@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -32,7 +33,7 @@ SHeader::SHeader(const QString& title, const std::optional<QString>& subtitle, Q
     column->addWidget(m_title);
     column->addWidget(m_subtitle);
     setSubtitle(subtitle);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SHeader::restyle);
+    ui::followTheme(this, &SHeader::restyle);
     restyle();
 }
 

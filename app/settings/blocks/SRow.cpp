@@ -5,6 +5,7 @@
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -63,7 +64,7 @@ SRow::SRow(Parts parts, QWidget* parent)
     setSubtitle(parts.subtitle);
     setTap(std::move(parts.tap));
     setAttribute(Qt::WA_Hover);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SRow::restyle);
+    ui::followTheme(this, &SRow::restyle);
 }
 
 void SRow::setTitle(const QString& title) {

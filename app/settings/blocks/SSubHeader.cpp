@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -25,7 +26,7 @@ SSubHeader::SSubHeader(const QString& title, const std::optional<QString>& subti
     column->addWidget(m_title);
     column->addWidget(m_subtitle);
     setSubtitle(subtitle);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &SSubHeader::restyle);
+    ui::followTheme(this, &SSubHeader::restyle);
     restyle();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QFontMetrics>
@@ -106,7 +107,7 @@ ListDialogFrame::ListDialogFrame(const QString& name, const QString& title, cons
     buttons->addStretch();
     buttons->addWidget(done);
     column->addLayout(buttons);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+    ui::followTheme(this, [this] { restyle(); });
     restyle();
 }
 
@@ -149,7 +150,7 @@ Bars::Bars(QList<Day> days, QWidget* parent)
     setObjectName(QStringLiteral("bars"));
     setFixedHeight(box);
     setMinimumWidth(40);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 QList<double> Bars::heights(const QList<double>& counts) {
@@ -214,7 +215,7 @@ HBars::HBars(QList<QPair<QString, qint64>> items, QWidget* parent)
     for (const auto& item : m_items)
         labels << item.first;
     setAccessibleName(labels.join(QStringLiteral(", ")));
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 QList<double> HBars::fractions(const QList<qint64>& counts) {
@@ -279,7 +280,7 @@ Meter::Meter(double fraction, int height, int radius, QWidget* parent)
     setObjectName(QStringLiteral("meter"));
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void Meter::paintEvent(QPaintEvent*) {
@@ -319,7 +320,7 @@ public:
         m_label->setTextFormat(Qt::PlainText);
         column->addWidget(m_value, 0, Qt::AlignLeft);
         column->addWidget(m_label, 0, Qt::AlignLeft);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
     }
 

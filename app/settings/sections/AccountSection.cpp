@@ -17,6 +17,7 @@
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/WrapLayout.h"
 
@@ -55,7 +56,7 @@ public:
         setLayoutDirection(Qt::RightToLeft);
         setIconSize(QSize(18, 18));
         connect(this, &QPushButton::clicked, this, std::move(tap));
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
     }
 
@@ -149,7 +150,7 @@ public:
         buttons->addWidget(m_action);
         layout->addSpacing(10);
         layout->addLayout(buttons);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
         m_email->setFocus();
@@ -254,7 +255,7 @@ public:
         buttons->addWidget(m_save);
         layout->addSpacing(10);
         layout->addLayout(buttons);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         m_field->setFocus();
     }
@@ -321,7 +322,7 @@ public:
         m_since->setFont(ui::textFont(14));
         column()->addWidget(
             row(QStringLiteral("accountSinceRow"), QStringLiteral("Member since"), m_since, false));
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
     }

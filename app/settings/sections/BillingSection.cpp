@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -61,7 +62,7 @@ public:
         m_footnote->setFont(ui::textFont(13));
         m_footnote->setWordWrap(true);
         column()->addWidget(m_footnote);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
     }

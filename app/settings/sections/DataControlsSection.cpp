@@ -18,6 +18,7 @@
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
@@ -92,7 +93,7 @@ public:
         buttons->addWidget(off);
         buttons->addWidget(m_on);
         column->addLayout(buttons);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
     }
 
@@ -141,7 +142,7 @@ public:
         buttons->addWidget(m_done);
         column->addSpacing(8);
         column->addLayout(buttons);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
     }
 
@@ -232,7 +233,7 @@ public:
              .tap = [this] { ui::openDialog(makeMarketingDialog(this->state(), this)); },
              .divider = false});
 
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
     }

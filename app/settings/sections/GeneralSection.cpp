@@ -9,6 +9,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -163,7 +164,7 @@ private:
             content);
         upgrade->setObjectName(QStringLiteral("generalUpgradeButton"));
         line->addWidget(upgrade, 0, Qt::AlignVCenter);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, content, [this] { restyle(); });
+        ui::followTheme(content, [this] { restyle(); });
         restyle();
         return content;
     }

@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/KeyedRows.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -78,7 +79,7 @@ public:
         setFont(font);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
     void setKeys(const QString& keys) {
@@ -220,7 +221,7 @@ KeyboardSection::KeyboardSection(AppState& state, bool embedded, QWidget* parent
     restore->setObjectName(QStringLiteral("keyboardRestore"));
     column()->addWidget(restore, 0, Qt::AlignRight);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &KeyboardSection::restyle);
+    ui::followTheme(this, &KeyboardSection::restyle);
     restyle();
     refresh();
 }
@@ -329,7 +330,7 @@ KeyCaptureDialog::KeyCaptureDialog(QWidget* parent)
     buttons->addWidget(m_save);
     layout->addLayout(buttons);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &KeyCaptureDialog::restyle);
+    ui::followTheme(this, &KeyCaptureDialog::restyle);
     showCaptured(std::nullopt);
     m_area->setFocus();
 }

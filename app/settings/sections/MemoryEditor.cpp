@@ -9,6 +9,7 @@
 #include "ui/IconButton.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ public:
                            QStringLiteral("Forget"), this, [](const KeltoTokens& t) { return t.danger; });
         connect(bin, &QToolButton::clicked, this, [forget = std::move(forget)] { forget(); });
         line->addWidget(bin, 0, Qt::AlignVCenter);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
     }
 
@@ -113,7 +114,7 @@ public:
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_pages->addWidget(m_scroll);
         column->addWidget(m_pages, 1);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         load();
     }
@@ -272,7 +273,7 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
         ui::setTextColor(error, contrast::textTone(t, t.danger));
         ui::fillButton(m_save, t.accent, t.bg);
     };
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, restyle);
+    ui::followTheme(this, restyle);
     restyle();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -99,7 +100,7 @@ public:
         line->addWidget(m_label);
         m_icon->setFixedSize(18, 18);
         line->addWidget(m_icon);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
     }
 
@@ -254,8 +255,7 @@ public:
         m_loading->setObjectName(QStringLiteral("notificationsLoading"));
         column()->addWidget(m_loading);
 
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this,
-                [this] { ui::setTextColor(m_phoneNote, KeltoThemeX::tokens().textMuted); });
+        ui::followTheme(this, [this] { ui::setTextColor(m_phoneNote, KeltoThemeX::tokens().textMuted); });
         ui::setTextColor(m_phoneNote, KeltoThemeX::tokens().textMuted);
         refresh();
     }

@@ -18,6 +18,7 @@
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QHBoxLayout>
@@ -107,7 +108,7 @@ public:
         buttons->addWidget(m_done);
         column->addSpacing(12);
         column->addLayout(buttons);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
     }
@@ -246,7 +247,7 @@ public:
         }
         m_family = box(QStringLiteral("parentalFamily"));
         column()->addStretch();
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
         load();

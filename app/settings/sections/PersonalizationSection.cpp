@@ -14,6 +14,7 @@
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -119,7 +120,7 @@ public:
         m_locked->setWordWrap(true);
         column()->addWidget(m_locked);
 
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
     }

@@ -8,6 +8,7 @@
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QHBoxLayout>
@@ -117,7 +118,7 @@ PhoneDialog::PhoneDialog(AppState& state, QWidget* parent)
     layout->addSpacing(6);
     layout->addLayout(buttons);
 
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, &PhoneDialog::restyle);
+    ui::followTheme(this, &PhoneDialog::restyle);
     restyle();
     refresh();
     m_number->setFocus();

@@ -16,6 +16,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ public:
         , m_icon(icon)
         , m_color(color) {
         setFixedSize(tileSide, tileSide);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+        ui::followTheme(this);
     }
 
 protected:
@@ -132,7 +133,7 @@ public:
         buttons->addWidget(m_action);
         m_column->addSpacing(12);
         m_column->addLayout(buttons);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
     }
 
@@ -292,7 +293,7 @@ public:
         column()->addSpacing(12);
         column()->addWidget(add, 0, Qt::AlignLeft);
 
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
         load();

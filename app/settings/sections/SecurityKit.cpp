@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QFontMetrics>
@@ -62,7 +63,7 @@ FieldDialog::FieldDialog(const QString& name, const QString& title, const QStrin
     buttons->addWidget(m_action);
     column->addSpacing(12);
     column->addLayout(buttons);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+    ui::followTheme(this, [this] { restyle(); });
     restyle();
 }
 
@@ -136,7 +137,7 @@ LetterCircle::LetterCircle(int radius, const QString& letter, QWidget* parent)
     , m_letter(letter) {
     setFixedSize(2 * radius, 2 * radius);
     setAccessibleName(letter);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void LetterCircle::setLetter(const QString& letter) {
@@ -166,7 +167,7 @@ ValueChevron::ValueChevron(const QString& value, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(value);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 QSize ValueChevron::sizeHint() const {
@@ -196,7 +197,7 @@ TextButton::TextButton(const QString& name, const QString& label, bool danger, Q
     setAutoDefault(false);
     setFont(ui::textFont(14, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+    ui::followTheme(this, [this] { restyle(); });
     restyle();
 }
 

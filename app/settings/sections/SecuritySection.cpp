@@ -19,6 +19,7 @@
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/WhileShown.h"
 
@@ -92,7 +93,7 @@ public:
         buttons->addWidget(logOutAll);
         buttons->addWidget(m_done);
         column->addLayout(buttons);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         setSessions(sessions);
         restyle();
     }
@@ -265,7 +266,7 @@ public:
             {.title = QStringLiteral("Google"), .trailing = new SComingSoon, .divider = false});
         column()->addStretch();
 
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
         loadSessions();

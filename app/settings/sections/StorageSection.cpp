@@ -13,6 +13,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
 #include <QLabel>
@@ -91,7 +92,7 @@ public:
         buttons->addStretch();
         buttons->addWidget(m_done);
         column->addLayout(buttons);
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         showItems();
     }
@@ -190,7 +191,7 @@ private:
         total->setTextFormat(Qt::PlainText);
         const auto ink = [total] { ui::setTextColor(total, KeltoThemeX::tokens().text); };
         ink();
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, total, ink);
+        ui::followTheme(total, ink);
         col->addWidget(total);
         col->addSpacing(10);
         auto* meter = new account::Meter(fractionUsed(storage), 10, 6);

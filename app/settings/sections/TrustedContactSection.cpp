@@ -14,6 +14,7 @@
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -174,7 +175,7 @@ public:
         column()->addWidget(m_card);
         column()->addStretch();
 
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         display(m_view);
         load();

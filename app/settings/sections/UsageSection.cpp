@@ -11,6 +11,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
@@ -70,7 +71,7 @@ class Inks : public QObject {
 public:
     explicit Inks(QWidget* owner)
         : QObject(owner) {
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
     }
     void add(QLabel* label, QColor KeltoTokens::*role) {
         m_labels.append({label, role});

@@ -13,6 +13,7 @@
 #include "ui/IconButton.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -160,7 +161,7 @@ VoiceCarousel::VoiceCarousel(QWidget* parent)
     m_wheelRest->setSingleShot(true);
     m_wheelRest->setInterval(wheelRestMs);
     connect(m_wheelRest, &QTimer::timeout, this, [this] { moveTo(int(std::lround(m_offset))); });
-    connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, qOverload<>(&QWidget::update));
+    ui::followTheme(this);
 }
 
 void VoiceCarousel::setVoices(const QList<VoiceInfo>& voices, int start) {
@@ -437,7 +438,7 @@ public:
              .divider = false},
             this));
 
-        connect(KeltoThemeX::instance(), &KeltoThemeX::changed, this, [this] { restyle(); });
+        ui::followTheme(this, [this] { restyle(); });
         restyle();
         // The strip starts on the stored voice only when the list is there from the start.
         const QList<VoiceInfo> voices = voicesOf(state);
