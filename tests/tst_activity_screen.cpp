@@ -251,6 +251,32 @@ private Q_SLOTS:
 
     // The three tabs share the width in equal parts at any window width, with no scroll arrows;
     // a click on a part chooses its tab.
+    void tabsSpreadOverTheWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("720") << 720;
+        QTest::newRow("1300") << 1300;
+    }
+    void tabsSpreadOverTheWidth() {
+        QFETCH(int, width);
+        routeAll();
+        ActivityWindow w(state.get());
+        w.window.resize(width, 800);
+        QTabBar* bar = w.screen->tabBar();
+        QTRY_COMPARE(bar->width(), w.screen->width());
+        QCOMPARE(bar->count(), 3);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(qAbs(bar->tabRect(i).width() - bar->width() / 3) <= 1,
+                     qPrintable(QStringLiteral("tab %1 is %2 px of %3")
+                                    .arg(i)
+                                    .arg(bar->tabRect(i).width())
+                                    .arg(bar->width())));
+        QVERIFY(bar->tabRect(2).right() >= bar->width() - 2);
+        for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+            QVERIFY(!arrow->isVisible());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        QCOMPARE(w.screen->currentTab(), int(ActivityScreen::planned));
+    }
+
     void relative_data() {
         QTest::addColumn<QString>("next");
         QTest::addColumn<QString>("text");
