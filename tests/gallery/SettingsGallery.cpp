@@ -3,6 +3,7 @@
 #include "support/StateSetup.h"
 
 #include "settings/SettingsDialog.h"
+#include "settings/SettingsWindow.h"
 #include "settings/UpgradeDialog.h"
 #include "settings/blocks/SButton.h"
 #include "settings/blocks/SCard.h"
@@ -179,6 +180,14 @@ QWidget* dialog(const QString& section, bool compact, const QString& query = {},
     return page;
 }
 
+// The settings as the dialog window they open in: rounded corners clip the panes.
+QWidget* framedWindow() {
+    AppState* state = account(nullptr);
+    auto* window = new SettingsWindow(*state, QStringLiteral("general"), nullptr);
+    state->setParent(window);
+    return window;
+}
+
 Json plan(const char* id, const char* name, Json price, const char* interval, const char* tagline,
           Json features) {
     Json p{{"id", id}, {"name", name}, {"price_inr", price}, {"tagline", tagline}, {"features", features}};
@@ -217,6 +226,7 @@ void registerSettings() {
     add(
         QStringLiteral("settings/dialog-wide"), [] { return dialog(QStringLiteral("storage"), false); },
         QSize(952, 652));
+    add(QStringLiteral("settings/dialog-window"), framedWindow, QSize(952, 652));
     add(
         QStringLiteral("settings/dialog-compact-list"),
         [] { return dialog(QStringLiteral("storage"), true); }, QSize(700, 700));
