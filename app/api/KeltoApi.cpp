@@ -522,7 +522,7 @@ QNetworkReply* KeltoApi::sendStreamRequest(const QByteArray& method, const QStri
     request.setRawHeader("Accept", "text/event-stream");
     QNetworkReply* reply = body ? m_client->sendCustomRequest(request, method, *body)
                                 : m_client->sendCustomRequest(request, method);
-    reply->setReadBufferSize(kReadBufferBytes);
+    BoundedBody::limitReadBuffer(reply);
     return reply;
 }
 

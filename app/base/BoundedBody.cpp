@@ -7,10 +7,16 @@ BoundedBody::BoundedBody(QNetworkReply* reply, qint64 maxBytes)
     : QObject(reply)
     , m_reply(reply)
     , m_maxBytes(maxBytes) {
-    reply->setReadBufferSize(kReadBufferBytes);
+    limitReadBuffer(reply);
     connect(reply, &QNetworkReply::metaDataChanged, this,
             [this] { check(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
     connect(reply, &QNetworkReply::readyRead, this, &BoundedBody::gather);
+}
+
+void BoundedBody::limitReadBuffer(QNetworkReply* reply) {
+    reply->setReadBufferSize(kReadBufferBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, reply,
+            [reply] { reply->setReadBufferSize(kReadBufferBytes); });
 }
 
 void BoundedBody::gather() {

@@ -16,6 +16,11 @@ public:
 
     BoundedBody(QNetworkReply* reply, qint64 maxBytes);
 
+    // Keeps what Qt holds of `reply`'s body to kReadBufferBytes. Qt's transfer thread drops a size
+    // that reaches it before the thread has started the request, and then holds the whole body;
+    // so the size is given again when the answer's head arrives, when the thread surely has it.
+    static void limitReadBuffer(QNetworkReply* reply);
+
     bool tooLarge() const { return m_tooLarge; }
     // The whole body once the reply finished; empty when it was too large.
     QByteArray take();

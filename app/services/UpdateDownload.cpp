@@ -43,7 +43,7 @@ void UpdateDownload::begin(const QUrl& url, const QString& filePath) {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(0);
     m_reply = m_manager->get(request);
-    m_reply->setReadBufferSize(BoundedBody::kReadBufferBytes);
+    BoundedBody::limitReadBuffer(m_reply);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (status() < 300) checkSize(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
