@@ -14,8 +14,11 @@
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Chip.h"
+#include "ui/Fonts.h"
+#include "ui/GrowingTextEdit.h"
 #include "ui/NoticeHost.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
@@ -185,6 +188,11 @@ private Q_SLOTS:
                                               << "T"
                                               << "<td align=\"right\">2</td>"
                                               << "" << QVariant();
+        // A column without an alignment is left-aligned, its header cell too (not centred).
+        QTest::newRow("table without alignment") << "| name | amount |\n|---|---|\n| rent | 900 |\n"
+                                                 << "T"
+                                                 << "<th align=\"left\">amount</th>"
+                                                 << "" << QVariant();
         QTest::newRow("task list and strikethrough") << "- [x] done\n- [ ] ~~open~~\n"
                                                      << "T"
                                                      << "<s>open</s>"
@@ -896,6 +904,72 @@ private Q_SLOTS:
                                                                        .arg(QLatin1String(gap.where))
                                                                        .arg(gap.before)
                                                                        .arg(gap.after)));
+    }
+
+    // Lines stand their text's size times the style's factor apart (to the whole pixel),
+    // whatever the face's own line height: 16 px answer text at 1.65 gives 26 px lines, not 1.65
+    // times the face's 20 px line (33).
+    void linesAreTheirSizeTimesTheFactorApart_data() {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<qreal>("spacing");
+        QTest::newRow("answer paragraph: 16 at 1.65") << "answer" << 26.0;
+        QTest::newRow("card body: 14.5 at 1.55") << "card" << 22.0;
+        QTest::newRow("code: 13.5 at 1.5") << "code" << 20.0;
+        QTest::newRow("reasoning: 13.5 at 1.5") << "reasoning" << 20.0;
+        QTest::newRow("message edit field: 15 at 1.5") << "field" << 23.0;
+    }
+
+    void linesAreTheirSizeTimesTheFactorApart() {
+        QFETCH(QString, where);
+        QFETCH(qreal, spacing);
+        const QString prose =
+            QStringLiteral("The statement has two hundred and fourteen rows. ").repeated(12);
+        const QTextDocument* doc = nullptr;
+        const RichTextBlock* text = nullptr;
+        if (where == QLatin1String("field")) {
+            auto* layout = columnOf(window.get());
+            auto* field = new GrowingTextEdit(window.get());
+            field->setTextFont(ui::textFont(15), 1.5);
+            field->setLineRange(1, 20);
+            layout->addWidget(field);
+            layout->addStretch();
+            window->show();
+            field->setText(prose);
+            doc = field->document();
+        } else if (where == QLatin1String("reasoning")) {
+            ChatMessagePtr message = ChatMessage::assistant();
+            message->streaming = true;
+            message->reasoning = prose;
+            auto* layout = columnOf(window.get());
+            auto* block = new ReasoningBlock(message, window.get());
+            layout->addWidget(block);
+            layout->addStretch();
+            window->show();
+            text = block->findChild<RichTextBlock*>(QStringLiteral("reasoningText"));
+        } else if (where == QLatin1String("code")) {
+            MarkdownView* view = showMarkdown(QStringLiteral("```\nlet a = 1\nlet b = 2\nlet c = 3\n```"));
+            text = view->findChild<CodeBlock*>(QStringLiteral("codeBlock"))->textBlock();
+        } else {
+            MarkdownView* view = showMarkdown(
+                prose, where == QLatin1String("card") ? MarkdownStyle::card() : MarkdownStyle::answer());
+            text = view->findChild<RichTextBlock*>(QStringLiteral("markdownBlock"));
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        if (text) doc = &text->document();
+        QVERIFY(doc);
+        QList<qreal> tops;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            const qreal y = doc->documentLayout()->blockBoundingRect(block).top();
+            for (int i = 0; i < block.layout()->lineCount(); ++i)
+                tops << y + block.layout()->lineAt(i).y();
+        }
+        QVERIFY2(tops.size() >= 3, qPrintable(QString::number(tops.size())));
+        for (qsizetype i = 1; i < tops.size(); ++i)
+            QVERIFY2(qAbs(tops[i] - tops[i - 1] - spacing) < 0.5,
+                     qPrintable(QStringLiteral("line %1 is %2 below the one above, not %3")
+                                    .arg(i)
+                                    .arg(tops[i] - tops[i - 1])
+                                    .arg(spacing)));
     }
 
     void longCodeScrollsSideways() {

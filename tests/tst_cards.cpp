@@ -8,6 +8,7 @@
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/NoticeHost.h"
 #include "ui/WrapLayout.h"
@@ -466,8 +467,11 @@ private Q_SLOTS:
             textsOf(view, QStringLiteral("statLabel")) + textsOf(view, QStringLiteral("statValue")) +
             textsOf(view, QStringLiteral("statDelta")) + textsOf(view, QStringLiteral("statHint"));
         QCOMPARE(shown, texts);
-        if (auto* delta = view.findChild<QLabel*>(QStringLiteral("statDelta")))
-            QCOMPARE(colorOf(delta), fall ? KeltoThemeX::tokens().danger : KeltoThemeX::tokens().success);
+        if (auto* delta = view.findChild<QLabel*>(QStringLiteral("statDelta"))) {
+            // The state colour's text shade, which reads on the card.
+            const KeltoTokens& t = KeltoThemeX::tokens();
+            QCOMPARE(colorOf(delta), contrast::textTone(t, fall ? t.danger : t.success));
+        }
     }
 
     void choicesShowOptions_data() {
@@ -640,8 +644,9 @@ private Q_SLOTS:
         KeltoThemeX::apply(buildTheme(Brightness::Dark, QString(), false));
         const auto deltas = view.findChildren<QLabel*>(QStringLiteral("statDelta"));
         QCOMPARE(deltas.size(), 1);
-        QCOMPARE(colorOf(deltas.first()), KeltoThemeX::tokens().danger);
-        QCOMPARE(Stats::deltaColor(QStringLiteral("-2")), KeltoThemeX::tokens().danger);
+        const QColor dangerText = contrast::textTone(KeltoThemeX::tokens(), KeltoThemeX::tokens().danger);
+        QCOMPARE(colorOf(deltas.first()), dangerText);
+        QCOMPARE(Stats::deltaColor(QStringLiteral("-2")), dangerText);
     }
 
     void flowArrangesInWrappingRows_data() {

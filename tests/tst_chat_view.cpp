@@ -900,6 +900,67 @@ private Q_SLOTS:
         QVERIFY(row->findChildren<QWidget*>(QStringLiteral("kv")).isEmpty());
     }
 
+    // A run that ends in an error or is stopped sends no more updates: its progress card stops
+    // moving (no spinner, no sweeping bar) and stays in place. One that ends well sends the card
+    // as it stands, so nothing there changes.
+    void progressCardStopsWithItsRun_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("halted");
+        QTest::newRow("error") << "error"
+                               << "The run stopped: the site is down." << true;
+        QTest::newRow("error without a status") << ""
+                                                << "Network lost" << true;
+        QTest::newRow("stopped by the user") << "cancelled"
+                                             << "" << true;
+        QTest::newRow("done") << "done"
+                              << "" << false;
+    }
+
+    void progressCardStopsWithItsRun() {
+        QFETCH(QString, status);
+        QFETCH(QString, error);
+        QFETCH(bool, halted);
+        auto run = answer({}, true);
+        const Json items = Json::array(
+            {Json{{"text", "January"}, {"state", "done"}}, Json{{"text", "February"}, {"state", "running"}}});
+        run->cards << CardData{QStringLiteral("progress"),
+                               Json{{"title", "Reading"}, {"percent", 64}, {"items", items}},
+                               QStringLiteral("p1"), false}
+                   << CardData{QStringLiteral("progress"), Json{{"title", "Sorting"}}, QStringLiteral("p2"),
+                               false};
+        auto view = open({ChatMessage::user(QStringLiteral("Read them")), run});
+        MessageRow* row = view->list()->rowFor(run);
+        const QList<ProgressCard*> before = row->findChildren<ProgressCard*>();
+        QCOMPARE(before.size(), 2);
+        const auto spinners = [&before] {
+            return before[0]->findChildren<BusyRing*>().size() + before[1]->findChildren<BusyRing*>().size();
+        };
+        QCOMPARE(spinners(), 3);
+        QPointer<ProgressCard> first = before[0];
+
+        run->streaming = false;
+        if (!status.isEmpty()) run->status = status;
+        if (!error.isEmpty()) run->error = error;
+        Q_EMIT state->messageChanged(run, MessagePart::status);
+        QTRY_VERIFY(!row->findChild<QWidget*>(QStringLiteral("executionSteps")));
+        QVERIFY(first);
+        const QList<ProgressCard*> after = row->findChildren<ProgressCard*>();
+        QCOMPARE(after, before);
+        QCOMPARE(spinners() == 0, halted);
+        for (const ProgressCard* card : after) {
+            QCOMPARE(card->halted(), halted);
+            QCOMPARE(card->findChild<QWidget*>(QStringLiteral("mark"))->property("icon").toString(),
+                     halted ? QStringLiteral("pause_circle_outline") : QStringLiteral("spinner"));
+        }
+        // The open-ended bar stops sweeping; the bar that has an amount keeps it.
+        QCOMPARE(after[0]->shownFraction(), std::optional<qreal>(0.64));
+        QVERIFY(!after[1]->shownFraction().has_value());
+        QCOMPARE(after[1]->findChild<QVariantAnimation*>() &&
+                     after[1]->findChild<QVariantAnimation*>()->state() == QAbstractAnimation::Running,
+                 !halted);
+    }
+
     void scrollCommandsAnimateToEitherEnd_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("toTop");

@@ -315,6 +315,12 @@ private Q_SLOTS:
         }
         QTest::mouseClick(submitOf(*card), Qt::LeftButton);
         QCOMPARE(errorOf(*card, QStringLiteral("f")), error);
+        // The failing field is outlined in the danger colour (a form that went out shows answers).
+        if (!error.isEmpty()) {
+            QWidget* input = inputOf<QWidget>(*card, QStringLiteral("f"));
+            QVERIFY(input);
+            QVERIFY(input->property("invalid").toBool());
+        }
         QCOMPARE(outbox.texts, sent.isEmpty() ? QStringList() : QStringList{sent});
         QCOMPARE(formMemory()[key].submitted, !sent.isEmpty());
     }

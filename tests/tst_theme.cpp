@@ -193,6 +193,12 @@ private Q_SLOTS:
         }
         QTest::newRow("readable accent on accentSoft") << "readable"
                                                        << "accentSoft" << 4.5;
+        // A notice's action on the notice's dark (light) fill, and the muted word under a
+        // message on the message's tint.
+        QTest::newRow("notice action: readable accent on text") << "readable"
+                                                                << "text" << 4.5;
+        QTest::newRow("readable textMuted on accentSoft") << "readable:textMuted"
+                                                          << "accentSoft" << 4.5;
         // Text in a state colour (a due date, a warning line, a chip's label) takes the colour's
         // text shade, which must read as body text on every surface and on the colour's own chip
         // tint over it. The bare warning colour on white (3.2 : 1) fails here.
@@ -262,6 +268,8 @@ private Q_SLOTS:
                     QColor front;
                     if (ink == QLatin1String("inkOn")) {
                         front = contrast::inkOn(back);
+                    } else if (ink.startsWith(QLatin1String("readable:"))) {
+                        front = contrast::readableOn(role(ink.mid(9)), back);
                     } else if (ink == QLatin1String("readable")) {
                         const QString base =
                             fill.endsWith(QLatin1String("Tint")) ? fill.chopped(4) : QStringLiteral("accent");

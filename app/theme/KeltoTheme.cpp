@@ -76,6 +76,10 @@ QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
     selection-background-color: @accent; selection-color: @onAccent; }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QComboBox:focus {
     border: 2px solid @accent; padding: 7px 11px; }
+QLineEdit[invalid="true"], QPlainTextEdit[invalid="true"], QComboBox[invalid="true"] {
+    border: 1px solid @danger; }
+QLineEdit[invalid="true"]:focus, QPlainTextEdit[invalid="true"]:focus, QComboBox[invalid="true"]:focus {
+    border: 2px solid @danger; }
 QComboBox { padding-right: 30px; }
 QComboBox:focus { padding-right: 29px; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px;
@@ -148,6 +152,7 @@ QCheckBox::indicator:checked:disabled { background: @border; }
         {"@accentSoft", t.accentSoft},
         {"@onAccent", onAccent(t)},
         {"@border", t.border},
+        {"@danger", t.danger},
         {"@accent", t.accent},
         {"@text", t.text},
         {"@bg", t.bg},

@@ -45,6 +45,8 @@ void Chip::paintEvent(QPaintEvent*) {
     const QColor ink = m_selected ? t.accent : t.textSecondary;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A chip that cannot be pressed fades, frame and all.
+    if (!isEnabled()) p.setOpacity(0.45);
     p.setPen(QPen(m_selected ? t.accent : t.border, 1));
     p.setBrush(underMouse() && isEnabled() && !m_selected ? t.bg : fill);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -1,5 +1,7 @@
 #include "GrowingTextEdit.h"
 
+#include "ui/LineHeight.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -63,11 +65,11 @@ void GrowingTextEdit::setText(const QString& text) {
 
 void GrowingTextEdit::applyLineHeight() {
     if (m_lineHeight == 1.0) return;
-    const int percent = qRound(m_lineHeight * 100);
+    const qreal percent = ui::lineHeightPercent(font(), m_lineHeight);
     // Every block carries the line height, including those that typing or pasting adds.
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block.blockFormat().lineHeightType() == QTextBlockFormat::ProportionalHeight &&
-            qRound(block.blockFormat().lineHeight()) == percent)
+            qFuzzyCompare(block.blockFormat().lineHeight(), percent))
             continue;
         QTextCursor cursor(block);
         QTextBlockFormat format = block.blockFormat();
@@ -86,7 +88,8 @@ int GrowingTextEdit::lineCount() const {
 }
 
 int GrowingTextEdit::wantedHeight() const {
-    const qreal line = QFontMetricsF(font()).height() * m_lineHeight;
+    const qreal line =
+        m_lineHeight == 1.0 ? QFontMetricsF(font()).height() : ui::lineSpacing(font(), m_lineHeight);
     // The text laid out at the current width, between the heights of the fewest and most lines.
     const qreal text = document()->documentLayout()->documentSize().height();
     const qreal shown = qBound(m_minLines * line, text, m_maxLines * line);

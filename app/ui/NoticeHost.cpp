@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "TextColor.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
 
@@ -139,7 +140,8 @@ void NoticeHost::restyle() {
     // The notice stands out from the page: text colour as its fill, page colour as its text.
     ui::setTextColor(m_label, t.bg);
     QPalette buttonPal = m_button->palette();
-    buttonPal.setColor(QPalette::ButtonText, t.accent);
+    // The accent lightened (darkened on the dark theme) until it reads on the notice's fill.
+    buttonPal.setColor(QPalette::ButtonText, contrast::readableOn(t.accent, t.text));
     m_button->setPalette(buttonPal);
     update();
 }

@@ -109,6 +109,11 @@ void CardView::setCard(const CardData& card) {
     rebuild();
 }
 
+void CardView::setRunHalted(bool halted) {
+    m_runHalted = halted;
+    if (auto* progress = qobject_cast<ProgressCard*>(m_body)) progress->setHalted(halted);
+}
+
 void CardView::applyInteractive() {
     if (auto* form = qobject_cast<FormCard*>(m_body))
         form->setInteractive(m_card.interactive);
@@ -204,7 +209,12 @@ QWidget* CardView::makeBody(const Json& payload) {
     const QString& kind = m_card.kind;
     using Build = std::function<QWidget*()>;
     const std::pair<const char*, Build> bodies[] = {
-        {"progress", [&] { return new ProgressCard(payload, this); }},
+        {"progress",
+         [&] {
+             auto* progress = new ProgressCard(payload, this);
+             progress->setHalted(m_runHalted);
+             return progress;
+         }},
         {"facts", [&] { return cards::factsBody(payload, this); }},
         {"comparison", [&] { return cards::comparisonBody(payload, this); }},
         {"checklist", [&] { return cards::checklistBody(payload, this); }},

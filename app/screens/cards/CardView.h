@@ -29,6 +29,9 @@ public:
     // belongs to the place (a report's expanded flag) is kept.
     void setCard(const CardData& card);
     const CardData& card() const { return m_card; }
+    // The run that sent the card ended in an error or was stopped: a body that shows work going
+    // on (a progress card) stops moving.
+    void setRunHalted(bool halted);
 
     // Whether the card gets a header line: it has a title and its kind draws none of its own.
     static bool showsHeader(const CardData& card);
@@ -52,6 +55,7 @@ private:
     AppState& m_state;
     CardData m_card;
     ReportState m_report;
+    bool m_runHalted = false;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_body = nullptr;
 };

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QStylePainter>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -374,6 +375,12 @@ bool FormCard::validate() {
         if (control.error) {
             control.error->setText(message);
             control.error->setVisible(!message.isEmpty());
+        }
+        // The field itself is outlined in the danger colour while its message shows.
+        if (control.input && control.input->property("invalid").toBool() != !message.isEmpty()) {
+            control.input->setProperty("invalid", !message.isEmpty());
+            control.input->style()->unpolish(control.input);
+            control.input->style()->polish(control.input);
         }
         valid = valid && message.isEmpty();
     }

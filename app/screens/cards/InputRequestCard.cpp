@@ -110,6 +110,9 @@ void InputRequestCard::rebuild() {
     m_button->setFont(ui::textFont(14, QFont::Medium));
     ui::fillButton(m_button, tokens.accent, tokens.bg);
     m_button->setMinimumWidth(m_button->sizeHint().width());
+    // As high as the field's first line, frame and padding included (known once it is polished).
+    m_field->ensurePolished();
+    m_button->setFixedHeight(m_field->heightFor(1));
     connect(m_button, &QPushButton::clicked, this, &InputRequestCard::submit);
     m_ring = new BusyRing(14, 2, BusyRing::Tone::OnFill, m_button);
     auto* inside = new QHBoxLayout(m_button);

@@ -28,10 +28,15 @@ struct Mark {
     bool spinner = false;
 };
 
-Mark stateIcon(const QString& state, const KeltoTokens& t) {
+// What was still going when the run stopped.
+Mark stoppedMark(const KeltoTokens& t) {
+    return {QStringLiteral("pause_circle_outline"), t.textMuted};
+}
+
+Mark stateIcon(const QString& state, bool halted, const KeltoTokens& t) {
     if (state == QLatin1String("done")) return {QStringLiteral("check_circle"), t.success};
     if (state == QLatin1String("failed")) return {QStringLiteral("cancel"), t.danger};
-    if (state == QLatin1String("running")) return {QString(), t.accent, true};
+    if (state == QLatin1String("running")) return halted ? stoppedMark(t) : Mark{QString(), t.accent, true};
     return {QStringLiteral("radio_button_unchecked"), t.textMuted};
 }
 
@@ -77,7 +82,7 @@ public:
         update();
     }
     void followSweep() {
-        const bool open = !m_card->shownFraction().has_value() && isVisible();
+        const bool open = !m_card->shownFraction().has_value() && !m_card->halted() && isVisible();
         if (open && m_sweep.state() != QAbstractAnimation::Running) m_sweep.start();
         if (!open) m_sweep.stop();
     }
@@ -92,11 +97,13 @@ protected:
         painter.fillPath(track, t.surfaceAlt);
         painter.setClipPath(track);
         const std::optional<qreal> fraction = m_card->shownFraction();
+        // A stopped open-ended bar shows no part: it has no amount to show.
+        if (!fraction && m_card->halted()) return;
         const QRectF fill = fraction ? ProgressCard::fillRect(width(), *fraction)
                                      : ProgressCard::sweepRect(width(), m_sweep.currentValue().toReal());
         QPainterPath part;
         part.addRoundedRect(fill, 3, 3);
-        painter.fillPath(part, m_complete ? t.success : t.accent);
+        painter.fillPath(part, m_complete ? t.success : m_card->halted() ? t.textMuted : t.accent);
     }
     void showEvent(QShowEvent* event) override {
         QWidget::showEvent(event);
@@ -237,6 +244,12 @@ void ProgressCard::setPayload(const Json& payload) {
     rebuild();
 }
 
+void ProgressCard::setHalted(bool halted) {
+    if (halted == m_halted) return;
+    m_halted = halted;
+    rebuild();
+}
+
 void ProgressCard::rebuild() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     const bool done = isDone(m_payload);
@@ -246,8 +259,10 @@ void ProgressCard::rebuild() {
         if (item->widget() && item->widget() != m_title) delete item->widget();
         delete item;
     }
-    header->addWidget(markWidget(
-        done ? Mark{QStringLiteral("check_circle"), t.success} : Mark{{}, t.accent, true}, 18, m_header));
+    const Mark mark = done       ? Mark{QStringLiteral("check_circle"), t.success}
+                      : m_halted ? stoppedMark(t)
+                                 : Mark{{}, t.accent, true};
+    header->addWidget(markWidget(mark, 18, m_header));
     m_titleText =
         json::absent(m_payload, "title") ? QStringLiteral("Working…") : json::anyText(m_payload["title"]);
     ui::setTextColor(m_title, t.text);
@@ -282,7 +297,7 @@ void ProgressCard::rebuild() {
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(8);
-            line->addWidget(markWidget(stateIcon(state, t), 16, row));
+            line->addWidget(markWidget(stateIcon(state, m_halted, t), 16, row));
             auto* text =
                 new QLabel(json::absent(item, "text") ? QString() : json::anyText(item["text"]), row);
             text->setObjectName(QStringLiteral("itemText"));

@@ -23,6 +23,10 @@ public:
     explicit ProgressCard(const Json& payload, QWidget* parent = nullptr);
 
     void setPayload(const Json& payload);
+    // The run that sends the card ended in an error or was stopped: no update will come, so
+    // what was still going shows as stopped rather than moving.
+    void setHalted(bool halted);
+    bool halted() const { return m_halted; }
 
     // Complete only when "done" is the boolean true.
     static bool isDone(const Json& payload);
@@ -52,6 +56,7 @@ private:
 
     Json m_payload;
     std::optional<double> m_percent;
+    bool m_halted = false;
     QVariantAnimation m_move;
     QWidget* m_bar;
     QLabel* m_title;

@@ -1,6 +1,7 @@
 #include "Stats.h"
 
 #include "CardParts.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/WrapLayout.h"
 
@@ -69,5 +70,6 @@ Stats::Stats(const std::vector<Json>& figures, QWidget* parent)
 
 QColor Stats::deltaColor(const QString& delta) {
     const KeltoTokens& tokens = KeltoThemeX::tokens();
-    return delta.startsWith(QLatin1Char('-')) ? tokens.danger : tokens.success;
+    // The state colour's text shade: the bare green on white reads below body text.
+    return contrast::textTone(tokens, delta.startsWith(QLatin1Char('-')) ? tokens.danger : tokens.success);
 }

@@ -2,6 +2,7 @@
 
 #include "CardParts.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/LineHeight.h"
 #include "ui/Texts.h"
 
 #include <QFrame>
@@ -227,8 +228,9 @@ QWidget* emailDraftBody(const Json& payload, QWidget* parent) {
     QLabel* text = textLabel(QString(), 14, QFont::Normal, tokens.text, body);
     text->setObjectName(QStringLiteral("emailBody"));
     text->setTextFormat(Qt::RichText);
-    text->setText(QStringLiteral("<div style=\"line-height:150%; white-space:pre-wrap\">%1</div>")
-                      .arg(textOr(payload, "body").toHtmlEscaped()));
+    text->setText(QStringLiteral("<div style=\"line-height:%1%; white-space:pre-wrap\">%2</div>")
+                      .arg(QString::number(ui::lineHeightPercent(text->font(), 1.5), 'f', 2),
+                           textOr(payload, "body").toHtmlEscaped()));
     layout->addWidget(text);
     return body;
 }

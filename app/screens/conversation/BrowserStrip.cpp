@@ -4,6 +4,7 @@
 #include "screens/conversation/FadingLine.h"
 #include "screens/conversation/TakeoverConsole.h"
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Dialogs.h"
@@ -362,8 +363,18 @@ void BrowserStrip::refreshBadge() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     m_badge = badgeFor(m_live, m_finished, m_failed, m_takeover);
     m_takeoverButton->setVisible(m_badge == Badge::takeover);
-    m_takeoverButton->setIcon(ui::icon(QStringLiteral("front_hand"), t.warning, iconPx));
-    ui::setTextColor(m_takeoverButton, t.warning);
+    // A warning pill that reads as the button it is: the warning's text shade on its own tint,
+    // deeper under the pointer.
+    const QColor warningInk = contrast::textTone(t, t.warning);
+    m_takeoverButton->setIcon(ui::icon(QStringLiteral("front_hand"), warningInk, iconPx));
+    ui::setTextColor(m_takeoverButton, warningInk);
+    m_takeoverButton->setStyleSheet(
+        QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 11px;"
+                       " padding: 2px 10px 2px 8px; }"
+                       "QToolButton:hover, QToolButton:pressed { background: %3; }")
+            .arg(KeltoTokens::blendOver(t.warning, 0.15, t.surfaceAlt).name(),
+                 KeltoTokens::blendOver(t.warning, 0.45, t.surfaceAlt).name(),
+                 KeltoTokens::blendOver(t.warning, 0.25, t.surfaceAlt).name()));
     const bool plain = m_badge == Badge::failed || m_badge == Badge::finished || m_badge == Badge::live;
     m_badgeIcon->setVisible(plain);
     m_badgeText->setVisible(plain);
@@ -372,13 +383,15 @@ void BrowserStrip::refreshBadge() {
     if (m_badge == Badge::live) font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     m_badgeText->setFont(font);
     if (m_badge == Badge::failed) {
-        m_badgeIcon->setPixmap(ui::icon(QStringLiteral("error_outline"), t.danger, iconPx).pixmap(iconPx));
+        const QColor ink = contrast::textTone(t, t.danger);
+        m_badgeIcon->setPixmap(ui::icon(QStringLiteral("error_outline"), ink, iconPx).pixmap(iconPx));
         m_badgeText->setText(QStringLiteral("Failed"));
-        ui::setTextColor(m_badgeText, t.danger);
+        ui::setTextColor(m_badgeText, ink);
     } else if (m_badge == Badge::finished) {
-        m_badgeIcon->setPixmap(ui::icon(QStringLiteral("check"), t.success, iconPx).pixmap(iconPx));
+        const QColor ink = contrast::textTone(t, t.success);
+        m_badgeIcon->setPixmap(ui::icon(QStringLiteral("check"), ink, iconPx).pixmap(iconPx));
         m_badgeText->setText(QStringLiteral("Finished"));
-        ui::setTextColor(m_badgeText, t.success);
+        ui::setTextColor(m_badgeText, ink);
     } else {
         QPixmap dot(8, 8);
         dot.fill(Qt::transparent);
@@ -390,7 +403,7 @@ void BrowserStrip::refreshBadge() {
         painter.end();
         m_badgeIcon->setPixmap(dot);
         m_badgeText->setText(QStringLiteral("LIVE"));
-        ui::setTextColor(m_badgeText, t.danger);
+        ui::setTextColor(m_badgeText, contrast::textTone(t, t.danger));
     }
 }
 

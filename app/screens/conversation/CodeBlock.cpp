@@ -40,7 +40,7 @@ constexpr int radius = 10;
 // the code moves down by half of it: the first line sits as far below the box's top as the last
 // line's text above its bottom.
 int halfLeading() {
-    return qRound(QFontMetricsF(ui::monoFont(codePx)).height() * (codeLineHeight - 1) / 2);
+    return qRound((codePx * codeLineHeight - std::ceil(QFontMetricsF(ui::monoFont(codePx)).height())) / 2);
 }
 
 } // namespace
@@ -182,8 +182,7 @@ void CodeBlock::placeButtons() {
     // beneath it shows neither under nor beside the buttons. It moves down with the code, so the
     // label stays on the first line's baseline.
     const int top = buttonInset + halfLeading();
-    const int firstLine = padding + halfLeading() +
-                          int(std::ceil(QFontMetricsF(ui::monoFont(codePx)).height() * codeLineHeight));
+    const int firstLine = padding + halfLeading() + int(std::ceil(codePx * codeLineHeight));
     m_buttons->resize(m_buttons->width() + buttonInset - cornerGap,
                       qMax(m_buttons->height(), firstLine - top));
     m_buttons->move(width() - m_buttons->width() - cornerGap, top);

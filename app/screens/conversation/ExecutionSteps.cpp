@@ -106,7 +106,7 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     : QWidget(parent)
     , m_body(new QWidget(this))
     , m_folded(new QWidget(m_body))
-    , m_spinner(new BusyRing(13, m_folded))
+    , m_spinner(new BusyRing(13, 1.5, BusyRing::Tone::Muted, m_folded))
     , m_main(new FadingLine(m_folded))
     , m_trailing(new QLabel(m_folded))
     , m_unfoldChevron(iconLabel(m_folded, QStringLiteral("stepsUnfold")))
@@ -126,7 +126,6 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     m_body->setObjectName(QStringLiteral("stepsBody"));
     m_folded->setObjectName(QStringLiteral("stepsFolded"));
-    m_spinner->setTone(BusyRing::Tone::Muted);
     m_main->setObjectName(QStringLiteral("stepsMain"));
     m_trailing->setObjectName(QStringLiteral("stepsTrailing"));
     m_trailing->setTextFormat(Qt::PlainText);

@@ -35,14 +35,14 @@ QString attribute(const MD_ATTRIBUTE& attr) {
 
 const char* alignAttribute(MD_ALIGN align) {
     switch (align) {
-    case MD_ALIGN_LEFT:
-        return " align=\"left\"";
     case MD_ALIGN_CENTER:
         return " align=\"center\"";
     case MD_ALIGN_RIGHT:
         return " align=\"right\"";
     default:
-        return "";
+        // Left, also for a column that names no alignment: its header cell would otherwise be
+        // centred over the column's left-aligned cells.
+        return " align=\"left\"";
     }
 }
 
@@ -169,7 +169,7 @@ public:
             break;
         }
         case MD_BLOCK_TABLE:
-            out += QLatin1String(" cellspacing=\"0\" cellpadding=\"6\"");
+            out += QLatin1String(" cellspacing=\"0\" cellpadding=\"8\"");
             break;
         case MD_BLOCK_TH:
         case MD_BLOCK_TD:

@@ -9,6 +9,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/LineHeight.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -432,7 +433,7 @@ QWidget* MarkdownView::makeBlock(const MarkdownBlock& block) {
         auto* code = new CodeBlock(m_state, block.code, block.language, this);
         // The room a paragraph's last line leaves under its text.
         const QFontMetricsF text(ui::textFont(m_style.paragraphPx));
-        code->setSpaceBelow(qRound(text.height() * (m_style.lineHeight - 1)));
+        code->setSpaceBelow(qRound(m_style.paragraphPx * m_style.lineHeight - std::ceil(text.height())));
         return code;
     }
     if (inPieces(block)) {
@@ -495,10 +496,12 @@ QString MarkdownView::css() const {
         "code { font-family: '@fixed'; font-size: @code; color: @text; background-color: @surfaceAlt; }"
         "pre { font-family: '@fixed'; font-size: @code; color: @text; background-color: @surfaceAlt; }"
         "table { border-collapse: collapse; margin-top: 4px; margin-bottom: 4px; }"
-        "th, td { border: 1px solid @border; padding: 6px; }"
+        "th, td { border: 1px solid @border; padding: 7px 12px; }"
         "th { font-weight: 600; }"
         "blockquote { color: @text; }");
-    css.replace(QLatin1String("@lh"), QString::number(qRound(m_style.lineHeight * 100)));
+    css.replace(QLatin1String("@lh"),
+                QString::number(ui::lineHeightPercent(ui::textFont(m_style.paragraphPx), m_style.lineHeight),
+                                'f', 2));
     const auto heading = [this](qreal scale) {
         const qreal px = m_style.paragraphPx * scale;
         return pt(m_style.headingCapPx > 0 ? qMin(px, m_style.headingCapPx) : px);

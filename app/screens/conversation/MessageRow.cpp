@@ -117,6 +117,12 @@ QString flag(bool on, const char* name) {
     return on ? QString::fromLatin1(name) : QString();
 }
 
+// The run ended in an error or was stopped: what its cards showed going on goes no further.
+bool runHalted(const ChatMessage& m) {
+    return !m.streaming &&
+           (m.error || m.status == QLatin1String("error") || m.status == QLatin1String("cancelled"));
+}
+
 QString timeText(const std::optional<QDateTime>& time) {
     return time ? time->toString(Qt::ISODateWithMs) : QString();
 }
@@ -174,8 +180,9 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
         const CardData& card = m.cards.at(spec.index);
         // The payload's hash rather than its text: writing out a chart of many points would cost
         // each refresh of the row far more than the card takes to draw.
-        return card.kind + sep + card.id.value_or(QString()) + sep + flag(card.interactive, "interactive") +
-               sep + QString::number(std::hash<Json>{}(card.payload), 16);
+        return flag(runHalted(m), "halted") + sep + card.kind + sep + card.id.value_or(QString()) + sep +
+               flag(card.interactive, "interactive") + sep +
+               QString::number(std::hash<Json>{}(card.payload), 16);
     }
     case Part::typing:
         return QStringLiteral("…");
@@ -336,9 +343,12 @@ void fillPartView(QWidget* view, const PartSpec& spec, const ChatMessagePtr& mes
     case Part::browser:
         static_cast<BrowserStrip*>(view)->setMessage(message);
         return;
-    case Part::card:
-        static_cast<CardView*>(view)->setCard(m.cards.at(spec.index));
+    case Part::card: {
+        auto* card = static_cast<CardView*>(view);
+        card->setRunHalted(runHalted(m));
+        card->setCard(m.cards.at(spec.index));
         return;
+    }
     case Part::answer:
         // The list already takes at most one update per frame, so the text is shown at once and
         // the row is measured with it.

@@ -55,9 +55,11 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
 
     m_header = new ReasoningHeader(this);
     auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(4, 2, 6, 2);
+    // While the run still works, the steps line shows its own "Thinking…" right above this
+    // header: the spinner, its gap and the label sit where that line has them, one column.
+    row->setContentsMargins(10, 2, 6, 2);
     row->setSpacing(0);
-    m_spinner = new BusyRing(12, 1.5, BusyRing::Tone::Muted, m_header);
+    m_spinner = new BusyRing(13, 1.5, BusyRing::Tone::Muted, m_header);
     m_icon = new QLabel(m_header);
     m_label = new QLabel(m_header);
     m_label->setObjectName(QStringLiteral("reasoningLabel"));
@@ -67,7 +69,7 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     m_chevron->setObjectName(QStringLiteral("reasoningChevron"));
     row->addWidget(m_spinner);
     row->addWidget(m_icon);
-    row->addSpacing(7);
+    row->addSpacing(8);
     row->addWidget(m_label);
     row->addSpacing(4);
     row->addWidget(m_chevron);

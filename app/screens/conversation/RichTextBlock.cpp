@@ -1,5 +1,6 @@
 #include "screens/conversation/RichTextBlock.h"
 #include "ui/KeptGlyphs.h"
+#include "ui/LineHeight.h"
 #include "ui/TextColor.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -553,7 +554,7 @@ void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal l
     QTextCursor cursor(m_doc.get());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
-    format.setLineHeight(lineHeight * 100.0, QTextBlockFormat::ProportionalHeight);
+    format.setLineHeight(ui::lineHeightPercent(font, lineHeight), QTextBlockFormat::ProportionalHeight);
     cursor.mergeBlockFormat(format);
     clampSelection();
     contentChanged(before);

@@ -26,7 +26,7 @@ public:
 
     // Rich text with the given style sheet and base font.
     void setHtml(const QString& html, const QString& css, const QFont& font);
-    // Plain text in `font` with lines `lineHeight` times the font's height.
+    // Plain text in `font` with lines `lineHeight` times the font's size apart.
     void setPlainText(const QString& text, const QFont& font, qreal lineHeight);
     // Unwrapped text takes its natural width.
     void setWrapping(bool wrap);

@@ -4,6 +4,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/RoundedPanel.h"
+#include "ui/SoftShadow.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -19,8 +20,6 @@ namespace {
 constexpr int commandColumn = 110;
 constexpr int listPadding = 4;
 constexpr int border = 1;
-// The menu floats over the conversation: a soft dark shadow, the same in both themes.
-const QColor shadowColor(0, 0, 0, 20); // black at 8%
 
 // One command of the menu. Paints its own tint so that the box's rounded corners stay clean.
 class SlashRow : public QWidget {
@@ -197,27 +196,10 @@ void SlashMenu::fitHeight() {
     m_box->setFixedHeight(box);
 }
 
-QList<QRectF> SlashMenu::shadowLayers(const QRectF& box) {
-    QList<QRectF> layers;
-    const QRectF below = box.translated(0, shadowOffset);
-    for (int i = shadowSpread; i >= 1; --i)
-        layers.append(below.adjusted(-i, -i, i, i));
-    return layers;
-}
-
 void SlashMenu::paintEvent(QPaintEvent*) {
-    // Layers growing outwards add up to the shadow's full strength under the box and fade out
-    // around it; drawn here, below the box, within this widget's margin.
-    const QList<QRectF> layers = shadowLayers(QRectF(m_box->geometry()));
-    QColor layer = shadowColor;
-    layer.setAlphaF(shadowColor.alphaF() / layers.size());
+    // Drawn here, below the box, within this widget's margin.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(layer);
-    for (const QRectF& rect : layers)
-        p.drawRoundedRect(rect, radius + (rect.width() - m_box->width()) / 2,
-                          radius + (rect.width() - m_box->width()) / 2);
+    ui::paintSoftShadow(p, QRectF(m_box->geometry()), radius);
 }
 
 int SlashMenu::boxHeight(int listHeight) {

@@ -21,8 +21,6 @@ class SlashMenu : public QWidget {
 public:
     static constexpr int maxHeight = 260;
     static constexpr qreal radius = 14;
-    static constexpr int shadowOffset = 4;
-    static constexpr int shadowSpread = 8;
 
     explicit SlashMenu(QWidget* parent = nullptr);
 
@@ -35,9 +33,6 @@ public:
     // The part of an entry's rectangle that lies inside the rounded box (both in one coordinate
     // system), so a highlighted first or last entry keeps the box's corners.
     static QPainterPath highlightShape(const QRectF& entry, const QRectF& box);
-    // The soft shadow under the box: rounded rectangles moved down and growing outwards, the
-    // largest first; each drawn with an equal share of the shadow's strength.
-    static QList<QRectF> shadowLayers(const QRectF& box);
 
 Q_SIGNALS:
     void picked(const SlashCommand& command);

@@ -4,12 +4,14 @@
 #include "SelectableText.h"
 #include "models/SendingStatus.h"
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
 #include "ui/KeptGlyphs.h"
+#include "ui/LineHeight.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -53,10 +55,12 @@ QFont messageFont() {
     return ui::textFont(15);
 }
 
-// The message text with lines one and a half times the font's height; blanks and breaks kept.
+// The message text with lines one and a half times the font's size apart; blanks and breaks kept.
 QString messageHtml(const QString& text) {
-    return QStringLiteral("<p style=\"margin:0; line-height:150%; white-space:pre-wrap;\">") +
-           text.toHtmlEscaped() + QStringLiteral("</p>");
+    static const QString open =
+        QStringLiteral("<p style=\"margin:0; line-height:%1%; white-space:pre-wrap;\">")
+            .arg(ui::lineHeightPercent(messageFont(), 1.5), 0, 'f', 2);
+    return open + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 // The bubble's text. A label lays its rich text out again for every width it is asked about and
@@ -339,7 +343,8 @@ void UserBubble::restyle() {
     m_editButton->setIcon(ui::icon(QStringLiteral("edit"), t.textMuted, 16));
     m_bubble->setFill(t.accentSoft);
     ui::setTextColor(m_text, t.text);
-    ui::setTextColor(m_edited, t.textMuted);
+    // Muted, yet readable on the bubble's tint.
+    ui::setTextColor(m_edited, contrast::readableOn(t.textMuted, t.accentSoft));
     ui::setTextColor(m_sending, t.textMuted);
     styleEditBox();
 }

@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
+#include "ui/SoftShadow.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
 
@@ -140,7 +141,7 @@ DashboardsMenu::DashboardsMenu(AppState* state, QWidget* parent)
     setPopupMode(QToolButton::InstantPopup);
     // An icon button like its neighbours: the menu's own arrow would sit apart, on the divider.
     setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    setMenu(new QMenu(this));
+    setMenu(new ui::FloatingMenu(this));
     menu()->setObjectName(QStringLiteral("dashboardsPopup"));
     auto* binding = new ViewBinding(this, [this] { refresh(); });
     binding->followChanges(state, &AppState::changed, AppState::Change::dashboards);

@@ -4,6 +4,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/SoftShadow.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -14,7 +15,7 @@
 
 MenuButton::MenuButton(const QString& objectName, bool arrow, TokenOf labelInk, QWidget* parent)
     : QToolButton(parent)
-    , m_menu(new QMenu(this))
+    , m_menu(new ui::FloatingMenu(this))
     , m_mark(new QLabel(this))
     , m_label(new QLabel(this))
     , m_labelInk(labelInk) {
@@ -24,7 +25,8 @@ MenuButton::MenuButton(const QString& objectName, bool arrow, TokenOf labelInk, 
     setPopupMode(QToolButton::InstantPopup);
     m_menu->setObjectName(objectName + QStringLiteral("Menu"));
     // Sizes only; the colours come from the application's theme.
-    m_menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; max-height: %1px;"
+    m_menu->setStyleSheet(m_menu->styleSheet() +
+                          QStringLiteral(" QMenu::item { min-height: %1px; max-height: %1px;"
                                          " padding: 0 24px 0 12px; }")
                               .arg(entryHeight));
     setMenu(m_menu);
