@@ -10,6 +10,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/NoticeHost.h"
+#include "ui/SoftShadow.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -86,7 +87,9 @@ QWidget* openPicker(bool mind) {
     QMetaObject::invokeMethod(
         page,
         [page, picker, shown] {
-            shown->move(picker->mapTo(page, QPoint(0, picker->height() + 2)));
+            // Its panel, not the room left around it for its shadow, lines up with the button.
+            shown->move(picker->mapTo(page, QPoint(0, picker->height() + 2)) -
+                        QPoint(ui::shadowSpread, ui::shadowSpread));
             shown->raise();
         },
         Qt::QueuedConnection);
