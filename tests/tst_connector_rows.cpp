@@ -206,8 +206,14 @@ private Q_SLOTS:
             QCOMPARE(chip->ink(), token(ink));
         }
         QCOMPARE(control->toolTip(), tooltip);
-        auto* dim = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
-        QCOMPARE(dim ? dim->opacity() : 1.0, info.comingSoon() ? 0.6 : 1.0);
+        // A coming-soon row is dimmed in its logo and name; its state label keeps full contrast.
+        for (const char* part : {"connectorLogo", "connectorName"}) {
+            const QWidget* shown = row->findChild<QWidget*>(QLatin1String(part));
+            auto* dim = qobject_cast<QGraphicsOpacityEffect*>(shown->graphicsEffect());
+            QCOMPARE(dim ? dim->opacity() : 1.0, info.comingSoon() ? 0.6 : 1.0);
+        }
+        QVERIFY(!row->graphicsEffect());
+        QVERIFY(!control->graphicsEffect());
 
         QTest::mouseClick(control, Qt::LeftButton);
         QTest::qWait(50);

@@ -146,10 +146,14 @@ ConnectorRow::ConnectorRow(AppState* state, const ConnectorInfo& connector, QWid
     QWidget* control = makeControl();
     control->setObjectName(QStringLiteral("connectorState"));
     line->addWidget(control, 0, Qt::AlignVCenter);
+    // A coming-soon row reads as dimmed through its logo and name; its "Coming soon" label stays
+    // whole, as faded it would read below body text.
     if (connector.comingSoon()) {
-        auto* dim = new QGraphicsOpacityEffect(this);
-        dim->setOpacity(0.6);
-        setGraphicsEffect(dim);
+        for (QWidget* part : {static_cast<QWidget*>(logo), static_cast<QWidget*>(name)}) {
+            auto* dim = new QGraphicsOpacityEffect(part);
+            dim->setOpacity(0.6);
+            part->setGraphicsEffect(dim);
+        }
     }
 }
 
