@@ -605,16 +605,23 @@ private Q_SLOTS:
         // One tile says much more than the others: its row still lines up.
         list[1]["body"] = "Groceries cost more on weekends, mostly from late-night orders with delivery fees "
                           "and small-basket charges added on top of the usual prices.";
+        // One tile has no icon: its title still starts where the others' do.
+        list[4].erase("icon");
         ViewHost host(QSize(1300, 900));
         auto* section = new InsightsSection(Json{{"items", list}});
         QVERIFY(host.hold(section, QSize(width, 600)));
         const QList<QWidget*> tiles = section->tiles();
         QCOMPARE(tiles.size(), 5);
-        const int tileWidth = (width - 10 * (perRow - 1)) / perRow;
+        // Full rows split the width evenly; a short last row shares all of it, leaving no hole.
+        const int full = 5 / perRow * perRow;
+        const int inLastRow = 5 - full;
         int onFirstRow = 0;
-        for (const QWidget* tile : tiles) {
-            QVERIFY(qAbs(tile->width() - tileWidth) <= 1);
-            if (tile->y() == 0) ++onFirstRow;
+        for (int i = 0; i < tiles.size(); ++i) {
+            const int across = i < full ? perRow : inLastRow;
+            QVERIFY(qAbs(tiles[i]->width() - (width - 10 * (across - 1)) / across) <= 1);
+            if (tiles[i]->y() == 0) ++onFirstRow;
+            const auto* title = tiles[i]->findChild<SectionText*>("insight-title");
+            QCOMPARE(title->x(), tiles[0]->findChild<SectionText*>("insight-title")->x());
         }
         QCOMPARE(onFirstRow, perRow);
         for (int i = 1; i < perRow; ++i)

@@ -299,10 +299,17 @@ private Q_SLOTS:
         // The count is of the connected slugs, some of them beyond the page shown.
         QCOMPARE(segment->pill(1)->text(), QStringLiteral("Connected (3)"));
         QCOMPARE(w.grid()->apps().size(), 2);
+        auto* total = w.find<QLabel>("appsTotal");
+        QCOMPARE(total->text(), QStringLiteral("(2)"));
         QTest::mouseClick(segment->pill(1), Qt::LeftButton);
         QCOMPARE(w.screen->segment(), QStringLiteral("connected"));
         QCOMPARE(w.grid()->apps().size(), 1);
+        // The count beside the title is of what the filter shows.
+        QCOMPARE(total->text(), QStringLiteral("(1)"));
         QCOMPARE(catalogueLoads(), 1);
+        QTest::mouseClick(segment->pill(0), Qt::LeftButton);
+        QCOMPARE(total->text(), QStringLiteral("(2)"));
+        QTest::mouseClick(segment->pill(1), Qt::LeftButton);
 
         routeCatalogue(page(Json::array({app("slack", "Slack")})));
         QTest::mouseClick(w.find<QToolButton>("refreshButton"), Qt::LeftButton);

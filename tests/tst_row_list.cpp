@@ -168,6 +168,68 @@ private Q_SLOTS:
         }
     }
 
+    // A wrapping summary takes the lines it needs at the row's width, never an empty one.
+    void wrappedSubtitleTakesItsLines_data() {
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        const QString shortText = QStringLiteral("Added a meeting on Tuesday");
+        const QString longText = QStringLiteral(
+            "Looked up the trains from Rossio to Sintra on Wednesday morning; the 9:11 arrives at 9:50, "
+            "the 9:41 at 10:20, and tickets can be bought at the station or online.");
+        QTest::newRow("short, wide") << shortText << 800 << 60;
+        QTest::newRow("long, wide") << longText << 800 << 78;
+        QTest::newRow("short, narrow") << shortText << 420 << 78;
+        QTest::newRow("long, narrow") << longText << 420 << 96;
+    }
+    void wrappedSubtitleTakesItsLines() {
+        QFETCH(QString, subtitle);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        ui::ListRow row;
+        row.key = QStringLiteral("k");
+        row.title = QStringLiteral("calendar_create");
+        row.subtitle = subtitle;
+        row.wrapSubtitle = true;
+        row.trailing = QStringLiteral("approved · Dec 14 10:12 AM");
+        QCOMPARE(RowListView::rowHeight(row, width), height);
+        const RowListView::Geometry g = RowListView::geometry(row, QRect(0, 0, width, height));
+        QVERIFY(QRect(0, 0, width, height).contains(g.subtitle));
+        if (g.trailingBelow) QVERIFY(g.trailing.bottom() < height);
+    }
+
+    // A blank control keeps its room, so the controls before it line up with a row that shows it,
+    // but it is neither drawn nor used nor named.
+    void blankControlsOnlyKeepRoom() {
+        ui::ListRow shown = withControls(QStringLiteral("a"));
+        ui::ListRow blank = withControls(QStringLiteral("b"));
+        blank.controls[1].id.clear();
+        blank.controls[1].blank = true;
+        const QRect rect(0, 0, 520, RowListView::rowHeight(shown, 520));
+        QCOMPARE(RowListView::geometry(blank, rect).controls.first(),
+                 RowListView::geometry(shown, rect).controls.first());
+        RowListModel model;
+        model.setRows({shown, blank});
+        QCOMPARE(model.data(model.index(1), Qt::AccessibleDescriptionRole).toString(),
+                 QStringLiteral("Normal, Cancel"));
+        RowListView view(&model);
+        view.resize(520, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy used(&view, &RowListView::controlUsed);
+        const QRect done = view.controlRect(QStringLiteral("a"), QStringLiteral("done"));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          done.center() + QPoint(0, view.visualRect(model.index(1)).top()));
+        QCOMPARE(used.count(), 0);
+        view.setFocus();
+        view.setCurrentIndex(model.index(1));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QStringList names;
+        for (QAction* action : view.findChild<QMenu*>(QStringLiteral("rowMenu"))->actions())
+            names << action->text();
+        QCOMPARE(names, QStringList({"Normal", "Cancel"}));
+    }
+
     void clicksAndKeysReachControls() {
         RowListModel model;
         model.setRows({withControls(QStringLiteral("a")), withControls(QStringLiteral("b"))});

@@ -343,7 +343,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("upgradeFootnote"))->text(), footnote);
         // Prices: plain digits, a fraction kept, the interval after it.
         auto* plus = dialog->findChild<QWidget*>(QStringLiteral("plan_plus"));
-        QCOMPARE(plus->findChild<QLabel*>(QStringLiteral("planPrice"))->text(), QStringLiteral("₹1999.5"));
+        QCOMPARE(plus->findChild<QLabel*>(QStringLiteral("planPrice"))->text(), QStringLiteral("₹1999.50"));
         QCOMPARE(plus->findChild<QLabel*>(QStringLiteral("planInterval"))->text(), QStringLiteral(" / year"));
         auto* free = dialog->findChild<QWidget*>(QStringLiteral("plan_free"));
         QCOMPARE(free->findChild<QLabel*>(QStringLiteral("planPrice"))->text(), QStringLiteral("₹0"));

@@ -15,6 +15,7 @@
 #include "ui/NetworkImage.h"
 #include "ui/PageFrame.h"
 #include "ui/PictureDialog.h"
+#include "ui/RenameDialog.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
 #include "ui/WrapLayout.h"
@@ -31,6 +32,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 
@@ -300,6 +302,45 @@ private Q_SLOTS:
         QCOMPARE(*answer, yes);
     }
 
+    // Every dialog ends in the same pair: the way out as plain text, the action filled, both as high
+    // as each other, in either theme.
+    void dialogButtonsMatch_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char* theme = dark ? " dark" : " light";
+            QTest::newRow(QByteArray("confirm").append(theme).constData()) << "confirm" << dark;
+            QTest::newRow(QByteArray("confirm danger").append(theme).constData()) << "danger" << dark;
+            QTest::newRow(QByteArray("rename").append(theme).constData()) << "rename" << dark;
+        }
+    }
+    void dialogButtonsMatch() {
+        QFETCH(QString, dialog);
+        QFETCH(bool, dark);
+        KeltoThemeX::apply(
+            buildTheme(dark ? Brightness::Dark : Brightness::Light, QStringLiteral("default"), false));
+        std::unique_ptr<QDialog> shown;
+        QString cancelName = QStringLiteral("confirmCancel");
+        QString actionName = QStringLiteral("confirmAction");
+        if (dialog == QLatin1String("rename")) {
+            shown = std::make_unique<RenameDialog>(QStringLiteral("Rename"), nullptr);
+            cancelName = QStringLiteral("renameCancel");
+            actionName = QStringLiteral("renameSave");
+        } else {
+            shown = std::make_unique<ConfirmDialog>(
+                nullptr, QStringLiteral("Archive all chats?"), QStringLiteral("You can restore them."),
+                QStringLiteral("Archive"), dialog == QLatin1String("danger"));
+        }
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        auto* cancel = shown->findChild<QPushButton*>(cancelName);
+        auto* action = shown->findChild<QPushButton*>(actionName);
+        QCOMPARE(cancel->property("keltoRole").toString(), QStringLiteral("cancel"));
+        QCOMPARE(action->property("keltoRole").toString(), QStringLiteral("primary"));
+        QCOMPARE(cancel->height(), action->height());
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+    }
+
     void confirmDialogWithWordTakesTypingFirst() {
         QWidget parent;
         parent.show();
@@ -351,6 +392,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog);
         QVERIFY(!veil);
         QCOMPARE(answer, result);
+    }
+
+    // A dialog of fixed width whose wrapped texts set its height opens centred on its window at
+    // that whole height, not at the height it had before its layout ran.
+    void openDialogCentresItsWholeHeight() {
+        QWidget window;
+        window.resize(700, 560);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* dialog = new QDialog(&window);
+        dialog->setFixedWidth(440);
+        auto* column = new QVBoxLayout(dialog);
+        for (int i = 0; i < 4; ++i) {
+            auto* text = new QLabel(QStringLiteral("A description long enough to wrap onto a second and a "
+                                                   "third line inside the dialog's fixed width"),
+                                    dialog);
+            text->setWordWrap(true);
+            column->addWidget(text);
+        }
+        ui::openDialog(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        const int wanted = column->totalHeightForWidth(440);
+        QVERIFY(dialog->height() >= wanted);
+        const QPoint centre = window.geometry().center();
+        QVERIFY(qAbs(dialog->geometry().center().x() - centre.x()) <= 2);
+        QVERIFY(qAbs(dialog->geometry().center().y() - centre.y()) <= 2);
+        dialog->reject();
     }
 
     void keyedRowsFollowTheList_data() {

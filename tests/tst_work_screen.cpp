@@ -81,7 +81,7 @@ struct WorkWindow : PageWindow {
 QStringList controlIds(const ui::ListRow& row) {
     QStringList out;
     for (const ui::RowControl& control : row.controls)
-        out << control.id;
+        if (!control.blank) out << control.id;
     return out;
 }
 

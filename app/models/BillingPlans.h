@@ -12,7 +12,7 @@ struct BillingPlans {
     struct Plan {
         QString id;    // "free" and "pro" have a meaning of their own; ids may come as numbers
         QString name;  // empty when missing
-        QString price; // the number of rupees as plain text ("1999", "1999.5"); empty when missing
+        QString price; // the number of rupees as plain text ("1999", "1999.50"); empty when missing
         bool yearly = false;
         QString tagline; // empty when missing
         QStringList features;

@@ -91,7 +91,7 @@ ProfileDialog::ProfileDialog(AppState& state, QWidget* parent)
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("profileCancel"));
-    m_cancel->setFlat(true);
+    ui::cancelButton(m_cancel);
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_save->setObjectName(QStringLiteral("profileSave"));
     for (QPushButton* button : {m_removePhoto, m_cancel, m_save})

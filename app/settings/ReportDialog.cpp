@@ -64,7 +64,7 @@ ReportDialog::ReportDialog(AppState& state, QWidget* window, QWidget* parent)
     m_errorView->setWordWrap(true);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("reportCancel"));
-    m_cancel->setFlat(true);
+    ui::cancelButton(m_cancel);
     m_send = new QPushButton(QStringLiteral("Send"), this);
     m_send->setObjectName(QStringLiteral("reportSend"));
     for (QPushButton* button : {m_cancel, m_send})

@@ -191,7 +191,7 @@ QWidget* SettingsDialog::makeNavColumn() {
     auto* pane = new NavPane(!m_compact, this);
     pane->setObjectName(QStringLiteral("settingsNav"));
     auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(16, 16, 16, 8);
+    column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
 
     auto* close = new RoundButton(QStringLiteral("settingsClose"), QStringLiteral("close"),

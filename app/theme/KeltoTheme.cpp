@@ -97,6 +97,11 @@ QPushButton:flat:pressed { background: @border; }
 QPushButton[keltoRole="primary"] { background: @accent; color: @onAccent; border: none; }
 QPushButton[keltoRole="primary"]:hover { background: @accentHover; }
 QPushButton[keltoRole="primary"]:disabled { background: @accentSoft; color: @textMuted; }
+QPushButton[keltoRole="cancel"] { background: transparent; border: none; border-radius: 18px; padding: 0 16px;
+    min-height: 36px; font-weight: 500; color: @textSecondary; }
+QPushButton[keltoRole="cancel"]:hover { background: @surfaceAlt; }
+QPushButton[keltoRole="cancel"]:pressed { background: @border; }
+QPushButton[keltoRole="cancel"]:disabled { color: @textMuted; }
 QHeaderView { background: @bg; border: none; }
 /* A cell's text sits a few pixels inside its padding; the header's left padding matches it. */
 QHeaderView::section { background: @surfaceAlt; color: @textSecondary; border: none;

@@ -3,7 +3,7 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "TextColor.h"
-#include "theme/Contrast.h"
+#include "Tint.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QHBoxLayout>
@@ -51,19 +51,12 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("confirmCancel"));
-    cancel->setAutoDefault(false);
+    ui::cancelButton(cancel);
     m_action->setObjectName(QStringLiteral("confirmAction"));
     m_action->setAutoDefault(false);
     if (!danger) m_action->setDefault(true);
-    // Stadium buttons: Cancel outlined, the action filled in the danger colour or else the accent.
-    const QColor fill = danger ? t.danger : t.accent;
-    const QColor ink = contrast::inkOn(fill);
-    setStyleSheet(QStringLiteral("QPushButton { border-radius: 18px; padding: 0 18px; min-height: 36px;"
-                                 " font-weight: 500; border: 1px solid %1; background: %2; color: %3; }"
-                                 "QPushButton#confirmAction { border: none; background: %4; color: %5; }"
-                                 "QPushButton#confirmAction:disabled { background: %6; }")
-                      .arg(t.border.name(), t.bg.name(), t.text.name(), fill.name(), ink.name(),
-                           KeltoTokens::blendOver(fill, 0.4, t.bg).name()));
+    // The action filled in the danger colour or else the accent, as every dialog's action is.
+    ui::fillButton(m_action, danger ? t.danger : t.accent, t.bg);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_action, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPointer>
 
@@ -50,6 +51,14 @@ void openDialog(QDialog* dialog, std::function<void(int result)> done) {
                          delete veil.data();
                          if (done) done(result);
                      });
+    // Grown to what its layout asks before it opens, so it is centred with the size it shows with
+    // (a dialog of fixed width counts as sized, and would open at its first, shorter height).
+    if (QLayout* layout = dialog->layout()) {
+        layout->activate();
+        const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(dialog->width())
+                                                       : layout->totalSizeHint().height();
+        if (dialog->height() < wanted) dialog->resize(dialog->width(), wanted);
+    }
     dialog->open();
 }
 

@@ -28,6 +28,9 @@ struct RowControl {
     Ink ink = Ink::secondary;
     QString icon{};
     QString tip{}; // shown on hover; also the title of the control's menu
+    // Keeps the control's place without drawing it or taking input, so the controls before it line
+    // up with those of rows that show it.
+    bool blank = false;
 
     bool operator==(const RowControl&) const = default;
 };

@@ -35,7 +35,7 @@ RenameDialog::RenameDialog(const QString& title, QWidget* parent)
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("renameCancel"));
     cancel->setAutoDefault(false);
-    cancel->setFlat(true);
+    ui::cancelButton(cancel);
     auto* save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("renameSave"));
     save->setAutoDefault(false);

@@ -149,7 +149,7 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleDescriptionRole: {
         QStringList labels;
         for (const ui::RowControl& control : row.controls)
-            labels << control.label;
+            if (!control.blank) labels << control.label;
         return labels.join(QStringLiteral(", "));
     }
     case KeyRole:

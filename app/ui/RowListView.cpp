@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 
@@ -105,9 +106,10 @@ QSize controlSize(const RowControl& control) {
     return {};
 }
 
-int subtitleLines(const ListRow& row) {
+// The lines of the subtitle in a text column `width` wide.
+int subtitleLines(const ListRow& row, int width) {
     if (row.subtitle.isEmpty()) return 0;
-    if (row.wrapSubtitle) return 2;
+    if (row.wrapSubtitle) return int(wrappedLines(row.subtitle, subtitleFont(), width).size());
     return row.subtitle.contains(QLatin1Char('\n')) ? 2 : 1;
 }
 
@@ -209,7 +211,7 @@ public:
                                 row.trailing);
             }
             for (int i = 0; i < row.controls.size(); ++i)
-                paintControl(*p, row.controls.at(i), g.controls.at(i), t);
+                if (!row.controls.at(i).blank) paintControl(*p, row.controls.at(i), g.controls.at(i), t);
         }
         if (index.row() + 1 < m_view->rowModel()->rowCount())
             p->fillRect(QRect(r.left() + RowListView::sidePadding, r.bottom(),
@@ -263,10 +265,10 @@ RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rec
         g.icon = QRect(left, middle - leadingIcon / 2, leadingIcon, leadingIcon);
         left += leadingIcon + sidePadding;
     }
-    const int lines = subtitleLines(row);
+    const int width = std::max(0, right - left);
+    const int lines = subtitleLines(row, width);
     const int block = titleLine + (lines + (g.trailingBelow ? 1 : 0)) * subtitleLine;
     const int top = rect.top() + (rect.height() - block) / 2;
-    const int width = std::max(0, right - left);
     g.title = QRect(left, top, width, titleLine);
     if (lines > 0) g.subtitle = QRect(left, top + titleLine, width, lines * subtitleLine);
     if (g.trailingBelow)
@@ -275,8 +277,9 @@ RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rec
 }
 
 int RowListView::rowHeight(const ListRow& row, int width) {
-    const int below = !row.trailing.isEmpty() && width < trailingBelowUnder ? 1 : 0;
-    switch (subtitleLines(row) + below) {
+    // A wrapping subtitle that fits on one line takes one.
+    const Geometry g = geometry(row, QRect(0, 0, width, 0));
+    switch (g.subtitle.height() / subtitleLine + (g.trailingBelow ? 1 : 0)) {
     case 0:
         return 48;
     case 1:
@@ -341,7 +344,7 @@ QRect RowListView::controlRect(const QString& key, const QString& controlId) con
     const ListRow& r = m_model->rowAt(row);
     const Geometry g = geometry(r, visualRect(m_model->index(row)));
     for (int i = 0; i < r.controls.size(); ++i)
-        if (r.controls.at(i).id == controlId) return g.controls.at(i);
+        if (!r.controls.at(i).blank && r.controls.at(i).id == controlId) return g.controls.at(i);
     return {};
 }
 
@@ -394,7 +397,7 @@ std::pair<int, int> RowListView::controlAt(const QPoint& pos) const {
     if (row.embedded) return {index.row(), -1};
     const Geometry g = geometry(row, visualRect(index));
     for (int i = 0; i < g.controls.size(); ++i)
-        if (g.controls.at(i).contains(pos)) return {index.row(), i};
+        if (!row.controls.at(i).blank && g.controls.at(i).contains(pos)) return {index.row(), i};
     return {index.row(), -1};
 }
 
@@ -444,7 +447,7 @@ void RowListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const ListRow& row = m_model->rowAt(current.row());
-    if (row.controls.isEmpty())
+    if (std::all_of(row.controls.begin(), row.controls.end(), [](const RowControl& c) { return c.blank; }))
         Q_EMIT rowActivated(row.key);
     else
         openRowMenu(current.row());
@@ -456,6 +459,7 @@ void RowListView::openRowMenu(int row) {
     menu->setObjectName(QStringLiteral("rowMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const RowControl& control : r.controls) {
+        if (control.blank) continue;
         // The row may move while the menu is open: the pick finds it again by key.
         connect(menu->addAction(control.label), &QAction::triggered, this,
                 [this, key = r.key, id = control.id] {

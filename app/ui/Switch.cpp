@@ -28,8 +28,9 @@ void Switch::paintEvent(QPaintEvent*) {
     const QRectF track(QPointF(0, 0), QSizeF(trackSize));
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? t.accent : t.surfaceAlt);
-    if (!isChecked()) p.setPen(QPen(t.border, 1));
-    p.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), track.height() / 2, track.height() / 2);
+    // Off, the track keeps an outline in the thumb's ink, so it reads as a switch and not a dot.
+    if (!isChecked()) p.setPen(QPen(t.textMuted, 1.5));
+    p.drawRoundedRect(track.adjusted(0.75, 0.75, -0.75, -0.75), track.height() / 2, track.height() / 2);
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? t.bg : t.textMuted);
     p.drawEllipse(thumbRect(track, isChecked()));

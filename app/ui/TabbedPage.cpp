@@ -57,9 +57,18 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), t.bg);
         p.fillRect(QRect(0, height() - 1, width(), 1), t.border);
+        // Beside the arrows only whole tabs show: a label cut by an arrow reads as another word.
+        QRect room = rect();
+        for (const QToolButton* arrow : findChildren<QToolButton*>()) {
+            if (!arrow->isVisible()) continue;
+            if (arrow->geometry().center().x() > width() / 2)
+                room.setRight(std::min(room.right(), arrow->geometry().left() - 1));
+            else
+                room.setLeft(std::max(room.left(), arrow->geometry().right() + 1));
+        }
         for (int i = 0; i < count(); ++i) {
             const QRect r = tabRect(i);
-            if (!r.intersects(rect())) continue;
+            if (!room.contains(r.adjusted(6, 0, -6, 0))) continue;
             const bool current = i == currentIndex();
             p.setPen(current ? t.accent : t.textSecondary);
             p.drawText(r, Qt::AlignCenter, tabText(i));
@@ -91,8 +100,10 @@ private:
             if (arrow->property("styledOn").value<QColor>() == t.bg) continue;
             arrow->setProperty("styledOn", t.bg);
             arrow->setAutoRaise(true);
-            arrow->setStyleSheet(QStringLiteral("QToolButton { border: none; background: %1; }")
-                                     .arg(t.bg.name(QColor::HexRgb)));
+            // The row's bottom line runs on under the arrows.
+            arrow->setStyleSheet(
+                QStringLiteral("QToolButton { border: none; border-bottom: 1px solid %2; background: %1; }")
+                    .arg(t.bg.name(QColor::HexRgb), t.border.name(QColor::HexRgb)));
             arrow->setIcon(ui::icon(left ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"),
                                     t.textSecondary, 20));
             arrow->setIconSize(QSize(20, 20));

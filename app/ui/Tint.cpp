@@ -34,4 +34,21 @@ void fillButton(QPushButton* button, const QColor& fill, const QColor& page, con
                               .arg(fill.name(), pale.name(), ink.name(), contrast::inkOn(pale).name()));
 }
 
+void outlineButton(QPushButton* button, const QColor& ink, const QColor& border, const QString& iconName) {
+    if (!iconName.isEmpty()) button->setIcon(icon(iconName, ink, 18));
+    button->setFlat(false);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %2; border-radius: 18px; padding: 0 18px;"
+                       " min-height: 36px; font-weight: 500; background: transparent; color: %1; }"
+                       "QPushButton:disabled { color: %3; }")
+            .arg(ink.name(), border.name(),
+                 QStringLiteral("rgba(%1, %2, %3, 50%)").arg(ink.red()).arg(ink.green()).arg(ink.blue())));
+}
+
+void cancelButton(QPushButton* button) {
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setProperty("keltoRole", QStringLiteral("cancel"));
+}
+
 } // namespace ui

@@ -18,4 +18,15 @@ void tint(QWidget* widget, QPalette::ColorRole role, const QColor& color);
 // when the theme changes.
 void fillButton(QPushButton* button, const QColor& fill, const QColor& page, const QString& iconName = {});
 
+// Makes `button` an outlined action beside a filled one: a stadium of the same height with a
+// one-pixel `border` and its label (and, when named, a leading icon) in `ink`. Call again when the
+// theme changes.
+void outlineButton(QPushButton* button, const QColor& ink, const QColor& border,
+                   const QString& iconName = {});
+
+// Makes `button` the way out of a dialog ("Cancel", "Not now"): its label in the secondary text
+// colour on no fill, as high as the filled action beside it. The theme draws it, so it follows
+// theme changes by itself.
+void cancelButton(QPushButton* button);
+
 } // namespace ui

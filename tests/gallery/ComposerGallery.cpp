@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace gallery {
 
@@ -87,6 +88,8 @@ QWidget* listeningComposer() {
                     });
 }
 
+constexpr int bubbleSide = 16;
+
 QWidget* bubble(const ChatMessagePtr& message, bool edit) {
     AppState& state = freshState();
     StateSetup::messages(state) = {message};
@@ -98,11 +101,16 @@ QWidget* bubble(const ChatMessagePtr& message, bool edit) {
         view->findChild<QToolButton*>(QStringLiteral("editMessage"))->click();
         // The edit field measures its lines at its real width, over a few turns of the loop.
         view->setAttribute(Qt::WA_DontShowOnScreen);
-        view->resize(composerWidth, view->heightForWidth(composerWidth));
+        view->resize(composerWidth - 2 * bubbleSide, view->heightForWidth(composerWidth - 2 * bubbleSide));
         view->show();
         settle([] { return false; }, 100);
     }
-    return view;
+    // The sides the conversation keeps around its rows.
+    auto* row = new QWidget;
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(bubbleSide, 8, bubbleSide, 8);
+    layout->addWidget(view);
+    return row;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "screens/dashboards/BreakdownSection.h"
 #include "screens/dashboards/DashDensity.h"
 #include "screens/dashboards/DashGrid.h"
 #include "screens/dashboards/DashboardMath.h"
@@ -96,38 +97,22 @@ QList<QColor> shopColours() {
 }
 
 // The centre of the donut: the total, or the selected shop.
-QWidget* donutCentre(std::optional<int> selected) {
-    auto* centre = new QWidget;
-    auto* column = new QVBoxLayout(centre);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addStretch(1);
+QWidget* donutCentre(std::optional<int> selected, double size) {
     double total = 0;
     for (const double v : shopSpend)
         total += v;
-    QList<QLabel*> lines;
-    if (selected) {
-        lines << text(shops[*selected], 12.5, body, centre, QFont::Bold)
-              << text(dash::rupees(shopSpend[*selected]), 15, body, centre, QFont::Bold)
-              << text(QStringLiteral("%1% of the total")
-                          .arg(int(std::round(shopSpend[*selected] / total * 100))),
-                      11, muted, centre);
-    } else {
-        lines << text(dash::rupees(total), 17, body, centre, QFont::ExtraBold)
-              << text(QStringLiteral("in the last 6 months"), 11, muted, centre);
-    }
-    for (QLabel* line : lines) {
-        line->setAlignment(Qt::AlignCenter);
-        column->addWidget(line);
-    }
-    column->addStretch(1);
-    return centre;
+    const QStringList lines = selected
+                                  ? QStringList{shops[*selected], dash::rupees(shopSpend[*selected]),
+                                                QStringLiteral("%1% of the total")
+                                                    .arg(int(std::round(shopSpend[*selected] / total * 100)))}
+                                  : QStringList{dash::rupees(total), QStringLiteral("in the last 6 months")};
+    return BreakdownSection::centreView(lines, selected.has_value(), size);
 }
 
 ShareDonut* donut(std::optional<int> selected, double size) {
     auto* chart = new ShareDonut;
     chart->setData({shopSpend, shopColours(), selected}, size);
-    chart->setCenter(donutCentre(selected));
+    chart->setCenter(donutCentre(selected, size));
     return chart;
 }
 
@@ -209,7 +194,10 @@ public:
         const bool dense = DashDensity::of(this);
         if (m_line) m_line->setData(octoberJourney(), dense ? 130 : 180);
         if (m_bars) m_bars->setData(months(6, 5), dense ? 130 : 190);
-        if (m_donut) m_donut->setData(m_donut->data(), dense ? 150 : 200);
+        if (m_donut) {
+            m_donut->setData(m_donut->data(), dense ? 150 : 200);
+            m_donut->setCenter(donutCentre(std::nullopt, dense ? 150 : 200));
+        }
         if (m_week) m_week->setData(m_week->data(), dense ? 70 : 90);
     }
 
@@ -266,6 +254,12 @@ QWidget* headersPillsChips() {
     pills->setSpacing(8);
     pills->addWidget(new DeltaPill({-8.6, QStringLiteral("vs September"), true, true}, page));
     pills->addWidget(new DeltaPill({0, QStringLiteral("vs your usual"), true, true}, page));
+    pills->addStretch(1);
+    column->addLayout(pills);
+
+    // The small size beside each other, as the tables and rows use it.
+    pills = new QHBoxLayout;
+    pills->setSpacing(8);
     pills->addWidget(new DeltaPill({23.4, QStringLiteral("vs last month"), true, false}, page));
     pills->addWidget(new DeltaPill({12.5, std::nullopt, false, false}, page));
     pills->addWidget(new DeltaPill({-3, std::nullopt, std::nullopt, false}, page));

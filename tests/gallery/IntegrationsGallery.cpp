@@ -16,6 +16,12 @@
 
 namespace {
 
+// A plain envelope for the mail app, so each logo is its own.
+const char* const mailLogoSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40"><rect width="40" height="40" rx="8" fill="#FFFFFF"/>)"
+    R"(<rect x="7" y="11" width="26" height="18" rx="2" fill="#EA4335"/>)"
+    R"(<path d="M8 12 L20 22 L32 12" fill="none" stroke="#FFFFFF" stroke-width="3"/></svg>)";
+
 const char* const logoSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40"><rect width="40" height="40" rx="8" fill="#4A154B"/>)"
     R"(<circle cx="14" cy="14" r="5" fill="#36C5F0"/><circle cx="26" cy="14" r="5" fill="#2EB67D"/>)"
@@ -68,7 +74,9 @@ template <typename Screen> Screen* inFrame(QWidget* frame, Screen* screen, QSize
 
 QWidget* integrations(QSize size, const Json& reply, bool loading = false, const QString& segment = "all",
                       bool busy = false) {
-    gallery::service().route("GET", QStringLiteral("/logos/*"),
+    gallery::service().route("GET", QStringLiteral("/logos/gmail.svg"),
+                             FakeReply::text(mailLogoSvg, 200, "image/svg+xml"));
+    gallery::service().route("GET", QStringLiteral("/logos/slack.svg"),
                              FakeReply::text(logoSvg, 200, "image/svg+xml"));
     route("GET", "/api/integrations", reply, loading);
     route("POST", "/api/integrations/*/connect", Json{{"redirect_url", "https://auth.example.com/"}}, true);

@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "screens/conversation/ChatColumn.h"
 #include "screens/life/Life360.h"
 #include "screens/life/LifeParts.h"
 #include "state/AppState.h"
@@ -84,7 +85,9 @@ AppState* stateWith(QObject* owner, bool calm, int areaLimit) {
 QWidget* overview(QSize size, bool calm, int areaLimit, const char* select = nullptr) {
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The sides the conversation's empty page keeps around the overview.
+    const int side = ChatColumn::sideMargin(size.width());
+    layout->setContentsMargins(side, 12, side, 12);
     AppState* state = stateWith(frame, calm, areaLimit);
     auto* life = new Life360(state, frame);
     layout->addWidget(life);

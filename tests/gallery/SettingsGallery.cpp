@@ -241,9 +241,9 @@ void registerSettings() {
         QStringLiteral("settings/plans-wide-open"), [] { return plans(true); }, QSize(960, 560));
     add(
         QStringLiteral("settings/plans-narrow-closed"), [] { return plans(false); }, QSize(520, 1180));
-    // Stacked in a column with room to spare: the room stays under the last card.
+    // Stacked in a column: each card as high as its own content.
     add(
-        QStringLiteral("settings/plans-stacked-open"), [] { return plans(true); }, QSize(600, 1500));
+        QStringLiteral("settings/plans-stacked-open"), [] { return plans(true); }, QSize(600, 0));
 }
 
 } // namespace gallery

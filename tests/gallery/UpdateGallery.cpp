@@ -22,7 +22,8 @@ const QString notes =
     QStringLiteral("Faster thread loading, dictation in more apps and a fix for notices that "
                    "stayed on screen after the window was closed.");
 const QString failure =
-    QStringLiteral("This copy of Morvik cannot replace itself here; the installer is downloading instead.");
+    QStringLiteral("Morvik could not update itself here. Your browser is downloading the installer: run it "
+                   "to finish the update.");
 
 UpdateViewState offered(bool required, const QString& text = notes) {
     return {sample(required, text), false, std::nullopt, std::nullopt};

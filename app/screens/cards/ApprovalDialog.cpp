@@ -50,11 +50,7 @@ ApprovalDialog::ApprovalDialog(const Shape& shape, QWidget* parent)
 
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("approvalDialogCancel"));
-    cancel->setAutoDefault(false);
-    cancel->setStyleSheet(
-        QStringLiteral("QPushButton { border-radius: 18px; padding: 0 18px; min-height: 36px;"
-                       " font-weight: 500; border: 1px solid %1; background: %2; color: %3; }")
-            .arg(t.border.name(), t.bg.name(), t.text.name()));
+    ui::cancelButton(cancel);
     auto* action = new QPushButton(shape.action, this);
     action->setObjectName(QStringLiteral("approvalDialogAction"));
     action->setAutoDefault(false);

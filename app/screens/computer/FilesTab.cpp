@@ -360,7 +360,7 @@ private:
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
         cancel->setObjectName(QStringLiteral("newFileCancel"));
         cancel->setAutoDefault(false);
-        cancel->setFlat(true);
+        ui::cancelButton(cancel);
         auto* create = new QPushButton(QStringLiteral("Create"), dialog);
         create->setObjectName(QStringLiteral("newFileCreate"));
         create->setAutoDefault(false);

@@ -63,7 +63,7 @@ QPushButton* dialogButton(const QString& name, const QString& text, bool filled,
         const KeltoTokens& t = KeltoThemeX::tokens();
         ui::fillButton(button, t.accent, t.bg);
     } else {
-        button->setFlat(true);
+        ui::cancelButton(button);
     }
     return button;
 }

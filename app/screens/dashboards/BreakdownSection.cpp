@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
 
@@ -246,31 +247,39 @@ void BreakdownSection::refresh() {
     const std::optional<int> chosen = selected();
     m_donut->setData({values, colors(), chosen}, dense ? 150 : 200);
 
+    m_donut->setCenter(centreView(m_model.centre(chosen), chosen.has_value(), dense ? 150 : 200));
+    for (int i = 0; i < m_rows.size(); ++i)
+        static_cast<LegendRow*>(m_rows[i])->setLit(chosen == i);
+}
+
+QWidget* BreakdownSection::centreView(const QStringList& texts, bool chosen, double donutSize) {
     auto* centre = new QWidget;
     centre->setObjectName(QStringLiteral("donut-centre"));
     auto* lines = new QVBoxLayout(centre);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     lines->addStretch(1);
-    const QStringList texts = m_model.centre(chosen);
+    const int room = int(ShareDonut::centerBox(donutSize).width());
     for (int i = 0; i < texts.size(); ++i) {
-        auto* text = new SectionText(texts[i], i == 0 ? (chosen ? 12.5 : 17) : (chosen && i == 1 ? 14 : 11),
-                                     i == 0 || (chosen && i == 1) ? textOf : mutedOf, centre);
-        // Each line stays inside the hole: one line, cut with an ellipsis, except a chosen name
-        // that has the room of a missing share line.
-        text->setMaxLines(chosen && i == 0 && texts.size() == 2 ? 2 : 1);
-        if (i == 0) {
-            text->setPixelSize(chosen ? 12.5 : 17, chosen ? QFont::Bold : QFont::ExtraBold);
-        } else if (chosen && i == 1) {
-            text->setPixelSize(14, QFont::Bold);
-        }
+        const bool lead = i == 0 || (chosen && i == 1);
+        const qreal size = i == 0 ? (chosen ? 12.5 : 17) : (chosen && i == 1 ? 14 : 11);
+        const QFont::Weight weight = i == 0 ? (chosen ? QFont::Bold : QFont::ExtraBold)
+                                            : (chosen && i == 1 ? QFont::Bold : QFont::Normal);
+        auto* text = new SectionText(texts[i], size, lead ? textOf : mutedOf, centre);
+        // A line wider than the hole first gives up to a quarter of its size, then is cut with an
+        // ellipsis; a chosen name may take the room of a missing share line.
+        const bool wraps = chosen && i == 0 && texts.size() == 2;
+        qreal fitted = size;
+        while (!wraps && fitted > size * 0.75 &&
+               QFontMetrics(ui::textFont(fitted, weight)).horizontalAdvance(texts[i]) > room)
+            fitted -= 0.5;
+        text->setPixelSize(fitted, weight);
+        text->setMaxLines(wraps ? 2 : 1);
         text->setAlignment(Qt::AlignHCenter);
         lines->addWidget(text);
     }
     lines->addStretch(1);
-    m_donut->setCenter(centre);
-    for (int i = 0; i < m_rows.size(); ++i)
-        static_cast<LegendRow*>(m_rows[i])->setLit(chosen == i);
+    return centre;
 }
 
 void BreakdownSection::arrange() {

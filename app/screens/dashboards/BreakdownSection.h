@@ -57,6 +57,9 @@ public:
     // The selected row; none when nothing (or a row that is gone) is selected.
     std::optional<int> selected() const;
     void select(std::optional<int> row);
+    // The view for the hole of a donut `donutSize` across: `texts` as BreakdownModel::centre gives
+    // them, each line shrunk (then cut) to the hole's width.
+    static QWidget* centreView(const QStringList& texts, bool chosen, double donutSize);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -19,7 +19,9 @@ namespace {
 // One highlight on a tint of its tone: the icon, then the title over the body.
 class InsightTile : public QWidget {
 public:
-    InsightTile(const InsightModel& item, bool dense, QWidget* parent)
+    // `iconColumn`: the width every tile of the section gives its icon, so titles line up across
+    // tiles; 0 when no tile has one.
+    InsightTile(const InsightModel& item, bool dense, int iconColumn, QWidget* parent)
         : QWidget(parent)
         , m_tone(item.tone) {
         setObjectName(QStringLiteral("insight-tile"));
@@ -36,10 +38,12 @@ public:
             icon->setObjectName(QStringLiteral("insight-icon"));
             icon->setMaxLines(1);
             icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            icon->setFixedWidth(std::min(icon->sizeHint().width(), 48));
+            icon->setFixedWidth(iconColumn);
             row->addWidget(icon, 0, Qt::AlignTop);
-            row->addSpacing(dense ? 9 : 12);
+        } else if (iconColumn > 0) {
+            row->addSpacing(iconColumn);
         }
+        if (iconColumn > 0) row->addSpacing(dense ? 9 : 12);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* title = new SectionText(item.title, 14, textOf, this);
@@ -62,6 +66,11 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+    // The width an icon text takes in a tile, at most 48.
+    static int iconWidth(const QString& icon) {
+        if (icon.isEmpty()) return 0;
+        return std::min(SectionText(icon, 20, textOf).sizeHint().width(), 48);
+    }
     QColor color() const { return InsightsSection::toneColor(KeltoThemeX::tokens(), m_tone); }
 
 protected:
@@ -136,8 +145,11 @@ void InsightsSection::rebuild() {
         m_empty = new SectionEmpty(QStringLiteral("No highlights yet."), this);
         m_empty->show();
     }
+    int iconColumn = 0;
+    for (const InsightModel& item : m_insights)
+        iconColumn = std::max(iconColumn, InsightTile::iconWidth(item.icon));
     for (const InsightModel& item : m_insights) {
-        auto* tile = new InsightTile(item, dense, this);
+        auto* tile = new InsightTile(item, dense, iconColumn, this);
         tile->show();
         m_tiles << tile;
     }
@@ -148,10 +160,12 @@ void InsightsSection::rebuild() {
 QList<QRect> InsightsSection::boxes(int width) const {
     QList<QRect> out;
     const int across = perRow(width);
-    const double tileWidth = std::max(0.0, (width - gap * (across - 1)) / double(across));
     int y = 0;
     for (int first = 0; first < m_tiles.size(); first += across) {
         const int last = std::min(int(m_tiles.size()), first + across);
+        // A short last row shares the whole width, so it leaves no hole at its end.
+        const int inRow = last - first;
+        const double tileWidth = std::max(0.0, (width - gap * (inRow - 1)) / double(inRow));
         int rowHeight = 0;
         for (int i = first; i < last; ++i)
             rowHeight = std::max(rowHeight, m_tiles[i]->heightForWidth(int(tileWidth)));

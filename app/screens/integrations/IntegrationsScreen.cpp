@@ -240,8 +240,15 @@ void IntegrationsScreen::refresh() {
 
 void IntegrationsScreen::present() {
     m_body->setCurrentIndex(m_catalogue.enabled ? 0 : 1);
-    m_total->setText(m_loading ? QString()
-                               : QLatin1Char('(') + QString::number(m_catalogue.total) + QLatin1Char(')'));
+    const bool connectedOnly = m_tab == QLatin1String("connected");
+    QList<IntegrationApp> shown;
+    shown.reserve(m_catalogue.items.size());
+    for (const IntegrationApp& app : m_catalogue.items)
+        if (!connectedOnly || app.connected) shown.append(app);
+    // The count says how many apps the filter lets through: the catalogue's total, or the connected
+    // ones on their own.
+    const qint64 count = connectedOnly ? shown.size() : m_catalogue.total;
+    m_total->setText(m_loading ? QString() : QLatin1Char('(') + QString::number(count) + QLatin1Char(')'));
     const QString connectedLabel = m_catalogue.connected.isEmpty()
                                        ? QStringLiteral("Connected")
                                        : QStringLiteral("Connected (") +
@@ -272,11 +279,6 @@ void IntegrationsScreen::present() {
         m_pages->setCurrentIndex(ringPage);
         return;
     }
-    const bool connectedOnly = m_tab == QLatin1String("connected");
-    QList<IntegrationApp> shown;
-    shown.reserve(m_catalogue.items.size());
-    for (const IntegrationApp& app : m_catalogue.items)
-        if (!connectedOnly || app.connected) shown.append(app);
     m_grid->setApps(shown, m_actionsOff, m_busy);
     if (shown.isEmpty()) {
         m_empty->setText(connectedOnly ? QStringLiteral("Nothing connected yet.")

@@ -116,7 +116,10 @@ EditDialog editDialog(QWidget* parent, const QString& name, const QString& title
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch();
-    QPushButton* cancel = textButton(QStringLiteral("dialogCancel"), cancelText, t.textSecondary, dialog);
+    auto* cancel = new QPushButton(cancelText, dialog);
+    cancel->setObjectName(QStringLiteral("dialogCancel"));
+    cancel->setCursor(Qt::PointingHandCursor);
+    ui::cancelButton(cancel);
     QPushButton* confirm = filledButton(QStringLiteral("dialogConfirm"), confirmText, dialog);
     row->addWidget(cancel);
     row->addWidget(confirm);

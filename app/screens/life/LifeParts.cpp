@@ -469,13 +469,23 @@ void Hub::paintItem(QPainter& p) {
     const double r = 31 * m_s;
     const QPointF center(m_margin + 70 * m_s, m_margin + r);
     halo(p, center, r, c, m_selected ? 0.55 : 0.28, m_selected ? 22 : 12);
+    // The disc hides the lines that end at its centre.
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.bg);
+    p.drawEllipse(center, r, r);
     QRadialGradient fill(center, r);
-    fill.setColorAt(0, at(c, 0.38));
-    fill.setColorAt(1, at(c, 0.14));
+    fill.setColorAt(0, at(c, m_selected ? 0.55 : 0.38));
+    fill.setColorAt(1, at(c, m_selected ? 0.25 : 0.14));
     const double border = m_selected ? 3 : 1.6;
     p.setBrush(fill);
     p.setPen(QPen(c, border));
     p.drawEllipse(center, r - border / 2, r - border / 2);
+    if (m_selected) {
+        // A second ring around the chosen area, so it stands out among the lit ones.
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(at(c, 0.45), 2));
+        p.drawEllipse(center, r + 5, r + 5);
+    }
     drawEmoji(p, center, m_area.icon, 22 * std::clamp(m_s, 0.8, 1.0), 1);
 
     const double k2 = std::clamp(m_s, 0.85, 1.0);
@@ -551,7 +561,7 @@ void Satellite::paintItem(QPainter& p) {
         p.setPen(QPen(at(m_color, 0.9), 1.5));
         p.drawEllipse(QPointF(), r - 0.75, r - 0.75);
     } else {
-        p.setBrush(at(t.surfaceAlt, 0.6));
+        p.setBrush(KeltoTokens::blendOver(t.surfaceAlt, 0.6, t.bg));
         p.setPen(QPen(t.border, 1));
         p.drawEllipse(QPointF(), r - 0.5, r - 0.5);
     }

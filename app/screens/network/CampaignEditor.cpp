@@ -167,7 +167,7 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("campaignCancel"));
     m_cancel->setAutoDefault(false);
-    m_cancel->setFlat(true);
+    ui::cancelButton(m_cancel);
     m_create = new QPushButton(QStringLiteral("Create"), this);
     m_create->setObjectName(QStringLiteral("campaignCreate"));
     m_create->setAutoDefault(false);

@@ -165,7 +165,7 @@ public:
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(QStringLiteral("addPeopleCancel"));
         cancel->setAutoDefault(false);
-        cancel->setFlat(true);
+        ui::cancelButton(cancel);
         auto* add = new QPushButton(QStringLiteral("Add"), this);
         add->setObjectName(QStringLiteral("addPeopleAdd"));
         add->setAutoDefault(false);

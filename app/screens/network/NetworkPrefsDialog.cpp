@@ -32,7 +32,7 @@ NetworkPrefsDialog::NetworkPrefsDialog(QWidget* parent)
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("prefsCancel"));
     cancel->setAutoDefault(false);
-    cancel->setFlat(true);
+    ui::cancelButton(cancel);
     ui::setTextColor(cancel, t.textSecondary);
     auto* save = new QPushButton(QStringLiteral("Save"), this);
     save->setObjectName(QStringLiteral("prefsSave"));

@@ -104,7 +104,6 @@ public:
         m_link->setCursor(Qt::PointingHandCursor);
         m_link->setFont(ui::textFont(14, QFont::Medium));
         m_link->setMinimumHeight(40);
-        m_link->setFlat(true);
         column->addWidget(m_icon);
         column->addWidget(m_heading);
         // Wrapping texts take the column's width, so their height follows it.
@@ -137,8 +136,7 @@ public:
         ui::setTextColor(m_text, t.textSecondary);
         ui::setTextColor(m_hint, t.textMuted);
         ui::fillButton(m_import, t.accent, t.bg, QStringLiteral("upload"));
-        ui::setTextColor(m_link, t.accent);
-        m_link->setIcon(ui::icon(QStringLiteral("link"), t.accent, 18));
+        ui::outlineButton(m_link, t.accent, t.border, QStringLiteral("link"));
     }
 
 private:

@@ -111,7 +111,12 @@ ProfileStep::ProfileStep(AuthFlow* flow, QWidget* parent)
     addPrimary(
         QStringLiteral("Confirm"), QStringLiteral("Creating account…"), [flow] { flow->signup(); },
         [flow] { return flow->canSignup(); });
-    addTerms(QStringLiteral("By tapping Confirm, you'll create an ") + flow->productName() +
+    // The article follows the sound the product's name starts with: "an Aster account", "a Morvik
+    // account".
+    const QString product = flow->productName();
+    const bool vowel = !product.isEmpty() && QStringLiteral("AEIOUaeiou").contains(product.front());
+    addTerms(QStringLiteral("By tapping Confirm, you'll create ") +
+             (vowel ? QStringLiteral("an ") : QStringLiteral("a ")) + product +
              QStringLiteral(" account and agree to our"));
     QTimer::singleShot(0, m_firstName, [field = m_firstName] { field->setFocus(Qt::OtherFocusReason); });
     refresh();

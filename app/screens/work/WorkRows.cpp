@@ -48,16 +48,23 @@ ui::ListRow reminder(const Reminder& item, int position) {
                          chaseInk(item.chase),
                          {},
                          QStringLiteral("Chase")});
-    if (item.active()) {
-        row.controls.append(
-            {QStringLiteral("done"), Kind::textButton, QStringLiteral("Done"), ui::Ink::accent});
-        row.controls.append({QStringLiteral("snooze"),
-                             Kind::menuText,
-                             QStringLiteral("Snooze"),
-                             ui::Ink::secondary,
-                             {},
-                             QStringLiteral("Snooze")});
-    }
+    // A finished reminder keeps the room of "Done" and "Snooze", so its pill stays in the column of
+    // the others.
+    const bool active = item.active();
+    row.controls.append({active ? QStringLiteral("done") : QString(),
+                         Kind::textButton,
+                         QStringLiteral("Done"),
+                         ui::Ink::accent,
+                         {},
+                         {},
+                         !active});
+    row.controls.append({active ? QStringLiteral("snooze") : QString(),
+                         Kind::menuText,
+                         QStringLiteral("Snooze"),
+                         ui::Ink::secondary,
+                         {},
+                         QStringLiteral("Snooze"),
+                         !active});
     row.controls.append({QStringLiteral("cancel"), Kind::icon, QStringLiteral("Cancel"), ui::Ink::muted,
                          QStringLiteral("close"), QStringLiteral("Cancel")});
     return row;

@@ -125,7 +125,7 @@ public:
         m_error = dialogLabel(QStringLiteral("emailError"), QString(), 13, this);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(QStringLiteral("emailCancel"));
-        cancel->setFlat(true);
+        ui::cancelButton(cancel);
         cancel->setAutoDefault(false);
         m_action = new QPushButton(QStringLiteral("Send code"), this);
         m_action->setObjectName(QStringLiteral("emailAction"));
@@ -234,7 +234,7 @@ public:
         m_field = settings::secretField(QStringLiteral("keyField"), QString(), this);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(QStringLiteral("keyCancel"));
-        cancel->setFlat(true);
+        ui::cancelButton(cancel);
         cancel->setAutoDefault(false);
         m_save = new QPushButton(QStringLiteral("Save"), this);
         m_save->setObjectName(QStringLiteral("keySave"));

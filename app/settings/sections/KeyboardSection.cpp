@@ -12,6 +12,7 @@
 #include "ui/KeyedRows.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
+#include "ui/Tint.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -290,7 +292,7 @@ KeyCaptureDialog::KeyCaptureDialog(QWidget* parent)
     , m_area(new QWidget(this))
     , m_title(new QLabel(QStringLiteral("Press the new key combination"), this))
     , m_text(new QLabel(m_area))
-    , m_save(new SButton(QStringLiteral("Save"), {}, {.filled = true}, this)) {
+    , m_save(new QPushButton(QStringLiteral("Save"), this)) {
     setObjectName(QStringLiteral("keyCaptureDialog"));
     setWindowTitle(m_title->text());
     setModal(true);
@@ -308,9 +310,14 @@ KeyCaptureDialog::KeyCaptureDialog(QWidget* parent)
     m_text->setWordWrap(true);
     inArea->addWidget(m_text);
 
-    auto* cancel = new SButton(
-        QStringLiteral("Cancel"), [this] { reject(); }, {}, this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("captureCancel"));
+    ui::cancelButton(cancel);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_save->setAutoDefault(false);
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (m_captured) accept();
+    });
     m_save->setObjectName(QStringLiteral("captureSave"));
     // The buttons never take the focus: keys must keep reaching the area.
     cancel->setFocusPolicy(Qt::NoFocus);
@@ -340,18 +347,19 @@ void KeyCaptureDialog::showCaptured(const std::optional<QString>& captured) {
     if (captured) {
         m_text->setText(shortcutText(*captured));
         m_text->setFont(ui::textFont(28));
-        m_save->setPress([this] { accept(); });
+        m_save->setEnabled(true);
     } else {
         m_text->setText(QStringLiteral("Hold a modifier (") + modifierNames() +
                         QStringLiteral(") and press a key"));
         m_text->setFont(ui::textFont(14));
-        m_save->setPress({});
+        m_save->setEnabled(false);
     }
     restyle();
 }
 
 void KeyCaptureDialog::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
+    ui::fillButton(m_save, t.accent, t.bg);
     ui::setTextColor(m_title, t.text);
     ui::setTextColor(m_text, t.text);
     m_area->setAutoFillBackground(true);

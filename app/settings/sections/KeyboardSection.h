@@ -8,7 +8,7 @@
 
 class KeyedRows;
 class QLabel;
-class SButton;
+class QPushButton;
 
 // A key combination as this platform writes it ("Meta+Alt+J" reads Ctrl+Alt+J on Linux); a text
 // that names no usable key keeps its symbol form, and no text at all reads "—".
@@ -65,5 +65,5 @@ private:
     QWidget* m_area;
     QLabel* m_title;
     QLabel* m_text;
-    SButton* m_save;
+    QPushButton* m_save;
 };

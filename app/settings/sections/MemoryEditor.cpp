@@ -249,7 +249,7 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
 
     m_cancel->setObjectName(QStringLiteral("memoryCancel"));
     m_cancel->setAutoDefault(false);
-    m_cancel->setFlat(true);
+    ui::cancelButton(m_cancel);
     m_save->setObjectName(QStringLiteral("memorySave"));
     m_save->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -66,8 +66,7 @@ PhoneDialog::PhoneDialog(AppState& state, QWidget* parent)
     m_code->setPlaceholderText(QStringLiteral("6 digits"));
     m_code->setMaxLength(codeLength);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
-    // The code shows while it is typed and is masked once the field is left.
-    m_code->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    // A one-time code stays readable, as the code it was copied from is.
     m_code->setFont(ui::textFont(14));
     m_noticeView = wrapped(QStringLiteral("phoneNotice"), QString(), 13, this);
     m_devView = wrapped(QStringLiteral("phoneDevCode"), QString(), 13, this);
@@ -79,7 +78,7 @@ PhoneDialog::PhoneDialog(AppState& state, QWidget* parent)
     m_remove->setFlat(true);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("phoneCancel"));
-    m_cancel->setFlat(true);
+    ui::cancelButton(m_cancel);
     m_send = new QPushButton(QStringLiteral("Send code"), this);
     m_send->setObjectName(QStringLiteral("phoneSend"));
     m_verify = new QPushButton(QStringLiteral("Verify"), this);

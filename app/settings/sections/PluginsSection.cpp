@@ -121,7 +121,7 @@ public:
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(name + QStringLiteral("Cancel"));
         cancel->setAutoDefault(false);
-        cancel->setFlat(true);
+        ui::cancelButton(cancel);
         m_action = new QPushButton(action, this);
         m_action->setObjectName(name + QStringLiteral("Action"));
         m_action->setAutoDefault(false);
@@ -355,11 +355,9 @@ private:
             auto* remove =
                 new SButton(QStringLiteral("Remove"), [this, id = server.id] { removeServer(id); });
             remove->setObjectName(QStringLiteral("serverRemove"));
-            auto* icon = new QLabel;
+            // The same square as the app rows above, so the section reads as one list.
+            auto* icon = new TileIcon(QStringLiteral("dns"), std::nullopt);
             icon->setObjectName(QStringLiteral("serverIcon"));
-            icon->setFixedSize(24, 24);
-            icon->setPixmap(ui::iconPixmap(QStringLiteral("dns"), KeltoThemeX::tokens().textSecondary, 22,
-                                           devicePixelRatioF()));
             QString subtitle = server.url;
             if (server.hasToken) subtitle += QStringLiteral(" · bearer token");
             auto* row = new SRow({.title = server.name,

@@ -48,7 +48,7 @@ FieldDialog::FieldDialog(const QString& name, const QString& title, const QStrin
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(name + QStringLiteral("Cancel"));
     cancel->setAutoDefault(false);
-    cancel->setFlat(true);
+    ui::cancelButton(cancel);
     m_action = new QPushButton(action, this);
     m_action->setObjectName(name + QStringLiteral("Action"));
     m_action->setAutoDefault(false);

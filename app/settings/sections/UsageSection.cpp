@@ -1,7 +1,6 @@
 #include "SettingsSections.h"
 
 #include "base/Clock.h"
-#include "settings/UpgradeDialog.h"
 #include "settings/blocks/SButton.h"
 #include "settings/blocks/SCard.h"
 #include "settings/blocks/SComingSoon.h"
@@ -200,9 +199,9 @@ private:
                 "Buy credits or turn on automatic reload to keep going when you reach usage limits.")));
         auto* buy = new QHBoxLayout;
         buy->setContentsMargins(0, 0, 0, 0);
-        auto* button = new SButton(QStringLiteral("Buy credits"), [guard = QPointer<QWidget>(this), this] {
-            if (guard) showUpgradeDialog(this, state());
-        });
+        // Buying credits is not open yet: the button shows that beside its badge instead of
+        // leading elsewhere.
+        auto* button = new SButton(QStringLiteral("Buy credits"), {});
         button->setObjectName(QStringLiteral("usageBuyCredits"));
         buy->addWidget(button);
         buy->addSpacing(10);
