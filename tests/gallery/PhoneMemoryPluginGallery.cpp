@@ -201,6 +201,8 @@ QWidget* pluginDialog(const QString& button, const QString& name, bool tapRow = 
     if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("mcpToken")))
         field->setText(QStringLiteral("sk-secret"));
     dialog->setParent(nullptr);
+    // Drawn from the page's corner, not where it was centred over the section.
+    dialog->move(0, 0);
     QWidget* page = asWidget(dialog);
     delete holder;
     return page;
