@@ -1,6 +1,7 @@
 #include "SettingsSections.h"
 
 #include "base/Clock.h"
+#include "settings/UpgradeDialog.h"
 #include "settings/blocks/SButton.h"
 #include "settings/blocks/SCard.h"
 #include "settings/blocks/SComingSoon.h"
@@ -199,9 +200,9 @@ private:
                 "Buy credits or turn on automatic reload to keep going when you reach usage limits.")));
         auto* buy = new QHBoxLayout;
         buy->setContentsMargins(0, 0, 0, 0);
-        // Buying credits is not open yet: the button shows that beside its badge instead of
-        // leading elsewhere.
-        auto* button = new SButton(QStringLiteral("Buy credits"), {});
+        auto* button = new SButton(QStringLiteral("Buy credits"), [guard = QPointer<QWidget>(this), this] {
+            if (guard) showUpgradeDialog(this, state());
+        });
         button->setObjectName(QStringLiteral("usageBuyCredits"));
         buy->addWidget(button);
         buy->addSpacing(10);
