@@ -86,7 +86,7 @@ QWidget* overview(QSize size, bool calm, int areaLimit, const char* select = nul
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     AppState* state = stateWith(frame, calm, areaLimit);
-    auto* life = new Life360(state, frame);
+    auto* life = new Life360(*state, frame);
     layout->addWidget(life);
     layout->addStretch(1);
     frame->setAttribute(Qt::WA_DontShowOnScreen);
