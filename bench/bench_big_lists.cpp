@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
                  {"evidence", Json::array({{{"source", "Mail"}, {"label", "Quote"}}})}});
         service.route("GET", QStringLiteral("/api/ideas"), FakeReply::json(ideas).held());
         measure(
-            "ideas", service, [&] { return new IdeasScreen(&state); },
+            "ideas", service, [&] { return new IdeasScreen(state); },
             [&](QWidget* page) -> QWidget* {
                 auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("ideasScroll"));
                 return state.ideas().size() >= rows && scroll && scroll->isVisible() ? scroll->viewport()
@@ -147,8 +147,7 @@ int main(int argc, char** argv) {
                                 {"source", "agent"}});
         service.route("GET", QStringLiteral("/api/computer/commands"), FakeReply::json(commands).held());
         measure(
-            "computer terminal", service,
-            [&] { return new ComputerScreen(&state, ComputerScreen::terminal); },
+            "computer terminal", service, [&] { return new ComputerScreen(state, ComputerScreen::terminal); },
             [&](QWidget* page) { return listShown(page, "receiptList", rows); });
     }
     {
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
         service.route("GET", QStringLiteral("/api/computer/files"),
                       FakeReply::json(Json{{"items", items}}).held());
         measure(
-            "computer files", service, [&] { return new ComputerScreen(&state, ComputerScreen::files); },
+            "computer files", service, [&] { return new ComputerScreen(state, ComputerScreen::files); },
             [&](QWidget* page) { return listShown(page, "fileList", rows); });
     }
     {
@@ -174,7 +173,7 @@ int main(int argc, char** argv) {
                              {"args", {{"month", "the month, as 2026-12"}}}});
         service.route("GET", QStringLiteral("/api/computer/tools"), FakeReply::json(tools).held());
         measure(
-            "computer tools", service, [&] { return new ComputerScreen(&state, ComputerScreen::tools); },
+            "computer tools", service, [&] { return new ComputerScreen(state, ComputerScreen::tools); },
             [&](QWidget* page) { return listShown(page, "toolList", rows); });
     }
 
@@ -186,7 +185,7 @@ int main(int argc, char** argv) {
                     {"title", "CTO"},    {"company", "Company " + n(i % 97)},
                     {"city", "Pune"},    {"country", "India"}};
     };
-    const auto network = [&](int tab) { return new NetworkScreen(&state, tab, false); };
+    const auto network = [&](int tab) { return new NetworkScreen(state, tab); };
     {
         Json picks = Json::array();
         for (int i = 0; i < rows; ++i)

@@ -10,6 +10,7 @@
 #include "screens/conversation/MessageRow.h"
 #include "state/AppState.h"
 #include "support/RealisticAnswer.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "theme/KeltoThemeX.h"
 
@@ -67,7 +68,7 @@ void stream(QApplication& app, AppState& state, const QString& shape, const QStr
     // The thread opens in a shown view, as it does in the program, so the list shows its end and
     // follows the answer down as it grows, as a user watching it sees it.
     StateSetup::messages(state) = {};
-    ChatView view(state);
+    ChatView view(state, routerOf(state));
     view.resize(1200, 800);
     view.show();
     QCoreApplication::processEvents();
@@ -190,7 +191,7 @@ bool lastLineShown(const MessageList& list, const ChatMessagePtr& last) {
 
 void openThread(AppState& state, const OpenShape& shape) {
     StateSetup::messages(state).clear();
-    ChatView view(state);
+    ChatView view(state, routerOf(state));
     view.resize(1200, 800);
     view.show();
     view.grab();
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
         StateSetup::messages(state) = thread(5000);
         QElapsedTimer clock;
         clock.start();
-        ChatView view(state);
+        ChatView view(state, routerOf(state));
         view.resize(1200, 800);
         view.show();
         view.grab();

@@ -4,6 +4,7 @@
 #include "screens/sidebar/ThreadList.h"
 #include "state/AppState.h"
 #include "support/PanelFixture.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
     for (const char* which : {"first", "second"}) {
         QElapsedTimer open;
         open.start();
-        LeftPanel once(state, [] {});
+        LeftPanel once(state, routerOf(state), [] {});
         once.resize(300, 900);
         once.show();
         once.grab();
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
             "open panel with 2000 threads, %lld categories (%s in the process): first frame %.1f ms\n",
             static_cast<long long>(state.categories().size()), which, ms(open));
     }
-    LeftPanel panel(state, [] {});
+    LeftPanel panel(state, routerOf(state), [] {});
     panel.resize(300, 900);
     panel.show();
     panel.grab();

@@ -27,6 +27,9 @@ set(allowed_screens/shell ${view_below} screens screens/* settings)
 # two rooms do not include each other.
 set(allowed_settings base theme ui state models api/results)
 set(allowed_main ${view_below} screens screens/* settings)
+# The router knows every screen, so only the composition roots include it; the views ask for other
+# screens through screens/Opener.h, which the shell hands them.
+set(router_users screens screens/shell main)
 
 # The room of a path relative to the app folder.
 function(room_of path out)
@@ -117,6 +120,9 @@ foreach(source IN LISTS sources)
       set(ok TRUE)
     elseif(target_room MATCHES "^screens/" AND "screens/*" IN_LIST allowed)
       set(ok TRUE)
+    endif()
+    if(target STREQUAL "screens/Router.h" AND NOT room IN_LIST router_users)
+      set(ok FALSE)
     endif()
     if(NOT ok)
       string(APPEND failures "  ${source} includes ${header} (${room} -> ${target})\n")

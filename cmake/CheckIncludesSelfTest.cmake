@@ -31,6 +31,9 @@ set(cases
   "settings/Planted.cpp|#include \"screens/sidebar/LeftPanel.h\""
   "settings/Planted.cpp|#include \"services/Speech.h\""
   "settings/Planted.cpp|#include \"screens/Router.h\""
+  "screens/sidebar/Planted.cpp|#include \"screens/Router.h\""
+  "screens/conversation/Planted.h|#include \"../Router.h\""
+  "screens/life/Planted.cpp|#include \"screens/Router.h\""
   "screens/sidebar/Planted.cpp|#include \"api/KeltoApi.h\""
   "screens/dashboards/Planted.cpp|#include \"api/Endpoints.h\""
   "main/Planted.cpp|#include \"api/KeltoApi.h\""
@@ -64,7 +67,8 @@ file(REMOVE_RECURSE "${copy}/newroom")
 
 # Includes the rules allow must still pass.
 set(allowed
-  "screens/sidebar/Planted.cpp|#include \"screens/Router.h\""
+  "screens/sidebar/Planted.cpp|#include \"screens/Opener.h\""
+  "screens/shell/Planted.cpp|#include \"screens/Router.h\""
   "screens/sidebar/Planted.cpp|#include \"screens/cards/CardView.h\""
   "screens/sidebar/Planted.cpp|#include \"LeftPanel.h\""
   "screens/sidebar/Planted.cpp|#include \"api/ApiResult.h\""

@@ -27,7 +27,7 @@ struct ActivityWindow : PageWindow {
     explicit ActivityWindow(AppState* state, int tab = ActivityScreen::did)
         : PageWindow({720, 800}) {
         screen = push(qobject_cast<ActivityScreen*>(
-            pageOf(state, Route::Activity,
+            pageOf(*state, Route::Activity,
                    tab == ActivityScreen::permissions ? std::optional<QString>(QStringLiteral("permissions"))
                                                       : std::nullopt)));
         if (tab != ActivityScreen::did && tab != ActivityScreen::permissions) screen->setCurrentTab(tab);

@@ -10,6 +10,7 @@
 #include "support/FakeLinkOpener.h"
 #include "support/FakeTextToSpeech.h"
 #include "support/OffscreenWindows.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -467,7 +468,7 @@ private Q_SLOTS:
         message->sentinelFlags = flagList(R"([{"tool":"web_fetch"}])");
         message->connectCards = {{QStringLiteral("notion"), QString(), QStringLiteral("To read your pages")}};
         StateSetup::messages(*state) = {ChatMessage::user(QStringLiteral("Summarise")), message};
-        ChatView view(*state);
+        ChatView view(*state, routerOf(*state));
         view.resize(900, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

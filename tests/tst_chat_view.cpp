@@ -14,6 +14,7 @@
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
 #include "support/RealisticAnswer.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -99,7 +100,7 @@ class TstChatView : public TestCase {
     // Shows the messages in a view of the given size and waits for its refresh.
     std::unique_ptr<ChatView> open(const ChatMessageList& messages, QSize size = {900, 700}) {
         StateSetup::messages(*state) = messages;
-        auto view = std::make_unique<ChatView>(*state);
+        auto view = std::make_unique<ChatView>(*state, routerOf(*state));
         view->resize(size);
         view->show();
         // Let the layout settle before the first refresh, as after a real first frame.
@@ -524,7 +525,7 @@ private Q_SLOTS:
         QFETCH(bool, toTop);
         QFETCH(int, second);
         QFETCH(bool, jump);
-        ChatView view(*state);
+        ChatView view(*state, routerOf(*state));
         view.resize(900, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -1109,7 +1110,7 @@ private Q_SLOTS:
         StateSetup::messages(*state) = {ChatMessage::user(QStringLiteral("q")), m};
         QWidget window;
         window.resize(1100, 700);
-        auto* view = new ChatView(*state, &window);
+        auto* view = new ChatView(*state, routerOf(*state), &window);
         view->setGeometry(300, 0, 800, 700);
         window.show();
         QCoreApplication::sendPostedEvents();

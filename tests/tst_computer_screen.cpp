@@ -33,7 +33,7 @@ struct ComputerWindow : PageWindow {
 
     explicit ComputerWindow(AppState* state, int tab = 0, int width = 1000)
         : PageWindow({width, 760}) {
-        screen = push(new ComputerScreen(state, tab));
+        screen = push(new ComputerScreen(*state, tab));
     }
     template <typename T> T* find(const char* name) const {
         return screen ? screen->findChild<T*>(QLatin1String(name)) : nullptr;

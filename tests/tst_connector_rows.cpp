@@ -6,6 +6,7 @@
 #include "screens/sidebar/LeftPanel.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -579,7 +580,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->categories().isEmpty());
         QWidget window;
         auto* panel = new LeftPanel(
-            *state, [] {}, {}, &window);
+            *state, routerOf(*state), [] {}, {}, &window);
         panel->resize(300, 900);
         window.resize(300, 900);
         window.show();

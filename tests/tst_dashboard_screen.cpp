@@ -10,6 +10,7 @@
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -645,7 +646,7 @@ private Q_SLOTS:
         QFETCH(QStringList, badges);
         for (const Json& item : Json::parse(list.toStdString()))
             StateSetup::dashboards(*state).append(DashboardSummary::fromJson(item));
-        DashboardsMenu menu(state.get());
+        DashboardsMenu menu(*state, routerOf(*state));
         QCOMPARE(menu.toolTip(), tip);
         const QList<QAction*> actions = menu.menu()->actions();
         if (titles.isEmpty()) {
@@ -680,7 +681,7 @@ private Q_SLOTS:
         state->loadDashboards();
         DashboardWindow page(state.get(), QStringLiteral("money"));
         // Beside the page stack, as in the top bar, so it stays shown while pages come and go.
-        auto* menu = new DashboardsMenu(state.get(), &page.window);
+        auto* menu = new DashboardsMenu(*state, routerOf(*state), &page.window);
         menu->show();
         const auto headline = [menu] {
             return qobject_cast<QWidgetAction*>(menu->menu()->actions().first())

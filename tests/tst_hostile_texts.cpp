@@ -14,6 +14,7 @@
 #include "support/EveryScreen.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -82,7 +83,7 @@ QList<std::pair<QString, Factory>> views() {
                     thread.id = QStringLiteral("t1");
                     thread.title = text;
                     StateSetup::currentThread(state) = thread;
-                    return new TopBar(&state, true);
+                    return new TopBar(state, routerOf(state), true);
                 }});
     const auto update = [](const QString& text) {
         AppUpdate offered;
@@ -116,7 +117,7 @@ QList<std::pair<QString, Factory>> views() {
                     lists["watches"] = Json::array({Json{{"target", title}, {"condition", title}}});
                     lists["tasks"] = Json::array({Json{{"title", title}, {"status", "paused"}}});
                     StateSetup::work(state) = StateSetup::workFrom(lists);
-                    return new LeftPanel(state, [] {});
+                    return new LeftPanel(state, routerOf(state), [] {});
                 }});
     all.append({QStringLiteral("steps"), [](AppState&, const QString& text) {
                     auto* steps = new ExecutionSteps;

@@ -19,7 +19,7 @@ struct IdeasWindow : PageWindow {
 
     explicit IdeasWindow(AppState* state)
         : PageWindow({720, 800}) {
-        screen = push(new IdeasScreen(state));
+        screen = push(new IdeasScreen(*state));
     }
     QList<QWidget*> tiles() const { return screen->findChildren<QWidget*>(QStringLiteral("ideaTile")); }
     QToolButton* lookAgain() const { return screen->findChild<QToolButton*>(QStringLiteral("lookAgain")); }

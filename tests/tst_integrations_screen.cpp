@@ -35,7 +35,7 @@ struct IntegrationsWindow : PageWindow {
     IntegrationsWindow(AppState* state, int width = 1000, const QString& search = {},
                        const QString& segment = QStringLiteral("all"), const QString& category = {})
         : PageWindow({width, 760}) {
-        screen = push(new IntegrationsScreen(state, search, segment, category));
+        screen = push(new IntegrationsScreen(*state, search, segment, category));
     }
     template <typename T> T* find(const char* name) const {
         return screen ? screen->findChild<T*>(QLatin1String(name)) : nullptr;

@@ -25,7 +25,7 @@ struct LearningWindow : PageWindow {
 
     explicit LearningWindow(AppState* state)
         : PageWindow({1000, 760}) {
-        screen = push(new LearningScreen(state));
+        screen = push(new LearningScreen(*state));
     }
     template <typename T> QList<T*> all(const char* name) const {
         return screen ? screen->findChildren<T*>(QLatin1String(name)) : QList<T*>{};

@@ -10,6 +10,7 @@
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
 #include "support/PanelFixture.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -54,7 +55,7 @@ struct PanelWindow {
         stack->setObjectName(QLatin1String(Navigator::stackName));
         layout->addWidget(stack);
         panel = new LeftPanel(
-            *state, [this] { ++picks; }, {}, stack);
+            *state, routerOf(*state), [this] { ++picks; }, {}, stack);
         stack->addWidget(panel);
         host = new NoticeHost(&window);
         host->setTimeSource([] { return qint64(0); });
@@ -308,7 +309,7 @@ private Q_SLOTS:
     void closeSidebarUsesTheSidebarGlyph() {
         QWidget window;
         auto* panel = new LeftPanel(
-            *state, [] {}, [] {}, &window);
+            *state, routerOf(*state), [] {}, [] {}, &window);
         window.resize(300, 700);
         panel->resize(300, 700);
         window.show();
@@ -852,10 +853,10 @@ private Q_SLOTS:
         PanelWindow w(state.get());
         auto* row = w.panel->findChild<TapRow*>(QStringLiteral("accountRow"));
         row->hide();
-        showAccountMenu(row, state.get(), QMargins());
+        showAccountMenu(row, *state, routerOf(*state), QMargins());
         QVERIFY(!w.window.findChild<QMenu*>(QStringLiteral("accountMenu")));
         row->show();
-        showAccountMenu(row, state.get(), QMargins());
+        showAccountMenu(row, *state, routerOf(*state), QMargins());
         auto* menu = w.window.findChild<QMenu*>(QStringLiteral("accountMenu"));
         QVERIFY(menu);
         row->hide();
@@ -977,7 +978,7 @@ private Q_SLOTS:
         QFETCH(QString, summary);
         QFETCH(QString, badge);
         QFETCH(bool, danger);
-        DashboardRow row(state.get(), DashboardSummary::fromJson(Json::parse(summary.toStdString())));
+        DashboardRow row(routerOf(*state), DashboardSummary::fromJson(Json::parse(summary.toStdString())));
         auto* chip = row.findChild<TintChip*>(QStringLiteral("dashboardBadge"));
         QCOMPARE(chip ? chip->text() : QString(), badge);
         if (chip)

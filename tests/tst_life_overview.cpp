@@ -87,7 +87,7 @@ struct Window {
         page = new QWidget;
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, 0);
-        life = qobject_cast<Life360*>(lifeOverview(&state, page));
+        life = qobject_cast<Life360*>(lifeOverview(state, page));
         column->addWidget(life);
         column->addStretch(1);
         stack->addWidget(page);

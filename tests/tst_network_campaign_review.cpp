@@ -167,7 +167,7 @@ class TstNetworkCampaignReview : public TestCase, public StateTestBed {
     }
     ReviewTab* openReview(Window& w, const Json& queue, QPointer<NetworkScreen>* screen = nullptr) {
         service->route("GET", reviewPath, FakeReply::json(queue));
-        auto* network = w.push(new NetworkScreen(state.get(), NetworkScreen::review, false));
+        auto* network = w.push(new NetworkScreen(*state, NetworkScreen::review));
         if (screen) *screen = network;
         ReviewTab* tab = nullptr;
         [&] { QTRY_VERIFY((tab = network->reviewTab()) && tab->items().has_value()); }();
@@ -565,7 +565,7 @@ private Q_SLOTS:
         service->route("GET", campaignsPath, FakeReply::json(parse(R"([{"id": "c7", "name": "Founders"}])")));
         service->route("GET", campaignPath, FakeReply::json(campaign(QStringLiteral("active"), 1)));
         Window w;
-        auto* screen = w.push(new NetworkScreen(state.get(), NetworkScreen::campaigns, false));
+        auto* screen = w.push(new NetworkScreen(*state, NetworkScreen::campaigns));
         CampaignsTab* tab = nullptr;
         QTRY_VERIFY((tab = screen->campaignsTab()) && tab->list()->rowModel()->rowCount() == 1);
         QSignalSpy opened(screen, &NetworkScreen::campaignOpened);
@@ -656,7 +656,7 @@ private Q_SLOTS:
     void reviewLoading() {
         Window w;
         service->route("GET", reviewPath, FakeReply::json(Json::array()).held());
-        auto* screen = w.push(new NetworkScreen(state.get(), NetworkScreen::review, false));
+        auto* screen = w.push(new NetworkScreen(*state, NetworkScreen::review));
         ReviewTab* tab = nullptr;
         QTRY_VERIFY((tab = screen->reviewTab()));
         QTRY_COMPARE(service->heldCount(), 1);

@@ -45,7 +45,7 @@ struct NetworkWindow : PageWindow {
 
     NetworkWindow(AppState* state, int tab)
         : PageWindow({820, 760}) {
-        screen = push(new NetworkScreen(state, tab, false));
+        screen = push(new NetworkScreen(*state, tab));
     }
     template <typename T> T* find(const QString& name = {}) const { return window.findChild<T*>(name); }
     PersonSheet* sheet() const { return find<PersonSheet>(); }

@@ -41,7 +41,7 @@ struct NetworkWindow : PageWindow {
 
     NetworkWindow(AppState* state, int tab = 0)
         : PageWindow({820, 760}) {
-        screen = push(new NetworkScreen(state, tab, false));
+        screen = push(new NetworkScreen(*state, tab));
     }
     template <typename T = QWidget> T* child(const QString& name) const {
         return screen ? screen->findChild<T*>(name) : nullptr;

@@ -9,6 +9,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/RouterOf.h"
 #include "support/SectionWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -753,7 +754,7 @@ private Q_SLOTS:
                        FakeReply::json(Json{{"plans", {{{"id", "plus"}, {"name", "Plus"}}}}}));
         StateSetup::me(*state) = Profile::fromJson(Json{{"display_name", "Asha"}, {"tier", "free"}});
         Window w(new QWidget);
-        showAccountMenu(&w.window, state.get(), QMargins(8, 8, 8, 8));
+        showAccountMenu(&w.window, *state, routerOf(*state), QMargins(8, 8, 8, 8));
         QMenu* menu = menuNamed(QStringLiteral("accountMenu"));
         QVERIFY(menu);
         actionNamed(menu, item)->trigger();
@@ -783,7 +784,7 @@ private Q_SLOTS:
         // The room ends above the menu's height, so the menu opens at the room's top and both
         // menus fit on the screen where they are put.
         Window w(new QWidget, {1400, 900});
-        showAccountMenu(&w.window, state.get(), QMargins(8, 8, 8, 880));
+        showAccountMenu(&w.window, *state, routerOf(*state), QMargins(8, 8, 8, 880));
         QMenu* account = menuNamed(QStringLiteral("accountMenu"));
         QVERIFY(account);
         const QPoint at = account->pos();
@@ -812,7 +813,7 @@ private Q_SLOTS:
     // A choice made once the opener has gone does nothing.
     void helpChoiceAfterOpenerGone() {
         auto* w = new Window(new QWidget);
-        showHelpMenu(&w->window, state.get(), QPoint(10, 10));
+        showHelpMenu(&w->window, *state, routerOf(*state), QPoint(10, 10));
         QMenu* help = menuNamed(QStringLiteral("helpMenu"));
         QVERIFY(help);
         QAction* terms = actionNamed(help, QStringLiteral("helpTerms"));

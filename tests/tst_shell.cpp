@@ -50,7 +50,7 @@ struct ShellWindow {
         stack = new QStackedWidget(&window);
         stack->setObjectName(QLatin1String(Navigator::stackName));
         layout->addWidget(stack);
-        shell = new Shell(state, stack);
+        shell = new Shell(*state, stack);
         stack->addWidget(shell);
         host = new NoticeHost(&window);
         host->setTimeSource([this] { return clock; });
@@ -411,7 +411,7 @@ private Q_SLOTS:
         const std::optional<QString> given =
             id == QLatin1String("-") ? std::nullopt : std::optional<QString>(id);
         bool done = false;
-        goTo(w.shell, state.get(), target, given, [&] { done = true; });
+        goTo(w.shell, *state, target, given, [&] { done = true; });
         QCOMPARE(w.stack->count(), 2);
         QWidget* top = w.stack->currentWidget();
         QCOMPARE(top->objectName(), page);
@@ -446,7 +446,7 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
         service->route("GET", QStringLiteral("/api/network/*"), FakeReply::json(Json::object()));
         ShellWindow w(state.get(), 1200);
-        goTo(w.shell, state.get(), QStringLiteral("activity"));
+        goTo(w.shell, *state, QStringLiteral("activity"));
         QPointer<QDialog> dialog = new QDialog(&w.window);
         dialog->open();
 
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QCOMPARE(state->screen(), QStringLiteral("network"));
 
         // "dashboard" without an id behaves as "dashboards": back to the shell.
-        goTo(w.shell, state.get(), QStringLiteral("dashboard"));
+        goTo(w.shell, *state, QStringLiteral("dashboard"));
         settle();
         QCOMPARE(w.stack->count(), 1);
         QCOMPARE(state->screen(), QStringLiteral("chat"));
@@ -468,10 +468,9 @@ private Q_SLOTS:
     void settingsOpenOverWhatIsShown() {
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
         ShellWindow w(state.get(), 1200);
-        goTo(w.shell, state.get(), QStringLiteral("work"));
+        goTo(w.shell, *state, QStringLiteral("work"));
         bool closed = false;
-        goTo(w.shell, state.get(), QStringLiteral("settings"), QStringLiteral("voice"),
-             [&] { closed = true; });
+        goTo(w.shell, *state, QStringLiteral("settings"), QStringLiteral("voice"), [&] { closed = true; });
         auto* settings = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
         QVERIFY(settings);
         QCOMPARE(settings->section(), QStringLiteral("voice"));
@@ -518,7 +517,7 @@ private Q_SLOTS:
 
         // Not on a page pushed over the shell.
         service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
-        goTo(w.shell, state.get(), QStringLiteral("activity"));
+        goTo(w.shell, *state, QStringLiteral("activity"));
         QTest::keyClick(w.stack->currentWidget(), Qt::Key_U, Qt::ControlModifier);
         QCOMPARE(published.size(), 0);
     }

@@ -8,6 +8,7 @@
 #include "settings/SettingsWindow.h"
 #include "support/FakeLocationService.h"
 #include "support/OffscreenWindows.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -188,7 +189,7 @@ private Q_SLOTS:
         if (threadOpen)
             StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), QStringLiteral("Goa"));
         Window w;
-        w.hold(new TopBar(state.get(), true, nullptr));
+        w.hold(new TopBar(*state, routerOf(*state), true, nullptr));
         QCOMPARE(w.shownControls(), shown);
         QCOMPARE(w.find<QLabel>("topBarTitle")->text(),
                  threadOpen ? QStringLiteral("Goa") : QStringLiteral("New chat"));
@@ -198,7 +199,7 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/me"),
                        FakeReply::json({{"display_name", "Asha"}, {"features_hidden", {"network"}}}));
         Window w(800);
-        w.hold(new TopBar(state.get(), false, nullptr));
+        w.hold(new TopBar(*state, routerOf(*state), false, nullptr));
         QCOMPARE(w.shownControls(), QStringList({"menuButton", "topBarTitle", "settingsButton"}));
         state->loadMe();
         QTRY_VERIFY(w.find("ideasButton")->isVisible());
@@ -221,7 +222,7 @@ private Q_SLOTS:
                  {{"id", "n2"}, {"kind", "info"}, {"title", "b"}},
                  {{"id", "n3"}, {"kind", "info"}, {"title", "c"}, {"read_at", "2026-01-02T10:00:00Z"}}}));
         Window w;
-        w.hold(new TopBar(state.get(), true, nullptr));
+        w.hold(new TopBar(*state, routerOf(*state), true, nullptr));
         auto* ideasBadge = w.find("ideasBadge");
         auto* unreadBadge = w.find("notificationsBadge");
         QVERIFY(!ideasBadge->isVisible());
@@ -293,7 +294,7 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/network/*"), FakeReply::json(Json::object()));
         StateSetup::featuresHidden(*state) = QStringList{};
         Window w;
-        w.hold(new TopBar(state.get(), true, nullptr));
+        w.hold(new TopBar(*state, routerOf(*state), true, nullptr));
         QTest::mouseClick(w.window.findChild<QToolButton*>(control), Qt::LeftButton);
         QWidget* opened = page == QLatin1String("settingsWindow") ? QApplication::activeModalWidget()
                                                                   : w.stack->currentWidget();
@@ -307,7 +308,7 @@ private Q_SLOTS:
         StateSetup::featuresHidden(*state) = QStringList{};
         StateSetup::currentThread(*state) = makeThread(QStringLiteral("t 9"), std::nullopt);
         Window w;
-        auto* bar = w.hold(new TopBar(state.get(), true, nullptr));
+        auto* bar = w.hold(new TopBar(*state, routerOf(*state), true, nullptr));
         QCOMPARE(w.find<QLabel>("topBarTitle")->text(), QStringLiteral("New chat"));
         QSignalSpy asked(bar, &TopBar::shareRequested);
         QTest::mouseClick(w.find<QToolButton>("shareButton"), Qt::LeftButton);
@@ -318,7 +319,7 @@ private Q_SLOTS:
     void longTitleIsCut() {
         StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), QString(200, QLatin1Char('w')));
         Window w(400);
-        w.hold(new TopBar(state.get(), false, nullptr));
+        w.hold(new TopBar(*state, routerOf(*state), false, nullptr));
         auto* title = w.find<QLabel>("topBarTitle");
         QVERIFY(title->text().endsWith(QStringLiteral("…")));
         QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <= title->width());
@@ -370,7 +371,7 @@ private Q_SLOTS:
         const QString title = QStringLiteral("Planning the family trip to Goa in January with the kids");
         StateSetup::currentThread(*state) = makeThread(QStringLiteral("t1"), title);
         Window w(width);
-        w.hold(new TopBar(state.get(), true, nullptr));
+        w.hold(new TopBar(*state, routerOf(*state), true, nullptr));
         auto* label = w.find<QLabel>("topBarTitle");
         QTRY_VERIFY2(label->width() >= TopBar::titleRoom, qPrintable(QString::number(label->width())));
         QVERIFY(label->text().size() > 10);
@@ -515,7 +516,7 @@ private Q_SLOTS:
         StateSetup::featuresHidden(*state) = QStringList{};
         StateSetup::mind(*state) = mind;
         Window w;
-        w.hold(new TopBar(state.get(), true, nullptr));
+        w.hold(new TopBar(*state, routerOf(*state), true, nullptr));
         auto* picker = w.find<MenuButton>("mindPicker");
         QCOMPARE(picker->toolTip(), QStringLiteral("Model"));
         QCOMPARE(picker->label(), label);
@@ -770,7 +771,7 @@ private Q_SLOTS:
                        FakeReply::json(settingsAnswer(
                            {{"data_controls", {{"location", {{"enabled", true}, {"city", "Goa"}}}}}})));
         Window w;
-        auto* shell = w.hold(new Shell(state.get(), nullptr));
+        auto* shell = w.hold(new Shell(*state, nullptr));
         QTest::qWait(20);
         QVERIFY(!QApplication::activeModalWidget()); // the settings are not loaded yet
         loadSettings({{"data_controls", {{"location", {{"enabled", false}}}}}});
@@ -796,7 +797,7 @@ private Q_SLOTS:
 
     void gateGoesWithItsShell() {
         Window w;
-        QPointer<Shell> shell = w.hold(new Shell(state.get(), nullptr));
+        QPointer<Shell> shell = w.hold(new Shell(*state, nullptr));
         loadSettings(Json::object());
         QTRY_VERIFY(QApplication::activeModalWidget());
         QPointer<QWidget> gate = QApplication::activeModalWidget();

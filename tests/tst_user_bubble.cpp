@@ -5,6 +5,7 @@
 #include "screens/conversation/UserBubble.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -350,7 +351,7 @@ private Q_SLOTS:
 
     // In the conversation, the row makes room for the edit box and gives it back.
     void rowGrowsWhileEditing() {
-        ChatView view(*state);
+        ChatView view(*state, routerOf(*state));
         view.resize(900, 700);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -45,7 +45,7 @@ struct WorkWindow : PageWindow {
 
     WorkWindow(AppState* state, int tab = 0)
         : PageWindow({720, 800}) {
-        screen = push(new WorkScreen(state, tab));
+        screen = push(new WorkScreen(*state, tab));
     }
     RowListView* list(WorkScreen::Tab tab) const {
         screen->setCurrentTab(tab);

@@ -49,8 +49,6 @@ public:
 
     static constexpr int kReadIntervalMs = 16;
 
-    bool isFollowed() const { return m_followed; }
-    bool isEnded() const { return m_ended; }
     QByteArray method() const { return m_method; }
     QString path() const { return m_path; }
 

@@ -154,7 +154,7 @@ void KeltoApp::setHome(bool signedIn) {
     // The sign-in page and the shell replace each other as the bottom page; pages pushed above stay.
     QWidget* home = nullptr;
     if (signedIn && m_state) {
-        home = new Shell(m_state, m_navigator);
+        home = new Shell(*m_state, m_navigator);
     } else if (m_state) {
         home = new LoginScreen(m_state, m_navigator);
     } else {

@@ -7,4 +7,4 @@ class QWidget;
 // (the window's router), so the settings include no screen.
 enum class SettingsPage { StandingPermissions, ConnectedApps, AllApps, LearnedSkills };
 
-QWidget* settingsPage(AppState* state, SettingsPage page);
+QWidget* settingsPage(AppState& state, SettingsPage page);

@@ -19,8 +19,6 @@ struct SettingsSection {
     QString title;    // listed, searched, and shown in the compact header
     QString icon;     // a Material icon name
     QString keywords; // lower-case search words separated by single blanks
-    // The change kinds the view follows (SectionView passes them to its binding).
-    AppState::Changes follows;
     // A fresh view of the section.
     std::function<QWidget*(AppState& state)> build;
 };

@@ -17,12 +17,6 @@ Chip::Chip(const QString& text, const QString& iconName, QWidget* parent)
     ui::followTheme(this);
 }
 
-void Chip::setIconName(const QString& name) {
-    m_iconName = name;
-    updateGeometry();
-    update();
-}
-
 void Chip::setSelected(bool selected) {
     if (m_selected == selected) return;
     m_selected = selected;

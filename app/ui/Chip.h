@@ -15,7 +15,6 @@ public:
 
     explicit Chip(const QString& text, const QString& iconName = {}, QWidget* parent = nullptr);
 
-    void setIconName(const QString& name);
     QString iconName() const { return m_iconName; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }

@@ -93,7 +93,7 @@ QWidget* screenAt(int tab, bool empty = false, bool loading = false, QSize size 
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     AppState* state = stateFor(frame);
-    auto* screen = new ActivityScreen(state, tab, frame);
+    auto* screen = new ActivityScreen(*state, tab, frame);
     layout->addWidget(screen);
     if (loading) return framed(frame, size, {});
     return framed(frame, size, [screen, state, empty] {

@@ -157,7 +157,7 @@ QWidget* review(const Json& items, bool held, QSize size = pageSize, bool toEnd 
     auto* state = new AppState(frame);
     state->api()->setBaseUrl(service.baseUrl());
     state->api()->setTokens(QStringLiteral("gallery"), QStringLiteral("gallery-refresh"));
-    auto* screen = new NetworkScreen(state, NetworkScreen::review, false, frame);
+    auto* screen = new NetworkScreen(*state, NetworkScreen::review, frame);
     layout->addWidget(screen);
     frame->setAttribute(Qt::WA_DontShowOnScreen);
     frame->resize(size);

@@ -5,6 +5,7 @@
 #include "screens/conversation/MessageList.h"
 #include "screens/conversation/TextSelection.h"
 #include "state/AppState.h"
+#include "support/RouterOf.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ QWidget* conversation(const ChatMessageList& messages, bool loaded) {
     AppState& state = galleryState();
     StateSetup::messages(state) = messages;
     StateSetup::dashboardsLoaded(state) = loaded;
-    auto* view = new ChatView(state);
+    auto* view = new ChatView(state, routerOf(state));
     view->refresh();
     return view;
 }

@@ -95,7 +95,7 @@ AppState* stateFor(QObject* owner) {
 ComputerScreen* screenIn(QWidget* frame, int tab, QSize size) {
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* screen = new ComputerScreen(stateFor(frame), tab, frame);
+    auto* screen = new ComputerScreen(*stateFor(frame), tab, frame);
     layout->addWidget(screen);
     frame->setAttribute(Qt::WA_DontShowOnScreen);
     frame->resize(size);

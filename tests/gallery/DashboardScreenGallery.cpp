@@ -4,6 +4,7 @@
 #include "screens/topbar/DashboardsMenu.h"
 #include "state/AppState.h"
 #include "support/FakeService.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 
 #include <QFile>
@@ -70,7 +71,7 @@ QWidget* menu(bool withData) {
                                 : R"([{"category": "health", "title": "Health", "has_data": false}])";
     for (const Json& item : Json::parse(list))
         StateSetup::dashboards(*state).append(DashboardSummary::fromJson(item));
-    auto* button = new DashboardsMenu(state, frame);
+    auto* button = new DashboardsMenu(*state, routerOf(*state), frame);
     button->hide();
     QMenu* popup = button->menu();
     popup->setParent(frame, Qt::Widget);

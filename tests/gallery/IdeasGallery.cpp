@@ -53,7 +53,7 @@ QWidget* screen(bool empty, bool busy, QSize size = screenSize, int many = 0) {
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
     AppState* state = stateFor(frame);
-    auto* page = new IdeasScreen(state, frame);
+    auto* page = new IdeasScreen(*state, frame);
     layout->addWidget(page);
     frame->setAttribute(Qt::WA_DontShowOnScreen);
     frame->resize(size);

@@ -84,7 +84,7 @@ QWidget* integrations(QSize size, const Json& reply, bool loading = false, const
     AppState* state = stateFor(frame);
     // GitHub is read only.
     StateSetup::settings(*state) = Json{{"plugins", {{"actions_off", {"github"}}}}};
-    auto* screen = inFrame(frame, new IntegrationsScreen(state, QString(), segment, QString()), size);
+    auto* screen = inFrame(frame, new IntegrationsScreen(*state, QString(), segment, QString()), size);
     if (!loading) {
         gallery::settle([screen] { return !screen->loading(); });
         if (busy) {
@@ -115,7 +115,7 @@ const char* const learningRecord = R"({
 QWidget* learning(QSize size, const Json& record, bool loading = false) {
     route("GET", "/api/learning", record, loading);
     auto* frame = new QWidget;
-    auto* screen = inFrame(frame, new LearningScreen(stateFor(frame)), size);
+    auto* screen = inFrame(frame, new LearningScreen(*stateFor(frame)), size);
     if (!loading) gallery::settle([screen] { return screen->record().has_value(); });
     gallery::settle([] { return false; }, 150);
     return frame;
@@ -145,7 +145,7 @@ QWidget* learningDialog(QSize size, const char* button, const char* dialogName) 
                 "Save the boarding pass to the trip folder ✈️"}});
     auto* shot = new DialogShot;
     QWidget holder;
-    auto* screen = inFrame(&holder, new LearningScreen(stateFor(&holder)), size);
+    auto* screen = inFrame(&holder, new LearningScreen(*stateFor(&holder)), size);
     gallery::settle([screen] { return screen->record().has_value(); });
     gallery::settle([] { return false; }, 100);
     shot->screen = screen->grab();

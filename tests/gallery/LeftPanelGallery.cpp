@@ -5,6 +5,7 @@
 #include "screens/sidebar/ThreadList.h"
 #include "state/AppState.h"
 #include "support/PanelFixture.h"
+#include "support/RouterOf.h"
 #include "support/StateSetup.h"
 
 #include <QLineEdit>
@@ -27,7 +28,7 @@ QWidget* panel(int threads, bool catalogue, const std::function<void(AppState&, 
         "tasks": [{"title": "Scrape weekly grocery prices", "status": "paused"}]})"));
     StateSetup::dashboards(*state) = {DashboardSummary::fromJson(
         Json{{"category", "mail"}, {"has_data", true}, {"actions", 3}, {"high", 1}})};
-    auto* view = new LeftPanel(*state, [] {});
+    auto* view = new LeftPanel(*state, routerOf(*state), [] {});
     state->setParent(view);
     if (arrange) arrange(*state, *view);
     return view;

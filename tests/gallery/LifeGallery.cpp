@@ -89,7 +89,7 @@ QWidget* overview(QSize size, bool calm, int areaLimit, const char* select = nul
     const int side = ChatColumn::sideMargin(size.width());
     layout->setContentsMargins(side, 12, side, 12);
     AppState* state = stateWith(frame, calm, areaLimit);
-    auto* life = new Life360(state, frame);
+    auto* life = new Life360(*state, frame);
     layout->addWidget(life);
     layout->addStretch(1);
     frame->setAttribute(Qt::WA_DontShowOnScreen);

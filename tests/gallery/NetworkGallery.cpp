@@ -225,7 +225,7 @@ QWidget* screen(const Setup& setup, QSize size = screenSize) {
     auto* state = new AppState(frame);
     state->api()->setBaseUrl(gallery::service().baseUrl());
     state->api()->setTokens(QStringLiteral("gallery"), QStringLiteral("gallery-refresh"));
-    auto* page = new NetworkScreen(state, setup.tab, false, frame);
+    auto* page = new NetworkScreen(*state, setup.tab, frame);
     layout->addWidget(page);
     frame->setAttribute(Qt::WA_DontShowOnScreen);
     frame->resize(size);

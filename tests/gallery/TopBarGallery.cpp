@@ -8,6 +8,7 @@
 #include "screens/topbar/Rail.h"
 #include "screens/topbar/TopBar.h"
 #include "state/AppState.h"
+#include "support/RouterOf.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/NoticeHost.h"
 #include "ui/SoftShadow.h"
@@ -61,7 +62,7 @@ QWidget* topBar(bool wide, bool known) {
     if (!known) StateSetup::me(*state).reset();
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new TopBar(state, wide, page));
+    column->addWidget(new TopBar(*state, routerOf(*state), wide, page));
     return page;
 }
 
@@ -69,7 +70,7 @@ QWidget* topBar(bool wide, bool known) {
 QWidget* openPicker(bool mind) {
     auto* page = new Page;
     AppState* state = account(page);
-    auto* bar = new TopBar(state, true, page);
+    auto* bar = new TopBar(*state, routerOf(*state), true, page);
     auto* picker =
         bar->findChild<QToolButton*>(mind ? QStringLiteral("mindPicker") : QStringLiteral("languagePicker"));
     auto* column = new QVBoxLayout(page);

@@ -103,7 +103,7 @@ QWidget* screenAt(int tab, bool empty = false, bool loading = false, QSize size 
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* screen = new WorkScreen(stateFor(frame), tab, frame);
+    auto* screen = new WorkScreen(*stateFor(frame), tab, frame);
     layout->addWidget(screen);
     // Shown off screen while it loads, so its lists have laid out their rows before the picture.
     frame->setAttribute(Qt::WA_DontShowOnScreen);
@@ -133,7 +133,7 @@ QWidget* inputDialog() {
     routeAll(false);
     auto* shot = new DialogShot;
     QWidget holder;
-    auto* screen = new WorkScreen(stateFor(&holder), WorkScreen::notifications, &holder);
+    auto* screen = new WorkScreen(*stateFor(&holder), WorkScreen::notifications, &holder);
     holder.setAttribute(Qt::WA_DontShowOnScreen);
     holder.resize(screenSize);
     screen->resize(screenSize);

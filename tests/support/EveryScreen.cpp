@@ -13,21 +13,21 @@ QList<std::pair<QString, ScreenOpener>> everyScreen() {
     const auto page = [&all](const QString& name, std::function<QWidget*(AppState&)> make) {
         all.append({name, [make](QWidget* home, AppState& state) { Navigator::push(home, make(state)); }});
     };
-    page(QStringLiteral("shell"), [](AppState& state) { return new Shell(&state); });
+    page(QStringLiteral("shell"), [](AppState& state) { return new Shell(state); });
     for (const char* id : {"spending", "health"})
         page(QStringLiteral("dashboard ") + QLatin1String(id),
-             [id](AppState& state) { return pageOf(&state, Route::Dashboard, QString::fromLatin1(id)); });
+             [id](AppState& state) { return pageOf(state, Route::Dashboard, QString::fromLatin1(id)); });
     for (const char* tab : {"did", "permissions"})
         page(QStringLiteral("activity ") + QLatin1String(tab),
-             [tab](AppState& state) { return pageOf(&state, Route::Activity, QString::fromLatin1(tab)); });
+             [tab](AppState& state) { return pageOf(state, Route::Activity, QString::fromLatin1(tab)); });
     for (const auto& [tab, index] :
          {std::pair{"terminal", ComputerScreen::terminal}, std::pair{"files", ComputerScreen::files},
           std::pair{"tools", ComputerScreen::tools}})
         page(QStringLiteral("computer ") + QLatin1String(tab),
-             [index](AppState& state) { return new ComputerScreen(&state, index); });
+             [index](AppState& state) { return new ComputerScreen(state, index); });
     for (const char* tab : {"today", "people", "campaigns", "review", "trips"})
         page(QStringLiteral("network ") + QLatin1String(tab),
-             [tab](AppState& state) { return pageOf(&state, Route::Network, QString::fromLatin1(tab)); });
+             [tab](AppState& state) { return pageOf(state, Route::Network, QString::fromLatin1(tab)); });
     // The ids the demo's answers name.
     page(QStringLiteral("campaign"),
          [](AppState& state) { return new CampaignScreen(state, QStringLiteral("c-1")); });
@@ -35,23 +35,23 @@ QList<std::pair<QString, ScreenOpener>> everyScreen() {
          [](AppState& state) { return new PersonSheet(state, QStringLiteral("p-1")); });
     for (const char* segment : {"all", "connected"})
         page(QStringLiteral("integrations ") + QLatin1String(segment), [segment](AppState& state) {
-            return pageOf(&state, Route::Integrations, QString::fromLatin1(segment));
+            return pageOf(state, Route::Integrations, QString::fromLatin1(segment));
         });
-    page(QStringLiteral("ideas"), [](AppState& state) { return pageOf(&state, Route::Ideas); });
+    page(QStringLiteral("ideas"), [](AppState& state) { return pageOf(state, Route::Ideas); });
     for (const char* tab : {"tasks", "goals", "watches", "reminders", "notifications"})
         page(QStringLiteral("work ") + QLatin1String(tab),
-             [tab](AppState& state) { return pageOf(&state, Route::Work, QString::fromLatin1(tab)); });
-    page(QStringLiteral("learning"), [](AppState& state) { return learningPage(&state); });
-    page(QStringLiteral("life overview"), [](AppState& state) { return lifeOverview(&state, nullptr); });
+             [tab](AppState& state) { return pageOf(state, Route::Work, QString::fromLatin1(tab)); });
+    page(QStringLiteral("learning"), [](AppState& state) { return learningPage(state); });
+    page(QStringLiteral("life overview"), [](AppState& state) { return lifeOverview(state, nullptr); });
     for (const SettingsSection& section : settingsSections())
         page(QStringLiteral("settings ") + section.id, section.build);
     all.append({QStringLiteral("profile dialog"),
-                [](QWidget* home, AppState& state) { showProfileEditor(home, &state); }});
+                [](QWidget* home, AppState& state) { showProfileEditor(home, state); }});
     all.append(
-        {QStringLiteral("plans dialog"), [](QWidget* home, AppState& state) { showPlans(home, &state); }});
+        {QStringLiteral("plans dialog"), [](QWidget* home, AppState& state) { showPlans(home, state); }});
     all.append({QStringLiteral("report dialog"),
-                [](QWidget* home, AppState& state) { showProblemReport(home, &state); }});
+                [](QWidget* home, AppState& state) { showProblemReport(home, state); }});
     all.append({QStringLiteral("shortcuts dialog"),
-                [](QWidget* home, AppState& state) { showShortcuts(home, &state); }});
+                [](QWidget* home, AppState& state) { showShortcuts(home, state); }});
     return all;
 }

@@ -143,11 +143,11 @@ QString ActivityScreen::relative(const QDateTime& time, const QDateTime& now) {
     return ui::dateTimeText(local);
 }
 
-ActivityScreen::ActivityScreen(AppState* state, int initialTab, QWidget* parent)
+ActivityScreen::ActivityScreen(AppState& state, int initialTab, QWidget* parent)
     : TabbedPage(QStringLiteral("Activity"),
                  {QStringLiteral("What it did"), QStringLiteral("Permissions"), QStringLiteral("Planned")},
                  initialTab, parent)
-    , m_state(*state)
+    , m_state(state)
     , m_grantsPage(new QWidget(this)) {
     setObjectName(QStringLiteral("activityScreen"));
     spreadTabs();

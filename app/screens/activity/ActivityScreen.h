@@ -22,7 +22,7 @@ class ActivityScreen : public TabbedPage {
 public:
     enum Tab { did, permissions, planned };
 
-    ActivityScreen(AppState* state, int initialTab, QWidget* parent = nullptr);
+    ActivityScreen(AppState& state, int initialTab, QWidget* parent = nullptr);
 
     // The log of the last load; none until the first load has ended.
     const std::optional<QList<AuditEntry>>& audit() const { return m_audit; }

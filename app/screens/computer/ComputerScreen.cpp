@@ -2,11 +2,11 @@
 
 #include "ComputerTabs.h"
 
-ComputerScreen::ComputerScreen(AppState* state, int initialTab, QWidget* parent)
+ComputerScreen::ComputerScreen(AppState& state, int initialTab, QWidget* parent)
     : TabbedPage(QStringLiteral("Computer"),
                  {QStringLiteral("Terminal"), QStringLiteral("Files"), QStringLiteral("Tools")}, initialTab,
                  parent)
-    , m_state(*state) {
+    , m_state(state) {
     setObjectName(QStringLiteral("computerScreen"));
     setPageMaker(
         [this](int tab) -> QWidget* {

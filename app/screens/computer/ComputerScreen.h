@@ -13,7 +13,7 @@ class ComputerScreen : public TabbedPage {
 public:
     enum Tab { terminal, files, tools };
 
-    ComputerScreen(AppState* state, int initialTab, QWidget* parent = nullptr);
+    ComputerScreen(AppState& state, int initialTab, QWidget* parent = nullptr);
 
 private:
     bool mayLeave(std::function<void()> proceed);

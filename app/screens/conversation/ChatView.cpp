@@ -3,7 +3,7 @@
 #include "ChatColumn.h"
 #include "Composer.h"
 #include "MessageList.h"
-#include "screens/Router.h"
+#include "screens/Opener.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -143,9 +143,10 @@ ChatViewState ChatViewState::read(const AppState& state) {
     return view;
 }
 
-ChatView::ChatView(AppState& state, QWidget* parent)
+ChatView::ChatView(AppState& state, Opener& opener, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_opener(opener) {
     setObjectName(QStringLiteral("chatView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -314,7 +315,7 @@ void ChatView::showEmptyState(const ChatViewState& view) {
         m_emptyContent = new QWidget(page);
         m_emptyContent->setFixedHeight(240);
     } else if (kind == QLatin1String("life360")) {
-        m_emptyContent = lifeOverview(&m_state, page);
+        m_emptyContent = m_opener.lifeOverview(page);
     } else {
         auto* hint =
             new QLabel(QStringLiteral("Your dashboards appear here as soon as the first record lands — "

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AppState;
+class Opener;
 class MessageList;
 class QPropertyAnimation;
 class QStackedWidget;
@@ -36,7 +37,7 @@ public:
     // Streamed text is shown at least this often, however long the answer.
     static constexpr int maxStreamFrameMs = 250;
 
-    ChatView(AppState& state, QWidget* parent = nullptr);
+    ChatView(AppState& state, Opener& opener, QWidget* parent = nullptr);
 
     // Re-reads the state now (state changes arrive coalesced, one refresh per frame).
     void refresh();
@@ -62,6 +63,7 @@ private:
     void showEmptyState(const ChatViewState& view);
 
     AppState& m_state;
+    Opener& m_opener;
     QWidget* m_area;
     QStackedWidget* m_layers;
     MessageList* m_list;

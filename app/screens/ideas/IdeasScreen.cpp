@@ -219,9 +219,9 @@ QString tileKey(const Idea& idea, int position) {
 
 } // namespace
 
-IdeasScreen::IdeasScreen(AppState* state, QWidget* parent)
+IdeasScreen::IdeasScreen(AppState& state, QWidget* parent)
     : PageFrame(QStringLiteral("Ideas"), parent)
-    , m_state(*state)
+    , m_state(state)
     , m_lookAgain(ui::toolButton(QStringLiteral("lookAgain"), QStringLiteral("Look again"), this))
     , m_ring(new BusyRing(18, 2, BusyRing::Tone::Muted, m_lookAgain))
     , m_pages(new QStackedWidget(this))
@@ -286,7 +286,7 @@ IdeasScreen::IdeasScreen(AppState* state, QWidget* parent)
     m_pages->addWidget(empty);
     body()->addWidget(m_pages, 1);
 
-    m_binding->followChanges(state, &AppState::changed, AppState::Change::ideas);
+    m_binding->followChanges(&state, &AppState::changed, AppState::Change::ideas);
     ui::followTheme(this, &IdeasScreen::restyle);
     restyle();
     refresh();

@@ -20,7 +20,7 @@ class ViewBinding;
 class IdeasScreen : public PageFrame {
     Q_OBJECT
 public:
-    explicit IdeasScreen(AppState* state, QWidget* parent = nullptr);
+    explicit IdeasScreen(AppState& state, QWidget* parent = nullptr);
     ~IdeasScreen() override;
 
     // True while "Look again" runs.

@@ -64,10 +64,10 @@ protected:
 
 } // namespace
 
-IntegrationsScreen::IntegrationsScreen(AppState* state, const QString& search, const QString& segment,
+IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, const QString& segment,
                                        const QString& category, QWidget* parent)
     : PageFrame(QStringLiteral("Integrations"), parent)
-    , m_state(*state)
+    , m_state(state)
     , m_binding(new ViewBinding(this, [this] { refresh(); }))
     , m_category(category)
     , m_tab(segment == QLatin1String("connected") ? segment : QStringLiteral("all"))
@@ -83,7 +83,7 @@ IntegrationsScreen::IntegrationsScreen(AppState* state, const QString& search, c
     , m_divider(new Divider(this))
     , m_pages(new QStackedWidget(this))
     , m_empty(mutedCentred(QStringLiteral("appsEmpty"), m_pages))
-    , m_grid(new AppGrid([state](const QString& logo) { return state->serviceUrl(logo); }, m_pages)) {
+    , m_grid(new AppGrid([&state](const QString& logo) { return state.serviceUrl(logo); }, m_pages)) {
     setObjectName(QStringLiteral("integrationsScreen"));
     auto* refreshButton = new IconButton(QStringLiteral("refreshButton"), QStringLiteral("refresh"),
                                          QStringLiteral("Refresh"), this);
@@ -179,7 +179,7 @@ IntegrationsScreen::IntegrationsScreen(AppState* state, const QString& search, c
     connect(m_requestApp, &QPushButton::clicked, this, [this] { m_state.openUrl(requestAppUrl()); });
     connect(m_grid, &AppGrid::picked, this, &IntegrationsScreen::onPicked);
 
-    m_binding->followChanges(state, &AppState::changed, AppState::Change::preferences);
+    m_binding->followChanges(&state, &AppState::changed, AppState::Change::preferences);
     ui::followTheme(this, &IntegrationsScreen::restyle);
     m_actionsOff = integrations::actionsOff(m_state);
     m_clear->setVisible(!search.isEmpty());

@@ -27,7 +27,7 @@ class IntegrationsScreen : public PageFrame {
 public:
     static constexpr int searchDelayMs = 350;
 
-    IntegrationsScreen(AppState* state, const QString& search, const QString& segment,
+    IntegrationsScreen(AppState& state, const QString& search, const QString& segment,
                        const QString& category, QWidget* parent = nullptr);
     ~IntegrationsScreen() override;
 

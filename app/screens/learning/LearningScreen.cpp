@@ -132,9 +132,9 @@ EditDialog editDialog(QWidget* parent, const QString& name, const QString& title
 
 } // namespace
 
-LearningScreen::LearningScreen(AppState* state, QWidget* parent)
+LearningScreen::LearningScreen(AppState& state, QWidget* parent)
     : PageFrame(QStringLiteral("Learned skills"), parent)
-    , m_state(*state)
+    , m_state(state)
     , m_learn(new QPushButton(QStringLiteral("Learn now"), this))
     , m_pages(new QStackedWidget(this))
     , m_scroll(new QScrollArea(m_pages)) {

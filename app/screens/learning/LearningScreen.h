@@ -19,7 +19,7 @@ class QVBoxLayout;
 class LearningScreen : public PageFrame {
     Q_OBJECT
 public:
-    explicit LearningScreen(AppState* state, QWidget* parent = nullptr);
+    explicit LearningScreen(AppState& state, QWidget* parent = nullptr);
 
     // None until the first load ended.
     const std::optional<LearningRecord>& record() const { return m_record; }

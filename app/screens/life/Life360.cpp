@@ -38,7 +38,7 @@ LifeView LifeView::read(const AppState& state) {
     return out;
 }
 
-Life360::Life360(AppState* state, QWidget* parent)
+Life360::Life360(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_binding(new ViewBinding(this, [this] { refresh(); })) {
@@ -46,7 +46,7 @@ Life360::Life360(AppState* state, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_binding->followChanges(state, &AppState::changed,
+    m_binding->followChanges(&state, &AppState::changed,
                              AppState::Change::dashboards | AppState::Change::categories |
                                  AppState::Change::profile | AppState::Change::session);
     ui::followTheme(this, [this] {
@@ -63,7 +63,7 @@ Life360::~Life360() {
 }
 
 void Life360::refresh() {
-    LifeView next = LifeView::read(*m_state);
+    LifeView next = LifeView::read(m_state);
     if (m_shown == next) return;
     m_shown = std::move(next);
     rebuild();

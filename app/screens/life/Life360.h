@@ -38,7 +38,7 @@ struct LifeView {
 class Life360 : public QWidget {
     Q_OBJECT
 public:
-    explicit Life360(AppState* state, QWidget* parent = nullptr);
+    explicit Life360(AppState& state, QWidget* parent = nullptr);
     ~Life360() override;
 
     static constexpr int loopMs = 7000;
@@ -93,7 +93,7 @@ private:
     double windowHeight() const;
     int contentHeight(int width) const;
 
-    AppState* m_state;
+    AppState& m_state;
     ViewBinding* m_binding;
     std::optional<LifeView> m_shown;
     std::optional<QString> m_selected;

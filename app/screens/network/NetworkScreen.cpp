@@ -185,13 +185,12 @@ void askAgentDefault(QWidget* view, AppState& state, const QString& prompt) {
     guard->send(prompt);
 }
 
-NetworkScreen::NetworkScreen(AppState* state, int initialTab, bool flag, QWidget* parent)
+NetworkScreen::NetworkScreen(AppState& state, int initialTab, QWidget* parent)
     : TabbedPage(QStringLiteral("Network"),
                  {QStringLiteral("Today"), QStringLiteral("People"), QStringLiteral("Campaigns"),
                   QStringLiteral("Review"), QStringLiteral("Trips")},
                  initialTab, parent)
-    , m_state(*state)
-    , m_flag(flag)
+    , m_state(state)
     , m_ring(new BusyRing(18, 2, BusyRing::Tone::Accent, this))
     , m_sync(ui::toolButton(QStringLiteral("networkSync"), QStringLiteral("Sync LinkedIn"), this))
     , m_more(ui::toolButton(QStringLiteral("networkMore"), QStringLiteral("More"), this))

@@ -34,9 +34,8 @@ class NetworkScreen : public TabbedPage {
 public:
     enum Tab { today, people, campaigns, review, trips };
 
-    NetworkScreen(AppState* state, int initialTab, bool flag, QWidget* parent = nullptr);
+    NetworkScreen(AppState& state, int initialTab, QWidget* parent = nullptr);
 
-    bool flag() const { return m_flag; }
     // The last overview; none until the first load ended.
     const std::optional<NetworkOverview>& overview() const { return m_overview; }
     // True while a sync or an import runs.
@@ -75,7 +74,6 @@ private:
     void restyle();
 
     AppState& m_state;
-    bool m_flag;
     std::optional<NetworkOverview> m_overview;
     bool m_busy = false;
     bool m_pagesMade = false;

@@ -79,9 +79,10 @@ ShellViewState ShellViewState::read(const AppState& state) {
     return out;
 }
 
-Shell::Shell(AppState* state, QWidget* parent)
+Shell::Shell(AppState& state, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_router(state) {
     setObjectName(QStringLiteral("shellPage"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -89,7 +90,7 @@ Shell::Shell(AppState* state, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // An optional update is offered above everything else; it takes no space while there is none.
-    column->addWidget(new UpdateBanner(state, this));
+    column->addWidget(new UpdateBanner(&state, this));
 
     m_bannerLine =
         new Filled([](const KeltoTokens& t) { return KeltoTokens::blendOver(t.warning, 0.12, t.bg); }, this);
@@ -104,7 +105,7 @@ Shell::Shell(AppState* state, QWidget* parent)
     auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), m_bannerLine);
     dismiss->setObjectName(QStringLiteral("bannerDismiss"));
     dismiss->setFlat(true);
-    connect(dismiss, &QPushButton::clicked, this, [this] { m_state->clearBanner(); });
+    connect(dismiss, &QPushButton::clicked, this, [this] { m_state.clearBanner(); });
     bannerRow->addWidget(m_bannerText, 1);
     bannerRow->addWidget(dismiss);
     m_bannerLine->hide();
@@ -118,7 +119,7 @@ Shell::Shell(AppState* state, QWidget* parent)
 
     // Picking in the drawer closes it; the docked panel stays.
     m_panel = new LeftPanel(
-        *state,
+        state, m_router,
         [this] {
             if (!m_wide) closeDrawer();
         },
@@ -127,11 +128,11 @@ Shell::Shell(AppState* state, QWidget* parent)
     m_closeSidebar = m_panel->closeButton();
 
     auto* rail = new Rail(
-        state, [this] { setCollapsed(false); }, m_row);
+        &state, [this] { setCollapsed(false); }, m_row);
     m_rail = rail;
     connect(rail, &Rail::accountMenuRequested, this, [this](const QRect& anchor) {
         const QSize window = this->window()->size();
-        showAccountMenu(this, m_state,
+        showAccountMenu(this, m_state, m_router,
                         QMargins(anchor.left(), anchor.top(), window.width() - anchor.left() - anchor.width(),
                                  window.height() - anchor.top() - anchor.height()));
     });
@@ -144,13 +145,13 @@ Shell::Shell(AppState* state, QWidget* parent)
     auto* mainColumn = new QVBoxLayout(main);
     mainColumn->setContentsMargins(0, 0, 0, 0);
     mainColumn->setSpacing(0);
-    m_topBar = new TopBar(state, m_wide, main);
+    m_topBar = new TopBar(state, m_router, m_wide, main);
     connect(m_topBar, &TopBar::menuRequested, this, &Shell::openDrawer);
     connect(m_topBar, &TopBar::shareRequested, this, [this](const QString& threadId) {
-        const std::optional<Thread>& open = m_state->currentThread();
-        if (open && open->id == threadId) showShareDialog(this, m_state, *open);
+        const std::optional<Thread>& open = m_state.currentThread();
+        if (open && open->id == threadId) showShareDialog(this, &m_state, *open);
     });
-    m_chat = new ChatView(*state, main);
+    m_chat = new ChatView(state, m_router, main);
     mainColumn->addWidget(m_topBar);
     mainColumn->addWidget(m_chat, 1);
 
@@ -170,18 +171,18 @@ Shell::Shell(AppState* state, QWidget* parent)
     drawerColumn->setContentsMargins(0, 0, 0, 0);
     m_drawer->hide();
 
-    connect(state, &AppState::notices, this, [this](const QString& text) { postNotice(text, 360, 4000); });
-    connect(state, &AppState::alarmRings, this, &Shell::showAlarm);
-    connect(state, &AppState::navRequests, this,
+    connect(&state, &AppState::notices, this, [this](const QString& text) { postNotice(text, 360, 4000); });
+    connect(&state, &AppState::alarmRings, this, &Shell::showAlarm);
+    connect(&state, &AppState::navRequests, this,
             [this](const NavRequest& request) { goTo(this, m_state, request.target, request.id); });
-    connect(state, &AppState::toasts, this,
+    connect(&state, &AppState::toasts, this,
             [this](const AppToast& toast) { postNotice(toast.text, 380, 2000); });
     // The banner line and the key bindings; the location gate waits for a session and settings.
     auto* binding = new ViewBinding(this, [this] {
         refresh();
         maybeGate();
     });
-    binding->followChanges(state, &AppState::changed,
+    binding->followChanges(&state, &AppState::changed,
                            AppState::Change::banner | AppState::Change::preferences |
                                AppState::Change::session);
     QTimer::singleShot(0, this, &Shell::maybeGate);
@@ -199,7 +200,7 @@ bool Shell::drawerOpen() const {
 }
 
 void Shell::refresh() {
-    ShellViewState next = ShellViewState::read(*m_state);
+    ShellViewState next = ShellViewState::read(m_state);
     if (m_shown == next) return;
     m_bannerLine->setVisible(next.banner.has_value());
     m_bannerText->setText(next.banner.value_or(QString()));
@@ -225,7 +226,7 @@ void Shell::showAlarm(const AppNotification& reminder) {
     NoticeHost* host = NoticeHost::find(this);
     if (!host) return;
     const std::optional<QString> reminderId = reminderIdOf(reminder);
-    const bool tip = m_state->desktopAlerts() == QLatin1String("default");
+    const bool tip = m_state.desktopAlerts() == QLatin1String("default");
     QString line = reminder.title;
     if (reminder.body && !reminder.body->isEmpty()) line += QStringLiteral(" — ") + *reminder.body;
     Notice notice;
@@ -235,7 +236,7 @@ void Shell::showAlarm(const AppNotification& reminder) {
             QStringLiteral("\nTip: turn on desktop alerts so reminders reach you when this tab is hidden.");
     notice.width = 420;
     notice.durationMs = 20000;
-    QPointer<AppState> state(m_state);
+    QPointer<AppState> state(&m_state);
     if (reminderId) {
         notice.actionLabel = QStringLiteral("Done");
         notice.action = [state, id = *reminderId] {
@@ -268,27 +269,27 @@ void Shell::rebuildBindings(const Json& shortcuts) {
         if (!keys) continue;
         std::function<void()> action;
         if (id == QLatin1String("new_chat")) {
-            action = [this] { m_state->newThread(); };
+            action = [this] { m_state.newThread(); };
         } else if (id == QLatin1String("shortcuts")) {
-            action = [this] { showShortcutsDialog(this, m_state); };
+            action = [this] { showShortcutsDialog(this, &m_state); };
         } else if (id == QLatin1String("settings")) {
-            action = [this] { goTo(this, m_state, Route::Settings); };
+            action = [this] { m_router.goTo(this, Route::Settings); };
         } else if (id == QLatin1String("search")) {
-            action = [this] { showChatSearch(this, m_state); };
+            action = [this] { showChatSearch(this, &m_state); };
         } else if (id == QLatin1String("thinking")) {
             action = [this] {
-                m_state->toggleThinking();
-                snack(m_state->mind() == QLatin1String("deep") ? QStringLiteral("Thinking on (Deep)")
-                                                               : QStringLiteral("Thinking off (Auto)"));
+                m_state.toggleThinking();
+                snack(m_state.mind() == QLatin1String("deep") ? QStringLiteral("Thinking on (Deep)")
+                                                              : QStringLiteral("Thinking off (Auto)"));
             };
         } else if (id == QLatin1String("voice")) {
             action = [this] {
-                const bool wasOn = m_state->autoRead();
-                m_state->toggleAutoRead();
+                const bool wasOn = m_state.autoRead();
+                m_state.toggleAutoRead();
                 snack(wasOn ? QStringLiteral("Read-aloud off") : QStringLiteral("Read-aloud on"));
             };
         } else {
-            action = [this, id] { Q_EMIT m_state->composerCommands(id); };
+            action = [this, id] { Q_EMIT m_state.composerCommands(id); };
         }
         m_bindings.append(ShellBinding{id, *keys, std::move(action)});
     }
@@ -366,11 +367,11 @@ void Shell::relayout() {
 }
 
 void Shell::maybeGate() {
-    const std::optional<QString> token = m_state->api()->accessToken();
-    if (m_gateShown || !token || token->isEmpty() || !m_state->needsLocation()) return;
+    const std::optional<QString> token = m_state.api()->accessToken();
+    if (m_gateShown || !token || token->isEmpty() || !m_state.needsLocation()) return;
     // Offered once in the life of this shell, even when the location is turned off later.
     m_gateShown = true;
-    QTimer::singleShot(0, this, [this] { showLocationGate(this, m_state); });
+    QTimer::singleShot(0, this, [this] { showLocationGate(this, &m_state); });
 }
 
 void Shell::openDrawer() {

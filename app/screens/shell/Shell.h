@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "models/AppNotification.h"
 #include "models/KeyCombination.h"
+#include "screens/Router.h"
 
 #include <QList>
 #include <QString>
@@ -46,7 +47,7 @@ public:
     static constexpr int railWidth = 56;
     static constexpr int drawerWidth = 320;
 
-    explicit Shell(AppState* state, QWidget* parent = nullptr);
+    explicit Shell(AppState& state, QWidget* parent = nullptr);
     ~Shell() override;
 
     bool isWide() const { return m_wide; }
@@ -74,7 +75,9 @@ private:
     void rebuildBindings(const Json& shortcuts);
     void postNotice(const QString& text, int width, int durationMs);
 
-    AppState* m_state;
+    AppState& m_state;
+    // What the views of the page open, they ask of the router.
+    Router m_router;
     bool m_wide = true;
     bool m_collapsed = false;
     bool m_gateShown = false;

@@ -1,7 +1,7 @@
 #include "AccountMenu.h"
 
 #include "screens/HelpPageScreen.h"
-#include "screens/Router.h"
+#include "screens/Opener.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -133,9 +133,10 @@ AccountTexts AccountTexts::read(const AppState& state) {
     return out;
 }
 
-void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, std::function<void()> done) {
+void showAccountMenu(QWidget* context, AppState& state, Opener& opener, const QMargins& insets,
+                     std::function<void()> done) {
     if (!context || !context->isVisible()) return;
-    const AccountTexts who = AccountTexts::read(*state);
+    const AccountTexts who = AccountTexts::read(state);
     const KeltoTokens& t = KeltoThemeX::tokens();
     QWidget* window = context->window();
     auto* menu = new ChevronMenu(window);
@@ -163,8 +164,8 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
         QObject::connect(item, &QAction::triggered, menu, run(std::move(action)));
         return item;
     };
-    auto profile = [guard, state](std::function<void()> finished) {
-        if (guard) showProfileEditor(guard, state, std::move(finished));
+    auto profile = [guard, &opener](std::function<void()> finished) {
+        if (guard) opener.showProfileEditor(guard, std::move(finished));
     };
 
     QWidgetAction* header = headerAction(menu, who);
@@ -175,29 +176,30 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     menu->addSeparator();
     if (who.freeTier)
         add("accountUpgrade", QStringLiteral("auto_awesome"), QStringLiteral("Try Plus free"),
-            [guard, state](std::function<void()> finished) {
-                if (guard) showPlans(guard, state, std::move(finished));
+            [guard, &opener](std::function<void()> finished) {
+                if (guard) opener.showPlans(guard, std::move(finished));
             });
     add("accountPersonalization", QStringLiteral("tune"), QStringLiteral("Personalization"),
-        [guard, state](std::function<void()> finished) {
-            goTo(guard, state, Route::Settings, QStringLiteral("personalization"), std::move(finished));
+        [guard, &opener](std::function<void()> finished) {
+            opener.goTo(guard, Route::Settings, QStringLiteral("personalization"), std::move(finished));
         });
     add("accountProfile", QStringLiteral("person_outline"), QStringLiteral("Profile"), profile);
     add("accountSettings", QStringLiteral("settings"), QStringLiteral("Settings"),
-        [guard, state](std::function<void()> finished) {
-            goTo(guard, state, Route::Settings, std::nullopt, std::move(finished));
+        [guard, &opener](std::function<void()> finished) {
+            opener.goTo(guard, Route::Settings, std::nullopt, std::move(finished));
         });
     menu->addSeparator();
     // The help menu opens beside where this one was.
     QPointer<QMenu> self(menu);
-    QAction* help = add("accountHelp", QStringLiteral("help_outline"), QStringLiteral("Help"),
-                        [guard, state, self](std::function<void()> finished) {
-                            const QPoint at = self ? self->pos() : QPoint();
-                            showHelpMenu(guard, state, at + QPoint(helpMenuShift, 0), std::move(finished));
-                        });
+    QAction* help =
+        add("accountHelp", QStringLiteral("help_outline"), QStringLiteral("Help"),
+            [guard, &state, &opener, self](std::function<void()> finished) {
+                const QPoint at = self ? self->pos() : QPoint();
+                showHelpMenu(guard, state, opener, at + QPoint(helpMenuShift, 0), std::move(finished));
+            });
     help->setData(QStringLiteral("chevron"));
     add("accountLogout", QStringLiteral("logout"), QStringLiteral("Log out"),
-        [state](std::function<void()> finished) { state->logout(true, std::move(finished)); });
+        [&state](std::function<void()> finished) { state.logout(true, std::move(finished)); });
 
     // The insets leave room for the menu; it sits at the bottom of that room, on what opened it,
     // and grows upwards no further than the room's top.
@@ -210,7 +212,8 @@ void showAccountMenu(QWidget* context, AppState* state, const QMargins& insets, 
     menu->move(window->mapToGlobal(at()));
 }
 
-void showHelpMenu(QWidget* context, AppState* state, const QPoint& at, std::function<void()> done) {
+void showHelpMenu(QWidget* context, AppState& state, Opener& opener, const QPoint& at,
+                  std::function<void()> done) {
     if (!context) return;
     const KeltoTokens& t = KeltoThemeX::tokens();
     auto* menu = new QMenu(context->window());
@@ -230,9 +233,9 @@ void showHelpMenu(QWidget* context, AppState* state, const QPoint& at, std::func
         });
     };
     // A help page is pushed, not waited for.
-    auto page = [state, done](const QString& slug) {
-        return [state, slug, done](QWidget* from) {
-            openHelpPage(from, state, slug);
+    auto page = [&state, done](const QString& slug) {
+        return [&state, slug, done](QWidget* from) {
+            openHelpPage(from, &state, slug);
             if (done) done();
         };
     };
@@ -243,13 +246,13 @@ void showHelpMenu(QWidget* context, AppState* state, const QPoint& at, std::func
     add("helpDownload", QStringLiteral("download_for_offline"), QStringLiteral("Download apps"),
         page(QStringLiteral("download")));
     add("helpShortcuts", QStringLiteral("keyboard"), QStringLiteral("Keyboard shortcuts"),
-        [state, done](QWidget* from) { showShortcuts(from, state, done); });
+        [&opener, done](QWidget* from) { opener.showShortcuts(from, done); });
     menu->addSeparator();
     add("helpTerms", QStringLiteral("description"), QStringLiteral("Terms of Service"),
         page(QStringLiteral("terms")));
     add("helpPrivacy", QStringLiteral("info_outline"), QStringLiteral("Privacy Policy"),
         page(QStringLiteral("privacy")));
     add("helpBug", QStringLiteral("bug_report"), QStringLiteral("Report a bug"),
-        [state, done](QWidget* from) { showProblemReport(from, state, done); });
+        [&opener, done](QWidget* from) { opener.showProblemReport(from, done); });
     menu->popup(at);
 }

@@ -17,9 +17,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-AccountSection::AccountSection(AppState& state, QWidget* parent)
+AccountSection::AccountSection(AppState& state, Opener& opener, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_opener(opener) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -88,5 +89,5 @@ void AccountSection::openMenu() {
     const QPoint at = m_row->mapTo(win, QPoint(0, 0));
     const QMargins insets(at.x() + 8, at.y() - 420, win->width() - (at.x() + m_row->width()) - 8,
                           win->height() - at.y());
-    showAccountMenu(this, &m_state, insets);
+    showAccountMenu(this, m_state, m_opener, insets);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class AppState;
+class Opener;
 class QLabel;
 class TapRow;
 class UserAvatar;
@@ -16,7 +17,7 @@ class UserAvatar;
 class AccountSection : public QWidget {
     Q_OBJECT
 public:
-    explicit AccountSection(AppState& state, QWidget* parent = nullptr);
+    AccountSection(AppState& state, Opener& opener, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -24,6 +25,7 @@ private:
     void openMenu();
 
     AppState& m_state;
+    Opener& m_opener;
     std::optional<AccountTexts> m_shown;
     TapRow* m_row;
     UserAvatar* m_avatar;

@@ -4,7 +4,7 @@
 #include "DashboardRow.h"
 #include "LeftPanel.h"
 #include "WorkList.h"
-#include "screens/Router.h"
+#include "screens/Opener.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -215,9 +215,11 @@ bool CategoryTile::Spec::operator==(const Spec& other) const {
            dashboard == other.dashboard;
 }
 
-CategoryTile::CategoryTile(AppState& state, Spec spec, std::function<void()> afterPick, QWidget* parent)
+CategoryTile::CategoryTile(AppState& state, Opener& opener, Spec spec, std::function<void()> afterPick,
+                           QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_opener(opener)
     , m_spec(std::move(spec))
     , m_afterPick(std::move(afterPick)) {
     setObjectName(QStringLiteral("categoryTile"));
@@ -331,7 +333,7 @@ QWidget* CategoryTile::makeBody() {
     };
 
     const std::optional<DashboardSummary>& dashboard = m_spec.dashboard;
-    if (dashboard) column->addWidget(new DashboardRow(&m_state, *dashboard, body));
+    if (dashboard) column->addWidget(new DashboardRow(m_opener, *dashboard, body));
 
     for (const ConnectorInfo& connector : c.connectors)
         column->addWidget(new ConnectorRow(&m_state, connector, body));
@@ -361,14 +363,14 @@ QWidget* CategoryTile::makeBody() {
         connect(row, &TapRow::tapped, this, [this, state, query = c.moreQuery, category = c.moreCategory] {
             if (!state) return;
             state->setScreen(QStringLiteral("integrations"), QStringLiteral("all"));
-            Navigator::push(this, appsPage(state, query, category), [state] {
+            Navigator::push(this, m_opener.appsPage(query, category), [state] {
                 if (state) state->setScreen(QStringLiteral("chat"));
             });
         });
         column->addWidget(row);
     }
 
-    if (c.id == goalsId) column->addWidget(new WorkList(&m_state, body));
+    if (c.id == goalsId) column->addWidget(new WorkList(m_state, m_opener, body));
 
     if (c.connectors.isEmpty() && c.topics.isEmpty() && c.id != goalsId && !dashboard) {
         auto* note =

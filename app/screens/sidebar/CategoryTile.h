@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppState;
+class Opener;
 class QVBoxLayout;
 class TapRow;
 
@@ -39,7 +40,8 @@ public:
     // The count badge's text, or none.
     static std::optional<QString> badgeText(const CategoryInfo& category, int workCount);
 
-    CategoryTile(AppState& state, Spec spec, std::function<void()> afterPick, QWidget* parent = nullptr);
+    CategoryTile(AppState& state, Opener& opener, Spec spec, std::function<void()> afterPick,
+                 QWidget* parent = nullptr);
 
     const Spec& spec() const { return m_spec; }
     void setSpec(Spec spec);
@@ -53,6 +55,7 @@ private:
     QWidget* makeBody();
 
     AppState& m_state;
+    Opener& m_opener;
     Spec m_spec;
     std::function<void()> m_afterPick;
     QVBoxLayout* m_column;

@@ -1,6 +1,6 @@
 #include "DashboardRow.h"
 
-#include "screens/Router.h"
+#include "screens/Opener.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -11,7 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-DashboardRow::DashboardRow(AppState* state, const DashboardSummary& summary, QWidget* parent)
+DashboardRow::DashboardRow(Opener& opener, const DashboardSummary& summary, QWidget* parent)
     : TapRow(parent)
     , m_summary(summary) {
     setObjectName(QStringLiteral("dashboardRow"));
@@ -41,5 +41,5 @@ DashboardRow::DashboardRow(AppState* state, const DashboardSummary& summary, QWi
     line->addWidget(chevron);
     const QString category = m_summary.category;
     connect(this, &TapRow::tapped, this,
-            [this, state, category] { goTo(this, state, Route::Dashboard, category); });
+            [this, &opener, category] { opener.goTo(this, Route::Dashboard, category); });
 }

@@ -4,6 +4,7 @@
 #include "ui/TapRow.h"
 
 class AppState;
+class Opener;
 
 // The first row of a category tile whose category has a dashboard: "Dashboard", tinted when it
 // has data, with the number of waiting actions ("dashboardBadge"; danger when any is high).
@@ -11,7 +12,7 @@ class AppState;
 class DashboardRow : public TapRow {
     Q_OBJECT
 public:
-    DashboardRow(AppState* state, const DashboardSummary& summary, QWidget* parent = nullptr);
+    DashboardRow(Opener& opener, const DashboardSummary& summary, QWidget* parent = nullptr);
 
     const DashboardSummary& summary() const { return m_summary; }
 

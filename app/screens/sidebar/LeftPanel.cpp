@@ -39,8 +39,8 @@ bool LeftPanel::matchesTopic(const TopicChip& topic, const QString& q) {
     return topic.label.toLower().contains(q) || topic.prompt.toLower().contains(q);
 }
 
-LeftPanel::LeftPanel(AppState& state, std::function<void()> afterPick, std::function<void()> collapse,
-                     QWidget* parent)
+LeftPanel::LeftPanel(AppState& state, Opener& opener, std::function<void()> afterPick,
+                     std::function<void()> collapse, QWidget* parent)
     : QWidget(parent)
     , m_collapse(std::move(collapse)) {
     setObjectName(QStringLiteral("leftPanel"));
@@ -83,7 +83,7 @@ LeftPanel::LeftPanel(AppState& state, std::function<void()> afterPick, std::func
     auto* list = new QVBoxLayout(content);
     list->setContentsMargins(10, 10, 10, 10);
     list->setSpacing(6);
-    m_tiles = new TileSection(state, afterPick, m_scroll, content);
+    m_tiles = new TileSection(state, opener, afterPick, m_scroll, content);
     list->addWidget(m_tiles);
     list->addSpacing(10);
     m_threads = new ThreadSection(state, afterPick, content);
@@ -93,7 +93,7 @@ LeftPanel::LeftPanel(AppState& state, std::function<void()> afterPick, std::func
     column->addWidget(m_scroll, 1);
 
     // The account row, below a rule, outside the scrolled list.
-    m_account = new AccountSection(state, this);
+    m_account = new AccountSection(state, opener, this);
     column->addWidget(m_account);
 }
 

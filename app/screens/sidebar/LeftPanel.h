@@ -11,6 +11,7 @@
 
 class AccountSection;
 class AppState;
+class Opener;
 class CategoryTile;
 class QScrollArea;
 class QToolButton;
@@ -33,8 +34,8 @@ public:
 
     // `afterPick` runs after a chat was opened or started and after a tile sent a topic or prompt;
     // without `collapse` the panel offers no "Close sidebar".
-    LeftPanel(AppState& state, std::function<void()> afterPick, std::function<void()> collapse = {},
-              QWidget* parent = nullptr);
+    LeftPanel(AppState& state, Opener& opener, std::function<void()> afterPick,
+              std::function<void()> collapse = {}, QWidget* parent = nullptr);
 
     QToolButton* closeButton() const { return m_close; }
     // Starts over as a new panel: no search text, only "Today" open, no tile open.

@@ -30,10 +30,11 @@ const QString pinPrefix = QStringLiteral("pin:");
 
 } // namespace
 
-TileSection::TileSection(AppState& state, std::function<void()> afterPick, QScrollArea* scroll,
-                         QWidget* parent)
+TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> afterPick,
+                         QScrollArea* scroll, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_opener(opener)
     , m_afterPick(std::move(afterPick))
     , m_scroll(scroll)
     , m_rows(nullptr) {
@@ -185,7 +186,7 @@ void TileSection::syncTiles() {
                 gap->setFixedHeight(8);
                 return gap;
             }
-            auto* tile = new CategoryTile(m_state, specs.value(key), m_afterPick, m_tileList);
+            auto* tile = new CategoryTile(m_state, m_opener, specs.value(key), m_afterPick, m_tileList);
             tile->setProperty("tileKey", key);
             connect(tile, &CategoryTile::headerTapped, this, [this, key] { toggle(key); });
             return tile;

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppState;
+class Opener;
 class CategoryTile;
 class QAction;
 class QLabel;
@@ -24,7 +25,7 @@ class TileSection : public QWidget {
     Q_OBJECT
 public:
     // `scroll` is the panel's scrolled area, moved to a tile that the conversation opens.
-    TileSection(AppState& state, std::function<void()> afterPick, QScrollArea* scroll,
+    TileSection(AppState& state, Opener& opener, std::function<void()> afterPick, QScrollArea* scroll,
                 QWidget* parent = nullptr);
 
     // No search text, no tile open.
@@ -43,6 +44,7 @@ private:
     void scrollToTile(const QString& key);
 
     AppState& m_state;
+    Opener& m_opener;
     std::function<void()> m_afterPick;
     QScrollArea* m_scroll;
     std::optional<QString> m_openKey;

@@ -1,7 +1,7 @@
 #include "WorkList.h"
 
 #include "base/Clock.h"
-#include "screens/Router.h"
+#include "screens/Opener.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -83,15 +83,16 @@ QList<WorkList::WorkItem> WorkList::items(const WorkLists& work, const QDateTime
     return out;
 }
 
-WorkList::WorkList(AppState* state, QWidget* parent)
+WorkList::WorkList(AppState& state, Opener& opener, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_opener(opener)
     , m_binding(new ViewBinding(this, [this] { refresh(); }))
     , m_rows(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("workList"));
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(2);
-    m_binding->followChanges(state, &AppState::changed, AppState::Change::work);
+    m_binding->followChanges(&state, &AppState::changed, AppState::Change::work);
     ui::followTheme(this, &WorkList::refresh);
     refresh();
 }
@@ -102,7 +103,7 @@ void WorkList::refresh() {
         delete item;
     }
     const KeltoTokens& t = KeltoThemeX::tokens();
-    const QList<WorkItem> all = items(m_state->work(), Clock::now());
+    const QList<WorkItem> all = items(m_state.work(), Clock::now());
     if (all.isEmpty()) {
         auto* note = new QLabel(
             QStringLiteral("Nothing scheduled yet — ask for a daily briefing, a reminder or a price watch."),
@@ -154,7 +155,7 @@ void WorkList::refresh() {
         line->addLayout(texts, 1);
         const int tab = item.workTab;
         connect(row, &TapRow::tapped, this,
-                [this, tab] { goTo(this, m_state, Route::Work, QString::number(tab)); });
+                [this, tab] { m_opener.goTo(this, Route::Work, QString::number(tab)); });
         m_rows->addWidget(row);
     }
     auto* last = new TapRow(this);
@@ -173,6 +174,6 @@ void WorkList::refresh() {
     auto* chevron = new QLabel(last);
     chevron->setPixmap(ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, devicePixelRatioF()));
     line->addWidget(chevron);
-    connect(last, &TapRow::tapped, this, [this] { goTo(this, m_state, Route::Work, QStringLiteral("0")); });
+    connect(last, &TapRow::tapped, this, [this] { m_opener.goTo(this, Route::Work, QStringLiteral("0")); });
     m_rows->addWidget(last);
 }

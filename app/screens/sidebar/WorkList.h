@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppState;
+class Opener;
 class ViewBinding;
 class QVBoxLayout;
 
@@ -34,12 +35,13 @@ public:
     // time.
     static QString when(const std::optional<QDateTime>& at, const QDateTime& now, const QString& prefix = {});
 
-    explicit WorkList(AppState* state, QWidget* parent = nullptr);
+    WorkList(AppState& state, Opener& opener, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
-    AppState* m_state;
+    AppState& m_state;
+    Opener& m_opener;
     ViewBinding* m_binding;
     QVBoxLayout* m_rows;
 };

@@ -1,6 +1,6 @@
 #include "DashboardsMenu.h"
 
-#include "screens/Router.h"
+#include "screens/Opener.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -133,9 +133,10 @@ DashboardsMenuState DashboardsMenuState::read(const AppState& state) {
     return out;
 }
 
-DashboardsMenu::DashboardsMenu(AppState* state, QWidget* parent)
+DashboardsMenu::DashboardsMenu(AppState& state, Opener& opener, QWidget* parent)
     : QToolButton(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_opener(opener) {
     setObjectName(QStringLiteral("dashboardsMenu"));
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
@@ -144,7 +145,7 @@ DashboardsMenu::DashboardsMenu(AppState* state, QWidget* parent)
     setMenu(new ui::FloatingMenu(this));
     menu()->setObjectName(QStringLiteral("dashboardsPopup"));
     auto* binding = new ViewBinding(this, [this] { refresh(); });
-    binding->followChanges(state, &AppState::changed, AppState::Change::dashboards);
+    binding->followChanges(&state, &AppState::changed, AppState::Change::dashboards);
     ui::followTheme(this, &DashboardsMenu::restyle);
     restyle();
     refresh();
@@ -155,7 +156,7 @@ void DashboardsMenu::restyle() {
 }
 
 void DashboardsMenu::refresh() {
-    const DashboardsMenuState next = DashboardsMenuState::read(*m_state);
+    const DashboardsMenuState next = DashboardsMenuState::read(m_state);
     if (m_shown == next) return;
     m_shown = next;
     setToolTip(next.dashboards.isEmpty() ? QStringLiteral("Dashboards \u2014 none yet")
@@ -177,7 +178,7 @@ void DashboardsMenu::refresh() {
         action->setDefaultWidget(new Entry(entry, action, popup));
         connect(action, &QAction::triggered, this, [this, category = entry.category] {
             menu()->close();
-            Navigator::push(this, pageOf(m_state, Route::Dashboard, category));
+            Navigator::push(this, m_opener.page(Route::Dashboard, category));
         });
         popup->addAction(action);
     }

@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 class AppState;
+class Opener;
 
 // What the dashboards menu button reads of the state.
 struct DashboardsMenuState {
@@ -28,13 +29,14 @@ public:
     static constexpr int entryHeight = 48;
     static constexpr int entryWidth = 300;
 
-    explicit DashboardsMenu(AppState* state, QWidget* parent = nullptr);
+    DashboardsMenu(AppState& state, Opener& opener, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
     void restyle();
 
-    AppState* m_state;
+    AppState& m_state;
+    Opener& m_opener;
     std::optional<DashboardsMenuState> m_shown;
 };

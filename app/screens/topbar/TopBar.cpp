@@ -4,7 +4,7 @@
 #include "LanguagePicker.h"
 #include "LocationPill.h"
 #include "MenuButton.h"
-#include "screens/Router.h"
+#include "screens/Opener.h"
 #include "state/AppState.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
@@ -169,9 +169,10 @@ TopBarState TopBarState::read(const AppState& state) {
     return out;
 }
 
-TopBar::TopBar(AppState* state, bool wide, QWidget* parent)
+TopBar::TopBar(AppState& state, Opener& opener, bool wide, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_opener(opener)
     , m_binding(new ViewBinding(this, [this] { refresh(); })) {
     setObjectName(QStringLiteral("topBar"));
     setFixedHeight(barHeight);
@@ -201,47 +202,47 @@ TopBar::TopBar(AppState* state, bool wide, QWidget* parent)
         return gate(key, b);
     };
 
-    auto* pill = new LocationPill(state, this);
+    auto* pill = new LocationPill(&state, this);
     gate(QStringLiteral("location"), pill);
     auto* pillGap = new QWidget(this);
     pillGap->setFixedWidth(4);
     gate(QStringLiteral("location"), pillGap);
-    auto* language = new LanguagePicker(state, this);
+    auto* language = new LanguagePicker(&state, this);
     gate(QStringLiteral("language"), language);
-    auto* mind = new MindPicker(state, this);
+    auto* mind = new MindPicker(&state, this);
     gate(QStringLiteral("model"), mind);
     m_pickers = {language, mind, pill};
     QWidget* ideas =
         button(QStringLiteral("ideas"), QStringLiteral("ideasButton"), QStringLiteral("lightbulb_outline"),
-               QStringLiteral("Ideas"), [this] { Navigator::push(this, pageOf(m_state, Route::Ideas)); });
+               QStringLiteral("Ideas"), [this] { Navigator::push(this, m_opener.page(Route::Ideas)); });
     m_ideasBadge = new Badge(
         QStringLiteral("ideasBadge"), [](const KeltoTokens& t) { return t.warning; }, ideas);
     button(QStringLiteral("network"), QStringLiteral("networkButton"), QStringLiteral("hub_outlined"),
            QStringLiteral("Network — people, who to message today, outreach"),
-           [this] { goTo(this, m_state, Route::Network); });
+           [this] { m_opener.goTo(this, Route::Network); });
     button(QStringLiteral("computer"), QStringLiteral("computerButton"), QStringLiteral("terminal"),
            QStringLiteral("Computer — what the agent ran, its files"),
-           [this] { Navigator::push(this, pageOf(m_state, Route::Computer)); });
-    auto* dashboards = new DashboardsMenu(state, this);
+           [this] { Navigator::push(this, m_opener.page(Route::Computer)); });
+    auto* dashboards = new DashboardsMenu(state, opener, this);
     dashboards->setFixedSize(IconButton::side, IconButton::side);
     dashboards->setIconSize(QSize(IconButton::iconSide, IconButton::iconSide));
     gate(QStringLiteral("dashboards"), dashboards);
     m_share = button(QStringLiteral("share"), QStringLiteral("shareButton"), QStringLiteral("ios_share"),
                      QStringLiteral("Share chat"), [this] {
-                         if (m_state->currentThread()) Q_EMIT shareRequested(m_state->currentThread()->id);
+                         if (m_state.currentThread()) Q_EMIT shareRequested(m_state.currentThread()->id);
                      });
     button(QStringLiteral("tasks"), QStringLiteral("tasksButton"), QStringLiteral("checklist"),
-           QStringLiteral("Tasks & goals"), [this] { goTo(this, m_state, Route::Work); });
+           QStringLiteral("Tasks & goals"), [this] { m_opener.goTo(this, Route::Work); });
     QWidget* bell = button(QStringLiteral("notifications"), QStringLiteral("notificationsButton"),
                            QStringLiteral("notifications_none"), QStringLiteral("Notifications"),
-                           [this] { goTo(this, m_state, Route::Work, QStringLiteral("notifications")); });
+                           [this] { m_opener.goTo(this, Route::Work, QStringLiteral("notifications")); });
     m_unreadBadge = new Badge(
         QStringLiteral("notificationsBadge"), [](const KeltoTokens& t) { return t.accent; }, bell);
     button(QStringLiteral("activity"), QStringLiteral("activityButton"), QStringLiteral("history"),
-           QStringLiteral("Activity"), [this] { goTo(this, m_state, Route::Activity); });
+           QStringLiteral("Activity"), [this] { m_opener.goTo(this, Route::Activity); });
     auto* settings = new IconButton(QStringLiteral("settingsButton"), QStringLiteral("settings_outlined"),
                                     QStringLiteral("Settings"), this);
-    connect(settings, &QToolButton::clicked, this, [this] { goTo(this, m_state, Route::Settings); });
+    connect(settings, &QToolButton::clicked, this, [this] { m_opener.goTo(this, Route::Settings); });
     row->addWidget(settings);
 
     ui::followTheme(this, [this] {
@@ -249,7 +250,7 @@ TopBar::TopBar(AppState* state, bool wide, QWidget* parent)
         update();
     });
     ui::setTextColor(m_title, KeltoThemeX::tokens().text);
-    m_binding->followChanges(state, &AppState::changed,
+    m_binding->followChanges(&state, &AppState::changed,
                              AppState::Change::session | AppState::Change::threads |
                                  AppState::Change::conversation | AppState::Change::profile |
                                  AppState::Change::ideas | AppState::Change::notifications);
@@ -262,7 +263,7 @@ void TopBar::setWide(bool wide) {
 }
 
 void TopBar::refresh() {
-    TopBarState next = TopBarState::read(*m_state);
+    TopBarState next = TopBarState::read(m_state);
     if (m_shown == next) return;
     static_cast<TitleLabel*>(m_title)->setFullText(next.title);
     for (auto it = m_gated.cbegin(); it != m_gated.cend(); ++it) {

@@ -8,6 +8,7 @@
 
 class AppState;
 class MenuButton;
+class Opener;
 class QLabel;
 class ViewBinding;
 
@@ -43,7 +44,8 @@ public:
     // right edges, at least as wide as it is high.
     static QRect badgeRect(const QSize& button, const QSize& text);
 
-    TopBar(AppState* state, bool wide, QWidget* parent = nullptr);
+    // What the bar opens, it asks of `opener`.
+    TopBar(AppState& state, Opener& opener, bool wide, QWidget* parent = nullptr);
 
     void setWide(bool wide);
     void refresh();
@@ -61,7 +63,8 @@ protected:
 private:
     void fitTitle();
 
-    AppState* m_state;
+    AppState& m_state;
+    Opener& m_opener;
     ViewBinding* m_binding;
     std::optional<TopBarState> m_shown;
     QWidget* m_menu;

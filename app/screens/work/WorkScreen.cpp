@@ -98,13 +98,13 @@ QList<ui::ListRow> rowsOf(const QList<Item>& items, ui::ListRow (*make)(const It
 
 } // namespace
 
-WorkScreen::WorkScreen(AppState* state, int initialTab, QWidget* parent)
+WorkScreen::WorkScreen(AppState& state, int initialTab, QWidget* parent)
     : TabbedPage(QStringLiteral("Tasks & goals"),
                  {countLabel("Tasks", 0), countLabel("Goals", 0), countLabel("Watches", 0),
                   countLabel("Reminders", 0), QStringLiteral("Notifications")},
                  initialTab, parent)
-    , m_state(*state)
-    , m_loader(new WorkLoader(*state, this))
+    , m_state(state)
+    , m_loader(new WorkLoader(state, this))
     , m_binding(new ViewBinding(this, [this] { refresh(); })) {
     setObjectName(QStringLiteral("workScreen"));
     QToolButton* reload = ui::toolButton(QStringLiteral("workRefresh"), QStringLiteral("Refresh"), this);
@@ -117,7 +117,7 @@ WorkScreen::WorkScreen(AppState* state, int initialTab, QWidget* parent)
     connect(reload, &QToolButton::clicked, m_loader, &WorkLoader::reload);
     actions()->addWidget(reload);
 
-    m_binding->followChanges(state, &AppState::changed, AppState::Change::notifications);
+    m_binding->followChanges(&state, &AppState::changed, AppState::Change::notifications);
     connect(m_loader, &WorkLoader::changed, m_binding, &ViewBinding::request);
     setPageMaker([this](int tab) { return makePage(tab); });
     m_loader->reload();

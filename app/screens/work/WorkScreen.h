@@ -18,7 +18,7 @@ class WorkScreen : public TabbedPage {
 public:
     enum Tab { tasks, goals, watches, reminders, notifications };
 
-    WorkScreen(AppState* state, int initialTab, QWidget* parent = nullptr);
+    WorkScreen(AppState& state, int initialTab, QWidget* parent = nullptr);
 
     WorkLoader* loader() const { return m_loader; }
     // The list of a list tab once its page is made, or none.

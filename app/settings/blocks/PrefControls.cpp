@@ -31,12 +31,4 @@ SDropdown* prefDropdown(AppState& state, const PrefKey<QString>& key, SDropdown:
     return control;
 }
 
-SSegments* prefSegments(AppState& state, const PrefKey<int>& key, const SSegments::Options& options,
-                        QWidget* parent) {
-    auto* control = new SSegments(
-        state.pref(key), options, [&state, key](int value) { state.setPref(key, value); }, parent);
-    follow(control, state, [control, &state, key] { control->setCurrent(state.pref(key)); });
-    return control;
-}
-
 } // namespace settings

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "settings/blocks/SDropdown.h"
-#include "settings/blocks/SSegments.h"
 #include "settings/blocks/SSwitch.h"
 #include "state/PrefKey.h"
 
@@ -15,7 +14,5 @@ namespace settings {
 SSwitch* prefSwitch(AppState& state, const PrefKey<bool>& key, QWidget* parent = nullptr);
 SDropdown* prefDropdown(AppState& state, const PrefKey<QString>& key, SDropdown::Options options,
                         SDropdown::Lead lead = {}, QWidget* parent = nullptr);
-SSegments* prefSegments(AppState& state, const PrefKey<int>& key, const SSegments::Options& options,
-                        QWidget* parent = nullptr);
 
 } // namespace settings

@@ -447,10 +447,7 @@ private:
 } // namespace
 
 SettingsSection accountSection() {
-    return {QStringLiteral("account"),
-            QStringLiteral("Account"),
-            QStringLiteral("person_outline"),
+    return {QStringLiteral("account"), QStringLiteral("Account"), QStringLiteral("person_outline"),
             QStringLiteral("name username email delete account keys model byok"),
-            AppState::Change::profile,
             [](AppState& state) -> QWidget* { return new AccountSection(state); }};
 }

@@ -151,10 +151,7 @@ private:
 } // namespace
 
 SettingsSection analyticsSection() {
-    return {QStringLiteral("analytics"),
-            QStringLiteral("Analytics"),
-            QStringLiteral("insights"),
+    return {QStringLiteral("analytics"), QStringLiteral("Analytics"), QStringLiteral("insights"),
             QStringLiteral("history activity tools categories charts"),
-            {},
             [](AppState& state) -> QWidget* { return new AnalyticsView(state); }};
 }

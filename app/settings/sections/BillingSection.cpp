@@ -97,8 +97,7 @@ private:
 } // namespace
 
 SettingsSection billingSection() {
-    return {
-        QStringLiteral("billing"),     QStringLiteral("Billing"),
-        QStringLiteral("credit_card"), QStringLiteral("plan upgrade plus pro free price payment"),
-        AppState::Change::profile,     [](AppState& state) -> QWidget* { return new BillingView(state); }};
+    return {QStringLiteral("billing"), QStringLiteral("Billing"), QStringLiteral("credit_card"),
+            QStringLiteral("plan upgrade plus pro free price payment"),
+            [](AppState& state) -> QWidget* { return new BillingView(state); }};
 }

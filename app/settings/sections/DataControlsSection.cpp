@@ -212,9 +212,7 @@ public:
             {.title = QStringLiteral("Information shared with apps"),
              .subtitle = QStringLiteral("Connected accounts and what each app can do."),
              .tap =
-                 [this] {
-                     pushOverSettings(this, settingsPage(&this->state(), SettingsPage::ConnectedApps));
-                 },
+                 [this] { pushOverSettings(this, settingsPage(this->state(), SettingsPage::ConnectedApps)); },
              .divider = true});
         buttonRow(QStringLiteral("dataShared"), QStringLiteral("Shared links"), QStringLiteral("Manage"),
                   [this] { sharedLinks(); });
@@ -439,10 +437,7 @@ QDialog* makeMarketingDialog(AppState& state, QWidget* parent) {
 
 SettingsSection dataControlsSection() {
     return {
-        QStringLiteral("data"),
-        QStringLiteral("Data controls"),
-        QStringLiteral("storage"),
+        QStringLiteral("data"), QStringLiteral("Data controls"), QStringLiteral("storage"),
         QStringLiteral("improve model location shared links archived chats archive delete export privacy"),
-        AppState::Change::preferences,
         [](AppState& state) -> QWidget* { return new DataControlsView(state); }};
 }

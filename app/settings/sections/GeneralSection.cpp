@@ -186,10 +186,7 @@ private:
 
 SettingsSection generalSection() {
     return {
-        QStringLiteral("general"),
-        QStringLiteral("General"),
-        QStringLiteral("settings"),
+        QStringLiteral("general"), QStringLiteral("General"), QStringLiteral("settings"),
         QStringLiteral("appearance theme dark light contrast accent colour color language dictation upgrade"),
-        {AppState::Change::preferences, AppState::Change::profile},
         [](AppState& state) -> QWidget* { return new GeneralView(state); }};
 }

@@ -385,10 +385,7 @@ bool KeyCaptureDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 SettingsSection keyboardSection() {
-    return {QStringLiteral("keyboard"),
-            QStringLiteral("Keyboard"),
-            QStringLiteral("keyboard"),
+    return {QStringLiteral("keyboard"), QStringLiteral("Keyboard"), QStringLiteral("keyboard"),
             QStringLiteral("shortcuts hotkeys send background thinking dictation attach new chat"),
-            AppState::Change::preferences,
             [](AppState& state) -> QWidget* { return new KeyboardSection(state, false); }};
 }

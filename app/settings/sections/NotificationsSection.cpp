@@ -356,11 +356,9 @@ private:
 } // namespace
 
 SettingsSection notificationsSection() {
-    return {QStringLiteral("notifications"),
-            QStringLiteral("Notifications"),
+    return {QStringLiteral("notifications"), QStringLiteral("Notifications"),
             QStringLiteral("notifications_none"),
             QStringLiteral(
                 "push email tasks goals reminders watches approvals health money family marketing tips"),
-            {AppState::Change::preferences, AppState::Change::phone},
             [](AppState& state) -> QWidget* { return new NotificationsView(state); }};
 }

@@ -440,10 +440,7 @@ QDialog* makeInviteDialog(QWidget* parent) {
 }
 
 SettingsSection parentalSection() {
-    return {QStringLiteral("parental"),
-            QStringLiteral("Parental controls"),
-            QStringLiteral("family_restroom"),
-            QStringLiteral("teen family member link quiet hours"),
-            AppState::Change::preferences,
+    return {QStringLiteral("parental"), QStringLiteral("Parental controls"),
+            QStringLiteral("family_restroom"), QStringLiteral("teen family member link quiet hours"),
             [](AppState& state) -> QWidget* { return new ParentalView(state); }};
 }

@@ -107,9 +107,7 @@ public:
              .subtitle = QStringLiteral("Work that repeats becomes a proposed skill you review and "
                                         "publish. Nothing changes without your OK."),
              .tap =
-                 [this] {
-                     pushOverSettings(this, settingsPage(&this->state(), SettingsPage::LearnedSkills));
-                 },
+                 [this] { pushOverSettings(this, settingsPage(this->state(), SettingsPage::LearnedSkills)); },
              .divider = false},
             this);
         skills->setObjectName(QStringLiteral("personalizationSkills"));
@@ -208,11 +206,8 @@ private:
 
 SettingsSection personalizationSection() {
     return {
-        QStringLiteral("personalization"),
-        QStringLiteral("Personalization"),
-        QStringLiteral("tune"),
+        QStringLiteral("personalization"), QStringLiteral("Personalization"), QStringLiteral("tune"),
         QStringLiteral("style tone warmth enthusiasm headers lists emoji fast answers custom instructions "
                        "memory nickname occupation"),
-        AppState::Change::preferences,
         [](AppState& state) -> QWidget* { return new PersonalizationView(state); }};
 }

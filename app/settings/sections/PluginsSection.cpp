@@ -253,21 +253,21 @@ public:
                      this);
         permissions->setObjectName(QStringLiteral("pluginsPermissions"));
         column()->addWidget(permissions);
-        auto* standing = new SRow(
-            {.title = QStringLiteral("Standing permissions"),
-             .subtitle =
-                 QStringLiteral("Actions you allowed for a chat, 24 hours or always. Zavezive skips them "
-                                "whenever a turn read suspicious text."),
-             .tap = [this] { push(settingsPage(&this->state(), SettingsPage::StandingPermissions)); },
-             .divider = true},
-            this);
+        auto* standing =
+            new SRow({.title = QStringLiteral("Standing permissions"),
+                      .subtitle = QStringLiteral(
+                          "Actions you allowed for a chat, 24 hours or always. Zavezive skips them "
+                          "whenever a turn read suspicious text."),
+                      .tap = [this] { push(settingsPage(this->state(), SettingsPage::StandingPermissions)); },
+                      .divider = true},
+                     this);
         standing->setObjectName(QStringLiteral("pluginsStanding"));
         column()->addWidget(standing);
         m_management = tile(QStringLiteral("pluginsManagement"), QStringLiteral("extension"),
                             QStringLiteral("Plugin Management"), QColor::fromRgba(managementColor),
-                            [this] { push(settingsPage(&this->state(), SettingsPage::ConnectedApps)); });
+                            [this] { push(settingsPage(this->state(), SettingsPage::ConnectedApps)); });
         tile(QStringLiteral("pluginsBrowse"), QStringLiteral("apps"), QStringLiteral("Browse plugins"),
-             std::nullopt, [this] { push(settingsPage(&this->state(), SettingsPage::AllApps)); })
+             std::nullopt, [this] { push(settingsPage(this->state(), SettingsPage::AllApps)); })
             ->setSubtitle(QStringLiteral("Gmail, Calendar, Slack, Notion, GitHub and 1,500 more"));
         m_zapierButton = new SButton(QStringLiteral("Connect"), [this] { zapier(); });
         m_zapierButton->setObjectName(QStringLiteral("pluginsZapierButton"));
@@ -455,10 +455,7 @@ private:
 } // namespace
 
 SettingsSection pluginsSection() {
-    return {QStringLiteral("plugins"),
-            QStringLiteral("Plugins"),
-            QStringLiteral("extension"),
+    return {QStringLiteral("plugins"), QStringLiteral("Plugins"), QStringLiteral("extension"),
             QStringLiteral("integrations connected apps permissions developer mode mcp zapier browse"),
-            {AppState::Change::preferences, AppState::Change::profile, AppState::Change::categories},
             [](AppState& state) -> QWidget* { return new PluginsView(state); }};
 }

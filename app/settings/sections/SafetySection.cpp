@@ -64,7 +64,7 @@ private:
 } // namespace
 
 SettingsSection safetySection() {
-    return {QStringLiteral("safety"),      QStringLiteral("Safety"),
-            QStringLiteral("shield"),      QStringLiteral("sensitive content safeguards"),
-            AppState::Change::preferences, [](AppState& state) -> QWidget* { return new SafetyView(state); }};
+    return {QStringLiteral("safety"), QStringLiteral("Safety"), QStringLiteral("shield"),
+            QStringLiteral("sensitive content safeguards"),
+            [](AppState& state) -> QWidget* { return new SafetyView(state); }};
 }

@@ -518,10 +518,7 @@ QDialog* makeTotpSetupDialog(AppState& state, const TotpSetup& setup, QWidget* p
 }
 
 SettingsSection securitySection() {
-    return {QStringLiteral("security"),
-            QStringLiteral("Security and login"),
-            QStringLiteral("lock_outline"),
+    return {QStringLiteral("security"), QStringLiteral("Security and login"), QStringLiteral("lock_outline"),
             QStringLiteral("password passkeys mfa authenticator two factor sessions devices log out"),
-            AppState::Change::profile,
             [](AppState& state) -> QWidget* { return new SecurityView(state); }};
 }

@@ -26,7 +26,3 @@ SettingsSection securitySection();
 SettingsSection parentalSection();
 SettingsSection trustedContactSection();
 SettingsSection accountSection();
-
-// A section whose view is not built yet: its header alone.
-SettingsSection placeholderSection(const QString& id, const QString& title, const QString& icon,
-                                   const QString& keywords);

@@ -229,10 +229,7 @@ QDialog* makeFilesDialog(AppState& state, const QString& title, const QList<Stor
 }
 
 SettingsSection storageSection() {
-    return {QStringLiteral("storage"),
-            QStringLiteral("Storage"),
-            QStringLiteral("folder_open"),
+    return {QStringLiteral("storage"), QStringLiteral("Storage"), QStringLiteral("folder_open"),
             QStringLiteral("files images uploads quota"),
-            {},
             [](AppState& state) -> QWidget* { return new StorageView(state); }};
 }

@@ -260,10 +260,7 @@ QDialog* makeTrustedContactDialog(const std::optional<TrustedContact>& contact, 
 }
 
 SettingsSection trustedContactSection() {
-    return {QStringLiteral("trusted"),
-            QStringLiteral("Trusted contact"),
-            QStringLiteral("support"),
+    return {QStringLiteral("trusted"), QStringLiteral("Trusted contact"), QStringLiteral("support"),
             QStringLiteral("emergency contact check in"),
-            {},
             [](AppState& state) -> QWidget* { return new TrustedView(state); }};
 }

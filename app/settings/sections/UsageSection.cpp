@@ -216,10 +216,7 @@ private:
 } // namespace
 
 SettingsSection usageSection() {
-    return {QStringLiteral("usage"),
-            QStringLiteral("Usage"),
-            QStringLiteral("data_usage"),
+    return {QStringLiteral("usage"), QStringLiteral("Usage"), QStringLiteral("data_usage"),
             QStringLiteral("limits turns tokens resets credits"),
-            {},
             [](AppState& state) -> QWidget* { return new UsageView(state); }};
 }

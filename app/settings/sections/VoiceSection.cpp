@@ -516,7 +516,7 @@ private:
 } // namespace
 
 SettingsSection voiceSection() {
-    return {QStringLiteral("voice"),       QStringLiteral("Voice"),
-            QStringLiteral("graphic_eq"),  QStringLiteral("read aloud speech voices model language"),
-            AppState::Change::preferences, [](AppState& state) -> QWidget* { return new VoiceView(state); }};
+    return {QStringLiteral("voice"), QStringLiteral("Voice"), QStringLiteral("graphic_eq"),
+            QStringLiteral("read aloud speech voices model language"),
+            [](AppState& state) -> QWidget* { return new VoiceView(state); }};
 }
