@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/NetworkOverview.h"
+#include "state/Loader.h"
 #include "ui/TabbedPage.h"
 
 #include <optional>
@@ -38,7 +39,7 @@ public:
 
     bool flag() const { return m_flag; }
     // The last overview; none until the first load ended.
-    const std::optional<NetworkOverview>& overview() const { return m_overview; }
+    const std::optional<NetworkOverview>& overview() const { return m_loader->record(); }
     // True while a sync or an import runs.
     bool working() const { return m_busy; }
     // The tabs once made, or none.
@@ -66,6 +67,7 @@ private:
     QWidget* campaignPage(const QString& id);
     void link();
     void sync(std::function<void()> then = {});
+    void reloadAfterWork(std::function<void()> then);
     void importFile();
     void editPrefs();
     void unlink();
@@ -76,7 +78,6 @@ private:
 
     AppState& m_state;
     bool m_flag;
-    std::optional<NetworkOverview> m_overview;
     bool m_busy = false;
     bool m_pagesMade = false;
     BusyRing* m_ring;
@@ -85,4 +86,5 @@ private:
     QMenu* m_menu;
     QScrollArea* m_summary;
     QWidget* m_empty;
+    Loader<NetworkOverview>* m_loader;
 };
