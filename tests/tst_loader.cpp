@@ -127,6 +127,28 @@ private Q_SLOTS:
         QVERIFY(!told);
     }
 
+    // The work that waited for a reload goes on once that reload's answer is in, also when a
+    // later request won over it; it does not run for a loader that is gone.
+    void reloadThenRunsAfterItsOwnAnswer() {
+        PendingFetches fetches;
+        auto owner = std::make_unique<QObject>();
+        auto* loader = new Loader<QString>(fetches.fetch(), owner.get());
+        QStringList ran;
+        loader->reloadThen([&ran, loader] { ran << loader->record().value_or(QStringLiteral("-")); });
+        loader->reloadThen([&ran, loader] { ran << loader->record().value_or(QStringLiteral("-")); });
+        fetches.answer(0, QStringLiteral("stale"));
+        QCOMPARE(ran, QStringList{QStringLiteral("-")});
+        QVERIFY(loader->pending());
+        fetches.answer(1, QStringLiteral("latest"));
+        QCOMPARE(ran, (QStringList{QStringLiteral("-"), QStringLiteral("latest")}));
+
+        loader->reloadThen([&ran] { ran << QStringLiteral("after the owner"); });
+        owner.reset();
+        fetches.answer(2, QStringLiteral("late"));
+        fetches.waiting.clear();
+        QCOMPARE(ran.size(), 2);
+    }
+
     // The loader is the context of its calls: a call bound to it sees it as the context.
     void isTheContextOfItsCalls() {
         QObject* seen = nullptr;

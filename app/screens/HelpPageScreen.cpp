@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -27,7 +26,12 @@ enum PageIndex { ringPage, errorPage, textPage };
 HelpPageScreen::HelpPageScreen(AppState& state, const QString& slug, QWidget* parent)
     : PageFrame(QString(), parent)
     , m_state(state)
-    , m_slug(slug) {
+    , m_slug(slug)
+    , m_loader(new Loader<HelpPage>(
+          [this](QObject* context, Loader<HelpPage>::Done done) {
+              m_state.loadHelpPage(m_slug, context, std::move(done));
+          },
+          this)) {
     setObjectName(QStringLiteral("helpPage"));
     m_pages = new QStackedWidget(this);
 
@@ -76,32 +80,30 @@ HelpPageScreen::HelpPageScreen(AppState& state, const QString& slug, QWidget* pa
 
     ui::followTheme(this, &HelpPageScreen::restyle);
     restyle();
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (const std::optional<HelpPage>& page = m_loader->record(); page && m_loader->status().ready()) {
+            setTitle(page->title.value_or(QString()));
+            m_view->setMarkdown(page->markdown, MarkdownView::Build::endFirst);
+        }
+        refresh();
+    });
     refresh();
 }
 
 void HelpPageScreen::showEvent(QShowEvent* event) {
     PageFrame::showEvent(event);
-    if (!std::exchange(m_started, true)) load();
+    if (!std::exchange(m_started, true)) m_loader->reload();
 }
 
-void HelpPageScreen::load() {
-    QPointer<HelpPageScreen> self(this);
-    m_state.loadHelpPage(m_slug, this, [self](ApiResult<HelpPage> result) {
-        if (!self) return;
-        if (!result.ok()) {
-            self->m_error = ui::errText(result.error());
-        } else {
-            self->m_markdown = result.value().markdown;
-            self->setTitle(result.value().title.value_or(QString()));
-            self->m_view->setMarkdown(*self->m_markdown, MarkdownView::Build::endFirst);
-        }
-        self->refresh();
-    });
+std::optional<QString> HelpPageScreen::error() const {
+    if (!m_loader->status().failed() || !m_loader->failure()) return std::nullopt;
+    return ui::errText(*m_loader->failure());
 }
 
 void HelpPageScreen::refresh() {
-    m_pages->setCurrentIndex(m_error ? errorPage : m_markdown ? textPage : ringPage);
-    m_errorView->setText(m_error.value_or(QString()));
+    const std::optional<QString> failure = error();
+    m_pages->setCurrentIndex(failure ? errorPage : loaded() ? textPage : ringPage);
+    m_errorView->setText(failure.value_or(QString()));
 }
 
 void HelpPageScreen::restyle() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/HelpPage.h"
+#include "state/Loader.h"
 #include "ui/PageFrame.h"
 
 #include <QString>
@@ -24,24 +26,22 @@ public:
     HelpPageScreen(AppState& state, const QString& slug, QWidget* parent = nullptr);
 
     const QString& slug() const { return m_slug; }
-    const std::optional<QString>& error() const { return m_error; }
-    bool loaded() const { return m_markdown.has_value(); }
+    // The failure's text once the load failed.
+    std::optional<QString> error() const;
+    bool loaded() const { return m_loader->record().has_value(); }
     MarkdownView* markdown() const { return m_view; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // `_load`
-    void load();
     void refresh();
     void restyle();
 
     AppState& m_state;
     QString m_slug;
     bool m_started = false;
-    std::optional<QString> m_markdown;
-    std::optional<QString> m_error;
+    Loader<HelpPage>* m_loader;
     QStackedWidget* m_pages;
     QLabel* m_errorView;
     MarkdownView* m_view;

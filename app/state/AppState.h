@@ -7,12 +7,10 @@
 #include "models/AppToast.h"
 #include "models/AppUpdate.h"
 #include "models/Attachment.h"
-#include "models/AuditEntry.h"
 #include "models/BillingPlans.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
 #include "models/DashboardSummary.h"
-#include "models/Grant.h"
 #include "models/HelpPage.h"
 #include "models/Idea.h"
 #include "models/McpServer.h"
@@ -395,19 +393,13 @@ public:
     // service's message, or "Noted."). A failure reaches `done`.
     void checkout(const QString& planId, std::function<void(ApiResult<std::optional<QString>>)> done);
 
-    // --- Service answers and addresses for views that keep them themselves ------------------
+    // --- Service addresses and a saved password ---------------------------------------------
     // An address the service names (absolute, or relative to `base`) made whole; none when it is
     // empty or would leave the base. The second form joins to the client's own base address.
     static std::optional<QUrl> serviceUrl(const QUrl& base, const QString& address);
     std::optional<QUrl> serviceUrl(const QString& address) const;
     // The address of the service's map pictures, without a query.
     QString mapPictureService() const;
-    // One page of the app catalogue, answered to `context`.
-    void fetchIntegrations(const ApiQuery& query, QObject* context, KeltoApi::JsonCallback done);
-    // One dashboard of a category, answered to `context`.
-    void fetchDashboard(const QString& categoryId, QObject* context, KeltoApi::JsonCallback done);
-    // Asks the service to rewrite a category's dashboard; the new document is answered to `context`.
-    void rewriteDashboard(const QString& categoryId, QObject* context, KeltoApi::JsonCallback done);
     // Hands the service the password of a statement source. The answer is bound to the state, not
     // to the view that asked: once the service holds the password and no run is live, `followUp`
     // is sent (after `done`) so the agent syncs the source even when the view has gone meanwhile.
@@ -422,35 +414,6 @@ public:
     // Stores a refreshed or adopted token pair on the device.
     void persistTokens(const QString& access, const std::optional<QString>& refresh,
                        std::function<void()> done = {});
-
-    // --- The work screen's own lists and the changes made from it ---------------------------
-    // Answers go to `context` and are dropped once it is gone; nothing of the state changes and
-    // no failure reaches the banner.
-
-    // The work screen's four lists, asked for one after the other: every task and goal and watch
-    // whatever its status, and the active reminders. A list whose load fails in any way is empty.
-    void loadWorkScreen(QObject* context, std::function<void(WorkLists)> done);
-    // Sets the status of an item of "tasks", "goals" or "watches"; true when the service took it.
-    void setWorkStatus(const QString& kind, const QString& id, const QString& status, QObject* context,
-                       std::function<void(bool)> done);
-    // Runs a failed task again; true when the service took it.
-    void retryTask(const QString& id, QObject* context, std::function<void(bool)> done);
-    // Deletes a reminder; true when the service took it.
-    void cancelReminder(const QString& id, QObject* context, std::function<void(bool)> done);
-
-    // --- The activity log, the standing permissions and the ideas' recomputation ---------------
-    // Answers go to `context` and are dropped once it is gone; no failure reaches the banner.
-
-    // The last 200 tool calls in the service's order; a failure in any way gives an empty list.
-    void loadActivity(QObject* context, std::function<void(QList<AuditEntry>)> done);
-    // The standing permissions in the service's order; a failure in any way gives an empty list.
-    void loadGrants(QObject* context, std::function<void(QList<Grant>)> done);
-    // Revoke one standing permission, or all; `done` runs whatever the outcome.
-    void revokeGrant(const QString& id, QObject* context, std::function<void()> done);
-    void revokeAllGrants(QObject* context, std::function<void()> done);
-    // Asks the service to compute the ideas anew, then reloads them whatever it answered; `done`
-    // runs after the reload while `context` lives.
-    void refreshIdeas(QObject* context, std::function<void()> done);
 
     // --- The settings' own data: tool servers, the automation account, the agent's memory -------
     // Answers go to `context` and are dropped once it is gone; no failure reaches the banner.

@@ -13,12 +13,13 @@ void loadCatalogue(AppState& state, const QString& search, const QString& catego
     const ApiQuery query{{QStringLiteral("q"), search.trimmed()},
                          {QStringLiteral("category"), category},
                          {QStringLiteral("limit"), QString::number(pageLimit)}};
-    state.fetchIntegrations(query, context, [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (!result.ok()) return done(result.error());
-        if (!result.value().is_object()) return done(std::optional<IntegrationCatalogue>());
-        done(std::optional<IntegrationCatalogue>(IntegrationCatalogue::fromJson(result.value())));
-    });
+    state.api()->get(
+        endpoints::integrations(), query, context, [done = std::move(done)](ApiResult<Json> result) {
+            if (!done) return;
+            if (!result.ok()) return done(result.error());
+            if (!result.value().is_object()) return done(std::optional<IntegrationCatalogue>());
+            done(std::optional<IntegrationCatalogue>(IntegrationCatalogue::fromJson(result.value())));
+        });
 }
 
 void connect(AppState& state, const QString& slug, QObject* context, std::function<void(ConnectLink)> done) {

@@ -92,16 +92,27 @@ public:
     const std::optional<T>& record() const { return m_record; }
 
     void reload() { reloadIn(0); }
+    // A reload after which `then` runs once its answer has arrived, taken or dropped for a later
+    // request's (while the loader lives): what a view does when the work that needed it is done.
+    void reloadThen(std::function<void()> then) { reloadIn(0, std::move(then)); }
 
 protected:
-    void reloadIn(int lane) {
+    void reloadIn(int lane, std::function<void()> then = {}) {
         const quint64 serial = begin(lane);
-        m_fetch(this, [guard = QPointer<Loader>(this), lane, serial](ApiResult<T> result) {
-            if (!guard || !guard->isLatest(lane, serial)) return;
-            if (!result) return guard->fail(lane, result.error());
-            guard->m_record = std::move(result).value();
-            guard->succeed(lane);
-        });
+        m_fetch(this,
+                [guard = QPointer<Loader>(this), lane, serial, then = std::move(then)](ApiResult<T> result) {
+                    if (!guard) return;
+                    if (guard->isLatest(lane, serial)) {
+                        if (result) {
+                            guard->m_record = std::move(result).value();
+                            guard->succeed(lane);
+                        } else {
+                            guard->fail(lane, result.error());
+                        }
+                    }
+                    // A view that went on the changed notice may be gone by now.
+                    if (then && guard) then();
+                });
     }
 
 public:

@@ -2,6 +2,7 @@
 
 #include "GrantsList.h"
 #include "base/Clock.h"
+#include "state/ActivityCalls.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -148,6 +149,11 @@ ActivityScreen::ActivityScreen(AppState& state, int initialTab, QWidget* parent)
                  {QStringLiteral("What it did"), QStringLiteral("Permissions"), QStringLiteral("Planned")},
                  initialTab, parent)
     , m_state(state)
+    , m_log(new Loader<QList<AuditEntry>>(
+          [this](QObject* context, Loader<QList<AuditEntry>>::Done done) {
+              activity::loadLog(m_state, context, std::move(done));
+          },
+          this))
     , m_grantsPage(new QWidget(this)) {
     setObjectName(QStringLiteral("activityScreen"));
     spreadTabs();
@@ -158,7 +164,7 @@ ActivityScreen::ActivityScreen(AppState& state, int initialTab, QWidget* parent)
     };
     paintIcon();
     ui::followTheme(reload, paintIcon);
-    connect(reload, &QToolButton::clicked, this, &ActivityScreen::load);
+    connect(reload, &QToolButton::clicked, m_log, &Loader<QList<AuditEntry>>::reload);
     actions()->addWidget(reload);
 
     // The permissions list is made with the screen, whichever tab shows first, and loads at once.
@@ -169,7 +175,11 @@ ActivityScreen::ActivityScreen(AppState& state, int initialTab, QWidget* parent)
     renewGrants();
 
     setPageMaker([this](int tab) { return makePage(tab); });
-    load();
+    // The log shown stays while a reload runs.
+    connect(m_log, &LoaderBase::changed, this, [this] {
+        if (!m_log->pending()) loaded();
+    });
+    m_log->reload();
 }
 
 RowListView* ActivityScreen::auditList() const {
@@ -213,27 +223,25 @@ QWidget* ActivityScreen::makePage(int tab) {
     }
 }
 
-void ActivityScreen::load() {
-    m_state.loadActivity(this, [this](QList<AuditEntry> entries) {
-        m_audit = std::move(entries);
-        showAudit();
-        ++m_reloads;
-        renewGrants();
-        m_state.loadWork();
-    });
+void ActivityScreen::loaded() {
+    showAudit();
+    ++m_reloads;
+    renewGrants();
+    m_state.loadWork();
 }
 
 void ActivityScreen::showAudit() {
     if (!m_auditPage) return;
     RowListView* list = auditList();
-    if (!m_audit) {
+    const std::optional<QList<AuditEntry>>& audit = m_log->record();
+    if (!audit) {
         m_auditPage->setCurrentIndex(0);
         return;
     }
     QList<ui::ListRow> rows;
-    rows.reserve(m_audit->size());
-    for (int i = 0; i < m_audit->size(); ++i)
-        rows.append(auditRow(m_audit->at(i), i));
+    rows.reserve(audit->size());
+    for (int i = 0; i < audit->size(); ++i)
+        rows.append(auditRow(audit->at(i), i));
     list->rowModel()->setRows(std::move(rows));
     m_auditPage->setCurrentIndex(1);
 }

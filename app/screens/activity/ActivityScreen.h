@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/AuditEntry.h"
+#include "state/Loader.h"
 #include "ui/TabbedPage.h"
 
 #include <QDateTime>
@@ -25,7 +26,7 @@ public:
     ActivityScreen(AppState& state, int initialTab, QWidget* parent = nullptr);
 
     // The log of the last load; none until the first load has ended.
-    const std::optional<QList<AuditEntry>>& audit() const { return m_audit; }
+    const std::optional<QList<AuditEntry>>& audit() const { return m_log->record(); }
     // How many loads have ended.
     int reloads() const { return m_reloads; }
     // The lists once their tab has been shown, or none; the permissions list always exists.
@@ -41,7 +42,7 @@ Q_SIGNALS:
     void workRequested(const QString& tab);
 
 private:
-    void load();
+    void loaded();
     QWidget* makePage(int tab);
     void showAudit();
     void renewGrants();
@@ -49,7 +50,7 @@ private:
     void openPlanned(const QString& key);
 
     AppState& m_state;
-    std::optional<QList<AuditEntry>> m_audit;
+    Loader<QList<AuditEntry>>* m_log;
     int m_reloads = 0;
     QStackedWidget* m_auditPage = nullptr;
     QWidget* m_grantsPage;

@@ -1,5 +1,6 @@
 #include "GrantsList.h"
 
+#include "state/ActivityCalls.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -52,6 +53,11 @@ ui::ListRow grantRow(const Grant& grant, int position) {
 GrantsList::GrantsList(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_loader(new Loader<QList<Grant>>(
+          [&state](QObject* context, Loader<QList<Grant>>::Done done) {
+              activity::loadGrants(state, context, std::move(done));
+          },
+          this))
     , m_pages(new QStackedLayout(this))
     , m_empty(new QLabel(this))
     , m_header(new QLabel(this))
@@ -103,10 +109,14 @@ GrantsList::GrantsList(AppState& state, QWidget* parent)
     connect(m_revokeAll, &QPushButton::clicked, this, &GrantsList::revokeAll);
     connect(m_rows, &RowListView::controlUsed, this,
             [this](const QString& key, const QString&, const QPoint&) { revoke(key); });
+    // A reload keeps the rows shown until its answer.
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (!m_loader->pending()) refresh();
+    });
     ui::followTheme(this, &GrantsList::restyle);
     restyle();
     refresh();
-    load();
+    m_loader->reload();
 }
 
 QString GrantsList::scopeLabel(const Grant& grant) {
@@ -125,31 +135,22 @@ void GrantsList::restyle() {
     ui::setTextColor(m_revokeAll, t.accent);
 }
 
-void GrantsList::load() {
-    const quint64 serial = ++m_serial;
-    m_state.loadGrants(this, [this, serial](QList<Grant> grants) {
-        // A later load wins over an earlier one that answers after it.
-        if (serial != m_serial) return;
-        m_grants = std::move(grants);
-        refresh();
-    });
-}
-
 void GrantsList::refresh() {
-    if (!m_grants) {
+    const std::optional<QList<Grant>>& grants = m_loader->record();
+    if (!grants) {
         m_pages->setCurrentIndex(0);
         return;
     }
-    if (m_grants->isEmpty()) {
+    if (grants->isEmpty()) {
         m_pages->setCurrentIndex(1);
         m_rows->rowModel()->setRows({});
         return;
     }
-    m_header->setText(headerText(m_grants->size()));
+    m_header->setText(headerText(grants->size()));
     QList<ui::ListRow> rows;
-    rows.reserve(m_grants->size());
-    for (int i = 0; i < m_grants->size(); ++i)
-        rows.append(grantRow(m_grants->at(i), i));
+    rows.reserve(grants->size());
+    for (int i = 0; i < grants->size(); ++i)
+        rows.append(grantRow(grants->at(i), i));
     m_rows->rowModel()->setRows(std::move(rows));
     m_pages->setCurrentIndex(2);
 }
@@ -157,9 +158,9 @@ void GrantsList::refresh() {
 void GrantsList::revoke(const QString& key) {
     const ui::ListRow* row = m_rows->rowModel()->find(key);
     if (!row || row->ref.isEmpty()) return;
-    m_state.revokeGrant(row->ref, this, [this] { load(); });
+    activity::revokeGrant(m_state, row->ref, m_loader, [this] { m_loader->reload(); });
 }
 
 void GrantsList::revokeAll() {
-    m_state.revokeAllGrants(this, [this] { load(); });
+    activity::revokeAllGrants(m_state, m_loader, [this] { m_loader->reload(); });
 }

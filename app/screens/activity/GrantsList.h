@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Grant.h"
+#include "state/Loader.h"
 
 #include <QList>
 #include <QWidget>
@@ -25,19 +26,17 @@ public:
     static QString scopeLabel(const Grant& grant);
 
     // None until the first load has ended.
-    const std::optional<QList<Grant>>& grants() const { return m_grants; }
+    const std::optional<QList<Grant>>& grants() const { return m_loader->record(); }
     RowListView* rows() const { return m_rows; }
 
 private:
-    void load();
     void refresh();
     void restyle();
     void revoke(const QString& key);
     void revokeAll();
 
     AppState& m_state;
-    std::optional<QList<Grant>> m_grants;
-    quint64 m_serial = 0;
+    Loader<QList<Grant>>* m_loader;
     QStackedLayout* m_pages;
     QLabel* m_empty;
     QLabel* m_header;

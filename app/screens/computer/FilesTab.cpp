@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "state/ComputerCalls.h"
+#include "state/Loader.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/ConfirmDialog.h"
@@ -62,6 +63,11 @@ public:
     Files(AppState& state, QWidget* parent)
         : QWidget(parent)
         , m_state(state)
+        , m_loader(new Loader<QList<FileEntry>>(
+              [this](QObject* context, Loader<QList<FileEntry>>::Done done) {
+                  computer::listFiles(m_state, m_folder, context, std::move(done));
+              },
+              this))
         , m_listing(new QWidget(this))
         , m_pathBar(new QWidget(m_listing))
         , m_newFile(ui::toolButton(QStringLiteral("newFileButton"), QStringLiteral("New file"), m_listing))
@@ -166,6 +172,10 @@ public:
         restyle();
         rebuildPathBar();
         showEditor();
+        // The latest listing asked for is the one shown.
+        connect(m_loader, &LoaderBase::changed, this, [this] {
+            if (m_loader->status().ready()) showEntries();
+        });
         load();
     }
 
@@ -204,12 +214,7 @@ private:
             m_folder = *folder;
             rebuildPathBar();
         }
-        computer::listFiles(m_state, m_folder, this,
-                            [this, then = std::move(then)](QList<FileEntry> entries) {
-                                m_entries = std::move(entries);
-                                showEntries();
-                                if (then) then();
-                            });
+        m_loader->reloadThen(std::move(then));
     }
 
     void rebuildPathBar() {
@@ -243,11 +248,12 @@ private:
     }
 
     void showEntries() {
-        if (!m_entries) return m_listingPages->setCurrentIndex(0);
+        const std::optional<QList<FileEntry>>& entries = m_loader->record();
+        if (!entries) return m_listingPages->setCurrentIndex(0);
         QList<ui::ListRow> rows;
-        rows.reserve(m_entries->size());
-        for (int i = 0; i < m_entries->size(); ++i) {
-            const FileEntry& entry = m_entries->at(i);
+        rows.reserve(entries->size());
+        for (int i = 0; i < entries->size(); ++i) {
+            const FileEntry& entry = entries->at(i);
             ui::ListRow row;
             row.key = entry.path.isEmpty() ? QStringLiteral("~%1").arg(i) : entry.path;
             row.ref = QString::number(i);
@@ -264,14 +270,15 @@ private:
             rows.append(std::move(row));
         }
         m_list->rowModel()->setRows(std::move(rows));
-        m_listingPages->setCurrentWidget(m_entries->isEmpty() ? static_cast<QWidget*>(m_listEmpty) : m_list);
+        m_listingPages->setCurrentWidget(entries->isEmpty() ? static_cast<QWidget*>(m_listEmpty) : m_list);
     }
 
     const FileEntry* entryOf(const QString& key) const {
         const ui::ListRow* row = m_list->rowModel()->find(key);
-        if (!row || !m_entries) return nullptr;
+        const std::optional<QList<FileEntry>>& entries = m_loader->record();
+        if (!row || !entries) return nullptr;
         const int at = row->ref.toInt();
-        return at >= 0 && at < m_entries->size() ? &m_entries->at(at) : nullptr;
+        return at >= 0 && at < entries->size() ? &entries->at(at) : nullptr;
     }
 
     void tap(const QString& key) {
@@ -391,8 +398,9 @@ private:
 
     void createFile(const QString& name) {
         const QString path = m_folder.isEmpty() ? name : m_folder + QLatin1Char('/') + name;
-        const bool exists = m_entries && std::any_of(m_entries->cbegin(), m_entries->cend(),
-                                                     [&path](const FileEntry& e) { return e.path == path; });
+        const std::optional<QList<FileEntry>>& entries = m_loader->record();
+        const bool exists = entries && std::any_of(entries->cbegin(), entries->cend(),
+                                                   [&path](const FileEntry& e) { return e.path == path; });
         if (!exists) return writeNewFile(path);
         ui::confirmDialog(
             this, QStringLiteral("Replace file?"),
@@ -469,7 +477,7 @@ private:
 
     AppState& m_state;
     QString m_folder;
-    std::optional<QList<FileEntry>> m_entries;
+    Loader<QList<FileEntry>>* m_loader;
     std::optional<FileRecord> m_opened;
     bool m_dirty = false;
     bool m_filling = false;

@@ -3,6 +3,7 @@
 
 #include "state/AppState.h"
 #include "state/ComputerCalls.h"
+#include "state/Loader.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
@@ -32,6 +33,11 @@ public:
     Terminal(AppState& state, QWidget* parent)
         : QWidget(parent)
         , m_state(state)
+        , m_history(new Loader<computer::History>(
+              [this](QObject* context, Loader<computer::History>::Done done) {
+                  computer::loadHistory(m_state, context, std::move(done));
+              },
+              this))
         , m_status(new QLabel(this))
         , m_pages(new QStackedWidget(this))
         , m_empty(new QLabel(emptyText, m_pages))
@@ -94,12 +100,14 @@ public:
         ui::followTheme(this, &Terminal::restyle);
         restyle();
         showRunning();
-        computer::loadHistory(m_state, this,
-                              [this](computer::History history) { loaded(std::move(history)); });
+        connect(m_history, &LoaderBase::changed, this, [this] {
+            if (m_history->status().ready()) loaded(*m_history->record());
+        });
+        m_history->reload();
     }
 
 private:
-    void loaded(computer::History history) {
+    void loaded(const computer::History& history) {
         m_list->receipts()->setReceipts(history.receipts);
         m_haveReceipts = true;
         if (history.status) {
@@ -164,6 +172,7 @@ private:
     }
 
     AppState& m_state;
+    Loader<computer::History>* m_history;
     QLabel* m_status;
     QStackedWidget* m_pages;
     QLabel* m_empty;

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "state/ComputerCalls.h"
+#include "state/Loader.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -96,6 +97,11 @@ public:
     Tools(AppState& state, QWidget* parent)
         : QWidget(parent)
         , m_state(state)
+        , m_loader(new Loader<QList<SavedTool>>(
+              [this](QObject* context, Loader<QList<SavedTool>>::Done done) {
+                  computer::loadTools(m_state, context, std::move(done));
+              },
+              this))
         , m_pages(new QStackedWidget(this))
         , m_empty(new QLabel(emptyText, m_pages))
         , m_list(new RowListView(new RowListModel(this), m_pages)) {
@@ -122,23 +128,28 @@ public:
         layout->addWidget(m_pages);
         ui::followTheme(this, [this] { ui::setTextColor(m_empty, KeltoThemeX::tokens().textMuted); });
         ui::setTextColor(m_empty, KeltoThemeX::tokens().textMuted);
+        connect(m_loader, &LoaderBase::changed, this, [this] {
+            if (m_loader->status().ready()) present();
+        });
         load();
     }
 
 private:
-    void load() {
-        computer::loadTools(m_state, this, [this](QList<SavedTool> tools) {
-            m_tools = std::move(tools);
-            present();
-        });
+    void load() { m_loader->reload(); }
+
+    // The tools of the last answer; none before it.
+    const QList<SavedTool>& tools() const {
+        static const QList<SavedTool> none;
+        return m_loader->record() ? *m_loader->record() : none;
     }
 
     void present() {
+        const QList<SavedTool>& shown = tools();
         QList<ui::ListRow> rows;
-        rows.reserve(m_tools.size());
+        rows.reserve(shown.size());
         using Kind = ui::RowControl::Kind;
-        for (int i = 0; i < m_tools.size(); ++i) {
-            const SavedTool& tool = m_tools.at(i);
+        for (int i = 0; i < shown.size(); ++i) {
+            const SavedTool& tool = shown.at(i);
             ui::ListRow row;
             row.key = tool.name.isEmpty() ? QStringLiteral("~%1").arg(i) : tool.name;
             row.ref = QString::number(i);
@@ -159,15 +170,15 @@ private:
             rows.append(std::move(row));
         }
         m_list->rowModel()->setRows(std::move(rows));
-        m_pages->setCurrentWidget(m_tools.isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
+        m_pages->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
     }
 
     void onControl(const QString& key, const QString& control) {
         const ui::ListRow* row = m_list->rowModel()->find(key);
         if (!row) return;
         const int at = row->ref.toInt();
-        if (at < 0 || at >= m_tools.size()) return;
-        const SavedTool tool = m_tools.at(at);
+        if (at < 0 || at >= tools().size()) return;
+        const SavedTool tool = tools().at(at);
         if (control == QLatin1String("run")) return askToRun(tool);
         if (control == QLatin1String("script")) return showScript(tool.name);
         if (control == QLatin1String("delete")) {
@@ -280,7 +291,7 @@ private:
     }
 
     AppState& m_state;
-    QList<SavedTool> m_tools;
+    Loader<QList<SavedTool>>* m_loader;
     QStackedWidget* m_pages;
     QLabel* m_empty;
     RowListView* m_list;

@@ -1,6 +1,7 @@
 #include "IdeasScreen.h"
 
 #include "state/AppState.h"
+#include "state/IdeaCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
@@ -354,7 +355,7 @@ void IdeasScreen::accept(const QString& key) {
 void IdeasScreen::lookAgain() {
     if (m_busy) return;
     setBusy(true);
-    m_state.refreshIdeas(this, [this] { setBusy(false); });
+    ideas::refresh(m_state, this, [this] { setBusy(false); });
 }
 
 void IdeasScreen::setBusy(bool busy) {

@@ -83,7 +83,18 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     , m_divider(new Divider(this))
     , m_pages(new QStackedWidget(this))
     , m_empty(mutedCentred(QStringLiteral("appsEmpty"), m_pages))
-    , m_grid(new AppGrid([&state](const QString& logo) { return state.serviceUrl(logo); }, m_pages)) {
+    , m_grid(new AppGrid([&state](const QString& logo) { return state.serviceUrl(logo); }, m_pages))
+    , m_loader(new Loader<IntegrationCatalogue>(
+          [this](QObject* context, Loader<IntegrationCatalogue>::Done done) {
+              integrations::loadCatalogue(
+                  m_state, m_search->text(), m_category, context,
+                  [this, done = std::move(done)](ApiResult<std::optional<IntegrationCatalogue>> result) {
+                      if (!result.ok()) return done(result.error());
+                      // A reply that is no map keeps the catalogue shown.
+                      done(result.value() ? std::move(*result.value()) : catalogue());
+                  });
+          },
+          this)) {
     setObjectName(QStringLiteral("integrationsScreen"));
     auto* refreshButton = new IconButton(QStringLiteral("refreshButton"), QStringLiteral("refresh"),
                                          QStringLiteral("Refresh"), this);
@@ -184,6 +195,11 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     m_actionsOff = integrations::actionsOff(m_state);
     m_clear->setVisible(!search.isEmpty());
     restyle();
+    // An older search that answers late does not replace the newer one.
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (m_loader->status().failed()) ui::pageNotice(this, m_loader->status().error);
+        present();
+    });
     present();
     load();
 }
@@ -211,24 +227,13 @@ QString IntegrationsScreen::requestAppUrl() {
     return QStringLiteral(MORVIK_APP_CATALOGUE_URL);
 }
 
+const IntegrationCatalogue& IntegrationsScreen::catalogue() const {
+    static const IntegrationCatalogue none;
+    return m_loader->record() ? *m_loader->record() : none;
+}
+
 void IntegrationsScreen::load(std::function<void()> then) {
-    const quint64 serial = ++m_loadSerial;
-    m_loading = true;
-    present();
-    integrations::loadCatalogue(
-        m_state, m_search->text(), m_category, this,
-        [this, serial, then = std::move(then)](ApiResult<std::optional<IntegrationCatalogue>> result) {
-            // An older search that answers late does not replace the newer one.
-            if (serial == m_loadSerial) {
-                if (!result.ok())
-                    ui::pageNotice(this, result.error().text());
-                else if (result.value())
-                    m_catalogue = std::move(*result.value());
-                m_loading = false;
-                present();
-            }
-            if (then) then();
-        });
+    m_loader->reloadThen(std::move(then));
 }
 
 void IntegrationsScreen::refresh() {
@@ -239,20 +244,23 @@ void IntegrationsScreen::refresh() {
 }
 
 void IntegrationsScreen::present() {
-    m_body->setCurrentIndex(m_catalogue.enabled ? 0 : 1);
+    const IntegrationCatalogue& shownCatalogue = catalogue();
+    const bool searching = loading();
+    m_body->setCurrentIndex(shownCatalogue.enabled ? 0 : 1);
     const bool connectedOnly = m_tab == QLatin1String("connected");
     QList<IntegrationApp> shown;
-    shown.reserve(m_catalogue.items.size());
-    for (const IntegrationApp& app : m_catalogue.items)
+    shown.reserve(shownCatalogue.items.size());
+    for (const IntegrationApp& app : shownCatalogue.items)
         if (!connectedOnly || app.connected) shown.append(app);
     // The count says how many apps the filter lets through: the catalogue's total, or the connected
     // ones on their own.
-    const qint64 count = connectedOnly ? shown.size() : m_catalogue.total;
-    m_total->setText(m_loading ? QString() : QLatin1Char('(') + QString::number(count) + QLatin1Char(')'));
-    const QString connectedLabel = m_catalogue.connected.isEmpty()
+    const qint64 count = connectedOnly ? shown.size() : shownCatalogue.total;
+    m_total->setText(searching ? QString() : QLatin1Char('(') + QString::number(count) + QLatin1Char(')'));
+    const QString connectedLabel = shownCatalogue.connected.isEmpty()
                                        ? QStringLiteral("Connected")
                                        : QStringLiteral("Connected (") +
-                                             QString::number(m_catalogue.connected.size()) + QLatin1Char(')');
+                                             QString::number(shownCatalogue.connected.size()) +
+                                             QLatin1Char(')');
     if (QAbstractButton* pill = m_segment->pill(1); pill && pill->text() != connectedLabel) {
         pill->setText(connectedLabel);
         m_segment->updateGeometry();
@@ -261,21 +269,21 @@ void IntegrationsScreen::present() {
     QStringList shownCategories;
     for (int i = 1; i < m_categories->count(); ++i)
         shownCategories << m_categories->itemText(i);
-    const qsizetype at = m_catalogue.categories.indexOf(m_category);
+    const qsizetype at = shownCatalogue.categories.indexOf(m_category);
     const int wanted = at >= 0 ? int(at) + 1 : 0;
-    if (shownCategories != m_catalogue.categories || m_categories->currentIndex() != wanted) {
+    if (shownCategories != shownCatalogue.categories || m_categories->currentIndex() != wanted) {
         m_fillingCategories = true;
-        if (shownCategories != m_catalogue.categories) {
+        if (shownCategories != shownCatalogue.categories) {
             while (m_categories->count() > 1)
                 m_categories->removeItem(1);
-            for (const QString& name : m_catalogue.categories)
+            for (const QString& name : shownCatalogue.categories)
                 m_categories->addItem(name, name);
         }
         m_categories->setCurrentIndex(wanted);
         m_fillingCategories = false;
     }
 
-    if (m_loading) {
+    if (searching) {
         m_pages->setCurrentIndex(ringPage);
         return;
     }
@@ -326,7 +334,7 @@ void IntegrationsScreen::restyle() {
 }
 
 std::optional<IntegrationApp> IntegrationsScreen::appOf(const QString& slug) const {
-    for (const IntegrationApp& app : m_catalogue.items)
+    for (const IntegrationApp& app : catalogue().items)
         if (app.slug == slug) return app;
     return std::nullopt;
 }

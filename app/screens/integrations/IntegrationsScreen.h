@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/IntegrationCatalogue.h"
+#include "state/Loader.h"
 #include "ui/PageFrame.h"
 
 #include <QSet>
@@ -35,8 +36,9 @@ public:
     // "all" or "connected".
     QString segment() const;
     QString category() const { return m_category; }
-    const IntegrationCatalogue& catalogue() const { return m_catalogue; }
-    bool loading() const { return m_loading; }
+    const IntegrationCatalogue& catalogue() const;
+    // Before the first answer, and while a search runs.
+    bool loading() const { return m_loader->status().idle() || m_loader->status().loading(); }
     const std::optional<QString>& busy() const { return m_busy; }
     const QTimer& searchTimer() const { return m_debounce; }
 
@@ -70,13 +72,10 @@ private:
     AppState& m_state;
     ViewBinding* m_binding;
     QTimer m_debounce;
-    bool m_loading = true;
     QString m_category;
     QString m_tab;
-    IntegrationCatalogue m_catalogue;
     QSet<QString> m_actionsOff;
     std::optional<QString> m_busy;
-    quint64 m_loadSerial = 0;
 
     QStackedWidget* m_body;
     QLabel* m_notConfigured;
@@ -92,4 +91,5 @@ private:
     QLabel* m_empty;
     AppGrid* m_grid;
     bool m_fillingCategories = false;
+    Loader<IntegrationCatalogue>* m_loader;
 };

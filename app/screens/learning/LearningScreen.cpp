@@ -135,6 +135,11 @@ EditDialog editDialog(QWidget* parent, const QString& name, const QString& title
 LearningScreen::LearningScreen(AppState& state, QWidget* parent)
     : PageFrame(QStringLiteral("Learned skills"), parent)
     , m_state(state)
+    , m_loader(new Loader<LearningRecord>(
+          [this](QObject* context, Loader<LearningRecord>::Done done) {
+              learning::load(m_state, context, std::move(done));
+          },
+          this))
     , m_learn(new QPushButton(QStringLiteral("Learn now"), this))
     , m_pages(new QStackedWidget(this))
     , m_scroll(new QScrollArea(m_pages)) {
@@ -164,30 +169,29 @@ LearningScreen::LearningScreen(AppState& state, QWidget* parent)
 
     ui::followTheme(this, &LearningScreen::restyle);
     restyle();
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (m_loader->status().ready()) present();
+    });
     load();
 }
 
 void LearningScreen::load(std::function<void()> then) {
-    learning::load(m_state, this, [this, then = std::move(then)](LearningRecord record) {
-        m_record = std::move(record);
-        present();
-        if (then) then();
-    });
+    m_loader->reloadThen(std::move(then));
 }
 
 void LearningScreen::present() {
     m_learn->setText(m_running ? QStringLiteral("Learning\u2026") : QStringLiteral("Learn now"));
     m_learn->setEnabled(!m_running);
-    if (!m_record) {
+    if (!record()) {
         m_pages->setCurrentIndex(0);
         return;
     }
-    if (m_shown != m_record) {
+    if (m_shown != record()) {
         // The page is short and reloads as a whole; the scroll position stays.
         const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-        m_shown = m_record;
+        m_shown = record();
         delete m_scroll->takeWidget();
-        m_scroll->setWidget(buildContent(*m_record));
+        m_scroll->setWidget(buildContent(*record()));
         m_scroll->verticalScrollBar()->setValue(scrolled);
     }
     m_pages->setCurrentIndex(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/LearningRecord.h"
+#include "state/Loader.h"
 #include "ui/PageFrame.h"
 
 #include <functional>
@@ -22,7 +23,7 @@ public:
     explicit LearningScreen(AppState& state, QWidget* parent = nullptr);
 
     // None until the first load ended.
-    const std::optional<LearningRecord>& record() const { return m_record; }
+    const std::optional<LearningRecord>& record() const { return m_loader->record(); }
     bool running() const { return m_running; }
 
 private:
@@ -40,7 +41,7 @@ private:
     QWidget* buildContent(const LearningRecord& record);
 
     AppState& m_state;
-    std::optional<LearningRecord> m_record;
+    Loader<LearningRecord>* m_loader;
     std::optional<LearningRecord> m_shown;
     bool m_running = false;
     QPushButton* m_learn;

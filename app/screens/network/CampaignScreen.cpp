@@ -198,7 +198,12 @@ private:
 CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* parent)
     : PageFrame(titleFallback, parent)
     , m_state(state)
-    , m_id(id) {
+    , m_id(id)
+    , m_loader(new Loader<Campaign>(
+          [this](QObject* context, Loader<Campaign>::Done done) {
+              network::loadCampaign(m_state, m_id, context, std::move(done));
+          },
+          this)) {
     setObjectName(QStringLiteral("campaignScreen"));
 
     m_ring = new QWidget(this);
@@ -220,11 +225,7 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     failedColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
     failedColumn->addStretch();
     body()->addWidget(m_failed, 1);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        m_status = {LoadStatus::Phase::loading};
-        present();
-        load();
-    });
+    connect(m_retry, &QPushButton::clicked, this, &CampaignScreen::load);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("campaignContent"));
@@ -293,21 +294,12 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
 
     ui::followTheme(this, &CampaignScreen::restyle);
     restyle();
-    present();
+    connect(m_loader, &LoaderBase::changed, this, &CampaignScreen::present);
     load();
 }
 
-void CampaignScreen::load(std::function<void(std::optional<ApiException>)> done) {
-    network::loadCampaign(m_state, m_id, this, [this, done = std::move(done)](ApiResult<Campaign> result) {
-        if (result.ok()) {
-            m_campaign = std::move(result).value();
-            m_status = {LoadStatus::Phase::ready};
-        } else if (!m_campaign) {
-            m_status = {LoadStatus::Phase::failed, ui::stripHttpPrefix(result.error().text())};
-        }
-        present();
-        if (done) done(result.ok() ? std::nullopt : std::optional<ApiException>(result.error()));
-    });
+void CampaignScreen::load() {
+    m_loader->reload();
 }
 
 void CampaignScreen::run(std::function<void(Noted)> request, const QString& success) {
@@ -318,8 +310,12 @@ void CampaignScreen::run(std::function<void(Noted)> request, const QString& succ
             return setBusy(false);
         }
         say(result.value().value_or(success));
-        load([this](std::optional<ApiException> failure) {
-            if (failure) say(ui::stripHttpPrefix(failure->text()));
+        // The campaign after the change; a failed reload keeps the one shown and says why.
+        network::loadCampaign(m_state, m_id, m_loader, [this](ApiResult<Campaign> reloaded) {
+            if (reloaded.ok())
+                m_loader->setRecord(std::move(reloaded).value());
+            else
+                say(ui::stripHttpPrefix(reloaded.error().text()));
             setBusy(false);
         });
     });
@@ -355,9 +351,9 @@ void CampaignScreen::addPeople() {
 }
 
 void CampaignScreen::launch() {
-    if (m_busy || !m_campaign || !m_campaign->launchable()) return;
+    if (m_busy || !campaign() || !campaign()->launchable()) return;
     ui::confirmDialog(
-        this, m_campaign->launchTitle(), m_campaign->launchText(),
+        this, campaign()->launchTitle(), campaign()->launchText(),
         [this](bool yes) {
             if (!yes || m_busy) return;
             steer(network::CampaignMove::launch, QStringLiteral("Launched."));
@@ -382,14 +378,15 @@ void CampaignScreen::say(const QString& text) {
 }
 
 void CampaignScreen::present() {
-    setTitle(m_campaign && m_campaign->name && !m_campaign->name->isEmpty() ? *m_campaign->name
-                                                                            : titleFallback);
-    m_ring->setVisible(!m_campaign && m_status.loading());
-    m_failed->setVisible(!m_campaign && m_status.failed());
-    m_error->setText(m_status.error);
-    m_scroll->setVisible(m_campaign.has_value());
-    if (!m_campaign) return;
-    const Campaign& c = *m_campaign;
+    const std::optional<Campaign>& campaign = m_loader->record();
+    const LoadStatus& loadStatus = m_loader->status();
+    setTitle(campaign && campaign->name && !campaign->name->isEmpty() ? *campaign->name : titleFallback);
+    m_ring->setVisible(!campaign && !loadStatus.failed());
+    m_failed->setVisible(!campaign && loadStatus.failed());
+    m_error->setText(ui::stripHttpPrefix(loadStatus.error));
+    m_scroll->setVisible(campaign.has_value());
+    if (!campaign) return;
+    const Campaign& c = *campaign;
     m_goal->setText(c.goal);
     m_goal->setVisible(!c.goal.isEmpty());
     m_figures->setText(ui::keptPieces(c.figures()));
@@ -416,8 +413,8 @@ void CampaignScreen::present() {
 }
 
 void CampaignScreen::presentSteps() {
-    if (m_campaign->steps == m_shownSteps && m_stepRows->count() == m_shownSteps.size()) return;
-    m_shownSteps = m_campaign->steps;
+    if (campaign()->steps == m_shownSteps && m_stepRows->count() == m_shownSteps.size()) return;
+    m_shownSteps = campaign()->steps;
     while (QLayoutItem* item = m_stepRows->takeAt(0)) {
         delete item->widget();
         delete item;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "api/ApiResult.h"
-#include "base/LoadStatus.h"
 #include "models/Campaign.h"
+#include "state/Loader.h"
 #include "state/NetworkCalls.h"
 #include "ui/PageFrame.h"
 
@@ -31,14 +31,14 @@ public:
     CampaignScreen(AppState& state, const QString& id, QWidget* parent = nullptr);
 
     const QString& id() const { return m_id; }
-    const std::optional<Campaign>& campaign() const { return m_campaign; }
-    const LoadStatus& status() const { return m_status; }
+    const std::optional<Campaign>& campaign() const { return m_loader->record(); }
+    const LoadStatus& status() const { return m_loader->status(); }
     bool busy() const { return m_busy; }
     const std::optional<QList<CampaignPreview>>& previews() const { return m_previews; }
     EnrollmentListView* people() const { return m_people; }
 
-    // Fetches the campaign; `done` gets the failure, or none once the campaign is shown.
-    void load(std::function<void(std::optional<ApiException>)> done = {});
+    // Fetches the campaign; the one shown stays until the new one arrives.
+    void load();
 
 private:
     using Noted = std::function<void(ApiResult<std::optional<QString>>)>;
@@ -58,8 +58,7 @@ private:
 
     AppState& m_state;
     QString m_id;
-    std::optional<Campaign> m_campaign;
-    LoadStatus m_status{LoadStatus::Phase::loading};
+    Loader<Campaign>* m_loader;
     bool m_busy = false;
     std::optional<QList<CampaignPreview>> m_previews;
     QList<CampaignStep> m_shownSteps;

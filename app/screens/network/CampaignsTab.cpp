@@ -63,7 +63,12 @@ CampaignsTab::CampaignsTab(AppState& state, Ask ask, std::function<void()> reloa
     , m_state(state)
     , m_ask(std::move(ask))
     , m_reloadOverview(std::move(reloadOverview))
-    , m_page(std::move(page)) {
+    , m_page(std::move(page))
+    , m_loader(new Loader<QList<CampaignSummary>>(
+          [this](QObject* context, Loader<QList<CampaignSummary>>::Done done) {
+              network::loadCampaigns(m_state, context, std::move(done));
+          },
+          this)) {
     setObjectName(QStringLiteral("campaignsTab"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 16, 0, 0);
@@ -103,17 +108,16 @@ CampaignsTab::CampaignsTab(AppState& state, Ask ask, std::function<void()> reloa
 
     ui::followTheme(this, &CampaignsTab::restyle);
     restyle();
+    // A failed load leaves the list (or the ring) as it is.
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (m_loader->status().ready()) present();
+    });
     present();
     load();
 }
 
 void CampaignsTab::load() {
-    network::loadCampaigns(m_state, this, [this](ApiResult<QList<CampaignSummary>> result) {
-        // A failed load leaves the list (or the ring) as it is.
-        if (!result.ok()) return;
-        m_campaigns = std::move(result).value();
-        present();
-    });
+    m_loader->reload();
 }
 
 void CampaignsTab::open(const QString& id) {
@@ -137,13 +141,14 @@ void CampaignsTab::keyPressEvent(QKeyEvent* event) {
 }
 
 void CampaignsTab::present() {
-    m_busy->setVisible(!m_campaigns);
-    m_list->setVisible(m_campaigns.has_value());
-    if (!m_campaigns) return;
+    const std::optional<QList<CampaignSummary>>& campaigns = m_loader->record();
+    m_busy->setVisible(!campaigns);
+    m_list->setVisible(campaigns.has_value());
+    if (!campaigns) return;
     QList<ui::ListRow> rows;
-    rows.reserve(m_campaigns->size());
-    for (int i = 0; i < m_campaigns->size(); ++i) {
-        const CampaignSummary& campaign = m_campaigns->at(i);
+    rows.reserve(campaigns->size());
+    for (int i = 0; i < campaigns->size(); ++i) {
+        const CampaignSummary& campaign = campaigns->at(i);
         ui::ListRow row;
         row.key = campaign.id.isEmpty() ? QStringLiteral("#") + QString::number(i) : campaign.id;
         row.ref = campaign.id;

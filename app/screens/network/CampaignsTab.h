@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/CampaignSummary.h"
+#include "state/Loader.h"
 
 #include <QWidget>
 #include <functional>
@@ -29,7 +30,7 @@ public:
                  QWidget* parent = nullptr);
 
     void load();
-    const std::optional<QList<CampaignSummary>>& campaigns() const { return m_campaigns; }
+    const std::optional<QList<CampaignSummary>>& campaigns() const { return m_loader->record(); }
     RowListView* list() const { return m_list; }
     // Opens the campaign's page over the screen.
     void open(const QString& id);
@@ -46,7 +47,7 @@ private:
     Ask m_ask;
     std::function<void()> m_reloadOverview;
     CampaignPage m_page;
-    std::optional<QList<CampaignSummary>> m_campaigns;
+    Loader<QList<CampaignSummary>>* m_loader;
     QPushButton* m_new;
     QPushButton* m_plan;
     QWidget* m_busy;

@@ -196,7 +196,12 @@ NetworkScreen::NetworkScreen(AppState& state, int initialTab, QWidget* parent)
     , m_more(ui::toolButton(QStringLiteral("networkMore"), QStringLiteral("More"), this))
     , m_menu(new QMenu(this))
     , m_summary(new QScrollArea(this))
-    , m_empty(new Empty(this)) {
+    , m_empty(new Empty(this))
+    , m_loader(new Loader<NetworkOverview>(
+          [this](QObject* context, Loader<NetworkOverview>::Done done) {
+              network::loadOverview(m_state, context, std::move(done));
+          },
+          this)) {
     setObjectName(QStringLiteral("networkScreen"));
     m_ring->setObjectName(QStringLiteral("networkBusy"));
     m_ring->hide();
@@ -232,6 +237,9 @@ NetworkScreen::NetworkScreen(AppState& state, int initialTab, QWidget* parent)
     ui::followTheme(this, &NetworkScreen::restyle);
     restyle();
     setBusy(true);
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (!m_loader->pending()) present();
+    });
     load();
 }
 
@@ -260,21 +268,28 @@ QString NetworkScreen::reviewLabel(qint64 waiting) {
 }
 
 void NetworkScreen::load() {
-    network::loadOverview(m_state, this, [this](NetworkOverview overview) {
-        m_overview = overview;
-        present();
+    m_loader->reload();
+}
+
+void NetworkScreen::reloadAfterWork(std::function<void()> then) {
+    // The overview after a sync or an import, shown with the work ended.
+    network::loadOverview(m_state, this, [this, then = std::move(then)](NetworkOverview overview) {
+        m_busy = false;
+        m_loader->setRecord(std::move(overview));
+        if (then) then();
     });
 }
 
 void NetworkScreen::present() {
-    const bool linked = m_overview && m_overview->linked;
+    const std::optional<NetworkOverview>& overview = m_loader->record();
+    const bool linked = overview && overview->linked;
     m_ring->setVisible(m_busy);
     m_sync->setVisible(linked);
     m_sync->setEnabled(!m_busy);
-    setTabLabel(review, reviewLabel(m_overview ? m_overview->reviewWaiting : 0));
-    if (!m_overview) return;
-    if (m_overview->contacts <= 0) {
-        static_cast<Empty*>(m_empty)->set(m_overview->configured, m_busy);
+    setTabLabel(review, reviewLabel(overview ? overview->reviewWaiting : 0));
+    if (!overview) return;
+    if (overview->contacts <= 0) {
+        static_cast<Empty*>(m_empty)->set(overview->configured, m_busy);
         m_summary->hide();
         setStandIn(m_empty);
         return;
@@ -285,7 +300,7 @@ void NetworkScreen::present() {
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(16, 12, 16, 0);
     row->setSpacing(10);
-    const NetworkOverview& o = *m_overview;
+    const NetworkOverview& o = *overview;
     row->addWidget(tile(QString::number(o.contacts), QStringLiteral("contacts"), ui::Ink::text, strip));
     row->addWidget(
         tile(QString::number(o.decisionMakers), QStringLiteral("decision makers"), ui::Ink::text, strip));
@@ -348,8 +363,9 @@ QWidget* NetworkScreen::campaignPage(const QString& id) {
 
 void NetworkScreen::fillMenu() {
     m_menu->clear();
-    const bool configured = m_overview && m_overview->configured;
-    const bool linked = m_overview && m_overview->linked;
+    const std::optional<NetworkOverview>& overview = m_loader->record();
+    const bool configured = overview && overview->configured;
+    const bool linked = overview && overview->linked;
     QAction* importAction = m_menu->addAction(importLabel, this, &NetworkScreen::importFile);
     importAction->setObjectName(QStringLiteral("importExport"));
     if (configured && !linked)
@@ -414,11 +430,7 @@ void NetworkScreen::sync(std::function<void()> then) {
         say(QStringLiteral("Synced: %1 connections, %2 new messages.")
                 .arg(counts.connections)
                 .arg(counts.messages));
-        network::loadOverview(m_state, this, [this, then](NetworkOverview overview) {
-            m_overview = overview;
-            setWorking(false);
-            if (then) then();
-        });
+        reloadAfterWork(then);
     });
 }
 
@@ -447,9 +459,7 @@ void NetworkScreen::importFile() {
             if (counts.toEnrich > 0)
                 text += QStringLiteral("Still reading %1 profiles in the background.").arg(counts.toEnrich);
             say(text);
-            network::loadOverview(m_state, this, [this](NetworkOverview overview) {
-                m_overview = overview;
-                setWorking(false);
+            reloadAfterWork([this] {
                 if (TodayTab* tab = todayTab()) tab->load(true);
             });
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/NetworkOverview.h"
+#include "state/Loader.h"
 #include "ui/TabbedPage.h"
 
 #include <optional>
@@ -37,7 +38,7 @@ public:
     NetworkScreen(AppState& state, int initialTab, QWidget* parent = nullptr);
 
     // The last overview; none until the first load ended.
-    const std::optional<NetworkOverview>& overview() const { return m_overview; }
+    const std::optional<NetworkOverview>& overview() const { return m_loader->record(); }
     // True while a sync or an import runs.
     bool working() const { return m_busy; }
     // The tabs once made, or none.
@@ -65,6 +66,7 @@ private:
     QWidget* campaignPage(const QString& id);
     void link();
     void sync(std::function<void()> then = {});
+    void reloadAfterWork(std::function<void()> then);
     void importFile();
     void editPrefs();
     void unlink();
@@ -74,7 +76,6 @@ private:
     void restyle();
 
     AppState& m_state;
-    std::optional<NetworkOverview> m_overview;
     bool m_busy = false;
     bool m_pagesMade = false;
     BusyRing* m_ring;
@@ -83,4 +84,5 @@ private:
     QMenu* m_menu;
     QScrollArea* m_summary;
     QWidget* m_empty;
+    Loader<NetworkOverview>* m_loader;
 };

@@ -39,7 +39,13 @@ constexpr std::array<Level, 4> levels{{
 
 PeopleTab::PeopleTab(AppState& state, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_state(state)
+    , m_loader(new Loader<ContactSearch>(
+          [this](QObject* context, Loader<ContactSearch>::Done done) {
+              const ContactQuery query{m_query->text(), m_seniority, m_replyOwed};
+              network::searchContacts(m_state, query, context, std::move(done));
+          },
+          this)) {
     setObjectName(QStringLiteral("peopleTab"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 12, 0, 0);
@@ -124,6 +130,11 @@ PeopleTab::PeopleTab(AppState& state, QWidget* parent)
 
     ui::followTheme(this, &PeopleTab::restyle);
     restyle();
+    // Only the latest search is shown: an earlier one may answer after it.
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        m_ring->setVisible(m_loader->pending());
+        if (!m_loader->pending()) present();
+    });
     present();
     search();
 }
@@ -137,40 +148,27 @@ QString PeopleTab::readAs(const ContactSearch& reply, const QString& question) {
 }
 
 void PeopleTab::search() {
-    setBusy(true);
-    const quint64 serial = ++m_serial;
-    const ContactQuery query{m_query->text(), m_seniority, m_replyOwed};
-    network::searchContacts(m_state, query, this, [this, serial](ContactSearch reply) {
-        // Only the latest search is shown: an earlier one may answer after it.
-        if (serial != m_serial) return;
-        m_reply = std::move(reply);
-        setBusy(false);
-        present();
-    });
+    m_loader->reload();
 }
 
 void PeopleTab::present() {
     for (Chip* chip : m_levelChips)
         chip->setSelected(m_seniority == chip->property("key").toString());
     m_owedChip->setSelected(m_replyOwed);
-    const QString readAsText = m_reply ? readAs(*m_reply, m_query->text()) : QString();
+    const std::optional<ContactSearch>& reply = m_loader->record();
+    const QString readAsText = reply ? readAs(*reply, m_query->text()) : QString();
     m_readAs->setText(readAsText);
     m_readAs->setVisible(!readAsText.isEmpty());
-    if (m_reply && m_reply->error) {
-        m_error->setText(*m_reply->error);
+    if (reply && reply->error) {
+        m_error->setText(*reply->error);
         m_pages->setCurrentWidget(m_error);
         return;
     }
-    if (m_reply &&
-        (m_list->contactModel()->contacts() != m_reply->contacts ||
-         m_list->contactModel()->footer() != QString::number(m_reply->total) + QStringLiteral(" people")))
-        m_list->contactModel()->setContacts(m_reply->contacts, m_reply->total);
+    if (reply &&
+        (m_list->contactModel()->contacts() != reply->contacts ||
+         m_list->contactModel()->footer() != QString::number(reply->total) + QStringLiteral(" people")))
+        m_list->contactModel()->setContacts(reply->contacts, reply->total);
     m_pages->setCurrentWidget(m_list);
-}
-
-void PeopleTab::setBusy(bool busy) {
-    m_busy = busy;
-    m_ring->setVisible(busy);
 }
 
 void PeopleTab::restyle() {

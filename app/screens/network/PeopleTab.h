@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ContactSearch.h"
+#include "state/Loader.h"
 
 #include <QWidget>
 #include <optional>
@@ -24,8 +25,8 @@ class PeopleTab : public QWidget {
 public:
     explicit PeopleTab(AppState& state, QWidget* parent = nullptr);
 
-    bool busy() const { return m_busy; }
-    const std::optional<ContactSearch>& reply() const { return m_reply; }
+    bool busy() const { return m_loader->pending(); }
+    const std::optional<ContactSearch>& reply() const { return m_loader->record(); }
     ContactListView* list() const { return m_list; }
     // "Read as: " and the filters, or empty when there is nothing to show.
     static QString readAs(const ContactSearch& reply, const QString& question);
@@ -36,15 +37,12 @@ Q_SIGNALS:
 private:
     void search();
     void present();
-    void setBusy(bool busy);
     void restyle();
 
     AppState& m_state;
-    std::optional<ContactSearch> m_reply;
     std::optional<QString> m_seniority;
     bool m_replyOwed = false;
-    bool m_busy = false;
-    quint64 m_serial = 0;
+    Loader<ContactSearch>* m_loader;
     QLineEdit* m_query;
     BusyRing* m_ring;
     QList<Chip*> m_levelChips;

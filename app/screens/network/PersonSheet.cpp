@@ -87,7 +87,12 @@ public:
 PersonSheet::PersonSheet(AppState& state, const QString& id, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_id(id) {
+    , m_id(id)
+    , m_loader(new Loader<PersonRecord>(
+          [this](QObject* context, Loader<PersonRecord>::Done done) {
+              network::loadPerson(m_state, m_id, context, std::move(done));
+          },
+          this)) {
     setObjectName(QStringLiteral("personSheet"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -106,14 +111,11 @@ PersonSheet::PersonSheet(AppState& state, const QString& id, QWidget* parent)
     m_pages->addWidget(m_errorLabel);
 
     ui::followTheme(this, &PersonSheet::restyle);
-    present();
-    network::loadPerson(m_state, m_id, this, [this](ApiResult<PersonRecord> result) {
-        if (result.ok())
-            m_person = std::move(result).value();
-        else
-            m_error = result.error().text();
-        present();
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (!m_loader->pending()) present();
     });
+    present();
+    m_loader->reload();
 }
 
 QString PersonSheet::writePrompt(const QString& name, const QString& id) {
@@ -127,17 +129,17 @@ QString PersonSheet::introsPrompt(const QString& name) {
 }
 
 void PersonSheet::present() {
-    if (m_error) {
-        m_errorLabel->setText(*m_error);
+    if (m_loader->status().failed()) {
+        m_errorLabel->setText(m_loader->status().error);
         m_pages->setCurrentWidget(m_errorLabel);
         restyle();
         return;
     }
-    if (!m_person) {
+    if (!person()) {
         m_pages->setCurrentWidget(m_busy);
         return;
     }
-    const PersonRecord& person = *m_person;
+    const PersonRecord& person = *this->person();
     auto* scroll = new QScrollArea(m_pages);
     scroll->setObjectName(QStringLiteral("personScroll"));
     scroll->setWidgetResizable(true);
@@ -170,7 +172,7 @@ void PersonSheet::present() {
     auto* write = actionButton(QStringLiteral("writeToThem"), QStringLiteral("Write to them"), actions);
     wrap->addWidget(write);
     connect(write, &QPushButton::clicked, this,
-            [this] { Q_EMIT askRequested(writePrompt(m_person->name, m_id)); });
+            [this] { Q_EMIT askRequested(writePrompt(this->person()->name, m_id)); });
     if (person.profileUrl) {
         auto* profile = actionButton(QStringLiteral("profile"), QStringLiteral("Profile"), actions);
         wrap->addWidget(profile);
@@ -179,7 +181,7 @@ void PersonSheet::present() {
     auto* intros = actionButton(QStringLiteral("intros"), QStringLiteral("Intros"), actions);
     wrap->addWidget(intros);
     connect(intros, &QPushButton::clicked, this,
-            [this] { Q_EMIT askRequested(introsPrompt(m_person->name)); });
+            [this] { Q_EMIT askRequested(introsPrompt(this->person()->name)); });
     column->addWidget(actions);
 
     auto* switchRow = new QHBoxLayout;
@@ -245,7 +247,7 @@ void PersonSheet::present() {
 }
 
 void PersonSheet::openProfile() {
-    const QString address = m_person ? m_person->profileUrl.value_or(QString()) : QString();
+    const QString address = person() ? person()->profileUrl.value_or(QString()) : QString();
     if (!webAddress(address) || !m_state.openUrl(address))
         ui::pageNotice(this, QStringLiteral("This profile address can't be opened."));
 }
@@ -254,7 +256,7 @@ void PersonSheet::optOut(bool on) {
     // The switch keeps the loaded value; the service's answer decides what happens.
     {
         const QSignalBlocker quiet(m_switch);
-        m_switch->setChecked(m_person && m_person->optedOut);
+        m_switch->setChecked(person() && person()->optedOut);
     }
     network::setOptedOut(m_state, m_id, on, this, [this](bool done) {
         if (done) Q_EMIT closeRequested();

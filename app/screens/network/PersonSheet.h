@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/PersonRecord.h"
+#include "state/Loader.h"
 
 #include <QWidget>
 #include <functional>
@@ -27,8 +28,8 @@ public:
     PersonSheet(AppState& state, const QString& id, QWidget* parent = nullptr);
 
     const QString& id() const { return m_id; }
-    const std::optional<PersonRecord>& person() const { return m_person; }
-    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<PersonRecord>& person() const { return m_loader->record(); }
+    const LoadStatus& status() const { return m_loader->status(); }
 
     static QString writePrompt(const QString& name, const QString& id);
     static QString introsPrompt(const QString& name);
@@ -47,8 +48,7 @@ private:
 
     AppState& m_state;
     QString m_id;
-    std::optional<PersonRecord> m_person;
-    std::optional<QString> m_error;
+    Loader<PersonRecord>* m_loader;
     QStackedWidget* m_pages;
     QWidget* m_busy;
     QLabel* m_errorLabel;

@@ -213,7 +213,12 @@ const QString ReviewTab::emptyText =
 ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_reloadOverview(std::move(reloadOverview)) {
+    , m_reloadOverview(std::move(reloadOverview))
+    , m_loader(new Loader<QList<ReviewItem>>(
+          [this](QObject* context, Loader<QList<ReviewItem>>::Done done) {
+              network::loadReview(m_state, context, std::move(done));
+          },
+          this)) {
     setObjectName(QStringLiteral("reviewTab"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -258,6 +263,9 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
 
     ui::followTheme(this, &ReviewTab::restyle);
     restyle();
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (m_loader->status().ready()) present();
+    });
     present();
     load();
 }
@@ -266,17 +274,8 @@ ReviewTab::~ReviewTab() {
     delete m_rows;
 }
 
-void ReviewTab::load(std::function<void(std::optional<QString> failure)> done) {
-    network::loadReview(m_state, this, [this, done = std::move(done)](ApiResult<QList<ReviewItem>> result) {
-        // A failed load leaves the queue (or the ring) as it is.
-        if (!result.ok()) {
-            if (done) done(ui::stripHttpPrefix(result.error().text()));
-            return;
-        }
-        m_items = std::move(result).value();
-        present();
-        if (done) done(std::nullopt);
-    });
+void ReviewTab::load() {
+    m_loader->reload();
 }
 
 QWidget* ReviewTab::card(const QString& enrollmentId) const {
@@ -297,21 +296,22 @@ void ReviewTab::keyPressEvent(QKeyEvent* event) {
 }
 
 void ReviewTab::present() {
-    m_busy->setVisible(!m_items);
-    m_scroll->setVisible(m_items.has_value());
-    if (!m_items) return;
-    m_empty->setVisible(m_items->isEmpty());
+    const std::optional<QList<ReviewItem>>& queue = m_loader->record();
+    m_busy->setVisible(!queue);
+    m_scroll->setVisible(queue.has_value());
+    if (!queue) return;
+    m_empty->setVisible(queue->isEmpty());
     // The queue is worked from its top: past the first cards the rest are counted, not built.
-    const int shown = int(qMin<qsizetype>(m_items->size(), shownCards));
+    const int shown = int(qMin<qsizetype>(queue->size(), shownCards));
     const int wanted = qMin(shown, qMax(m_made, firstCards));
-    m_more->setText(ui::moreText(m_items->size() - shown, QStringLiteral("message waiting"),
+    m_more->setText(ui::moreText(queue->size() - shown, QStringLiteral("message waiting"),
                                  QStringLiteral("messages waiting")));
-    m_more->setVisible(m_items->size() > shown);
+    m_more->setVisible(queue->size() > shown);
     QStringList keys;
     keys.reserve(wanted);
     QHash<QString, const ReviewItem*> byId;
     for (int i = 0; i < wanted; ++i) {
-        const ReviewItem& item = m_items->at(i);
+        const ReviewItem& item = queue->at(i);
         keys << item.enrollmentId;
         byId.insert(item.enrollmentId, &item);
     }
@@ -333,8 +333,8 @@ void ReviewTab::present() {
                 *byId.value(id),
                 [this, key](const QString& decision) {
                     if (decision == QLatin1String("approve")) return approve(key);
-                    if (!m_items) return;
-                    for (const ReviewItem& item : *m_items)
+                    if (!items()) return;
+                    for (const ReviewItem& item : *items())
                         if (item.enrollmentId == key) return decide(item, {decision, std::nullopt});
                 },
                 content);
@@ -357,8 +357,8 @@ void ReviewTab::present() {
 }
 
 void ReviewTab::approve(const QString& enrollmentId) {
-    if (!m_items) return;
-    for (const ReviewItem& item : *m_items) {
+    if (!items()) return;
+    for (const ReviewItem& item : *items()) {
         if (item.enrollmentId != enrollmentId) continue;
         GrowingTextEdit* typed = editor(enrollmentId);
         return decide(item, ReviewDecision::approve(item, typed ? typed->toPlainText() : item.text));
@@ -390,10 +390,14 @@ void ReviewTab::decide(const ReviewItem& item, const ReviewDecision& decision) {
         say(reply.note.value_or(decision.doneText()));
         if (refused) say(badProfile);
         m_editors.remove(id);
-        load([this, id](std::optional<QString> failure) {
+        // The queue after the decision; a failed reload keeps the one shown and says why.
+        network::loadReview(m_state, m_loader, [this, id](ApiResult<QList<ReviewItem>> reloaded) {
             m_deciding.remove(id);
-            present();
-            if (failure) return say(*failure);
+            if (!reloaded.ok()) {
+                present();
+                return say(ui::stripHttpPrefix(reloaded.error().text()));
+            }
+            m_loader->setRecord(std::move(reloaded).value());
             if (m_reloadOverview) m_reloadOverview();
         });
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ReviewItem.h"
+#include "state/Loader.h"
 
 #include <QHash>
 #include <QPointer>
@@ -34,9 +35,9 @@ public:
     ReviewTab(AppState& state, std::function<void()> reloadOverview, QWidget* parent = nullptr);
     ~ReviewTab() override;
 
-    // Fetches the queue; `done` gets the failure's text, or none when it came.
-    void load(std::function<void(std::optional<QString> failure)> done = {});
-    const std::optional<QList<ReviewItem>>& items() const { return m_items; }
+    // Fetches the queue; a failed load leaves the queue (or the ring) as it is.
+    void load();
+    const std::optional<QList<ReviewItem>>& items() const { return m_loader->record(); }
     // The card of an item, or none.
     QWidget* card(const QString& enrollmentId) const;
     // The editor of an item, or none while it has none.
@@ -56,7 +57,7 @@ private:
 
     AppState& m_state;
     std::function<void()> m_reloadOverview;
-    std::optional<QList<ReviewItem>> m_items;
+    Loader<QList<ReviewItem>>* m_loader;
     // The editors by enrollment id; one goes when a decision on its item succeeds, so that a
     // message that comes back starts from the service's text.
     QHash<QString, QPointer<GrowingTextEdit>> m_editors;

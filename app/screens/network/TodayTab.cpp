@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -46,7 +47,13 @@ QPushButton* textButton(const QString& name, const QString& text, QWidget* paren
 TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_ask(std::move(ask)) {
+    , m_ask(std::move(ask))
+    , m_loader(new Loader<QList<TodayPick>>(
+          [this](QObject* context, Loader<QList<TodayPick>>::Done done) {
+              network::loadToday(m_state, std::exchange(m_pickAnew, false), m_goal->text(), context,
+                                 std::move(done));
+          },
+          this)) {
     setObjectName(QStringLiteral("todayTab"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -102,6 +109,10 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
 
     ui::followTheme(this, &TodayTab::restyle);
     restyle();
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (m_loader->status().ready()) ++m_picksVersion;
+        present();
+    });
     present();
     load(false);
 }
@@ -113,21 +124,8 @@ QString TodayTab::writePrompt(const TodayPick& pick) {
 }
 
 void TodayTab::load(bool refresh) {
-    m_error.reset();
-    present();
-    const quint64 serial = ++m_serial;
-    network::loadToday(m_state, refresh, m_goal->text(), this,
-                       [this, serial](ApiResult<QList<TodayPick>> result) {
-                           // A later pick supersedes this one.
-                           if (serial != m_serial) return;
-                           if (result.ok()) {
-                               m_picks = std::move(result).value();
-                               ++m_picksVersion;
-                           } else {
-                               m_error = result.error().text();
-                           }
-                           present();
-                       });
+    m_pickAnew = refresh;
+    m_loader->reload();
 }
 
 void TodayTab::keyPressEvent(QKeyEvent* event) {
@@ -141,12 +139,14 @@ void TodayTab::keyPressEvent(QKeyEvent* event) {
 }
 
 void TodayTab::present() {
-    m_errorLabel->setText(m_error.value_or(QString()));
-    m_errorLabel->setVisible(m_error.has_value());
-    m_busy->setVisible(!m_picks && !m_error);
-    m_empty->setVisible(m_picks && m_picks->isEmpty());
+    const LoadStatus& status = m_loader->status();
+    const std::optional<QList<TodayPick>>& picks = m_loader->record();
+    m_errorLabel->setText(status.error);
+    m_errorLabel->setVisible(status.failed());
+    m_busy->setVisible(!picks && !status.failed());
+    m_empty->setVisible(picks && picks->isEmpty());
     // The cards are made whole for each answer; the old ones stay until the next one.
-    if (!m_picks || m_cardsVersion == m_picksVersion) return;
+    if (!picks || m_cardsVersion == m_picksVersion) return;
     m_cardsVersion = m_picksVersion;
     delete m_cards;
     m_cards = new QWidget(m_empty->parentWidget());
@@ -156,13 +156,12 @@ void TodayTab::present() {
     column->setSpacing(12);
     // The picks are a short list: an answer of thousands builds the first cards and counts the
     // rest.
-    const qsizetype shown = qMin<qsizetype>(m_picks->size(), shownPicks);
+    const qsizetype shown = qMin<qsizetype>(picks->size(), shownPicks);
     for (qsizetype i = 0; i < shown; ++i)
-        column->addWidget(card(m_picks->at(i), m_cards));
-    if (shown < m_picks->size()) {
+        column->addWidget(card(picks->at(i), m_cards));
+    if (shown < picks->size()) {
         auto* more = new QLabel(
-            ui::moreText(m_picks->size() - shown, QStringLiteral("person"), QStringLiteral("people")),
-            m_cards);
+            ui::moreText(picks->size() - shown, QStringLiteral("person"), QStringLiteral("people")), m_cards);
         more->setObjectName(QStringLiteral("todayMore"));
         more->setAlignment(Qt::AlignCenter);
         more->setFont(ui::textFont(13));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/TodayPick.h"
+#include "state/Loader.h"
 
 #include <QWidget>
 #include <functional>
@@ -27,8 +28,8 @@ public:
     TodayTab(AppState& state, Ask ask, QWidget* parent = nullptr);
 
     void load(bool refresh = false);
-    const std::optional<QList<TodayPick>>& picks() const { return m_picks; }
-    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<QList<TodayPick>>& picks() const { return m_loader->record(); }
+    const LoadStatus& status() const { return m_loader->status(); }
 
     // The prompt of "Write it" for a pick.
     static QString writePrompt(const TodayPick& pick);
@@ -46,9 +47,9 @@ private:
 
     AppState& m_state;
     Ask m_ask;
-    std::optional<QList<TodayPick>> m_picks;
-    std::optional<QString> m_error;
-    quint64 m_serial = 0;
+    Loader<QList<TodayPick>>* m_loader;
+    // Whether the next load asks for a new pick rather than today's.
+    bool m_pickAnew = false;
     quint64 m_picksVersion = 0;
     quint64 m_cardsVersion = 0;
     QLineEdit* m_goal;

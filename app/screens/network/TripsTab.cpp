@@ -20,7 +20,12 @@
 TripsTab::TripsTab(AppState& state, Ask ask, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_ask(std::move(ask)) {
+    , m_ask(std::move(ask))
+    , m_loader(new Loader<TripsReply>(
+          [this](QObject* context, Loader<TripsReply>::Done done) {
+              network::loadTrips(m_state, m_destination->text(), context, std::move(done));
+          },
+          this)) {
     setObjectName(QStringLiteral("tripsTab"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 12, 0, 0);
@@ -66,26 +71,24 @@ TripsTab::TripsTab(AppState& state, Ask ask, QWidget* parent)
 
     ui::followTheme(this, &TripsTab::restyle);
     restyle();
+    // The latest look is the one shown; a failure keeps what is there.
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        m_ring->setVisible(m_loader->pending());
+        present();
+    });
     load();
 }
 
 void TripsTab::load() {
-    m_busy = true;
-    m_ring->show();
-    network::loadTrips(m_state, m_destination->text(), this, [this](ApiResult<TripsReply> result) {
-        // Loads are not queued: whichever answers last is shown, and a failure keeps what is there.
-        if (result.ok()) m_reply = std::move(result).value();
-        m_busy = false;
-        m_ring->hide();
-        present();
-    });
+    m_loader->reload();
 }
 
 void TripsTab::present() {
-    if (!m_reply) return;
-    m_note->setText(m_reply->note.value_or(QString()));
-    m_note->setVisible(m_reply->note.has_value());
-    if (m_list->tripModel()->trips() != m_reply->trips) m_list->tripModel()->setTrips(m_reply->trips);
+    const std::optional<TripsReply>& reply = m_loader->record();
+    if (!reply) return;
+    m_note->setText(reply->note.value_or(QString()));
+    m_note->setVisible(reply->note.has_value());
+    if (m_list->tripModel()->trips() != reply->trips) m_list->tripModel()->setTrips(reply->trips);
 }
 
 void TripsTab::restyle() {

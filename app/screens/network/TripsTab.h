@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/TripsReply.h"
+#include "state/Loader.h"
 
 #include <QWidget>
 #include <functional>
@@ -15,7 +16,7 @@ class TripListView;
 // The user's contacts where they travel: at the place typed in the field (Enter looks), or with
 // the field blank at the destinations of the user's own trips. The service's note, then per trip
 // its header with "Plan meetings" (hands a prompt to the agent) and its contacts. A failed look
-// keeps the last reply; the reply that arrives last is the one shown. It looks once when made.
+// keeps the last reply; the reply of the latest look is the one shown. It looks once when made.
 // Children: "tripsDestination", "tripsBusy", "tripsNote", "tripList".
 class TripsTab : public QWidget {
     Q_OBJECT
@@ -25,8 +26,8 @@ public:
     TripsTab(AppState& state, Ask ask, QWidget* parent = nullptr);
 
     void load();
-    bool busy() const { return m_busy; }
-    const std::optional<TripsReply>& reply() const { return m_reply; }
+    bool busy() const { return m_loader->pending(); }
+    const std::optional<TripsReply>& reply() const { return m_loader->record(); }
     TripListView* list() const { return m_list; }
 
 Q_SIGNALS:
@@ -38,8 +39,7 @@ private:
 
     AppState& m_state;
     Ask m_ask;
-    std::optional<TripsReply> m_reply;
-    bool m_busy = false;
+    Loader<TripsReply>* m_loader;
     QLineEdit* m_destination;
     BusyRing* m_ring;
     QLabel* m_note;

@@ -5,6 +5,7 @@
 #include "WorkRows.h"
 #include "screens/cards/InputRequestCard.h"
 #include "state/AppState.h"
+#include "state/WorkCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
 #include "ui/RowListModel.h"
@@ -197,7 +198,7 @@ void WorkScreen::onControl(Tab tab, const QString& key, const QString& control, 
     const QString id = row->ref;
     if (tab == reminders) return onReminderControl(id, control, anchor);
     if (control == QLatin1String("retry")) {
-        m_state.retryTask(id, m_loader, [this](bool took) { reloadIf(took); });
+        work::retryTask(m_state, id, m_loader, [this](bool took) { reloadIf(took); });
         return;
     }
     if (control == QLatin1String("status"))
@@ -213,7 +214,7 @@ void WorkScreen::statusMenu(const QString& kind, const QString& id, const QStrin
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const QString& option : options) {
         connect(menu->addAction(option), &QAction::triggered, this, [this, kind, id, option] {
-            m_state.setWorkStatus(kind, id, option, m_loader, [this](bool took) { reloadIf(took); });
+            work::setStatus(m_state, kind, id, option, m_loader, [this](bool took) { reloadIf(took); });
         });
     }
     menu->popup(anchor);

@@ -4,6 +4,7 @@
 #include "WorkScreen.h"
 #include "base/Clock.h"
 #include "state/AppState.h"
+#include "state/WorkCalls.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -33,7 +34,7 @@ void WorkScreen::onReminderControl(const QString& id, const QString& control, co
     if (control == QLatin1String("snooze")) return snoozeMenu(id, anchor);
     if (control == QLatin1String("done")) return m_state.ackReminder(id, thenReload(m_loader));
     if (control == QLatin1String("cancel"))
-        m_state.cancelReminder(id, m_loader, [this](bool took) { reloadIf(took); });
+        work::cancelReminder(m_state, id, m_loader, [this](bool took) { reloadIf(took); });
 }
 
 void WorkScreen::chaseMenu(const QString& id, const QPoint& anchor) {

@@ -1,24 +1,27 @@
-#include "AppState.h"
+#include "WorkCalls.h"
 
+#include "AppState.h"
 #include "api/Endpoints.h"
 
 #include <memory>
 
 // The work screen keeps lists of its own beside the state's work lists: all tasks whatever their
-// status, read in the screen's order. Its calls answer to the screen, never to the banner.
+// status, read in the screen's order.
 
+namespace work {
 namespace {
 
 template <typename Record> QList<Record> readList(const Json& list, Record (*read)(const Json&)) {
     QList<Record> out;
+    if (!list.is_array()) return out;
     for (const Json& item : list)
         if (item.is_object()) out.append(read(item));
     return out;
 }
 
 // The next list of the chain, or the whole set once the last one has answered.
-void loadScreenList(KeltoApi* api, int index, std::shared_ptr<WorkLists> lists, QObject* context,
-                    std::function<void(WorkLists)> done) {
+void loadList(KeltoApi* api, int index, std::shared_ptr<WorkLists> lists, QObject* context,
+              std::function<void(WorkLists)> done) {
     static const char* const kinds[] = {"tasks", "goals", "watches", "reminders"};
     if (index == 4) {
         if (done) done(std::move(*lists));
@@ -29,8 +32,7 @@ void loadScreenList(KeltoApi* api, int index, std::shared_ptr<WorkLists> lists, 
         reminders ? ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}} : ApiQuery{};
     api->get(endpoints::workList(QLatin1String(kinds[index])), query, context,
              [api, index, lists, context, done](ApiResult<Json> result) {
-                 const Json list =
-                     result.ok() && result.value().is_array() ? std::move(result).value() : Json::array();
+                 const Json list = result.ok() ? std::move(result).value() : Json::array();
                  switch (index) {
                  case 0:
                      lists->tasks = readList<WorkTask>(list, &WorkTask::fromJson);
@@ -44,7 +46,7 @@ void loadScreenList(KeltoApi* api, int index, std::shared_ptr<WorkLists> lists, 
                  default:
                      lists->reminders = readList<Reminder>(list, &Reminder::fromWorkList);
                  }
-                 loadScreenList(api, index + 1, lists, context, done);
+                 loadList(api, index + 1, lists, context, done);
              });
 }
 
@@ -56,20 +58,22 @@ KeltoApi::JsonCallback tookIt(std::function<void(bool)> done) {
 
 } // namespace
 
-void AppState::loadWorkScreen(QObject* context, std::function<void(WorkLists)> done) {
-    loadScreenList(m_api, 0, std::make_shared<WorkLists>(), context, std::move(done));
+void loadLists(AppState& state, QObject* context, std::function<void(WorkLists)> done) {
+    loadList(state.api(), 0, std::make_shared<WorkLists>(), context, std::move(done));
 }
 
-void AppState::setWorkStatus(const QString& kind, const QString& id, const QString& status, QObject* context,
-                             std::function<void(bool)> done) {
-    m_api->patch(endpoints::workItem(kind, id), Json{{"status", json::toStd(status)}}, context,
-                 tookIt(std::move(done)));
+void setStatus(AppState& state, const QString& kind, const QString& id, const QString& status,
+               QObject* context, std::function<void(bool)> done) {
+    state.api()->patch(endpoints::workItem(kind, id), Json{{"status", json::toStd(status)}}, context,
+                       tookIt(std::move(done)));
 }
 
-void AppState::retryTask(const QString& id, QObject* context, std::function<void(bool)> done) {
-    m_api->post(endpoints::taskRetry(id), context, tookIt(std::move(done)));
+void retryTask(AppState& state, const QString& id, QObject* context, std::function<void(bool)> done) {
+    state.api()->post(endpoints::taskRetry(id), context, tookIt(std::move(done)));
 }
 
-void AppState::cancelReminder(const QString& id, QObject* context, std::function<void(bool)> done) {
-    m_api->del(endpoints::reminder(id), context, tookIt(std::move(done)));
+void cancelReminder(AppState& state, const QString& id, QObject* context, std::function<void(bool)> done) {
+    state.api()->del(endpoints::reminder(id), context, tookIt(std::move(done)));
 }
+
+} // namespace work

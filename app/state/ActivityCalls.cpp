@@ -1,0 +1,43 @@
+#include "ActivityCalls.h"
+
+#include "AppState.h"
+#include "CallAnswers.h"
+#include "api/Endpoints.h"
+
+namespace activity {
+namespace {
+
+template <typename Record> QList<Record> listOf(const ApiResult<Json>& result) {
+    return result.ok() ? calls::objectsOf<Record>(result.value()) : QList<Record>();
+}
+
+KeltoApi::JsonCallback always(std::function<void()> done) {
+    return [done = std::move(done)](ApiResult<Json>) {
+        if (done) done();
+    };
+}
+
+} // namespace
+
+void loadLog(AppState& state, QObject* context, std::function<void(QList<AuditEntry>)> done) {
+    state.api()->get(endpoints::activity(), {{QStringLiteral("limit"), QStringLiteral("200")}}, context,
+                     [done = std::move(done)](ApiResult<Json> result) {
+                         if (done) done(listOf<AuditEntry>(result));
+                     });
+}
+
+void loadGrants(AppState& state, QObject* context, std::function<void(QList<Grant>)> done) {
+    state.api()->get(endpoints::grants(), context, [done = std::move(done)](ApiResult<Json> result) {
+        if (done) done(listOf<Grant>(result));
+    });
+}
+
+void revokeGrant(AppState& state, const QString& id, QObject* context, std::function<void()> done) {
+    state.api()->del(endpoints::grant(id), context, always(std::move(done)));
+}
+
+void revokeAllGrants(AppState& state, QObject* context, std::function<void()> done) {
+    state.api()->post(endpoints::grantsRevokeAll(), context, always(std::move(done)));
+}
+
+} // namespace activity

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "models/WorkLists.h"
+
+#include <QString>
+#include <functional>
+
+class AppState;
+class QObject;
+
+// The work screen's own lists and the changes made from it. Answers go to `context` and are
+// dropped once it is gone; nothing of the state changes and no failure reaches the banner.
+namespace work {
+
+// The four lists, asked for one after the other: every task and goal and watch whatever its
+// status, and the active reminders. A list whose load fails in any way is empty.
+void loadLists(AppState& state, QObject* context, std::function<void(WorkLists)> done);
+// Sets the status of an item of "tasks", "goals" or "watches"; true when the service took it.
+void setStatus(AppState& state, const QString& kind, const QString& id, const QString& status,
+               QObject* context, std::function<void(bool)> done);
+// Runs a failed task again; true when the service took it.
+void retryTask(AppState& state, const QString& id, QObject* context, std::function<void(bool)> done);
+// Deletes a reminder; true when the service took it.
+void cancelReminder(AppState& state, const QString& id, QObject* context, std::function<void(bool)> done);
+
+} // namespace work
