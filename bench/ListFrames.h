@@ -2,6 +2,8 @@
 
 // Shared by the list benchmarks: the time from a held reply to the first frame that shows its
 // rows, and the cost of scrolling a long list.
+#include "base/LocalZone.h"
+#include "state/AppState.h"
 #include "support/FakeService.h"
 
 #include <QAbstractItemModel>
@@ -10,27 +12,78 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QScrollBar>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 
 namespace listframes {
 
+// The fake service and a signed-in state that talks to it, as every list benchmark starts.
+struct Served {
+    FakeService service;
+    AppState state;
+    bool ready = false;
+
+    explicit Served(bool strict = true) {
+        localzone::pin(); // as the program does
+        service.setStrict(strict);
+        ready = service.listen();
+        state.api()->setBaseUrl(service.baseUrl());
+        state.api()->setTokens(QStringLiteral("a"), QStringLiteral("r"));
+    }
+};
+
+// Shows `page` at the size of a window and waits until it is on screen.
+inline bool showPage(QWidget& page, QSize size = {900, 800}) {
+    page.resize(size);
+    page.show();
+    return QTest::qWaitForWindowExposed(&page);
+}
+
+// Resident and peak resident memory of the process, in MiB.
+inline std::pair<double, double> memoryMiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    double rss = 0;
+    double peak = 0;
+    if (!status.open(QIODevice::ReadOnly)) return {0, 0};
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2) continue;
+        if (parts.at(0) == "VmRSS:") rss = parts.at(1).toDouble() / 1024;
+        if (parts.at(0) == "VmHWM:") peak = parts.at(1).toDouble() / 1024;
+    }
+    return {rss, peak};
+}
+
 inline double ms(qint64 ns) {
     return double(ns) / 1e6;
 }
 
-// Notes the time of the first paint after the clock was armed.
+// Notes the time of the first paint after the clock was armed: of the watched widget, or with
+// watchInside() of it or anything inside it (a scrolled page paints its rows, not its viewport).
 class PaintWatch : public QObject {
 public:
     QElapsedTimer* clock = nullptr;
     qint64 firstPaint = -1;
 
+    void watchInside(QWidget* widget) {
+        m_inside = widget;
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && firstPaint < 0 && clock) firstPaint = clock->nsecsElapsed();
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || firstPaint >= 0 || !clock) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (m_inside && !(widget && (widget == m_inside || m_inside->isAncestorOf(widget)))) return false;
+        firstPaint = clock->nsecsElapsed();
         return false;
     }
+
+private:
+    QWidget* m_inside = nullptr;
 };
 
 struct ReplyFrame {
@@ -38,19 +91,21 @@ struct ReplyFrame {
     qint64 firstPaint = -1; // ns until the first paint of `viewport` after that
 };
 
-// Releases the held reply and waits for the first paint of `viewport` after `ready()` turned
-// true; a frame that does not come within 20 s is reported as -1, not waited for.
-template <typename Ready> ReplyFrame replyToPaint(FakeService& service, QWidget* viewport, Ready ready) {
+// Releases the held reply and waits for the first paint of `viewport` (or of a widget inside
+// it) after `ready()` turned true; a frame that does not come within `limitMs` is reported as
+// -1, not waited for.
+template <typename Ready>
+ReplyFrame replyToPaint(FakeService& service, QWidget* viewport, Ready ready, int limitMs = 20000) {
     QElapsedTimer clock;
     PaintWatch watch;
-    viewport->installEventFilter(&watch);
+    watch.watchInside(viewport);
     while (service.heldCount() == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     watch.clock = &clock;
     clock.start();
     service.release();
     qint64 readyAt = -1;
-    while ((readyAt < 0 || watch.firstPaint < 0) && clock.elapsed() < 20000) {
+    while ((readyAt < 0 || watch.firstPaint < 0) && clock.elapsed() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         if (readyAt < 0 && ready()) {
             readyAt = clock.nsecsElapsed();
@@ -60,7 +115,6 @@ template <typename Ready> ReplyFrame replyToPaint(FakeService& service, QWidget*
             viewport->update();
         }
     }
-    viewport->removeEventFilter(&watch);
     return {readyAt, watch.firstPaint};
 }
 

@@ -3,7 +3,6 @@
 // reply to the first painted frame of the list, the longest of 100 scroll steps, and whether a
 // notification of another kind rebuilds the Planned tab.
 #include "ListFrames.h"
-#include "base/LocalZone.h"
 #include "screens/activity/ActivityScreen.h"
 #include "state/AppState.h"
 #include "ui/RowListModel.h"
@@ -58,14 +57,12 @@ Json manyItems(int n, const char* titleKey, const char* timeKey) {
 } // namespace
 
 int main(int argc, char** argv) {
-    localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
-    FakeService service;
-    if (!service.listen()) return 1;
-    AppState state;
-    state.api()->setBaseUrl(service.baseUrl());
-    state.api()->setTokens(QStringLiteral("a"), QStringLiteral("r"));
+    listframes::Served served;
+    if (!served.ready) return 1;
+    FakeService& service = served.service;
+    AppState& state = served.state;
     service.route("GET", QStringLiteral("/api/grants"), FakeReply::json(Json::array()));
     service.route("GET", QStringLiteral("/api/goals"),
                   FakeReply::json(manyItems(1250, "title", "next_check_at")));
@@ -78,10 +75,8 @@ int main(int argc, char** argv) {
     {
         service.route("GET", QStringLiteral("/api/activity"), FakeReply::json(audit).held());
         service.route("GET", QStringLiteral("/api/tasks"), FakeReply::json(tasks));
-        ActivityScreen screen(&state, ActivityScreen::did);
-        screen.resize(900, 800);
-        screen.show();
-        if (!QTest::qWaitForWindowExposed(&screen)) return 1;
+        ActivityScreen screen(state, ActivityScreen::did);
+        if (!listframes::showPage(screen)) return 1;
         RowListView* list = screen.auditList();
         replyToFrame(
             service, list, [&] { return screen.audit().has_value(); }, "10000 audit entries");
@@ -93,10 +88,8 @@ int main(int argc, char** argv) {
         // The Planned tab shows the state's work lists; the last of the four replies is held.
         service.route("GET", QStringLiteral("/api/activity"), FakeReply::json(Json::array()));
         service.route("GET", QStringLiteral("/api/tasks"), FakeReply::json(tasks).held());
-        ActivityScreen screen(&state, ActivityScreen::planned);
-        screen.resize(900, 800);
-        screen.show();
-        if (!QTest::qWaitForWindowExposed(&screen)) return 1;
+        ActivityScreen screen(state, ActivityScreen::planned);
+        if (!listframes::showPage(screen)) return 1;
         RowListView* list = screen.plannedList();
         QSignalSpy workChanged(&state, &AppState::changed);
         replyToFrame(

@@ -1,88 +1,45 @@
 // Big lists: the ideas page, the computer tabs and the network tabs each given 100,000 rows by the
 // service. For each: the time from the service's reply to the first painted frame that shows
 // them, and the memory the page took (resident growth, and the peak of the whole process).
-//   bench_big_lists [rows]
+//   bench_big_lists [rows] [only the measures whose name starts so]
+#include "ListFrames.h"
 #include "screens/computer/ComputerScreen.h"
 #include "screens/ideas/IdeasScreen.h"
 #include "screens/network/NetworkScreen.h"
-#include "state/AppState.h"
-#include "support/FakeService.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QListView>
 #include <QScrollArea>
-#include <QTest>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
-// Resident and peak resident memory of the process, in MiB.
-std::pair<double, double> memoryMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    double rss = 0;
-    double peak = 0;
-    if (!status.open(QIODevice::ReadOnly)) return {0, 0};
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.simplified().split(' ');
-        if (parts.size() < 2) continue;
-        if (parts.at(0) == "VmRSS:") rss = parts.at(1).toDouble() / 1024;
-        if (parts.at(0) == "VmHWM:") peak = parts.at(1).toDouble() / 1024;
-    }
-    return {rss, peak};
-}
-
-// Notes the first paint of a widget.
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted = true;
-        return false;
-    }
-};
+using listframes::memoryMiB;
+using listframes::ms;
 
 // The widget whose paint shows the rows, once they are there; null before.
 using Shown = std::function<QWidget*(QWidget* page)>;
 
-// Opens `make()`, waits for its held request, releases it and waits for the first paint of what
-// `shown` names once it returns it.
-void measure(const char* what, FakeService& service, const std::function<QWidget*()>& make,
+// Opens `make()`, waits for its held request, releases it and waits for the first paint inside
+// what `shown` names once it returns it. Only the measures whose name holds `only` run.
+void measure(const char* what, const char* only, FakeService& service, const std::function<QWidget*()>& make,
              const Shown& shown) {
+    if (!std::string_view(what).starts_with(only)) return;
     const double before = memoryMiB().first;
-    QWidget* page = make();
-    page->resize(1000, 800);
-    page->show();
-    if (!QTest::qWaitForWindowExposed(page)) return;
-    while (service.heldCount() == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QElapsedTimer clock;
-    clock.start();
-    service.release();
+    std::unique_ptr<QWidget> page(make());
+    if (!listframes::showPage(*page, {1000, 800})) return;
     QWidget* target = nullptr;
-    qint64 ready = -1;
-    PaintWatch watch;
-    while (clock.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (!target && (target = shown(page))) {
-            ready = clock.nsecsElapsed();
-            target->installEventFilter(&watch);
-            target->update();
-        }
-        if (watch.painted) break;
-    }
-    const qint64 frame = watch.painted ? clock.nsecsElapsed() : -1;
+    const listframes::ReplyFrame frame = listframes::replyToPaint(
+        service, page.get(), [&] { return (target = shown(page.get())) != nullptr; }, 60000);
     const auto [after, peak] = memoryMiB();
     std::printf(
-        "%-34s reply to rows %8.1f ms, to first frame %8.1f ms; resident +%.0f MiB, process peak %.0f "
+        "%-18s reply to rows %8.1f ms, to first frame %8.1f ms; resident +%.0f MiB, process peak %.0f "
         "MiB\n",
-        what, double(ready) / 1e6, double(frame) / 1e6, after - before, peak);
+        what, ms(frame.ready), ms(frame.firstPaint), after - before, peak);
     std::fflush(stdout);
-    delete page;
+    page.reset();
     QCoreApplication::processEvents();
 }
 
@@ -101,12 +58,11 @@ int main(int argc, char** argv) {
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    FakeService service;
-    service.setStrict(false);
-    if (!service.listen()) return 1;
-    AppState state;
-    state.api()->setBaseUrl(service.baseUrl());
-    state.api()->setTokens(QStringLiteral("a"), QStringLiteral("r"));
+    const char* only = argc > 2 ? argv[2] : "";
+    listframes::Served served(false);
+    if (!served.ready) return 1;
+    FakeService& service = served.service;
+    AppState& state = served.state;
     std::printf("%d rows each\n", rows);
 
     // Ideas.
@@ -124,7 +80,7 @@ int main(int argc, char** argv) {
                  {"evidence", Json::array({{{"source", "Mail"}, {"label", "Quote"}}})}});
         service.route("GET", QStringLiteral("/api/ideas"), FakeReply::json(ideas).held());
         measure(
-            "ideas", service, [&] { return new IdeasScreen(state); },
+            "ideas", only, service, [&] { return new IdeasScreen(state); },
             [&](QWidget* page) -> QWidget* {
                 auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("ideasScroll"));
                 return state.ideas().size() >= rows && scroll && scroll->isVisible() ? scroll->viewport()
@@ -147,7 +103,8 @@ int main(int argc, char** argv) {
                                 {"source", "agent"}});
         service.route("GET", QStringLiteral("/api/computer/commands"), FakeReply::json(commands).held());
         measure(
-            "computer terminal", service, [&] { return new ComputerScreen(state, ComputerScreen::terminal); },
+            "computer terminal", only, service,
+            [&] { return new ComputerScreen(state, ComputerScreen::terminal); },
             [&](QWidget* page) { return listShown(page, "receiptList", rows); });
     }
     {
@@ -160,7 +117,8 @@ int main(int argc, char** argv) {
         service.route("GET", QStringLiteral("/api/computer/files"),
                       FakeReply::json(Json{{"items", items}}).held());
         measure(
-            "computer files", service, [&] { return new ComputerScreen(state, ComputerScreen::files); },
+            "computer files", only, service,
+            [&] { return new ComputerScreen(state, ComputerScreen::files); },
             [&](QWidget* page) { return listShown(page, "fileList", rows); });
     }
     {
@@ -173,7 +131,8 @@ int main(int argc, char** argv) {
                              {"args", {{"month", "the month, as 2026-12"}}}});
         service.route("GET", QStringLiteral("/api/computer/tools"), FakeReply::json(tools).held());
         measure(
-            "computer tools", service, [&] { return new ComputerScreen(state, ComputerScreen::tools); },
+            "computer tools", only, service,
+            [&] { return new ComputerScreen(state, ComputerScreen::tools); },
             [&](QWidget* page) { return listShown(page, "toolList", rows); });
     }
 
@@ -186,6 +145,11 @@ int main(int argc, char** argv) {
                     {"city", "Pune"},    {"country", "India"}};
     };
     const auto network = [&](int tab) { return new NetworkScreen(state, tab); };
+    const auto todayShown = [](QWidget* page) -> QWidget* {
+        auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("todayScroll"));
+        QWidget* picks = page->findChild<QWidget*>(QStringLiteral("todayPicks"));
+        return scroll && picks && picks->isVisible() ? scroll->viewport() : nullptr;
+    };
     {
         Json picks = Json::array();
         for (int i = 0; i < rows; ++i)
@@ -196,12 +160,36 @@ int main(int argc, char** argv) {
         service.route("GET", QStringLiteral("/api/network/today"),
                       FakeReply::json(Json{{"picks", picks}}).held());
         measure(
-            "network today", service, [&] { return network(NetworkScreen::today); },
-            [&](QWidget* page) -> QWidget* {
-                auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("todayScroll"));
-                QWidget* picks = page->findChild<QWidget*>(QStringLiteral("todayPicks"));
-                return scroll && picks && picks->isVisible() ? scroll->viewport() : nullptr;
-            });
+            "network today", only, service, [&] { return network(NetworkScreen::today); }, todayShown);
+    }
+    {
+        // Long texts: 60 picks whose every text is 50,000 characters of words (past what any
+        // field keeps, so as costly to show as longer ones), and one pick with a 10 MB reason.
+        std::string words;
+        while (words.size() < 50000)
+            words += "congratulations on the new role ";
+        Json picks = Json::array();
+        for (int i = 0; i < 60; ++i) {
+            Json person = {{"id", "c-" + n(i)}, {"name", words}, {"title", words},
+                           {"company", words},  {"city", words}, {"country", words}};
+            picks.push_back({{"id", "c-" + n(i)}, {"contact", person}, {"why", words}, {"opener", words}});
+        }
+        service.route("GET", QStringLiteral("/api/network/today"),
+                      FakeReply::json(Json{{"picks", picks}}).held());
+        measure(
+            "network today texts", only, service, [&] { return network(NetworkScreen::today); }, todayShown);
+        std::string huge;
+        while (huge.size() < 10 * 1024 * 1024)
+            huge += words;
+        service.route(
+            "GET", QStringLiteral("/api/network/today"),
+            FakeReply::json(
+                Json{{"picks",
+                      Json::array(
+                          {{{"id", "c-1"}, {"contact", contact(1)}, {"why", huge}, {"opener", huge}}})}})
+                .held());
+        measure(
+            "network today 10MB", only, service, [&] { return network(NetworkScreen::today); }, todayShown);
     }
     service.route("GET", QStringLiteral("/api/network/today"),
                   FakeReply::json(Json{{"picks", Json::array()}}));
@@ -212,7 +200,7 @@ int main(int argc, char** argv) {
         service.route("GET", QStringLiteral("/api/network/contacts"),
                       FakeReply::json(Json{{"contacts", contacts}, {"total", rows}}).held());
         measure(
-            "network people", service, [&] { return network(NetworkScreen::people); },
+            "network people", only, service, [&] { return network(NetworkScreen::people); },
             [&](QWidget* page) { return listShown(page, "contactList", qMin(rows, 1)); });
     }
     {
@@ -226,7 +214,7 @@ int main(int argc, char** argv) {
                                  {"replied", 3}});
         service.route("GET", QStringLiteral("/api/network/campaigns"), FakeReply::json(campaigns).held());
         measure(
-            "network campaigns", service, [&] { return network(NetworkScreen::campaigns); },
+            "network campaigns", only, service, [&] { return network(NetworkScreen::campaigns); },
             [&](QWidget* page) { return listShown(page, "campaignList", rows); });
     }
     {
@@ -240,7 +228,7 @@ int main(int argc, char** argv) {
                               {"mode", "copilot"}});
         service.route("GET", QStringLiteral("/api/network/review"), FakeReply::json(review).held());
         measure(
-            "network review", service, [&] { return network(NetworkScreen::review); },
+            "network review", only, service, [&] { return network(NetworkScreen::review); },
             [&](QWidget* page) -> QWidget* {
                 auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("reviewList"));
                 return scroll && scroll->isVisible() &&
@@ -259,7 +247,7 @@ int main(int argc, char** argv) {
         service.route("GET", QStringLiteral("/api/network/trips"),
                       FakeReply::json(Json{{"trips", trips}}).held());
         measure(
-            "network trips", service, [&] { return network(NetworkScreen::trips); },
+            "network trips", only, service, [&] { return network(NetworkScreen::trips); },
             [&](QWidget* page) { return listShown(page, "tripList", 1); });
     }
     return 0;

@@ -2,7 +2,6 @@
 // limit): from the reply to the first painted frame of the list, the longest of 100 scroll steps,
 // and how many pictures were asked for.
 #include "ListFrames.h"
-#include "base/LocalZone.h"
 #include "screens/network/ContactList.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/PeopleTab.h"
@@ -49,15 +48,12 @@ QByteArray smallPng() {
 } // namespace
 
 int main(int argc, char** argv) {
-    localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
-    FakeService service;
-    service.setStrict(false);
-    if (!service.listen()) return 1;
-    AppState state;
-    state.api()->setBaseUrl(service.baseUrl());
-    state.api()->setTokens(QStringLiteral("a"), QStringLiteral("r"));
+    listframes::Served served(false);
+    if (!served.ready) return 1;
+    FakeService& service = served.service;
+    AppState& state = served.state;
     service.route("GET", QStringLiteral("/api/network/overview"), FakeReply::json(Json{{"contacts", 5000}}));
     service.route("GET", QStringLiteral("/api/network/today"),
                   FakeReply::json(Json{{"picks", Json::array()}}));
@@ -68,10 +64,8 @@ int main(int argc, char** argv) {
         // The contacts reply is held so the clock starts when it is sent.
         service.route("GET", QStringLiteral("/api/network/contacts"), FakeReply::json(reply).held());
         service.clearLog();
-        NetworkScreen screen(&state, NetworkScreen::people, false);
-        screen.resize(900, 800);
-        screen.show();
-        if (!QTest::qWaitForWindowExposed(&screen)) return 1;
+        NetworkScreen screen(state, NetworkScreen::people);
+        if (!listframes::showPage(screen)) return 1;
         while (!screen.peopleTab())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ContactListView* list = screen.peopleTab()->list();

@@ -220,7 +220,8 @@ private Q_SLOTS:
         routeIdeas(ideas);
         service->route("POST", QStringLiteral("/api/ideas/i0/dismiss"), FakeReply::json(Json::object()));
         IdeasWindow w(state.get());
-        QTRY_COMPARE(state->ideas().size(), count);
+        // Megabytes of answer on a busy machine: the wait is bounded only against a hang.
+        QTRY_COMPARE_WITH_TIMEOUT(state->ideas().size(), count, 60000);
         QTRY_COMPARE(w.tiles().size(), tiles);
         auto* line = w.screen->findChild<QLabel*>(QStringLiteral("ideasMore"));
         QCOMPARE(line->isVisible(), !more.isEmpty());

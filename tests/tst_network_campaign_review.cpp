@@ -170,7 +170,8 @@ class TstNetworkCampaignReview : public TestCase, public StateTestBed {
         auto* network = w.push(new NetworkScreen(*state, NetworkScreen::review));
         if (screen) *screen = network;
         ReviewTab* tab = nullptr;
-        [&] { QTRY_VERIFY((tab = network->reviewTab()) && tab->items().has_value()); }();
+        // A queue of megabytes on a busy machine: the wait is bounded only against a hang.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((tab = network->reviewTab()) && tab->items().has_value(), 60000); }();
         return tab;
     }
     QPushButton* cardButton(ReviewTab* tab, const QString& id, const QString& name) {

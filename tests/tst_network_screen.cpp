@@ -15,6 +15,7 @@
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "ui/PicturePool.h"
+#include "ui/RowText.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -618,6 +619,30 @@ private Q_SLOTS:
                  QStringLiteral("Pick again"));
     }
 
+    // A long opener shows a row's worth on its card (the card lays it out for every width its
+    // column tries); Copy still takes it whole.
+    void todayLongOpenerIsCutOnItsCardOnly() {
+        QString opener;
+        while (opener.size() < 5000)
+            opener += QStringLiteral("Congratulations on the new role at Acme. ");
+        routeOverview(parse(R"({"contacts": 1})"));
+        routeTabs(Json{{"picks", Json::array({{{"id", "c1"},
+                                               {"opener", json::toStd(opener)},
+                                               {"contact", {{"name", "Asha Rao"}}}}})}});
+        NetworkWindow w(state.get());
+        QTRY_VERIFY(w.screen->todayTab());
+        TodayTab* tab = w.screen->todayTab();
+        QTRY_VERIFY(tab->findChild<QLabel*>(QStringLiteral("todayOpener")));
+        const QString shown = tab->findChild<QLabel*>(QStringLiteral("todayOpener"))->text();
+        QCOMPARE(shown, QStringLiteral("\u201c") + ui::rowText(opener, TodayTab::openerLines) +
+                            QStringLiteral("\u201d"));
+        QVERIFY(shown.size() < opener.size());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("copyOpener")), Qt::LeftButton);
+        QCOMPARE(w.takeNotice(), QStringLiteral("Copied"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), opener);
+    }
+
     // Picks, their cards and a failure shown above the last picks.
     void todayCards() {
         routeOverview(parse(R"({"contacts": 5})"));
@@ -693,7 +718,8 @@ private Q_SLOTS:
         routeOverview(parse(R"({"contacts": 5})"));
         routeTabs(Json{{"picks", picks}});
         NetworkWindow w(state.get());
-        QTRY_VERIFY(w.screen->todayTab() && w.screen->todayTab()->picks());
+        // Megabytes of answer on a busy machine: the wait is bounded only against a hang.
+        QTRY_VERIFY_WITH_TIMEOUT(w.screen->todayTab() && w.screen->todayTab()->picks(), 60000);
         TodayTab* tab = w.screen->todayTab();
         QCOMPARE(tab->picks()->size(), count);
         QCOMPARE(tab->findChildren<QWidget*>(QStringLiteral("todayCard")).size(), TodayTab::shownPicks);

@@ -213,7 +213,8 @@ QSize PersonRow::sizeHint() const {
 }
 
 int PersonRow::heightForWidth(int width) const {
-    return heightFor(m_second, width, !m_trailing.isEmpty());
+    if (m_heightAt.first != width) m_heightAt = {width, heightFor(m_second, width, !m_trailing.isEmpty())};
+    return m_heightAt.second;
 }
 
 void PersonRow::paintEvent(QPaintEvent*) {

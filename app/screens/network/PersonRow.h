@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 class QPainter;
 struct KeltoTokens;
@@ -56,4 +57,6 @@ private:
     Contact m_contact;
     QString m_second;
     QString m_trailing;
+    // The last width asked and its height: a layout asks the same width many times a pass.
+    mutable std::pair<int, int> m_heightAt{-1, 0};
 };

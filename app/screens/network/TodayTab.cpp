@@ -186,7 +186,10 @@ QWidget* TodayTab::card(const TodayPick& pick, QWidget* parent) {
         box->setObjectName(QStringLiteral("todayOpenerBox"));
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 10, 12, 10);
-        auto* opener = new QLabel(QStringLiteral("\u201c") + pick.opener + QStringLiteral("\u201d"), box);
+        // Cut to what the box shows before it is laid out: a card's label lays its text out
+        // again for every width its column tries. Copy and Write take the whole opener.
+        auto* opener = new QLabel(
+            QStringLiteral("\u201c") + ui::rowText(pick.opener, openerLines) + QStringLiteral("\u201d"), box);
         opener->setObjectName(QStringLiteral("todayOpener"));
         opener->setTextFormat(Qt::PlainText);
         opener->setWordWrap(true);
