@@ -2,6 +2,7 @@
 
 #include "screens/conversation/MarkdownView.h"
 #include "state/AppState.h"
+#include "state/SupportCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
@@ -86,7 +87,7 @@ void HelpPageScreen::showEvent(QShowEvent* event) {
 
 void HelpPageScreen::load() {
     QPointer<HelpPageScreen> self(this);
-    m_state.loadHelpPage(m_slug, this, [self](ApiResult<HelpPage> result) {
+    support::loadHelpPage(m_state, m_slug, this, [self](ApiResult<HelpPage> result) {
         if (!self) return;
         if (!result.ok()) {
             self->m_error = ui::errText(result.error());

@@ -7,6 +7,7 @@
 #include "settings/blocks/TextFields.h"
 #include "settings/sections/SecurityDialogs.h"
 #include "settings/sections/SecurityKit.h"
+#include "state/Loader.h"
 #include "state/SecurityCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
@@ -178,10 +179,30 @@ public:
         ui::followTheme(this, [this] { restyle(); });
         restyle();
         display(m_view);
-        load();
+        follow(m_contact);
+        m_contact->reload();
+    }
+
+protected:
+    void refresh() override {
+        const TrustedViewState now = read();
+        if (now != m_view) display(now);
     }
 
 private:
+    // A reload keeps the contact shown; one after a failure shows "Loading…" again.
+    TrustedViewState read() const {
+        using Status = TrustedViewState::Status;
+        const LoadStatus& status = m_contact->status();
+        if (status.failed())
+            return {.status = Status::failed,
+                    .error = ui::errText(*m_contact->failure()),
+                    .contact = m_contact->record().value_or(std::nullopt)};
+        if (status.ready()) return {.status = Status::loaded, .contact = *m_contact->record()};
+        if (m_view.status == Status::loaded) return m_view;
+        return {.status = Status::loading};
+    }
+
     void display(const TrustedViewState& view) {
         using Status = TrustedViewState::Status;
         m_view = view;
@@ -198,19 +219,9 @@ private:
         }
     }
 
-    // `_load`. A failed load shows its text and "Retry", never "Add contact": saving from there
-    // would replace a contact the service may well hold.
-    void load() {
-        if (m_view.status == TrustedViewState::Status::failed)
-            display({.status = TrustedViewState::Status::loading});
-        security::loadTrustedContact(state(), this, [this](ApiResult<std::optional<TrustedContact>> result) {
-            if (!result.ok())
-                return display({.status = TrustedViewState::Status::failed,
-                                .error = ui::errText(result.error()),
-                                .contact = m_view.contact});
-            display({.status = TrustedViewState::Status::loaded, .contact = result.value()});
-        });
-    }
+    // A failed load shows its text and "Retry", never "Add contact": saving from there would
+    // replace a contact the service may well hold.
+    void load() { m_contact->reload(); }
 
     // `_edit`
     void edit() {
@@ -241,6 +252,11 @@ private:
         ui::setTextColor(m_details, t.textSecondary);
     }
 
+    Loader<std::optional<TrustedContact>>* const m_contact = new Loader<std::optional<TrustedContact>>(
+        [this](QObject* context, auto done) {
+            security::loadTrustedContact(state(), context, std::move(done));
+        },
+        this);
     TrustedViewState m_view;
     QList<QLabel*> m_paragraphs;
     SEmpty* m_loading;
