@@ -86,9 +86,7 @@ private:
 // Where the contact stands: loading, a failed load (with its text), or loaded with or without a
 // contact.
 struct TrustedViewState {
-    enum class Status { loading, failed, loaded };
-    Status status = Status::loading;
-    QString error{};
+    LoadStatus status{LoadStatus::Phase::loading};
     std::optional<TrustedContact> contact{};
 
     bool operator==(const TrustedViewState&) const = default;
@@ -192,25 +190,23 @@ protected:
 private:
     // A reload keeps the contact shown; one after a failure shows "Loading…" again.
     TrustedViewState read() const {
-        using Status = TrustedViewState::Status;
+        using Phase = LoadStatus::Phase;
         const LoadStatus& status = m_contact->status();
         if (status.failed())
-            return {.status = Status::failed,
-                    .error = ui::errText(*m_contact->failure()),
+            return {.status = {Phase::failed, ui::errText(*m_contact->failure())},
                     .contact = m_contact->record().value_or(std::nullopt)};
-        if (status.ready()) return {.status = Status::loaded, .contact = *m_contact->record()};
-        if (m_view.status == Status::loaded) return m_view;
-        return {.status = Status::loading};
+        if (status.ready()) return {.status = {Phase::ready}, .contact = *m_contact->record()};
+        if (m_view.status.ready()) return m_view;
+        return {.status = {Phase::loading}};
     }
 
     void display(const TrustedViewState& view) {
-        using Status = TrustedViewState::Status;
         m_view = view;
-        m_loading->setVisible(view.status == Status::loading);
-        m_failure->setVisible(view.status == Status::failed);
-        m_error->setText(view.error);
-        m_add->setVisible(view.status == Status::loaded && !view.contact);
-        m_card->setVisible(view.status == Status::loaded && view.contact);
+        m_loading->setVisible(view.status.loading());
+        m_failure->setVisible(view.status.failed());
+        m_error->setText(view.status.error);
+        m_add->setVisible(view.status.ready() && !view.contact);
+        m_card->setVisible(view.status.ready() && view.contact);
         if (view.contact) {
             m_avatar->setLetter(view.contact->letter());
             m_name->setText(view.contact->name.isEmpty() ? QStringLiteral("—") : view.contact->name);
