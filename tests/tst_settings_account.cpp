@@ -5,6 +5,7 @@
 #include "settings/blocks/SSwitch.h"
 #include "settings/sections/AccountKit.h"
 #include "settings/sections/SettingsSections.h"
+#include "state/AccountDataCalls.h"
 #include "support/FakeFilePicker.h"
 #include "support/FakeLocationService.h"
 #include "support/OffscreenWindows.h"
@@ -240,8 +241,9 @@ private Q_SLOTS:
         QCOMPARE(service->count("GET", QStringLiteral("/api/me/storage")), 2);
     }
 
-    // Of two overlapping fetches the one that finishes last decides, even when it started first.
-    void overlappingFetchesLastWins() {
+    // Of two overlapping fetches the one asked for last decides: the answer of the earlier one,
+    // arriving later, is dropped.
+    void overlappingFetchesLatestWins() {
         const Json images =
             Json::array({Json{{"id", "a"}, {"name", "a.png"}}, Json{{"id", "b"}, {"name", "b.png"}}});
         service->enqueue("GET", QStringLiteral("/api/me/storage"),
@@ -260,7 +262,10 @@ private Q_SLOTS:
         click(QStringLiteral("fileDelete"));
         QTRY_COMPARE(textOf(QStringLiteral("storageTotal")), QStringLiteral("200 B of 1000 B used"));
         service->release();
-        QTRY_COMPARE(textOf(QStringLiteral("storageTotal")), QStringLiteral("300 B of 1000 B used"));
+        QTRY_COMPARE(service->heldCount(), 0);
+        QTRY_COMPARE(service->count("GET", QStringLiteral("/api/me/storage")), 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(textOf(QStringLiteral("storageTotal")), QStringLiteral("200 B of 1000 B used"));
     }
 
     // The bar never divides by a zero quota; group rows count their items.
@@ -557,7 +562,7 @@ private Q_SLOTS:
     void exportText() {
         QFETCH(QByteArray, answer);
         QFETCH(QString, text);
-        QCOMPARE(AppState::exportText(Json::parse(answer.toStdString())), text);
+        QCOMPARE(accountdata::exportText(Json::parse(answer.toStdString())), text);
     }
 
     void exportFlow_data() {
@@ -570,8 +575,8 @@ private Q_SLOTS:
         // Half past midnight in Kolkata is still the day before in UTC.
         const QTimeZone kolkata("Asia/Kolkata");
         const QDateTime at(QDate(2026, 3, 14), QTime(0, 30), kolkata);
-        QCOMPARE(AppState::exportFileName(at), QStringLiteral("quenfold-export-2026-03-14.json"));
-        QCOMPARE(AppState::exportFileName(at.toUTC()), QStringLiteral("quenfold-export-2026-03-13.json"));
+        QCOMPARE(accountdata::exportFileName(at), QStringLiteral("quenfold-export-2026-03-14.json"));
+        QCOMPARE(accountdata::exportFileName(at.toUTC()), QStringLiteral("quenfold-export-2026-03-13.json"));
         Clock::setSource([at] { return at; });
         service->route("GET", QStringLiteral("/api/me/export"),
                        status == 200 ? FakeReply::json(Json{{"name", "Zoë"}})

@@ -2,6 +2,7 @@
 
 #include "screens/conversation/MarkdownView.h"
 #include "state/AppState.h"
+#include "state/SupportCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
@@ -29,7 +30,7 @@ HelpPageScreen::HelpPageScreen(AppState& state, const QString& slug, QWidget* pa
     , m_slug(slug)
     , m_loader(new Loader<HelpPage>(
           [this](QObject* context, Loader<HelpPage>::Done done) {
-              m_state.loadHelpPage(m_slug, context, std::move(done));
+              support::loadHelpPage(m_state, m_slug, context, std::move(done));
           },
           this)) {
     setObjectName(QStringLiteral("helpPage"));

@@ -2,6 +2,7 @@
 
 #include "settings/blocks/TextFields.h"
 #include "state/AppState.h"
+#include "state/ProfileCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
@@ -203,7 +204,7 @@ ProfileDialog::Picture ProfileDialog::readPicture(const QString& path) {
 
 void ProfileDialog::pickPicture() {
     if (m_busy) return;
-    m_state.pickImage(this, [this](const QString& path) {
+    profile::pickImage(m_state, this, [this](const QString& path) {
         if (!path.isEmpty()) upload(path);
     });
 }
@@ -218,29 +219,29 @@ void ProfileDialog::upload(const QString& path) {
         return fail(*picture.refusal);
     }
     QPointer<ProfileDialog> self(this);
-    m_state.uploadAvatar(picture.name, picture.bytes, pictureType(picture.name), this,
-                         [self](AppState::Failure failure) {
-                             if (!self) return;
-                             self->m_busy = false;
-                             if (failure) return self->fail(ui::errText(*failure));
-                             self->refresh();
-                         });
+    profile::uploadAvatar(m_state, picture.name, picture.bytes, pictureType(picture.name), this,
+                          [self](profile::Failure failure) {
+                              if (!self) return;
+                              self->m_busy = false;
+                              if (failure) return self->fail(ui::errText(*failure));
+                              self->refresh();
+                          });
 }
 
 void ProfileDialog::save() {
     if (m_busy) return;
     QPointer<ProfileDialog> self(this);
-    m_state.saveProfile(m_name->text().trimmed(), m_username->text().trimmed(), this,
-                        [self](AppState::Failure failure) {
-                            if (!self) return;
-                            if (failure) return self->fail(ui::errText(*failure));
-                            self->accept();
-                        });
+    profile::save(m_state, m_name->text().trimmed(), m_username->text().trimmed(), this,
+                  [self](profile::Failure failure) {
+                      if (!self) return;
+                      if (failure) return self->fail(ui::errText(*failure));
+                      self->accept();
+                  });
 }
 
 void ProfileDialog::removePhoto() {
     // A refused removal leaves the picture and says nothing: the profile still shows it.
-    m_state.removeAvatar(this, {});
+    profile::removeAvatar(m_state, this, {});
 }
 
 void ProfileDialog::fail(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "settings/blocks/TextFields.h"
 #include "state/AppState.h"
+#include "state/SupportCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
@@ -117,9 +118,9 @@ QString ReportDialog::category() const {
 void ReportDialog::send() {
     std::optional<QSize> window;
     if (m_diagnostics->isChecked()) window = m_window ? m_window->size() : size();
-    const Json body = m_state.reportBody(category(), m_text->toPlainText(), window);
+    const Json body = support::reportBody(m_state, category(), m_text->toPlainText(), window);
     QPointer<ReportDialog> self(this);
-    m_state.sendReport(body, this, [self](AppState::Failure failure) {
+    support::sendReport(m_state, body, this, [self](support::Failure failure) {
         if (!self) return;
         if (failure) {
             self->m_error = ui::errText(*failure);

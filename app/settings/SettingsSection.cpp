@@ -1,5 +1,6 @@
 #include "SettingsSection.h"
 
+#include "state/Loader.h"
 #include "ui/ViewBinding.h"
 
 #include <QVBoxLayout>
@@ -12,4 +13,8 @@ SectionView::SectionView(AppState& state, AppState::Changes follows, QWidget* pa
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     if (follows.toInt() != 0) m_binding->followChanges(&state, &AppState::changed, follows);
+}
+
+void SectionView::follow(LoaderBase* loader) {
+    connect(loader, &LoaderBase::changed, m_binding, &ViewBinding::request);
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class LoaderBase;
 class QVBoxLayout;
 class ViewBinding;
 
@@ -39,6 +40,8 @@ protected:
 
     AppState& state() const { return m_state; }
     QVBoxLayout* column() const { return m_column; }
+    // Refreshes also when the section's own loader changes.
+    void follow(LoaderBase* loader);
 
 private:
     AppState& m_state;

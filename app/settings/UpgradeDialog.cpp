@@ -2,6 +2,7 @@
 
 #include "settings/blocks/SButton.h"
 #include "state/AppState.h"
+#include "state/BillingCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -78,12 +79,13 @@ public:
             button = new SButton(
                 QStringLiteral("Get ") + plan.name,
                 [this, &state, id] {
-                    state.checkout(id, ui::whileShown(this, [this](ApiResult<std::optional<QString>> result) {
-                                       if (!result.ok())
-                                           ui::toast(this, ui::errText(result.error()));
-                                       else if (result.value())
-                                           ui::toast(this, *result.value());
-                                   }));
+                    billing::checkout(state, id, this,
+                                      ui::whileShown(this, [this](ApiResult<std::optional<QString>> result) {
+                                          if (!result.ok())
+                                              ui::toast(this, ui::errText(result.error()));
+                                          else if (result.value())
+                                              ui::toast(this, *result.value());
+                                      }));
                 },
                 {false, true, {}}, this);
         }
@@ -237,13 +239,14 @@ void UpgradeDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void showUpgradeDialog(QWidget* context, AppState& state, std::function<void()> done) {
-    state.loadPlans(ui::whileShown(context, [context, &state, done](ApiResult<BillingPlans> result) {
-        if (!result.ok()) {
-            ui::toast(context, ui::errText(result.error()));
-            return;
-        }
-        ui::openDialog(new UpgradeDialog(state, result.value(), context->window()), [done](int) {
-            if (done) done();
-        });
-    }));
+    billing::loadPlans(
+        state, context, ui::whileShown(context, [context, &state, done](ApiResult<BillingPlans> result) {
+            if (!result.ok()) {
+                ui::toast(context, ui::errText(result.error()));
+                return;
+            }
+            ui::openDialog(new UpgradeDialog(state, result.value(), context->window()), [done](int) {
+                if (done) done();
+            });
+        }));
 }

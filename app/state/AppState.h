@@ -2,19 +2,14 @@
 
 #include "api/ApiResult.h"
 #include "api/KeltoApi.h"
-#include "models/AccountFigures.h"
 #include "models/AppNotification.h"
 #include "models/AppToast.h"
 #include "models/AppUpdate.h"
 #include "models/Attachment.h"
-#include "models/BillingPlans.h"
 #include "models/CategoryInfo.h"
 #include "models/ChatMessage.h"
 #include "models/DashboardSummary.h"
-#include "models/HelpPage.h"
 #include "models/Idea.h"
-#include "models/McpServer.h"
-#include "models/MemoryFact.h"
 #include "models/NavRequest.h"
 #include "models/PhoneInfo.h"
 #include "models/Profile.h"
@@ -385,14 +380,6 @@ public:
     // Notifications without a read time.
     int unread() const;
 
-    // --- Plans --------------------------------------------------------------------------------
-    // The plans on offer. A failure, or an answer whose "plans" is not a list, reaches `done`.
-    void loadPlans(std::function<void(ApiResult<BillingPlans>)> done);
-    // Starts a checkout of the plan. When the service offers a payment page with a web address
-    // it opens in the browser and `done` gets none; otherwise `done` gets the text to show (the
-    // service's message, or "Noted."). A failure reaches `done`.
-    void checkout(const QString& planId, std::function<void(ApiResult<std::optional<QString>>)> done);
-
     // --- Service addresses and a saved password ---------------------------------------------
     // An address the service names (absolute, or relative to `base`) made whole; none when it is
     // empty or would leave the base. The second form joins to the client's own base address.
@@ -414,93 +401,6 @@ public:
     // Stores a refreshed or adopted token pair on the device.
     void persistTokens(const QString& access, const std::optional<QString>& refresh,
                        std::function<void()> done = {});
-
-    // --- The settings' own data: tool servers, the automation account, the agent's memory -------
-    // Answers go to `context` and are dropped once it is gone; no failure reaches the banner.
-    using Failure = std::optional<ApiException>;
-
-    // The user's tool servers in the service's order; none when the load failed or the answer is
-    // not a list of maps.
-    void loadMcpServers(QObject* context, std::function<void(std::optional<QList<McpServer>>)> done);
-    // Adds a server; "token" is sent only when one is given. `done` gets the failure, or none.
-    void addMcpServer(const QString& name, const QString& url, const std::optional<QString>& token,
-                      QObject* context, std::function<void(Failure)> done);
-    void removeMcpServer(const QString& serverId, QObject* context, std::function<void(Failure)> done);
-    // Connects or disconnects the automation account, then reloads the profile and then the
-    // connectors; a failure skips the reloads. The reloads belong to the state; `done` follows
-    // them.
-    void connectZapier(const QString& token, QObject* context, std::function<void(Failure)> done);
-    void disconnectZapier(QObject* context, std::function<void(Failure)> done);
-    // The agent's notes file. A 404 or an answer without "content" is an empty file; any other
-    // failure, and an answer that is not a map, reaches `done`, so a file that could not be read
-    // is never taken for an empty one.
-    void loadMemoryNotes(QObject* context, std::function<void(ApiResult<QString>)> done);
-    void saveMemoryNotes(const QString& text, QObject* context, std::function<void(Failure)> done);
-    // The facts the agent recalls: the maps of a list answer (another answer gives none); a
-    // failure reaches `done`.
-    void loadMemoryFacts(QObject* context, std::function<void(ApiResult<QList<MemoryFact>>)> done);
-    void addMemoryFact(const QString& text, QObject* context, std::function<void(Failure)> done);
-    void forgetMemoryFact(const QString& factId, QObject* context, std::function<void(Failure)> done);
-
-    // --- The account area: figures, shared links, archived chats, all chats, export, files ---
-    // Answers go to `context` and are dropped once it is gone; no failure reaches the banner. An
-    // answer of the wrong form (not a map; not a list of maps) fails like a service error.
-    void loadAnalytics(int days, QObject* context, std::function<void(ApiResult<AnalyticsFigures>)> done);
-    void loadUsage(QObject* context, std::function<void(ApiResult<UsageFigures>)> done);
-    void loadStorage(QObject* context, std::function<void(ApiResult<StorageFigures>)> done);
-    void loadSharedLinks(QObject* context, std::function<void(ApiResult<QList<SharedLink>>)> done);
-    void deleteSharedLink(const QString& token, QObject* context, std::function<void(Failure)> done);
-    void loadArchivedChats(QObject* context, std::function<void(ApiResult<QList<ArchivedChat>>)> done);
-    // Brings the chat back, then reloads the thread list (also when `context` is gone); a failure
-    // skips the reload.
-    void unarchiveChat(const QString& threadId, QObject* context, std::function<void(Failure)> done);
-    void deleteChatForever(const QString& threadId, QObject* context, std::function<void(Failure)> done);
-    // Archives, or deletes for good, every chat; then reloads the thread list and starts an empty
-    // conversation (whether or not `context` lives), and hands `done` the count the service names
-    // ("0" when it names none). A failure changes nothing.
-    void archiveAllChats(QObject* context, std::function<void(ApiResult<QString>)> done);
-    void deleteAllChats(QObject* context, std::function<void(ApiResult<QString>)> done);
-    // Fetches everything the account holds and offers it in the save dialog as indented JSON,
-    // named after the clock's local date; `done` follows the hand-over. A failure (an answer over
-    // the client's size cap included) offers nothing.
-    void exportData(QObject* context, std::function<void(Failure)> done);
-    // The export's text: two blanks per level, text kept as it is (only what JSON requires is
-    // escaped), any JSON value.
-    static QString exportText(const Json& answer);
-    // "quenfold-export-YYYY-MM-DD.json" of the date `now` has in its own zone.
-    static QString exportFileName(const QDateTime& now);
-    void deleteStoredFile(const QString& fileId, QObject* context, std::function<void(Failure)> done);
-
-    // --- The profile, the account itself, model keys, help pages and problem reports --------
-    // Answers go to `context` and are dropped once it is gone; no failure reaches the banner.
-    // A change that succeeded reloads the profile before `done` (the reload belongs to the state
-    // and ends even when `context` is gone); a failure skips the reload.
-
-    // PATCH the display name and the username, sent as given.
-    void saveProfile(const QString& displayName, const QString& username, QObject* context,
-                     std::function<void(Failure)> done);
-    void uploadAvatar(const QString& fileName, const QByteArray& bytes, const QString& contentType,
-                      QObject* context, std::function<void(Failure)> done);
-    void removeAvatar(QObject* context, std::function<void(Failure)> done);
-    // The path of one picture chosen in the open dialog; empty when none was chosen.
-    void pickImage(QObject* context, std::function<void(QString path)> done);
-    // Asks for a code at the new address; `done` gets the service's development code, if any.
-    void requestEmailChange(const QString& email, QObject* context,
-                            std::function<void(ApiResult<std::optional<QString>>)> done);
-    void verifyEmailChange(const QString& email, const QString& code, QObject* context,
-                           std::function<void(Failure)> done);
-    void addModelKey(const QString& provider, const QString& key, QObject* context,
-                     std::function<void(Failure)> done);
-    void removeModelKey(const QString& provider, QObject* context, std::function<void(Failure)> done);
-    // Deletes the account, then signs out (ending the session on the service) before `done`;
-    // a refused deletion keeps the session.
-    void deleteAccount(QObject* context, std::function<void(Failure)> done);
-    // A help page; an answer without a Markdown text fails.
-    void loadHelpPage(const QString& slug, QObject* context, std::function<void(ApiResult<HelpPage>)> done);
-    // The problem report's body: the category, the text trimmed, the open page and, with a
-    // window size, the diagnostics (else an empty map). It never holds a token.
-    Json reportBody(const QString& category, const QString& text, const std::optional<QSize>& window) const;
-    void sendReport(const Json& body, QObject* context, std::function<void(Failure)> done);
 
     // --- Workspace loaders: notifications, work, dashboards, ideas, tasks, mail, connectors ----
 

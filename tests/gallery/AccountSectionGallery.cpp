@@ -41,8 +41,8 @@ void showUntil(QWidget* page, const std::function<bool()>& done) {
 }
 
 bool arrived(QWidget* view) {
-    auto* loader = view->findChild<account::LoaderFrame*>();
-    return loader && loader->status().arrived;
+    auto* loader = view->findChild<account::LoadedView*>();
+    return loader && loader->arrived();
 }
 
 // A section of the account area with `answer` for its figures (the path is routed before).

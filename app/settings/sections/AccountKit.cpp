@@ -4,6 +4,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
+#include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 
@@ -21,30 +22,49 @@ namespace account {
 
 // --- Loader ---------------------------------------------------------------------------------
 
-LoaderFrame::LoaderFrame(QWidget* parent)
+LoadedView::LoadedView(LoaderBase* loader, std::function<void()> start, std::function<QWidget*()> build,
+                       QWidget* parent)
     : QWidget(parent)
+    , m_loader(loader)
+    , m_start(std::move(start))
+    , m_build(std::move(build))
     , m_column(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("accountLoader"));
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    loader->setParent(this);
+    // At once, not on the next turn: the new content takes the old one's place in one step.
+    connect(loader, &LoaderBase::changed, this, [this] {
+        if (m_loader->status().loading()) return;
+        m_arrived = true;
+        rebuild();
+    });
+    rebuild();
 }
 
-void LoaderFrame::setContent(QWidget* view) {
+void LoadedView::rebuild() {
+    QWidget* view = nullptr;
+    if (m_loader->status().failed()) {
+        auto* error = new SEmpty(ui::errText(*m_loader->failure()));
+        error->setObjectName(QStringLiteral("loaderError"));
+        view = error;
+    } else {
+        view = m_build();
+    }
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
     }
     m_content = view;
     m_column->addWidget(view);
-    // At once, not on the next turn: the new content takes the old one's place in one step.
     view->show();
 }
 
-void LoaderFrame::showEvent(QShowEvent* event) {
+void LoadedView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_started) return;
     m_started = true;
-    fetch();
+    m_start();
 }
 
 // --- List dialog ----------------------------------------------------------------------------

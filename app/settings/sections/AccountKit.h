@@ -2,6 +2,7 @@
 
 #include "api/ApiResult.h"
 #include "settings/blocks/SEmpty.h"
+#include "state/Loader.h"
 #include "ui/Texts.h"
 
 #include <QDialog>
@@ -15,95 +16,50 @@
 
 class QScrollArea;
 
-// The pieces the account-area sections (analytics, data controls, usage, storage) share: a loader
+// The pieces the account-area sections (analytics, data controls, usage, storage) share: a view
 // of figures fetched on request, a list dialog, two bar charts, a labelled figure and a meter.
 namespace account {
 
-// Where a Loader stands, for tests and the gallery.
-struct LoaderStatus {
-    bool arrived = false; // an answer was taken
-    QString error;        // the failure shown, empty when none
-    int fetches = 0;      // fetches started
-};
-
-// Holds one content view and swaps it; the non-template half of Loader.
-class LoaderFrame : public QWidget {
+// Shows what a builder makes of a loader's record: before the first answer the builder gets none,
+// after each answer it builds anew; a failure shows only its text (the builder is not called, so
+// the caller's controls are gone too until a reload succeeds). It starts the loader when it is
+// first shown and never again by itself: only the caller reloads, and a caller that wants another
+// figure makes a new loader and view. A reload keeps the old content until its answer arrives.
+// Failures stay here; they reach neither the banner nor the session.
+class LoadedView : public QWidget {
     Q_OBJECT
 public:
-    explicit LoaderFrame(QWidget* parent = nullptr);
-    const LoaderStatus& status() const { return m_status; }
+    // Takes the loader as its child; `start` asks it for its record.
+    LoadedView(LoaderBase* loader, std::function<void()> start, std::function<QWidget*()> build,
+               QWidget* parent = nullptr);
+
+    // An answer, or a failure, has been shown.
+    bool arrived() const { return m_arrived; }
     QWidget* content() const { return m_content; }
 
 protected:
-    // Puts `view` in place of the current content, which is deleted.
-    void setContent(QWidget* view);
     void showEvent(QShowEvent* event) override;
-    virtual void fetch() = 0;
-
-    LoaderStatus m_status;
 
 private:
+    void rebuild();
+
+    LoaderBase* m_loader;
+    std::function<void()> m_start;
+    std::function<QWidget*()> m_build;
     QVBoxLayout* m_column;
     QWidget* m_content = nullptr;
     bool m_started = false;
+    bool m_arrived = false;
 };
 
-// Fetches one record when it is first shown and shows what the builder makes of it. It never
-// fetches again by itself: only the reload operation handed to the builder does, and a caller that
-// wants another figure makes a new loader. A fetch keeps the old content until its answer arrives
-// (of overlapping fetches the last to finish decides). A failure shows only its text: the builder
-// is not called, so the caller's controls are gone too until a reload succeeds. Failures stay
-// here; they reach neither the banner nor the session.
-template <typename T> class Loader : public LoaderFrame {
-public:
-    using Done = std::function<void(ApiResult<T>)>;
-    using Fetch = std::function<void(QObject* context, Done done)>;
-    // Builds the content from the record, none before the first answer.
-    using Builder = std::function<QWidget*(const std::optional<T>& data, std::function<void()> reload)>;
-
-    Loader(Fetch fetch, Builder builder, QWidget* parent = nullptr)
-        : LoaderFrame(parent)
-        , m_fetch(std::move(fetch))
-        , m_builder(std::move(builder)) {
-        rebuild();
-    }
-
-    const std::optional<T>& data() const { return m_data; }
-    void reload() { fetch(); }
-
-protected:
-    void fetch() override {
-        ++m_status.fetches;
-        m_fetch(this, [guard = QPointer<LoaderFrame>(this), this](ApiResult<T> result) {
-            if (!guard) return;
-            m_status.arrived = true;
-            if (result.ok()) {
-                m_data = std::move(result).value();
-                m_status.error.clear();
-            } else {
-                m_status.error = ui::errText(result.error());
-            }
-            rebuild();
-        });
-    }
-
-private:
-    void rebuild() {
-        if (!m_status.error.isEmpty()) {
-            auto* error = new SEmpty(m_status.error);
-            error->setObjectName(QStringLiteral("loaderError"));
-            setContent(error);
-            return;
-        }
-        setContent(m_builder(m_data, [guard = QPointer<LoaderFrame>(this), this] {
-            if (guard) fetch();
-        }));
-    }
-
-    Fetch m_fetch;
-    Builder m_builder;
-    std::optional<T> m_data;
-};
+// The view of a typed loader: `build` gets the record, none before the first answer.
+template <typename T>
+LoadedView* loadedView(Loader<T>* loader, std::function<QWidget*(const std::optional<T>& record)> build,
+                       QWidget* parent = nullptr) {
+    return new LoadedView(
+        loader, [loader] { loader->reload(); },
+        [loader, build = std::move(build)] { return build(loader->record()); }, parent);
+}
 
 // The frame of a list dialog: the title, a content area 560 wide that holds a spinner box 80 high
 // while the first fetch runs, the empty text, the failure's text, or a scrolling list 380 high,
@@ -148,26 +104,27 @@ public:
     ListDialog(const QString& name, const QString& title, const QString& emptyText, Fetch fetch,
                RowBuilder rowBuilder, QWidget* parent)
         : ListDialogFrame(name, title, emptyText, parent)
-        , m_fetch(std::move(fetch))
+        , m_list(new Loader<QList<T>>(std::move(fetch), this))
         , m_rowBuilder(std::move(rowBuilder)) {
+        connect(m_list, &LoaderBase::changed, this, [this] { showList(); });
         load();
     }
 
-    void load() {
-        m_fetch(this, [guard = QPointer<QDialog>(this), this](ApiResult<QList<T>> result) {
-            if (!guard) return;
-            if (!result.ok()) return showError(ui::errText(result.error()));
-            std::vector<QWidget*> rows;
-            for (const T& item : result.value())
-                rows.push_back(m_rowBuilder(item, this, [guard, this] {
-                    if (guard) load();
-                }));
-            showRows(rows);
-        });
-    }
+    void load() { m_list->reload(); }
 
 private:
-    Fetch m_fetch;
+    void showList() {
+        if (m_list->status().loading()) return;
+        if (m_list->status().failed()) return showError(ui::errText(*m_list->failure()));
+        std::vector<QWidget*> rows;
+        for (const T& item : *m_list->record())
+            rows.push_back(m_rowBuilder(item, this, [guard = QPointer<QDialog>(this), this] {
+                if (guard) load();
+            }));
+        showRows(rows);
+    }
+
+    Loader<QList<T>>* m_list;
     RowBuilder m_rowBuilder;
 };
 

@@ -7,6 +7,7 @@
 #include "settings/blocks/SSubHeader.h"
 #include "settings/blocks/SettingsTexts.h"
 #include "settings/blocks/TextFields.h"
+#include "state/ProfileCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ConfirmDialog.h"
@@ -161,24 +162,26 @@ private:
         const QString email = m_email->text().trimmed();
         QPointer<ChangeEmailDialog> self(this);
         if (!m_sent) {
-            m_state.requestEmailChange(email, this, [self](ApiResult<std::optional<QString>> result) {
-                if (!self) return;
-                if (!result.ok()) return self->fail(ui::errText(result.error()));
-                self->m_sent = true;
-                self->m_errorText.reset();
-                self->m_noticeText = result.value()
-                                         ? QStringLiteral("Dev mode: code ") + *result.value()
-                                         : QStringLiteral("Check the new inbox for a 6-digit code.");
-                self->refresh();
-                self->m_code->setFocus();
-            });
+            profile::requestEmailChange(
+                m_state, email, this, [self](ApiResult<std::optional<QString>> result) {
+                    if (!self) return;
+                    if (!result.ok()) return self->fail(ui::errText(result.error()));
+                    self->m_sent = true;
+                    self->m_errorText.reset();
+                    self->m_noticeText = result.value()
+                                             ? QStringLiteral("Dev mode: code ") + *result.value()
+                                             : QStringLiteral("Check the new inbox for a 6-digit code.");
+                    self->refresh();
+                    self->m_code->setFocus();
+                });
             return;
         }
-        m_state.verifyEmailChange(email, m_code->text().trimmed(), this, [self](AppState::Failure failure) {
-            if (!self) return;
-            if (failure) return self->fail(ui::errText(*failure));
-            self->accept();
-        });
+        profile::verifyEmailChange(m_state, email, m_code->text().trimmed(), this,
+                                   [self](profile::Failure failure) {
+                                       if (!self) return;
+                                       if (failure) return self->fail(ui::errText(*failure));
+                                       self->accept();
+                                   });
     }
     void fail(const QString& text) {
         m_errorText = text;
@@ -389,14 +392,14 @@ private:
         ui::openDialog(dialog, [this, dialog, id](int result) {
             const QString key = dialog->key();
             if (result != QDialog::Accepted || key.isEmpty()) return;
-            state().addModelKey(id, key, this, [this](AppState::Failure failure) {
+            profile::addModelKey(state(), id, key, this, [this](profile::Failure failure) {
                 if (failure) ui::toast(this, ui::errText(*failure));
             });
         });
     }
 
     void removeModelKey(const QString& id) {
-        state().removeModelKey(id, this, [this](AppState::Failure failure) {
+        profile::removeModelKey(state(), id, this, [this](profile::Failure failure) {
             if (failure) ui::toast(this, ui::errText(*failure));
         });
     }
@@ -412,7 +415,7 @@ private:
                 "undone."),
             [this](bool yes) {
                 if (!yes) return;
-                state().deleteAccount(this, [this](AppState::Failure failure) {
+                profile::deleteAccount(state(), this, [this](profile::Failure failure) {
                     if (failure) return ui::toast(this, ui::errText(*failure));
                     // Everything above the window's first page goes, the settings included, so
                     // the sign-in page shows.

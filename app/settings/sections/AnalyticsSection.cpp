@@ -5,6 +5,7 @@
 #include "settings/blocks/SSegments.h"
 #include "settings/blocks/SSubHeader.h"
 #include "settings/sections/AccountKit.h"
+#include "state/AccountDataCalls.h"
 #include "ui/WrapLayout.h"
 
 #include <QPointer>
@@ -50,8 +51,6 @@ public:
     }
 
 private:
-    using Loader = account::Loader<AnalyticsFigures>;
-
     // The period is the loader's key: a new one replaces the loader, whose late answer is dropped.
     void choose(int days) {
         if (days == m_days) return;
@@ -65,14 +64,11 @@ private:
             m_loader->deleteLater();
         }
         const int days = m_days;
-        m_loader = new Loader(
-            [this, days](QObject* context, Loader::Done done) {
-                state().loadAnalytics(days, context, std::move(done));
-            },
-            [this](const std::optional<AnalyticsFigures>& data, const std::function<void()>&) {
-                return content(data);
-            },
-            this);
+        auto* figures = new Loader<AnalyticsFigures>([this, days](QObject* context, auto done) {
+            accountdata::loadAnalytics(state(), days, context, std::move(done));
+        });
+        m_loader = account::loadedView<AnalyticsFigures>(
+            figures, [this](const std::optional<AnalyticsFigures>& data) { return content(data); }, this);
         m_slot->addWidget(m_loader);
     }
 
@@ -145,7 +141,7 @@ private:
 
     int m_days = 7;
     QVBoxLayout* m_slot;
-    Loader* m_loader = nullptr;
+    account::LoadedView* m_loader = nullptr;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "settings/blocks/SettingsTexts.h"
 #include "settings/sections/AccountDialogs.h"
 #include "settings/sections/AccountKit.h"
+#include "state/AccountDataCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Dialogs.h"
@@ -306,7 +307,7 @@ private:
                 "Every chat leaves your history. You can bring any of them back from Archived chats."),
             [this](bool yes) {
                 if (!yes) return;
-                state().archiveAllChats(this, [this](ApiResult<QString> result) {
+                accountdata::archiveAllChats(state(), this, [this](ApiResult<QString> result) {
                     if (!result.ok()) return ui::toast(this, ui::errText(result.error()));
                     ui::toast(this, QStringLiteral("Archived ") + result.value() + QStringLiteral(" chats"));
                 });
@@ -321,7 +322,7 @@ private:
                 "Every chat, archived or not, is deleted for good with its files. Memory notes stay."),
             [this](bool yes) {
                 if (!yes) return;
-                state().deleteAllChats(this, [this](ApiResult<QString> result) {
+                accountdata::deleteAllChats(state(), this, [this](ApiResult<QString> result) {
                     if (!result.ok()) return ui::toast(this, ui::errText(result.error()));
                     ui::toast(this, QStringLiteral("Deleted ") + result.value() + QStringLiteral(" chats"));
                 });
@@ -330,7 +331,7 @@ private:
     }
 
     void exportData() {
-        state().exportData(this, [this](AppState::Failure failure) {
+        accountdata::exportData(state(), this, [this](accountdata::Failure failure) {
             ui::toast(this, failure ? ui::errText(*failure) : QStringLiteral("Export ready to save"));
         });
     }
@@ -357,7 +358,9 @@ QDialog* makeSharedLinksDialog(AppState& s, QWidget* parent) {
     return new Dialog(
         QStringLiteral("sharedLinksDialog"), QStringLiteral("Shared links"),
         QStringLiteral("You have no shared links. Share a chat from its ··· menu."),
-        [&s](QObject* context, Dialog::Done done) { s.loadSharedLinks(context, std::move(done)); },
+        [&s](QObject* context, Dialog::Done done) {
+            accountdata::loadSharedLinks(s, context, std::move(done));
+        },
         [&s](const SharedLink& link, QObject* context, std::function<void()> reload) -> QWidget* {
             auto* copy = rowButton(QStringLiteral("linkCopy"), QStringLiteral("link"),
                                    QStringLiteral("Copy link"), false);
@@ -373,17 +376,18 @@ QDialog* makeSharedLinksDialog(AppState& s, QWidget* parent) {
                 s.copyText(
                     url, ui::whileShown(row, [row](bool) { ui::toast(row, QStringLiteral("Link copied")); }));
             });
-            QObject::connect(
-                remove, &QToolButton::clicked, row, [&s, row, context, reload, token = link.token] {
-                    s.deleteSharedLink(token, context,
-                                       [row = QPointer<QWidget>(row), reload](AppState::Failure failure) {
-                                           if (failure) {
-                                               if (row) ui::toast(row, ui::errText(*failure));
-                                               return;
-                                           }
-                                           reload();
-                                       });
-                });
+            QObject::connect(remove, &QToolButton::clicked, row,
+                             [&s, row, context, reload, token = link.token] {
+                                 accountdata::deleteSharedLink(
+                                     s, token, context,
+                                     [row = QPointer<QWidget>(row), reload](accountdata::Failure failure) {
+                                         if (failure) {
+                                             if (row) ui::toast(row, ui::errText(*failure));
+                                             return;
+                                         }
+                                         reload();
+                                     });
+                             });
             return row;
         },
         parent);
@@ -394,7 +398,9 @@ QDialog* makeArchivedChatsDialog(AppState& s, QWidget* parent) {
     return new Dialog(
         QStringLiteral("archivedDialog"), QStringLiteral("Archived chats"),
         QStringLiteral("No archived chats."),
-        [&s](QObject* context, Dialog::Done done) { s.loadArchivedChats(context, std::move(done)); },
+        [&s](QObject* context, Dialog::Done done) {
+            accountdata::loadArchivedChats(s, context, std::move(done));
+        },
         [&s](const ArchivedChat& chat, QObject* context, std::function<void()> reload) -> QWidget* {
             auto* restore = rowButton(QStringLiteral("chatUnarchive"), QStringLiteral("unarchive"),
                                       QStringLiteral("Unarchive"), false);
@@ -406,20 +412,22 @@ QDialog* makeArchivedChatsDialog(AppState& s, QWidget* parent) {
                           .trailing = pair(restore, remove),
                           .divider = true});
             row->setObjectName(QStringLiteral("archivedChat"));
-            const auto failed = [row = QPointer<QWidget>(row), reload](AppState::Failure failure) {
+            const auto failed = [row = QPointer<QWidget>(row), reload](accountdata::Failure failure) {
                 if (failure) {
                     if (row) ui::toast(row, ui::errText(*failure));
                     return;
                 }
                 reload();
             };
-            QObject::connect(restore, &QToolButton::clicked, row,
-                             [&s, context, failed, id = chat.id] { s.unarchiveChat(id, context, failed); });
+            QObject::connect(restore, &QToolButton::clicked, row, [&s, context, failed, id = chat.id] {
+                accountdata::unarchiveChat(s, id, context, failed);
+            });
             QObject::connect(remove, &QToolButton::clicked, row, [&s, row, context, failed, id = chat.id] {
                 ui::confirmDialog(row->window(), QStringLiteral("Delete this chat forever?"),
                                   QStringLiteral("Its messages and files cannot be recovered."),
                                   [&s, context = QPointer<QObject>(context), failed, id](bool yes) {
-                                      if (yes && context) s.deleteChatForever(id, context, failed);
+                                      if (yes && context)
+                                          accountdata::deleteChatForever(s, id, context, failed);
                                   });
             });
             return row;

@@ -1,6 +1,8 @@
 #include "MemoryEditor.h"
 
 #include "state/AppState.h"
+#include "state/Loader.h"
+#include "state/MemoryCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
@@ -11,6 +13,7 @@
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
+#include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,7 +78,10 @@ class FactsList : public QWidget {
 public:
     FactsList(AppState& state, QWidget* parent)
         : QWidget(parent)
-        , m_state(state) {
+        , m_state(state)
+        , m_facts(new Loader<QList<MemoryFact>>(
+              [&state](QObject* context, auto done) { memory::loadFacts(state, context, std::move(done)); },
+              this)) {
         setObjectName(QStringLiteral("factsTab"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(16, 16, 16, 8);
@@ -116,7 +122,9 @@ public:
         column->addWidget(m_pages, 1);
         ui::followTheme(this, [this] { restyle(); });
         restyle();
-        load();
+        auto* binding = new ViewBinding(this, [this] { refresh(); });
+        connect(m_facts, &LoaderBase::changed, binding, &ViewBinding::request);
+        m_facts->reload();
     }
 
 private:
@@ -132,16 +140,16 @@ private:
         return label;
     }
 
-    void load() {
-        m_state.loadMemoryFacts(this, [this](ApiResult<QList<MemoryFact>> result) {
-            if (!result.ok()) {
-                // A list that could not be read is not an empty one.
-                m_error->setText(ui::errText(result.error()));
-                m_pages->setCurrentWidget(m_error);
-                return;
-            }
-            showFacts(result.value());
-        });
+    void refresh() {
+        if (m_facts->status().failed()) {
+            // A list that could not be read is not an empty one.
+            m_error->setText(ui::errText(*m_facts->failure()));
+            m_pages->setCurrentWidget(m_error);
+            return;
+        }
+        if (!m_facts->record() || m_shown == m_facts->record()) return;
+        m_shown = m_facts->record();
+        showFacts(*m_shown);
     }
 
     void showFacts(const QList<MemoryFact>& facts) {
@@ -165,16 +173,16 @@ private:
     void submit() {
         const QString text = m_field->text().trimmed();
         if (text.size() < minFactLength) return;
-        m_state.addMemoryFact(text, this, [this](AppState::Failure failure) {
+        memory::addFact(m_state, text, this, [this](memory::Failure failure) {
             if (failure) return;
             m_field->clear();
-            load();
+            m_facts->reload();
         });
     }
 
     void forget(const QString& id) {
-        m_state.forgetMemoryFact(id, this, [this](AppState::Failure failure) {
-            if (!failure) load();
+        memory::forgetFact(m_state, id, this, [this](memory::Failure failure) {
+            if (!failure) m_facts->reload();
         });
     }
 
@@ -186,6 +194,8 @@ private:
     }
 
     AppState& m_state;
+    Loader<QList<MemoryFact>>* const m_facts;
+    std::optional<QList<MemoryFact>> m_shown;
     QLineEdit* m_field;
     QPushButton* m_add;
     QStackedWidget* m_pages;
@@ -280,14 +290,14 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
 void MemoryDialog::save() {
     if (!m_save->isEnabled()) return;
     QPointer<MemoryDialog> self(this);
-    m_state.saveMemoryNotes(m_notes->toPlainText(), this, [self](AppState::Failure failure) {
+    memory::saveNotes(m_state, m_notes->toPlainText(), this, [self](memory::Failure failure) {
         if (self && !failure && self->isVisible()) self->accept();
     });
 }
 
 void showMemoryEditor(QWidget* context, AppState& state, std::function<void()> done) {
     QPointer<QWidget> caller(context);
-    state.loadMemoryNotes(context, [caller, &state, done = std::move(done)](ApiResult<QString> notes) {
+    memory::loadNotes(state, context, [caller, &state, done = std::move(done)](ApiResult<QString> notes) {
         if (!caller) return;
         ui::openDialog(new MemoryDialog(state, notes, caller), [done](int) {
             if (done) done();

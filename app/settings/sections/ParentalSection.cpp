@@ -9,6 +9,7 @@
 #include "settings/blocks/TextFields.h"
 #include "settings/sections/SecurityDialogs.h"
 #include "settings/sections/SecurityKit.h"
+#include "state/Loader.h"
 #include "state/SecurityCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ConfirmDialog.h"
@@ -250,12 +251,13 @@ public:
         ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
+        follow(m_record);
         load();
     }
 
 protected:
     void refresh() override {
-        const ParentalViewState now = ParentalViewState::read(state(), m_record);
+        const ParentalViewState now = ParentalViewState::read(state(), m_record->record());
         if (m_shown && *m_shown == now) return;
         const bool familyChanged = !m_shown || m_shown->family != now.family;
         m_shown = now;
@@ -356,14 +358,8 @@ private:
         return row;
     }
 
-    // `_load`: a failure is swallowed and the previous record stays.
-    void load() {
-        security::loadFamily(state(), this, [this](ApiResult<FamilyRecord> result) {
-            if (!result.ok()) return;
-            m_record = std::move(result).value();
-            refresh();
-        });
-    }
+    // A failure is swallowed and the previous record stays.
+    void load() { m_record->reload(); }
 
     // Accept: a failure is not shown and skips the reloads.
     void acceptInvitation(const QString& id) {
@@ -418,7 +414,9 @@ private:
             ui::setTextColor(value, t.textSecondary);
     }
 
-    std::optional<FamilyRecord> m_record;
+    Loader<FamilyRecord>* const m_record = new Loader<FamilyRecord>(
+        [this](QObject* context, auto done) { security::loadFamily(state(), context, std::move(done)); },
+        this);
     QLabel* m_paragraph;
     QWidget* m_invitations;
     QWidget* m_locked;

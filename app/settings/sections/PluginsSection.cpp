@@ -8,6 +8,8 @@
 #include "settings/blocks/SRow.h"
 #include "settings/blocks/SSubHeader.h"
 #include "settings/blocks/TextFields.h"
+#include "state/Loader.h"
+#include "state/PluginCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -293,14 +295,21 @@ public:
         column()->addSpacing(12);
         column()->addWidget(add, 0, Qt::AlignLeft);
 
+        follow(m_serverList);
         ui::followTheme(this, [this] { restyle(); });
         restyle();
+        m_serverList->reload();
         refresh();
-        load();
     }
 
 protected:
     void refresh() override {
+        // A failed load leaves the list as it was and only ends "Loading…".
+        m_loading->setVisible(m_serverList->status().loading() && !m_serverList->record());
+        if (m_serverList->record() && m_shownServers != m_serverList->record()) {
+            m_shownServers = m_serverList->record();
+            showServers(*m_shownServers);
+        }
         const PluginsViewState now = PluginsViewState::read(state());
         if (m_shown && *m_shown == now) return;
         m_shown = now;
@@ -338,14 +347,6 @@ private:
 
     void push(QWidget* page) { pushOverSettings(this, page); }
 
-    // `_load`: a failed load leaves the list as it was and only ends "Loading…".
-    void load() {
-        state().loadMcpServers(this, [this](std::optional<QList<McpServer>> servers) {
-            m_loading->hide();
-            if (servers) showServers(*servers);
-        });
-    }
-
     void showServers(const QList<McpServer>& servers) {
         while (QLayoutItem* item = m_servers->takeAt(0)) {
             delete item->widget();
@@ -372,9 +373,9 @@ private:
     }
 
     void removeServer(const QString& id) {
-        state().removeMcpServer(id, this, [this](AppState::Failure failure) {
+        plugins::removeServer(state(), id, this, [this](plugins::Failure failure) {
             if (failure) return ui::toast(this, ui::errText(*failure));
-            load();
+            m_serverList->reload();
         });
     }
 
@@ -396,14 +397,14 @@ private:
         ui::openDialog(dialog, [this, token](int result) {
             const QString text = token->text().trimmed();
             if (result != QDialog::Accepted || text.isEmpty()) return;
-            state().connectZapier(text, this, [this](AppState::Failure failure) {
+            plugins::connectZapier(state(), text, this, [this](plugins::Failure failure) {
                 if (failure) ui::toast(this, ui::errText(*failure));
             });
         });
     }
 
     void disconnectZapier() {
-        state().disconnectZapier(this, [this](AppState::Failure failure) {
+        plugins::disconnectZapier(state(), this, [this](plugins::Failure failure) {
             if (failure) ui::toast(this, ui::errText(*failure));
         });
     }
@@ -423,12 +424,12 @@ private:
         ui::openDialog(dialog, [this, name, url, token](int result) {
             if (result != QDialog::Accepted) return;
             const QString secret = token->text().trimmed();
-            state().addMcpServer(name->text().trimmed(), url->text().trimmed(),
-                                 secret.isEmpty() ? std::nullopt : std::optional<QString>(secret), this,
-                                 [this](AppState::Failure failure) {
-                                     if (failure) return ui::toast(this, ui::errText(*failure));
-                                     load();
-                                 });
+            plugins::addServer(state(), name->text().trimmed(), url->text().trimmed(),
+                               secret.isEmpty() ? std::nullopt : std::optional<QString>(secret), this,
+                               [this](plugins::Failure failure) {
+                                   if (failure) return ui::toast(this, ui::errText(*failure));
+                                   m_serverList->reload();
+                               });
         });
     }
 
@@ -450,6 +451,10 @@ private:
     QWidget* m_serversBox;
     QVBoxLayout* m_servers;
     std::optional<PluginsViewState> m_shown;
+    Loader<QList<McpServer>>* const m_serverList = new Loader<QList<McpServer>>(
+        [this](QObject* context, auto done) { plugins::loadServers(state(), context, std::move(done)); },
+        this);
+    std::optional<QList<McpServer>> m_shownServers;
 };
 
 } // namespace

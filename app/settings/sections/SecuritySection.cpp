@@ -11,6 +11,7 @@
 #include "settings/blocks/TextFields.h"
 #include "settings/sections/SecurityDialogs.h"
 #include "settings/sections/SecurityKit.h"
+#include "state/Loader.h"
 #include "state/SecurityCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
@@ -269,12 +270,18 @@ public:
         ui::followTheme(this, [this] { restyle(); });
         restyle();
         refresh();
-        loadSessions();
+        follow(m_sessions);
+        m_sessions->reload();
     }
 
 protected:
     void refresh() override {
-        const SecurityViewState now = SecurityViewState::read(state(), m_sessions.size());
+        // A failed load keeps the list and shows nothing.
+        if (m_sessions->record() && m_shownSessions != m_sessions->record()) {
+            m_shownSessions = m_sessions->record();
+            if (m_sessionsDialog) setSessions(m_sessionsDialog, *m_shownSessions);
+        }
+        const SecurityViewState now = SecurityViewState::read(state(), sessions().size());
         if (m_shown && *m_shown == now) return;
         m_shown = now;
         m_password->setSubtitle(now.hasPassword
@@ -305,20 +312,12 @@ private:
 
     bool hasPassword() const { return state().me() && state().me()->hasPassword; }
 
-    // `_loadSessions`: a failure keeps the list and shows nothing; the last answer decides.
-    void loadSessions() {
-        security::loadSessions(state(), this, [this](ApiResult<QList<SessionInfo>> result) {
-            if (!result.ok()) return;
-            m_sessions = std::move(result).value();
-            if (m_sessionsDialog) setSessions(m_sessionsDialog, m_sessions);
-            refresh();
-        });
-    }
+    QList<SessionInfo> sessions() const { return m_sessions->record().value_or(QList<SessionInfo>()); }
 
     // `_sessionsDialog`
     void sessionsDialog() {
         QDialog* dialog = makeSessionsDialog(
-            state(), m_sessions, [this] { loadSessions(); }, this);
+            state(), sessions(), [this] { m_sessions->reload(); }, this);
         m_sessionsDialog = dialog;
         ui::openDialog(dialog);
     }
@@ -374,7 +373,10 @@ private:
         ui::setTextColor(m_notSet, t.textMuted);
     }
 
-    QList<SessionInfo> m_sessions;
+    Loader<QList<SessionInfo>>* const m_sessions = new Loader<QList<SessionInfo>>(
+        [this](QObject* context, auto done) { security::loadSessions(state(), context, std::move(done)); },
+        this);
+    std::optional<QList<SessionInfo>> m_shownSessions;
     QPointer<QDialog> m_sessionsDialog;
     SRow* m_password;
     ValueChevron* m_passwordChevron;

@@ -7,6 +7,7 @@
 #include "settings/blocks/SettingsTexts.h"
 #include "settings/sections/AccountDialogs.h"
 #include "settings/sections/AccountKit.h"
+#include "state/AccountDataCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -133,7 +134,7 @@ private:
     }
 
     void remove(const QString& id) {
-        m_state.deleteStoredFile(id, this, [this, id](AppState::Failure failure) {
+        accountdata::deleteStoredFile(m_state, id, this, [this, id](accountdata::Failure failure) {
             if (failure) return;
             m_items.removeIf([&id](const StoredFile& file) { return file.id == id; });
             showItems();
@@ -165,14 +166,14 @@ public:
         : SectionView(state, {}) {
         setObjectName(QStringLiteral("storageSection"));
         column()->addWidget(new SHeader(QStringLiteral("Storage"), std::nullopt, this));
-        using Loader = account::Loader<StorageFigures>;
-        column()->addWidget(new Loader(
-            [this](QObject* context, Loader::Done done) {
-                this->state().loadStorage(context, std::move(done));
-            },
-            [this](const std::optional<StorageFigures>& data, std::function<void()> reload) -> QWidget* {
+        auto* figures = new Loader<StorageFigures>([this](QObject* context, auto done) {
+            accountdata::loadStorage(this->state(), context, std::move(done));
+        });
+        column()->addWidget(account::loadedView<StorageFigures>(
+            figures,
+            [this, figures](const std::optional<StorageFigures>& data) -> QWidget* {
                 if (!data) return account::loadingBox();
-                return content(*data, std::move(reload));
+                return content(*data, [figures] { figures->reload(); });
             },
             this));
     }

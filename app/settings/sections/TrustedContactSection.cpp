@@ -7,6 +7,7 @@
 #include "settings/blocks/TextFields.h"
 #include "settings/sections/SecurityDialogs.h"
 #include "settings/sections/SecurityKit.h"
+#include "state/Loader.h"
 #include "state/SecurityCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
@@ -85,9 +86,7 @@ private:
 // Where the contact stands: loading, a failed load (with its text), or loaded with or without a
 // contact.
 struct TrustedViewState {
-    enum class Status { loading, failed, loaded };
-    Status status = Status::loading;
-    QString error{};
+    LoadStatus status{LoadStatus::Phase::loading};
     std::optional<TrustedContact> contact{};
 
     bool operator==(const TrustedViewState&) const = default;
@@ -178,18 +177,36 @@ public:
         ui::followTheme(this, [this] { restyle(); });
         restyle();
         display(m_view);
-        load();
+        follow(m_contact);
+        m_contact->reload();
+    }
+
+protected:
+    void refresh() override {
+        const TrustedViewState now = read();
+        if (now != m_view) display(now);
     }
 
 private:
+    // A reload keeps the contact shown; one after a failure shows "Loading…" again.
+    TrustedViewState read() const {
+        using Phase = LoadStatus::Phase;
+        const LoadStatus& status = m_contact->status();
+        if (status.failed())
+            return {.status = {Phase::failed, ui::errText(*m_contact->failure())},
+                    .contact = m_contact->record().value_or(std::nullopt)};
+        if (status.ready()) return {.status = {Phase::ready}, .contact = *m_contact->record()};
+        if (m_view.status.ready()) return m_view;
+        return {.status = {Phase::loading}};
+    }
+
     void display(const TrustedViewState& view) {
-        using Status = TrustedViewState::Status;
         m_view = view;
-        m_loading->setVisible(view.status == Status::loading);
-        m_failure->setVisible(view.status == Status::failed);
-        m_error->setText(view.error);
-        m_add->setVisible(view.status == Status::loaded && !view.contact);
-        m_card->setVisible(view.status == Status::loaded && view.contact);
+        m_loading->setVisible(view.status.loading());
+        m_failure->setVisible(view.status.failed());
+        m_error->setText(view.status.error);
+        m_add->setVisible(view.status.ready() && !view.contact);
+        m_card->setVisible(view.status.ready() && view.contact);
         if (view.contact) {
             m_avatar->setLetter(view.contact->letter());
             m_name->setText(view.contact->name.isEmpty() ? QStringLiteral("—") : view.contact->name);
@@ -198,19 +215,9 @@ private:
         }
     }
 
-    // `_load`. A failed load shows its text and "Retry", never "Add contact": saving from there
-    // would replace a contact the service may well hold.
-    void load() {
-        if (m_view.status == TrustedViewState::Status::failed)
-            display({.status = TrustedViewState::Status::loading});
-        security::loadTrustedContact(state(), this, [this](ApiResult<std::optional<TrustedContact>> result) {
-            if (!result.ok())
-                return display({.status = TrustedViewState::Status::failed,
-                                .error = ui::errText(result.error()),
-                                .contact = m_view.contact});
-            display({.status = TrustedViewState::Status::loaded, .contact = result.value()});
-        });
-    }
+    // A failed load shows its text and "Retry", never "Add contact": saving from there would
+    // replace a contact the service may well hold.
+    void load() { m_contact->reload(); }
 
     // `_edit`
     void edit() {
@@ -241,6 +248,11 @@ private:
         ui::setTextColor(m_details, t.textSecondary);
     }
 
+    Loader<std::optional<TrustedContact>>* const m_contact = new Loader<std::optional<TrustedContact>>(
+        [this](QObject* context, auto done) {
+            security::loadTrustedContact(state(), context, std::move(done));
+        },
+        this);
     TrustedViewState m_view;
     QList<QLabel*> m_paragraphs;
     SEmpty* m_loading;

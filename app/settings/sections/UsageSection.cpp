@@ -8,6 +8,7 @@
 #include "settings/blocks/SHeader.h"
 #include "settings/blocks/SSubHeader.h"
 #include "settings/sections/AccountKit.h"
+#include "state/AccountDataCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
@@ -92,12 +93,12 @@ public:
         : SectionView(state, {}) {
         setObjectName(QStringLiteral("usageSection"));
         column()->addWidget(new SHeader(QStringLiteral("Usage"), std::nullopt, this));
-        using Loader = account::Loader<UsageFigures>;
-        column()->addWidget(new Loader(
-            [this](QObject* context, Loader::Done done) {
-                this->state().loadUsage(context, std::move(done));
-            },
-            [this](const std::optional<UsageFigures>& data, const std::function<void()>&) -> QWidget* {
+        auto* figures = new Loader<UsageFigures>([this](QObject* context, auto done) {
+            accountdata::loadUsage(this->state(), context, std::move(done));
+        });
+        column()->addWidget(account::loadedView<UsageFigures>(
+            figures,
+            [this](const std::optional<UsageFigures>& data) -> QWidget* {
                 if (!data) return account::loadingBox();
                 return content(*data);
             },
