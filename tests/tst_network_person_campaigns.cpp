@@ -154,9 +154,10 @@ private Q_SLOTS:
                                            << "4 messages · last 9 days ago";
         QTest::newRow("no days") << R"({"facts": {"messages_in": 3}})"
                                  << "3 messages · last ?";
-        QTest::newRow("one message, not inflected")
-            << R"({"facts": {"messages_out": 1, "days_since_contact": 0}})"
-            << "1 messages · last today";
+        QTest::newRow("one message, one day") << R"({"facts": {"messages_out": 1, "days_since_contact": 1}})"
+                                              << "1 message · last 1 day ago";
+        QTest::newRow("one message, today") << R"({"facts": {"messages_in": 1, "days_since_contact": 0}})"
+                                            << "1 message · last today";
         QTest::newRow("they wrote last")
             << R"({"facts": {"messages_in": 7, "messages_out": 5, "days_since_contact": 5, "they_wrote_last": true}})"
             << "12 messages · last 5 days ago · they wrote last";

@@ -708,6 +708,13 @@ private Q_SLOTS:
         QTest::newRow("whole")
             << R"({"id": "c1", "why": "New role", "opener": "Congrats!", "contact": {"name": "Asha"}})"
             << "Write a LinkedIn message to Asha (contact c1). Why now: New role. Start from: \"Congrats!\"";
+        QTest::newRow("a reason with its own period gets no second one")
+            << R"({"id": "c2", "why": "You owe them a reply.", "opener": "Sorry!", "contact": {"name": "Ravi"}})"
+            << "Write a LinkedIn message to Ravi (contact c2). Why now: You owe them a reply. Start from: "
+               "\"Sorry!\"";
+        QTest::newRow("a question ends it too")
+            << R"({"id": "c3", "why": "Still at Acme?", "opener": "Hi", "contact": {"name": "Mei"}})"
+            << "Write a LinkedIn message to Mei (contact c3). Why now: Still at Acme? Start from: \"Hi\"";
         QTest::newRow("missing values are empty")
             << R"({"contact": {}})"
             << "Write a LinkedIn message to  (contact ). Why now: . Start from: \"\"";
