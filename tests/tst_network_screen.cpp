@@ -65,13 +65,18 @@ struct NetworkWindow : PageWindow {
                 out << tile->accessibleName() + QLatin1Char('=') + tile->accessibleDescription();
         return out;
     }
-    // The menu's entries as they are offered now.
+    // The menu's entries as they are offered now, as they read: without the shortcut marks Qt
+    // takes a lone "&" for.
     QStringList menuEntries() {
         QTest::mouseClick(child<QToolButton>(QStringLiteral("networkMore")), Qt::LeftButton);
         auto* menu = child<QMenu>(QStringLiteral("networkMenu"));
         QStringList out;
-        for (QAction* action : menu->actions())
-            out << action->text();
+        for (QAction* action : menu->actions()) {
+            QString text = action->text();
+            text.replace(QLatin1String("&&"), QStringLiteral("\u0001"));
+            text.remove(QLatin1Char('&'));
+            out << text.replace(QStringLiteral("\u0001"), QStringLiteral("&"));
+        }
         menu->hide();
         return out;
     }
