@@ -12,7 +12,7 @@ packages=(
   libmimalloc-dev
   libpocketsphinx-dev pocketsphinx-en-us
   fonts-material-design-icons-iconfont fonts-inter
-  fonts-lohit-deva fonts-noto-color-emoji
+  fonts-lohit-deva fonts-noto-color-emoji fonts-noto-cjk
   libgl-dev libxkbcommon-dev qt6-qpa-plugins qt6-image-formats-plugins
   xvfb xauth x11-utils xdotool imagemagick libxcb1-dev libxcb-damage0-dev
   dbus dbus-x11 gnome-keyring libsecret-tools

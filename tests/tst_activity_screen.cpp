@@ -165,7 +165,15 @@ private Q_SLOTS:
             << "accent"
             << "42"
             << ""
-            << "approved · "
+            << "approved"
+            << "muted";
+        QTest::newRow("granted without a time: no trailing dot")
+            << R"({"decision": "granted", "tool": "cal"})"
+            << "key_outlined"
+            << "accent"
+            << "cal"
+            << ""
+            << "allowed by a standing permission"
             << "muted";
         QTest::newRow("wrong-typed ts and decision") << R"({"decision": ["x"], "ts": 1700000000})"
                                                      << "build_outlined"

@@ -766,12 +766,14 @@ private Q_SLOTS:
         QCOMPARE(field->toPlainText(), QStringLiteral("{\n  \"from\": \"\",\n  \"to\": \"\"\n}"));
         auto* run = dialog->findChild<QPushButton*>(QStringLiteral("runConfirm"));
         auto* error = dialog->findChild<QLabel*>(QStringLiteral("argsError"));
+        // The parser's own words, without the library's tag in front.
         for (const char* bad : {"{\"from\": ", ""}) {
             field->setPlainText(QString::fromUtf8(bad));
             run->click();
             QVERIFY(dialog->isVisible());
             QVERIFY(error->isVisible());
-            QVERIFY(error->text().contains(QLatin1String("parse error")));
+            QVERIFY2(error->text().startsWith(QLatin1String("parse error at line 1, column ")),
+                     qPrintable(error->text()));
         }
         QTest::qWait(50);
         QCOMPARE(service->count("POST", QStringLiteral("/api/computer/tools/*/run")), 0);

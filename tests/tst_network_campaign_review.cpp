@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -410,6 +412,66 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->busy());
         QCOMPARE(service->count("GET", campaignPath), loads + (reloads ? 1 : 0));
         QVERIFY(!enabledButtons(page).isEmpty());
+    }
+
+    // The pressed button turns off while its change runs and may then go away: the page stays where
+    // it was scrolled to and focus stays on a button, never dropping into the people list.
+    void changesKeepThePlaceAndFocus_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("pause") << "active"
+                               << "pauseCampaign"
+                               << "paused"
+                               << "launchCampaign";
+        QTest::newRow("resume") << "paused"
+                                << "launchCampaign"
+                                << "active"
+                                << "pauseCampaign";
+        QTest::newRow("launch") << "draft"
+                                << "launchCampaign"
+                                << "active"
+                                << "pauseCampaign";
+        QTest::newRow("cancel: no buttons left") << "active"
+                                                 << "cancelCampaign"
+                                                 << "cancelled"
+                                                 << "pageBack";
+    }
+    void changesKeepThePlaceAndFocus() {
+        QFETCH(QString, status);
+        QFETCH(QString, button);
+        QFETCH(QString, after);
+        QFETCH(QString, focused);
+        Window w;
+        QApplication::setActiveWindow(&w.window);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        CampaignScreen* page = openCampaign(w, campaign(status, 40));
+        QScrollBar* bar = w.find<QScrollArea>(QStringLiteral("campaignContent"))->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 400);
+        bar->setValue(20);
+        service->route("POST", statusPath, FakeReply::json(Json::object()).held());
+        service->route("POST", launchPath, FakeReply::json(Json::object()).held());
+        service->route("GET", campaignPath, FakeReply::json(campaign(after, 40)));
+        QPushButton* pressed = w.button(button);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        if (auto* dialog = page->findChild<ConfirmDialog*>()) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmAction")),
+                              Qt::LeftButton);
+            QTRY_VERIFY(!page->findChild<ConfirmDialog*>());
+            QApplication::setActiveWindow(&w.window);
+        }
+        QTRY_COMPARE(service->heldCount(), 1);
+        QVERIFY(page->busy());
+        QCOMPARE(bar->value(), 20);
+        service->release();
+        QTRY_COMPARE(page->campaign()->status, after);
+        QTRY_VERIFY(!page->busy());
+        QCOMPARE(bar->value(), 20);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now);
+        QCOMPARE(now->objectName(), focused);
+        QVERIFY(now->isVisible() && now->isEnabled());
     }
 
     // A reload that fails after the change: its text as a notice, the campaign stays, busy ends.

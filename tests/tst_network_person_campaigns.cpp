@@ -19,12 +19,14 @@
 #include "ui/Switch.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -152,9 +154,10 @@ private Q_SLOTS:
                                            << "4 messages · last 9 days ago";
         QTest::newRow("no days") << R"({"facts": {"messages_in": 3}})"
                                  << "3 messages · last ?";
-        QTest::newRow("one message, not inflected")
-            << R"({"facts": {"messages_out": 1, "days_since_contact": 0}})"
-            << "1 messages · last today";
+        QTest::newRow("one message, one day") << R"({"facts": {"messages_out": 1, "days_since_contact": 1}})"
+                                              << "1 message · last 1 day ago";
+        QTest::newRow("one message, today") << R"({"facts": {"messages_in": 1, "days_since_contact": 0}})"
+                                            << "1 message · last today";
         QTest::newRow("they wrote last")
             << R"({"facts": {"messages_in": 7, "messages_out": 5, "days_since_contact": 5, "they_wrote_last": true}})"
             << "12 messages · last 5 days ago · they wrote last";
@@ -816,6 +819,17 @@ private Q_SLOTS:
                  QStringList({"Copilot — each waits for my OK", "Auto — within daily caps (linked LinkedIn)",
                               "Manual — I send each on LinkedIn"}));
         QCOMPARE(mode->currentIndex(), 0);
+        // Its list opens with every mode, none behind a scroll.
+        mode->showPopup();
+        QAbstractItemView* list = mode->view();
+        QTRY_VERIFY(list->isVisible());
+        for (int i = 0; i < mode->count(); ++i) {
+            const QRect row = list->visualRect(list->model()->index(i, 0));
+            QVERIFY2(row.top() >= 0 && row.bottom() < list->viewport()->height(),
+                     qPrintable(QString::number(i)));
+        }
+        QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+        mode->hidePopup();
         // The choice shows its drop-down arrow: ink on the field's background at its right end,
         // past the text.
         const QImage box = mode->grab().toImage();
@@ -921,10 +935,17 @@ private Q_SLOTS:
             ->setPlainText(QStringLiteral("Hi"));
         QVERIFY(!error->isVisible());
 
+        // With every follow-up the form runs past the dialog's height; the error still shows in
+        // view and focus stays on Create.
+        for (int i = 1; i < CampaignEditor::maxSteps; ++i)
+            editor->findChild<QPushButton*>(QStringLiteral("addFollowUp"))->click();
         service->route("POST", campaignsPath, FakeReply::json(parse(R"({"detail": "Name is taken"})"), 422));
+        create->setFocus();
         QTest::mouseClick(create, Qt::LeftButton);
         QTRY_VERIFY(error->isVisible());
         QCOMPARE(error->text(), QStringLiteral("Name is taken"));
+        QCOMPARE(editor->focusWidget(), create);
+        QCOMPARE(error->visibleRegion().boundingRect(), error->rect());
         QCOMPARE(name->text(), QStringLiteral("Founders"));
         QCOMPARE(who->text(), QStringLiteral("founders"));
         QVERIFY(create->isEnabled());

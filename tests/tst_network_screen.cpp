@@ -66,13 +66,18 @@ struct NetworkWindow : PageWindow {
                 out << tile->accessibleName() + QLatin1Char('=') + tile->accessibleDescription();
         return out;
     }
-    // The menu's entries as they are offered now.
+    // The menu's entries as they are offered now, as they read: without the shortcut marks Qt
+    // takes a lone "&" for.
     QStringList menuEntries() {
         QTest::mouseClick(child<QToolButton>(QStringLiteral("networkMore")), Qt::LeftButton);
         auto* menu = child<QMenu>(QStringLiteral("networkMenu"));
         QStringList out;
-        for (QAction* action : menu->actions())
-            out << action->text();
+        for (QAction* action : menu->actions()) {
+            QString text = action->text();
+            text.replace(QLatin1String("&&"), QStringLiteral("\u0001"));
+            text.remove(QLatin1Char('&'));
+            out << text.replace(QStringLiteral("\u0001"), QStringLiteral("&"));
+        }
         menu->hide();
         return out;
     }
@@ -734,6 +739,13 @@ private Q_SLOTS:
         QTest::newRow("whole")
             << R"({"id": "c1", "why": "New role", "opener": "Congrats!", "contact": {"name": "Asha"}})"
             << "Write a LinkedIn message to Asha (contact c1). Why now: New role. Start from: \"Congrats!\"";
+        QTest::newRow("a reason with its own period gets no second one")
+            << R"({"id": "c2", "why": "You owe them a reply.", "opener": "Sorry!", "contact": {"name": "Ravi"}})"
+            << "Write a LinkedIn message to Ravi (contact c2). Why now: You owe them a reply. Start from: "
+               "\"Sorry!\"";
+        QTest::newRow("a question ends it too")
+            << R"({"id": "c3", "why": "Still at Acme?", "opener": "Hi", "contact": {"name": "Mei"}})"
+            << "Write a LinkedIn message to Mei (contact c3). Why now: Still at Acme? Start from: \"Hi\"";
         QTest::newRow("missing values are empty")
             << R"({"contact": {}})"
             << "Write a LinkedIn message to  (contact ). Why now: . Start from: \"\"";

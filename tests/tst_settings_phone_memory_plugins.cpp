@@ -341,14 +341,22 @@ private Q_SLOTS:
         QVERIFY(!number->isEnabled());
         QVERIFY(!dialog->findChild<QAbstractButton*>(QStringLiteral("phoneSend"))->isVisible());
 
+        // The code field takes what is typed next; Verify waits for a code.
         auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("phoneCode"));
+        QCOMPARE(dialog->focusWidget(), code);
+        auto* verify = dialog->findChild<QAbstractButton*>(QStringLiteral("phoneVerify"));
+        QVERIFY(!verify->isEnabled());
         QCOMPARE(code->maxLength(), PhoneDialog::codeLength);
-        code->setText(QStringLiteral("111111"));
+        QTest::keyClicks(code, QStringLiteral("111111"));
+        QVERIFY(verify->isEnabled());
         w.click(QStringLiteral("phoneVerify"));
         QTRY_COMPARE(dialog->findChild<QLabel*>(QStringLiteral("phoneError"))->text(),
                      QStringLiteral("Wrong code"));
         QVERIFY(phoneDialog(w));
         QCOMPARE(patches().size(), 0);
+        // The refused code is focused and selected: typing the right one replaces it.
+        QCOMPARE(dialog->focusWidget(), code);
+        QCOMPARE(code->selectedText(), QStringLiteral("111111"));
 
         code->setText(QStringLiteral("123456"));
         w.click(QStringLiteral("phoneVerify"));

@@ -427,11 +427,18 @@ private Q_SLOTS:
         click(QStringLiteral("totpCopyLink"));
         QTRY_COMPARE(QApplication::clipboard()->text(),
                      QStringLiteral("otpauth://totp/Morvik:z?secret=JBSWY3DPEHPK3PXP"));
-        QCOMPARE(shown<QLineEdit>(QStringLiteral("totpCode"))->maxLength(), 6);
+        auto* code = shown<QLineEdit>(QStringLiteral("totpCode"));
+        QCOMPARE(code->maxLength(), 6);
+        // "Turn on" waits for a code.
+        type(QStringLiteral("totpCode"), QStringLiteral("  "));
+        QVERIFY(!shown<QAbstractButton>(QStringLiteral("totpDialogAction"))->isEnabled());
         type(QStringLiteral("totpCode"), QStringLiteral("12345 "));
         click(QStringLiteral("totpDialogAction"));
         QTRY_COMPARE(textOf(QStringLiteral("totpDialogError")), QStringLiteral("Code expired"));
-        QCOMPARE(shown<QLineEdit>(QStringLiteral("totpCode"))->text(), QStringLiteral("12345 "));
+        // The refused code is focused and selected: typing the new one replaces it.
+        QCOMPARE(code->text(), QStringLiteral("12345 "));
+        QCOMPARE(code->window()->focusWidget(), code);
+        QCOMPARE(code->selectedText(), QStringLiteral("12345 "));
         click(QStringLiteral("totpDialogAction"));
         QTRY_VERIFY(!shown(QStringLiteral("totpDialog")));
         QCOMPARE(service->requestsTo("POST", QStringLiteral("/api/me/mfa/totp/enable")).last().json(),

@@ -8,6 +8,9 @@
 #include "screens/work/WorkScreen.h"
 #include "services/UpdateInstaller.h"
 #include "settings/SettingsWindow.h"
+#include "settings/blocks/SRow.h"
+#include "settings/sections/KeyboardSection.h"
+#include "settings/sections/SettingsSections.h"
 #include "support/FakeLinkOpener.h"
 #include "support/FakeNotificationService.h"
 #include "support/FakeSoundPlayer.h"
@@ -554,6 +557,69 @@ private Q_SLOTS:
         QTest::keyClick(inside, Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(published.size(), 1);
         QCOMPARE(published.at(0).at(0).toString(), QStringLiteral("attach"));
+    }
+
+    // Every default shortcut: the combination the shortcuts dialog shows (and, for reading aloud,
+    // the Voice settings) is the one whose key press runs it.
+    void hintsNameTheKeysThatWork_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("read aloud, Control is the Meta key") << "voice"
+                                                             << "Control+Shift+V";
+        QTest::newRow("thinking, Meta is Ctrl") << "thinking"
+                                                << "Meta+Alt+T";
+        QTest::newRow("attach") << "attach"
+                                << "Meta+U";
+        QTest::newRow("dictation") << "dictation"
+                                   << "Shift+Meta+D";
+        QTest::newRow("a symbol key") << "stop"
+                                      << "Meta+.";
+        QTest::newRow("a named key, both modifiers") << "edit_last"
+                                                     << "Control+Meta+ArrowUp";
+    }
+    void hintsNameTheKeysThatWork() {
+        QFETCH(QString, id);
+        QFETCH(QString, keys);
+        Json defaults = Json::array();
+        for (const auto& [name, combination] :
+             {std::pair{"voice", "Control+Shift+V"}, std::pair{"thinking", "Meta+Alt+T"},
+              std::pair{"attach", "Meta+U"}, std::pair{"dictation", "Shift+Meta+D"},
+              std::pair{"stop", "Meta+."}, std::pair{"edit_last", "Control+Meta+ArrowUp"}})
+            defaults.push_back(shortcut(name, combination));
+        StateSetup::catalogue(*state) = Json{{"shortcuts", defaults}};
+        ShellWindow w(state.get(), 1200);
+
+        std::unique_ptr<QDialog> dialog(makeShortcutsDialog(*state, &w.window));
+        const QString hint = dialog->findChild<QWidget*>(QStringLiteral("shortcut_") + id)
+                                 ->findChild<QAbstractButton*>(QStringLiteral("shortcutChip"))
+                                 ->text();
+        QCOMPARE(hint, shortcutInForce(state->shortcuts(), id).value_or(QString()));
+        if (id == QLatin1String("voice")) {
+            auto* voice = findSettingsSection(QStringLiteral("voice"))->build(*state);
+            std::unique_ptr<QWidget> owner(voice);
+            const QString line = voice->findChild<SRow*>(QStringLiteral("voiceAutoReadRow"))
+                                     ->findChild<QLabel*>(QStringLiteral("sRowSubtitle"))
+                                     ->text();
+            QCOMPARE(line, QStringLiteral("Toggle any time with the keyboard shortcut (") + hint +
+                               QStringLiteral(" by default)."));
+        }
+
+        // The press the hint names.
+        const QKeySequence named = QKeySequence::fromString(hint, QKeySequence::NativeText);
+        QCOMPARE(named.count(), 1);
+        const QKeyCombination press = named[0];
+        QSignalSpy published(state.get(), &AppState::composerCommands);
+        const bool readAloud = state->autoRead();
+        w.shell->setFocus();
+        QTest::keyClick(w.shell, press.key(), press.keyboardModifiers());
+        if (id == QLatin1String("voice"))
+            QCOMPARE(w.host->shownText(),
+                     readAloud ? QStringLiteral("Read-aloud off") : QStringLiteral("Read-aloud on"));
+        else if (id == QLatin1String("thinking"))
+            QCOMPARE(state->mind(), QStringLiteral("deep"));
+        else
+            QCOMPARE(published.size(), 1);
+        if (!published.isEmpty()) QCOMPARE(published.first().first().toString(), id);
     }
 
     void thinkingAndVoiceKeysSnack() {

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QSignalSpy>
+#include <QTextLayout>
 
 Q_DECLARE_METATYPE(Brightness)
 
@@ -342,11 +345,36 @@ private Q_SLOTS:
     void fontPrefersInter() {
         const KeltoTheme theme = buildTheme(Brightness::Light, QStringLiteral("default"), false);
         QCOMPARE(theme.font.families().value(0), QStringLiteral("Inter"));
-        QCOMPARE(theme.font.families().size(), 8);
-        // Colour emoji come before the generic fallback, which would draw them as plain glyphs.
-        QCOMPARE(theme.font.families().mid(6), (QStringList{"Noto Color Emoji", "sans-serif"}));
+        QCOMPARE(theme.font.families().size(), 9);
+        // Colour emoji come before the CJK face and the generic fallback, which would draw them as
+        // plain glyphs.
+        QCOMPARE(theme.font.families().mid(6),
+                 (QStringList{"Noto Color Emoji", "Noto Sans CJK SC", "sans-serif"}));
         if (!QFontDatabase::hasFamily(QStringLiteral("Inter"))) QSKIP("Inter is not installed");
         QCOMPARE(QFontInfo(theme.font).family(), QStringLiteral("Inter"));
+    }
+
+    // Han, kana and hangul in an answer are drawn by the CJK face, not as boxes; the Latin
+    // around them stays in the text face.
+    void cjkTextHasAFace() {
+        if (!QFontDatabase::hasFamily(QStringLiteral("Noto Sans CJK SC")))
+            QSKIP("the CJK font is not installed");
+        const KeltoTheme theme = buildTheme(Brightness::Light, QStringLiteral("default"), false);
+        const QString line = QStringLiteral("Tokyo \u6771\u4eac \u3068\u3046\u304d\u3087\u3046 \uc11c\uc6b8");
+        QTextLayout layout(line, theme.font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        // The three words, without the blanks between them.
+        for (const auto& [from, length] : {std::pair{6, 2}, std::pair{9, 5}, std::pair{15, 2}}) {
+            const QList<QGlyphRun> runs = layout.glyphRuns(from, length);
+            QCOMPARE(runs.size(), 1);
+            QVERIFY2(runs.first().rawFont().familyName().contains(QLatin1String("CJK")),
+                     qPrintable(runs.first().rawFont().familyName()));
+            QVERIFY(!runs.first().glyphIndexes().contains(0)); // no missing-glyph box
+        }
+        if (QFontDatabase::hasFamily(QStringLiteral("Inter")))
+            QCOMPARE(layout.glyphRuns(0, 5).first().rawFont().familyName(), QStringLiteral("Inter"));
     }
 
     void applyingHandsTokensToViews() {

@@ -47,9 +47,13 @@ QString PersonRecord::factsLine() const {
         last = QStringLiteral("?");
     else if (*facts.daysSinceContact == 0)
         last = QStringLiteral("today");
+    else if (*facts.daysSinceContact == 1)
+        last = QStringLiteral("1 day ago");
     else
         last = QString::number(*facts.daysSinceContact) + QStringLiteral(" days ago");
-    QString line = QString::number(total) + QStringLiteral(" messages \u00b7 last ") + last;
+    QString line = QString::number(total) +
+                   (total == 1 ? QStringLiteral(" message") : QStringLiteral(" messages")) +
+                   QStringLiteral(" \u00b7 last ") + last;
     if (facts.theyWroteLast) line += QStringLiteral(" \u00b7 they wrote last");
     return line;
 }

@@ -174,7 +174,9 @@ QStringList keltoFontFamilies() {
     return {QStringLiteral("Inter"), QStringLiteral("SF Pro Text"), QStringLiteral("Segoe UI"),
             QStringLiteral("Roboto"), QStringLiteral("Helvetica Neue"), QStringLiteral("Arial"),
             // Emoji in names, tiles and answers come in colour rather than as empty boxes.
-            QStringLiteral("Noto Color Emoji"), QStringLiteral("sans-serif")};
+            QStringLiteral("Noto Color Emoji"),
+            // Chinese, Japanese and Korean text, after the emoji so that its symbols stay in colour.
+            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("sans-serif")};
 }
 
 QColor accentColor(const QString& name, Brightness brightness) {

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "LabelText.h"
 #include "TextColor.h"
 #include "Tint.h"
 #include "theme/KeltoThemeX.h"
@@ -16,7 +17,7 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
                              const QString& action, bool danger, const QString& typeToConfirm)
     : QDialog(parent)
     , m_word(typeToConfirm)
-    , m_action(new QPushButton(action, this)) {
+    , m_action(new QPushButton(ui::literalLabel(action), this)) {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
     setModal(true);

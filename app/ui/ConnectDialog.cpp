@@ -1,6 +1,7 @@
 #include "ConnectDialog.h"
 
 #include "Fonts.h"
+#include "LabelText.h"
 #include "TextColor.h"
 #include "Tint.h"
 #include "theme/Contrast.h"
@@ -82,7 +83,7 @@ void ConnectDialog::addField(const QString& label) {
 void ConnectDialog::addAction(const QString& name, const QString& label, const std::optional<QString>& value,
                               Look look) {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    auto* button = new QPushButton(label, this);
+    auto* button = new QPushButton(ui::literalLabel(label), this);
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);

@@ -3,12 +3,33 @@
 #include "Icons.h"
 #include "theme/KeltoThemeX.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
 DropBox::DropBox(QWidget* parent)
     : QComboBox(parent) {}
+
+void DropBox::showPopup() {
+    QComboBox::showPopup();
+    QAbstractItemView* list = view();
+    QWidget* popup = list->window();
+    if (popup == window() || count() == 0) return;
+    int needed = 0;
+    for (int row = 0; row < qMin(count(), maxVisibleItems()); ++row)
+        needed += list->sizeHintForRow(row);
+    const int missing = needed - list->viewport()->height();
+    if (missing <= 0) return;
+    QRect grown = popup->geometry().adjusted(0, 0, 0, missing);
+    if (const QScreen* screen = popup->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (grown.bottom() > room.bottom()) grown.moveBottom(room.bottom());
+        grown = grown.intersected(room);
+    }
+    popup->setGeometry(grown);
+}
 
 void DropBox::paintEvent(QPaintEvent* event) {
     QComboBox::paintEvent(event);

@@ -9,6 +9,10 @@ class DropBox : public QComboBox {
 public:
     explicit DropBox(QWidget* parent = nullptr);
 
+    // The list opens tall enough for every choice up to maxVisibleItems (within the screen): the
+    // style sheet's padding around the list is not counted by the combo box itself.
+    void showPopup() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -1,6 +1,7 @@
 #include "NoticeHost.h"
 
 #include "Fonts.h"
+#include "LabelText.h"
 #include "TextColor.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
@@ -103,7 +104,7 @@ void NoticeHost::showNext() {
     m_showing = true;
     m_shownAt = now();
     m_label->setText(m_shown.text);
-    m_button->setText(m_shown.actionLabel);
+    m_button->setText(ui::literalLabel(m_shown.actionLabel));
     m_button->setVisible(!m_shown.actionLabel.isEmpty());
     place();
     show();

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Icons.h"
+#include "LabelText.h"
 #include "RowListModel.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
@@ -461,7 +462,7 @@ void RowListView::openRowMenu(int row) {
     for (const RowControl& control : r.controls) {
         if (control.blank) continue;
         // The row may move while the menu is open: the pick finds it again by key.
-        connect(menu->addAction(control.label), &QAction::triggered, this,
+        connect(menu->addAction(ui::literalLabel(control.label)), &QAction::triggered, this,
                 [this, key = r.key, id = control.id] {
                     const int at = m_model->rowOf(key);
                     if (at < 0) return;

@@ -3,6 +3,7 @@
 #include "BusyRing.h"
 #include "Fonts.h"
 #include "Icons.h"
+#include "LabelText.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
 
@@ -130,7 +131,7 @@ TabbedPage::TabbedPage(const QString& title, const QStringList& tabs, int initia
     , m_pages(new QStackedWidget(m_body))
     , m_cover(new QWidget(m_body)) {
     for (const QString& tab : tabs)
-        m_tabs->addTab(tab);
+        m_tabs->addTab(ui::literalLabel(tab));
     m_tabs->setCurrentIndex(std::clamp(initialTab, 0, int(tabs.size()) - 1));
     auto* ringBox = new QGridLayout(m_cover);
     ringBox->addWidget(new BusyRing(28, m_cover), 0, 0, Qt::AlignCenter);
@@ -176,11 +177,12 @@ int TabbedPage::tabCount() const {
 }
 
 QString TabbedPage::tabLabel(int index) const {
-    return m_tabs->tabText(index);
+    return ui::shownLabel(m_tabs->tabText(index));
 }
 
 void TabbedPage::setTabLabel(int index, const QString& label) {
-    if (m_tabs->tabText(index) != label) m_tabs->setTabText(index, label);
+    const QString literal = ui::literalLabel(label);
+    if (m_tabs->tabText(index) != literal) m_tabs->setTabText(index, literal);
 }
 
 void TabbedPage::setPageMaker(PageMaker make, Keep keep) {

@@ -503,8 +503,9 @@ void registerNetwork() {
     add(
         QStringLiteral("network/campaign-editor-five-steps"), [] { return editor(5, false); },
         QSize(584, 760));
+    // The dialog's own height with every step: the form runs past the fold, the error stays in view.
     add(
-        QStringLiteral("network/campaign-editor-error"), [] { return editor(2, true); }, QSize(584, 760));
+        QStringLiteral("network/campaign-editor-error"), [] { return editor(5, true); }, QSize(584, 640));
     add(QStringLiteral("network/prefs-dialog"), [] { return new NetworkPrefsDialog; });
     add(QStringLiteral("network/link-dialog"), [] {
         return new ConfirmDialog(

@@ -57,7 +57,10 @@ ui::ListRow auditRow(const AuditEntry& entry, int position) {
     row.subtitle = entry.summary;
     row.wrapSubtitle = true;
     const QString time = entry.at ? ui::dateTimeText(*entry.at) : QString();
-    row.trailing = d.label ? QString::fromUtf8(d.label) + QStringLiteral(" \u00b7 ") + time : time;
+    QStringList trailing;
+    if (d.label) trailing << QString::fromUtf8(d.label);
+    if (!time.isEmpty()) trailing << time;
+    row.trailing = trailing.join(QStringLiteral(" \u00b7 "));
     const bool warn =
         entry.decision == QLatin1String("flagged") || entry.decision == QLatin1String("unknown");
     row.trailingInk = warn ? ui::Ink::warning : ui::Ink::muted;

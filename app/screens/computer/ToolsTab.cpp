@@ -34,6 +34,16 @@ const QString emptyText =
     QStringLiteral("No saved tools yet. When the agent writes a script worth keeping (a monthly report, a "
                    "converter, a checker) it saves it here and reuses it by name.");
 
+// What the JSON parser said, without the library's "[json.exception.parse_error.101] " tag.
+QString parserMessage(const std::exception& failure) {
+    QString text = QString::fromUtf8(failure.what());
+    if (text.startsWith(QLatin1String("[json.exception."))) {
+        const qsizetype end = text.indexOf(QLatin1String("] "));
+        if (end > 0) text.remove(0, end + 2);
+    }
+    return text;
+}
+
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QStringLiteral("dialogTitle"));
@@ -256,7 +266,7 @@ private:
             try {
                 *args = json::parse(json::toStd(field->toPlainText()));
             } catch (const std::exception& failure) {
-                error->setText(QString::fromUtf8(failure.what()));
+                error->setText(parserMessage(failure));
                 error->show();
                 return;
             }

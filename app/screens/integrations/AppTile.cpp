@@ -6,6 +6,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/LabelText.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -202,7 +203,8 @@ void AppTile::present(const IntegrationApp& app, const std::optional<QUrl>& logo
         m_connected->setText(stateLabelOf(app, readOnly));
         m_menu->clear();
         for (const auto& [text, value] : menuEntries(app, readOnly)) {
-            QAction* action = m_menu->addAction(m_menu->fontMetrics().elidedText(text, Qt::ElideRight, 320));
+            QAction* action = m_menu->addAction(
+                ui::literalLabel(m_menu->fontMetrics().elidedText(text, Qt::ElideRight, 320)));
             action->setData(value);
         }
     }

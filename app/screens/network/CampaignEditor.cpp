@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/DropBox.h"
+#include "ui/FocusHandover.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
@@ -152,17 +153,20 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
         m_mode->addItem(QString::fromUtf8(mode.label), QString::fromLatin1(mode.value));
     column->addWidget(m_mode);
 
-    m_error = new QLabel(content);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    // By the buttons, outside the scrolling form: a failed Create is seen however far down the
+    // form is scrolled.
+    m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("campaignError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
     m_error->setFont(ui::textFont(13));
+    m_error->setContentsMargins(24, 0, 24, 0);
     m_error->hide();
-    column->addSpacing(4);
-    column->addWidget(m_error);
-    column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(m_error);
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("campaignCancel"));
@@ -286,7 +290,13 @@ void CampaignEditor::fail(const QString& text) {
 
 void CampaignEditor::setRunning(bool running) {
     m_running = running;
+    // While Create is off, focus waits on Cancel rather than falling to the first field.
+    if (running) m_focusParked = ui::handFocus(m_create, m_cancel);
     m_create->setEnabled(!running);
+    if (!running && m_focusParked) {
+        m_focusParked = false;
+        ui::handFocus(m_cancel, m_create);
+    }
     restyle();
 }
 

@@ -60,6 +60,7 @@ private:
     AppState& m_state;
     QString m_createdId;
     bool m_running = false;
+    bool m_focusParked = false; // focus moved to Cancel while Create was off
     QLineEdit* m_name;
     QPlainTextEdit* m_goal;
     QLineEdit* m_who;

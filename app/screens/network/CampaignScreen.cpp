@@ -7,6 +7,7 @@
 #include "ui/BusyRing.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Dialogs.h"
+#include "ui/FocusHandover.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <array>
 
 namespace {
 
@@ -396,16 +398,37 @@ void CampaignScreen::present() {
     const bool draft = status == QLatin1String("draft");
     const bool paused = status == QLatin1String("paused");
     const bool active = status == QLatin1String("active");
-    m_preview->setVisible(draft || paused);
-    m_add->setVisible(draft || paused);
-    m_launch->setVisible(draft || paused);
+    struct Shown {
+        QPushButton* button;
+        bool visible;
+        bool enabled;
+    };
+    // In the order focus goes back to them: Launch and Pause take each other's place.
+    const std::array<Shown, 5> buttons{{
+        {m_launch, draft || paused, !m_busy && c.launchable()},
+        {m_pause, active, !m_busy},
+        {m_preview, draft || paused, !m_busy},
+        {m_add, draft || paused, !m_busy},
+        {m_cancel, draft || paused || active, !m_busy},
+    }};
+    const bool anyShown = draft || paused || active;
+    // A pressed button that turns off or goes away hands focus to its row (or, when the row goes
+    // too, to the back button) before Qt passes it down to the people list and the page scrolls.
+    QWidget* parking = anyShown ? m_buttons : findChild<QWidget*>(QStringLiteral("pageBack"));
+    for (const Shown& shown : buttons)
+        if (!shown.visible || !shown.enabled) ui::handFocus(shown.button, parking);
+    if (!anyShown) ui::handFocus(m_buttons, parking);
     m_launch->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Launch"));
-    m_pause->setVisible(active);
-    m_cancel->setVisible(draft || paused || active);
-    m_buttons->setVisible(draft || paused || active);
-    for (QPushButton* button : {m_preview, m_add, m_pause, m_cancel})
-        button->setEnabled(!m_busy);
-    m_launch->setEnabled(!m_busy && c.launchable());
+    for (const Shown& shown : buttons) {
+        shown.button->setVisible(shown.visible);
+        shown.button->setEnabled(shown.enabled);
+    }
+    m_buttons->setVisible(anyShown);
+    // Once a button is on again, focus parked on the row goes to it.
+    if (m_buttons->isVisibleTo(this) && m_buttons->window()->focusWidget() == m_buttons) {
+        for (const Shown& shown : buttons)
+            if (shown.visible && shown.enabled && ui::handFocus(m_buttons, shown.button)) break;
+    }
 
     presentPreviews();
     m_people->enrollmentModel()->setEnrollments(c.enrollments);

@@ -17,6 +17,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/LabelText.h"
 #include "ui/ListRow.h"
 #include "ui/Navigator.h"
 #include "ui/Notices.h"
@@ -374,7 +375,9 @@ void NetworkScreen::fillMenu() {
     if (linked)
         m_menu->addAction(QStringLiteral("Unlink LinkedIn"), this, &NetworkScreen::unlink)
             ->setObjectName(QStringLiteral("unlinkLinkedIn"));
-    m_menu->addAction(QStringLiteral("Booking link & signature"), this, &NetworkScreen::editPrefs)
+    m_menu
+        ->addAction(ui::literalLabel(QStringLiteral("Booking link & signature")), this,
+                    &NetworkScreen::editPrefs)
         ->setObjectName(QStringLiteral("bookingLink"));
 }
 

@@ -118,9 +118,13 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
 }
 
 QString TodayTab::writePrompt(const TodayPick& pick) {
+    const QString why = pick.why.value_or(QString());
+    // A reason that ends its own sentence gets no second period.
+    const bool ended =
+        why.endsWith(QLatin1Char('.')) || why.endsWith(QLatin1Char('!')) || why.endsWith(QLatin1Char('?'));
     return QStringLiteral("Write a LinkedIn message to ") + pick.contact.name + QStringLiteral(" (contact ") +
-           pick.id + QStringLiteral("). Why now: ") + pick.why.value_or(QString()) +
-           QStringLiteral(". Start from: \"") + pick.opener + QStringLiteral("\"");
+           pick.id + QStringLiteral("). Why now: ") + why + (ended ? QString() : QStringLiteral(".")) +
+           QStringLiteral(" Start from: \"") + pick.opener + QStringLiteral("\"");
 }
 
 void TodayTab::load(bool refresh) {

@@ -4,6 +4,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/LabelText.h"
 #include "ui/SoftShadow.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -101,7 +102,7 @@ void MenuButton::clearChoices() {
 }
 
 QAction* MenuButton::addChoice(const QString& text, bool marked) {
-    QAction* action = m_menu->addAction(text);
+    QAction* action = m_menu->addAction(ui::literalLabel(text));
     action->setCheckable(true);
     action->setChecked(marked);
     // The mark follows the state, not the click: a choice that fails leaves it where it was.
@@ -110,7 +111,7 @@ QAction* MenuButton::addChoice(const QString& text, bool marked) {
 }
 
 QAction* MenuButton::addEntry(const QString& text) {
-    return m_menu->addAction(text);
+    return m_menu->addAction(ui::literalLabel(text));
 }
 
 QSize MenuButton::sizeHint() const {

@@ -8,6 +8,7 @@
 #include "state/WorkCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
+#include "ui/LabelText.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/ThemeFollow.h"
@@ -213,9 +214,10 @@ void WorkScreen::statusMenu(const QString& kind, const QString& id, const QStrin
     menu->setAccessibleName(QStringLiteral("Change status"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const QString& option : options) {
-        connect(menu->addAction(option), &QAction::triggered, this, [this, kind, id, option] {
-            work::setStatus(m_state, kind, id, option, m_loader, [this](bool took) { reloadIf(took); });
-        });
+        connect(
+            menu->addAction(ui::literalLabel(option)), &QAction::triggered, this, [this, kind, id, option] {
+                work::setStatus(m_state, kind, id, option, m_loader, [this](bool took) { reloadIf(took); });
+            });
     }
     menu->popup(anchor);
 }

@@ -163,6 +163,12 @@ QString shortcutText(const QString& keys) {
         .toString(QKeySequence::NativeText);
 }
 
+std::optional<QString> shortcutInForce(const Json& table, const QString& id) {
+    for (const Entry& entry : entriesOf(table))
+        if (entry.id == id && entry.enabled && parseShortcut(entry.keys)) return shortcutText(entry.keys);
+    return std::nullopt;
+}
+
 QString modifierNames() {
     // In the order the stored texts list them: Command, Control, Shift, Alt.
     QStringList names;

@@ -13,6 +13,9 @@ class QPushButton;
 // A key combination as this platform writes it ("Meta+Alt+J" reads Ctrl+Alt+J on Linux); a text
 // that names no usable key keeps its symbol form, and no text at all reads "—".
 QString shortcutText(const QString& keys);
+// What runs the shortcut `id` of the shortcut table now, as shortcutText writes it; none when the
+// shortcut is missing, off or names no usable key.
+std::optional<QString> shortcutInForce(const Json& table, const QString& id);
 // The modifiers a combination may hold, named as the platform names them, separated by blanks.
 QString modifierNames();
 

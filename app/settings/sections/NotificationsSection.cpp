@@ -10,6 +10,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/LabelText.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -120,7 +121,8 @@ public:
         menu->setObjectName(QStringLiteral("channelMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
         for (const Channel& channel : m_channels) {
-            QAction* action = menu->addAction(channel.title.isEmpty() ? channel.id : channel.title);
+            QAction* action =
+                menu->addAction(ui::literalLabel(channel.title.isEmpty() ? channel.id : channel.title));
             action->setCheckable(true);
             action->setChecked(m_selected.contains(channel.id));
             action->setData(channel.id);

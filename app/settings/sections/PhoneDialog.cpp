@@ -168,25 +168,34 @@ void PhoneDialog::sendCode() {
                         minutes = json::truncate(*value);
                     const Json* sent = json::find(answer, "sent");
                     self->m_notice = sendNotice(!(sent && sent->is_boolean() && !sent->get<bool>()), minutes);
-                    if (self->m_code) self->m_code->setFocus();
                 }
                 finish(std::nullopt, false);
+                // Only now is the field shown and on, so the typed code lands in it.
+                if (self && !self->m_closed) self->focusCode();
             });
         },
         QDialog::Rejected);
 }
 
 void PhoneDialog::verify() {
-    if (m_busy || !m_sent) return;
     const QString code = m_code->text().trimmed();
+    if (m_busy || !m_sent || code.isEmpty()) return;
+    QPointer<PhoneDialog> self(this);
     run(
-        [this, code](Finish finish) {
-            m_state.verifyPhone(code, [finish](std::optional<ApiException> error) {
-                if (error) return finish(ui::errText(*error), false);
-                finish(std::nullopt, true);
+        [this, self, code](Finish finish) {
+            m_state.verifyPhone(code, [self, finish](std::optional<ApiException> error) {
+                if (!error) return finish(std::nullopt, true);
+                finish(ui::errText(*error), false);
+                // A refused code is selected, so typing the right one replaces it.
+                if (self && !self->m_closed) self->focusCode();
             });
         },
         QDialog::Accepted);
+}
+
+void PhoneDialog::focusCode() {
+    m_code->setFocus(Qt::OtherFocusReason);
+    m_code->selectAll();
 }
 
 void PhoneDialog::remove() {
@@ -220,7 +229,7 @@ void PhoneDialog::refresh() {
     m_send->setVisible(!m_sent);
     m_send->setEnabled(!m_busy && !m_number->text().trimmed().isEmpty());
     m_verify->setVisible(m_sent);
-    m_verify->setEnabled(!m_busy);
+    m_verify->setEnabled(!m_busy && !m_code->text().trimmed().isEmpty());
     adjustSize();
 }
 

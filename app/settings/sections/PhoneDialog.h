@@ -38,6 +38,8 @@ private:
     void sendCode();
     void verify();
     void remove();
+    // Focuses the code field with its text selected.
+    void focusCode();
     void refresh();
     void restyle();
 

@@ -117,6 +117,17 @@ void FieldDialog::setError(const std::optional<QString>& error) {
     adjustSize();
 }
 
+void FieldDialog::requireText(QLineEdit* field) {
+    const auto update = [this, field] { m_action->setEnabled(!field->text().trimmed().isEmpty()); };
+    connect(field, &QLineEdit::textChanged, this, update);
+    update();
+}
+
+void FieldDialog::retype(QLineEdit* field) {
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+}
+
 void FieldDialog::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     for (QLabel* label : m_secondary)

@@ -31,6 +31,10 @@ public:
     void addWidget(QWidget* widget);
     // Shown in the danger colour under the content; none hides it.
     void setError(const std::optional<QString>& error);
+    // The action stays off while `field` holds nothing but blanks.
+    void requireText(QLineEdit* field);
+    // Focuses `field` with its text selected, so that typing again replaces what was refused.
+    static void retype(QLineEdit* field);
     QPushButton* actionButton() const { return m_action; }
 
 Q_SIGNALS:

@@ -356,6 +356,7 @@ private:
         QLineEdit* field = settings::lineField(QStringLiteral("totpOffCode"), QString(), 6, dialog);
         field->setInputMethodHints(Qt::ImhDigitsOnly);
         dialog->addField(QStringLiteral("Current 6-digit code"), field);
+        dialog->requireText(field);
         ui::openDialog(dialog, [this, field](int result) {
             if (result != QDialog::Accepted) return;
             security::disableTotp(state(), field->text().trimmed(), this, [this](security::Failure failure) {
@@ -485,14 +486,16 @@ public:
         m_code->setMinimumHeight(44);
         m_code->setInputMethodHints(Qt::ImhDigitsOnly);
         addField(QString(), m_code);
+        requireText(m_code);
         connect(this, &FieldDialog::actionPressed, this, [this] { turnOn(); });
     }
 
 private:
     void turnOn() {
         security::enableTotp(m_state, m_code->text().trimmed(), this, [this](security::Failure failure) {
-            if (failure) return setError(ui::errText(*failure));
-            accept();
+            if (!failure) return accept();
+            setError(ui::errText(*failure));
+            retype(m_code);
         });
     }
 

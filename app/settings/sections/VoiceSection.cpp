@@ -1,5 +1,6 @@
 #include "VoiceSection.h"
 
+#include "KeyboardSection.h"
 #include "SettingsSections.h"
 #include "settings/blocks/SDropdown.h"
 #include "settings/blocks/SEmpty.h"
@@ -333,12 +334,24 @@ void VoiceCarousel::wheelEvent(QWheelEvent* event) {
 
 namespace {
 
+// Names the combination that toggles reading aloud now, as the keyboard settings show it.
+QString autoReadLine(const Json& shortcuts) {
+    const std::optional<QString> keys = shortcutInForce(shortcuts, QStringLiteral("voice"));
+    if (!keys) return QStringLiteral("Toggle any time with a keyboard shortcut, set under Keyboard.");
+    const Json* entry = json::find(shortcuts, "voice");
+    const bool byDefault = entry && json::find(*entry, "keys") && json::find(*entry, "default_keys") &&
+                           *json::find(*entry, "keys") == *json::find(*entry, "default_keys");
+    return QStringLiteral("Toggle any time with the keyboard shortcut (") + *keys +
+           (byDefault ? QStringLiteral(" by default).") : QStringLiteral(")."));
+}
+
 struct VoiceViewState {
     QList<VoiceInfo> voices;
     SDropdown::Options languages;
     QString language;
     QString model;
     bool autoRead = false;
+    QString autoReadHint;
 
     static VoiceViewState read(const AppState& state) {
         VoiceViewState out;
@@ -350,6 +363,7 @@ struct VoiceViewState {
             if (option.first == stored) out.language = stored;
         out.model = state.pref(prefs::voiceModel);
         out.autoRead = state.autoRead();
+        out.autoReadHint = autoReadLine(state.shortcuts());
         return out;
     }
     bool operator==(const VoiceViewState&) const = default;
@@ -430,13 +444,12 @@ public:
                                      this));
         m_autoRead = new SSwitch(false, [this](bool) { this->state().toggleAutoRead(); });
         m_autoRead->setObjectName(QStringLiteral("voiceAutoRead"));
-        column()->addWidget(new SRow(
-            {.title = QStringLiteral("Read answers aloud automatically"),
-             .subtitle =
-                 QStringLiteral("Toggle any time with the keyboard shortcut (Ctrl+Shift+V by default)."),
-             .trailing = m_autoRead,
-             .divider = false},
-            this));
+        m_autoReadRow = new SRow({.title = QStringLiteral("Read answers aloud automatically"),
+                                  .trailing = m_autoRead,
+                                  .divider = false},
+                                 this);
+        m_autoReadRow->setObjectName(QStringLiteral("voiceAutoReadRow"));
+        column()->addWidget(m_autoReadRow);
 
         ui::followTheme(this, [this] { restyle(); });
         restyle();
@@ -460,6 +473,7 @@ protected:
         m_language->setOptions(now.languages);
         m_language->setCurrent(now.language);
         m_autoRead->setValue(now.autoRead);
+        m_autoReadRow->setSubtitle(now.autoReadHint);
         m_shown = std::move(now);
     }
 
@@ -510,6 +524,7 @@ private:
     SDropdown* m_model;
     SDropdown* m_language;
     SSwitch* m_autoRead;
+    SRow* m_autoReadRow;
     std::optional<VoiceViewState> m_shown;
 };
 
