@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/NoticeHost.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -96,6 +97,13 @@ public:
         showRunning();
         computer::loadHistory(m_state, this,
                               [this](computer::History history) { loaded(std::move(history)); });
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        // A failure's notice stands above the command line, so the command can be fixed under it.
+        if (NoticeHost* host = NoticeHost::above(this)) host->keepClearOf(m_field);
     }
 
 private:

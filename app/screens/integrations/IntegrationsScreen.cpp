@@ -220,10 +220,15 @@ void IntegrationsScreen::load(std::function<void()> then) {
         [this, serial, then = std::move(then)](ApiResult<std::optional<IntegrationCatalogue>> result) {
             // An older search that answers late does not replace the newer one.
             if (serial == m_loadSerial) {
-                if (!result.ok())
+                if (!result.ok()) {
                     ui::pageNotice(this, result.error().text());
-                else if (result.value())
+                    // A catalogue shown before stays; without one the failure takes its place.
+                    if (!m_loaded) m_failure = result.error().text();
+                } else if (result.value()) {
                     m_catalogue = std::move(*result.value());
+                    m_loaded = true;
+                    m_failure.reset();
+                }
                 m_loading = false;
                 present();
             }
@@ -240,8 +245,9 @@ void IntegrationsScreen::refresh() {
 
 void IntegrationsScreen::present() {
     m_body->setCurrentIndex(m_catalogue.enabled ? 0 : 1);
-    m_total->setText(m_loading ? QString()
-                               : QLatin1Char('(') + QString::number(m_catalogue.total) + QLatin1Char(')'));
+    m_total->setText(m_loading || m_failure
+                         ? QString()
+                         : QLatin1Char('(') + QString::number(m_catalogue.total) + QLatin1Char(')'));
     const QString connectedLabel = m_catalogue.connected.isEmpty()
                                        ? QStringLiteral("Connected")
                                        : QStringLiteral("Connected (") +
@@ -279,8 +285,9 @@ void IntegrationsScreen::present() {
         if (!connectedOnly || app.connected) shown.append(app);
     m_grid->setApps(shown, m_actionsOff, m_busy);
     if (shown.isEmpty()) {
-        m_empty->setText(connectedOnly ? QStringLiteral("Nothing connected yet.")
-                                       : QStringLiteral("No apps match."));
+        m_empty->setText(m_failure       ? *m_failure
+                         : connectedOnly ? QStringLiteral("Nothing connected yet.")
+                                         : QStringLiteral("No apps match."));
         m_pages->setCurrentIndex(emptyPage);
     } else {
         m_pages->setCurrentIndex(gridPage);

@@ -74,6 +74,9 @@ private:
     QString m_category;
     QString m_tab;
     IntegrationCatalogue m_catalogue;
+    bool m_loaded = false;
+    // The failure of a load while no catalogue was ever loaded: the page says so in its place.
+    std::optional<QString> m_failure;
     QSet<QString> m_actionsOff;
     std::optional<QString> m_busy;
     quint64 m_loadSerial = 0;
