@@ -432,7 +432,9 @@ private Q_SLOTS:
         if (notice.isEmpty()) {
             QTRY_COMPARE(links->opened, QStringList{opened});
         } else {
-            QTRY_COMPARE(w.host->shownText(), notice);
+            // Over the dialog, which stays open, where it is seen.
+            QTRY_COMPARE(NoticeHost::find(&w.window)->shownText(), notice);
+            QCOMPARE(NoticeHost::find(&w.window)->window(), dialog);
             QVERIFY(links->opened.isEmpty());
         }
         QVERIFY(QApplication::activeModalWidget() == dialog); // the dialog stays open
