@@ -135,7 +135,7 @@ private Q_SLOTS:
                                                            << "HTTP 502: No gateway"
                                                            << "settingsPageHost";
         QTest::newRow("learn now from the settings") << "learn"
-                                                     << "1 proposal from 1 conversations."
+                                                     << "1 proposal from 2 conversations."
                                                      << "settingsPageHost";
     }
     void everyPlaceShowsItsNoticeOnTop() {
@@ -205,7 +205,7 @@ private Q_SLOTS:
             click(QStringLiteral("connectButton"));
         } else if (place == QLatin1String("learn")) {
             service->route("POST", QStringLiteral("/api/learning/run"),
-                           FakeReply::json(Json{{"proposals", {Json::object()}}, {"runs", 1}}));
+                           FakeReply::json(Json{{"proposals", {Json::object()}}, {"runs", 2}}));
             settingsAt("personalization");
             tap(QStringLiteral("personalizationSkills"));
             QTRY_VERIFY(shown<QAbstractButton>(QStringLiteral("learnNow")));

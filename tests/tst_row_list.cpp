@@ -169,107 +169,107 @@ private Q_SLOTS:
         } else {
             QVERIFY(g.title.right() < g.trailing.left());
         }
+    }
 
-        // A list that takes the focus as its page opens marks no row; Tab or an arrow key marks the
-        // current row, and a click in the window ends the marks (buttons' focus frames alike).
-        void currentRowIsMarkedForTheKeyboardOnly() {
-            ui::followFocusMarks();
-            QWidget window;
-            auto* before = new QToolButton(&window);
-            before->setFocusPolicy(Qt::StrongFocus);
-            RowListModel model;
-            model.setRows(rows(QStringLiteral("a b c")));
-            auto* view = new RowListView(&model, &window);
-            view->setGeometry(0, 40, 400, 300);
-            window.resize(400, 340);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QApplication::setActiveWindow(&window);
+    // A list that takes the focus as its page opens marks no row; Tab or an arrow key marks the
+    // current row, and a click in the window ends the marks (buttons' focus frames alike).
+    void currentRowIsMarkedForTheKeyboardOnly() {
+        ui::followFocusMarks();
+        QWidget window;
+        auto* before = new QToolButton(&window);
+        before->setFocusPolicy(Qt::StrongFocus);
+        RowListModel model;
+        model.setRows(rows(QStringLiteral("a b c")));
+        auto* view = new RowListView(&model, &window);
+        view->setGeometry(0, 40, 400, 300);
+        window.resize(400, 340);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
 
-            view->setFocus(Qt::OtherFocusReason);
-            QVERIFY(view->hasFocus());
-            QVERIFY(!ui::keyboardFocus(view));
-            QTest::keyClick(view, Qt::Key_Down);
-            QVERIFY(ui::keyboardFocus(view));
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                              view->visualRect(model.index(2)).center());
-            QVERIFY(!ui::keyboardFocus(view));
+        view->setFocus(Qt::OtherFocusReason);
+        QVERIFY(view->hasFocus());
+        QVERIFY(!ui::keyboardFocus(view));
+        QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(ui::keyboardFocus(view));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model.index(2)).center());
+        QVERIFY(!ui::keyboardFocus(view));
 
-            before->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(before, Qt::Key_Tab);
-            QTRY_VERIFY(view->hasFocus());
-            QVERIFY(ui::keyboardFocus(view));
-            QTest::mouseClick(before, Qt::LeftButton);
-            QVERIFY(!ui::keyboardFocus(before));
-            QVERIFY(!ui::keyboardFocus(view));
-        }
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(ui::keyboardFocus(view));
+        QTest::mouseClick(before, Qt::LeftButton);
+        QVERIFY(!ui::keyboardFocus(before));
+        QVERIFY(!ui::keyboardFocus(view));
+    }
 
-        void clicksAndKeysReachControls() {
-            RowListModel model;
-            model.setRows({withControls(QStringLiteral("a")), withControls(QStringLiteral("b"))});
-            RowListView view(&model);
-            view.resize(520, 300);
-            view.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&view));
-            QSignalSpy used(&view, &RowListView::controlUsed);
-            QSignalSpy activated(&view, &RowListView::rowActivated);
-            QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
-                              view.controlRect(QStringLiteral("b"), QStringLiteral("done")).center());
-            QCOMPARE(used.count(), 1);
-            QCOMPARE(used.first().at(0).toString(), QStringLiteral("b"));
-            QCOMPARE(used.first().at(1).toString(), QStringLiteral("done"));
-            QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
-                              view.visualRect(model.index(0)).topLeft() + QPoint(30, 20));
-            QCOMPARE(activated.count(), 1);
-            QCOMPARE(activated.first().at(0).toString(), QStringLiteral("a"));
-            // Return on the current row offers its controls by name.
-            view.setFocus();
-            view.setCurrentIndex(model.index(0));
-            QTest::keyClick(&view, Qt::Key_Return);
-            auto* menu = view.findChild<QMenu*>(QStringLiteral("rowMenu"));
-            QVERIFY(menu);
-            QStringList names;
-            for (QAction* action : menu->actions())
-                names << action->text();
-            QCOMPARE(names, QStringList({"Normal", "Done", "Cancel"}));
-            menu->actions().last()->trigger();
-            QCOMPARE(used.last().at(1).toString(), QStringLiteral("cancel"));
-            QCOMPARE(model.data(model.index(0), Qt::AccessibleTextRole).toString(),
-                     withControls(QString()).title + QStringLiteral(", second line"));
-        }
+    void clicksAndKeysReachControls() {
+        RowListModel model;
+        model.setRows({withControls(QStringLiteral("a")), withControls(QStringLiteral("b"))});
+        RowListView view(&model);
+        view.resize(520, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy used(&view, &RowListView::controlUsed);
+        QSignalSpy activated(&view, &RowListView::rowActivated);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.controlRect(QStringLiteral("b"), QStringLiteral("done")).center());
+        QCOMPARE(used.count(), 1);
+        QCOMPARE(used.first().at(0).toString(), QStringLiteral("b"));
+        QCOMPARE(used.first().at(1).toString(), QStringLiteral("done"));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.visualRect(model.index(0)).topLeft() + QPoint(30, 20));
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.first().at(0).toString(), QStringLiteral("a"));
+        // Return on the current row offers its controls by name.
+        view.setFocus();
+        view.setCurrentIndex(model.index(0));
+        QTest::keyClick(&view, Qt::Key_Return);
+        auto* menu = view.findChild<QMenu*>(QStringLiteral("rowMenu"));
+        QVERIFY(menu);
+        QStringList names;
+        for (QAction* action : menu->actions())
+            names << action->text();
+        QCOMPARE(names, QStringList({"Normal", "Done", "Cancel"}));
+        menu->actions().last()->trigger();
+        QCOMPARE(used.last().at(1).toString(), QStringLiteral("cancel"));
+        QCOMPARE(model.data(model.index(0), Qt::AccessibleTextRole).toString(),
+                 withControls(QString()).title + QStringLiteral(", second line"));
+    }
 
-        void tabsMakePagesWhenFirstShown_data() {
-            QTest::addColumn<bool>("dropWhenLeft");
-            QTest::newRow("kept") << false;
-            QTest::newRow("dropped") << true;
-        }
-        void tabsMakePagesWhenFirstShown() {
-            QFETCH(bool, dropWhenLeft);
-            TabbedPage page(QStringLiteral("Things"),
-                            {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}, 7);
-            QCOMPARE(page.currentTab(), 2); // clamped
-            QList<int> made;
-            page.setPageMaker(
-                [&made](int tab) {
-                    made << tab;
-                    return new QLabel(QString::number(tab));
-                },
-                dropWhenLeft ? TabbedPage::Keep::whileShown : TabbedPage::Keep::whileScreenLives);
-            QCOMPARE(made, QList<int>({2}));
-            QVERIFY(!page.page(0));
-            page.setCurrentTab(0);
-            page.setCurrentTab(2);
-            page.setCurrentTab(0);
-            QCOMPARE(made, dropWhenLeft ? QList<int>({2, 0, 2, 0}) : QList<int>({2, 0}));
-            QCOMPARE(page.page(2) != nullptr, !dropWhenLeft);
-            page.setTabLabel(1, QStringLiteral("Two (12)"));
-            QCOMPARE(page.tabBar()->tabText(1), QStringLiteral("Two (12)"));
-            page.setBusy(true);
-            QVERIFY(page.busy());
-            page.setBusy(false);
-            QVERIFY(!page.busy());
-        }
-    };
+    void tabsMakePagesWhenFirstShown_data() {
+        QTest::addColumn<bool>("dropWhenLeft");
+        QTest::newRow("kept") << false;
+        QTest::newRow("dropped") << true;
+    }
+    void tabsMakePagesWhenFirstShown() {
+        QFETCH(bool, dropWhenLeft);
+        TabbedPage page(QStringLiteral("Things"),
+                        {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}, 7);
+        QCOMPARE(page.currentTab(), 2); // clamped
+        QList<int> made;
+        page.setPageMaker(
+            [&made](int tab) {
+                made << tab;
+                return new QLabel(QString::number(tab));
+            },
+            dropWhenLeft ? TabbedPage::Keep::whileShown : TabbedPage::Keep::whileScreenLives);
+        QCOMPARE(made, QList<int>({2}));
+        QVERIFY(!page.page(0));
+        page.setCurrentTab(0);
+        page.setCurrentTab(2);
+        page.setCurrentTab(0);
+        QCOMPARE(made, dropWhenLeft ? QList<int>({2, 0, 2, 0}) : QList<int>({2, 0}));
+        QCOMPARE(page.page(2) != nullptr, !dropWhenLeft);
+        page.setTabLabel(1, QStringLiteral("Two (12)"));
+        QCOMPARE(page.tabBar()->tabText(1), QStringLiteral("Two (12)"));
+        page.setBusy(true);
+        QVERIFY(page.busy());
+        page.setBusy(false);
+        QVERIFY(!page.busy());
+    }
+};
 
-    QTEST_MAIN(TstRowList)
+QTEST_MAIN(TstRowList)
 #include "tst_row_list.moc"

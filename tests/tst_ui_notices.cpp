@@ -27,9 +27,11 @@ class TstUiNotices : public TestCase {
         m_host->setTimeSource([this] { return m_now; });
         m_window->show();
     }
+    // Moves the clock on; every host of the window and of its dialogs sees the time.
     void advance(qint64 ms) {
         m_now += ms;
-        m_host->checkTime();
+        for (NoticeHost* host : m_window->findChildren<NoticeHost*>())
+            host->checkTime();
     }
 
 private Q_SLOTS:
