@@ -11,6 +11,7 @@
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TextSelection.h"
 #include "screens/conversation/TypingIndicator.h"
+#include "screens/life/Life360.h"
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
 #include "support/RealisticAnswer.h"
@@ -37,6 +38,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <climits>
 
@@ -1040,10 +1042,26 @@ private Q_SLOTS:
         if (shown == QLatin1String("dashboardsBlank"))
             QCOMPARE(empty->findChild<QWidget*>(shown)->height(), 240);
 
+        QPointer<QWidget> before = empty->findChild<QWidget*>(shown);
         StateSetup::messages(*state) = {ChatMessage::user(QStringLiteral("hi"))};
         update(*view);
         QVERIFY(empty->isHidden());
         QVERIFY(view->list()->isVisible());
+        // What the empty page held is gone once a conversation shows, not kept hidden under it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!before);
+
+        // The next new conversation starts the empty page afresh.
+        StateSetup::messages(*state).clear();
+        update(*view);
+        QVERIFY(empty->isVisible());
+        QWidget* again = empty->findChild<QWidget*>(shown);
+        QVERIFY(again);
+        if (auto* overview = qobject_cast<Life360*>(again)) {
+            QVERIFY(!overview->selected());
+            if (QVariantAnimation* intro = overview->introAnimation())
+                QVERIFY(intro->currentTime() < Life360::introMs);
+        }
     }
 
     void viewRecordsWindowSizeAndSelection() {

@@ -350,6 +350,11 @@ private Q_SLOTS:
         field->setText(QStringLiteral("whoami"));
         w.find<QPushButton>("runButton")->click();
         QTRY_VERIFY(w.host->shownText().startsWith(notice));
+        // The notice stands above the command line, in line with it, not over it.
+        const QRect line(field->mapTo(w.host->parentWidget(), QPoint(0, 0)), field->size());
+        QVERIFY(w.host->isVisible());
+        QVERIFY(line.left() < w.host->geometry().right() && line.right() > w.host->geometry().left());
+        QVERIFY(w.host->geometry().bottom() < line.top());
         QCOMPARE(field->text(), QStringLiteral("whoami"));
         QTRY_VERIFY(field->isEnabled());
         QCOMPARE(w.find<QPushButton>("runButton")->text(), QStringLiteral("Run"));

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -238,6 +239,28 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("# Hi\n"));
         }
+    }
+
+    // The import dialog starts in the user's home, never in the folder the program was started in.
+    void openDialogStartsAtHome() {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
+        QTemporaryDir started;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(started.path()));
+        DialogFilePicker picker;
+        std::optional<QStringList> chosen;
+        picker.openFiles(QStringLiteral("Import"), {}, true, this, [&](const QStringList& p) { chosen = p; });
+        QDir::setCurrent(before);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = openDialog()));
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(
+            QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+            QFileInfo(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)).canonicalFilePath());
+        dialog->reject();
+        QTRY_VERIFY(chosen);
+        QVERIFY(chosen->isEmpty());
     }
 
     void writeWholeKeepsTheOldFileOnFailure() {

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -377,6 +378,28 @@ private Q_SLOTS:
             QCOMPARE(connected->toolTip(), QStringLiteral("Connected"));
             QTEST(menuTexts(tile), "menu");
         }
+    }
+
+    // The tile's tip goes when its "Connected" menu opens and stays away while the menu is open,
+    // the mouse still over the tile.
+    void tipKeepsOffTheOpenMenu() {
+        routeCatalogue(page(Json::array({app("slack", "Slack", true)})));
+        IntegrationsWindow w(state.get());
+        QTRY_VERIFY(w.ready());
+        AppTile* tile = w.tile(QStringLiteral("slack"));
+        QVERIFY(tile);
+        QTest::mouseMove(tile, QPoint(40, tile->height() / 2));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), AppTile::tipText(w.screen->catalogue().items.first()));
+
+        auto* menu = tile->findChild<QMenu*>(QStringLiteral("tileMenu"));
+        menu->popup(tile->mapToGlobal(QPoint(tile->width() - 20, tile->height())));
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(tile, &enter);
+        QTest::qWait(AppTile::tipDelayMs * 2);
+        QVERIFY(!QToolTip::isVisible());
+        menu->close();
     }
 
     void logosOnlyFromTheWebOrTheService_data() {

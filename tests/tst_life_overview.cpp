@@ -1024,6 +1024,45 @@ private Q_SLOTS:
         }
     }
 
+    // A new theme makes the parts again in its colours; the overview keeps its height meanwhile
+    // and after, shown or under a page, orbit or compact.
+    void themeChangeKeepsTheOverviewWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("orbit, shown") << 1240 << false;
+        QTest::newRow("orbit, under a page") << 1240 << true;
+        QTest::newRow("compact, under a page") << 600 << true;
+    }
+    void themeChangeKeepsTheOverviewWhole() {
+        QFETCH(int, width);
+        QFETCH(bool, covered);
+        fill(*state, {{"money", 2, 1}, {"health", 2}, {"work", 2}});
+        Window w(*state, {width, 880});
+        QVERIFY(w.exposed());
+        QTRY_VERIFY(w.life->height() > 300);
+        const int height = w.life->height();
+        auto* cover = new QWidget;
+        if (covered) Navigator::push(w.life, cover);
+        for (Brightness brightness : {Brightness::Dark, Brightness::Light, Brightness::Dark}) {
+            KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
+            QCoreApplication::processEvents();
+            QCOMPARE(w.life->height(), height);
+        }
+        if (covered)
+            Navigator::pop(cover);
+        else
+            delete cover;
+        QTRY_VERIFY(w.life->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(w.life->height(), height);
+        const QList<QWidget*> parts = w.life->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(!parts.isEmpty());
+        for (QWidget* part : parts)
+            if (part->isVisible()) QVERIFY2(part->height() > 0, qPrintable(part->objectName()));
+        // The parts are those of the new theme.
+        QCOMPARE(w.life->panel() != nullptr, w.life->orbitShown());
+    }
+
     void stateChangesRebuild() {
         fill(*state, {{"money", 2}, {"health", 2}, {"work", 2}});
         Window w(*state, {1240, 880});

@@ -1,15 +1,18 @@
 #include "support/OffscreenWindows.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/TabbedPage.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace {
 
@@ -228,6 +231,39 @@ private Q_SLOTS:
         for (QAction* action : view.findChild<QMenu*>(QStringLiteral("rowMenu"))->actions())
             names << action->text();
         QCOMPARE(names, QStringList({"Normal", "Cancel"}));
+    }
+
+    // A list that takes the focus as its page opens marks no row; Tab or an arrow key marks the
+    // current row, and a click in the window ends the marks (buttons' focus frames alike).
+    void currentRowIsMarkedForTheKeyboardOnly() {
+        ui::followFocusMarks();
+        QWidget window;
+        auto* before = new QToolButton(&window);
+        before->setFocusPolicy(Qt::StrongFocus);
+        RowListModel model;
+        model.setRows(rows(QStringLiteral("a b c")));
+        auto* view = new RowListView(&model, &window);
+        view->setGeometry(0, 40, 400, 300);
+        window.resize(400, 340);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+
+        view->setFocus(Qt::OtherFocusReason);
+        QVERIFY(view->hasFocus());
+        QVERIFY(!ui::keyboardFocus(view));
+        QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY(ui::keyboardFocus(view));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model.index(2)).center());
+        QVERIFY(!ui::keyboardFocus(view));
+
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(ui::keyboardFocus(view));
+        QTest::mouseClick(before, Qt::LeftButton);
+        QVERIFY(!ui::keyboardFocus(before));
+        QVERIFY(!ui::keyboardFocus(view));
     }
 
     void clicksAndKeysReachControls() {

@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -247,6 +248,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!before);
     }
 
+    // Once its fill has run, only the picked entry is filled: the one shown first looks like an
+    // entry never picked, and the picked one stays filled.
+    void onlyThePickedEntryStaysFilled() {
+        SettingsDialog view(*state, QStringLiteral("general"), false);
+        view.resize(952, 652);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto fillOf = [&view](const QString& id) {
+            auto* entry = view.findChild<QAbstractButton*>(QStringLiteral("nav_") + id);
+            return entry->grab().toImage().pixelColor(entry->width() - 8, entry->height() / 2);
+        };
+        const QColor plain = fillOf(QStringLiteral("data"));
+        QVERIFY(fillOf(QStringLiteral("general")) != plain);
+        QString before = QStringLiteral("general");
+        for (const QString& id : {QStringLiteral("voice"), QStringLiteral("keyboard")}) {
+            view.findChild<QAbstractButton*>(QStringLiteral("nav_") + id)->click();
+            // Both fills run out.
+            for (const QString& entry : {before, id})
+                QTRY_COMPARE(view.findChild<QAbstractButton*>(QStringLiteral("nav_") + entry)
+                                 ->findChild<QVariantAnimation*>()
+                                 ->state(),
+                             QAbstractAnimation::Stopped);
+            QVERIFY(fillOf(id) != plain);
+            QCOMPARE(fillOf(before), plain);
+            before = id;
+        }
+    }
+
     // Opening loads the preferences only when none are held, and the profile always.
     void openingLoads_data() {
         QTest::addColumn<bool>("held");
@@ -432,7 +461,9 @@ private Q_SLOTS:
         if (notice.isEmpty()) {
             QTRY_COMPARE(links->opened, QStringList{opened});
         } else {
-            QTRY_COMPARE(w.host->shownText(), notice);
+            // Over the dialog, which stays open, where it is seen.
+            QTRY_COMPARE(NoticeHost::find(&w.window)->shownText(), notice);
+            QCOMPARE(NoticeHost::find(&w.window)->window(), dialog);
             QVERIFY(links->opened.isEmpty());
         }
         QVERIFY(QApplication::activeModalWidget() == dialog); // the dialog stays open

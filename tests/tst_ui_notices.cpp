@@ -1,6 +1,8 @@
 #include "api/KeltoApi.h"
 #include "support/FakeService.h"
+#include "support/OffscreenWindows.h"
 #include "support/TestCase.h"
+#include "ui/Dialogs.h"
 #include "ui/Notices.h"
 #include "ui/WhileShown.h"
 
@@ -25,12 +27,18 @@ class TstUiNotices : public TestCase {
         m_host->setTimeSource([this] { return m_now; });
         m_window->show();
     }
+    // Moves the clock on; every host of the window and of its dialogs sees the time.
     void advance(qint64 ms) {
         m_now += ms;
-        m_host->checkTime();
+        for (NoticeHost* host : m_window->findChildren<NoticeHost*>())
+            host->checkTime();
     }
 
 private Q_SLOTS:
+    void initTestCase() {
+        allowOffscreenWindowLimits();
+        allowOffscreenPopups();
+    }
     void cleanup() { m_window.reset(); }
 
     void noticesShowOneAtATimeEachForItsOwnTime() {
@@ -147,6 +155,67 @@ private Q_SLOTS:
         ui::toast(nullptr, QStringLiteral("Copied"));
         QCOMPARE(m_host->shownText(), QString());
         QVERIFY(!NoticeHost::find(child));
+    }
+
+    // A notice goes to the newest dialog on screen over the window of the view that raised it,
+    // whichever view that was, with the window's clock; a hidden or foreign dialog takes none.
+    void noticeShowsInTheTopMostDialog() {
+        auto* settings = new QDialog(m_window.get());
+        settings->resize(600, 400);
+        ui::openDialog(settings);
+        auto* inner = new QDialog(settings);
+        inner->resize(300, 200);
+        ui::openDialog(inner);
+        QDialog plain(m_window.get()); // never opened: no place for notices
+        QWidget elsewhere;
+        elsewhere.show();
+        new NoticeHost(&elsewhere); // another window's host takes nothing of this one
+
+        auto* page = new QLabel(m_window.get());
+        for (QWidget* from :
+             {static_cast<QWidget*>(page), static_cast<QWidget*>(settings), static_cast<QWidget*>(&plain)}) {
+            NoticeHost* host = NoticeHost::find(from);
+            QVERIFY(host);
+            QCOMPARE(host->window(), inner);
+        }
+        ui::toast(page, QStringLiteral("Saved"));
+        NoticeHost* innerHost = NoticeHost::find(page);
+        QCOMPARE(innerHost->shownText(), QStringLiteral("Saved"));
+        QVERIFY(innerHost->isVisible());
+        QCOMPARE(m_host->shownText(), QString());
+        // The dialog's notices keep time with the window's clock.
+        advance(2000);
+        QCOMPARE(innerHost->shownText(), QString());
+    }
+
+    // A dialog that closes hands the notice it shows, and those waiting, to the window below:
+    // first the dialog it was opened over, then the main window. Nothing is lost or run twice.
+    void noticesOfAClosingDialogMoveToTheWindowBelow() {
+        auto* settings = new QDialog(m_window.get());
+        ui::openDialog(settings);
+        auto* inner = new QDialog(settings);
+        ui::openDialog(inner);
+        int closed = 0;
+        ui::toast(inner, QStringLiteral("first"));
+        NoticeHost* innerHost = NoticeHost::find(inner);
+        innerHost->post({QStringLiteral("second"), 380, 2000, {}, {}, [&] { ++closed; }});
+        QCOMPARE(innerHost->waiting(), 1);
+
+        inner->reject();
+        NoticeHost* settingsHost = NoticeHost::find(m_window.get());
+        QCOMPARE(settingsHost->window(), settings);
+        QCOMPARE(settingsHost->shownText(), QStringLiteral("first"));
+        QCOMPARE(settingsHost->waiting(), 1);
+        QCOMPARE(closed, 0);
+
+        settings->reject();
+        QCOMPARE(m_host->shownText(), QStringLiteral("first"));
+        QCOMPARE(m_host->waiting(), 1);
+        advance(2000);
+        QCOMPARE(m_host->shownText(), QStringLiteral("second"));
+        advance(2000);
+        QCOMPARE(m_host->shownText(), QString());
+        QCOMPARE(closed, 1);
     }
 
     // An answer that arrives after its view was closed is dropped: no callback, no notice.

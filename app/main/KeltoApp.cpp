@@ -7,6 +7,7 @@
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/MorvikLockup.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
@@ -72,6 +73,8 @@ KeltoApp::KeltoApp(QWidget* parent)
     setHome(false);
     // The window's one notice area, over every page of the stack.
     new NoticeHost(this);
+    // Focus frames and highlighted rows for the keyboard only, never left behind by a click.
+    ui::followFocusMarks();
 }
 
 void KeltoApp::refresh(const RootViewState& state) {

@@ -3,6 +3,7 @@
 #include "settings/sections/SettingsSections.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
@@ -47,15 +48,15 @@ public:
 
     void setSelected(bool selected, bool animate) {
         if (selected == m_selected) return;
+        const qreal from = level();
         m_selected = selected;
         setFont(ui::textFont(15, selected ? QFont::DemiBold : QFont::Normal));
         m_fill->stop();
         if (!animate) {
-            m_level = selected ? 1.0 : 0.0;
             update();
             return;
         }
-        m_fill->setStartValue(level());
+        m_fill->setStartValue(from);
         m_fill->setEndValue(selected ? 1.0 : 0.0);
         m_fill->start();
     }
@@ -67,9 +68,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal fill = level();
-        if (fill > 0 || underMouse() || hasFocus()) {
+        const bool lit = underMouse() || ui::keyboardFocus(this);
+        if (fill > 0 || lit) {
             QColor c = t.surfaceAlt;
-            c.setAlphaF(qMax(fill, underMouse() || hasFocus() ? 0.5 : 0.0));
+            c.setAlphaF(qMax(fill, lit ? 0.5 : 0.0));
             p.setPen(Qt::NoPen);
             p.setBrush(c);
             p.drawRoundedRect(QRectF(rect()), 10, 10);
@@ -85,14 +87,15 @@ protected:
     void leaveEvent(QEvent*) override { update(); }
 
 private:
+    // Once the fill has run, the level is the highlight's own: full for the picked entry only.
     qreal level() const {
-        return m_fill->state() == QAbstractAnimation::Running ? m_fill->currentValue().toReal() : m_level;
+        if (m_fill->state() == QAbstractAnimation::Running) return m_fill->currentValue().toReal();
+        return m_selected ? 1.0 : 0.0;
     }
 
     QString m_icon;
     QVariantAnimation* m_fill;
     bool m_selected = false;
-    qreal m_level = 0;
 };
 
 // The navigation pane of the wide layout: the panel colour and a one-pixel right edge.

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "NoticeHost.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
@@ -44,6 +46,8 @@ void openDialog(QDialog* dialog, std::function<void(int result)> done) {
     QWidget* opener = dialog->parentWidget();
     QPointer<QWidget> veil = opener ? new Veil(opener->window()) : nullptr;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Notices raised while it is on top show over it, where they are seen.
+    NoticeHost::allowIn(dialog);
     // The veil goes with the dialog however it ends, its opener's removal included.
     QObject::connect(dialog, &QObject::destroyed, [veil] { delete veil.data(); });
     QObject::connect(dialog, &QDialog::finished, opener ? static_cast<QObject*>(opener) : dialog,

@@ -7,12 +7,46 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <utility>
+
+namespace {
+
+// When a dialog that may host notices was opened; dialogs opened later stand above. A window
+// without it (the main window) stands below every dialog.
+constexpr const char* openedAt = "noticeOpenedAt";
+
+QList<NoticeHost*>& liveHosts() {
+    static QList<NoticeHost*> hosts;
+    return hosts;
+}
+
+// The window that is closing while its notices move on: it is no longer a place for them.
+QPointer<QWidget>& leavingWindow() {
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// The window at the bottom of the windows stacked over one another, `w`'s among them.
+const QWidget* rootWindow(const QWidget* w) {
+    const QWidget* top = w->window();
+    while (top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
+
+NoticeHost* hostOfWindow(const QWidget* window) {
+    for (NoticeHost* host : liveHosts())
+        if (host->window() == window) return host;
+    return nullptr;
+}
+
+} // namespace
 
 NoticeHost::NoticeHost(QWidget* area)
     : QWidget(area)
@@ -42,17 +76,50 @@ NoticeHost::NoticeHost(QWidget* area)
     connect(&m_timer, &QTimer::timeout, this, &NoticeHost::checkTime);
     m_elapsed.start();
     area->installEventFilter(this);
+    liveHosts().append(this);
     ui::followTheme(this, &NoticeHost::restyle);
     restyle();
     hide();
 }
 
 NoticeHost::~NoticeHost() {
+    liveHosts().removeOne(this);
+    // A dialog that goes without closing first still passes on what it had to show.
+    handOver();
     // The shown notice closes with its host.
     if (m_showing && m_shown.closed) m_shown.closed();
 }
 
+void NoticeHost::allowIn(QWidget* window) {
+    static qint64 opened = 0;
+    window->setProperty(openedAt, ++opened);
+}
+
 NoticeHost* NoticeHost::find(const QWidget* from) {
+    if (!from) return nullptr;
+    const QWidget* root = rootWindow(from);
+    QWidget* best = nullptr;
+    qint64 bestOrder = -1;
+    const auto consider = [&](QWidget* window) {
+        if (window == leavingWindow() || !window->isVisible() || rootWindow(window) != root) return;
+        const qint64 order = window->property(openedAt).toLongLong();
+        if (order <= bestOrder) return;
+        best = window;
+        bestOrder = order;
+    };
+    for (NoticeHost* host : liveHosts())
+        consider(host->window());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->property(openedAt).isValid()) consider(top);
+    if (!best) return above(from);
+    if (NoticeHost* host = hostOfWindow(best)) return host;
+    // A dialog's notices keep the time of the window it was opened over.
+    auto* host = new NoticeHost(best);
+    if (NoticeHost* base = hostOfWindow(root)) host->setTimeSource(base->timeSource());
+    return host;
+}
+
+NoticeHost* NoticeHost::above(const QWidget* from) {
     for (const QWidget* w = from; w; w = w->parentWidget()) {
         if (auto* self = qobject_cast<NoticeHost*>(const_cast<QWidget*>(w))) return self;
         if (auto* host = w->findChild<NoticeHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
@@ -113,8 +180,30 @@ void NoticeHost::showNext() {
     Q_EMIT noticeShown(m_shown.text);
 }
 
+void NoticeHost::handOver() {
+    if (!m_area || !m_area->property(openedAt).isValid()) return;
+    if (!m_showing && m_queue.isEmpty()) return;
+    QList<Notice> moving;
+    if (m_showing) moving.append(std::exchange(m_shown, {}));
+    moving.append(std::exchange(m_queue, {}));
+    m_showing = false;
+    m_timer.stop();
+    hide();
+    const QPointer<QWidget> before = leavingWindow();
+    leavingWindow() = m_area.data();
+    NoticeHost* below = m_area->parentWidget() ? find(m_area->parentWidget()) : nullptr;
+    leavingWindow() = before;
+    for (Notice& notice : moving) {
+        if (below && below != this)
+            below->post(std::move(notice));
+        else if (notice.closed)
+            notice.closed();
+    }
+}
+
 void NoticeHost::keepClearOf(QWidget* widget) {
-    m_clearOf = widget;
+    m_clearOf.removeAll(nullptr);
+    if (!m_clearOf.contains(widget)) m_clearOf.append(widget);
     place();
 }
 
@@ -126,8 +215,9 @@ void NoticeHost::place() {
     setFixedHeight(height);
     const int x = (m_area->width() - width) / 2;
     int bottom = m_area->height() - bottomGap;
-    if (m_clearOf && m_clearOf->isVisible() && m_area->isAncestorOf(m_clearOf)) {
-        const QRect field(m_clearOf->mapTo(m_area.data(), QPoint(0, 0)), m_clearOf->size());
+    for (const QPointer<QWidget>& clearOf : std::as_const(m_clearOf)) {
+        if (!clearOf || !clearOf->isVisible() || !m_area->isAncestorOf(clearOf)) continue;
+        const QRect field(clearOf->mapTo(m_area.data(), QPoint(0, 0)), clearOf->size());
         const bool below = field.top() < bottom && field.bottom() >= bottom - height;
         const bool beside = field.left() < x + width && field.right() >= x;
         // Never pushed off the top of the area, whatever the field's place.
@@ -149,6 +239,8 @@ void NoticeHost::restyle() {
 
 bool NoticeHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_area && event->type() == QEvent::Resize) place();
+    // A dialog that closes passes what it still has to show to the window below.
+    if (watched == m_area && event->type() == QEvent::Hide && !event->spontaneous()) handOver();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #include "RowListView.h"
 
+#include "FocusMarks.h"
 #include "Fonts.h"
 #include "Icons.h"
 #include "LabelText.h"
@@ -172,7 +173,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         if (!row.embedded) {
-            const bool current = m_view->hasFocus() && m_view->currentIndex() == index;
+            const bool current = ui::keyboardFocus(m_view) && m_view->currentIndex() == index;
             if (current || row.selected)
                 p->fillRect(r, KeltoTokens::blendOver(t.accent, 0.08, t.bg));
             else if (option.state & QStyle::State_MouseOver)

@@ -11,6 +11,8 @@ QToolButton* toolButton(const QString& name, const QString& tip, QWidget* parent
     button->setToolTip(plainTip(tip));
     button->setAccessibleName(tip);
     button->setAutoRaise(true);
+    // Reached by Tab; a click leaves the focus where it was, so no focus frame stays behind it.
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

@@ -35,6 +35,8 @@ void DialogFilePicker::openFiles(const QString& title, const QStringList& nameFi
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (!nameFilters.isEmpty()) dialog->setNameFilters(nameFilters);
+    // Never the folder the program happened to be started in.
+    dialog->setDirectory(openFolder());
     auto answered = std::make_shared<bool>(false);
     connect(dialog, &QFileDialog::filesSelected, this, [finish, answered](const QStringList& paths) {
         if (!std::exchange(*answered, true)) finish(paths);
@@ -66,6 +68,10 @@ void DialogFilePicker::saveFile(const QString& suggestedName, const QString& mim
         if (!std::exchange(*answered, true)) finish(SaveOutcome::Cancelled);
     });
     dialog->open();
+}
+
+QString DialogFilePicker::openFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
 }
 
 QString DialogFilePicker::saveFolder() {

@@ -15,6 +15,8 @@ public:
     void saveFile(const QString& suggestedName, const QString& mimeType, const QByteArray& bytes,
                   QObject* context, std::function<void(SaveOutcome)> done) override;
 
+    // Where an open dialog starts: the user's home.
+    static QString openFolder();
     // Where a save dialog opens: the user's download folder, or home when there is none.
     static QString saveFolder();
     // Writes the bytes through a temporary file that replaces the target only when complete.

@@ -4,10 +4,12 @@
 #include "screens/computer/ReceiptList.h"
 #include "state/AppState.h"
 #include "support/FakeService.h"
+#include "ui/NoticeHost.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,6 +127,29 @@ QWidget* screenAt(int tab, bool empty = false, bool loading = false, bool off = 
     return frame;
 }
 
+// A command the computer refused: its notice stands above the command line, which keeps it.
+QWidget* terminalFailed() {
+    routeAll(false);
+    gallery::service().route("POST", QStringLiteral("/api/computer/run"),
+                             FakeReply::json(Json{{"detail", "Command not allowed: sudo"}}, 403));
+    auto* frame = new QWidget;
+    auto* host = new NoticeHost(frame);
+    host->setTimeSource([] { return qint64(0); });
+    ComputerScreen* screen = screenIn(frame, 0, screenSize);
+    auto* field = screen->findChild<QLineEdit*>(QStringLiteral("commandField"));
+    gallery::settle([screen] {
+        auto* pages = screen->findChild<QStackedWidget*>(QStringLiteral("terminalPages"));
+        return pages && pages->currentIndex() != 0;
+    });
+    if (field) {
+        field->setText(QStringLiteral("sudo apt install htop"));
+        Q_EMIT field->returnPressed();
+    }
+    gallery::settle([host] { return !host->shownText().isEmpty(); });
+    gallery::settle([] { return false; }, 150);
+    return frame;
+}
+
 // The Files tab with notes.md open; edited when `dirty`.
 QWidget* filesOpen(QSize size, bool dirty) {
     routeAll(false);
@@ -198,6 +223,7 @@ void registerComputer() {
         QStringLiteral("computer/terminal-empty"), [] { return screenAt(0, true); }, screenSize);
     add(
         QStringLiteral("computer/terminal"), [] { return screenAt(0); }, screenSize);
+    add(QStringLiteral("computer/terminal-failed"), terminalFailed, screenSize);
     add(
         QStringLiteral("computer/terminal-off"), [] { return screenAt(0, true, false, true); }, screenSize);
     add(

@@ -49,8 +49,9 @@ const char* const catalogue = R"({
   ]
 })";
 
-void route(const QByteArray& method, const char* path, const Json& body, bool held = false) {
-    FakeReply reply = FakeReply::json(body);
+void route(const QByteArray& method, const char* path, const Json& body, bool held = false,
+           int status = 200) {
+    FakeReply reply = FakeReply::json(body, status);
     if (held) reply.held();
     gallery::service().route(method, QString::fromLatin1(path), reply);
 }
@@ -73,12 +74,12 @@ template <typename Screen> Screen* inFrame(QWidget* frame, Screen* screen, QSize
 }
 
 QWidget* integrations(QSize size, const Json& reply, bool loading = false, const QString& segment = "all",
-                      bool busy = false) {
+                      bool busy = false, int status = 200) {
     gallery::service().route("GET", QStringLiteral("/logos/gmail.svg"),
                              FakeReply::text(mailLogoSvg, 200, "image/svg+xml"));
     gallery::service().route("GET", QStringLiteral("/logos/slack.svg"),
                              FakeReply::text(logoSvg, 200, "image/svg+xml"));
-    route("GET", "/api/integrations", reply, loading);
+    route("GET", "/api/integrations", reply, loading, status);
     route("POST", "/api/integrations/*/connect", Json{{"redirect_url", "https://auth.example.com/"}}, true);
     auto* frame = new QWidget;
     AppState* state = stateFor(frame);
@@ -197,6 +198,13 @@ void registerIntegrations() {
             return integrations(two,
                                 Json{{"items", Json::array({Json{{"slug", "notion"}, {"name", "Notion"}}})}},
                                 false, QStringLiteral("connected"));
+        },
+        two);
+    add(
+        QStringLiteral("integrations/load-failed"),
+        [two] {
+            return integrations(two, Json{{"detail", "Upstream down"}}, false, QStringLiteral("all"), false,
+                                500);
         },
         two);
     add(

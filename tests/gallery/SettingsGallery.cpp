@@ -19,6 +19,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/NoticeHost.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -188,6 +189,16 @@ QWidget* framedWindow() {
     return window;
 }
 
+// The settings window on another section than it opened at, with a failure's notice over it.
+QWidget* windowWithNotice() {
+    auto* window = static_cast<SettingsWindow*>(framedWindow());
+    window->view()->choose(QStringLiteral("account"));
+    auto* host = new NoticeHost(window);
+    host->setTimeSource([] { return qint64(0); });
+    host->post({QStringLiteral("HTTP 400: The key was rejected by the provider"), 380, 4000});
+    return window;
+}
+
 Json plan(const char* id, const char* name, Json price, const char* interval, const char* tagline,
           Json features) {
     Json p{{"id", id}, {"name", name}, {"price_inr", price}, {"tagline", tagline}, {"features", features}};
@@ -234,6 +245,7 @@ void registerSettings() {
         QStringLiteral("settings/dialog-compact-section"),
         [] { return dialog(QStringLiteral("general"), true, {}, QStringLiteral("security")); },
         QSize(700, 500));
+    add(QStringLiteral("settings/dialog-notice"), windowWithNotice, QSize(952, 652));
     add(
         QStringLiteral("settings/dialog-no-match"),
         [] { return dialog(QStringLiteral("billing"), false, QStringLiteral("zzz (")); }, QSize(952, 652));

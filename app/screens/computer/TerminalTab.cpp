@@ -7,6 +7,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/NoticeHost.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -104,6 +105,13 @@ public:
             if (m_history->status().ready()) loaded(*m_history->record());
         });
         m_history->reload();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        // A failure's notice stands above the command line, so the command can be fixed under it.
+        if (NoticeHost* host = NoticeHost::above(this)) host->keepClearOf(m_field);
     }
 
 private:

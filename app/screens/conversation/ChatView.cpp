@@ -276,9 +276,12 @@ void ChatView::refresh() {
         m_list->setMessages({}, view.rows);
         m_layers->setCurrentWidget(m_empty);
     } else {
-        // The ring of a history on its way goes once the history is shown.
-        if (m_emptyContent && m_emptyContent->objectName() == QLatin1String("historyLoading")) {
-            delete m_emptyContent;
+        // What the empty page held (the life overview, the ring of a history on its way) goes
+        // once a conversation shows: the next empty page starts afresh. Later, as the change may
+        // come from inside it.
+        if (m_emptyContent) {
+            m_emptyContent->hide();
+            m_emptyContent->deleteLater();
             m_emptyContent = nullptr;
         }
         m_layers->setCurrentWidget(m_list);

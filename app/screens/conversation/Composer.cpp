@@ -581,7 +581,7 @@ QSize Composer::sizeHint() const {
 
 void Composer::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (NoticeHost* host = NoticeHost::find(this)) host->keepClearOf(this);
+    if (NoticeHost* host = NoticeHost::above(this)) host->keepClearOf(this);
     if (!std::exchange(m_focusedOnce, true)) m_field->setFocus();
     reportHeight();
 }

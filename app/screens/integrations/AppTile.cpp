@@ -112,6 +112,8 @@ AppTile::AppTile(QWidget* parent)
     m_connected->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_connected->setPopupMode(QToolButton::InstantPopup);
     m_connected->setCursor(Qt::PointingHandCursor);
+    // Reached by Tab; a click opens the menu without leaving a focus frame on the chip.
+    m_connected->setFocusPolicy(Qt::TabFocus);
     m_connected->setMenu(m_menu);
     m_connected->setFont(ui::textFont(13, QFont::DemiBold));
     m_menu->setObjectName(QStringLiteral("tileMenu"));
@@ -136,7 +138,12 @@ AppTile::AppTile(QWidget* parent)
     m_tipTimer.setSingleShot(true);
     m_tipTimer.setInterval(tipDelayMs);
     connect(&m_tipTimer, &QTimer::timeout, this, [this] {
-        if (underMouse()) QToolTip::showText(QCursor::pos(), tipText(m_app), this);
+        // The open menu is what the user looks at: the tip would cover it.
+        if (underMouse() && !m_menu->isVisible()) QToolTip::showText(QCursor::pos(), tipText(m_app), this);
+    });
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        m_tipTimer.stop();
+        QToolTip::hideText();
     });
     ui::followTheme(this, &AppTile::restyle);
     restyle();

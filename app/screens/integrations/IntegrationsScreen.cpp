@@ -255,7 +255,12 @@ void IntegrationsScreen::present() {
     // The count says how many apps the filter lets through: the catalogue's total, or the connected
     // ones on their own.
     const qint64 count = connectedOnly ? shown.size() : shownCatalogue.total;
-    m_total->setText(searching ? QString() : QLatin1Char('(') + QString::number(count) + QLatin1Char(')'));
+    // A failed load with no catalogue ever shown: the failure takes the catalogue's place.
+    const std::optional<QString> failure = m_loader->status().failed() && !m_loader->record()
+                                               ? std::optional<QString>(m_loader->status().error)
+                                               : std::nullopt;
+    m_total->setText(searching || failure ? QString()
+                                          : QLatin1Char('(') + QString::number(count) + QLatin1Char(')'));
     const QString connectedLabel = shownCatalogue.connected.isEmpty()
                                        ? QStringLiteral("Connected")
                                        : QStringLiteral("Connected (") +
@@ -289,8 +294,9 @@ void IntegrationsScreen::present() {
     }
     m_grid->setApps(shown, m_actionsOff, m_busy);
     if (shown.isEmpty()) {
-        m_empty->setText(connectedOnly ? QStringLiteral("Nothing connected yet.")
-                                       : QStringLiteral("No apps match."));
+        m_empty->setText(failure         ? *failure
+                         : connectedOnly ? QStringLiteral("Nothing connected yet.")
+                                         : QStringLiteral("No apps match."));
         m_pages->setCurrentIndex(emptyPage);
     } else {
         m_pages->setCurrentIndex(gridPage);

@@ -50,8 +50,9 @@ Life360::Life360(AppState& state, QWidget* parent)
                              AppState::Change::dashboards | AppState::Change::categories |
                                  AppState::Change::profile | AppState::Change::session);
     ui::followTheme(this, [this] {
-        // Colours are read when the views are made, so a new theme makes them again.
-        m_shown.reset();
+        // Colours are read when the views are made, so a new theme makes them again. What is
+        // shown stays until then: the overview keeps its height in the meantime.
+        m_recolour = true;
         m_binding->request();
     });
     refresh();
@@ -64,7 +65,8 @@ Life360::~Life360() {
 
 void Life360::refresh() {
     LifeView next = LifeView::read(m_state);
-    if (m_shown == next) return;
+    if (m_shown == next && !m_recolour) return;
+    m_recolour = false;
     m_shown = std::move(next);
     rebuild();
 }
@@ -81,6 +83,8 @@ double Life360::windowHeight() const {
 void Life360::rebuild() {
     clearOrbit();
     clearCompact();
+    // The new parts take their height from the layout again, whatever height the old ones had.
+    m_lastHeight = -1;
     relayout();
 }
 

@@ -100,6 +100,7 @@ private:
     std::optional<QString> m_hovered;
     life::OrbitGeometry m_geometry;
     bool m_shownOnce = false;
+    bool m_recolour = false;
 
     QVariantAnimation* m_loop = nullptr;
     QVariantAnimation* m_intro = nullptr;

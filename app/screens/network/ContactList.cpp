@@ -2,6 +2,7 @@
 
 #include "PersonRow.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/PicturePool.h"
 #include "ui/ThemeFollow.h"
@@ -29,7 +30,7 @@ public:
             p->restore();
             return;
         }
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+        if (option.state.testFlag(QStyle::State_MouseOver) || ui::keyboardCurrent(option))
             p->fillRect(option.rect, t.surfaceAlt);
         PersonRow::paint(*p, option.rect, *contact, PersonRow::secondLine(*contact, std::nullopt),
                          PicturePool::shared().picture(contact->pictureUrl), {}, t);

@@ -2,6 +2,7 @@
 
 #include "PersonRow.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/PicturePool.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -22,7 +23,7 @@ public:
         const auto* model = static_cast<const EnrollmentListModel*>(index.model());
         const Enrollment* enrollment = model->enrollmentAt(index.row());
         if (!enrollment || !enrollment->contact) return;
-        if (option.state & QStyle::State_HasFocus) p->fillRect(option.rect, t.surfaceAlt);
+        if (ui::keyboardCurrent(option)) p->fillRect(option.rect, t.surfaceAlt);
         const Contact& contact = *enrollment->contact;
         PersonRow::paint(*p, option.rect, contact, enrollment->stateLine(),
                          PicturePool::shared().picture(contact.pictureUrl),

@@ -2,6 +2,7 @@
 
 #include "PersonRow.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/PicturePool.h"
 #include "ui/ThemeFollow.h"
@@ -45,7 +46,7 @@ public:
             p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(p->font()).elidedText(trip->header(), Qt::ElideRight, text.width()));
             if (plan) {
-                if (option.state & QStyle::State_HasFocus)
+                if (ui::keyboardCurrent(option))
                     p->fillRect(planArea, KeltoTokens::blendOver(t.accent, 0.1, t.bg));
                 p->setFont(planFont());
                 p->setPen(t.accent);
@@ -55,7 +56,7 @@ public:
             return;
         }
         const Contact* contact = model->contactAt(row);
-        if (option.state & (QStyle::State_MouseOver | QStyle::State_HasFocus))
+        if (option.state.testFlag(QStyle::State_MouseOver) || ui::keyboardCurrent(option))
             p->fillRect(option.rect, t.surfaceAlt);
         PersonRow::paint(*p, option.rect, *contact, PersonRow::secondLine(*contact, std::nullopt),
                          PicturePool::shared().picture(contact->pictureUrl), {}, t);
