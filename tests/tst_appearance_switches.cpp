@@ -125,7 +125,7 @@ private Q_SLOTS:
             // Every screen over the shell, each shown in turn below.
             for (Route route : {Route::Work, Route::Activity, Route::Computer, Route::Network,
                                 Route::Integrations, Route::Ideas, Route::Dashboard})
-                Navigator::push(root->homePage(), pageOf(&state, route, QStringLiteral("money-0")));
+                Navigator::push(root->homePage(), pageOf(state, route, QStringLiteral("money-0")));
             QStackedWidget* stack = root->navigator();
             QCOMPARE(stack->count(), 8);
             showSettings(root->homePage(), &state, QStringLiteral("general"));

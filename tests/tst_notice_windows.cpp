@@ -171,7 +171,7 @@ private Q_SLOTS:
             service->route("POST", QStringLiteral("/api/me/billing/checkout"),
                            FakeReply::json(Json{{"detail", "Try later"}}, 500));
             settingsAt("general");
-            showPlans(QApplication::activeModalWidget(), state.get());
+            showPlans(QApplication::activeModalWidget(), *state);
             QTRY_VERIFY(shown(QStringLiteral("plan_pro")));
             shown(QStringLiteral("plan_pro"))
                 ->findChild<QAbstractButton*>(QStringLiteral("planButton"))

@@ -247,7 +247,7 @@ QWidget* screen(const Setup& setup, QSize size = screenSize) {
             "GET", QStringLiteral("/api/network/today"),
             FakeReply::json(Json{{"detail", "The picker is busy, try again in a minute"}}, 503));
         today->load(true);
-        gallery::settle([today] { return today->error().has_value(); });
+        gallery::settle([today] { return today->status().failed(); });
     }
     if (setup.person) showPerson(page, *state, QStringLiteral("p1"));
     // Pictures and answers land.

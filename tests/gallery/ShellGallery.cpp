@@ -61,7 +61,7 @@ QWidget* shellWindow(Look look) {
     auto* stack = new QStackedWidget(window);
     stack->setObjectName(QLatin1String(Navigator::stackName));
     layout->addWidget(stack);
-    auto* shell = new Shell(state, stack);
+    auto* shell = new Shell(*state, stack);
     stack->addWidget(shell);
     auto* notices = new NoticeHost(window);
     notices->setTimeSource([] { return qint64(0); });
