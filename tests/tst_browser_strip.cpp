@@ -249,9 +249,6 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(strip->picture(), BrowserStrip::Picture::shown);
-        // The dialog's own window takes its layout's size limits, which the offscreen platform
-        // cannot pass on.
-        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support propagateSizeHints()");
         QTest::mouseClick(strip->findChild<QWidget*>(QStringLiteral("browserScreenshot")), Qt::LeftButton);
         auto* dialog = window.findChild<QDialog*>(QStringLiteral("pictureDialog"));
         QVERIFY(dialog);

@@ -8,6 +8,7 @@
 #include "screens/sidebar/WorkList.h"
 #include "screens/work/WorkScreen.h"
 #include "support/FixedClock.h"
+#include "support/NoticeOnTop.h"
 #include "support/OffscreenWindows.h"
 #include "support/PanelFixture.h"
 #include "support/RouterOf.h"
@@ -406,7 +407,7 @@ private Q_SLOTS:
         QApplication::clipboard()->clear();
         QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("shareCopy")), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://share.example/s/abc"));
-        QCOMPARE(w.host->shownText(), QStringLiteral("Link copied"));
+        QCOMPARE(noticeOnTop(w.host), QStringLiteral("Link copied"));
         QVERIFY(dialog->isVisible()); // the box's button leaves it open
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("shareCopyLink")), Qt::LeftButton);
         QVERIFY(!shownDialog<ShareDialog>());

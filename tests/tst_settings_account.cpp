@@ -8,6 +8,7 @@
 #include "state/AccountDataCalls.h"
 #include "support/FakeFilePicker.h"
 #include "support/FakeLocationService.h"
+#include "support/NoticeOnTop.h"
 #include "support/OffscreenWindows.h"
 #include "support/SectionWindow.h"
 #include "support/StateTestBed.h"
@@ -341,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(shown(QStringLiteral("sharedLink"))->findChild<QLabel*>(QStringLiteral("sRowTitle"))->text(),
                  QStringLiteral("Shared chat"));
         click(QStringLiteral("linkCopy"));
-        QTRY_COMPARE(w.host->shownText(), QStringLiteral("Link copied"));
+        QTRY_COMPARE(noticeOnTop(w.host), QStringLiteral("Link copied"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("https://m.example/s/a"));
         click(QStringLiteral("linkDelete"));
         QTRY_COMPARE(service->count("GET", QStringLiteral("/api/me/shares")), 2);
@@ -376,7 +377,7 @@ private Q_SLOTS:
             QCOMPARE(calls(), QStringList({"GET /api/threads/archived", "POST /api/threads/t%201/unarchive",
                                            "GET /api/threads?limit=100", "GET /api/threads/archived"}));
         } else {
-            QTRY_COMPARE(w.host->shownText(), QStringLiteral("Already back"));
+            QTRY_COMPARE(noticeOnTop(w.host), QStringLiteral("Already back"));
             QCOMPARE(calls(),
                      QStringList({"GET /api/threads/archived", "POST /api/threads/t%201/unarchive"}));
         }

@@ -4,6 +4,7 @@
 #include "settings/blocks/SRow.h"
 #include "settings/blocks/SSwitch.h"
 #include "settings/sections/SettingsSections.h"
+#include "support/NoticeOnTop.h"
 #include "support/OffscreenWindows.h"
 #include "support/SectionWindow.h"
 #include "support/StateTestBed.h"
@@ -281,7 +282,7 @@ private Q_SLOTS:
             QTest::qWait(50);
             QCOMPARE(service->count("POST", QStringLiteral("/api/auth/logout")), 0);
         } else {
-            QTRY_COMPARE(w.host->shownText(), QStringLiteral("Not now"));
+            QTRY_COMPARE(noticeOnTop(w.host), QStringLiteral("Not now"));
             QVERIFY(shown(QStringLiteral("sessionsDialog")));
             QVERIFY(state->api()->accessToken().has_value());
             QCOMPARE(service->count("GET", QStringLiteral("/api/me/sessions")), 1);
@@ -422,7 +423,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(QStringLiteral("totpSecret")), QStringLiteral("JBSW Y3DP EHPK 3PXP"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
         click(QStringLiteral("totpCopyKey"));
-        QTRY_COMPARE(w.host->shownText(), QStringLiteral("Key copied"));
+        QTRY_COMPARE(noticeOnTop(w.host), QStringLiteral("Key copied"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("JBSWY3DPEHPK3PXP"));
         click(QStringLiteral("totpCopyLink"));
         QTRY_COMPARE(QApplication::clipboard()->text(),
