@@ -117,8 +117,7 @@ int main(int argc, char** argv) {
         service.route("GET", QStringLiteral("/api/computer/files"),
                       FakeReply::json(Json{{"items", items}}).held());
         measure(
-            "computer files", only, service,
-            [&] { return new ComputerScreen(state, ComputerScreen::files); },
+            "computer files", only, service, [&] { return new ComputerScreen(state, ComputerScreen::files); },
             [&](QWidget* page) { return listShown(page, "fileList", rows); });
     }
     {
@@ -131,8 +130,7 @@ int main(int argc, char** argv) {
                              {"args", {{"month", "the month, as 2026-12"}}}});
         service.route("GET", QStringLiteral("/api/computer/tools"), FakeReply::json(tools).held());
         measure(
-            "computer tools", only, service,
-            [&] { return new ComputerScreen(state, ComputerScreen::tools); },
+            "computer tools", only, service, [&] { return new ComputerScreen(state, ComputerScreen::tools); },
             [&](QWidget* page) { return listShown(page, "toolList", rows); });
     }
 
