@@ -306,6 +306,14 @@ class TestHostileTexts : public TestCase {
         return false;
     }
 
+    // The suite runs the screens in shards side by side ("MORVIK_TEST_SHARD=2/4"): under the
+    // sanitizers the whole set takes many minutes on one core.
+    static bool inShard(int row) {
+        const QStringList shard = qEnvironmentVariable("MORVIK_TEST_SHARD").split(QLatin1Char('/'));
+        const int count = shard.size() == 2 ? shard[1].toInt() : 0;
+        return count <= 1 || row % count == shard[0].toInt();
+    }
+
 private Q_SLOTS:
     void initTestCase() {
         qputenv("MORVIK_TEST_MODE", "1");
@@ -357,10 +365,13 @@ private Q_SLOTS:
     void everyScreenShowsServiceTextsAsText_data() {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<int>("spread");
+        int row = 0;
         for (const auto& [name, open] : everyScreen()) {
-            QTest::newRow(qPrintable(name + QStringLiteral(", every string")))
-                << name << int(Spread::everyString);
-            QTest::newRow(qPrintable(name + QStringLiteral(", texts"))) << name << int(Spread::textsOnly);
+            if (inShard(row++))
+                QTest::newRow(qPrintable(name + QStringLiteral(", every string")))
+                    << name << int(Spread::everyString);
+            if (inShard(row++))
+                QTest::newRow(qPrintable(name + QStringLiteral(", texts"))) << name << int(Spread::textsOnly);
         }
     }
 
