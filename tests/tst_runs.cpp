@@ -404,6 +404,9 @@ private Q_SLOTS:
     // client holds about what the message keeps, not what the service sent.
     void aHugeAnswerIsCutAsItArrives() {
         makeRunState();
+        // The first piece may take longer than the short stall time on a busy machine; the run
+        // must stay in the foreground for what this checks.
+        StateSetup::durations(*state).stall = 600000;
         routeUnansweredLoads();
         const QByteArray tokens = block("token", Json{{"content", std::string(64 * 1024 - 64, 'x')}});
         const qint64 count = 768; // 48 MiB
