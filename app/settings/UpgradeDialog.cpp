@@ -145,6 +145,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     : QDialog(parent)
     , m_current(currentPlan(plans, state))
     , m_cards(new QBoxLayout(QBoxLayout::LeftToRight))
+    , m_tail(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed))
     , m_scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("upgradeDialog"));
     setWindowTitle(QStringLiteral("Upgrade your plan"));
@@ -174,6 +175,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     m_cards->setContentsMargins(0, 0, 0, 0);
     for (const BillingPlans::Plan& plan : plans.plans)
         m_cards->addWidget(new PlanCard(state, plan, plan.id == m_current, plans.paymentsOpen, cards));
+    m_cards->addItem(m_tail);
     m_scroll->setWidget(cards);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -226,11 +228,10 @@ void UpgradeDialog::arrange(int width) {
     m_cards->setContentsMargins(row ? 6 : 0, 0, row ? 6 : 0, 0);
     m_cards->setSpacing(12);
     // Stacked, every card keeps its own height and the room left stays under the last one.
-    if (QLayoutItem* last = m_cards->itemAt(m_cards->count() - 1); last && last->spacerItem())
-        delete m_cards->takeAt(m_cards->count() - 1);
-    if (!row) m_cards->addStretch(1);
+    m_tail->changeSize(0, 0, QSizePolicy::Fixed, row ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     for (int i = 0; i < m_cards->count(); ++i)
-        m_cards->setStretch(i, row ? 1 : (m_cards->itemAt(i)->spacerItem() ? 1 : 0));
+        m_cards->setStretch(i, m_cards->itemAt(i) == m_tail ? (row ? 0 : 1) : (row ? 1 : 0));
+    m_cards->invalidate();
 }
 
 void UpgradeDialog::resizeEvent(QResizeEvent* event) {
