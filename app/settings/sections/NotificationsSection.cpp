@@ -324,7 +324,8 @@ private:
             });
         m_pickers.clear();
         for (const QString& id : m_topicRows.keys())
-            m_pickers.append(m_topicRows.row(id)->findChild<ChannelPicker*>());
+            m_pickers.append(static_cast<ChannelPicker*>(
+                m_topicRows.row(id)->findChild<QWidget*>(QStringLiteral("channelPicker_") + id)));
     }
 
     // Removes a selected channel, or adds one at the end; a channel that needs a phone is added only
