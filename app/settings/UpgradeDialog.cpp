@@ -12,6 +12,7 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
+#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QBoxLayout>
@@ -158,11 +159,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     title->setObjectName(QStringLiteral("upgradeTitle"));
     title->setFont(ui::textFont(22, QFont::Bold));
     header->addWidget(title, 1);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("upgradeClose"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setAutoRaise(true);
+    QToolButton* close = ui::toolButton(QStringLiteral("upgradeClose"), QStringLiteral("Close"), this);
     close->setCursor(Qt::PointingHandCursor);
     close->setIconSize(QSize(22, 22));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
