@@ -12,13 +12,13 @@
 #include "screens/dashboards/SectionFrames.h"
 #include "screens/dashboards/SectionReaders.h"
 #include "screens/dashboards/SourceBanner.h"
-#include "screens/dashboards/ToneChip.h"
 #include "screens/dashboards/WeekdayBars.h"
 #include "support/FixedClock.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/TintChip.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -73,8 +73,8 @@ QStringList texts(const QWidget* root, const QString& name) {
 
 QStringList chipLabels(const QWidget* root, const QString& name = {}) {
     QStringList out;
-    for (const auto* chip : root->findChildren<ToneChip*>(name))
-        out << chip->label();
+    for (const auto* chip : root->findChildren<TintChip*>(name))
+        out << chip->text();
     return out;
 }
 
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(asked, QStringList{"Show my purchase history of Atta 5kg"});
         QCOMPARE(texts(section, "item-counts"), (QStringList{"4 times · 9 units", "1 time · 1 unit"}));
         QCOMPARE(chipLabels(section), (QStringList{"Buy soon", "Overdue", "Stocked"}));
-        QCOMPARE(section->findChildren<ToneChip*>()[1]->color(), KeltoThemeX::tokens().danger);
+        QCOMPARE(section->findChildren<TintChip*>()[1]->ink(), KeltoThemeX::tokens().danger);
         QCOMPARE(texts(section, "items-note"), QStringList{"Prices are per pack."});
 
         // Ranks 1 to 3 stand out; rank 4 does not.
@@ -346,11 +346,11 @@ private Q_SLOTS:
                 QCOMPARE(left.rgb(), KeltoThemeX::tokens().surfaceAlt.rgb());
         }
         QCOMPARE(texts(section, "reorder-used"), used.isEmpty() ? QStringList() : QStringList{used});
-        auto* chip = section->findChild<ToneChip*>("reorder-due");
+        auto* chip = section->findChild<TintChip*>("reorder-due");
         QCOMPARE(chip != nullptr, !due.isEmpty());
         if (chip) {
-            QCOMPARE(chip->label(), due);
-            QCOMPARE(chip->color(), token(dueTone));
+            QCOMPARE(chip->text(), due);
+            QCOMPARE(chip->ink(), token(dueTone));
             QCOMPARE(chip->property("icon").toString(), icon);
         }
     }

@@ -7,11 +7,11 @@
 #include "screens/dashboards/MonthBarChart.h"
 #include "screens/dashboards/SectionHeader.h"
 #include "screens/dashboards/ShareDonut.h"
-#include "screens/dashboards/ToneChip.h"
 #include "screens/dashboards/WeekdayBars.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/TintChip.h"
 
 #include <QLabel>
 #include <QLineF>
@@ -264,11 +264,11 @@ private Q_SLOTS:
         // A narrow header wraps its subtitle instead of cutting it.
         QVERIFY(full.heightForWidth(120) > full.heightForWidth(600));
 
-        const ToneChip chip(
+        const TintChip chip(
             QStringLiteral("Heaviest month: Oct"), [](const KeltoTokens& t) { return t.warning; },
             QStringLiteral("local_fire_department_outlined"));
-        QCOMPARE(chip.color(), KeltoThemeX::tokens().warning);
-        QVERIFY(chip.sizeHint().width() > chip.fontMetrics().horizontalAdvance(chip.label()) + 12);
+        QCOMPARE(chip.ink(), KeltoThemeX::tokens().warning);
+        QVERIFY(chip.sizeHint().width() > chip.fontMetrics().horizontalAdvance(chip.text()) + 12);
     }
 
     void rupeeTexts_data() {

@@ -7,11 +7,11 @@
 #include "screens/dashboards/SectionReaders.h"
 #include "screens/dashboards/ShareDonut.h"
 #include "screens/dashboards/SourceBanner.h"
-#include "screens/dashboards/ToneChip.h"
 #include "support/FixedClock.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/TintChip.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -395,8 +395,8 @@ private Q_SLOTS:
                                                       "worst_month_label":"Mar"})"));
         QVERIFY(host.hold(section, QSize(600, 400)));
         QCOMPARE(section->findChildren<QWidget*>(QStringLiteral("month-chip")).size(), 1);
-        QCOMPARE(section->findChildren<ToneChip*>().size(), 1);
-        QCOMPARE(section->findChild<ToneChip*>()->label(), QStringLiteral("Heaviest month: Mar"));
+        QCOMPARE(section->findChildren<TintChip*>().size(), 1);
+        QCOMPARE(section->findChild<TintChip*>()->text(), QStringLiteral("Heaviest month: Mar"));
 
         MonthlySection empty(payload(R"({"months":"soon"})"));
         QVERIFY(empty.findChild<SectionEmpty*>());

@@ -13,9 +13,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 
 Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(FakeReply)
@@ -107,7 +107,7 @@ class TestRequestCards : public TestCase {
                              QString* title = nullptr, QString* shown = nullptr) {
         ApprovalDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = card->findChild<ApprovalDialog*>()) && dialog->isVisible(), 2000);
-        auto* field = dialog->findChild<QPlainTextEdit*>(QStringLiteral("approvalDialogField"));
+        auto* field = dialog->findChild<QTextEdit*>(QStringLiteral("approvalDialogField"));
         if (title) *title = dialog->findChild<QLabel*>(QStringLiteral("approvalDialogTitle"))->text();
         if (shown) *shown = field->toPlainText();
         if (text) field->setPlainText(*text);
@@ -538,7 +538,7 @@ private Q_SLOTS:
         QCOMPARE(textsOf(*card, QStringLiteral("inputNote")),
                  QStringList{"The task continues on its own once you answer."});
 
-        auto* field = card->findChild<QPlainTextEdit*>(QStringLiteral("inputField"));
+        auto* field = card->findChild<QTextEdit*>(QStringLiteral("inputField"));
         auto* button = card->findChild<QPushButton*>(QStringLiteral("inputAnswer"));
         QCOMPARE(field->placeholderText(), QStringLiteral("Your answer"));
         QTest::keyClicks(field, QStringLiteral("  "));
@@ -562,10 +562,10 @@ private Q_SLOTS:
         QCOMPARE(sent.first().rawPath, QByteArray("/api/tasks/t-7/answer"));
         QCOMPARE(json::text(sent.first().json(), "answer"), QStringLiteral("Friday\nmorning"));
         QTRY_COMPARE(textsOf(*card, QStringLiteral("inputHeader")), QStringList{"Answered · Trip"});
-        QTRY_VERIFY(!card->findChild<QPlainTextEdit*>(QStringLiteral("inputField")));
+        QTRY_VERIFY(!card->findChild<QTextEdit*>(QStringLiteral("inputField")));
         // The other card of the same task turns answered with it; another task's stays open.
         QTRY_COMPARE(textsOf(*twin, QStringLiteral("inputHeader")), QStringList{"Answered · Trip"});
-        QVERIFY(!twin->findChild<QPlainTextEdit*>(QStringLiteral("inputField")));
+        QVERIFY(!twin->findChild<QTextEdit*>(QStringLiteral("inputField")));
         QCOMPARE(textsOf(*other, QStringLiteral("inputHeader")), QStringList{"Needs your input · Other"});
     }
 
@@ -575,7 +575,7 @@ private Q_SLOTS:
         auto* card = new InputRequestCard(*state, QStringLiteral("t-7"), QStringLiteral("Task"), QString(),
                                           false, [&] { ++answeredSteps; });
         QVERIFY(window->hold(card, QSize(600, 160)));
-        auto* field = card->findChild<QPlainTextEdit*>(QStringLiteral("inputField"));
+        auto* field = card->findChild<QTextEdit*>(QStringLiteral("inputField"));
         field->setPlainText(QStringLiteral("Friday"));
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("inputAnswer")), Qt::LeftButton);
         QTRY_VERIFY(!card->busy());
@@ -594,7 +594,7 @@ private Q_SLOTS:
         QVERIFY(window->hold(card, QSize(600, 120)));
         QCOMPARE(textsOf(*card, QStringLiteral("inputHeader")), QStringList{"Answered · Trip"});
         QCOMPARE(textsOf(*card, QStringLiteral("inputQuestion")), QStringList{"Which day?"});
-        QVERIFY(!card->findChild<QPlainTextEdit*>(QStringLiteral("inputField")));
+        QVERIFY(!card->findChild<QTextEdit*>(QStringLiteral("inputField")));
         QVERIFY(!card->findChild<QPushButton*>(QStringLiteral("inputAnswer")));
     }
 
@@ -609,8 +609,7 @@ private Q_SLOTS:
             new InputRequestCard(*state, QStringLiteral("t-7"), QStringLiteral("Trip"), QString(), false,
                                  [&] { ++answeredSteps; });
         QVERIFY(window->hold(card, QSize(600, 160)));
-        card->findChild<QPlainTextEdit*>(QStringLiteral("inputField"))
-            ->setPlainText(QStringLiteral("Friday"));
+        card->findChild<QTextEdit*>(QStringLiteral("inputField"))->setPlainText(QStringLiteral("Friday"));
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("inputAnswer")), Qt::LeftButton);
         QTRY_COMPARE(bed.service->heldCount(), 1);
         delete card.data();

@@ -26,15 +26,17 @@
 #include <QTimeZone>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 using Window = SectionWindow;
+using shownwidgets::allShown;
 using shownwidgets::shown;
 
 QString textOf(const QString& name) {
     if (auto* label = shown<QLabel>(name)) return label->text();
-    if (auto* empty = shown<SEmpty>(name)) return empty->text();
+    if (auto* empty = shown<EmptyState>(name)) return empty->text();
     return QStringLiteral("<none>");
 }
 
@@ -381,6 +383,38 @@ private Q_SLOTS:
             QCOMPARE(calls(),
                      QStringList({"GET /api/threads/archived", "POST /api/threads/t%201/unarchive"}));
         }
+    }
+
+    // A reload keeps the rows of the chats that stay as they were, makes a changed chat's row
+    // anew in its place and drops the gone one.
+    void listReloadKeepsRows() {
+        const auto chat = [](const char* id, const char* title) {
+            return Json{{"id", id}, {"title", title}, {"archived_at", "2026-03-01T10:00:00Z"}};
+        };
+        service->enqueue(
+            "GET", QStringLiteral("/api/threads/archived"),
+            FakeReply::json(Json::array({chat("a", "Alpha"), chat("b", "Beta"), chat("c", "Gamma")})));
+        service->route("GET", QStringLiteral("/api/threads/archived"),
+                       FakeReply::json(Json::array({chat("a", "Alpha"), chat("c", "Gamma 2")})));
+        service->route("POST", QStringLiteral("/api/threads/*/unarchive"), FakeReply::json(Json::object()));
+        service->route("GET", QStringLiteral("/api/threads"), FakeReply::json(Json::array()));
+        Window w(build(*state, QStringLiteral("data")));
+        click(QStringLiteral("dataArchivedButton"));
+        const auto rows = [] {
+            QStringList titles;
+            QList<QWidget*> widgets = allShown(QStringLiteral("archivedChat"));
+            std::sort(widgets.begin(), widgets.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+            for (QWidget* row : widgets)
+                titles << row->findChild<QLabel*>(QStringLiteral("sRowTitle"))->text();
+            return std::pair(widgets, titles);
+        };
+        QTRY_COMPARE(rows().second, (QStringList{"Alpha", "Beta", "Gamma"}));
+        QWidget* alpha = rows().first.at(0);
+        QWidget* gamma = rows().first.at(2);
+        rows().first.at(1)->findChild<QAbstractButton*>(QStringLiteral("chatUnarchive"))->click();
+        QTRY_COMPARE(rows().second, (QStringList{"Alpha", "Gamma 2"}));
+        QCOMPARE(rows().first.at(0), alpha);
+        QVERIFY(rows().first.at(1) != gamma);
     }
 
     void deleteForever() {

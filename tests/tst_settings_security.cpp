@@ -500,10 +500,10 @@ private Q_SLOTS:
         QCOMPARE(rowSubtitle(teen), QStringLiteral("kid@example.com · teen · linked"));
         QCOMPARE(teen->findChild<QWidget*>(QStringLiteral("memberAvatar"))->accessibleName(),
                  QStringLiteral("K"));
-        QVERIFY(teen->findChild<QAbstractButton*>(QStringLiteral("memberControls")));
+        QVERIFY(teen->findChild<QAbstractButton*>(QStringLiteral("memberControls"))->isVisible());
         QWidget* parent = shown(QStringLiteral("member_m2"));
         QCOMPARE(rowSubtitle(parent), QStringLiteral("ravi@example.com · parent · invited, waiting"));
-        QVERIFY(!parent->findChild<QAbstractButton*>(QStringLiteral("memberControls")));
+        QVERIFY(!parent->findChild<QAbstractButton*>(QStringLiteral("memberControls"))->isVisible());
         QVERIFY(!static_cast<SRow*>(parent)->tappable());
         QVERIFY(parent->findChild<QAbstractButton*>(QStringLiteral("memberRemove")));
         QWidget* nameless = shown(QStringLiteral("member_m3"));
@@ -692,6 +692,44 @@ private Q_SLOTS:
         click(QStringLiteral("confirmAction"));
         QTRY_COMPARE(service->count("GET", QStringLiteral("/api/me/family")), 2);
         QCOMPARE(calls().at(1), QStringLiteral("DELETE /api/me/family/p%201"));
+    }
+
+    // A reload keeps the rows of the members that stay and brings them up to date: a teen who
+    // became a parent loses the controls, a new name shows; a gone member's row goes, a new one
+    // comes after the kept ones.
+    void familyReloadKeepsRows() {
+        const auto member = [](const char* id, const char* name, const char* role) {
+            return Json{{"id", id}, {"name", name}, {"role", role}, {"status", "linked"}};
+        };
+        service->enqueue("GET", QStringLiteral("/api/me/family"),
+                         FakeReply::json(Json{{"members", Json::array({member("m1", "Anya", "teen"),
+                                                                       member("m2", "Ravi", "parent"),
+                                                                       member("m3", "Kiran", "teen")})}}));
+        service->route("GET", QStringLiteral("/api/me/family"),
+                       FakeReply::json(Json{{"members", Json::array({member("m1", "Anya", "parent"),
+                                                                     member("m2", "Ravi K", "parent"),
+                                                                     member("m4", "Meera", "teen")})}}));
+        service->route("DELETE", QStringLiteral("/api/me/family/*"), FakeReply::json(Json::object()));
+        Window w(build(*state, QStringLiteral("parental")));
+        QTRY_VERIFY(shown(QStringLiteral("member_m3")));
+        QWidget* first = shown(QStringLiteral("member_m1"));
+        QWidget* second = shown(QStringLiteral("member_m2"));
+        QVERIFY(first->findChild<QAbstractButton*>(QStringLiteral("memberControls"))->isVisible());
+        QVERIFY(static_cast<SRow*>(first)->tappable());
+        shown(QStringLiteral("member_m3"))
+            ->findChild<QAbstractButton*>(QStringLiteral("memberRemove"))
+            ->click();
+        QTRY_VERIFY(shown(QStringLiteral("confirmDialog")));
+        click(QStringLiteral("confirmAction"));
+        QTRY_VERIFY(shown(QStringLiteral("member_m4")));
+        QVERIFY(!shown(QStringLiteral("member_m3")));
+        QCOMPARE(shown(QStringLiteral("member_m1")), first);
+        QCOMPARE(shown(QStringLiteral("member_m2")), second);
+        QVERIFY(!first->findChild<QAbstractButton*>(QStringLiteral("memberControls"))->isVisible());
+        QVERIFY(!static_cast<SRow*>(first)->tappable());
+        QCOMPARE(rowTitle(second), QStringLiteral("Ravi K"));
+        QTRY_VERIFY(shown(QStringLiteral("member_m4"))->y() > second->y());
+        QVERIFY(second->y() > first->y());
     }
 
     // --- Trusted contact -----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EmptyState.h"
 #include "ui/Fonts.h"
+#include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/NetworkImage.h"
@@ -419,6 +420,48 @@ private Q_SLOTS:
         QVERIFY(qAbs(dialog->geometry().center().x() - centre.x()) <= 2);
         QVERIFY(qAbs(dialog->geometry().center().y() - centre.y()) <= 2);
         dialog->reject();
+    }
+
+    // A framed field is as high as its text between its fewest and most lines, with the scroll
+    // bar only beyond the most; Enter adds a line, Ctrl+Enter submits and adds none.
+    void framedFieldGrowsWithItsText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("empty: the fewest") << "" << 2 << false;
+        QTest::newRow("one line: the fewest") << "Friday" << 2 << false;
+        QTest::newRow("within") << "a\nb\nc" << 3 << false;
+        QTest::newRow("the most") << "a\nb\nc\nd" << 4 << false;
+        QTest::newRow("beyond: the most, scrolling") << "a\nb\nc\nd\ne\nf" << 4 << true;
+        QTest::newRow("a long line wraps") << QString(QStringLiteral("word ")).repeated(40) << 4 << true;
+    }
+    void framedFieldGrowsWithItsText() {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, scrolls);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new GrowingTextEdit(&window, GrowingTextEdit::Look::Framed);
+        field->setLineRange(2, 4);
+        column->addWidget(field);
+        column->addStretch();
+        window.resize(220, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field->setPlainText(text);
+        QTRY_COMPARE(field->height(), field->heightFor(lines));
+        QCOMPARE(field->verticalScrollBarPolicy(), scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+
+        QSignalSpy submitted(field, &GrowingTextEdit::submitted);
+        field->setPlainText(QStringLiteral("a"));
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(submitted.size(), 1);
+        QCOMPARE(field->toPlainText(), QStringLiteral("a"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(submitted.size(), 1);
+        QCOMPARE(field->height(), field->heightFor(3));
     }
 
     void keyedRowsFollowTheList_data() {

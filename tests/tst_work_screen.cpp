@@ -18,10 +18,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTimeZone>
 #include <QToolButton>
 
@@ -341,7 +341,7 @@ private Q_SLOTS:
         view->scrollTo(view->rowModel()->index(150), QAbstractItemView::PositionAtCenter);
         auto* card = qobject_cast<InputRequestCard*>(view->embeddedWidget(QStringLiteral("t150")));
         QVERIFY(card);
-        auto* field = card->findChild<QPlainTextEdit*>(QStringLiteral("inputField"));
+        auto* field = card->findChild<QTextEdit*>(QStringLiteral("inputField"));
         QVERIFY(field);
         field->setPlainText(QStringLiteral("The second one"));
         const int scrolled = view->verticalScrollBar()->value();
@@ -374,7 +374,7 @@ private Q_SLOTS:
         auto* card =
             qobject_cast<InputRequestCard*>(w.list(WorkScreen::tasks)->embeddedWidget(QStringLiteral("k 1")));
         QVERIFY(card);
-        card->findChild<QPlainTextEdit*>(QStringLiteral("inputField"))->setPlainText(QStringLiteral("B"));
+        card->findChild<QTextEdit*>(QStringLiteral("inputField"))->setPlainText(QStringLiteral("B"));
         QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("inputAnswer")), Qt::LeftButton);
         QTRY_COMPARE(service->count("POST", QStringLiteral("/api/tasks/*/answer")), 1);
         QCOMPARE(service->requestsTo("POST", QStringLiteral("/api/tasks/*/answer")).first().rawPath,
@@ -544,8 +544,7 @@ private Q_SLOTS:
             QCOMPARE(card->findChild<QLabel*>(QStringLiteral("inputQuestion"))->text(),
                      QStringLiteral("Which night?"));
             service->route("POST", QStringLiteral("/api/tasks/41/answer"), FakeReply::json(Json::object()));
-            card->findChild<QPlainTextEdit*>(QStringLiteral("inputField"))
-                ->setPlainText(QStringLiteral("Friday"));
+            card->findChild<QTextEdit*>(QStringLiteral("inputField"))->setPlainText(QStringLiteral("Friday"));
             QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("inputAnswer")), Qt::LeftButton);
             QTRY_VERIFY(!page->findChild<QDialog*>(QStringLiteral("inputDialog")));
             QTRY_COMPARE(loads(), 1);

@@ -12,6 +12,7 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
+#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QBoxLayout>
@@ -145,6 +146,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     : QDialog(parent)
     , m_current(currentPlan(plans, state))
     , m_cards(new QBoxLayout(QBoxLayout::LeftToRight))
+    , m_tail(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed))
     , m_scroll(new QScrollArea(this)) {
     setObjectName(QStringLiteral("upgradeDialog"));
     setWindowTitle(QStringLiteral("Upgrade your plan"));
@@ -157,11 +159,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     title->setObjectName(QStringLiteral("upgradeTitle"));
     title->setFont(ui::textFont(22, QFont::Bold));
     header->addWidget(title, 1);
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("upgradeClose"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
-    close->setAutoRaise(true);
+    QToolButton* close = ui::toolButton(QStringLiteral("upgradeClose"), QStringLiteral("Close"), this);
     close->setCursor(Qt::PointingHandCursor);
     close->setIconSize(QSize(22, 22));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
@@ -174,6 +172,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     m_cards->setContentsMargins(0, 0, 0, 0);
     for (const BillingPlans::Plan& plan : plans.plans)
         m_cards->addWidget(new PlanCard(state, plan, plan.id == m_current, plans.paymentsOpen, cards));
+    m_cards->addItem(m_tail);
     m_scroll->setWidget(cards);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -226,11 +225,10 @@ void UpgradeDialog::arrange(int width) {
     m_cards->setContentsMargins(row ? 6 : 0, 0, row ? 6 : 0, 0);
     m_cards->setSpacing(12);
     // Stacked, every card keeps its own height and the room left stays under the last one.
-    if (QLayoutItem* last = m_cards->itemAt(m_cards->count() - 1); last && last->spacerItem())
-        delete m_cards->takeAt(m_cards->count() - 1);
-    if (!row) m_cards->addStretch(1);
+    m_tail->changeSize(0, 0, QSizePolicy::Fixed, row ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     for (int i = 0; i < m_cards->count(); ++i)
-        m_cards->setStretch(i, row ? 1 : (m_cards->itemAt(i)->spacerItem() ? 1 : 0));
+        m_cards->setStretch(i, m_cards->itemAt(i) == m_tail ? (row ? 0 : 1) : (row ? 1 : 0));
+    m_cards->invalidate();
 }
 
 void UpgradeDialog::resizeEvent(QResizeEvent* event) {

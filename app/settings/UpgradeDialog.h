@@ -9,6 +9,7 @@ class AppState;
 class QBoxLayout;
 class QLabel;
 class QScrollArea;
+class QSpacerItem;
 
 // The plans on offer, one card each, with the current plan marked and a checkout for the others
 // while payments are open. Children: "upgradeClose", "upgradeCards", "plan_<id>" cards with
@@ -38,6 +39,7 @@ private:
 
     QString m_current;
     QBoxLayout* m_cards;
+    QSpacerItem* m_tail; // the room under stacked cards; none beside cards in a row
     QScrollArea* m_scroll;
 };
 

@@ -1,17 +1,14 @@
 #include "BottomSheet.h"
 
-#include "Dialogs.h"
 #include "Icons.h"
 #include "ToolButton.h"
+#include "Veil.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,48 +17,15 @@ namespace {
 
 constexpr int radius = 16;
 
-// Darkens the window under the sheet, follows the window's size and takes every click beside the
-// sheet, which closes it.
-class SheetVeil : public QWidget {
-public:
-    SheetVeil(QWidget* window, qreal share)
-        : QWidget(window)
-        , m_share(share) {
-        setObjectName(QStringLiteral("sheetVeil"));
-        window->installEventFilter(this);
-        setGeometry(window->rect());
-    }
-    void setSheet(QDialog* sheet) { m_sheet = sheet; }
-
-    void place() {
-        if (m_sheet) m_sheet->setGeometry(BottomSheet::placeIn(size(), m_share));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return false;
-    }
-    void resizeEvent(QResizeEvent*) override { place(); }
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ui::veilColor()); }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (m_sheet && !m_sheet->geometry().contains(event->position().toPoint())) m_sheet->reject();
-    }
-
-private:
-    qreal m_share;
-    QPointer<QDialog> m_sheet;
-};
-
 } // namespace
 
 BottomSheet::BottomSheet(QWidget* from, qreal heightShare)
     : QDialog(nullptr) {
     QWidget* window = from->window();
-    auto* veil = new SheetVeil(window, heightShare);
+    auto* veil = new Veil(window);
+    veil->setObjectName(QStringLiteral("sheetVeil"));
     m_veil = veil;
-    setParent(veil, Qt::Widget);
-    veil->setSheet(this);
+    veil->hold(this, [heightShare](const QSize& size) { return placeIn(size, heightShare); });
     setObjectName(QStringLiteral("bottomSheet"));
     setFocusPolicy(Qt::StrongFocus);
     // The veil takes the sheet with it: after it finished, or when its opener goes.
@@ -94,7 +58,7 @@ void BottomSheet::setContent(QWidget* content) {
 }
 
 void BottomSheet::raiseSheet() {
-    static_cast<SheetVeil*>(m_veil)->place();
+    m_veil->place();
     m_veil->show();
     m_veil->raise();
     show();

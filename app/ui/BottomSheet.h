@@ -4,6 +4,7 @@
 
 class QToolButton;
 class QVBoxLayout;
+class Veil;
 
 // A sheet raised from the bottom edge of a window over the veil: at most `maxWidth` wide and
 // centred, `heightShare` of the window's height. Escape, a click beside it and its close button
@@ -30,7 +31,7 @@ protected:
 private:
     void restyle();
 
-    QWidget* m_veil;
+    Veil* m_veil;
     QToolButton* m_close;
     QVBoxLayout* m_column;
     QWidget* m_content = nullptr;

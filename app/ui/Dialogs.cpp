@@ -1,40 +1,11 @@
 #include "Dialogs.h"
 
 #include "NoticeHost.h"
+#include "Veil.h"
 
 #include <QDialog>
-#include <QEvent>
 #include <QLayout>
-#include <QPainter>
 #include <QPointer>
-
-namespace {
-
-// Darkens the window behind a dialog (black at 55 % opacity) and keeps covering it as it resizes.
-class Veil : public QWidget {
-public:
-    explicit Veil(QWidget* window)
-        : QWidget(window) {
-        setObjectName(QStringLiteral("veil"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        window->installEventFilter(this);
-        setGeometry(window->rect());
-        show();
-        raise();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), ui::veilColor());
-    }
-};
-
-} // namespace
 
 namespace ui {
 
@@ -45,6 +16,10 @@ QColor veilColor() {
 void openDialog(QDialog* dialog, std::function<void(int result)> done) {
     QWidget* opener = dialog->parentWidget();
     QPointer<QWidget> veil = opener ? new Veil(opener->window()) : nullptr;
+    if (veil) {
+        veil->show();
+        veil->raise();
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Notices raised while it is on top show over it, where they are seen.
     NoticeHost::allowIn(dialog);

@@ -3,15 +3,23 @@
 #include "ui/LineHeight.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <cmath>
 
-GrowingTextEdit::GrowingTextEdit(QWidget* parent)
-    : QTextEdit(parent) {
+GrowingTextEdit::GrowingTextEdit(QWidget* parent, Look look)
+    : QTextEdit(parent)
+    , m_look(look) {
     setAcceptRichText(false);
+    if (look == Look::Framed) {
+        setTabChangesFocus(true);
+        connect(document(), &QTextDocument::contentsChanged, this, &GrowingTextEdit::fit);
+        fit();
+        return;
+    }
     // The field sits inside a box of its own: none of the theme's frame, fill or padding of inputs.
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; }"));
     setFrameShape(QFrame::NoFrame);
@@ -96,12 +104,50 @@ int GrowingTextEdit::wantedHeight() const {
     return int(std::ceil(shown)) + 2 * m_padding;
 }
 
+int GrowingTextEdit::heightFor(int lines) const {
+    // The contents margins hold the frame and the theme's padding.
+    const QMargins margins = contentsMargins();
+    return lines * fontMetrics().lineSpacing() + int(2 * document()->documentMargin()) + margins.top() +
+           margins.bottom();
+}
+
+void GrowingTextEdit::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_look == Look::Framed && enter && (event->modifiers() & Qt::ControlModifier)) {
+        Q_EMIT submitted();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
 void GrowingTextEdit::resizeEvent(QResizeEvent* event) {
     QTextEdit::resizeEvent(event);
     fit();
 }
 
+void GrowingTextEdit::changeEvent(QEvent* event) {
+    QTextEdit::changeEvent(event);
+    if (m_look == Look::Framed && event->type() == QEvent::FontChange) fit();
+}
+
+bool GrowingTextEdit::event(QEvent* event) {
+    const bool handled = QTextEdit::event(event);
+    // The theme's padding arrives with the polish.
+    if (m_look == Look::Framed && event->type() == QEvent::Polish) fit();
+    return handled;
+}
+
 void GrowingTextEdit::fit() {
+    if (m_look == Look::Framed) {
+        // Laid out now, so that the lines are counted at the present width.
+        document()->documentLayout()->documentSize();
+        const int lines = lineCount();
+        // The scroll bar only once the text outgrows the field.
+        setVerticalScrollBarPolicy(lines > m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        const int height = heightFor(qBound(m_minLines, lines, m_maxLines));
+        if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
+        return;
+    }
     const int height = wantedHeight();
     if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
 }

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "Icons.h"
 #include "TextColor.h"
+#include "ToolButton.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
 
@@ -16,14 +17,11 @@
 
 PageFrame::PageFrame(const QString& title, QWidget* parent)
     : QWidget(parent)
-    , m_back(new QToolButton(this))
+    , m_back(ui::toolButton(QStringLiteral("pageBack"), QStringLiteral("Back"), this))
     , m_title(new QLabel(title, this))
     , m_actions(new QHBoxLayout)
     , m_body(new QVBoxLayout) {
     setObjectName(QStringLiteral("pageFrame"));
-    m_back->setObjectName(QStringLiteral("pageBack"));
-    m_back->setToolTip(QStringLiteral("Back"));
-    m_back->setAutoRaise(true);
     m_back->setIconSize(QSize(22, 22));
     m_back->setCursor(Qt::PointingHandCursor);
     m_title->setObjectName(QStringLiteral("pageTitle"));

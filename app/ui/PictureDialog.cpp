@@ -1,6 +1,7 @@
 #include "PictureDialog.h"
 
 #include "Icons.h"
+#include "ToolButton.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QKeyEvent>
@@ -82,10 +83,7 @@ PictureDialog::PictureDialog(const QImage& image, QWidget* parent)
     setWindowTitle(QStringLiteral("Picture"));
     const QSize room = parent ? parent->window()->size() * 0.85 : QSize(900, 700);
     resize(room.expandedTo(QSize(320, 240)));
-    auto* close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("pictureClose"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
+    QToolButton* close = ui::toolButton(QStringLiteral("pictureClose"), QStringLiteral("Close"), this);
     close->setIcon(ui::icon(QStringLiteral("close"), KeltoThemeX::tokens().text, 22));
     close->setIconSize(QSize(22, 22));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);

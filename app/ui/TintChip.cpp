@@ -3,7 +3,9 @@
 #include "Fonts.h"
 #include "Icons.h"
 #include "theme/Contrast.h"
+#include "theme/KeltoThemeX.h"
 #include "theme/KeltoTokens.h"
+#include "ui/ThemeFollow.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +13,10 @@
 namespace {
 constexpr int padX = 7;
 constexpr int iconPx = 12;
+// A toned chip's room around its label and between icon and label.
+constexpr int tonedPadX = 8;
+constexpr int tonedPadY = 3;
+constexpr int tonedIconGap = 4;
 } // namespace
 
 TintChip::TintChip(const QString& text, const QColor& ink, const QColor& fill, QWidget* parent,
@@ -25,14 +31,44 @@ TintChip::TintChip(const QString& text, const QColor& ink, const QColor& fill, Q
     setAccessibleName(text);
 }
 
+TintChip::TintChip(const QString& text, TokenOf tone, const QString& icon, QWidget* parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_tone(tone)
+    , m_icon(icon)
+    , m_font(ui::textFont(11.5, QFont::Bold)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFont(m_font);
+    setAccessibleName(text);
+    ui::followTheme(this);
+}
+
+QColor TintChip::ink() const {
+    return m_tone ? m_tone(KeltoThemeX::tokens()) : m_ink;
+}
+
+QColor TintChip::fill() const {
+    if (!m_tone) return m_fill;
+    QColor fill = ink();
+    fill.setAlphaF(0.14f);
+    return fill;
+}
+
 QSize TintChip::sizeHint() const {
-    const QFontMetrics metrics(m_font);
+    // A toned chip draws in its own widget font.
+    const QFontMetrics metrics(m_tone ? font() : m_font);
+    if (m_tone) {
+        const int icon = m_icon.isEmpty() ? 0 : iconPx + tonedIconGap;
+        return {2 * tonedPadX + icon + metrics.horizontalAdvance(m_text) + 1,
+                2 * tonedPadY + std::max(metrics.height(), m_icon.isEmpty() ? 0 : iconPx)};
+    }
     const int iconWidth = m_icon.isEmpty() ? 0 : iconPx + 3;
     return QSize(std::max(2 * padX + iconWidth + metrics.horizontalAdvance(m_text), 20),
                  metrics.height() + 4);
 }
 
 void TintChip::paintEvent(QPaintEvent*) {
+    if (m_tone) return paintToned();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -51,4 +87,24 @@ void TintChip::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     const QRect text(x, 0, width() - x - padX, height());
     p.drawText(m_icon.isEmpty() ? rect() : text, Qt::AlignCenter, m_text);
+}
+
+void TintChip::paintToned() {
+    // The label and icon take the tone's text shade, which reads on the tint over any card.
+    const QColor ink = contrast::textTone(KeltoThemeX::tokens(), this->ink());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill());
+    const QRectF box(rect());
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    int x = tonedPadX;
+    if (!m_icon.isEmpty()) {
+        p.drawPixmap(x, (height() - iconPx) / 2, ui::iconPixmap(m_icon, ink, iconPx, devicePixelRatioF()));
+        x += iconPx + tonedIconGap;
+    }
+    p.setPen(ink);
+    const QRect text(x, 0, width() - x - tonedPadX + 1, height());
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+               fontMetrics().elidedText(m_text, Qt::ElideRight, text.width()));
 }

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "theme/KeltoTokens.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
 
-// A small label on a rounded pill: the text (and optional icon) in `ink` on `fill`. The left
-// panel's state labels, count badges and chips.
+// A small label on a rounded pill with an optional icon. Given two colours, the text in `ink` on
+// `fill`: the left panel's state labels, count badges and chips. Given one theme colour (a tone),
+// it follows the theme: a bold label a little larger, in the tone's text shade on a 14 % tint of
+// the tone, ending in an ellipsis when the chip is narrower than its label (the dashboards' chips).
 class TintChip : public QWidget {
     Q_OBJECT
 public:
+    using TokenOf = QColor (*)(const KeltoTokens&);
+
     TintChip(const QString& text, const QColor& ink, const QColor& fill, QWidget* parent = nullptr,
              const QString& icon = {}, QFont::Weight weight = QFont::DemiBold);
+    TintChip(const QString& text, TokenOf tone, const QString& icon = {}, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    QColor ink() const { return m_ink; }
-    QColor fill() const { return m_fill; }
+    // The colour the chip was given: its ink, or its tone in the present theme.
+    QColor ink() const;
+    QColor fill() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -24,9 +32,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintToned();
+
     QString m_text;
     QColor m_ink;
     QColor m_fill;
+    TokenOf m_tone = nullptr;
     QString m_icon;
     QFont m_font;
 };

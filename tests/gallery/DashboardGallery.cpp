@@ -9,12 +9,12 @@
 #include "screens/dashboards/MonthBarChart.h"
 #include "screens/dashboards/SectionHeader.h"
 #include "screens/dashboards/ShareDonut.h"
-#include "screens/dashboards/ToneChip.h"
 #include "screens/dashboards/WeekdayBars.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/CardFrame.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
+#include "ui/TintChip.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -268,13 +268,13 @@ QWidget* headersPillsChips() {
 
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    chips->addWidget(new ToneChip(
+    chips->addWidget(new TintChip(
         QStringLiteral("Lightest month: Apr"), [](const KeltoTokens& t) { return t.success; },
         QStringLiteral("thumb_up_outlined"), page));
-    chips->addWidget(new ToneChip(
+    chips->addWidget(new TintChip(
         QStringLiteral("Heaviest month: Jun"), [](const KeltoTokens& t) { return t.warning; },
         QStringLiteral("local_fire_department_outlined"), page));
-    chips->addWidget(new ToneChip(
+    chips->addWidget(new TintChip(
         QStringLiteral("Late fee 😬"), [](const KeltoTokens& t) { return t.danger; }, QString(), page));
     chips->addStretch(1);
     column->addLayout(chips);

@@ -1,6 +1,6 @@
 #include "ApprovalDialog.h"
 
-#include "GrowingField.h"
+#include "ui/GrowingTextEdit.h"
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -14,7 +14,7 @@
 
 ApprovalDialog::ApprovalDialog(const Shape& shape, QWidget* parent)
     : QDialog(parent)
-    , m_field(new GrowingField(shape.minLines, shape.maxLines, this)) {
+    , m_field(new GrowingTextEdit(this, GrowingTextEdit::Look::Framed)) {
     setObjectName(QStringLiteral("approvalDialog"));
     setWindowTitle(shape.title);
     const KeltoTokens& t = KeltoThemeX::tokens();
@@ -43,6 +43,7 @@ ApprovalDialog::ApprovalDialog(const Shape& shape, QWidget* parent)
     }
 
     m_field->setObjectName(QStringLiteral("approvalDialogField"));
+    m_field->setLineRange(shape.minLines, shape.maxLines);
     m_field->setFont(shape.monospace ? ui::monoFont(13) : ui::textFont(14));
     if (shape.fieldWidth > 0) m_field->setFixedWidth(shape.fieldWidth);
     m_field->setPlainText(shape.text);

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-class GrowingField;
+class GrowingTextEdit;
 class QPushButton;
 
 // The question that one approval decision asks before it is sent: a title, an optional label, a
@@ -30,5 +30,5 @@ public:
     QString text() const;
 
 private:
-    GrowingField* m_field;
+    GrowingTextEdit* m_field;
 };

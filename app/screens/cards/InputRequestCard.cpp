@@ -1,11 +1,11 @@
 #include "InputRequestCard.h"
 
 #include "CardParts.h"
-#include "GrowingField.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/GrowingTextEdit.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
@@ -97,12 +97,13 @@ void InputRequestCard::rebuild() {
     auto* answerRow = new QHBoxLayout(row);
     answerRow->setContentsMargins(0, 0, 0, 0);
     answerRow->setSpacing(8);
-    m_field = new GrowingField(1, 3, row);
+    m_field = new GrowingTextEdit(row, GrowingTextEdit::Look::Framed);
+    m_field->setLineRange(1, 3);
     m_field->setObjectName(QStringLiteral("inputField"));
     m_field->setFont(ui::textFont(14));
     m_field->setPlaceholderText(QStringLiteral("Your answer"));
     m_field->setPlainText(typed);
-    connect(m_field, &GrowingField::submitted, this, &InputRequestCard::submit);
+    connect(m_field, &GrowingTextEdit::submitted, this, &InputRequestCard::submit);
     answerRow->addWidget(m_field, 1, Qt::AlignTop);
     m_button = new QPushButton(QStringLiteral("Answer"), row);
     m_button->setObjectName(QStringLiteral("inputAnswer"));

@@ -7,7 +7,7 @@
 class AppState;
 class BusyRing;
 class QLabel;
-class GrowingField;
+class GrowingTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class ViewBinding;
@@ -52,7 +52,7 @@ private:
     bool m_done = false;
     bool m_drawnAnswered = false;
     QVBoxLayout* m_layout;
-    GrowingField* m_field = nullptr;
+    GrowingTextEdit* m_field = nullptr;
     QPushButton* m_button = nullptr;
     BusyRing* m_ring = nullptr;
     ViewBinding* m_binding;

@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QHBoxLayout>
@@ -36,13 +37,10 @@ Report::Report(AppState& state, ReportState& place, const QString& title,
     QLabel* heading = cards::textLabel(title, 15, QFont::DemiBold, tokens.text, this);
     heading->setObjectName(QStringLiteral("reportTitle"));
     header->addWidget(heading, 1);
-    auto* copy = new QToolButton(this);
-    copy->setObjectName(QStringLiteral("reportCopy"));
-    copy->setAutoRaise(true);
+    QToolButton* copy =
+        ui::toolButton(QStringLiteral("reportCopy"), QStringLiteral("Copy as Markdown"), this);
     copy->setIcon(QIcon(ui::icon(QStringLiteral("content_copy_rounded"), tokens.textMuted, 16)));
     copy->setIconSize(QSize(16, 16));
-    copy->setToolTip(QStringLiteral("Copy as Markdown"));
-    copy->setAccessibleName(QStringLiteral("Copy as Markdown"));
     connect(copy, &QToolButton::clicked, this, [this] {
         m_state.copyText(markdown(m_title, m_subtitle, m_sections, m_figures),
                          ui::whileShown(this, [this](bool copied) {

@@ -8,6 +8,7 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
+#include "ui/ToolButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,10 +71,7 @@ AttachmentChip::AttachmentChip(AppState& state, const Attachment& attachment, st
     }
     if (remove) {
         row->addSpacing(4);
-        auto* close = new QToolButton(this);
-        close->setObjectName(QStringLiteral("chipRemove"));
-        close->setToolTip(QStringLiteral("Remove"));
-        close->setAutoRaise(true);
+        QToolButton* close = ui::toolButton(QStringLiteral("chipRemove"), QStringLiteral("Remove"), this);
         close->setCursor(Qt::PointingHandCursor);
         close->setFixedSize(22, 22);
         close->setIconSize(QSize(14, 14));

@@ -9,6 +9,7 @@
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
+#include "ui/ToolButton.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -88,11 +89,8 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     m_language->setTextFormat(Qt::PlainText);
     m_language->setFont(ui::textFont(11));
     row->addWidget(m_language);
-    auto* copyButton = new QToolButton(m_buttons);
-    copyButton->setObjectName(QStringLiteral("copyCode"));
-    copyButton->setToolTip(QStringLiteral("Copy code"));
-    copyButton->setAccessibleName(QStringLiteral("Copy code"));
-    copyButton->setAutoRaise(true);
+    QToolButton* copyButton =
+        ui::toolButton(QStringLiteral("copyCode"), QStringLiteral("Copy code"), m_buttons);
     copyButton->setIconSize(QSize(14, 14));
     connect(copyButton, &QToolButton::clicked, this, &CodeBlock::copy);
     row->addWidget(copyButton);

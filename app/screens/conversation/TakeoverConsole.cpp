@@ -10,6 +10,7 @@
 #include "ui/Pictures.h"
 #include "ui/TextColor.h"
 #include "ui/ToolButton.h"
+#include "ui/Veil.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -96,47 +97,6 @@ protected:
 private:
     QImage m_image;
     QSize m_page = TakeoverConsole::defaultPage;
-};
-
-// Dims the window under the dialog, takes every click beside it and closes the dialog on one.
-class Veil : public QWidget {
-public:
-    Veil(QWidget* window, QDialog* dialog)
-        : QWidget(window)
-        , m_dialog(dialog) {
-        setObjectName(QStringLiteral("takeoverVeil"));
-        window->installEventFilter(this);
-        setGeometry(window->rect());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == parent() && event->type() == QEvent::Resize) {
-            setGeometry(parentWidget()->rect());
-            place();
-        }
-        return false;
-    }
-    void resizeEvent(QResizeEvent*) override { place(); }
-    void paintEvent(QPaintEvent*) override {
-        QColor shade = KeltoThemeX::tokens().text;
-        shade.setAlphaF(0.35f);
-        QPainter(this).fillRect(rect(), shade);
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        if (m_dialog && !m_dialog->geometry().contains(event->position().toPoint())) m_dialog->reject();
-    }
-
-public:
-    void place() {
-        if (!m_dialog) return;
-        const QRect area = rect().adjusted(edge, edge, -edge, -edge);
-        const int width = std::min(area.width(), TakeoverConsole::maxWidth + 2 * edge);
-        m_dialog->setGeometry(area.x() + (area.width() - width) / 2, area.y(), width, area.height());
-    }
-
-private:
-    QPointer<QDialog> m_dialog;
 };
 
 QToolButton* iconButton(const QString& objectName, const QString& tip, QWidget* parent) {
@@ -449,8 +409,18 @@ QDialog* showTakeoverConsole(AppState& state, const ChatMessagePtr& message, QWi
                              std::function<void()> closed, int interval) {
     window = window->window();
     auto* dialog = new QDialog;
-    auto* veil = new Veil(window, dialog);
-    dialog->setParent(veil, Qt::Widget);
+    // Dimmed in the text colour rather than black, so the page under the console still reads.
+    auto* veil = new Veil(window, [] {
+        QColor shade = KeltoThemeX::tokens().text;
+        shade.setAlphaF(0.35f);
+        return shade;
+    });
+    veil->setObjectName(QStringLiteral("takeoverVeil"));
+    veil->hold(dialog, [](const QSize& size) {
+        const QRect area = QRect(QPoint(), size).adjusted(edge, edge, -edge, -edge);
+        const int width = std::min(area.width(), TakeoverConsole::maxWidth + 2 * edge);
+        return QRect(area.x() + (area.width() - width) / 2, area.y(), width, area.height());
+    });
     dialog->setObjectName(QStringLiteral("takeoverDialog"));
     dialog->setAutoFillBackground(true);
     QPalette palette = dialog->palette();

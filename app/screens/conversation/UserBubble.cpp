@@ -16,6 +16,7 @@
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
+#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 #include "ui/WrapLayout.h"
 
@@ -243,11 +244,7 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     , m_state(state) {
     setObjectName(QStringLiteral("userBubble"));
 
-    m_editButton = new QToolButton(this);
-    m_editButton->setObjectName(QStringLiteral("editMessage"));
-    m_editButton->setToolTip(QStringLiteral("Edit message"));
-    m_editButton->setAccessibleName(QStringLiteral("Edit message"));
-    m_editButton->setAutoRaise(true);
+    m_editButton = ui::toolButton(QStringLiteral("editMessage"), QStringLiteral("Edit message"), this);
     m_editButton->setFixedSize(buttonSize, buttonSize);
     m_editButton->setIconSize(QSize(16, 16));
     m_editButton->setCursor(Qt::PointingHandCursor);

@@ -3,12 +3,12 @@
 #include "DashboardMath.h"
 #include "SectionFrames.h"
 #include "SectionReaders.h"
-#include "ToneChip.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
+#include "ui/TintChip.h"
 #include "ui/WrapLayout.h"
 
 #include <QAbstractButton>
@@ -132,7 +132,7 @@ public:
             run->addWidget(counts);
         }
         if (const auto chip = statusChip(item.status))
-            run->addWidget(new ToneChip(chip->label, chip->tone, {}, this));
+            run->addWidget(new TintChip(chip->label, chip->tone, {}, this));
         if (run->count() > 0)
             middle->addLayout(run);
         else

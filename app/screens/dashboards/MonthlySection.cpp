@@ -3,12 +3,12 @@
 #include "DashboardMath.h"
 #include "SectionFrames.h"
 #include "SectionReaders.h"
-#include "ToneChip.h"
 #include "base/Clock.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/ThemeFollow.h"
+#include "ui/TintChip.h"
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
@@ -197,10 +197,10 @@ QWidget* MonthlySection::build(bool dense) {
         c->addSpacing(10);
         auto* tones = new WrapLayout(8, 6);
         if (!m_model.best.isEmpty())
-            tones->addWidget(new ToneChip(QStringLiteral("Lightest month: ") + m_model.best, successOf,
+            tones->addWidget(new TintChip(QStringLiteral("Lightest month: ") + m_model.best, successOf,
                                           QStringLiteral("thumb_up_outlined"), card));
         if (!m_model.worst.isEmpty())
-            tones->addWidget(new ToneChip(QStringLiteral("Heaviest month: ") + m_model.worst, warningOf,
+            tones->addWidget(new TintChip(QStringLiteral("Heaviest month: ") + m_model.worst, warningOf,
                                           QStringLiteral("local_fire_department_outlined"), card));
         c->addLayout(tones);
     }

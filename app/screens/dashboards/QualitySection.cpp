@@ -2,9 +2,9 @@
 
 #include "SectionFrames.h"
 #include "SectionReaders.h"
-#include "ToneChip.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
+#include "ui/TintChip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -102,7 +102,7 @@ QWidget* QualitySection::build(bool dense) {
         texts->addWidget(quality);
         line->addLayout(texts, 1);
         const RatingChip chip = ratingChip(shops[i].rating);
-        auto* tone = new ToneChip(chip.label, chip.tone, chip.icon, row);
+        auto* tone = new TintChip(chip.label, chip.tone, chip.icon, row);
         tone->setProperty("icon", chip.icon);
         line->addWidget(tone, 0, Qt::AlignVCenter);
         c->addWidget(row);

@@ -3,11 +3,11 @@
 #include "DashboardMath.h"
 #include "SectionFrames.h"
 #include "SectionReaders.h"
-#include "ToneChip.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/ThemeFollow.h"
+#include "ui/TintChip.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -152,7 +152,7 @@ QWidget* reorderRow(const ReorderRowModel& item, QWidget* parent) {
     if (item.daysLeft) {
         top->addSpacing(8);
         const QString text = dueLabel(KeltoThemeX::tokens(), *item.daysLeft).first;
-        auto* chip = new ToneChip(text, dueTone(*item.daysLeft), dueIcon(*item.daysLeft), box);
+        auto* chip = new TintChip(text, dueTone(*item.daysLeft), dueIcon(*item.daysLeft), box);
         chip->setObjectName(QStringLiteral("reorder-due"));
         chip->setProperty("icon", dueIcon(*item.daysLeft));
         top->addWidget(chip, 0, Qt::AlignVCenter);

@@ -8,6 +8,7 @@
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
+#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QFrame>
@@ -49,11 +50,7 @@ ShareDialog::ShareDialog(AppState* state, const QString& link, QWidget* parent)
     linkLabel->setFont(ui::textFont(13));
     linkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     linkLabel->setWordWrap(true);
-    auto* copyButton = new QToolButton(box);
-    copyButton->setObjectName(QStringLiteral("shareCopy"));
-    copyButton->setAutoRaise(true);
-    copyButton->setToolTip(QStringLiteral("Copy link"));
-    copyButton->setAccessibleName(QStringLiteral("Copy link"));
+    QToolButton* copyButton = ui::toolButton(QStringLiteral("shareCopy"), QStringLiteral("Copy link"), box);
     copyButton->setIcon(ui::icon(QStringLiteral("content_copy"), t.textSecondary, 18));
     boxRow->addWidget(linkLabel, 1);
     boxRow->addWidget(copyButton);

@@ -77,6 +77,13 @@ void SRow::setSubtitle(const std::optional<QString>& subtitle) {
     m_subtitle->setVisible(subtitle.has_value());
 }
 
+void SRow::setDivider(bool divider) {
+    if (divider == m_divider) return;
+    m_divider = divider;
+    layout()->setContentsMargins(0, lineGap, 0, lineGap + (m_divider ? 1 : 0));
+    update();
+}
+
 void SRow::setTap(std::function<void()> tap) {
     m_tap = std::move(tap);
     setFocusPolicy(m_tap ? Qt::StrongFocus : Qt::NoFocus);

@@ -32,6 +32,8 @@ public:
     void setSubtitle(const std::optional<QString>& subtitle);
     // An empty operation makes the row inert.
     void setTap(std::function<void()> tap);
+    // The line under the row, for a row that became or stopped being the last of its list.
+    void setDivider(bool divider);
     bool tappable() const { return bool(m_tap); }
     bool hasChevron() const;
 

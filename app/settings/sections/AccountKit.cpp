@@ -1,20 +1,16 @@
 #include "AccountKit.h"
 
 #include "theme/KeltoThemeX.h"
-#include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
-#include <QScrollArea>
 #include <algorithm>
 #include <cmath>
 
@@ -65,101 +61,6 @@ void LoadedView::showEvent(QShowEvent* event) {
     if (m_started) return;
     m_started = true;
     m_start();
-}
-
-// --- List dialog ----------------------------------------------------------------------------
-
-ListDialogFrame::ListDialogFrame(const QString& name, const QString& title, const QString& emptyText,
-                                 QWidget* parent)
-    : QDialog(parent)
-    , m_emptyText(emptyText)
-    , m_spinner(new QWidget(this))
-    , m_empty(new SEmpty(emptyText, this))
-    , m_error(new SEmpty(QString(), this))
-    , m_scroll(new QScrollArea(this)) {
-    setObjectName(name);
-    setWindowTitle(title);
-    setModal(true);
-    auto* heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("listDialogTitle"));
-    heading->setFont(ui::textFont(18, QFont::DemiBold));
-
-    m_spinner->setObjectName(QStringLiteral("listSpinner"));
-    m_spinner->setFixedSize(contentWidth, spinnerHeight);
-    auto* ringLine = new QHBoxLayout(m_spinner);
-    ringLine->addWidget(new BusyRing(24, m_spinner), 0, Qt::AlignCenter);
-    m_empty->setObjectName(QStringLiteral("listEmpty"));
-    m_empty->setFixedWidth(contentWidth);
-    m_empty->hide();
-    m_error->setObjectName(QStringLiteral("listError"));
-    m_error->setFixedWidth(contentWidth);
-    m_error->hide();
-
-    auto* rows = new QWidget;
-    rows->setObjectName(QStringLiteral("listRows"));
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 8, 0);
-    m_rows->setSpacing(0);
-    m_rows->addStretch();
-    m_scroll->setObjectName(QStringLiteral("listScroll"));
-    m_scroll->setWidget(rows);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setFixedSize(contentWidth, listHeight);
-    m_scroll->hide();
-
-    auto* done = new QPushButton(QStringLiteral("Done"), this);
-    done->setObjectName(QStringLiteral("listDone"));
-    done->setAutoDefault(false);
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(12);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-    column->addWidget(heading);
-    column->addWidget(m_spinner);
-    column->addWidget(m_empty);
-    column->addWidget(m_error);
-    column->addWidget(m_scroll);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(done);
-    column->addLayout(buttons);
-    ui::followTheme(this, [this] { restyle(); });
-    restyle();
-}
-
-void ListDialogFrame::showRows(const std::vector<QWidget*>& rows) {
-    while (m_rows->count() > 1) {
-        QLayoutItem* item = m_rows->takeAt(0);
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
-    for (QWidget* row : rows)
-        m_rows->insertWidget(m_rows->count() - 1, row);
-    m_spinner->hide();
-    m_error->hide();
-    m_empty->setVisible(rows.empty());
-    m_scroll->setVisible(!rows.empty());
-}
-
-void ListDialogFrame::showError(const QString& text) {
-    m_error->setText(text);
-    m_spinner->hide();
-    m_empty->hide();
-    m_scroll->hide();
-    m_error->show();
-}
-
-void ListDialogFrame::restyle() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
-    if (auto* done = findChild<QPushButton*>(QStringLiteral("listDone")))
-        ui::fillButton(done, t.accent, t.bg);
 }
 
 // --- Bars -----------------------------------------------------------------------------------

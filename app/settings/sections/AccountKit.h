@@ -3,21 +3,20 @@
 #include "api/ApiResult.h"
 #include "settings/blocks/SEmpty.h"
 #include "state/Loader.h"
+#include "ui/ListDialog.h"
 #include "ui/Texts.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 #include <optional>
-#include <vector>
-
-class QScrollArea;
 
 // The pieces the account-area sections (analytics, data controls, usage, storage) share: a view
-// of figures fetched on request, a list dialog, two bar charts, a labelled figure and a meter.
+// of figures fetched on request, a fetched list dialog, two bar charts, a labelled figure and a meter.
 namespace account {
 
 // Shows what a builder makes of a loader's record: before the first answer the builder gets none,
@@ -61,71 +60,60 @@ LoadedView* loadedView(Loader<T>* loader, std::function<QWidget*(const std::opti
         [loader, build = std::move(build)] { return build(loader->record()); }, parent);
 }
 
-// The frame of a list dialog: the title, a content area 560 wide that holds a spinner box 80 high
-// while the first fetch runs, the empty text, the failure's text, or a scrolling list 380 high,
-// and "Done". Children: "listDialogTitle", "listSpinner", "listEmpty", "listError", "listScroll"
-// holding the rows, "listDone".
-class ListDialogFrame : public QDialog {
-    Q_OBJECT
-public:
-    static constexpr int contentWidth = 560;
-    static constexpr int spinnerHeight = 80;
-    static constexpr int listHeight = 380;
-
-    ListDialogFrame(const QString& name, const QString& title, const QString& emptyText, QWidget* parent);
-
-    // Rows, in order; none shows the empty text.
-    void showRows(const std::vector<QWidget*>& rows);
-    // A failure shows its own text, never the empty text: a list that could not be fetched is not
-    // an empty one.
-    void showError(const QString& text);
-
-private:
-    void restyle();
-
-    QString m_emptyText;
-    QWidget* m_spinner;
-    SEmpty* m_empty;
-    SEmpty* m_error;
-    QScrollArea* m_scroll;
-    QVBoxLayout* m_rows;
-};
-
-// A dialog that fetches a list when it opens and shows one row per element; a row may ask for the
-// list again (the old rows stay until the new answer). Answers after the dialog closed are
-// dropped.
-template <typename T> class ListDialog : public ListDialogFrame {
+// A dialog that fetches a list when it opens and shows one row per element, keyed by `key`; a row
+// may ask for the list again (the old rows stay until the new answer, and the rows of unchanged
+// elements stay through it). Answers after the dialog closed are dropped.
+template <typename T> class FetchedListDialog : public ListDialog {
 public:
     using Done = std::function<void(ApiResult<QList<T>>)>;
     using Fetch = std::function<void(QObject* context, Done done)>;
+    using Key = std::function<QString(const T& item)>;
     // The row of one element; `context` is the dialog, for the row's own requests.
     using RowBuilder = std::function<QWidget*(const T& item, QObject* context, std::function<void()> reload)>;
 
-    ListDialog(const QString& name, const QString& title, const QString& emptyText, Fetch fetch,
-               RowBuilder rowBuilder, QWidget* parent)
-        : ListDialogFrame(name, title, emptyText, parent)
+    FetchedListDialog(const QString& name, const QString& title, const QString& emptyText, Fetch fetch,
+                      Key key, RowBuilder rowBuilder, QWidget* parent)
+        : ListDialog(name, title, emptyText, parent)
         , m_list(new Loader<QList<T>>(std::move(fetch), this))
+        , m_key(std::move(key))
         , m_rowBuilder(std::move(rowBuilder)) {
-        connect(m_list, &LoaderBase::changed, this, [this] { showList(); });
+        connect(m_list, &LoaderBase::changed, this, [this] { showFetched(); });
         load();
     }
 
     void load() { m_list->reload(); }
 
 private:
-    void showList() {
+    void showFetched() {
         if (m_list->status().loading()) return;
         if (m_list->status().failed()) return showError(ui::errText(*m_list->failure()));
-        std::vector<QWidget*> rows;
-        for (const T& item : *m_list->record())
-            rows.push_back(m_rowBuilder(item, this, [guard = QPointer<QDialog>(this), this] {
+        QHash<QString, T> items;
+        QStringList keys;
+        QStringList unchanged;
+        for (const T& item : *m_list->record()) {
+            const QString key = m_key(item);
+            if (items.contains(key)) continue;
+            items.insert(key, item);
+            keys << key;
+            if (const auto was = m_shown.constFind(key); was != m_shown.cend() && *was == item)
+                unchanged << key;
+        }
+        const auto make = [&](const QString& key) {
+            return m_rowBuilder(items[key], this, [guard = QPointer<QDialog>(this), this] {
                 if (guard) load();
-            }));
-        showRows(rows);
+            });
+        };
+        // A row shows its element as it was built: the row of an element that changed is made anew.
+        rows().sync(unchanged, make);
+        rows().sync(keys, make);
+        m_shown = std::move(items);
+        showList();
     }
 
     Loader<QList<T>>* m_list;
+    Key m_key;
     RowBuilder m_rowBuilder;
+    QHash<QString, T> m_shown;
 };
 
 // Turns per day as columns: the count over a bar over the day of the month.

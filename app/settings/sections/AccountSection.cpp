@@ -14,6 +14,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/Navigator.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
@@ -305,11 +306,21 @@ public:
         m_keyRows = new QVBoxLayout(m_keys);
         m_keyRows->setContentsMargins(0, 0, 0, 0);
         m_keyRows->setSpacing(0);
+        m_keyList = KeyedRows(m_keyRows);
         column()->addWidget(m_keys);
         m_adds = new QWidget(this);
         m_adds->setObjectName(QStringLiteral("accountKeyAdds"));
         m_addLine = new WrapLayout(8, 8, m_adds);
         m_addLine->setContentsMargins(0, 8, 0, 8);
+        for (const QString& id : offeredProviders) {
+            auto* add = new SButton(
+                QStringLiteral("Add ") + provider(id) + QStringLiteral(" key"), [this, id] { addKey(id); },
+                {}, m_adds);
+            add->setObjectName(QStringLiteral("keyAdd_") + id);
+            add->setProperty("provider", id);
+            m_addLine->addWidget(add);
+            m_addButtons << add;
+        }
         column()->addWidget(m_adds);
         column()->addSpacing(12);
         column()->addWidget(new SSubHeader(QStringLiteral("About"), std::nullopt, this));
@@ -352,19 +363,9 @@ private:
     }
 
     void showKeys(const QStringList& keys) {
-        while (QLayoutItem* item = m_keyRows->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        while (QLayoutItem* item = m_addLine->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        const KeltoTokens& t = KeltoThemeX::tokens();
-        for (const QString& id : keys) {
+        m_keyList.sync(keys, [this](const QString& id) {
             auto* icon = new QLabel;
-            icon->setPixmap(
-                ui::iconPixmap(QStringLiteral("vpn_key"), t.textSecondary, 20, devicePixelRatioF()));
+            icon->setObjectName(QStringLiteral("keyIcon"));
             auto* removeKey = new SButton(QStringLiteral("Remove"), [this, id] { removeModelKey(id); });
             removeKey->setObjectName(QStringLiteral("keyRemove_") + id);
             auto* keyRow = new SRow({.title = provider(id) + QStringLiteral(" key added"),
@@ -373,17 +374,23 @@ private:
                                      .divider = true},
                                     m_keys);
             keyRow->setObjectName(QStringLiteral("keyRow_") + id);
-            m_keyRows->addWidget(keyRow);
+            return keyRow;
+        });
+        bool anyAdd = false;
+        for (SButton* add : std::as_const(m_addButtons)) {
+            const bool offered = !keys.contains(add->property("provider").toString());
+            add->setVisible(offered);
+            anyAdd = anyAdd || offered;
         }
-        for (const QString& id : offeredProviders) {
-            if (keys.contains(id)) continue;
-            auto* add = new SButton(
-                QStringLiteral("Add ") + provider(id) + QStringLiteral(" key"), [this, id] { addKey(id); },
-                {}, m_adds);
-            add->setObjectName(QStringLiteral("keyAdd_") + id);
-            m_addLine->addWidget(add);
-        }
-        m_adds->setVisible(m_addLine->count() > 0);
+        m_adds->setVisible(anyAdd);
+        restyleKeyIcons();
+    }
+
+    void restyleKeyIcons() {
+        const QPixmap key = ui::iconPixmap(QStringLiteral("vpn_key"), KeltoThemeX::tokens().textSecondary, 20,
+                                           devicePixelRatioF());
+        for (QLabel* icon : m_keys->findChildren<QLabel*>(QStringLiteral("keyIcon")))
+            icon->setPixmap(key);
     }
 
     // `_addKey`
@@ -432,7 +439,7 @@ private:
         const KeltoTokens& t = KeltoThemeX::tokens();
         ui::setTextColor(m_id, t.textMuted);
         ui::setTextColor(m_since, t.textSecondary);
-        if (m_shown) showKeys(m_shown->keys);
+        restyleKeyIcons();
     }
 
     Chevron* m_name;
@@ -440,8 +447,10 @@ private:
     Chevron* m_email;
     QWidget* m_keys;
     QVBoxLayout* m_keyRows;
+    KeyedRows m_keyList{nullptr};
     QWidget* m_adds;
     WrapLayout* m_addLine;
+    QList<SButton*> m_addButtons;
     QLabel* m_id;
     QLabel* m_since;
     std::optional<AccountViewState> m_shown;

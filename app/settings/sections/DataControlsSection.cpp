@@ -354,13 +354,14 @@ private:
 } // namespace
 
 QDialog* makeSharedLinksDialog(AppState& s, QWidget* parent) {
-    using Dialog = account::ListDialog<SharedLink>;
+    using Dialog = account::FetchedListDialog<SharedLink>;
     return new Dialog(
         QStringLiteral("sharedLinksDialog"), QStringLiteral("Shared links"),
         QStringLiteral("You have no shared links. Share a chat from its ··· menu."),
         [&s](QObject* context, Dialog::Done done) {
             accountdata::loadSharedLinks(s, context, std::move(done));
         },
+        [](const SharedLink& link) { return link.token; },
         [&s](const SharedLink& link, QObject* context, std::function<void()> reload) -> QWidget* {
             auto* copy = rowButton(QStringLiteral("linkCopy"), QStringLiteral("link"),
                                    QStringLiteral("Copy link"), false);
@@ -394,13 +395,14 @@ QDialog* makeSharedLinksDialog(AppState& s, QWidget* parent) {
 }
 
 QDialog* makeArchivedChatsDialog(AppState& s, QWidget* parent) {
-    using Dialog = account::ListDialog<ArchivedChat>;
+    using Dialog = account::FetchedListDialog<ArchivedChat>;
     return new Dialog(
         QStringLiteral("archivedDialog"), QStringLiteral("Archived chats"),
         QStringLiteral("No archived chats."),
         [&s](QObject* context, Dialog::Done done) {
             accountdata::loadArchivedChats(s, context, std::move(done));
         },
+        [](const ArchivedChat& chat) { return chat.id; },
         [&s](const ArchivedChat& chat, QObject* context, std::function<void()> reload) -> QWidget* {
             auto* restore = rowButton(QStringLiteral("chatUnarchive"), QStringLiteral("unarchive"),
                                       QStringLiteral("Unarchive"), false);

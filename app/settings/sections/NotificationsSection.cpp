@@ -10,6 +10,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/LabelText.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -252,6 +253,7 @@ public:
         m_topics = new QVBoxLayout(m_topicsBox);
         m_topics->setContentsMargins(0, 0, 0, 0);
         m_topics->setSpacing(0);
+        m_topicRows = KeyedRows(m_topics);
         column()->addWidget(m_topicsBox);
         m_loading = new SEmpty(QStringLiteral("Loading…"), this);
         m_loading->setObjectName(QStringLiteral("notificationsLoading"));
@@ -288,7 +290,7 @@ protected:
         }
         m_phoneNote->setVisible(now.hasPhone && !now.whatsappEnabled);
 
-        if (!m_shown || m_shown->topics != now.topics) rebuildTopics(now.topics);
+        if (!m_shown || m_shown->topics != now.topics) showTopics(now.topics);
         for (qsizetype i = 0; i < m_pickers.size() && i < now.selected.size(); ++i)
             m_pickers[i]->showSelection(now.selected[i], now.channels);
         m_loading->setVisible(now.topics.isEmpty());
@@ -296,25 +298,34 @@ protected:
     }
 
 private:
-    void rebuildTopics(const QList<Topic>& topics) {
-        while (QLayoutItem* item = m_topics->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+    void showTopics(const QList<Topic>& topics) {
+        QStringList ids;
+        for (const Topic& topic : topics)
+            ids << topic.id;
+        const auto divider = [&](const QString& id) { return ids.indexOf(id) + 1 < ids.size(); };
+        const auto topic = [&](const QString& id) { return topics[ids.indexOf(id)]; };
+        m_topicRows.sync(
+            ids,
+            [&](const QString& id) {
+                auto* picker = new ChannelPicker([this, id](const QString& channel) { toggle(id, channel); });
+                picker->setObjectName(QStringLiteral("channelPicker_") + id);
+                auto* row = new SRow({.title = topic(id).title,
+                                      .subtitle = topic(id).description,
+                                      .trailing = picker,
+                                      .divider = divider(id)},
+                                     m_topicsBox);
+                row->setObjectName(QStringLiteral("notificationsTopic_") + id);
+                return row;
+            },
+            [&](SRow* row, const QString& id) {
+                row->setTitle(topic(id).title);
+                row->setSubtitle(topic(id).description);
+                row->setDivider(divider(id));
+            });
         m_pickers.clear();
-        for (qsizetype i = 0; i < topics.size(); ++i) {
-            const QString id = topics[i].id;
-            auto* picker = new ChannelPicker([this, id](const QString& channel) { toggle(id, channel); });
-            picker->setObjectName(QStringLiteral("channelPicker_") + id);
-            auto* row = new SRow({.title = topics[i].title,
-                                  .subtitle = topics[i].description,
-                                  .trailing = picker,
-                                  .divider = i + 1 < topics.size()},
-                                 m_topicsBox);
-            row->setObjectName(QStringLiteral("notificationsTopic_") + id);
-            m_topics->addWidget(row);
-            m_pickers.append(picker);
-        }
+        for (const QString& id : m_topicRows.keys())
+            m_pickers.append(static_cast<ChannelPicker*>(
+                m_topicRows.row(id)->findChild<QWidget*>(QStringLiteral("channelPicker_") + id)));
     }
 
     // Removes a selected channel, or adds one at the end; a channel that needs a phone is added only
@@ -350,6 +361,7 @@ private:
     SRow* m_phoneRow;
     QWidget* m_topicsBox;
     QVBoxLayout* m_topics;
+    KeyedRows m_topicRows{nullptr};
     QList<ChannelPicker*> m_pickers;
     SEmpty* m_loading;
     std::optional<NotificationsViewState> m_shown;

@@ -15,7 +15,9 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/FormDialog.h"
 #include "ui/IconButton.h"
+#include "ui/KeyedRows.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -28,7 +30,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-using seckit::FieldDialog;
 using seckit::LetterCircle;
 using seckit::TextButton;
 
@@ -140,8 +141,8 @@ private:
 
     // `_quietHours`
     void quietHours() {
-        auto* dialog = new FieldDialog(QStringLiteral("quietDialog"), QStringLiteral("Quiet hours"),
-                                       QStringLiteral("Save"), 400, this);
+        auto* dialog = new FormDialog(QStringLiteral("quietDialog"), QStringLiteral("Quiet hours"),
+                                      QStringLiteral("Save"), 400, this);
         QLineEdit* field =
             settings::lineField(QStringLiteral("quietField"), QStringLiteral("22:00-06:00"), 32767, dialog);
         field->setText(m_copy.quietHours().value_or(QStringLiteral("22:00-06:00")));
@@ -166,11 +167,11 @@ private:
     QPushButton* m_done;
 };
 
-class InviteDialog : public FieldDialog {
+class InviteDialog : public FormDialog {
 public:
     explicit InviteDialog(QWidget* parent)
-        : FieldDialog(QStringLiteral("inviteDialog"), QStringLiteral("Add family member"),
-                      QStringLiteral("Send invitation"), 420, parent) {
+        : FormDialog(QStringLiteral("inviteDialog"), QStringLiteral("Add family member"),
+                     QStringLiteral("Send invitation"), 420, parent) {
         addField(QStringLiteral("Name"),
                  settings::lineField(QStringLiteral("inviteName"), QString(), 32767, this));
         QLineEdit* email = settings::lineField(QStringLiteral("inviteEmail"), QString(), 32767, this);
@@ -229,6 +230,9 @@ public:
         column()->addLayout(addLine);
 
         m_invitations = box(QStringLiteral("parentalInvitations"));
+        m_invitations->layout()->addWidget(
+            new SSubHeader(QStringLiteral("Invitations for you"), std::nullopt, m_invitations));
+        m_invitationRows = KeyedRows(static_cast<QVBoxLayout*>(m_invitations->layout()), 1);
         m_locked = box(QStringLiteral("parentalLocked"));
         m_lockedRows = static_cast<QVBoxLayout*>(m_locked->layout());
         m_lockedRows->addWidget(
@@ -247,6 +251,8 @@ public:
                          m_locked));
         }
         m_family = box(QStringLiteral("parentalFamily"));
+        m_family->layout()->addWidget(new SSubHeader(QStringLiteral("Your family"), std::nullopt, m_family));
+        m_memberRows = KeyedRows(static_cast<QVBoxLayout*>(m_family->layout()), 1);
         column()->addStretch();
         ui::followTheme(this, [this] { restyle(); });
         restyle();
@@ -285,77 +291,78 @@ private:
         return group;
     }
 
-    static void clear(QWidget* group) {
-        QLayout* rows = group->layout();
-        while (QLayoutItem* item = rows->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
-    }
-
-    // Short lists that change only when a load answers: rebuilt as a whole.
+    // The short lists that change when a load answers, synced by id.
     void showFamily(const FamilyRecord& record) {
-        clear(m_invitations);
-        auto* invitationRows = static_cast<QVBoxLayout*>(m_invitations->layout());
-        if (!record.invitations.isEmpty())
-            invitationRows->addWidget(
-                new SSubHeader(QStringLiteral("Invitations for you"), std::nullopt, m_invitations));
+        QHash<QString, FamilyInvitation> invitations;
+        QStringList invitationIds;
         for (const FamilyInvitation& invitation : record.invitations) {
-            auto* accept =
-                new SButton(QStringLiteral("Accept"), [this, id = invitation.id] { acceptInvitation(id); },
-                            {.filled = true});
-            accept->setObjectName(QStringLiteral("invitationAccept"));
-            auto* row = new SRow({.title = invitation.title(),
-                                  .subtitle = invitation.fromEmail,
-                                  .trailing = accept,
-                                  .divider = true},
-                                 m_invitations);
-            row->setObjectName(QStringLiteral("invitation_") + invitation.id);
-            invitationRows->addWidget(row);
+            invitations.insert(invitation.id, invitation);
+            invitationIds << invitation.id;
         }
+        m_invitationRows.sync(
+            invitationIds,
+            [&](const QString& id) {
+                auto* accept = new SButton(QStringLiteral("Accept"), [this, id] { acceptInvitation(id); },
+                                           {.filled = true});
+                accept->setObjectName(QStringLiteral("invitationAccept"));
+                auto* row = new SRow({.title = invitations[id].title(),
+                                      .subtitle = invitations[id].fromEmail,
+                                      .trailing = accept,
+                                      .divider = true},
+                                     m_invitations);
+                row->setObjectName(QStringLiteral("invitation_") + id);
+                return row;
+            },
+            [&](SRow* row, const QString& id) {
+                row->setTitle(invitations[id].title());
+                row->setSubtitle(invitations[id].fromEmail);
+            });
         m_invitations->setVisible(!record.invitations.isEmpty());
 
-        clear(m_family);
-        auto* memberRows = static_cast<QVBoxLayout*>(m_family->layout());
-        if (!record.members.isEmpty())
-            memberRows->addWidget(new SSubHeader(QStringLiteral("Your family"), std::nullopt, m_family));
-        for (const FamilyMember& member : record.members)
-            memberRows->addWidget(memberRow(member));
+        m_members.clear();
+        QStringList memberIds;
+        for (const FamilyMember& member : record.members) {
+            m_members.insert(member.id, member);
+            memberIds << member.id;
+        }
+        m_memberRows.sync(
+            memberIds, [this](const QString& id) { return memberRow(id); },
+            [this](SRow* row, const QString& id) { showMember(row, m_members[id]); });
         m_family->setVisible(!record.members.isEmpty());
     }
 
-    SRow* memberRow(const FamilyMember& member) {
+    SRow* memberRow(const QString& id) {
         auto* trailing = new QWidget;
         auto* line = new QHBoxLayout(trailing);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(2);
-        if (member.teen()) {
-            auto* controls =
-                new TextButton(QStringLiteral("memberControls"), QStringLiteral("Controls"), false, trailing);
-            connect(controls, &QPushButton::clicked, this, [this, member] { this->controls(member); });
-            line->addWidget(controls);
-        }
+        auto* controls =
+            new TextButton(QStringLiteral("memberControls"), QStringLiteral("Controls"), false, trailing);
+        connect(controls, &QPushButton::clicked, this, [this, id] { this->controls(m_members[id]); });
+        line->addWidget(controls);
         auto* remove =
             new IconButton(QStringLiteral("memberRemove"), QStringLiteral("delete_outline"),
                            QStringLiteral("Remove"), trailing, [](const KeltoTokens& t) { return t.danger; });
-        connect(remove, &QToolButton::clicked, this, [this, id = member.id] { this->remove(id); });
+        connect(remove, &QToolButton::clicked, this, [this, id] { this->remove(id); });
         line->addWidget(remove);
-        auto* avatar = new LetterCircle(18, member.letter());
+        auto* avatar = new LetterCircle(18, m_members[id].letter());
         avatar->setObjectName(QStringLiteral("memberAvatar"));
-        std::function<void()> tap;
-        if (member.teen()) tap = [this, member] { controls(member); };
-        auto* row = new SRow({.title = member.displayName(),
-                              .subtitle = member.subtitle(),
-                              .leading = avatar,
-                              .trailing = trailing,
-                              .tap = tap,
-                              .divider = true},
+        auto* row = new SRow({.title = QString(), .leading = avatar, .trailing = trailing, .divider = true},
                              m_family);
-        row->setObjectName(QStringLiteral("member_") + member.id);
+        row->setObjectName(QStringLiteral("member_") + id);
+        showMember(row, m_members[id]);
         return row;
+    }
+
+    // Only a teen's row offers controls, by its button and by a tap on the row.
+    void showMember(SRow* row, const FamilyMember& member) {
+        row->setTitle(member.displayName());
+        row->setSubtitle(member.subtitle());
+        row->findChild<LetterCircle*>(QStringLiteral("memberAvatar"))->setLetter(member.letter());
+        row->findChild<TextButton*>(QStringLiteral("memberControls"))->setVisible(member.teen());
+        std::function<void()> tap;
+        if (member.teen()) tap = [this, id = member.id] { controls(m_members[id]); };
+        row->setTap(std::move(tap));
     }
 
     // A failure is swallowed and the previous record stays.
@@ -423,6 +430,9 @@ private:
     QVBoxLayout* m_lockedRows;
     QList<QLabel*> m_lockedValues;
     QWidget* m_family;
+    KeyedRows m_invitationRows{nullptr};
+    KeyedRows m_memberRows{nullptr};
+    QHash<QString, FamilyMember> m_members;
     std::optional<ParentalViewState> m_shown;
 };
 

@@ -13,7 +13,9 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/FormDialog.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
@@ -99,71 +101,6 @@ protected:
 private:
     QString m_icon;
     std::optional<QColor> m_color;
-};
-
-// A dialog of labelled fields over "Cancel" and one filled action.
-class FormDialog : public QDialog {
-public:
-    FormDialog(const QString& name, const QString& title, const QString& action, int width, QWidget* parent)
-        : QDialog(parent) {
-        setObjectName(name);
-        setWindowTitle(title);
-        setModal(true);
-        setFixedWidth(width);
-        auto* heading = new ui::PlainLabel(title, this);
-        heading->setFont(ui::textFont(18, QFont::DemiBold));
-        m_column = new QVBoxLayout(this);
-        m_column->setContentsMargins(24, 22, 24, 20);
-        m_column->setSpacing(8);
-        m_column->addWidget(heading);
-        m_column->addSpacing(6);
-        m_fields = new QVBoxLayout;
-        m_fields->setSpacing(6);
-        m_column->addLayout(m_fields);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(name + QStringLiteral("Cancel"));
-        cancel->setAutoDefault(false);
-        ui::cancelButton(cancel);
-        m_action = new QPushButton(action, this);
-        m_action->setObjectName(name + QStringLiteral("Action"));
-        m_action->setAutoDefault(false);
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(m_action, &QPushButton::clicked, this, &QDialog::accept);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(cancel);
-        buttons->addWidget(m_action);
-        m_column->addSpacing(12);
-        m_column->addLayout(buttons);
-        ui::followTheme(this, [this] { restyle(); });
-        restyle();
-    }
-
-    void addField(const QString& label, QLineEdit* field) {
-        auto* text = new ui::PlainLabel(label, this);
-        text->setFont(ui::textFont(13));
-        m_labels << text;
-        field->setParent(this);
-        m_fields->addWidget(text);
-        m_fields->addWidget(field);
-        m_fields->addSpacing(6);
-        connect(field, &QLineEdit::returnPressed, this, &QDialog::accept);
-        if (m_labels.size() == 1) field->setFocus();
-        restyle();
-    }
-
-private:
-    void restyle() {
-        const KeltoTokens& t = KeltoThemeX::tokens();
-        for (QLabel* label : m_labels)
-            ui::setTextColor(label, t.textSecondary);
-        ui::fillButton(m_action, t.accent, t.bg);
-    }
-
-    QVBoxLayout* m_column;
-    QVBoxLayout* m_fields;
-    QPushButton* m_action;
-    QList<QLabel*> m_labels;
 };
 
 // "Permissions": one radio entry per mode; choosing one closes the dialog with its id.
@@ -288,6 +225,7 @@ public:
         m_servers = new QVBoxLayout(m_serversBox);
         m_servers->setContentsMargins(0, 0, 0, 0);
         m_servers->setSpacing(0);
+        m_serverRows = KeyedRows(m_servers);
         column()->addWidget(m_serversBox);
         auto* add = new SButton(
             QStringLiteral("Add MCP server"), [this] { addMcp(); }, {.icon = QStringLiteral("add")}, this);
@@ -348,28 +286,38 @@ private:
     void push(QWidget* page) { pushOverSettings(this, page); }
 
     void showServers(const QList<McpServer>& servers) {
-        while (QLayoutItem* item = m_servers->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        QHash<QString, const McpServer*> byId;
+        QStringList ids;
         for (const McpServer& server : servers) {
-            auto* remove =
-                new SButton(QStringLiteral("Remove"), [this, id = server.id] { removeServer(id); });
-            remove->setObjectName(QStringLiteral("serverRemove"));
-            // The same square as the app rows above, so the section reads as one list.
-            auto* icon = new TileIcon(QStringLiteral("dns"), std::nullopt);
-            icon->setObjectName(QStringLiteral("serverIcon"));
-            QString subtitle = server.url;
-            if (server.hasToken) subtitle += QStringLiteral(" · bearer token");
-            auto* row = new SRow({.title = server.name,
-                                  .subtitle = subtitle,
-                                  .leading = icon,
-                                  .trailing = remove,
-                                  .divider = true},
-                                 m_serversBox);
-            row->setObjectName(QStringLiteral("server_") + server.id);
-            m_servers->addWidget(row);
+            byId.insert(server.id, &server);
+            ids << server.id;
         }
+        const auto subtitle = [](const McpServer& server) {
+            return server.hasToken ? server.url + QStringLiteral(" · bearer token") : server.url;
+        };
+        m_serverRows.sync(
+            ids,
+            [&](const QString& id) {
+                const McpServer& server = *byId.value(id);
+                auto* remove = new SButton(QStringLiteral("Remove"), [this, id] { removeServer(id); });
+                remove->setObjectName(QStringLiteral("serverRemove"));
+                // The same square as the app rows above, so the section reads as one list.
+                auto* icon = new TileIcon(QStringLiteral("dns"), std::nullopt);
+                icon->setObjectName(QStringLiteral("serverIcon"));
+                auto* row = new SRow({.title = server.name,
+                                      .subtitle = subtitle(server),
+                                      .leading = icon,
+                                      .trailing = remove,
+                                      .divider = true},
+                                     m_serversBox);
+                row->setObjectName(QStringLiteral("server_") + id);
+                return row;
+            },
+            [&](SRow* row, const QString& id) {
+                const McpServer& server = *byId.value(id);
+                row->setTitle(server.name);
+                row->setSubtitle(subtitle(server));
+            });
     }
 
     void removeServer(const QString& id) {
@@ -450,6 +398,7 @@ private:
     SEmpty* m_loading;
     QWidget* m_serversBox;
     QVBoxLayout* m_servers;
+    KeyedRows m_serverRows{nullptr};
     std::optional<PluginsViewState> m_shown;
     Loader<QList<McpServer>>* const m_serverList = new Loader<QList<McpServer>>(
         [this](QObject* context, auto done) { plugins::loadServers(state(), context, std::move(done)); },

@@ -16,7 +16,9 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/FormDialog.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -32,7 +34,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-using seckit::FieldDialog;
 using seckit::TextButton;
 using seckit::ValueChevron;
 
@@ -42,7 +43,7 @@ QString deviceIcon(const QString& device) {
     return phoneDevice(device) ? QStringLiteral("smartphone") : QStringLiteral("laptop");
 }
 
-// `_sessionsDialog`: the section's session list, rebuilt whenever the section hands it a new one.
+// `_sessionsDialog`: the section's session list, synced whenever the section hands it a new one.
 class SessionsDialog : public QDialog {
 public:
     static constexpr int contentWidth = 560;
@@ -63,10 +64,11 @@ public:
         m_empty->setObjectName(QStringLiteral("sessionsEmpty"));
         m_empty->setFixedWidth(contentWidth);
         auto* rows = new QWidget;
-        m_rows = new QVBoxLayout(rows);
-        m_rows->setContentsMargins(0, 0, 8, 0);
-        m_rows->setSpacing(0);
-        m_rows->addStretch();
+        auto* rowColumn = new QVBoxLayout(rows);
+        rowColumn->setContentsMargins(0, 0, 8, 0);
+        rowColumn->setSpacing(0);
+        rowColumn->addStretch();
+        m_sessionRows = KeyedRows(rowColumn);
         m_scroll = new QScrollArea(this);
         m_scroll->setObjectName(QStringLiteral("sessionsScroll"));
         m_scroll->setWidget(rows);
@@ -100,41 +102,35 @@ public:
     }
 
     void setSessions(const QList<SessionInfo>& sessions) {
-        while (m_rows->count() > 1) {
-            QLayoutItem* item = m_rows->takeAt(0);
-            if (QWidget* row = item->widget()) {
-                row->hide();
-                row->deleteLater();
-            }
-            delete item;
+        QHash<QString, SessionInfo> byId;
+        QStringList ids;
+        for (const SessionInfo& session : sessions) {
+            if (byId.contains(session.id)) continue;
+            byId.insert(session.id, session);
+            ids << session.id;
         }
-        for (const SessionInfo& session : sessions)
-            m_rows->insertWidget(m_rows->count() - 1, row(session));
-        m_empty->setVisible(sessions.isEmpty());
-        m_scroll->setVisible(!sessions.isEmpty());
+        m_sessionRows.sync(
+            ids, [&](const QString& id) { return row(byId[id]); },
+            [&](SRow* line, const QString& id) { show(line, byId[id]); });
+        m_empty->setVisible(ids.isEmpty());
+        m_scroll->setVisible(!ids.isEmpty());
         // As tall as the rows, up to the list's height.
         int height = 0;
-        for (int i = 0; i < m_rows->count() - 1; ++i)
-            height += m_rows->itemAt(i)->widget()->sizeHint().height();
+        for (const QString& id : m_sessionRows.keys())
+            height += m_sessionRows.row(id)->sizeHint().height();
         m_scroll->setFixedHeight(std::min(listHeight, std::max(height, 1)));
         restyle();
     }
 
 private:
-    QWidget* row(const SessionInfo& session) {
+    SRow* row(const SessionInfo& session) {
         auto* icon = new QLabel;
         icon->setObjectName(QStringLiteral("sessionIcon"));
-        icon->setProperty("icon", deviceIcon(session.device));
         icon->setFixedSize(22, 22);
-        QString subtitle = QStringLiteral("Last active ") + settings::agoText(session.lastUsedAt);
-        if (session.ip) subtitle += QStringLiteral(" · ") + *session.ip;
         auto* signOut = new TextButton(QStringLiteral("sessionSignOut"), QStringLiteral("Sign out"));
-        auto* line = new SRow({.title = deviceLabel(session.device),
-                               .subtitle = subtitle,
-                               .leading = icon,
-                               .trailing = signOut,
-                               .divider = true});
+        auto* line = new SRow({.title = QString(), .leading = icon, .trailing = signOut, .divider = true});
         line->setObjectName(QStringLiteral("sessionRow"));
+        show(line, session);
         connect(signOut, &QPushButton::clicked, this, [this, id = session.id] {
             security::endSession(m_state, id, this, [this](security::Failure failure) {
                 if (failure) return ui::toast(this, ui::errText(*failure));
@@ -142,6 +138,15 @@ private:
             });
         });
         return line;
+    }
+
+    static void show(SRow* line, const SessionInfo& session) {
+        QString subtitle = QStringLiteral("Last active ") + settings::agoText(session.lastUsedAt);
+        if (session.ip) subtitle += QStringLiteral(" · ") + *session.ip;
+        line->setTitle(deviceLabel(session.device));
+        line->setSubtitle(subtitle);
+        line->findChild<QLabel*>(QStringLiteral("sessionIcon"))
+            ->setProperty("icon", deviceIcon(session.device));
     }
 
     void logOutEverywhere() {
@@ -163,7 +168,7 @@ private:
     std::function<void()> m_reload;
     SEmpty* m_empty;
     QScrollArea* m_scroll;
-    QVBoxLayout* m_rows;
+    KeyedRows m_sessionRows{nullptr};
     QPushButton* m_done;
 };
 
@@ -328,8 +333,8 @@ private:
     // `_removePassword`
     void removePassword() {
         auto* dialog =
-            new FieldDialog(QStringLiteral("removePasswordDialog"), QStringLiteral("Remove password?"),
-                            QStringLiteral("Remove"), 400, this);
+            new FormDialog(QStringLiteral("removePasswordDialog"), QStringLiteral("Remove password?"),
+                           QStringLiteral("Remove"), 400, this);
         QLineEdit* field = seckit::hiddenField(QStringLiteral("removePasswordField"), dialog);
         dialog->addField(QStringLiteral("Current password"), field);
         ui::openDialog(dialog, [this, field](int result) {
@@ -351,8 +356,8 @@ private:
     // `_disableTotp`
     void disableTotp() {
         auto* dialog =
-            new FieldDialog(QStringLiteral("totpOffDialog"), QStringLiteral("Turn off authenticator app?"),
-                            QStringLiteral("Turn off"), 400, this);
+            new FormDialog(QStringLiteral("totpOffDialog"), QStringLiteral("Turn off authenticator app?"),
+                           QStringLiteral("Turn off"), 400, this);
         QLineEdit* field = settings::lineField(QStringLiteral("totpOffCode"), QString(), 6, dialog);
         field->setInputMethodHints(Qt::ImhDigitsOnly);
         dialog->addField(QStringLiteral("Current 6-digit code"), field);
@@ -394,12 +399,12 @@ private:
 
 // The password dialog: a mismatch is caught here and never sent; a failure shows in place and the
 // typed texts stay.
-class PasswordDialog : public FieldDialog {
+class PasswordDialog : public FormDialog {
 public:
     PasswordDialog(AppState& state, bool hasPassword, QWidget* parent)
-        : FieldDialog(QStringLiteral("passwordDialog"),
-                      hasPassword ? QStringLiteral("Change password") : QStringLiteral("Add a password"),
-                      QStringLiteral("Save"), 400, parent, false)
+        : FormDialog(QStringLiteral("passwordDialog"),
+                     hasPassword ? QStringLiteral("Change password") : QStringLiteral("Add a password"),
+                     QStringLiteral("Save"), 400, parent, false)
         , m_state(state) {
         if (hasPassword) {
             m_current = seckit::hiddenField(QStringLiteral("passwordCurrent"), this);
@@ -410,7 +415,7 @@ public:
                  QStringLiteral("At least 8 characters, letters plus numbers or symbols"));
         m_repeat = seckit::hiddenField(QStringLiteral("passwordRepeat"), this);
         addField(QStringLiteral("Repeat new password"), m_repeat);
-        connect(this, &FieldDialog::actionPressed, this, [this] { save(); });
+        connect(this, &FormDialog::actionPressed, this, [this] { save(); });
     }
 
 private:
@@ -432,11 +437,11 @@ private:
 };
 
 // The second step of turning the authenticator app on.
-class TotpSetupDialog : public FieldDialog {
+class TotpSetupDialog : public FormDialog {
 public:
     TotpSetupDialog(AppState& state, const TotpSetup& setup, QWidget* parent)
-        : FieldDialog(QStringLiteral("totpDialog"), QStringLiteral("Set up your authenticator app"),
-                      QStringLiteral("Turn on"), 440, parent, false)
+        : FormDialog(QStringLiteral("totpDialog"), QStringLiteral("Set up your authenticator app"),
+                     QStringLiteral("Turn on"), 440, parent, false)
         , m_state(state) {
         addText(QStringLiteral("totpStepOne"),
                 QStringLiteral("1. Open Google Authenticator, Authy, 1Password or any TOTP app and add an "
@@ -487,7 +492,7 @@ public:
         m_code->setInputMethodHints(Qt::ImhDigitsOnly);
         addField(QString(), m_code);
         requireText(m_code);
-        connect(this, &FieldDialog::actionPressed, this, [this] { turnOn(); });
+        connect(this, &FormDialog::actionPressed, this, [this] { turnOn(); });
     }
 
 private:

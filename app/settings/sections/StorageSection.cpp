@@ -63,10 +63,11 @@ public:
         m_empty = new SEmpty(QStringLiteral("No ") + title.toLower() + QStringLiteral(" yet"), this);
         m_empty->setObjectName(QStringLiteral("filesEmpty"));
         auto* rows = new QWidget;
-        m_rows = new QVBoxLayout(rows);
-        m_rows->setContentsMargins(0, 0, 8, 0);
-        m_rows->setSpacing(0);
-        m_rows->addStretch();
+        auto* rowColumn = new QVBoxLayout(rows);
+        rowColumn->setContentsMargins(0, 0, 8, 0);
+        rowColumn->setSpacing(0);
+        rowColumn->addStretch();
+        m_fileRows = KeyedRows(rowColumn);
         m_scroll = new QScrollArea(this);
         m_scroll->setObjectName(QStringLiteral("filesScroll"));
         m_scroll->setWidget(rows);
@@ -99,17 +100,17 @@ public:
     }
 
 private:
+    // The dialog's items only ever leave it, so the rows are made once and the gone ones dropped.
     void showItems() {
-        while (m_rows->count() > 1) {
-            QLayoutItem* item = m_rows->takeAt(0);
-            if (QWidget* row = item->widget()) {
-                row->hide();
-                row->deleteLater();
-            }
-            delete item;
+        QHash<QString, const StoredFile*> byId;
+        QStringList ids;
+        for (const StoredFile& file : std::as_const(m_items)) {
+            byId.insert(file.id, &file);
+            ids << file.id;
         }
         const bool images = m_title == QLatin1String("Images");
-        for (const StoredFile& file : m_items) {
+        m_fileRows.sync(ids, [&](const QString& id) {
+            const StoredFile& file = *byId.value(id);
             auto* icon = new QLabel;
             icon->setObjectName(QStringLiteral("fileIcon"));
             icon->setFixedSize(24, 24);
@@ -117,17 +118,17 @@ private:
             auto* bin = new IconButton(QStringLiteral("fileDelete"), QStringLiteral("delete_outline"),
                                        QStringLiteral("Delete"), nullptr,
                                        [](const KeltoTokens& t) { return t.danger; });
-            connect(bin, &QToolButton::clicked, this, [this, id = file.id] { remove(id); });
+            connect(bin, &QToolButton::clicked, this, [this, id] { remove(id); });
             auto* row = new SRow({.title = file.name,
                                   .subtitle = settings::bytesText(file.size) + QStringLiteral(" · ") +
                                               settings::agoText(file.createdAt),
                                   .leading = icon,
                                   .trailing = bin,
                                   .divider = true});
-            row->setObjectName(QStringLiteral("file_") + file.id);
+            row->setObjectName(QStringLiteral("file_") + id);
             row->setAccessibleName(file.name);
-            m_rows->insertWidget(m_rows->count() - 1, row);
-        }
+            return row;
+        });
         m_empty->setVisible(m_items.isEmpty());
         m_scroll->setVisible(!m_items.isEmpty());
         restyle();
@@ -156,7 +157,7 @@ private:
     std::function<void()> m_reload;
     SEmpty* m_empty;
     QScrollArea* m_scroll;
-    QVBoxLayout* m_rows;
+    KeyedRows m_fileRows{nullptr};
     QPushButton* m_done;
 };
 

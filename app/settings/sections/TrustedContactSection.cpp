@@ -12,6 +12,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/FormDialog.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-using seckit::FieldDialog;
 using seckit::LetterCircle;
 using seckit::TextButton;
 
@@ -40,13 +40,12 @@ QLabel* paragraph(const QString& name, const QString& text, QWidget* parent) {
 
 // `_edit`'s dialog: four fields filled from the stored contact and the box, ticked at every
 // opening.
-class TrustedDialog : public FieldDialog {
+class TrustedDialog : public FormDialog {
 public:
     TrustedDialog(const std::optional<TrustedContact>& contact, QWidget* parent)
-        : FieldDialog(QStringLiteral("trustedDialog"),
-                      contact ? QStringLiteral("Edit trusted contact")
-                              : QStringLiteral("Add trusted contact"),
-                      QStringLiteral("Save"), 420, parent) {
+        : FormDialog(QStringLiteral("trustedDialog"),
+                     contact ? QStringLiteral("Edit trusted contact") : QStringLiteral("Add trusted contact"),
+                     QStringLiteral("Save"), 420, parent) {
         const TrustedContact filled = contact.value_or(TrustedContact{});
         m_name = field(QStringLiteral("trustedName"), QStringLiteral("Name"), QString(), filled.name);
         m_relationship = field(QStringLiteral("trustedRelationship"), QStringLiteral("Relationship"),
