@@ -7,6 +7,14 @@ KeyedRows::KeyedRows(QBoxLayout* layout, int first)
     : m_layout(layout)
     , m_first(first) {}
 
+QStringList KeyedRows::indexKeys(qsizetype count) {
+    QStringList keys;
+    keys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        keys << QString::number(i);
+    return keys;
+}
+
 void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(const QString&)>& make,
                          const std::function<void(QWidget*, const QString&)>& update) {
     QStringList order;

@@ -38,6 +38,21 @@ public:
     template <typename Make> void sync(const QStringList& keys, Make&& make) {
         sync(keys, std::forward<Make>(make), [](QWidget*, const QString&) {});
     }
+    // As sync, for rows that take all they show from their key: `fill(row, key)` brings a new
+    // row up to date as well as a kept one, so `make` only builds.
+    template <typename Make, typename Fill> void syncFill(const QStringList& keys, Make&& make, Fill&& fill) {
+        sync(
+            keys,
+            [&](const QString& key) {
+                auto* row = make(key);
+                if (row) fill(row, key);
+                return row;
+            },
+            fill);
+    }
+
+    // "0", "1", … : the keys of a list whose rows are kept by place.
+    static QStringList indexKeys(qsizetype count);
 
     // The widget shown for a key, or null.
     QWidget* row(const QString& key) const { return m_rows.value(key); }
