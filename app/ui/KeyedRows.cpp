@@ -1,10 +1,18 @@
 #include "KeyedRows.h"
 
+#include "WrapLayout.h"
+
 #include <QBoxLayout>
 #include <QSet>
 
 KeyedRows::KeyedRows(QBoxLayout* layout, int first)
     : m_layout(layout)
+    , m_insert([layout](int at, QWidget* row) { layout->insertWidget(at, row); })
+    , m_first(first) {}
+
+KeyedRows::KeyedRows(WrapLayout* layout, int first)
+    : m_layout(layout)
+    , m_insert([layout](int at, QWidget* row) { layout->insertWidget(at, row); })
     , m_first(first) {}
 
 QStringList KeyedRows::indexKeys(qsizetype count) {
@@ -51,7 +59,7 @@ void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(c
         if (now == at) continue;
         // Moving a widget within its layout keeps it shown and keeps its focus.
         if (now >= 0) m_layout->removeWidget(row);
-        m_layout->insertWidget(at, row);
+        m_insert(at, row);
     }
     m_rows = std::move(rows);
     m_keys.clear();
