@@ -37,8 +37,11 @@ void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(c
     for (const QString& key : std::as_const(m_keys)) {
         if (wanted.contains(key)) continue;
         if (QWidget* gone = m_rows.take(key)) {
+            // It leaves the tree at once (a search for children no longer finds it) and is
+            // deleted later, since the click that led here may come from it.
             m_layout->removeWidget(gone);
             gone->hide();
+            gone->setParent(nullptr);
             gone->deleteLater();
         }
     }

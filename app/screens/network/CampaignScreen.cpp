@@ -125,15 +125,19 @@ public:
         column->setSpacing(6);
         m_to = plainLabel(QStringLiteral("previewTo"), 13, QFont::DemiBold, this);
         m_text = plainLabel(QStringLiteral("previewText"), 14, QFont::Normal, this);
-        m_note = plainLabel(QStringLiteral("previewNote"), 12, QFont::Normal, this);
         column->addWidget(m_to);
         column->addWidget(m_text);
-        column->addWidget(m_note);
         restyle();
     }
     void set(const CampaignPreview& preview) {
         m_to->setText(QStringLiteral("To ") + preview.to);
         m_text->setText(preview.text.value_or(noText));
+        if (preview.note && !m_note) {
+            m_note = plainLabel(QStringLiteral("previewNote"), 12, QFont::Normal, this);
+            layout()->addWidget(m_note);
+            restyle();
+        }
+        if (!m_note) return;
         m_note->setText(preview.note.value_or(QString()));
         m_note->setVisible(preview.note.has_value());
     }
@@ -142,13 +146,13 @@ public:
         setFill(t.surfaceAlt);
         ui::setTextColor(m_to, t.textSecondary);
         ui::setTextColor(m_text, t.text);
-        ui::setTextColor(m_note, t.textMuted);
+        if (m_note) ui::setTextColor(m_note, t.textMuted);
     }
 
 private:
     QLabel* m_to;
     QLabel* m_text;
-    QLabel* m_note;
+    QLabel* m_note = nullptr;
 };
 
 // "Add people": one question in plain words.

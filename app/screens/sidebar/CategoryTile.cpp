@@ -287,7 +287,7 @@ void CategoryTile::fillHeader() {
     if (badge) keys << QStringLiteral("badge\n") + *badge;
     keys << (m_spec.open ? QStringLiteral("chevron\nopen") : QStringLiteral("chevron"));
     QWidget* header = m_header;
-    m_headerParts.sync(keys, [&](const QString& key) -> QWidget* {
+    m_headerParts->sync(keys, [&](const QString& key) -> QWidget* {
         const QString part = key.section(QLatin1Char('\n'), 0, 0);
         if (part == QLatin1String("icon")) {
             auto* icon = textLabel(c.icon, 15, QFont::Normal, t.text, header);
@@ -330,7 +330,7 @@ void CategoryTile::fillHeader() {
     // The title takes the room the others leave.
     auto* line = static_cast<QHBoxLayout*>(m_header->layout());
     for (int i = 0; i < line->count(); ++i)
-        line->setStretch(i, line->itemAt(i)->widget() == m_headerParts.row(keys.at(1)) ? 1 : 0);
+        line->setStretch(i, line->itemAt(i)->widget() == m_headerParts->row(keys.at(1)) ? 1 : 0);
 }
 
 QWidget* CategoryTile::makeBody() {
