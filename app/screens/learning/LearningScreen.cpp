@@ -335,7 +335,7 @@ void LearningScreen::addInsights(QVBoxLayout* column) {
     m_insightsBox = new QWidget(content);
     QVBoxLayout* lines = listColumn(m_insightsBox);
     // The gap above the heading is that above the page's other headings.
-    lines->setContentsMargins(0, 8 + column->spacing(), 0, 0);
+    lines->setContentsMargins(0, 8, 0, 0);
     m_insights = std::make_unique<KeyedRows>(lines);
     m_insightsBox->hide();
     column->addWidget(m_insightsBox);

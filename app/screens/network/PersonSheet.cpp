@@ -217,11 +217,11 @@ void PersonSheet::addOptOut(QVBoxLayout* column) {
 }
 
 void PersonSheet::addConversation(QVBoxLayout* column) {
-    // The divider, the caption and the bubbles, shown while there are messages; the gaps are
-    // those of the sheet's column with 6 more above and below the divider.
+    // The divider, the caption and the bubbles, shown while there are messages; 6 more than the
+    // sheet's gap stands above and below the divider.
     m_conversation = new QWidget(column->parentWidget());
     auto* lines = new QVBoxLayout(m_conversation);
-    lines->setContentsMargins(0, 6 + column->spacing(), 0, 0);
+    lines->setContentsMargins(0, 6, 0, 0);
     lines->setSpacing(column->spacing());
     auto* divider = new QFrame(m_conversation);
     divider->setObjectName(QStringLiteral("personDivider"));
