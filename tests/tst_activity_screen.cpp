@@ -238,13 +238,14 @@ private Q_SLOTS:
         QVERIFY(!state->banner());
     }
 
-    // Each ended load counts, makes a fresh permissions list and reloads the work lists.
+    // Each ended load counts, reloads the permissions list in place (the same list) and the work
+    // lists.
     void loadsRenewGrantsAndWork() {
         routeAll(Json::parse(R"([{"tool": "a"}])"));
         ActivityWindow w(state.get(), ActivityScreen::permissions);
         QTRY_COMPARE(workLoads(), 1);
         QCOMPARE(w.screen->reloads(), 1);
-        // One load by the list made with the screen, one by the list made after the first load.
+        // One load by the list when made with the screen, one after the first load.
         QTRY_COMPARE(service->count("GET", QStringLiteral("/api/grants")), 2);
         QPointer<GrantsList> first = w.screen->grantsList();
         QTRY_VERIFY(first->grants().has_value());
@@ -252,9 +253,9 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_COMPARE(workLoads(), 2);
         QCOMPARE(w.screen->reloads(), 2);
-        QTRY_VERIFY(!first);
         QTRY_COMPARE(service->count("GET", QStringLiteral("/api/grants")), 3);
-        QVERIFY(w.screen->grantsList()->isVisible());
+        QCOMPARE(w.screen->grantsList(), first.data());
+        QVERIFY(first->isVisible());
     }
 
     // The three tabs share the width in equal parts at any window width, with no scroll arrows;

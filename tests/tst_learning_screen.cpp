@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -321,6 +323,57 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(loads(), 1);
         QCOMPARE(w.host->shownText(), QString());
+    }
+
+    // A reload and a theme change update the page in place: the cards and rows that stay are the
+    // same widgets, the page stays where it was scrolled to, what went is gone and what came is
+    // there, and the kept rows take the new colours.
+    void reloadKeepsWhatStays() {
+        const auto record = [](const QStringList& proposals, int skills) {
+            Json json = Json::parse(R"({"proposals": [], "published": [], "insights": []})");
+            for (const QString& id : proposals)
+                json["proposals"].push_back(
+                    {{"id", id.toStdString()}, {"name", id.toStdString()}, {"instructions", "Do it."}});
+            for (int i = 0; i < skills; ++i)
+                json["published"].push_back({{"name", QStringLiteral("skill %1").arg(i).toStdString()}});
+            return json;
+        };
+        routeRecord(record({"p1", "p2"}, 30));
+        LearningWindow w(state.get());
+        QTRY_VERIFY(w.screen->record());
+        const auto card = [&w](const QString& id) -> QWidget* {
+            for (QWidget* card : w.all<QWidget>("proposalCard"))
+                if (card->accessibleName() == id) return card;
+            return nullptr;
+        };
+        const auto skill = [&w](const QString& name) -> QWidget* {
+            for (QWidget* row : w.all<QWidget>("skillRow"))
+                if (row->accessibleName() == name) return row;
+            return nullptr;
+        };
+        QPointer<QWidget> kept = card(QStringLiteral("p1"));
+        QPointer<QWidget> keptSkill = skill(QStringLiteral("skill 12"));
+        QVERIFY(kept && keptSkill && card(QStringLiteral("p2")));
+        auto* scroll = w.find<QScrollArea>("learningScroll");
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        const int middle = scroll->verticalScrollBar()->maximum() / 2;
+        scroll->verticalScrollBar()->setValue(middle);
+
+        routeRecord(record({"p1", "p3"}, 31));
+        w.find<QToolButton>("refreshButton")->click();
+        QTRY_COMPARE(w.screen->record()->published.size(), 31);
+        QCOMPARE(card(QStringLiteral("p1")), kept.data());
+        QCOMPARE(skill(QStringLiteral("skill 12")), keptSkill.data());
+        QVERIFY(!card(QStringLiteral("p2")));
+        QVERIFY(card(QStringLiteral("p3")));
+        QVERIFY(skill(QStringLiteral("skill 30")));
+        QCOMPARE(scroll->verticalScrollBar()->value(), middle);
+
+        KeltoThemeX::apply(buildTheme(Brightness::Dark, QStringLiteral("default"), false));
+        QCOMPARE(skill(QStringLiteral("skill 12")), keptSkill.data());
+        QCOMPARE(scroll->verticalScrollBar()->value(), middle);
+        const QLabel* name = keptSkill->findChild<QLabel*>(QStringLiteral("skillName"));
+        QCOMPARE(name->palette().color(QPalette::WindowText), KeltoThemeX::tokens().text);
     }
 
     void dismissAndRemove_data() {

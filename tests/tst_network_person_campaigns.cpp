@@ -191,8 +191,8 @@ private Q_SLOTS:
         PersonSheet* sheet = loadedSheet(w, Json::parse(record.toStdString()));
         QVERIFY(sheet);
         auto* role = sheet->findChild<QLabel*>(QStringLiteral("personRole"));
-        QCOMPARE(role != nullptr, shown);
-        if (role) QCOMPARE(role->text(), line);
+        QCOMPARE(role && role->isVisibleTo(sheet), shown);
+        if (shown) QCOMPARE(role->text(), line);
     }
 
     // The loaded sheet: 85 % of the window from its bottom edge, texts as they came, the actions,
@@ -237,12 +237,13 @@ private Q_SLOTS:
         const auto bubbles = sheet->findChildren<QWidget*>(QStringLiteral("bubble"));
         QCOMPARE(bubbles.first()->property("out").toBool(), false); // m22 came from the person
         QCOMPARE(bubbles.at(1)->property("out").toBool(), true);
-        QVERIFY(bubbles.first()->y() < bubbles.last()->y());
+        const auto at = [sheet](const QWidget* bubble) { return bubble->mapTo(sheet, QPoint()); };
+        QVERIFY(at(bubbles.first()).y() < at(bubbles.last()).y());
         for (QWidget* bubble : bubbles)
             QVERIFY(bubble->width() <= 420);
-        const QWidget* column = bubbles.first()->parentWidget();
-        QVERIFY(bubbles.at(1)->geometry().right() > column->width() / 2); // the user's on the right
-        QVERIFY(bubbles.first()->x() < column->width() / 2);
+        const int middle = sheet->width() / 2;
+        QVERIFY(at(bubbles.at(1)).x() + bubbles.at(1)->width() > middle); // the user's on the right
+        QVERIFY(at(bubbles.first()).x() < middle);
         QCOMPARE(service->requestsTo("GET", contactPath).first().rawPath,
                  QByteArray("/api/network/contacts/p1"));
     }
@@ -252,11 +253,16 @@ private Q_SLOTS:
         PersonSheet* sheet = loadedSheet(w, parse(R"({"thread": []})"));
         QVERIFY(sheet);
         QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("personName"))->text(), QString());
-        QVERIFY(!sheet->findChild<QPushButton*>(QStringLiteral("profile")));
-        QVERIFY(sheet->findChild<QPushButton*>(QStringLiteral("writeToThem")));
-        QVERIFY(sheet->findChild<QPushButton*>(QStringLiteral("intros")));
-        QVERIFY(!sheet->findChild<QLabel*>(QStringLiteral("personSummary")));
-        QVERIFY(!sheet->findChild<QLabel*>(QStringLiteral("conversationCaption")));
+        // What the record does not have is not shown.
+        const auto shown = [sheet](const char* name) {
+            const QWidget* part = sheet->findChild<QWidget*>(QLatin1String(name));
+            return part && part->isVisibleTo(sheet);
+        };
+        QVERIFY(!shown("profile"));
+        QVERIFY(shown("writeToThem"));
+        QVERIFY(shown("intros"));
+        QVERIFY(!shown("personSummary"));
+        QVERIFY(!shown("conversationCaption"));
         QVERIFY(!sheet->findChild<Switch*>(QStringLiteral("doNotContact"))->isChecked());
     }
 

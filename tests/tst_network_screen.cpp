@@ -24,8 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -702,6 +705,73 @@ private Q_SLOTS:
         QTRY_VERIFY(tab->findChild<QWidget*>(QStringLiteral("todayEmpty"))->isVisible());
         QVERIFY(!error->isVisible());
         QCOMPARE(tab->findChildren<QWidget*>(QStringLiteral("todayCard")).size(), 0);
+    }
+
+    // A new answer updates the cards in place: the card of an unchanged pick is the same widget,
+    // a changed pick gets a new card, a gone one leaves, and the list stays where it was scrolled.
+    void todayReloadKeepsWhatStays() {
+        const auto answer = [](const QString& changedWhy, bool withC2) {
+            Json picks = Json::array();
+            for (int i = 0; i < 12; ++i) {
+                const std::string id = "c" + std::to_string(i);
+                if (i == 2 && !withC2) continue;
+                Json pick{{"id", id}, {"contact", {{"name", "Person " + id}}}, {"opener", "Hello there"}};
+                if (i == 1) pick["why"] = changedWhy.toStdString();
+                picks.push_back(pick);
+            }
+            return Json{{"picks", picks}};
+        };
+        routeOverview(parse(R"({"contacts": 5})"));
+        routeTabs(answer(QStringLiteral("Met at the fair"), true));
+        NetworkWindow w(state.get());
+        QTRY_VERIFY(w.screen->todayTab() && w.screen->todayTab()->picks());
+        TodayTab* tab = w.screen->todayTab();
+        const auto card = [tab](const QString& name) -> QWidget* {
+            for (QWidget* card : tab->findChildren<QWidget*>(QStringLiteral("todayCard")))
+                if (card->accessibleName() == name) return card;
+            return nullptr;
+        };
+        QPointer<QWidget> same = card(QStringLiteral("Person c5"));
+        QPointer<QWidget> changed = card(QStringLiteral("Person c1"));
+        QVERIFY(same && changed && card(QStringLiteral("Person c2")));
+        QScrollBar* bar = tab->findChild<QScrollArea*>(QStringLiteral("todayScroll"))->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+
+        service->route("GET", todayPath, FakeReply::json(answer(QStringLiteral("Spoke last week"), false)));
+        QTest::mouseClick(tab->findChild<QToolButton*>(QStringLiteral("pickAgain")), Qt::LeftButton);
+        QTRY_COMPARE(tab->picks()->size(), 11);
+        QCOMPARE(card(QStringLiteral("Person c5")), same.data());
+        QVERIFY(card(QStringLiteral("Person c1")) && card(QStringLiteral("Person c1")) != changed.data());
+        QCOMPARE(card(QStringLiteral("Person c1"))->findChild<PersonRow*>()->secondLine(),
+                 QStringLiteral("Spoke last week"));
+        QVERIFY(!card(QStringLiteral("Person c2")));
+        QCOMPARE(bar->value(), scrolled);
+    }
+
+    // A new overview updates the summary's tiles in place: a tile that stays is the same widget
+    // with its new figure, one that went is gone.
+    void summaryReloadKeepsTheTiles() {
+        routeOverview(parse(R"({"contacts": 5, "to_enrich": 2})"));
+        routeTabs();
+        NetworkWindow w(state.get());
+        QTRY_VERIFY(w.screen->overview().has_value());
+        const auto tile = [&w](const QString& label) -> QWidget* {
+            for (QWidget* tile : w.screen->findChildren<QWidget*>(QStringLiteral("summaryTile")))
+                if (tile->accessibleName() == label) return tile;
+            return nullptr;
+        };
+        QPointer<QWidget> contacts = tile(QStringLiteral("contacts"));
+        QVERIFY(contacts && tile(QStringLiteral("profiles still being read")));
+
+        routeOverview(parse(R"({"contacts": 7})"));
+        w.screen->load();
+        QTRY_COMPARE(w.screen->overview()->contacts, 7);
+        QCOMPARE(tile(QStringLiteral("contacts")), contacts.data());
+        QCOMPARE(contacts->accessibleDescription(), QStringLiteral("7"));
+        QVERIFY(!tile(QStringLiteral("profiles still being read")));
+        QCOMPARE(w.tileTexts().size(), 4);
     }
 
     // Today's picks are a short list: an answer of thousands builds the first cards and counts

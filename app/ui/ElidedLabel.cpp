@@ -18,6 +18,12 @@ ElidedLabel::ElidedLabel(const QString& text, int maxLines, const QFont& font, c
     setSizePolicy(policy);
 }
 
+void ElidedLabel::setColor(const QColor& color) {
+    if (color == m_color) return;
+    m_color = color;
+    update();
+}
+
 QStringList ElidedLabel::linesFor(const QString& whole, const QFont& font, int width, int maxLines) {
     QStringList lines;
     const QString text = ui::rowText(whole, maxLines);

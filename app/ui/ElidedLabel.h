@@ -12,6 +12,7 @@ public:
 
     QString text() const { return m_text; }
     QColor color() const { return m_color; }
+    void setColor(const QColor& color);
     // The lines shown in `width`, the last one cut with an ellipsis when the text goes on.
     static QStringList linesFor(const QString& text, const QFont& font, int width, int maxLines);
 

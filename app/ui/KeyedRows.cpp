@@ -1,11 +1,27 @@
 #include "KeyedRows.h"
 
+#include "WrapLayout.h"
+
 #include <QBoxLayout>
 #include <QSet>
 
 KeyedRows::KeyedRows(QBoxLayout* layout, int first)
     : m_layout(layout)
+    , m_insert([layout](int at, QWidget* row) { layout->insertWidget(at, row); })
     , m_first(first) {}
+
+KeyedRows::KeyedRows(WrapLayout* layout, int first)
+    : m_layout(layout)
+    , m_insert([layout](int at, QWidget* row) { layout->insertWidget(at, row); })
+    , m_first(first) {}
+
+QStringList KeyedRows::indexKeys(qsizetype count) {
+    QStringList keys;
+    keys.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        keys << QString::number(i);
+    return keys;
+}
 
 void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(const QString&)>& make,
                          const std::function<void(QWidget*, const QString&)>& update) {
@@ -21,8 +37,11 @@ void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(c
     for (const QString& key : std::as_const(m_keys)) {
         if (wanted.contains(key)) continue;
         if (QWidget* gone = m_rows.take(key)) {
+            // It leaves the tree at once (a search for children no longer finds it) and is
+            // deleted later, since the click that led here may come from it.
             m_layout->removeWidget(gone);
             gone->hide();
+            gone->setParent(nullptr);
             gone->deleteLater();
         }
     }
@@ -43,7 +62,7 @@ void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(c
         if (now == at) continue;
         // Moving a widget within its layout keeps it shown and keeps its focus.
         if (now >= 0) m_layout->removeWidget(row);
-        m_layout->insertWidget(at, row);
+        m_insert(at, row);
     }
     m_rows = std::move(rows);
     m_keys.clear();

@@ -10,8 +10,10 @@
 #include <utility>
 
 class QBoxLayout;
+class QLayout;
+class WrapLayout;
 
-// Keeps the widgets of a box layout in step with a keyed list: the widget of a key that stays is
+// Keeps the widgets of a box or wrap layout in step with a keyed list: the widget of a key that stays is
 // kept and brought up to date, a new key gets a new widget, the widget of a key that went is
 // taken away, and the widgets stand in the list's order. Nothing is rebuilt, so focus, typed text
 // and open parts of the kept widgets survive.
@@ -25,6 +27,7 @@ class QBoxLayout;
 class KeyedRows {
 public:
     explicit KeyedRows(QBoxLayout* layout, int first = 0);
+    explicit KeyedRows(WrapLayout* layout, int first = 0);
 
     // `make(key)` builds the widget of a new key; `update(row, key)` brings a kept one up to
     // date. The row type is what `make` returns.
@@ -38,6 +41,21 @@ public:
     template <typename Make> void sync(const QStringList& keys, Make&& make) {
         sync(keys, std::forward<Make>(make), [](QWidget*, const QString&) {});
     }
+    // As sync, for rows that take all they show from their key: `fill(row, key)` brings a new
+    // row up to date as well as a kept one, so `make` only builds.
+    template <typename Make, typename Fill> void syncFill(const QStringList& keys, Make&& make, Fill&& fill) {
+        sync(
+            keys,
+            [&](const QString& key) {
+                auto* row = make(key);
+                if (row) fill(row, key);
+                return row;
+            },
+            fill);
+    }
+
+    // "0", "1", … : the keys of a list whose rows are kept by place.
+    static QStringList indexKeys(qsizetype count);
 
     // The widget shown for a key, or null.
     QWidget* row(const QString& key) const { return m_rows.value(key); }
@@ -49,7 +67,9 @@ private:
     void syncRows(const QStringList& keys, const std::function<QWidget*(const QString&)>& make,
                   const std::function<void(QWidget*, const QString&)>& update);
 
-    QBoxLayout* m_layout;
+    QLayout* m_layout;
+    // Puts a widget at an index of the layout.
+    std::function<void(int, QWidget*)> m_insert;
     int m_first;
     QStringList m_keys;
     QHash<QString, QPointer<QWidget>> m_rows;

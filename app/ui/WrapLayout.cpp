@@ -74,6 +74,12 @@ void WrapLayout::addItem(QLayoutItem* item) {
     m_items.append(item);
 }
 
+void WrapLayout::insertWidget(int index, QWidget* widget) {
+    addChildWidget(widget);
+    m_items.insert(index >= 0 && index <= m_items.size() ? index : m_items.size(), new QWidgetItem(widget));
+    invalidate();
+}
+
 QLayoutItem* WrapLayout::takeAt(int index) {
     return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
 }

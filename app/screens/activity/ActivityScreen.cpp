@@ -175,7 +175,8 @@ ActivityScreen::ActivityScreen(AppState& state, int initialTab, QWidget* parent)
     m_grantsPage->hide();
     auto* grantsBox = new QVBoxLayout(m_grantsPage);
     grantsBox->setContentsMargins(0, 0, 0, 0);
-    renewGrants();
+    m_grants = new GrantsList(m_state, m_grantsPage);
+    grantsBox->addWidget(m_grants);
 
     setPageMaker([this](int tab) { return makePage(tab); });
     // The log shown stays while a reload runs.
@@ -229,7 +230,8 @@ QWidget* ActivityScreen::makePage(int tab) {
 void ActivityScreen::loaded() {
     showAudit();
     ++m_reloads;
-    renewGrants();
+    // The permissions list loads anew in place; its rows stay while it does.
+    m_grants->reload();
     m_state.loadWork();
 }
 
@@ -247,13 +249,6 @@ void ActivityScreen::showAudit() {
         rows.append(auditRow(audit->at(i), i));
     list->rowModel()->setRows(std::move(rows));
     m_auditPage->setCurrentIndex(1);
-}
-
-void ActivityScreen::renewGrants() {
-    // A fresh list per ended load: it loads the permissions anew.
-    delete m_grants;
-    m_grants = new GrantsList(m_state, m_grantsPage);
-    m_grantsPage->layout()->addWidget(m_grants);
 }
 
 void ActivityScreen::refreshPlanned() {

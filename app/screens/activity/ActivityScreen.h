@@ -45,7 +45,6 @@ private:
     void loaded();
     QWidget* makePage(int tab);
     void showAudit();
-    void renewGrants();
     void refreshPlanned();
     void openPlanned(const QString& key);
 

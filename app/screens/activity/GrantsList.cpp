@@ -119,6 +119,10 @@ GrantsList::GrantsList(AppState& state, QWidget* parent)
     m_loader->reload();
 }
 
+void GrantsList::reload() {
+    m_loader->reload();
+}
+
 QString GrantsList::scopeLabel(const Grant& grant) {
     if (grant.scope == QLatin1String("chat")) return QStringLiteral("this chat");
     if (grant.scope == QLatin1String("task")) return QStringLiteral("this task");

@@ -28,6 +28,8 @@ public:
     // None until the first load has ended.
     const std::optional<QList<Grant>>& grants() const { return m_loader->record(); }
     RowListView* rows() const { return m_rows; }
+    // Loads the permissions anew; the rows shown stay until the answer.
+    void reload();
 
 private:
     void refresh();

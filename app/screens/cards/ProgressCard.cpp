@@ -4,6 +4,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -57,6 +58,12 @@ QWidget* markWidget(const Mark& mark, int iconPx, QWidget* parent) {
     box->setObjectName(QStringLiteral("mark"));
     box->setProperty("icon", mark.spinner ? QStringLiteral("spinner") : mark.icon);
     return box;
+}
+
+// What a mark draws, as a key: a kept mark draws the same.
+QString markKey(const Mark& mark) {
+    return mark.spinner ? QStringLiteral("spinner")
+                        : mark.icon + QLatin1Char('\n') + mark.color.name(QColor::HexArgb);
 }
 
 // The 4-pixel bar: filled to the card's fraction, or sweeping while open-ended.
@@ -135,6 +142,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
     auto* header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
+    m_headerParts = std::make_unique<KeyedRows>(header);
     column->addWidget(m_header);
 
     m_title = new QLabel(this);
@@ -161,6 +169,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
     m_items = new QVBoxLayout(items);
     m_items->setContentsMargins(0, 0, 0, 0);
     m_items->setSpacing(4);
+    m_itemRows = std::make_unique<KeyedRows>(m_items);
     column->addWidget(items);
 
     m_move.setDuration(animationMs);
@@ -254,26 +263,35 @@ void ProgressCard::rebuild() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     const bool done = isDone(m_payload);
 
-    auto* header = static_cast<QHBoxLayout*>(m_header->layout());
-    while (QLayoutItem* item = header->takeAt(0)) {
-        if (item->widget() && item->widget() != m_title) delete item->widget();
-        delete item;
-    }
     const Mark mark = done       ? Mark{QStringLiteral("check_circle"), t.success}
                       : m_halted ? stoppedMark(t)
                                  : Mark{{}, t.accent, true};
-    header->addWidget(markWidget(mark, 18, m_header));
     m_titleText =
         json::absent(m_payload, "title") ? QStringLiteral("Working…") : json::anyText(m_payload["title"]);
     ui::setTextColor(m_title, t.text);
-    header->addWidget(m_title, 1);
-    if (m_percent) {
-        auto* percent = new QLabel(percentText(*m_percent), m_header);
-        percent->setObjectName(QStringLiteral("progressPercent"));
-        percent->setFont(ui::textFont(13, QFont::DemiBold));
-        ui::setTextColor(percent, t.textMuted);
-        header->addWidget(percent);
-    }
+    // The mark is keyed by what it draws, so a spinner keeps turning through an update.
+    QStringList headerKeys{markKey(mark), QStringLiteral("title")};
+    if (m_percent) headerKeys << QStringLiteral("percent");
+    m_headerParts->syncFill(
+        headerKeys,
+        [&](const QString& key) -> QWidget* {
+            if (key == QLatin1String("title")) return m_title;
+            if (key == QLatin1String("percent")) {
+                auto* percent = new QLabel(m_header);
+                percent->setObjectName(QStringLiteral("progressPercent"));
+                percent->setFont(ui::textFont(13, QFont::DemiBold));
+                return percent;
+            }
+            return markWidget(mark, 18, m_header);
+        },
+        [&](QWidget* part, const QString& key) {
+            if (key != QLatin1String("percent")) return;
+            auto* percent = static_cast<QLabel*>(part);
+            percent->setText(percentText(*m_percent));
+            ui::setTextColor(percent, t.textMuted);
+        });
+    auto* header = static_cast<QHBoxLayout*>(m_header->layout());
+    header->setStretch(header->indexOf(m_title), 1);
 
     static_cast<Bar*>(m_bar)->setComplete(done);
 
@@ -281,35 +299,47 @@ void ProgressCard::rebuild() {
     ui::setTextColor(m_status, t.textSecondary);
     m_status->setVisible(!m_statusText.isEmpty());
 
-    while (QLayoutItem* item = m_items->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const Json* items = json::find(m_payload, "items");
-    if (items && items->is_array()) {
-        for (const Json& item : *items) {
+    // An item is keyed by its place and all it shows, so a kept one (and its spinner) stays as it is.
+    struct Item {
+        Mark mark;
+        QString text;
+        QColor ink;
+    };
+    QList<Item> items;
+    QStringList itemKeys;
+    if (const Json* list = json::find(m_payload, "items"); list && list->is_array()) {
+        for (const Json& item : *list) {
             if (!item.is_object()) continue;
             const QString state = item.contains("state") && item["state"].is_string()
                                       ? json::toQString(item["state"].get<std::string>())
                                       : QString();
-            auto* row = new QWidget(m_items->parentWidget());
-            row->setObjectName(QStringLiteral("progressItem"));
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(8);
-            line->addWidget(markWidget(stateIcon(state, m_halted, t), 16, row));
-            auto* text =
-                new QLabel(json::absent(item, "text") ? QString() : json::anyText(item["text"]), row);
-            text->setObjectName(QStringLiteral("itemText"));
-            text->setTextFormat(Qt::PlainText);
-            text->setWordWrap(true);
-            text->setFont(ui::textFont(13.5));
-            ui::setTextColor(text, state == QLatin1String("pending") ? t.textMuted : t.text);
-            line->addWidget(text, 1);
-            m_items->addWidget(row);
+            items.append({stateIcon(state, m_halted, t),
+                          json::absent(item, "text") ? QString() : json::anyText(item["text"]),
+                          state == QLatin1String("pending") ? t.textMuted : t.text});
+            const Item& shown = items.last();
+            itemKeys << QStringList{QString::number(items.size() - 1), markKey(shown.mark), shown.text,
+                                    shown.ink.name(QColor::HexArgb)}
+                            .join(QLatin1Char('\n'));
         }
     }
-    m_items->parentWidget()->setVisible(m_items->count() > 0);
+    m_itemRows->sync(itemKeys, [&](const QString& key) {
+        const Item& item = items.at(itemKeys.indexOf(key));
+        auto* row = new QWidget(m_items->parentWidget());
+        row->setObjectName(QStringLiteral("progressItem"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(markWidget(item.mark, 16, row));
+        auto* text = new QLabel(item.text, row);
+        text->setObjectName(QStringLiteral("itemText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setFont(ui::textFont(13.5));
+        ui::setTextColor(text, item.ink);
+        line->addWidget(text, 1);
+        return row;
+    });
+    m_items->parentWidget()->setVisible(!itemKeys.isEmpty());
     elide();
 }
 

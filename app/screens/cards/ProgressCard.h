@@ -1,10 +1,12 @@
 #pragma once
 
 #include "base/Json.h"
+#include "ui/KeyedRows.h"
 
 #include <QRectF>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -62,6 +64,8 @@ private:
     QLabel* m_title;
     QLabel* m_status;
     QVBoxLayout* m_items;
+    std::unique_ptr<KeyedRows> m_headerParts;
+    std::unique_ptr<KeyedRows> m_itemRows;
     QWidget* m_header;
     QString m_titleText;
     QString m_statusText;

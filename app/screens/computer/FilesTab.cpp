@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/Notices.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
@@ -93,6 +94,8 @@ public:
         auto* pathLayout = new QHBoxLayout(m_pathBar);
         pathLayout->setContentsMargins(0, 0, 0, 0);
         pathLayout->setSpacing(0);
+        pathLayout->addStretch(1);
+        m_crumbs = std::make_unique<KeyedRows>(pathLayout);
         connect(m_newFile, &QToolButton::clicked, this, [this] { guarded([this] { askNewFile(); }); });
         connect(m_refresh, &QToolButton::clicked, this, [this] { load(); });
 
@@ -170,7 +173,7 @@ public:
 
         ui::followTheme(this, &Files::restyle);
         restyle();
-        rebuildPathBar();
+        syncPathBar();
         showEditor();
         // The latest listing asked for is the one shown.
         connect(m_loader, &LoaderBase::changed, this, [this] {
@@ -212,39 +215,47 @@ private:
     void load(const std::optional<QString>& folder = std::nullopt, std::function<void()> then = {}) {
         if (folder && *folder != m_folder) {
             m_folder = *folder;
-            rebuildPathBar();
+            syncPathBar();
         }
         m_loader->reloadThen(std::move(then));
     }
 
-    void rebuildPathBar() {
-        auto* layout = static_cast<QHBoxLayout*>(m_pathBar->layout());
-        // Taken away later: the press of one of these buttons may be what changes the folder.
-        while (QLayoutItem* item = layout->takeAt(0)) {
-            if (QWidget* widget = item->widget()) {
-                widget->hide();
-                widget->deleteLater();
-            }
-            delete item;
-        }
-        const KeltoTokens& t = KeltoThemeX::tokens();
-        auto addButton = [&](const QString& name, const QString& text, const QString& target) {
-            QPushButton* button = flatButton(name, text, m_pathBar);
-            ui::setTextColor(button, t.accent);
-            connect(button, &QPushButton::clicked, this, [this, target] { load(target); });
-            layout->addWidget(button);
-        };
-        addButton(QStringLiteral("pathRoot"), QStringLiteral("workspace"), QString());
+    // One crumb per folder on the way down, keyed by the folder it lists: the crumbs of the folders
+    // that stay are kept (the press of one of them may be what changes the folder).
+    void syncPathBar() {
         const QStringList names = m_folder.isEmpty() ? QStringList() : m_folder.split(QLatin1Char('/'));
-        for (int i = 0; i < names.size(); ++i) {
-            auto* slash = new QLabel(QStringLiteral("/"), m_pathBar);
+        QStringList targets{QString()};
+        for (int i = 0; i < names.size(); ++i)
+            targets << names.mid(0, i + 1).join(QLatin1Char('/'));
+        m_crumbs->sync(targets, [&](const QString& target) {
+            return makeCrumb(target, int(targets.indexOf(target)), names);
+        });
+    }
+
+    // The root's button, or a slash and the button of the folder at `depth` (1 for the first).
+    QWidget* makeCrumb(const QString& target, int depth, const QStringList& names) {
+        auto* crumb = new QWidget(m_pathBar);
+        auto* line = new QHBoxLayout(crumb);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        if (depth > 0) {
+            auto* slash = new QLabel(QStringLiteral("/"), crumb);
             slash->setFont(ui::textFont(13.5));
-            ui::setTextColor(slash, t.textMuted);
-            layout->addWidget(slash);
-            addButton(QStringLiteral("pathPart%1").arg(i), names.at(i),
-                      names.mid(0, i + 1).join(QLatin1Char('/')));
+            line->addWidget(slash);
         }
-        layout->addStretch(1);
+        QPushButton* button =
+            depth == 0 ? flatButton(QStringLiteral("pathRoot"), QStringLiteral("workspace"), crumb)
+                       : flatButton(QStringLiteral("pathPart%1").arg(depth - 1), names.at(depth - 1), crumb);
+        connect(button, &QPushButton::clicked, this, [this, target] { load(target); });
+        line->addWidget(button);
+        restyleCrumb(crumb);
+        return crumb;
+    }
+
+    static void restyleCrumb(QWidget* crumb) {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        if (auto* slash = crumb->findChild<QLabel*>()) ui::setTextColor(slash, t.textMuted);
+        if (auto* button = crumb->findChild<QPushButton*>()) ui::setTextColor(button, t.accent);
     }
 
     void showEntries() {
@@ -472,7 +483,8 @@ private:
         ui::setTextColor(m_editorEmpty, t.textMuted);
         ui::setTextColor(m_path, t.text);
         restyleSave();
-        rebuildPathBar();
+        for (const QString& target : m_crumbs->keys())
+            restyleCrumb(m_crumbs->row(target));
     }
 
     AppState& m_state;
@@ -485,6 +497,7 @@ private:
 
     QWidget* m_listing;
     QWidget* m_pathBar;
+    std::unique_ptr<KeyedRows> m_crumbs;
     QToolButton* m_newFile;
     QToolButton* m_refresh;
     QStackedWidget* m_listingPages;

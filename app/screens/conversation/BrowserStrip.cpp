@@ -220,7 +220,8 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     , m_summary(new ClampedText(2, m_summaryRow))
     , m_chevron(new QLabel(m_summaryRow))
     , m_earlier(new QWidget(this))
-    , m_earlierRows(new QVBoxLayout(m_earlier)) {
+    , m_earlierRows(new QVBoxLayout(m_earlier))
+    , m_earlierList(m_earlierRows) {
     setObjectName(QStringLiteral("browserStrip"));
     m_address->setObjectName(QStringLiteral("browserAddress"));
     m_takeoverButton->setObjectName(QStringLiteral("browserTakeover"));
@@ -441,9 +442,7 @@ void BrowserStrip::refreshEarlier() {
     if (!shown) return;
     const KeltoTokens& t = KeltoThemeX::tokens();
     const QList<BrowserStep> earlier = earlierSteps(m_steps);
-    while (m_earlierRows->count() > earlier.size())
-        delete m_earlierRows->takeAt(m_earlierRows->count() - 1)->widget();
-    while (m_earlierRows->count() < earlier.size()) {
+    const auto make = [this](const QString&) {
         auto* row = new QWidget(m_earlier);
         row->setObjectName(QStringLiteral("browserEarlierRow"));
         auto* layout = new QHBoxLayout(row);
@@ -457,18 +456,18 @@ void BrowserStrip::refreshEarlier() {
         text->setFont(ui::textFont(smallPx, QFont::Normal));
         layout->addWidget(number, 0, Qt::AlignTop);
         layout->addWidget(text, 1);
-        m_earlierRows->addWidget(row);
-    }
-    for (qsizetype i = 0; i < earlier.size(); ++i) {
-        QWidget* row = m_earlierRows->itemAt(i)->widget();
+        return row;
+    };
+    m_earlierList.syncFill(KeyedRows::indexKeys(earlier.size()), make, [&](QWidget* row, const QString& key) {
+        const BrowserStep& step = earlier[key.toInt()];
         auto* number = row->findChild<QLabel*>(QStringLiteral("browserEarlierNumber"));
-        number->setText(QString::number(earlier[i].step) + QLatin1Char('.'));
+        number->setText(QString::number(step.step) + QLatin1Char('.'));
         ui::setTextColor(number, t.textMuted);
         auto* text =
             static_cast<ClampedText*>(row->findChild<QWidget*>(QStringLiteral("browserEarlierText")));
-        text->setText(earlier[i].summary);
+        text->setText(step.summary);
         text->setColor(t.textSecondary);
-    }
+    });
 }
 
 void BrowserStrip::loadPicture(const std::optional<QString>& address) {

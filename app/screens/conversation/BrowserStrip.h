@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "models/BrowserStep.h"
 #include "models/ChatMessage.h"
+#include "ui/KeyedRows.h"
 
 #include <QImage>
 #include <QList>
@@ -100,4 +101,5 @@ private:
     QLabel* m_chevron;
     QWidget* m_earlier;
     QVBoxLayout* m_earlierRows;
+    KeyedRows m_earlierList;
 };

@@ -125,7 +125,6 @@ public:
         title->addWidget(m_title, 1);
         title->addWidget(m_resume);
         column->addLayout(title);
-        m_rows = new QVBoxLayout;
         m_rows->setSpacing(2);
         column->addLayout(m_rows);
     }
@@ -141,52 +140,69 @@ public:
         ui::setTextColor(m_title, t.textMuted);
         ui::setTextColor(m_resume, t.accent);
         m_resume->setVisible(paused);
-        while (QLayoutItem* item = m_rows->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (qsizetype i = 0; i < queue.size(); ++i) {
-            auto* line = new QWidget(this);
-            line->setObjectName(QStringLiteral("queuedLine"));
-            auto* row = new QHBoxLayout(line);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(6);
-            auto* text = new ElidedLabel(queue.at(i), 1, ui::textFont(13), t.textSecondary, line);
-            text->setObjectName(QStringLiteral("queuedText"));
-            text->setAccessibleName(queue.at(i));
-            auto* remove = iconButton(QStringLiteral("removeQueued"), QStringLiteral("Remove"), 22, line);
-            remove->setIcon(ui::icon(QStringLiteral("close"), t.textMuted, 14));
-            remove->setIconSize(QSize(14, 14));
-            connect(remove, &QToolButton::clicked, this, [this, i] { m_state.removeQueued(i); });
-            // The text sits centred beside its button, not at the top of the button's height.
-            row->addWidget(text, 1, Qt::AlignVCenter);
-            row->addWidget(remove);
-            m_rows->addWidget(line);
-        }
+        // A line removes the text at its place, so a line is kept while its place holds its text.
+        QStringList keys;
+        for (qsizetype i = 0; i < queue.size(); ++i)
+            keys << QString::number(i) + QLatin1Char('\n') + queue.at(i);
+        m_lines.syncFill(
+            keys,
+            [&](const QString& key) { return makeLine(int(keys.indexOf(key)), queue.at(keys.indexOf(key))); },
+            [&](QWidget* line, const QString&) {
+                line->findChild<ElidedLabel*>(QStringLiteral("queuedText"))->setColor(t.textSecondary);
+                line->findChild<QToolButton*>(QStringLiteral("removeQueued"))
+                    ->setIcon(ui::icon(QStringLiteral("close"), t.textMuted, 14));
+            });
     }
 
 private:
+    QWidget* makeLine(int index, const QString& queued) {
+        const auto& t = KeltoThemeX::tokens();
+        auto* line = new QWidget(this);
+        line->setObjectName(QStringLiteral("queuedLine"));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        auto* text = new ElidedLabel(queued, 1, ui::textFont(13), t.textSecondary, line);
+        text->setObjectName(QStringLiteral("queuedText"));
+        text->setAccessibleName(queued);
+        auto* remove = iconButton(QStringLiteral("removeQueued"), QStringLiteral("Remove"), 22, line);
+        remove->setIconSize(QSize(14, 14));
+        connect(remove, &QToolButton::clicked, this, [this, index] { m_state.removeQueued(index); });
+        // The text sits centred beside its button, not at the top of the button's height.
+        row->addWidget(text, 1, Qt::AlignVCenter);
+        row->addWidget(remove);
+        return line;
+    }
+
     AppState& m_state;
     QLabel* m_icon;
     QLabel* m_title;
     QPushButton* m_resume;
-    QVBoxLayout* m_rows;
+    QVBoxLayout* m_rows = new QVBoxLayout;
+    KeyedRows m_lines{m_rows};
 };
 
 // The chip at the end of the attachment line while a file uploads.
-QWidget* uploadingChip(QWidget* parent) {
+// The key of the uploading chip among the attachment chips (file chips have a line break in theirs).
+const QString uploadingKey = QStringLiteral("uploading");
+
+void restyleUploadingChip(QWidget* chip) {
     const auto& t = KeltoThemeX::tokens();
+    auto* panel = static_cast<RoundedPanel*>(chip);
+    panel->setFill(t.bg);
+    panel->setBorder(t.border, 1);
+    ui::setTextColor(chip->findChild<QLabel*>(), t.textSecondary);
+}
+
+QWidget* uploadingChip(QWidget* parent) {
     auto* chip = new RoundedPanel(12, parent);
     chip->setObjectName(QStringLiteral("uploadingChip"));
-    chip->setFill(t.bg);
-    chip->setBorder(t.border, 1);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(10, 6, 12, 6);
     row->setSpacing(8);
     row->addWidget(new BusyRing(14, 2, BusyRing::Tone::Accent, chip));
     auto* label = new QLabel(QStringLiteral("Uploading…"), chip);
     label->setFont(ui::textFont(13));
-    ui::setTextColor(label, t.textSecondary);
     row->addWidget(label);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return chip;
@@ -295,7 +311,9 @@ Composer::Composer(AppState& state, QWidget* parent)
     auto* attachmentLayout = new QVBoxLayout(m_attachmentLine);
     attachmentLayout->setContentsMargins(0, 0, 0, 8);
     m_chips = new QWidget(m_attachmentLine);
-    (new WrapLayout(8, 8, m_chips))->setContentsMargins(0, 0, 0, 0);
+    auto* chips = new WrapLayout(8, 8, m_chips);
+    chips->setContentsMargins(0, 0, 0, 0);
+    m_chipRows = std::make_unique<KeyedRows>(chips);
     attachmentLayout->addWidget(m_chips);
     m_attachmentLine->hide();
     layout->addWidget(m_attachmentLine);
@@ -441,22 +459,42 @@ void Composer::fillQueue(const ComposerViewState& view) {
 }
 
 void Composer::fillAttachments(const ComposerViewState& view) {
-    QLayout* line = m_chips->layout();
-    while (QLayoutItem* item = line->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // A chip shows one file as it was added; a file whose details changed gets a new chip.
+    const auto keyOf = [](const Attachment& attachment) {
+        return QStringList{attachment.id.value_or(QString()), attachment.name.value_or(QString()),
+                           attachment.kind.value_or(QString()),
+                           attachment.size ? QString::number(*attachment.size) : QString(),
+                           attachment.url.value_or(QString())}
+            .join(QLatin1Char('\n'));
+    };
+    QStringList keys;
+    QHash<QString, int> seen;
     for (const Attachment& attachment : view.pending) {
-        const QString id = attachment.id.value_or(QString());
-        line->addWidget(new AttachmentChip(
-            m_state, attachment, [this, id] { m_state.removePending(id); }, m_chips));
+        const QString key = keyOf(attachment);
+        // The same file added twice shows twice.
+        const int before = seen[key]++;
+        keys << (before ? key + QLatin1Char('\n') + QString::number(before) : key);
     }
-    if (view.uploading) {
+    if (view.uploading) keys << uploadingKey;
+    m_chipRows->syncFill(
+        keys,
+        [&](const QString& key) -> QWidget* {
+            if (key == uploadingKey) return uploadingChip(m_chips);
+            const Attachment& attachment = view.pending.at(keys.indexOf(key));
+            const QString id = attachment.id.value_or(QString());
+            return new AttachmentChip(
+                m_state, attachment, [this, id] { m_state.removePending(id); }, m_chips);
+        },
+        [](QWidget* chip, const QString& key) {
+            if (key == uploadingKey) restyleUploadingChip(chip);
+        });
+    if (QWidget* chip = m_chipRows->row(uploadingKey)) {
         // As tall as the file chips beside it, whose close buttons make them taller.
-        QWidget* chip = uploadingChip(m_chips);
-        for (const AttachmentChip* file : m_chips->findChildren<AttachmentChip*>())
-            chip->setMinimumHeight(qMax(chip->minimumHeight(), file->sizeHint().height()));
-        line->addWidget(chip);
+        chip->setMinimumHeight(0);
+        for (const QString& key : m_chipRows->keys())
+            if (key != uploadingKey)
+                chip->setMinimumHeight(
+                    qMax(chip->minimumHeight(), m_chipRows->row(key)->sizeHint().height()));
     }
     m_attachmentLine->setVisible(!view.pending.isEmpty() || view.uploading);
 }

@@ -4,6 +4,7 @@
 #include "models/Attachment.h"
 #include "models/KeyCombination.h"
 #include "models/SlashCommand.h"
+#include "ui/KeyedRows.h"
 
 #include <QList>
 #include <QStringList>
@@ -115,6 +116,7 @@ private:
     QWidget* m_queue;
     QWidget* m_attachmentLine;
     QWidget* m_chips;
+    std::unique_ptr<KeyedRows> m_chipRows;
     RoundedPanel* m_inputBox;
     QToolButton* m_plus;
     QMenu* m_menu;

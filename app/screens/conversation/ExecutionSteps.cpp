@@ -117,6 +117,7 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     , m_foldChevron(iconLabel(m_unfolded, QStringLiteral("stepsFold")))
     , m_earlier(new QLabel(m_unfolded))
     , m_rows(new QVBoxLayout)
+    , m_rowList(m_rows)
     , m_statusLine(new QWidget(m_unfolded))
     , m_dot(new PulsingDot(m_statusLine))
     , m_status(new FadingLine(m_statusLine)) {
@@ -308,10 +309,7 @@ void ExecutionSteps::refreshRows(const QList<StepItem>& ordered, const QDateTime
     const qsizetype first = ordered.size() - shown;
     m_earlier->setText(cards::moreText(first));
     m_earlier->setVisible(first > 0);
-    while (m_rows->count() > shown)
-        delete m_rows->takeAt(m_rows->count() - 1)->widget();
-    while (m_rows->count() < shown)
-        m_rows->addWidget(new Row(m_unfolded));
-    for (qsizetype i = 0; i < shown; ++i)
-        static_cast<Row*>(m_rows->itemAt(i)->widget())->showStep(ordered[first + i], now);
+    m_rowList.syncFill(
+        KeyedRows::indexKeys(shown), [this](const QString&) { return new Row(m_unfolded); },
+        [&](Row* row, const QString& key) { row->showStep(ordered[first + key.toInt()], now); });
 }

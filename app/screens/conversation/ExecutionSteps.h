@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/StepItem.h"
+#include "ui/KeyedRows.h"
 
 #include <QDateTime>
 #include <QList>
@@ -71,6 +72,7 @@ private:
     QLabel* m_foldChevron;
     QLabel* m_earlier;
     QVBoxLayout* m_rows;
+    KeyedRows m_rowList;
     QWidget* m_statusLine;
     QWidget* m_dot;
     FadingLine* m_status;

@@ -47,18 +47,24 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(2);
-        auto* label = new QLabel(command.label, this);
-        label->setObjectName(QStringLiteral("slashLabel"));
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(ui::textFont(13));
-        ui::setTextColor(label, t.text);
-        texts->addWidget(label);
+        m_label = new QLabel(command.label, this);
+        m_label->setObjectName(QStringLiteral("slashLabel"));
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setFont(ui::textFont(13));
+        texts->addWidget(m_label);
         if (!command.hint.isEmpty()) {
-            auto* hint = new ElidedLabel(command.hint, 1, ui::textFont(11.5), t.textMuted, this);
-            hint->setObjectName(QStringLiteral("slashHint"));
-            texts->addWidget(hint);
+            m_hint = new ElidedLabel(command.hint, 1, ui::textFont(11.5), t.textMuted, this);
+            m_hint->setObjectName(QStringLiteral("slashHint"));
+            texts->addWidget(m_hint);
         }
         row->addLayout(texts, 1);
+    }
+
+    void restyle() {
+        const auto& t = KeltoThemeX::tokens();
+        ui::setTextColor(m_label, t.text);
+        if (m_hint) m_hint->setColor(t.textMuted);
+        setHighlighted(m_highlighted);
     }
 
     void setHighlighted(bool on) {
@@ -96,6 +102,8 @@ private:
     int m_index;
     SlashCommand m_command;
     QLabel* m_name;
+    QLabel* m_label;
+    ElidedLabel* m_hint = nullptr;
     bool m_highlighted = false;
 };
 
@@ -125,6 +133,7 @@ SlashMenu::SlashMenu(QWidget* parent)
     m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, listPadding, 0, listPadding);
     m_rows->setSpacing(0);
+    m_rowList = std::make_unique<KeyedRows>(m_rows);
     m_scroll->setWidget(m_list);
     m_list->setAutoFillBackground(false); // setWidget turned it on; the box paints the fill
     inBox->addWidget(m_scroll);
@@ -138,10 +147,10 @@ SlashMenu::SlashMenu(QWidget* parent)
     outer->addWidget(m_box);
     ui::followTheme(this, [this] {
         restyle();
-        rebuild();
+        showRows();
     });
     restyle();
-    rebuild();
+    showRows();
 }
 
 void SlashMenu::restyle() {
@@ -152,37 +161,34 @@ void SlashMenu::restyle() {
 }
 
 void SlashMenu::set(const QList<SlashCommand>& matches, int highlight) {
-    const bool sameRows = m_built && matches == m_matches;
     m_matches = matches;
     m_highlight = highlight;
-    if (!sameRows) {
-        rebuild();
-        return;
-    }
-    const auto rows = m_list->findChildren<SlashRow*>(QString(), Qt::FindDirectChildrenOnly);
-    for (int i = 0; i < rows.size(); ++i)
-        rows.at(i)->setHighlighted(i == m_highlight);
-    if (m_highlight >= 0 && m_highlight < rows.size())
-        m_scroll->ensureWidgetVisible(rows.at(m_highlight), 0, 0);
+    showRows();
 }
 
-void SlashMenu::rebuild() {
-    m_built = true;
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+void SlashMenu::showRows() {
+    // A row picks the command it was made for and reports its place, so both are in its key.
+    QStringList keys;
     for (int i = 0; i < m_matches.size(); ++i) {
-        auto* row = new SlashRow(this, i, m_matches.at(i), m_list);
-        row->setHighlighted(i == m_highlight);
-        m_rows->addWidget(row);
-        row->show(); // now, not on a later turn: the height below counts it
+        const SlashCommand& command = m_matches.at(i);
+        keys << QStringList{QString::number(i), command.command, command.label, command.hint, command.prompt}
+                    .join(QLatin1Char('\n'));
     }
+    m_rowList->syncFill(
+        keys,
+        [&](const QString& key) {
+            return new SlashRow(this, int(keys.indexOf(key)), m_matches.at(keys.indexOf(key)), m_list);
+        },
+        [&](SlashRow* row, const QString& key) {
+            row->restyle();
+            row->setHighlighted(keys.indexOf(key) == m_highlight);
+            row->show(); // now, not on a later turn: the height below counts it
+        });
     m_scroll->setVisible(!m_matches.isEmpty());
     m_empty->setVisible(m_matches.isEmpty());
     fitHeight();
-    if (m_highlight >= 0 && m_highlight < m_rows->count())
-        m_scroll->ensureWidgetVisible(m_rows->itemAt(m_highlight)->widget(), 0, 0);
+    if (m_highlight >= 0 && m_highlight < keys.size())
+        m_scroll->ensureWidgetVisible(m_rowList->row(keys.at(m_highlight)), 0, 0);
 }
 
 void SlashMenu::fitHeight() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/SlashCommand.h"
+#include "ui/KeyedRows.h"
 
 #include <QList>
 #include <QPainterPath>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QScrollArea;
@@ -42,16 +44,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void rebuild();
+    void showRows();
     void restyle();
     void fitHeight();
 
     QList<SlashCommand> m_matches;
     int m_highlight = 0;
-    bool m_built = false;
     RoundedPanel* m_box;
     QScrollArea* m_scroll;
     QWidget* m_list;
     QVBoxLayout* m_rows;
+    std::unique_ptr<KeyedRows> m_rowList;
     QLabel* m_empty;
 };

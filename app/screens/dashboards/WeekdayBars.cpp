@@ -19,11 +19,15 @@ namespace {
 // One bar: the column's width less the inset on each side, top corners rounded.
 class Bar : public QWidget {
 public:
-    Bar(bool lit, double height, QWidget* parent)
-        : QWidget(parent)
-        , m_lit(lit) {
-        setFixedHeight(int(std::round(height)));
+    explicit Bar(QWidget* parent)
+        : QWidget(parent) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void set(bool lit, double height) {
+        m_lit = lit;
+        setFixedHeight(int(std::round(height)));
+        update();
     }
 
 protected:
@@ -48,14 +52,57 @@ protected:
     }
 
 private:
-    bool m_lit;
+    bool m_lit = false;
+};
+
+// One weekday: its count, its bar and its label, stacked from the bottom.
+class Column : public QWidget {
+public:
+    Column(int index, QWidget* parent)
+        : QWidget(parent)
+        , m_count(new QLabel(this))
+        , m_bar(new Bar(this))
+        , m_label(new ui::PlainLabel(QString(), this)) {
+        setObjectName(QStringLiteral("weekday_%1").arg(index));
+        auto* stack = new QVBoxLayout(this);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        stack->addStretch(1);
+        m_count->setObjectName(QStringLiteral("count"));
+        m_count->setFont(ui::textFont(11, QFont::DemiBold));
+        m_count->setAlignment(Qt::AlignHCenter);
+        m_count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stack->addWidget(m_count);
+        stack->addSpacing(4);
+        stack->addWidget(m_bar);
+        stack->addSpacing(6);
+        m_label->setObjectName(QStringLiteral("label"));
+        m_label->setAlignment(Qt::AlignHCenter);
+        // Equal columns whatever the labels say.
+        m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        stack->addWidget(m_label);
+    }
+
+    void set(const QString& count, const QString& label, const QString& tooltip, bool lit, double height) {
+        setToolTip(ui::plainTip(tooltip));
+        m_count->setText(count);
+        m_bar->set(lit, height);
+        m_label->setText(label);
+        m_label->setFont(ui::textFont(11, lit ? QFont::Bold : QFont::Medium));
+    }
+
+private:
+    QLabel* m_count;
+    Bar* m_bar;
+    ui::PlainLabel* m_label;
 };
 
 } // namespace
 
 WeekdayBars::WeekdayBars(QWidget* parent)
     : QWidget(parent)
-    , m_row(new QHBoxLayout(this)) {
+    , m_row(new QHBoxLayout(this))
+    , m_columns(m_row) {
     setObjectName(QStringLiteral("weekdayBars"));
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(0);
@@ -91,39 +138,17 @@ QString WeekdayBars::tooltipFor(const Data& data, int index) {
 }
 
 void WeekdayBars::rebuild() {
-    while (QLayoutItem* item = m_row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const QList<double> heights = barHeights(m_data, m_maxHeight);
-    for (int i = 0; i < m_data.labels.size(); ++i) {
-        const bool lit = i == m_data.highlight;
-        auto* column = new QWidget(this);
-        column->setObjectName(QStringLiteral("weekday_%1").arg(i));
-        column->setToolTip(ui::plainTip(tooltipFor(m_data, i)));
-        auto* stack = new QVBoxLayout(column);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(0);
-        stack->addStretch(1);
-        auto* count =
-            new QLabel(i < m_data.counts.size() ? QString::number(m_data.counts[i]) : QString(), column);
-        count->setObjectName(QStringLiteral("count"));
-        count->setFont(ui::textFont(11, QFont::DemiBold));
-        count->setAlignment(Qt::AlignHCenter);
-        count->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        stack->addWidget(count);
-        stack->addSpacing(4);
-        stack->addWidget(new Bar(lit, heights[i], column));
-        stack->addSpacing(6);
-        auto* label = new ui::PlainLabel(m_data.labels[i], column);
-        label->setObjectName(QStringLiteral("label"));
-        label->setFont(ui::textFont(11, lit ? QFont::Bold : QFont::Medium));
-        label->setAlignment(Qt::AlignHCenter);
-        // Equal columns whatever the labels say.
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        stack->addWidget(label);
-        m_row->addWidget(column, 1);
-    }
+    m_columns.syncFill(
+        KeyedRows::indexKeys(m_data.labels.size()),
+        [this](const QString& key) { return new Column(key.toInt(), this); },
+        [&](Column* column, const QString& key) {
+            const int i = key.toInt();
+            column->set(i < m_data.counts.size() ? QString::number(m_data.counts[i]) : QString(),
+                        m_data.labels[i], tooltipFor(m_data, i), i == m_data.highlight, heights[i]);
+        });
+    for (int i = 0; i < m_row->count(); ++i)
+        m_row->setStretch(i, 1);
     restyle();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/KeyedRows.h"
+
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -39,4 +41,5 @@ private:
     Data m_data;
     double m_maxHeight = 0;
     QHBoxLayout* m_row;
+    KeyedRows m_columns;
 };

@@ -227,7 +227,6 @@ IdeasScreen::IdeasScreen(AppState& state, QWidget* parent)
     , m_ring(new BusyRing(18, 2, BusyRing::Tone::Muted, m_lookAgain))
     , m_pages(new QStackedWidget(this))
     , m_column(nullptr)
-    , m_tiles(nullptr)
     , m_more(nullptr)
     , m_binding(new ViewBinding(this, [this] { refresh(); })) {
     setObjectName(QStringLiteral("ideasScreen"));
@@ -256,7 +255,7 @@ IdeasScreen::IdeasScreen(AppState& state, QWidget* parent)
     m_more->hide();
     m_column->addWidget(m_more);
     m_column->addStretch();
-    m_tiles = new KeyedRows(m_column);
+    m_tiles = std::make_unique<KeyedRows>(m_column);
     scroll->setWidget(list);
 
     auto* empty = new QWidget(m_pages);
@@ -295,9 +294,7 @@ IdeasScreen::IdeasScreen(AppState& state, QWidget* parent)
     QTimer::singleShot(0, this, [this] { m_state.loadIdeas(); });
 }
 
-IdeasScreen::~IdeasScreen() {
-    delete m_tiles;
-}
+IdeasScreen::~IdeasScreen() = default;
 
 void IdeasScreen::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();

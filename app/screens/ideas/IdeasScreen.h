@@ -2,6 +2,8 @@
 
 #include "ui/PageFrame.h"
 
+#include <memory>
+
 class AppState;
 class BusyRing;
 class KeyedRows;
@@ -40,7 +42,7 @@ private:
     BusyRing* m_ring;
     QStackedWidget* m_pages;
     QVBoxLayout* m_column;
-    KeyedRows* m_tiles;
+    std::unique_ptr<KeyedRows> m_tiles;
     QLabel* m_more;
     ViewBinding* m_binding;
 };

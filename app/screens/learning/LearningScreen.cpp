@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -36,26 +37,81 @@ const QString introText = QStringLiteral(
     "instructions for it. Nothing changes until you publish a proposal; a published skill loads on your "
     "next message and can be edited or removed here.");
 
-QLabel* textLabel(const QString& name, const QString& text, qreal px, QFont::Weight weight,
-                  const QColor& color, QWidget* parent) {
+// The token a part of the page is drawn in; kept on the part, so that a theme change paints the
+// page again without building it again.
+enum class Ink { text, secondary, muted, accent, danger };
+
+QColor inkColor(Ink ink) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    switch (ink) {
+    case Ink::text:
+        return t.text;
+    case Ink::secondary:
+        return t.textSecondary;
+    case Ink::muted:
+        return t.textMuted;
+    case Ink::accent:
+        return t.accent;
+    case Ink::danger:
+        return t.danger;
+    }
+    return t.text;
+}
+
+const char* const inkProperty = "learningInk";
+const char* const filledProperty = "learningFilled";
+const char* const iconProperty = "learningIcon";
+
+void paintTextButton(QPushButton* button, Ink ink) {
+    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 4px 10px; color: %1;"
+                                         " font-weight: 500; }")
+                              .arg(inkColor(ink).name()));
+}
+
+void paintIcon(QLabel* icon) {
+    icon->setPixmap(ui::iconPixmap(icon->property(iconProperty).toString(), inkColor(Ink::accent), 20,
+                                   icon->devicePixelRatioF()));
+}
+
+// Paints every part under `root` in the theme's colours, as each part's ink says.
+void paintInks(QWidget* root) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    for (QWidget* part : root->findChildren<QWidget*>()) {
+        if (part->property(filledProperty).toBool()) {
+            ui::fillButton(static_cast<QPushButton*>(part), t.accent, t.bg);
+        } else if (part->property(iconProperty).isValid()) {
+            paintIcon(static_cast<QLabel*>(part));
+        } else if (const QVariant ink = part->property(inkProperty); ink.isValid()) {
+            if (auto* button = qobject_cast<QPushButton*>(part))
+                paintTextButton(button, Ink(ink.toInt()));
+            else if (auto* elided = qobject_cast<ElidedLabel*>(part))
+                elided->setColor(inkColor(Ink(ink.toInt())));
+            else
+                ui::setTextColor(part, inkColor(Ink(ink.toInt())));
+        }
+    }
+}
+
+QLabel* textLabel(const QString& name, const QString& text, qreal px, QFont::Weight weight, Ink ink,
+                  QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(ui::textFont(px, weight));
-    ui::setTextColor(label, color);
+    label->setProperty(inkProperty, int(ink));
+    ui::setTextColor(label, inkColor(ink));
     return label;
 }
 
-QPushButton* textButton(const QString& name, const QString& text, const QColor& ink, QWidget* parent) {
+QPushButton* textButton(const QString& name, const QString& text, Ink ink, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 4px 10px; color: %1;"
-                                         " font-weight: 500; }")
-                              .arg(ink.name()));
+    button->setProperty(inkProperty, int(ink));
+    paintTextButton(button, ink);
     return button;
 }
 
@@ -64,10 +120,28 @@ QPushButton* filledButton(const QString& name, const QString& text, QWidget* par
     button->setObjectName(name);
     button->setAutoDefault(false);
     button->setCursor(Qt::PointingHandCursor);
+    button->setProperty(filledProperty, true);
     const KeltoTokens& t = KeltoThemeX::tokens();
     ui::fillButton(button, t.accent, t.bg);
     return button;
 }
+
+// A column without margins at the page's spacing, for a list of the page.
+QVBoxLayout* listColumn(QWidget* box) {
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    return column;
+}
+
+// What a proposal card shows; a card is kept while its proposal shows the same.
+QString proposalKey(const LearningProposal& proposal) {
+    return QStringList{proposal.id, proposal.heading(), proposal.when, proposal.instructions,
+                       QString::number(proposal.evidence)}
+        .join(QLatin1Char('\n'));
+}
+
+const QString emptyKey = QStringLiteral("\nempty");
 
 // A dialog 640 wide: the title, an optional small line, an optional field label, then a
 // monospace field at most `maxLines` tall holding `text`, and two buttons at its foot.
@@ -77,10 +151,19 @@ struct EditDialog {
     QPushButton* confirm;
 };
 
-EditDialog editDialog(QWidget* parent, const QString& name, const QString& title,
-                      const std::optional<QString>& line, const QString& fieldLabel, const QString& text,
-                      int maxLines, const QString& cancelText, const QString& confirmText) {
-    const KeltoTokens& t = KeltoThemeX::tokens();
+struct EditDialogParts {
+    QString name; // the dialog's object name
+    QString title;
+    std::optional<QString> line{};
+    QString fieldLabel{};
+    QString text{};
+    int maxLines = 14;
+    QString cancelText = QStringLiteral("Cancel");
+    QString confirmText;
+};
+
+EditDialog editDialog(QWidget* parent, const EditDialogParts& parts) {
+    const auto& [name, title, line, fieldLabel, text, maxLines, cancelText, confirmText] = parts;
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(name);
     dialog->setWindowTitle(title);
@@ -88,13 +171,14 @@ EditDialog editDialog(QWidget* parent, const QString& name, const QString& title
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(24, 22, 24, 20);
     layout->setSpacing(12);
-    layout->addWidget(textLabel(QStringLiteral("dialogTitle"), title, 18, QFont::DemiBold, t.text, dialog));
+    layout->addWidget(
+        textLabel(QStringLiteral("dialogTitle"), title, 18, QFont::DemiBold, Ink::text, dialog));
     if (line)
         layout->addWidget(
-            textLabel(QStringLiteral("dialogLine"), *line, 12.5, QFont::Normal, t.textMuted, dialog));
+            textLabel(QStringLiteral("dialogLine"), *line, 12.5, QFont::Normal, Ink::muted, dialog));
     if (!fieldLabel.isEmpty())
-        layout->addWidget(textLabel(QStringLiteral("fieldLabel"), fieldLabel, 12.5, QFont::Medium,
-                                    t.textSecondary, dialog));
+        layout->addWidget(
+            textLabel(QStringLiteral("fieldLabel"), fieldLabel, 12.5, QFont::Medium, Ink::secondary, dialog));
     auto* field = new QPlainTextEdit(dialog);
     field->setObjectName(QStringLiteral("dialogField"));
     field->setAccessibleName(fieldLabel.isEmpty() ? title : fieldLabel);
@@ -166,6 +250,7 @@ LearningScreen::LearningScreen(AppState& state, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pages->addWidget(m_scroll);
     body()->addWidget(m_pages, 1);
+    m_scroll->setWidget(buildContent());
 
     ui::followTheme(this, &LearningScreen::restyle);
     restyle();
@@ -187,129 +272,203 @@ void LearningScreen::present() {
         return;
     }
     if (m_shown != record()) {
-        // The page is short and reloads as a whole; the scroll position stays.
-        const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+        // Each part is brought up to date in place, so the scroll position and the cards that
+        // stay are kept.
         m_shown = record();
-        delete m_scroll->takeWidget();
-        m_scroll->setWidget(buildContent(*record()));
-        m_scroll->verticalScrollBar()->setValue(scrolled);
+        showLastPass(*m_shown);
+        showProposals(*m_shown);
+        showPublished(*m_shown);
+        showInsights(*m_shown);
     }
     m_pages->setCurrentIndex(1);
 }
 
-QWidget* LearningScreen::buildContent(const LearningRecord& record) {
-    const KeltoTokens& t = KeltoThemeX::tokens();
+QWidget* LearningScreen::buildContent() {
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("learningContent"));
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(10);
+    addIntro(column);
+    column->addSpacing(8);
+    addProposals(column);
+    column->addSpacing(8);
+    addPublished(column);
+    addInsights(column);
+    column->addStretch(1);
+    return content;
+}
+
+void LearningScreen::addIntro(QVBoxLayout* column) {
+    QWidget* content = column->parentWidget();
     QLabel* intro =
-        textLabel(QStringLiteral("learningIntro"), QString(), 14, QFont::Normal, t.textSecondary, content);
+        textLabel(QStringLiteral("learningIntro"), QString(), 14, QFont::Normal, Ink::secondary, content);
     // Our own fixed text, so rich text only for its line spacing.
     intro->setTextFormat(Qt::RichText);
     intro->setText(QStringLiteral("<p style=\"line-height:150%\">") + introText.toHtmlEscaped() +
                    QStringLiteral("</p>"));
     column->addWidget(intro);
-    if (record.lastRunAt) {
-        column->addWidget(textLabel(QStringLiteral("lastPass"),
-                                    QStringLiteral("Last pass ") +
-                                        ui::dateTimeText(record.lastRunAt->toLocalTime()) +
-                                        QStringLiteral(" \u00b7 ") + record.lastResult,
-                                    12, QFont::Normal, t.textMuted, content));
-    }
-    column->addSpacing(8);
+    // The line of the last pass, when there was one, stands right below.
+    m_lastPass = std::make_unique<KeyedRows>(column, 1);
+}
+
+void LearningScreen::addProposals(QVBoxLayout* column) {
+    QWidget* content = column->parentWidget();
     column->addWidget(textLabel(QStringLiteral("proposalsHeading"), QStringLiteral("Proposals"), 16,
-                                QFont::DemiBold, t.text, content));
-    if (record.proposals.isEmpty())
-        column->addWidget(
-            textLabel(QStringLiteral("proposalsEmpty"),
-                      QStringLiteral("None waiting. Proposals appear after a few conversations of the "
-                                     "same kind."),
-                      13, QFont::Normal, t.textMuted, content));
-    for (const LearningProposal& proposal : record.proposals) {
-        auto* card = new CardFrame(content, 12, 16);
-        card->setObjectName(QStringLiteral("proposalCard"));
-        card->setAccessibleName(proposal.heading());
-        card->content()->setSpacing(6);
-        card->content()->addWidget(textLabel(QStringLiteral("proposalTitle"), proposal.heading(), 15,
-                                             QFont::DemiBold, t.text, card));
-        if (!proposal.when.isEmpty())
-            card->content()->addWidget(textLabel(QStringLiteral("proposalWhen"),
-                                                 QStringLiteral("When: ") + proposal.when, 12, QFont::Normal,
-                                                 t.textMuted, card));
-        // At most eight lines, wrapped lines counted; a cut ends in an ellipsis. The text's own
-        // line breaks stay breaks.
-        auto* instructions = new ElidedLabel(QString(proposal.instructions)
-                                                 .remove(QLatin1Char('\r'))
-                                                 .replace(QLatin1Char('\n'), QChar(QChar::LineSeparator)),
-                                             8, ui::textFont(13), t.textSecondary, card);
-        instructions->setObjectName(QStringLiteral("proposalInstructions"));
-        card->content()->addWidget(instructions);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        QPushButton* review =
-            filledButton(QStringLiteral("publishButton"), QStringLiteral("Review && publish"), card);
-        QPushButton* dismissButton =
-            textButton(QStringLiteral("dismissButton"), QStringLiteral("Dismiss"), t.textSecondary, card);
-        row->addWidget(review);
-        row->addWidget(dismissButton);
-        row->addStretch(1);
-        row->addWidget(textLabel(QStringLiteral("proposalEvidence"),
-                                 QStringLiteral("from ") + QString::number(proposal.evidence) +
-                                     QStringLiteral(" conversation(s)"),
-                                 12, QFont::Normal, t.textMuted, card));
-        card->content()->addLayout(row);
-        connect(review, &QPushButton::clicked, this,
-                [this, proposal] { publish(proposal, proposal.instructions); });
-        connect(dismissButton, &QPushButton::clicked, this, [this, proposal] { dismiss(proposal); });
-        column->addWidget(card);
-    }
-    column->addSpacing(8);
+                                QFont::DemiBold, Ink::text, content));
+    auto* box = new QWidget(content);
+    m_proposals = std::make_unique<KeyedRows>(listColumn(box));
+    column->addWidget(box);
+}
+
+void LearningScreen::addPublished(QVBoxLayout* column) {
+    QWidget* content = column->parentWidget();
     column->addWidget(textLabel(QStringLiteral("publishedHeading"), QStringLiteral("Published"), 16,
-                                QFont::DemiBold, t.text, content));
-    if (record.published.isEmpty())
-        column->addWidget(textLabel(QStringLiteral("publishedEmpty"),
-                                    QStringLiteral("No learned skills yet."), 13, QFont::Normal, t.textMuted,
-                                    content));
+                                QFont::DemiBold, Ink::text, content));
+    auto* box = new QWidget(content);
+    m_skills = std::make_unique<KeyedRows>(listColumn(box));
+    column->addWidget(box);
+}
+
+void LearningScreen::addInsights(QVBoxLayout* column) {
+    QWidget* content = column->parentWidget();
+    m_insightsBox = new QWidget(content);
+    QVBoxLayout* lines = listColumn(m_insightsBox);
+    // The gap above the heading is that above the page's other headings.
+    lines->setContentsMargins(0, 8, 0, 0);
+    m_insights = std::make_unique<KeyedRows>(lines);
+    m_insightsBox->hide();
+    column->addWidget(m_insightsBox);
+}
+
+void LearningScreen::showLastPass(const LearningRecord& record) {
+    QStringList keys;
+    if (record.lastRunAt)
+        keys << QStringLiteral("Last pass ") + ui::dateTimeText(record.lastRunAt->toLocalTime()) +
+                    QStringLiteral(" \u00b7 ") + record.lastResult;
+    m_lastPass->sync(keys, [this](const QString& text) {
+        return textLabel(QStringLiteral("lastPass"), text, 12, QFont::Normal, Ink::muted, m_scroll->widget());
+    });
+}
+
+void LearningScreen::showProposals(const LearningRecord& record) {
+    QStringList keys;
+    for (const LearningProposal& proposal : record.proposals)
+        keys << proposalKey(proposal);
+    if (keys.isEmpty()) keys << emptyKey;
+    m_proposals->sync(keys, [&](const QString& key) -> QWidget* {
+        if (key == emptyKey)
+            return textLabel(QStringLiteral("proposalsEmpty"),
+                             QStringLiteral("None waiting. Proposals appear after a few conversations of the "
+                                            "same kind."),
+                             13, QFont::Normal, Ink::muted, nullptr);
+        return proposalCard(record.proposals.at(keys.indexOf(key)));
+    });
+}
+
+QWidget* LearningScreen::proposalCard(const LearningProposal& proposal) {
+    auto* card = new CardFrame(nullptr, 12, 16);
+    card->setObjectName(QStringLiteral("proposalCard"));
+    card->setAccessibleName(proposal.heading());
+    card->content()->setSpacing(6);
+    card->content()->addWidget(
+        textLabel(QStringLiteral("proposalTitle"), proposal.heading(), 15, QFont::DemiBold, Ink::text, card));
+    if (!proposal.when.isEmpty())
+        card->content()->addWidget(textLabel(QStringLiteral("proposalWhen"),
+                                             QStringLiteral("When: ") + proposal.when, 12, QFont::Normal,
+                                             Ink::muted, card));
+    // At most eight lines, wrapped lines counted; a cut ends in an ellipsis. The text's own
+    // line breaks stay breaks.
+    auto* instructions = new ElidedLabel(QString(proposal.instructions)
+                                             .remove(QLatin1Char('\r'))
+                                             .replace(QLatin1Char('\n'), QChar(QChar::LineSeparator)),
+                                         8, ui::textFont(13), inkColor(Ink::secondary), card);
+    instructions->setObjectName(QStringLiteral("proposalInstructions"));
+    instructions->setProperty(inkProperty, int(Ink::secondary));
+    card->content()->addWidget(instructions);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    QPushButton* review =
+        filledButton(QStringLiteral("publishButton"), QStringLiteral("Review && publish"), card);
+    QPushButton* dismissButton =
+        textButton(QStringLiteral("dismissButton"), QStringLiteral("Dismiss"), Ink::secondary, card);
+    row->addWidget(review);
+    row->addWidget(dismissButton);
+    row->addStretch(1);
+    row->addWidget(textLabel(QStringLiteral("proposalEvidence"),
+                             QStringLiteral("from ") + QString::number(proposal.evidence) +
+                                 QStringLiteral(" conversation(s)"),
+                             12, QFont::Normal, Ink::muted, card));
+    card->content()->addLayout(row);
+    connect(review, &QPushButton::clicked, this,
+            [this, proposal] { publish(proposal, proposal.instructions); });
+    connect(dismissButton, &QPushButton::clicked, this, [this, proposal] { dismiss(proposal); });
+    return card;
+}
+
+void LearningScreen::showPublished(const LearningRecord& record) {
+    // A row is keyed by its skill's name; a name given again gets its count after it.
+    QStringList keys;
+    QHash<QString, int> seen;
     for (const QString& name : record.published) {
-        auto* rowWidget = new QWidget(content);
-        rowWidget->setObjectName(QStringLiteral("skillRow"));
-        rowWidget->setAccessibleName(name);
-        auto* row = new QHBoxLayout(rowWidget);
-        row->setContentsMargins(0, 2, 0, 2);
-        row->setSpacing(10);
-        auto* icon = new QLabel(rowWidget);
-        icon->setPixmap(ui::iconPixmap(QStringLiteral("school"), t.accent, 20, devicePixelRatioF()));
-        row->addWidget(icon);
-        auto* label = new QLabel(name, rowWidget);
-        label->setObjectName(QStringLiteral("skillName"));
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(ui::monoFont(13));
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        ui::setTextColor(label, t.text);
-        row->addWidget(label, 1);
-        QPushButton* viewButton =
-            textButton(QStringLiteral("viewSkill"), QStringLiteral("View / edit"), t.accent, rowWidget);
-        QPushButton* removeButton =
-            textButton(QStringLiteral("removeSkill"), QStringLiteral("Remove"), t.danger, rowWidget);
-        row->addWidget(viewButton);
-        row->addWidget(removeButton);
-        connect(viewButton, &QPushButton::clicked, this, [this, name] { view(name); });
-        connect(removeButton, &QPushButton::clicked, this, [this, name] { remove(name); });
-        column->addWidget(rowWidget);
+        const int before = seen[name]++;
+        keys << (before ? name + QLatin1Char('\n') + QString::number(before) : name);
     }
-    if (!record.insights.isEmpty()) {
-        column->addSpacing(8);
-        column->addWidget(textLabel(QStringLiteral("insightsHeading"), QStringLiteral("What it noticed"), 16,
-                                    QFont::DemiBold, t.text, content));
-        for (const QStringList& texts : record.insights)
-            for (const QString& text : texts)
-                column->addWidget(textLabel(QStringLiteral("insightLine"), QStringLiteral("\u2022 ") + text,
-                                            13, QFont::Normal, t.textSecondary, content));
-    }
-    column->addStretch(1);
-    return content;
+    if (keys.isEmpty()) keys << emptyKey;
+    m_skills->sync(keys, [&](const QString& key) -> QWidget* {
+        if (key == emptyKey)
+            return textLabel(QStringLiteral("publishedEmpty"), QStringLiteral("No learned skills yet."), 13,
+                             QFont::Normal, Ink::muted, nullptr);
+        return skillRow(key.section(QLatin1Char('\n'), 0, 0));
+    });
+}
+
+QWidget* LearningScreen::skillRow(const QString& name) {
+    auto* rowWidget = new QWidget;
+    rowWidget->setObjectName(QStringLiteral("skillRow"));
+    rowWidget->setAccessibleName(name);
+    auto* row = new QHBoxLayout(rowWidget);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(10);
+    auto* icon = new QLabel(rowWidget);
+    icon->setProperty(iconProperty, QStringLiteral("school"));
+    paintIcon(icon);
+    row->addWidget(icon);
+    auto* label = new QLabel(name, rowWidget);
+    label->setObjectName(QStringLiteral("skillName"));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(ui::monoFont(13));
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setProperty(inkProperty, int(Ink::text));
+    ui::setTextColor(label, inkColor(Ink::text));
+    row->addWidget(label, 1);
+    QPushButton* viewButton =
+        textButton(QStringLiteral("viewSkill"), QStringLiteral("View / edit"), Ink::accent, rowWidget);
+    QPushButton* removeButton =
+        textButton(QStringLiteral("removeSkill"), QStringLiteral("Remove"), Ink::danger, rowWidget);
+    row->addWidget(viewButton);
+    row->addWidget(removeButton);
+    connect(viewButton, &QPushButton::clicked, this, [this, name] { view(name); });
+    connect(removeButton, &QPushButton::clicked, this, [this, name] { remove(name); });
+    return rowWidget;
+}
+
+void LearningScreen::showInsights(const LearningRecord& record) {
+    QStringList keys;
+    for (const QStringList& texts : record.insights)
+        for (const QString& text : texts)
+            keys << QString::number(keys.size()) + QLatin1Char('\n') + text;
+    // The heading stands above the lines while there are insight records.
+    if (!record.insights.isEmpty()) keys.prepend(emptyKey);
+    m_insights->sync(keys, [this](const QString& key) {
+        if (key == emptyKey)
+            return textLabel(QStringLiteral("insightsHeading"), QStringLiteral("What it noticed"), 16,
+                             QFont::DemiBold, Ink::text, m_insightsBox);
+        return textLabel(QStringLiteral("insightLine"),
+                         QStringLiteral("\u2022 ") + key.section(QLatin1Char('\n'), 1), 13, QFont::Normal,
+                         Ink::secondary, m_insightsBox);
+    });
+    m_insightsBox->setVisible(!record.insights.isEmpty());
 }
 
 void LearningScreen::restyle() {
@@ -319,13 +478,8 @@ void LearningScreen::restyle() {
         QStringLiteral("QPushButton { border: none; padding: 4px 10px; color: %1; font-weight: 500; }"
                        "QPushButton:disabled { color: %2; }")
             .arg(t.accent.name(), t.textMuted.name()));
-    // The content paints its colours when built: build it again in the new colours.
-    if (m_shown) {
-        m_shown.reset();
-        present();
-    } else {
-        m_learn->setText(m_running ? QStringLiteral("Learning\u2026") : QStringLiteral("Learn now"));
-    }
+    m_learn->setText(m_running ? QStringLiteral("Learning\u2026") : QStringLiteral("Learn now"));
+    if (QWidget* content = m_scroll->widget()) paintInks(content);
 }
 
 void LearningScreen::run() {
@@ -347,11 +501,14 @@ void LearningScreen::run() {
 }
 
 void LearningScreen::publish(const LearningProposal& proposal, const QString& text) {
-    EditDialog d = editDialog(this, QStringLiteral("publishDialog"),
-                              QStringLiteral("Publish \"") + proposal.heading() + QLatin1Char('"'),
-                              QStringLiteral("When: ") + proposal.when,
-                              QStringLiteral("Instructions the agent will follow"), text, 14,
-                              QStringLiteral("Cancel"), QStringLiteral("Publish"));
+    EditDialog d =
+        editDialog(this, {.name = QStringLiteral("publishDialog"),
+                          .title = QStringLiteral("Publish \"") + proposal.heading() + QLatin1Char('"'),
+                          .line = QStringLiteral("When: ") + proposal.when,
+                          .fieldLabel = QStringLiteral("Instructions the agent will follow"),
+                          .text = text,
+                          .maxLines = 14,
+                          .confirmText = QStringLiteral("Publish")});
     QPlainTextEdit* field = d.field;
     ui::openDialog(d.dialog, [this, proposal, field](int result) {
         if (result != QDialog::Accepted) return;
@@ -383,8 +540,12 @@ void LearningScreen::view(const QString& name) {
 }
 
 void LearningScreen::edit(const QString& name, const QString& text) {
-    EditDialog d = editDialog(this, QStringLiteral("skillDialog"), name, std::nullopt, QString(), text, 18,
-                              QStringLiteral("Close"), QStringLiteral("Save"));
+    EditDialog d = editDialog(this, {.name = QStringLiteral("skillDialog"),
+                                     .title = name,
+                                     .text = text,
+                                     .maxLines = 18,
+                                     .cancelText = QStringLiteral("Close"),
+                                     .confirmText = QStringLiteral("Save")});
     QPlainTextEdit* field = d.field;
     ui::openDialog(d.dialog, [this, name, field](int result) {
         if (result != QDialog::Accepted) return;

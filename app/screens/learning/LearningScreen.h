@@ -2,9 +2,11 @@
 
 #include "models/LearningRecord.h"
 #include "state/Loader.h"
+#include "ui/KeyedRows.h"
 #include "ui/PageFrame.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -38,7 +40,18 @@ private:
     void view(const QString& name);
     void edit(const QString& name, const QString& text);
     void remove(const QString& name);
-    QWidget* buildContent(const LearningRecord& record);
+    // The page is built once; each part is then brought up to date in place.
+    QWidget* buildContent();
+    void addIntro(QVBoxLayout* column);
+    void addProposals(QVBoxLayout* column);
+    void addPublished(QVBoxLayout* column);
+    void addInsights(QVBoxLayout* column);
+    void showLastPass(const LearningRecord& record);
+    void showProposals(const LearningRecord& record);
+    void showPublished(const LearningRecord& record);
+    void showInsights(const LearningRecord& record);
+    QWidget* proposalCard(const LearningProposal& proposal);
+    QWidget* skillRow(const QString& name);
 
     AppState& m_state;
     Loader<LearningRecord>* m_loader;
@@ -47,4 +60,9 @@ private:
     QPushButton* m_learn;
     QStackedWidget* m_pages;
     QScrollArea* m_scroll;
+    std::unique_ptr<KeyedRows> m_lastPass;
+    std::unique_ptr<KeyedRows> m_proposals;
+    std::unique_ptr<KeyedRows> m_skills;
+    QWidget* m_insightsBox = nullptr;
+    std::unique_ptr<KeyedRows> m_insights;
 };

@@ -74,13 +74,13 @@ void dangerText(QPushButton* button, const KeltoTokens& t) {
 // One step: its number in a small round badge, the brief, and when it goes out.
 class StepRow : public QWidget {
 public:
-    StepRow(int index, const CampaignStep& step, QWidget* parent)
+    explicit StepRow(QWidget* parent)
         : QWidget(parent) {
         setObjectName(QStringLiteral("campaignStep"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(12);
-        m_badge = new QLabel(QString::number(index + 1), this);
+        m_badge = new QLabel(this);
         m_badge->setObjectName(QStringLiteral("stepBadge"));
         m_badge->setAlignment(Qt::AlignCenter);
         m_badge->setFixedSize(26, 26);
@@ -88,14 +88,17 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         m_brief = plainLabel(QStringLiteral("stepBrief"), 14, QFont::Medium, this);
-        m_brief->setText(step.brief);
         m_when = plainLabel(QStringLiteral("stepWhen"), 12.5, QFont::Normal, this);
-        m_when->setText(step.when(index));
         texts->addWidget(m_brief);
         texts->addWidget(m_when);
         row->addWidget(m_badge, 0, Qt::AlignTop);
         row->addLayout(texts, 1);
         restyle();
+    }
+    void set(int index, const CampaignStep& step) {
+        m_badge->setText(QString::number(index + 1));
+        m_brief->setText(step.brief);
+        m_when->setText(step.when(index));
     }
     void restyle() {
         const KeltoTokens& t = KeltoThemeX::tokens();
@@ -114,24 +117,29 @@ private:
 // One previewed message: who it is for, the text, the writer's note.
 class PreviewCard : public RoundedPanel {
 public:
-    PreviewCard(const CampaignPreview& preview, QWidget* parent)
+    explicit PreviewCard(QWidget* parent)
         : RoundedPanel(12, parent) {
         setObjectName(QStringLiteral("previewCard"));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(14, 12, 14, 12);
         column->setSpacing(6);
         m_to = plainLabel(QStringLiteral("previewTo"), 13, QFont::DemiBold, this);
-        m_to->setText(QStringLiteral("To ") + preview.to);
         m_text = plainLabel(QStringLiteral("previewText"), 14, QFont::Normal, this);
-        m_text->setText(preview.text.value_or(noText));
         column->addWidget(m_to);
         column->addWidget(m_text);
-        if (preview.note) {
-            m_note = plainLabel(QStringLiteral("previewNote"), 12, QFont::Normal, this);
-            m_note->setText(*preview.note);
-            column->addWidget(m_note);
-        }
         restyle();
+    }
+    void set(const CampaignPreview& preview) {
+        m_to->setText(QStringLiteral("To ") + preview.to);
+        m_text->setText(preview.text.value_or(noText));
+        if (preview.note && !m_note) {
+            m_note = plainLabel(QStringLiteral("previewNote"), 12, QFont::Normal, this);
+            layout()->addWidget(m_note);
+            restyle();
+        }
+        if (!m_note) return;
+        m_note->setText(preview.note.value_or(QString()));
+        m_note->setVisible(preview.note.has_value());
     }
     void restyle() {
         const KeltoTokens& t = KeltoThemeX::tokens();
@@ -244,9 +252,10 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     column->addWidget(m_figures);
 
     m_steps = new QWidget(content);
-    m_stepRows = new QVBoxLayout(m_steps);
-    m_stepRows->setContentsMargins(0, 4, 0, 4);
-    m_stepRows->setSpacing(2);
+    auto* stepRows = new QVBoxLayout(m_steps);
+    stepRows->setContentsMargins(0, 4, 0, 4);
+    stepRows->setSpacing(2);
+    m_stepRows = std::make_unique<KeyedRows>(stepRows);
     column->addWidget(m_steps);
 
     m_buttons = new QWidget(content);
@@ -271,12 +280,13 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
 
     m_previewBox = new QWidget(content);
     m_previewBox->setObjectName(QStringLiteral("campaignPreviews"));
-    m_previewRows = new QVBoxLayout(m_previewBox);
-    m_previewRows->setContentsMargins(0, 8, 0, 0);
-    m_previewRows->setSpacing(8);
+    auto* previewRows = new QVBoxLayout(m_previewBox);
+    previewRows->setContentsMargins(0, 8, 0, 0);
+    previewRows->setSpacing(8);
     m_previewHeading = plainLabel(QStringLiteral("previewHeading"), 11.5, QFont::Bold, m_previewBox);
     m_previewHeading->setText(QStringLiteral("PREVIEW \u2014 nothing saved or sent"));
-    m_previewRows->addWidget(m_previewHeading);
+    previewRows->addWidget(m_previewHeading);
+    m_previewRows = std::make_unique<KeyedRows>(previewRows, 1);
     column->addWidget(m_previewBox);
 
     m_peopleHeading = plainLabel(QStringLiteral("peopleHeading"), 11.5, QFont::Bold, content);
@@ -436,14 +446,11 @@ void CampaignScreen::present() {
 }
 
 void CampaignScreen::presentSteps() {
-    if (campaign()->steps == m_shownSteps && m_stepRows->count() == m_shownSteps.size()) return;
+    if (campaign()->steps == m_shownSteps && m_stepRows->keys().size() == m_shownSteps.size()) return;
     m_shownSteps = campaign()->steps;
-    while (QLayoutItem* item = m_stepRows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < m_shownSteps.size(); ++i)
-        m_stepRows->addWidget(new StepRow(i, m_shownSteps.at(i), m_steps));
+    m_stepRows->syncFill(
+        KeyedRows::indexKeys(m_shownSteps.size()), [this](const QString&) { return new StepRow(m_steps); },
+        [this](StepRow* row, const QString& key) { row->set(key.toInt(), m_shownSteps.at(key.toInt())); });
     m_steps->setVisible(!m_shownSteps.isEmpty());
 }
 
@@ -451,13 +458,11 @@ void CampaignScreen::presentPreviews() {
     m_previewBox->setVisible(m_previews.has_value());
     if (m_previews == m_shownPreviews) return;
     m_shownPreviews = m_previews;
-    while (m_previewRows->count() > 1) {
-        QLayoutItem* item = m_previewRows->takeAt(1);
-        delete item->widget();
-        delete item;
-    }
-    for (const CampaignPreview& preview : m_previews.value_or(QList<CampaignPreview>()))
-        m_previewRows->addWidget(new PreviewCard(preview, m_previewBox));
+    const QList<CampaignPreview> previews = m_previews.value_or(QList<CampaignPreview>());
+    m_previewRows->syncFill(
+        KeyedRows::indexKeys(previews.size()),
+        [this](const QString&) { return new PreviewCard(m_previewBox); },
+        [&](PreviewCard* card, const QString& key) { card->set(previews.at(key.toInt())); });
 }
 
 void CampaignScreen::restyle() {

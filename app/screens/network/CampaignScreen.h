@@ -4,9 +4,11 @@
 #include "models/Campaign.h"
 #include "state/Loader.h"
 #include "state/NetworkCalls.h"
+#include "ui/KeyedRows.h"
 #include "ui/PageFrame.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -71,7 +73,7 @@ private:
     QLabel* m_goal;
     QLabel* m_figures;
     QWidget* m_steps;
-    QVBoxLayout* m_stepRows;
+    std::unique_ptr<KeyedRows> m_stepRows;
     QWidget* m_buttons;
     QPushButton* m_preview;
     QPushButton* m_add;
@@ -79,7 +81,7 @@ private:
     QPushButton* m_pause;
     QPushButton* m_cancel;
     QWidget* m_previewBox;
-    QVBoxLayout* m_previewRows;
+    std::unique_ptr<KeyedRows> m_previewRows;
     QLabel* m_previewHeading;
     QLabel* m_peopleHeading;
     QLabel* m_noPeople;

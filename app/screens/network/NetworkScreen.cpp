@@ -17,6 +17,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/LabelText.h"
 #include "ui/ListRow.h"
 #include "ui/Navigator.h"
@@ -150,28 +151,41 @@ private:
 };
 
 // One figure of the summary strip.
-QWidget* tile(const QString& value, const QString& label, ui::Ink ink, QWidget* parent) {
+// A figure of the summary strip: its value in an ink above its label (the tile's key).
+struct Figure {
+    QString value;
+    QString label;
+    ui::Ink ink = ui::Ink::text;
+};
+
+void setTile(QWidget* box, const Figure& figure) {
+    box->setAccessibleDescription(figure.value);
+    auto* value = box->findChild<QLabel*>(QStringLiteral("tileValue"));
+    value->setText(figure.value);
+    ui::setTextColor(value, ui::inkColor(KeltoThemeX::tokens(), figure.ink));
+    value->setProperty("ink", int(figure.ink));
+}
+
+QWidget* tile(const Figure& figure, QWidget* parent) {
     const KeltoTokens& t = KeltoThemeX::tokens();
     auto* box = new RoundedPanel(12, parent);
     box->setObjectName(QStringLiteral("summaryTile"));
-    box->setAccessibleName(label);
-    box->setAccessibleDescription(value);
+    box->setAccessibleName(figure.label);
     box->setFill(t.surfaceAlt);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(2);
-    auto* figure = new QLabel(value, box);
-    figure->setObjectName(QStringLiteral("tileValue"));
-    figure->setTextFormat(Qt::PlainText);
-    figure->setFont(ui::textFont(20, QFont::Bold));
-    ui::setTextColor(figure, ui::inkColor(t, ink));
-    figure->setProperty("ink", int(ink));
-    auto* caption = new QLabel(label, box);
+    auto* value = new QLabel(box);
+    value->setObjectName(QStringLiteral("tileValue"));
+    value->setTextFormat(Qt::PlainText);
+    value->setFont(ui::textFont(20, QFont::Bold));
+    auto* caption = new QLabel(figure.label, box);
     caption->setObjectName(QStringLiteral("tileLabel"));
     caption->setFont(ui::textFont(12));
     ui::setTextColor(caption, t.textMuted);
-    column->addWidget(figure);
+    column->addWidget(value);
     column->addWidget(caption);
+    setTile(box, figure);
     return box;
 }
 
@@ -297,24 +311,35 @@ void NetworkScreen::present() {
     }
     setBusy(false);
     setStandIn(nullptr);
-    auto* strip = new QWidget(m_summary);
-    auto* row = new QHBoxLayout(strip);
-    row->setContentsMargins(16, 12, 16, 0);
-    row->setSpacing(10);
+    // The strip is made once and its tiles, keyed by their labels, updated in place, so a strip
+    // scrolled sideways stays where it was.
+    if (!m_summary->widget()) {
+        auto* strip = new QWidget(m_summary);
+        auto* row = new QHBoxLayout(strip);
+        row->setContentsMargins(16, 12, 16, 0);
+        row->setSpacing(10);
+        row->addStretch();
+        m_tiles = std::make_unique<KeyedRows>(row);
+        m_summary->setWidget(strip);
+    }
+    QWidget* strip = m_summary->widget();
     const NetworkOverview& o = *overview;
-    row->addWidget(tile(QString::number(o.contacts), QStringLiteral("contacts"), ui::Ink::text, strip));
-    row->addWidget(
-        tile(QString::number(o.decisionMakers), QStringLiteral("decision makers"), ui::Ink::text, strip));
-    row->addWidget(tile(QString::number(o.waitingForReply), QStringLiteral("waiting for you"),
-                        o.waitingForReply > 0 ? ui::Ink::warning : ui::Ink::text, strip));
+    QList<Figure> figures{
+        {QString::number(o.contacts), QStringLiteral("contacts")},
+        {QString::number(o.decisionMakers), QStringLiteral("decision makers")},
+        {QString::number(o.waitingForReply), QStringLiteral("waiting for you"),
+         o.waitingForReply > 0 ? ui::Ink::warning : ui::Ink::text},
+    };
     if (o.toEnrich > 0)
-        row->addWidget(tile(QString::number(o.toEnrich), QStringLiteral("profiles still being read"),
-                            ui::Ink::text, strip));
-    row->addWidget(tile(o.linked ? QStringLiteral("Live") : QStringLiteral("Export"),
-                        QStringLiteral("LinkedIn"), o.linked ? ui::Ink::success : ui::Ink::text, strip));
-    row->addStretch();
-    delete m_summary->takeWidget();
-    m_summary->setWidget(strip);
+        figures.append({QString::number(o.toEnrich), QStringLiteral("profiles still being read")});
+    figures.append({o.linked ? QStringLiteral("Live") : QStringLiteral("Export"), QStringLiteral("LinkedIn"),
+                    o.linked ? ui::Ink::success : ui::Ink::text});
+    QStringList labels;
+    for (const Figure& figure : figures)
+        labels << figure.label;
+    m_tiles->sync(
+        labels, [&](const QString& label) { return tile(figures.at(labels.indexOf(label)), strip); },
+        [&](QWidget* box, const QString& label) { setTile(box, figures.at(labels.indexOf(label))); });
     // Room under the tiles for the sideways scroll bar of a narrow window, so that it never covers
     // them; the strip keeps its own height above it.
     const int stripHeight = strip->sizeHint().height();

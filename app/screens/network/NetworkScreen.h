@@ -2,8 +2,10 @@
 
 #include "models/NetworkOverview.h"
 #include "state/Loader.h"
+#include "ui/KeyedRows.h"
 #include "ui/TabbedPage.h"
 
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -78,6 +80,7 @@ private:
     AppState& m_state;
     bool m_busy = false;
     bool m_pagesMade = false;
+    std::unique_ptr<KeyedRows> m_tiles;
     BusyRing* m_ring;
     QToolButton* m_sync;
     QToolButton* m_more;

@@ -8,6 +8,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/Notices.h"
 #include "ui/RoundedPanel.h"
 #include "ui/Switch.h"
@@ -139,7 +140,14 @@ void PersonSheet::present() {
         m_pages->setCurrentWidget(m_busy);
         return;
     }
-    const PersonRecord& person = *this->person();
+    // Built once; a new record updates it in place, so its scroll position is kept.
+    if (!m_body) buildBody();
+    showPerson(*person());
+    m_pages->setCurrentWidget(m_body);
+    restyle();
+}
+
+void PersonSheet::buildBody() {
     auto* scroll = new QScrollArea(m_pages);
     scroll->setObjectName(QStringLiteral("personScroll"));
     scroll->setWidgetResizable(true);
@@ -149,41 +157,48 @@ void PersonSheet::present() {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 4, 24, 24);
     column->setSpacing(8);
+    addIdentity(column);
+    addActions(column);
+    addOptOut(column);
+    addConversation(column);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    m_body = scroll;
+    m_pages->addWidget(scroll);
+}
 
-    column->addWidget(plainLabel(QStringLiteral("personName"), person.name, 22, body, QFont::Bold));
-    const QString role = person.roleLine();
-    if (person.title || person.company || person.city)
-        column->addWidget(plainLabel(QStringLiteral("personRole"), role, 14, body));
-    if (person.summary) {
-        // Rich text only for the line height; the summary itself stays plain.
-        auto* summary = plainLabel(QStringLiteral("personSummary"), {}, 14, body);
-        summary->setTextFormat(Qt::RichText);
-        summary->setText(QStringLiteral("<div style=\"line-height:140%\">") +
-                         person.summary->toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-                         QStringLiteral("</div>"));
-        summary->setAccessibleDescription(*person.summary);
-        column->addWidget(summary);
-    }
-    column->addWidget(plainLabel(QStringLiteral("personFacts"), person.factsLine(), 12.5, body));
+void PersonSheet::addIdentity(QVBoxLayout* column) {
+    QWidget* body = column->parentWidget();
+    m_name = plainLabel(QStringLiteral("personName"), {}, 22, body, QFont::Bold);
+    m_role = plainLabel(QStringLiteral("personRole"), {}, 14, body);
+    // Rich text only for the line height; the summary itself stays plain.
+    m_summary = plainLabel(QStringLiteral("personSummary"), {}, 14, body);
+    m_summary->setTextFormat(Qt::RichText);
+    m_facts = plainLabel(QStringLiteral("personFacts"), {}, 12.5, body);
+    for (QLabel* label : {m_name, m_role, m_summary, m_facts})
+        column->addWidget(label);
+}
 
-    auto* actions = new QWidget(body);
+void PersonSheet::addActions(QVBoxLayout* column) {
+    auto* actions = new QWidget(column->parentWidget());
     auto* wrap = new WrapLayout(8, 8, actions);
     wrap->setContentsMargins(0, 6, 0, 6);
     auto* write = actionButton(QStringLiteral("writeToThem"), QStringLiteral("Write to them"), actions);
     wrap->addWidget(write);
     connect(write, &QPushButton::clicked, this,
             [this] { Q_EMIT askRequested(writePrompt(this->person()->name, m_id)); });
-    if (person.profileUrl) {
-        auto* profile = actionButton(QStringLiteral("profile"), QStringLiteral("Profile"), actions);
-        wrap->addWidget(profile);
-        connect(profile, &QPushButton::clicked, this, &PersonSheet::openProfile);
-    }
+    m_profile = actionButton(QStringLiteral("profile"), QStringLiteral("Profile"), actions);
+    wrap->addWidget(m_profile);
+    connect(m_profile, &QPushButton::clicked, this, &PersonSheet::openProfile);
     auto* intros = actionButton(QStringLiteral("intros"), QStringLiteral("Intros"), actions);
     wrap->addWidget(intros);
     connect(intros, &QPushButton::clicked, this,
             [this] { Q_EMIT askRequested(introsPrompt(this->person()->name)); });
     column->addWidget(actions);
+}
 
+void PersonSheet::addOptOut(QVBoxLayout* column) {
+    QWidget* body = column->parentWidget();
     auto* switchRow = new QHBoxLayout;
     switchRow->setSpacing(12);
     auto* switchText = new QVBoxLayout;
@@ -196,54 +211,82 @@ void PersonSheet::present() {
     m_switch = new Switch(body);
     m_switch->setObjectName(QStringLiteral("doNotContact"));
     m_switch->setAccessibleName(QStringLiteral("Do not contact"));
-    m_switch->setChecked(person.optedOut);
     connect(m_switch, &Switch::toggled, this, &PersonSheet::optOut);
     switchRow->addWidget(m_switch, 0, Qt::AlignVCenter);
     column->addLayout(switchRow);
+}
 
-    const QList<PersonMessage> latest = person.latest(15);
-    if (!latest.isEmpty()) {
-        auto* divider = new QFrame(body);
-        divider->setObjectName(QStringLiteral("personDivider"));
-        divider->setFixedHeight(1);
-        divider->setAutoFillBackground(true);
-        column->addSpacing(6);
-        column->addWidget(divider);
-        column->addSpacing(6);
-        auto* caption = plainLabel(QStringLiteral("conversationCaption"), QStringLiteral("CONVERSATION"),
-                                   11.5, body, QFont::Bold);
-        QFont spaced = caption->font();
-        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-        caption->setFont(spaced);
-        column->addWidget(caption);
-        for (const PersonMessage& entry : latest) {
-            auto* bubble = new RoundedPanel(14, body);
-            bubble->setObjectName(QStringLiteral("bubble"));
-            bubble->setProperty("out", entry.out);
-            bubble->setMaximumWidth(bubbleWidth);
-            auto* inside = new QVBoxLayout(bubble);
-            inside->setContentsMargins(12, 8, 12, 8);
-            auto* text = new BubbleText(entry.text, bubble);
-            text->setObjectName(QStringLiteral("bubbleText"));
-            text->setTextFormat(Qt::PlainText);
-            text->setWordWrap(true);
-            text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            text->setFont(ui::textFont(13.5));
-            inside->addWidget(text);
-            auto* line = new QHBoxLayout;
-            if (entry.out) line->addStretch(1);
-            line->addWidget(bubble, 0);
-            if (!entry.out) line->addStretch(1);
-            column->addLayout(line);
-        }
+void PersonSheet::addConversation(QVBoxLayout* column) {
+    // The divider, the caption and the bubbles, shown while there are messages; 6 more than the
+    // sheet's gap stands above and below the divider.
+    m_conversation = new QWidget(column->parentWidget());
+    auto* lines = new QVBoxLayout(m_conversation);
+    lines->setContentsMargins(0, 6, 0, 0);
+    lines->setSpacing(column->spacing());
+    auto* divider = new QFrame(m_conversation);
+    divider->setObjectName(QStringLiteral("personDivider"));
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    lines->addWidget(divider);
+    lines->addSpacing(6);
+    auto* caption = plainLabel(QStringLiteral("conversationCaption"), QStringLiteral("CONVERSATION"), 11.5,
+                               m_conversation, QFont::Bold);
+    QFont spaced = caption->font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    caption->setFont(spaced);
+    lines->addWidget(caption);
+    m_bubbles = std::make_unique<KeyedRows>(lines, lines->count());
+    column->addWidget(m_conversation);
+}
+
+void PersonSheet::showPerson(const PersonRecord& person) {
+    m_name->setText(person.name);
+    m_role->setText(person.roleLine());
+    m_role->setVisible(person.title || person.company || person.city);
+    m_summary->setText(person.summary ? QStringLiteral("<div style=\"line-height:140%\">") +
+                                            person.summary->toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                                                    QStringLiteral("<br>")) +
+                                            QStringLiteral("</div>")
+                                      : QString());
+    m_summary->setAccessibleDescription(person.summary.value_or(QString()));
+    m_summary->setVisible(person.summary.has_value());
+    m_facts->setText(person.factsLine());
+    m_profile->setVisible(person.profileUrl.has_value());
+    {
+        const QSignalBlocker quiet(m_switch);
+        m_switch->setChecked(person.optedOut);
     }
-    column->addStretch(1);
-    scroll->setWidget(body);
-    delete m_body;
-    m_body = scroll;
-    m_pages->addWidget(scroll);
-    m_pages->setCurrentWidget(scroll);
-    restyle();
+    // A bubble shows one message at its place; it is kept while the message there is the same.
+    const QList<PersonMessage> latest = person.latest(15);
+    QStringList keys;
+    for (const PersonMessage& entry : latest)
+        keys << QString::number(keys.size()) +
+                    (entry.out ? QStringLiteral("\nout\n") : QStringLiteral("\nin\n")) + entry.text;
+    m_bubbles->sync(keys, [&](const QString& key) { return bubbleLine(latest.at(keys.indexOf(key))); });
+    m_conversation->setVisible(!latest.isEmpty());
+}
+
+QWidget* PersonSheet::bubbleLine(const PersonMessage& entry) {
+    auto* row = new QWidget(m_conversation);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* bubble = new RoundedPanel(14, row);
+    bubble->setObjectName(QStringLiteral("bubble"));
+    bubble->setProperty("out", entry.out);
+    bubble->setMaximumWidth(bubbleWidth);
+    auto* inside = new QVBoxLayout(bubble);
+    inside->setContentsMargins(12, 8, 12, 8);
+    auto* text = new BubbleText(entry.text, bubble);
+    text->setObjectName(QStringLiteral("bubbleText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setFont(ui::textFont(13.5));
+    inside->addWidget(text);
+    if (entry.out) line->addStretch(1);
+    line->addWidget(bubble, 0);
+    if (!entry.out) line->addStretch(1);
+    return row;
 }
 
 void PersonSheet::openProfile() {

@@ -2,14 +2,17 @@
 
 #include "models/PersonRecord.h"
 #include "state/Loader.h"
+#include "ui/KeyedRows.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
 class BottomSheet;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class Switch;
@@ -42,6 +45,14 @@ Q_SIGNALS:
 
 private:
     void present();
+    // The sheet's steps: built once, then filled from each record.
+    void buildBody();
+    void addIdentity(QVBoxLayout* column);
+    void addActions(QVBoxLayout* column);
+    void addOptOut(QVBoxLayout* column);
+    void addConversation(QVBoxLayout* column);
+    void showPerson(const PersonRecord& person);
+    QWidget* bubbleLine(const PersonMessage& entry);
     void openProfile();
     void optOut(bool on);
     void restyle();
@@ -54,6 +65,13 @@ private:
     QLabel* m_errorLabel;
     QWidget* m_body = nullptr;
     Switch* m_switch = nullptr;
+    QLabel* m_name = nullptr;
+    QLabel* m_role = nullptr;
+    QLabel* m_summary = nullptr;
+    QLabel* m_facts = nullptr;
+    QPushButton* m_profile = nullptr;
+    QWidget* m_conversation = nullptr;
+    std::unique_ptr<KeyedRows> m_bubbles;
 };
 
 // Opens the sheet of a contact over the window of `view`, 85 % of its height. "Write to them" and

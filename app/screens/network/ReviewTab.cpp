@@ -257,7 +257,7 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
     cards->addWidget(m_more);
     cards->addStretch(1);
     // The cards stand between the empty text and the line that counts the rest.
-    m_rows = new KeyedRows(cards, 1);
+    m_rows = std::make_unique<KeyedRows>(cards, 1);
     m_scroll->setWidget(content);
     column->addWidget(m_scroll, 1);
 
@@ -270,9 +270,7 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
     load();
 }
 
-ReviewTab::~ReviewTab() {
-    delete m_rows;
-}
+ReviewTab::~ReviewTab() = default;
 
 void ReviewTab::load() {
     m_loader->reload();

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -69,5 +70,5 @@ private:
     QScrollArea* m_scroll;
     QLabel* m_empty;
     QLabel* m_more;
-    KeyedRows* m_rows;
+    std::unique_ptr<KeyedRows> m_rows;
 };

@@ -8,6 +8,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/Notices.h"
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
@@ -149,29 +150,50 @@ void TodayTab::present() {
     m_errorLabel->setVisible(status.failed());
     m_busy->setVisible(!picks && !status.failed());
     m_empty->setVisible(picks && picks->isEmpty());
-    // The cards are made whole for each answer; the old ones stay until the next one.
+    // The cards stay until the next answer, which updates them in place: the card of a person
+    // whose pick is the same is kept, a changed pick gets a new card.
     if (!picks || m_cardsVersion == m_picksVersion) return;
     m_cardsVersion = m_picksVersion;
-    delete m_cards;
-    m_cards = new QWidget(m_empty->parentWidget());
-    m_cards->setObjectName(QStringLiteral("todayPicks"));
-    auto* column = new QVBoxLayout(m_cards);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    if (!m_cards) {
+        m_cards = new QWidget(m_empty->parentWidget());
+        m_cards->setObjectName(QStringLiteral("todayPicks"));
+        auto* column = new QVBoxLayout(m_cards);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        m_cardRows = std::make_unique<KeyedRows>(column);
+        m_column->insertWidget(m_column->count() - 1, m_cards);
+    }
     // The picks are a short list: an answer of thousands builds the first cards and counts the
     // rest.
     const qsizetype shown = qMin<qsizetype>(picks->size(), shownPicks);
-    for (qsizetype i = 0; i < shown; ++i)
-        column->addWidget(card(picks->at(i), m_cards));
+    QStringList keys;
+    QHash<QString, TodayPick> nowShown;
+    for (qsizetype i = 0; i < shown; ++i) {
+        const TodayPick& pick = picks->at(i);
+        const QString key =
+            nowShown.contains(pick.id) ? pick.id + QLatin1Char('\n') + QString::number(i) : pick.id;
+        nowShown.insert(key, pick);
+        keys << key;
+    }
+    QStringList unchanged;
+    for (const QString& key : std::as_const(keys))
+        if (m_shownPicks.value(key) == nowShown.value(key)) unchanged << key;
+    const QString moreKey = QStringLiteral("\nmore\n") + QString::number(picks->size() - shown);
     if (shown < picks->size()) {
+        keys << moreKey;
+        unchanged << moreKey;
+    }
+    m_cardRows->sync(unchanged, [](const QString&) -> QWidget* { return nullptr; });
+    m_shownPicks = nowShown;
+    m_cardRows->sync(keys, [&](const QString& key) -> QWidget* {
+        if (key != moreKey) return card(nowShown.value(key), m_cards);
         auto* more = new QLabel(
             ui::moreText(picks->size() - shown, QStringLiteral("person"), QStringLiteral("people")), m_cards);
         more->setObjectName(QStringLiteral("todayMore"));
         more->setAlignment(Qt::AlignCenter);
         more->setFont(ui::textFont(13));
-        column->addWidget(more);
-    }
-    m_column->insertWidget(m_column->count() - 1, m_cards);
+        return more;
+    });
     restyle();
 }
 

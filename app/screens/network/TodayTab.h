@@ -2,9 +2,12 @@
 
 #include "models/TodayPick.h"
 #include "state/Loader.h"
+#include "ui/KeyedRows.h"
 
+#include <QHash>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -60,5 +63,7 @@ private:
     QWidget* m_busy;
     QLabel* m_empty;
     QWidget* m_cards = nullptr;
+    std::unique_ptr<KeyedRows> m_cardRows;
+    QHash<QString, TodayPick> m_shownPicks;
     QVBoxLayout* m_column;
 };

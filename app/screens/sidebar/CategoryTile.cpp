@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
+#include "ui/KeyedRows.h"
 #include "ui/Navigator.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
@@ -234,6 +235,7 @@ CategoryTile::CategoryTile(AppState& state, Opener& opener, Spec spec, std::func
     auto* line = new QHBoxLayout(m_header);
     line->setContentsMargins(8, 7, 8, 7);
     line->setSpacing(8);
+    m_headerParts = std::make_unique<KeyedRows>(line);
     connect(m_header, &TapRow::tapped, this, &CategoryTile::headerTapped);
     m_column->addWidget(m_header);
     fillHeader();
@@ -268,51 +270,67 @@ void CategoryTile::fillHeader() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     const CategoryInfo& c = m_spec.category;
     const bool bright = m_spec.focused || m_spec.open;
-    auto* line = static_cast<QHBoxLayout*>(m_header->layout());
-    // The header itself stays (and with it the focus); only what it shows is made again.
-    while (QLayoutItem* item = line->takeAt(0)) {
-        if (QWidget* part = item->widget()) dropLater(part);
-        delete item;
-    }
     if (m_spec.focused && !m_spec.focusedTopic)
         m_header->setFill(
             [](const KeltoTokens& k) { return KeltoTokens::blendOver(k.accent, 0.12, k.panel); });
     else
         m_header->setFill({});
+    // The header itself stays (and with it the focus); each part is keyed by what it shows, so
+    // only a part that shows something else is made again.
+    const QString dimmed = c.comingSoon ? QStringLiteral("dim") : QString();
+    const std::optional<QString> badge = badgeText(c, m_spec.workCount);
+    QStringList keys{QStringLiteral("icon\n") + c.icon + dimmed,
+                     QStringLiteral("title\n") + c.title + dimmed +
+                         (bright ? QStringLiteral("bright") : QString())};
+    if (c.comingSoon) keys << QStringLiteral("comingSoon");
+    if (c.rollout == QLatin1String("testing")) keys << QStringLiteral("adminsOnly");
+    if (badge) keys << QStringLiteral("badge\n") + *badge;
+    keys << (m_spec.open ? QStringLiteral("chevron\nopen") : QStringLiteral("chevron"));
     QWidget* header = m_header;
-    auto* icon = textLabel(c.icon, 15, QFont::Normal, t.text, header);
-    icon->setObjectName(QStringLiteral("tileIcon"));
-    if (c.comingSoon) {
-        auto* dim = new QGraphicsOpacityEffect(icon);
-        dim->setOpacity(0.55);
-        icon->setGraphicsEffect(dim);
-    }
-    line->addWidget(icon);
-    auto* title = new ElidedLabel(c.title, header);
-    title->setObjectName(QStringLiteral("tileTitle"));
-    title->setFont(ui::textFont(14, bright ? QFont::DemiBold : QFont::Medium));
-    ui::setTextColor(title, c.comingSoon ? t.textMuted : bright ? t.text : t.textSecondary);
-    line->addWidget(title, 1);
-    if (c.comingSoon) {
-        auto* chip = new TintChip(QStringLiteral("Coming soon"), t.textMuted,
-                                  KeltoTokens::blendOver(t.textMuted, 0.14, t.panel), header);
-        chip->setObjectName(QStringLiteral("tileComingSoon"));
-        line->addWidget(chip);
-    }
-    if (c.rollout == QLatin1String("testing")) {
-        auto* chip = new TintChip(QStringLiteral("Admins only"), t.warning,
-                                  KeltoTokens::blendOver(t.warning, 0.14, t.panel), header);
-        chip->setObjectName(QStringLiteral("tileAdminsOnly"));
-        line->addWidget(chip);
-    }
-    if (const std::optional<QString> badge = badgeText(c, m_spec.workCount)) {
-        auto* chip =
-            new TintChip(*badge, t.success, KeltoTokens::blendOver(t.success, 0.15, t.panel), header);
-        chip->setObjectName(QStringLiteral("tileBadge"));
-        line->addWidget(chip);
-    }
-    line->addWidget(iconLabel(m_spec.open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                              t.textMuted, header, 18));
+    m_headerParts->sync(keys, [&](const QString& key) -> QWidget* {
+        const QString part = key.section(QLatin1Char('\n'), 0, 0);
+        if (part == QLatin1String("icon")) {
+            auto* icon = textLabel(c.icon, 15, QFont::Normal, t.text, header);
+            icon->setObjectName(QStringLiteral("tileIcon"));
+            if (c.comingSoon) {
+                auto* dim = new QGraphicsOpacityEffect(icon);
+                dim->setOpacity(0.55);
+                icon->setGraphicsEffect(dim);
+            }
+            return icon;
+        }
+        if (part == QLatin1String("title")) {
+            auto* title = new ElidedLabel(c.title, header);
+            title->setObjectName(QStringLiteral("tileTitle"));
+            title->setFont(ui::textFont(14, bright ? QFont::DemiBold : QFont::Medium));
+            ui::setTextColor(title, c.comingSoon ? t.textMuted : bright ? t.text : t.textSecondary);
+            return title;
+        }
+        if (part == QLatin1String("comingSoon")) {
+            auto* chip = new TintChip(QStringLiteral("Coming soon"), t.textMuted,
+                                      KeltoTokens::blendOver(t.textMuted, 0.14, t.panel), header);
+            chip->setObjectName(QStringLiteral("tileComingSoon"));
+            return chip;
+        }
+        if (part == QLatin1String("adminsOnly")) {
+            auto* chip = new TintChip(QStringLiteral("Admins only"), t.warning,
+                                      KeltoTokens::blendOver(t.warning, 0.14, t.panel), header);
+            chip->setObjectName(QStringLiteral("tileAdminsOnly"));
+            return chip;
+        }
+        if (part == QLatin1String("badge")) {
+            auto* chip =
+                new TintChip(*badge, t.success, KeltoTokens::blendOver(t.success, 0.15, t.panel), header);
+            chip->setObjectName(QStringLiteral("tileBadge"));
+            return chip;
+        }
+        return iconLabel(m_spec.open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                         t.textMuted, header, 18);
+    });
+    // The title takes the room the others leave.
+    auto* line = static_cast<QHBoxLayout*>(m_header->layout());
+    for (int i = 0; i < line->count(); ++i)
+        line->setStretch(i, line->itemAt(i)->widget() == m_headerParts->row(keys.at(1)) ? 1 : 0);
 }
 
 QWidget* CategoryTile::makeBody() {

@@ -2,10 +2,12 @@
 
 #include "models/CategoryInfo.h"
 #include "models/DashboardSummary.h"
+#include "ui/KeyedRows.h"
 
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -60,5 +62,6 @@ private:
     std::function<void()> m_afterPick;
     QVBoxLayout* m_column;
     TapRow* m_header;
+    std::unique_ptr<KeyedRows> m_headerParts;
     QWidget* m_body = nullptr;
 };

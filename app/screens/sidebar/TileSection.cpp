@@ -36,8 +36,7 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
     , m_state(state)
     , m_opener(opener)
     , m_afterPick(std::move(afterPick))
-    , m_scroll(scroll)
-    , m_rows(nullptr) {
+    , m_scroll(scroll) {
     const KeltoTokens& t = KeltoThemeX::tokens();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +77,7 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
     auto* tiles = new QVBoxLayout(m_tileList);
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(1);
-    m_rows = KeyedRows(tiles);
+    m_rows = std::make_unique<KeyedRows>(tiles);
     column->addWidget(m_tileList);
 
     m_nothing = new QLabel(this);
@@ -98,7 +97,7 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
 }
 
 CategoryTile* TileSection::tile(const QString& key) const {
-    return m_rows.row<CategoryTile>(key);
+    return m_rows->row<CategoryTile>(key);
 }
 
 void TileSection::reset() {
@@ -168,7 +167,7 @@ void TileSection::syncTiles() {
             add(c, c.id);
     }
 
-    m_rows.sync(
+    m_rows->sync(
         keys,
         [&](const QString& key) -> QWidget* {
             if (key == pinnedLabelKey) {

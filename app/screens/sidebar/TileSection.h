@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -55,5 +56,5 @@ private:
     QAction* m_clear;
     QWidget* m_tileList;
     QLabel* m_nothing;
-    KeyedRows m_rows;
+    std::unique_ptr<KeyedRows> m_rows;
 };

@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -88,85 +90,113 @@ WorkList::WorkList(AppState& state, Opener& opener, QWidget* parent)
     , m_state(state)
     , m_opener(opener)
     , m_binding(new ViewBinding(this, [this] { refresh(); }))
-    , m_rows(new QVBoxLayout(this)) {
+    , m_rows(new QVBoxLayout(this))
+    , m_list(m_rows) {
     setObjectName(QStringLiteral("workList"));
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(2);
     m_binding->followChanges(&state, &AppState::changed, AppState::Change::work);
-    ui::followTheme(this, &WorkList::refresh);
+    ui::followTheme(this, &WorkList::restyle);
     refresh();
 }
 
 void WorkList::refresh() {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const KeltoTokens& t = KeltoThemeX::tokens();
+    // A row shows what its key says, so a row whose item is unchanged is kept.
     const QList<WorkItem> all = items(m_state.work(), Clock::now());
-    if (all.isEmpty()) {
-        auto* note = new QLabel(
-            QStringLiteral("Nothing scheduled yet — ask for a daily briefing, a reminder or a price watch."),
-            this);
-        note->setObjectName(QStringLiteral("workEmpty"));
-        note->setWordWrap(true);
-        note->setFont(ui::textFont(12.5));
-        ui::setTextColor(note, t.textMuted);
-        m_rows->addWidget(note);
-        return;
-    }
+    QStringList keys;
+    if (all.isEmpty()) keys << QStringLiteral("empty");
     for (qsizetype i = 0; i < all.size() && i < shown; ++i) {
         const WorkItem& item = all[i];
-        auto* row = new TapRow(this);
-        row->setObjectName(QStringLiteral("workItem%1").arg(i));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(6, 6, 6, 6);
-        line->setSpacing(8);
-        line->addWidget(
-            iconSquare(item.icon, t.success, KeltoTokens::blendOver(t.success, 0.12, t.panel), row), 0,
-            Qt::AlignTop);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        auto* top = new QHBoxLayout;
-        top->setSpacing(6);
-        auto* title = new QLabel(item.title, row);
-        title->setObjectName(QStringLiteral("workTitle"));
-        title->setTextFormat(Qt::PlainText);
-        title->setWordWrap(true);
-        title->setFont(ui::textFont(13));
-        title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
-        ui::setTextColor(title, t.text);
-        top->addWidget(title, 1);
-        if (item.chip) {
-            auto* chip =
-                new TintChip(*item.chip, t.warning, KeltoTokens::blendOver(t.warning, 0.15, t.panel), row);
-            chip->setObjectName(QStringLiteral("workChip"));
-            top->addWidget(chip, 0, Qt::AlignTop);
-        }
-        texts->addLayout(top);
-        if (!item.subtitle.isEmpty()) {
-            auto* subtitle = new QLabel(item.subtitle, row);
-            subtitle->setObjectName(QStringLiteral("workSubtitle"));
-            subtitle->setTextFormat(Qt::PlainText);
-            subtitle->setFont(ui::textFont(11.5));
-            ui::setTextColor(subtitle, t.textMuted);
-            texts->addWidget(subtitle);
-        }
-        line->addLayout(texts, 1);
-        const int tab = item.workTab;
-        connect(row, &TapRow::tapped, this,
-                [this, tab] { m_opener.goTo(this, Route::Work, QString::number(tab)); });
-        m_rows->addWidget(row);
+        keys << QStringList{QString::number(i),
+                            item.icon,
+                            item.title,
+                            item.subtitle,
+                            item.chip.value_or(QString()),
+                            item.chip ? QStringLiteral("chip") : QString(),
+                            QString::number(item.workTab)}
+                    .join(QLatin1Char('\n'));
     }
+    if (!all.isEmpty())
+        keys << (all.size() > shown ? QStringLiteral("All %1 scheduled items").arg(all.size())
+                                    : QStringLiteral("Manage schedule"));
+    m_list.sync(keys, [&](const QString& key) -> QWidget* {
+        const qsizetype at = keys.indexOf(key) - (all.isEmpty() ? 1 : 0);
+        if (all.isEmpty()) return emptyNote();
+        if (at < std::min(all.size(), qsizetype(shown))) return itemRow(all[at], int(at));
+        return allRow(key);
+    });
+}
+
+void WorkList::restyle() {
+    // The rows draw their colours when made.
+    m_list.sync({}, [](const QString&) -> QWidget* { return nullptr; });
+    refresh();
+}
+
+QWidget* WorkList::emptyNote() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* note = new QLabel(
+        QStringLiteral("Nothing scheduled yet — ask for a daily briefing, a reminder or a price watch."),
+        this);
+    note->setObjectName(QStringLiteral("workEmpty"));
+    note->setWordWrap(true);
+    note->setFont(ui::textFont(12.5));
+    ui::setTextColor(note, t.textMuted);
+    return note;
+}
+
+QWidget* WorkList::itemRow(const WorkItem& item, int index) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    auto* row = new TapRow(this);
+    row->setObjectName(QStringLiteral("workItem%1").arg(index));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(6, 6, 6, 6);
+    line->setSpacing(8);
+    line->addWidget(iconSquare(item.icon, t.success, KeltoTokens::blendOver(t.success, 0.12, t.panel), row),
+                    0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto* title = new QLabel(item.title, row);
+    title->setObjectName(QStringLiteral("workTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    title->setFont(ui::textFont(13));
+    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2);
+    ui::setTextColor(title, t.text);
+    top->addWidget(title, 1);
+    if (item.chip) {
+        auto* chip =
+            new TintChip(*item.chip, t.warning, KeltoTokens::blendOver(t.warning, 0.15, t.panel), row);
+        chip->setObjectName(QStringLiteral("workChip"));
+        top->addWidget(chip, 0, Qt::AlignTop);
+    }
+    texts->addLayout(top);
+    if (!item.subtitle.isEmpty()) {
+        auto* subtitle = new QLabel(item.subtitle, row);
+        subtitle->setObjectName(QStringLiteral("workSubtitle"));
+        subtitle->setTextFormat(Qt::PlainText);
+        subtitle->setFont(ui::textFont(11.5));
+        ui::setTextColor(subtitle, t.textMuted);
+        texts->addWidget(subtitle);
+    }
+    line->addLayout(texts, 1);
+    const int tab = item.workTab;
+    connect(row, &TapRow::tapped, this,
+            [this, tab] { m_opener.goTo(this, Route::Work, QString::number(tab)); });
+    return row;
+}
+
+QWidget* WorkList::allRow(const QString& text) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* last = new TapRow(this);
     last->setObjectName(QStringLiteral("workAll"));
     auto* line = new QHBoxLayout(last);
     line->setContentsMargins(6, 6, 6, 6);
     line->setSpacing(8);
     line->addWidget(iconSquare(QStringLiteral("list"), t.textSecondary, t.surfaceAlt, last));
-    auto* label = new QLabel(all.size() > shown ? QStringLiteral("All %1 scheduled items").arg(all.size())
-                                                : QStringLiteral("Manage schedule"),
-                             last);
+    auto* label = new QLabel(text, last);
     label->setObjectName(QStringLiteral("workAllLabel"));
     label->setFont(ui::textFont(13, QFont::Medium));
     ui::setTextColor(label, t.accent);
@@ -175,5 +205,5 @@ void WorkList::refresh() {
     chevron->setPixmap(ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, devicePixelRatioF()));
     line->addWidget(chevron);
     connect(last, &TapRow::tapped, this, [this] { m_opener.goTo(this, Route::Work, QStringLiteral("0")); });
-    m_rows->addWidget(last);
+    return last;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/WorkLists.h"
+#include "ui/KeyedRows.h"
 
 #include <QDateTime>
 #include <QList>
@@ -40,8 +41,14 @@ public:
     void refresh();
 
 private:
+    void restyle();
+    QWidget* emptyNote();
+    QWidget* itemRow(const WorkItem& item, int index);
+    QWidget* allRow(const QString& text);
+
     AppState& m_state;
     Opener& m_opener;
     ViewBinding* m_binding;
     QVBoxLayout* m_rows;
+    KeyedRows m_list;
 };
