@@ -37,12 +37,8 @@ void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(c
     for (const QString& key : std::as_const(m_keys)) {
         if (wanted.contains(key)) continue;
         if (QWidget* gone = m_rows.take(key)) {
-            // It leaves the tree at once (a search for children no longer finds it) and is
-            // deleted later, since the click that led here may come from it.
             m_layout->removeWidget(gone);
-            gone->hide();
-            gone->setParent(nullptr);
-            gone->deleteLater();
+            discardLater(gone);
         }
     }
 
@@ -68,4 +64,17 @@ void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(c
     m_keys.clear();
     for (const QString& key : std::as_const(order))
         if (m_rows.contains(key)) m_keys << key;
+}
+
+void discardLater(QWidget* widget) {
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+void clearLater(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) discardLater(widget);
+        delete item;
+    }
 }

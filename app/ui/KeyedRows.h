@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstddef>
 #include <functional>
 #include <type_traits>
 #include <utility>
@@ -28,6 +29,8 @@ class KeyedRows {
 public:
     explicit KeyedRows(QBoxLayout* layout, int first = 0);
     explicit KeyedRows(WrapLayout* layout, int first = 0);
+    // Without a layout yet: a member assigned once its view has built the layout.
+    explicit KeyedRows(std::nullptr_t) : KeyedRows(static_cast<QBoxLayout*>(nullptr)) {}
 
     // `make(key)` builds the widget of a new key; `update(row, key)` brings a kept one up to
     // date. The row type is what `make` returns.
@@ -74,3 +77,10 @@ private:
     QStringList m_keys;
     QHash<QString, QPointer<QWidget>> m_rows;
 };
+
+// Takes a widget out of the widget tree (and so out of its layout) at once, so a search for
+// children no longer finds it, and deletes it later, since the click that led here may come from it.
+void discardLater(QWidget* widget);
+// Empties a layout whose whole content is replaced at once (a card drawn again from a new record),
+// discarding its widgets as above. A list keeps its rows with KeyedRows instead.
+void clearLater(QLayout* layout);

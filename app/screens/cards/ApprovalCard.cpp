@@ -9,6 +9,7 @@
 #include "ui/DropBox.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/NoticeHost.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -197,7 +198,7 @@ bool ApprovalCard::canDecide() const {
 }
 
 void ApprovalCard::rebuild() {
-    cards::clearLater(m_layout);
+    ::clearLater(m_layout);
     m_approve = nullptr;
     m_drawn = m_message->approval;
     m_drawnInteractive = m_interactive;

@@ -133,17 +133,6 @@ QWidget* kv(const QString& label, const std::optional<QString>& value, bool wide
     return row;
 }
 
-void clearLater(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 QWidget* md(AppState& state, const QString& markdown, QWidget* parent) {
     // The markdown view turns pictures into their alternative text and never reads a resource;
     // links are shown but do nothing.

@@ -50,9 +50,6 @@ QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* par
 // space. `wide` gives the label a 150-pixel column and the value weight 500.
 QWidget* kv(const QString& label, const std::optional<QString>& value, bool wide = false,
             QWidget* parent = nullptr);
-// Empties the layout. Its widgets leave the tree at once and are deleted later, since the click
-// that led here may come from one of them.
-void clearLater(QLayout* layout);
 // Markdown in the card body style: links shown but inert, pictures as their alternative text.
 QWidget* md(AppState& state, const QString& markdown, QWidget* parent = nullptr);
 

@@ -12,6 +12,7 @@
 #include "Stats.h"
 #include "TextCards.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/KeyedRows.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
 
@@ -163,7 +164,7 @@ std::vector<std::pair<QString, QString>> CardView::fallbackRows(const Json& payl
 }
 
 void CardView::rebuild() {
-    cards::clearLater(m_layout);
+    ::clearLater(m_layout);
     if (showsHeader(m_card)) {
         m_layout->addWidget(header());
         m_layout->addSpacing(10);

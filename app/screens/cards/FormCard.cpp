@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/Switch.h"
 #include "ui/Texts.h"
 #include "ui/Tint.h"
@@ -162,7 +163,7 @@ void FormCard::remember() {
 }
 
 void FormCard::build() {
-    cards::clearLater(m_layout);
+    ::clearLater(m_layout);
     m_controls.clear();
     m_submit = nullptr;
     if (m_mem.submitted)

@@ -6,6 +6,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
+#include "ui/KeyedRows.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
@@ -64,7 +65,7 @@ void InputRequestCard::refresh() {
 
 void InputRequestCard::rebuild() {
     const QString typed = m_field ? m_field->toPlainText() : QString();
-    cards::clearLater(m_layout);
+    ::clearLater(m_layout);
     m_field = nullptr;
     m_button = nullptr;
     m_ring = nullptr;

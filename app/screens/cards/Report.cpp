@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
+#include "ui/KeyedRows.h"
 #include "ui/NoticeHost.h"
 #include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
@@ -90,7 +91,7 @@ Report::Report(AppState& state, ReportState& place, const QString& title,
 void Report::showSections() {
     const KeltoTokens& tokens = KeltoThemeX::tokens();
     auto* layout = static_cast<QVBoxLayout*>(m_shown->layout());
-    cards::clearLater(layout);
+    ::clearLater(layout);
     const size_t count = m_place.expanded ? m_sections.size() : std::min<size_t>(1, m_sections.size());
     for (size_t i = 0; i < count; ++i) {
         const Json& section = m_sections[i];
