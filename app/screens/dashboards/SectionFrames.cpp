@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/LineHeight.h"
 #include "ui/ThemeFollow.h"
 
 #include <QFontMetrics>
@@ -77,9 +78,8 @@ void SectionText::setHintWidth(int width) {
 }
 
 int SectionText::lineStep() const {
-    const int natural = fontMetrics().lineSpacing();
-    if (m_lineHeight <= 0) return natural;
-    return std::max(natural, int(std::ceil(QFontInfo(font()).pixelSize() * m_lineHeight)));
+    if (m_lineHeight <= 0) return fontMetrics().lineSpacing();
+    return std::max(1, int(ui::lineSpacing(font(), m_lineHeight)));
 }
 
 QStringList SectionText::lines(int width) const {

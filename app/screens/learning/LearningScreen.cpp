@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/LineHeight.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -208,8 +209,7 @@ QWidget* LearningScreen::buildContent(const LearningRecord& record) {
         textLabel(QStringLiteral("learningIntro"), QString(), 14, QFont::Normal, t.textSecondary, content);
     // Our own fixed text, so rich text only for its line spacing.
     intro->setTextFormat(Qt::RichText);
-    intro->setText(QStringLiteral("<p style=\"line-height:150%\">") + introText.toHtmlEscaped() +
-                   QStringLiteral("</p>"));
+    intro->setText(ui::spacedHtml(introText, intro->font(), 1.5));
     column->addWidget(intro);
     if (record.lastRunAt) {
         column->addWidget(textLabel(QStringLiteral("lastPass"),

@@ -8,6 +8,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/LineHeight.h"
 #include "ui/Notices.h"
 #include "ui/RoundedPanel.h"
 #include "ui/Switch.h"
@@ -158,9 +159,7 @@ void PersonSheet::present() {
         // Rich text only for the line height; the summary itself stays plain.
         auto* summary = plainLabel(QStringLiteral("personSummary"), {}, 14, body);
         summary->setTextFormat(Qt::RichText);
-        summary->setText(QStringLiteral("<div style=\"line-height:140%\">") +
-                         person.summary->toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-                         QStringLiteral("</div>"));
+        summary->setText(ui::spacedHtml(*person.summary, summary->font(), 1.4));
         summary->setAccessibleDescription(*person.summary);
         column->addWidget(summary);
     }

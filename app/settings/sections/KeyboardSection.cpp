@@ -10,6 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/KeyedRows.h"
+#include "ui/LineHeight.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -245,10 +246,9 @@ QStringList KeyboardSection::listed(const QString& group) const {
 void KeyboardSection::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     // A rich text carries its own line height.
-    m_intro->setText(
-        QStringLiteral("<div style=\"line-height:150%; color:%1\">%2</div>")
-            .arg(t.text.name(), QStringLiteral("To change a shortcut, select the key combination, and "
-                                               "then type the new keys.")));
+    m_intro->setText(ui::spacedHtml(
+        QStringLiteral("To change a shortcut, select the key combination, and then type the new keys."),
+        m_intro->font(), 1.5, t.text.name()));
     for (QLabel* label : m_groupLabels)
         ui::setTextColor(label, t.textSecondary);
 }
