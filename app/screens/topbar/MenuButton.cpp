@@ -92,7 +92,11 @@ QString MenuButton::label() const {
 void MenuButton::setCompact(bool compact) {
     if (m_compact == compact) return;
     m_compact = compact;
+    // Compact, the button is its mark alone, as wide as an icon button is.
     m_label->setVisible(!compact);
+    if (m_arrow) m_arrow->setVisible(!compact);
+    const int right = compact ? 8 : m_arrow ? 4 : 10;
+    layout()->setContentsMargins(8, 0, right, 0);
     layout()->invalidate();
     updateGeometry();
 }

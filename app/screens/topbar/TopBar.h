@@ -36,7 +36,7 @@ public:
     static constexpr int barHeight = 52;
     // The room the title keeps (or all of its text, when shorter) before the pickers give up
     // their labels.
-    static constexpr int titleRoom = 120;
+    static constexpr int titleRoom = 160;
     // The feature keys of the gated controls, in the bar's order.
     static const QStringList& featureKeys();
 
