@@ -10,6 +10,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/KeyedRows.h"
+#include "ui/LabelText.h"
 #include "ui/LineHeight.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -55,7 +56,7 @@ QList<Entry> entriesOf(const Json& table) {
         e.id = QString::fromStdString(key);
         e.title = textAt(entry, "title");
         // A shortcut the catalogue gave no name still needs a line to be found by.
-        if (e.title.isEmpty()) e.title = e.id;
+        if (e.title.isEmpty()) e.title = ui::idLabel(e.id);
         e.group = textAt(entry, "group");
         e.keys = textAt(entry, "keys");
         const Json* enabled = json::find(entry, "enabled");
