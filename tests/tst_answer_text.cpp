@@ -1077,7 +1077,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("label");
 
-        QTest::newRow("thinking") << true << qint64(4) << QStringLiteral("Thinking…");
+        // The steps line above says "Thinking…" then, with the run's spinner.
+        QTest::newRow("thinking") << true << qint64(4) << QStringLiteral("Reasoning");
         QTest::newRow("seconds") << false << qint64(3) << QStringLiteral("Thought for 3s");
         QTest::newRow("under half a second") << false << qint64(0) << QStringLiteral("Thought for a moment");
     }
@@ -1096,7 +1097,7 @@ private Q_SLOTS:
         message->setText(QStringLiteral("  "));
         auto* block = new ReasoningBlock(message, window.get());
         window->show();
-        QCOMPARE(block->label(), QStringLiteral("Thinking…"));
+        QCOMPARE(block->label(), QStringLiteral("Reasoning"));
         QVERIFY(block->isOpen());
         auto* text = block->findChild<RichTextBlock*>(QStringLiteral("reasoningText"));
         QVERIFY(text->isVisible());
@@ -1117,7 +1118,7 @@ private Q_SLOTS:
     void reasoningHeaderShowsItsWholeRow_data() {
         QTest::addColumn<bool>("thinking");
         QTest::addColumn<QString>("label");
-        QTest::newRow("live") << true << QStringLiteral("Thinking…");
+        QTest::newRow("live") << true << QStringLiteral("Reasoning");
         QTest::newRow("finished") << false << QStringLiteral("Thought for a moment");
     }
     void reasoningHeaderShowsItsWholeRow() {
