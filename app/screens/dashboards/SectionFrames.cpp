@@ -144,10 +144,17 @@ void SectionText::paintEvent(QPaintEvent*) {
 SectionCard::SectionCard(const QMargins& padding, QWidget* parent)
     : QFrame(parent)
     , m_padding(padding)
-    , m_content(new QVBoxLayout(this))
+    , m_content(new QVBoxLayout)
     , m_fill(bgOf)
     , m_border(borderOf) {
     setObjectName(QStringLiteral("sectionCard"));
+    // Made taller than its content (to the height of its row), the card keeps its content
+    // together at the top.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->addLayout(m_content);
+    frame->addStretch(1);
     m_content->setSpacing(0);
     m_content->setContentsMargins(padding);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
