@@ -40,8 +40,8 @@ public:
     // The feature keys of the gated controls, in the bar's order.
     static const QStringList& featureKeys();
 
-    // Where a count's badge sits on a button: over its top-right corner, 8 in from its top and
-    // right edges, at least as wide as it is high.
+    // Where a count's badge sits on a button: over its top-right corner, its middle 8 in from its
+    // top and right edges (inside the button), at least as wide as it is high.
     static QRect badgeRect(const QSize& button, const QSize& text);
 
     // What the bar opens, it asks of `opener`.
