@@ -972,6 +972,65 @@ private Q_SLOTS:
                                     .arg(spacing)));
     }
 
+    // Bulleted items get their mark a set gap before their text, centred on its small letters,
+    // whether the list came whole or streamed in; a nested list's mark is a ring. The toolkit's
+    // own marks, a narrow space from the text, are not drawn.
+    void bulletsStandAGapFromTheirText_data() {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("whole") << false;
+        QTest::newRow("streamed") << true;
+    }
+
+    void bulletsStandAGapFromTheirText() {
+        QFETCH(bool, streamed);
+        const QString markdown =
+            QStringLiteral("Before the list.\n\n- Your phone extension\n- Parking permits, which carry over\n"
+                           "  - Visitor permits need renewing\n- The Friday lunch\n");
+        MarkdownView* view = showMarkdown(streamed ? markdown.left(20) : markdown);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (qsizetype end = 20; streamed && end <= markdown.size(); end += 6) {
+            view->setMarkdown(markdown.left(end));
+            QCoreApplication::processEvents();
+        }
+        view->setMarkdown(markdown);
+        QCoreApplication::processEvents();
+        const RichTextBlock* text = nullptr;
+        for (const RichTextBlock* block : view->findChildren<RichTextBlock*>())
+            if (!block->bullets().isEmpty()) text = block;
+        QVERIFY(text);
+        const QList<RichTextBlock::Bullet> bullets = text->bullets();
+        QList<int> depths;
+        for (const RichTextBlock::Bullet& bullet : bullets)
+            depths << bullet.depth;
+        QCOMPARE(depths, (QList<int>{1, 1, 2, 1}));
+        const QTextDocument& doc = text->document();
+        QVERIFY(doc.toPlainText().contains(QStringLiteral("Visitor permits need renewing")));
+        qsizetype item = 0;
+        QList<qreal> gaps;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            if (!block.textList()) continue;
+            QCOMPARE(block.textList()->format().style(), QTextListFormat::ListStyleUndefined);
+            QVERIFY(item < bullets.size());
+            const QRectF box = bullets[item++].box;
+            const QTextLine line = block.layout()->lineAt(0);
+            const QPointF origin = doc.documentLayout()->blockBoundingRect(block).topLeft();
+            gaps << origin.x() + line.x() - box.right();
+            const QFontMetricsF metrics(block.charFormat().font().resolve(doc.defaultFont()));
+            const qreal baseline = origin.y() + line.y() + line.ascent();
+            QVERIFY2(box.center().y() > baseline - metrics.xHeight() && box.center().y() < baseline,
+                     qPrintable(QStringLiteral("mark at %1, small letters from %2 to %3")
+                                    .arg(box.center().y())
+                                    .arg(baseline - metrics.xHeight())
+                                    .arg(baseline)));
+        }
+        QCOMPARE(item, bullets.size());
+        // 16 px text: a gap of about half its size, the same for every item.
+        for (qreal gap : gaps) {
+            QVERIFY2(gap >= 6 && gap <= 9, qPrintable(QString::number(gap)));
+            QCOMPARE(gap, gaps.first());
+        }
+    }
+
     void longCodeScrollsSideways() {
         window->resize(500, 400);
         const QString line = QStringLiteral("x").repeated(400);
@@ -1018,7 +1077,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("label");
 
-        QTest::newRow("thinking") << true << qint64(4) << QStringLiteral("Thinking…");
+        // The steps line above says "Thinking…" then, with the run's spinner.
+        QTest::newRow("thinking") << true << qint64(4) << QStringLiteral("Reasoning");
         QTest::newRow("seconds") << false << qint64(3) << QStringLiteral("Thought for 3s");
         QTest::newRow("under half a second") << false << qint64(0) << QStringLiteral("Thought for a moment");
     }
@@ -1037,7 +1097,7 @@ private Q_SLOTS:
         message->setText(QStringLiteral("  "));
         auto* block = new ReasoningBlock(message, window.get());
         window->show();
-        QCOMPARE(block->label(), QStringLiteral("Thinking…"));
+        QCOMPARE(block->label(), QStringLiteral("Reasoning"));
         QVERIFY(block->isOpen());
         auto* text = block->findChild<RichTextBlock*>(QStringLiteral("reasoningText"));
         QVERIFY(text->isVisible());
@@ -1058,7 +1118,7 @@ private Q_SLOTS:
     void reasoningHeaderShowsItsWholeRow_data() {
         QTest::addColumn<bool>("thinking");
         QTest::addColumn<QString>("label");
-        QTest::newRow("live") << true << QStringLiteral("Thinking…");
+        QTest::newRow("live") << true << QStringLiteral("Reasoning");
         QTest::newRow("finished") << false << QStringLiteral("Thought for a moment");
     }
     void reasoningHeaderShowsItsWholeRow() {

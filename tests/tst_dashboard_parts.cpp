@@ -42,7 +42,7 @@ QString rowsText(const QList<GridRow>& rows) {
 // A section that counts how often the dense flag reached it.
 class CountingSection : public QWidget, public DenseView {
 public:
-    explicit CountingSection(int height) { setFixedHeight(height); }
+    explicit CountingSection(int height) { setMinimumHeight(height); }
     void densityChanged() override {
         ++refreshes;
         seen = DashDensity::of(this);
@@ -134,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(!((GridCell{2, 2}) == (GridCell{3, 2})));
     }
 
-    // Cells share the width by span, 14 apart, aligned at their tops; rows stack 14 apart.
+    // Cells share the width by span, 14 apart, and the height of their row, so that their cards
+    // end on one line; rows stack 14 apart.
     void gridPlacesCellsBySpan() {
         ViewHost host(QSize(1400, 900));
         auto* grid = new DashGrid;
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(compare->geometry().left(), hero->geometry().right() + 1 + 14);
         QCOMPARE(compare->geometry().right(), 1227);
         QCOMPARE(compare->geometry().top(), 0);
-        QCOMPARE(compare->height(), 60);
+        QCOMPARE(compare->height(), 120);
         QCOMPARE(insights->geometry(), QRect(0, 120 + 14, 1228, 40));
         QCOMPARE(grid->heightForWidth(1228), 120 + 14 + 40);
         // One column: every cell alone, full width.

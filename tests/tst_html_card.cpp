@@ -8,6 +8,8 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
+#include "theme/KeltoTheme.h"
+#include "theme/KeltoThemeX.h"
 #include "ui/ElidedLabel.h"
 #include "ui/NoticeHost.h"
 #include "ui/WebSurface.h"
@@ -57,8 +59,15 @@ bool engineMapped() {
 class CountingSurface : public WebSurface {
 public:
     using WebSurface::WebSurface;
-    void showHtml(const QString& html) override { loads << html; }
+    void showHtml(const QString& html) override {
+        loads << html;
+        backgrounds << background;
+    }
+    void setBackground(const QColor& color) override { background = color; }
     QStringList loads;
+    QColor background;
+    // The background set when each page was loaded.
+    QList<QColor> backgrounds;
 };
 
 class CountingFactory : public WebSurfaceFactory {
@@ -297,6 +306,60 @@ private Q_SLOTS:
         frame->show();
         QCOMPARE(factory.surfaces.size(), 1);
         QCOMPARE(surface->loads, (QStringList{"<p>a</p>", "<p>b</p>"}));
+    }
+
+    // A fragment is shown as a page in the card's colours, on the card's colour before it draws
+    // (no white box in the dark theme), and again in the new colours when the theme changes. A
+    // page of its own keeps its look, on white, and is not loaded again. What is copied or opened
+    // stays the plain page.
+    void pageFollowsTheTheme_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fragment");
+        QTest::newRow("fragment") << "<h1>Budget</h1>" << true;
+        QTest::newRow("page of its own") << "<html><body><h1>Budget</h1></body></html>" << false;
+    }
+    void pageFollowsTheTheme() {
+        QFETCH(QString, text);
+        QFETCH(bool, fragment);
+        qputenv("MORVIK_TEST_MODE", "0");
+        CountingFactory factory;
+        ui::setWebSurfaces(&factory);
+        KeltoThemeX::apply(buildTheme(Brightness::Dark, QStringLiteral("default"), false));
+        const KeltoTokens dark = KeltoThemeX::tokens();
+        QWidget window;
+        window.resize(600, 600);
+        auto* card = new HtmlCard(*state, Json{{"html", text.toStdString()}, {"height", 200}}, &window);
+        card->setGeometry(0, 0, 560, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(factory.surfaces.size(), 1);
+        CountingSurface* surface = factory.surfaces.first();
+        const auto colours = [](const KeltoTokens& t, const char* scheme) {
+            return QStringLiteral(":root{color-scheme:%1}html{background:%2;color:%3}")
+                .arg(QLatin1String(scheme), t.bg.name(), t.text.name());
+        };
+        if (fragment) {
+            QCOMPARE(surface->loads.size(), 1);
+            QVERIFY(surface->loads.last().contains(colours(dark, "dark")));
+            QVERIFY(surface->loads.last().contains(text));
+            QCOMPARE(surface->backgrounds.last(), dark.bg);
+        } else {
+            QCOMPARE(surface->loads, QStringList{text});
+            QCOMPARE(surface->backgrounds.last(), QColor(Qt::white));
+        }
+
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        const KeltoTokens light = KeltoThemeX::tokens();
+        QCoreApplication::processEvents();
+        if (fragment) {
+            QCOMPARE(surface->loads.size(), 2);
+            QVERIFY(surface->loads.last().contains(colours(light, "light")));
+            QCOMPARE(surface->backgrounds.last(), light.bg);
+        } else {
+            QCOMPARE(surface->loads.size(), 1);
+            QCOMPARE(surface->background, QColor(Qt::white));
+        }
+        QCOMPARE(card->document(), htmlDocumentFor(text));
     }
 
     // The engine's module is found beside the views' library and loaded only when asked for.

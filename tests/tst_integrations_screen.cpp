@@ -10,6 +10,7 @@
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BrandLogo.h"
+#include "ui/EmptyState.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "ui/SegmentedControl.h"
@@ -284,10 +285,11 @@ private Q_SLOTS:
         routeCatalogue(Json{{"enabled", false}, {"items", Json::array({app("gmail", "Gmail")})}});
         IntegrationsWindow w(state.get());
         QTRY_VERIFY(w.ready());
-        auto* text = w.find<QLabel>("notConfigured");
+        auto* text = w.find<EmptyState>("notConfigured");
         QVERIFY(text->isVisible());
-        QCOMPARE(text->text(),
-                 QStringLiteral("Integrations are not configured on this server (COMPOSIO_API_KEY)."));
+        QCOMPARE(
+            text->text(),
+            QStringLiteral("Apps aren't available on this server yet. Its administrator can turn them on."));
         QVERIFY(!w.find<QLineEdit>("integrationSearch")->isVisible());
     }
 
@@ -316,7 +318,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.find<QToolButton>("refreshButton"), Qt::LeftButton);
         QTRY_VERIFY(w.ready());
         QCOMPARE(segment->pill(1)->text(), QStringLiteral("Connected"));
-        auto* empty = w.find<QLabel>("appsEmpty");
+        auto* empty = w.find<EmptyState>("appsEmpty");
         QVERIFY(empty->isVisible());
         QCOMPARE(empty->text(), QStringLiteral("Nothing connected yet."));
         QTest::mouseClick(segment->pill(0), Qt::LeftButton);

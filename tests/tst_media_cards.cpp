@@ -125,12 +125,17 @@ private Q_SLOTS:
         QTest::addColumn<Json>("series");
         QTest::addColumn<double>("lo");
         QTest::addColumn<double>("hi");
-        QTest::newRow("only negatives") << parsed("[{\"values\": [-4, -9, -2]}]") << -9.0 << -2.0;
+        // Bars hang from a zero line within the plot.
+        QTest::newRow("only negatives") << parsed("[{\"values\": [-4, -9, -2]}]") << -9.0 << 0.0;
         QTest::newRow("all equal 5") << parsed("[{\"values\": [5, 5]}]") << 0.0 << 5.0;
         QTest::newRow("all zero") << parsed("[{\"values\": [0, 0]}]") << 0.0 << 1.0;
         QTest::newRow("no values") << parsed("[{\"name\": \"x\"}]") << 0.0 << 1.0;
         QTest::newRow("across series, null as 0")
             << parsed("[{\"values\": [3, null]}, {\"values\": [-2, 8, \"7\"]}]") << -2.0 << 8.0;
+        // Through zero, the axis reaches on to whole round steps from zero.
+        QTest::newRow("through zero, to steps of 50k")
+            << parsed("[{\"values\": [120000, -150000, 30000]}]") << -150000.0 << 150000.0;
+        QTest::newRow("through zero, to steps of 20") << parsed("[{\"values\": [-30, 50]}]") << -40.0 << 60.0;
         // The spread of the extremes stays finite, so positions never become NaN.
         QTest::newRow("extremes held") << parsed("[{\"values\": [1e308, -1e308]}]") << -1e300 << 1e300;
     }
@@ -173,7 +178,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("whole steps stay whole") << 0.0 << 8.0 << QStringList{"0", "2", "4", "6", "8"};
         QTest::newRow("one fraction gives all a decimal")
-            << -9.0 << 12.0 << QStringList{"-9.0", "-3.8", "1.5", "6.8", "12.0"};
+            << 0.0 << 13.0 << QStringList{"0", "3.3", "6.5", "9.8", "13.0"};
         QTest::newRow("scaled texts keep their own")
             << 0.0 << 250000.0 << QStringList{"0", "62.5k", "1.3L", "1.9L", "2.5L"};
         QTest::newRow("a plain count beside scaled ones stays whole")
@@ -188,40 +193,47 @@ private Q_SLOTS:
         QCOMPARE(ChartPainter::gridTexts({lo, hi}), texts);
     }
 
-    // Where the values cross zero between two grid lines, zero gets a label on its line, and a
-    // grid label it would touch makes way.
-    void axisLabelsNameZero_data() {
+    // The grid's lines stand evenly apart, and where the values cross zero, zero is one of them:
+    // bars hang from a labelled grid line.
+    void axisGridIsEvenAndHoldsZero_data() {
         QTest::addColumn<double>("lo");
         QTest::addColumn<double>("hi");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("zero near a grid line")
-            << -150000.0 << 120000.0 << QStringList{"-1.5L", "-82.5k", "0", "52.5k", "1.2L"};
-        QTest::newRow("zero between grid lines")
-            << -30.0 << 50.0 << QStringList{"-30", "-10", "0", "10", "30", "50"};
-        QTest::newRow("zero on a grid line")
+        QTest::newRow("zero near a quarter line")
+            << -150000.0 << 120000.0 << QStringList{"-1.5L", "-1.0L", "-50.0k", "0", "50.0k", "1.0L", "1.5L"};
+        QTest::newRow("zero between quarter lines")
+            << -30.0 << 50.0 << QStringList{"-40", "-20", "0", "20", "40", "60"};
+        QTest::newRow("zero on a quarter line")
             << -100.0 << 300.0 << QStringList{"-100", "0", "100", "200", "300"};
+        QTest::newRow("a little below zero")
+            << -1.0 << 100.0 << QStringList{"-20", "0", "20", "40", "60", "80", "100"};
         QTest::newRow("from zero up") << 0.0 << 8.0 << QStringList{"0", "2", "4", "6", "8"};
-        QTest::newRow("below zero only") << -8.0 << -4.0 << QStringList{"-8", "-7", "-6", "-5", "-4"};
+        QTest::newRow("below zero only") << -8.0 << -4.0 << QStringList{"-8", "-6", "-4", "-2", "0"};
     }
-    void axisLabelsNameZero() {
+    void axisGridIsEvenAndHoldsZero() {
         QFETCH(double, lo);
         QFETCH(double, hi);
         QFETCH(QStringList, texts);
         const QSizeF size(560, 220);
-        const ChartPainter::Range range{lo, hi};
-        const QList<ChartPainter::AxisLabel> labels = ChartPainter::axisLabels(size, range, 13);
+        const ChartPainter::Range range = ChartPainter::range({Json{{"values", {lo, hi}}}});
+        const QList<ChartPainter::AxisLabel> labels = ChartPainter::axisLabels(size, range);
         QStringList shown;
         for (const ChartPainter::AxisLabel& label : labels)
             shown << label.text;
         QCOMPARE(shown, texts);
-        // Zero's label sits on the line that bars hang from.
-        if (lo < 0 && hi > 0)
-            QCOMPARE(labels[texts.indexOf(QStringLiteral("0"))].y,
-                     ChartPainter::barRect(size, 1, 0, 0, 1, hi, range).bottom());
+        // From the bottom line (y 194) to the top one (y 8), evenly.
+        QCOMPARE(labels.first().y, 194.0);
+        QCOMPARE(labels.last().y, 8.0);
+        const double step = (labels.first().y - labels.last().y) / double(labels.size() - 1);
+        for (qsizetype i = 1; i < labels.size(); ++i)
+            QCOMPARE(labels[i - 1].y - labels[i].y, step);
+        // Bars hang from zero's line.
+        const QRectF bar = ChartPainter::barRect(size, 1, 0, 0, 1, hi > 0 ? hi : lo, range);
+        QCOMPARE(labels[texts.indexOf(QStringLiteral("0"))].y, hi > 0 ? bar.bottom() : bar.top());
     }
 
-    // A grid line whose label made way for zero's is not drawn either; the others are.
-    void gridLineGivesWayWithItsLabel() {
+    // Every grid line is drawn, zero's under the zero line that negative bars hang from.
+    void gridLinesWithZeroLine() {
         ChartPainter chart(QStringLiteral("bar"), {QStringLiteral("a"), QStringLiteral("b")},
                            {Json{{"values", {-100, 250}}}}, {QColor(Qt::blue)}, QColor(Qt::black),
                            QColor(Qt::red), QString());
@@ -230,19 +242,18 @@ private Q_SLOTS:
         QPainter painter(&image);
         chart.paint(painter, image.size());
         painter.end();
-        // Plot from y 8 to 200: grid lines every 48 pixels, zero near 145, next to the one at 152.
-        // Lines are smoothed over the two pixel rows around them.
-        const auto gridAt = [&image](int y) {
-            for (const int row : {y - 1, y}) {
-                const QColor ink = image.pixelColor(285, row);
-                if (ink.red() > 200 && ink.green() < 220) return true;
-            }
+        // Plot from y 8 to 200, the axis from -100 to 300: grid lines every 48 pixels, zero's at
+        // 152. Lines are smoothed over the two pixel rows around them.
+        const auto inkAt = [&image](int y, auto test) {
+            for (const int row : {y - 1, y})
+                if (test(image.pixelColor(285, row))) return true;
             return false;
         };
-        QVERIFY(gridAt(200));
-        QVERIFY(!gridAt(152));
-        QVERIFY(gridAt(104));
-        QVERIFY(gridAt(8));
+        const auto grid = [](const QColor& ink) { return ink.red() > 200 && ink.green() < 220; };
+        const auto dark = [](const QColor& ink) { return ink.lightness() < 200 && ink.red() < 200; };
+        for (const int y : {200, 104, 56, 8})
+            QVERIFY2(inkAt(y, grid), qPrintable(QString::number(y)));
+        QVERIFY(inkAt(152, dark));
     }
 
     void slotsAndLabelStep_data() {

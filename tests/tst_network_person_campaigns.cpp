@@ -222,7 +222,9 @@ private Q_SLOTS:
         QCOMPARE(name->text(), QStringLiteral("Asha <b>Rao</b> 🌿"));
         QCOMPARE(name->textFormat(), Qt::PlainText);
         auto* summary = sheet->findChild<QLabel*>(QStringLiteral("personSummary"));
-        QVERIFY(summary->text().contains(QStringLiteral("Builds &lt;i&gt;things&lt;/i&gt;<br>in Pune")));
+        // Markup stays text; the line break is kept.
+        QVERIFY(summary->text().contains(QStringLiteral("Builds &lt;i&gt;things&lt;/i&gt;\nin Pune")));
+        QVERIFY(summary->text().contains(QStringLiteral("white-space:pre-wrap")));
         QCOMPARE(sheet->findChild<QLabel*>(QStringLiteral("personFacts"))->text(),
                  QStringLiteral("22 messages · last 2 days ago"));
         for (const char* button : {"writeToThem", "profile", "intros"})

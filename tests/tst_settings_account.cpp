@@ -198,13 +198,14 @@ private Q_SLOTS:
     void analyticsContent() {
         service->route("GET", QStringLiteral("/api/me/analytics"), FakeReply::json(Json::parse(R"({"turns": 0,
             "turns_by_day": [{"day": "2026-03-09", "n": 3}],
-            "by_mind": [{"mind": "deep", "n": 12}, {"mind": "turbo", "n": 2.5}],
+            "by_mind": [{"mind": "deep", "n": 12}, {"mind": "research_long", "n": 2.5}],
             "tool_activity": [{"tool": "send_email_draft", "n": 4}, {"tool": "web_search", "n": 9}]})")));
         Window w(build(*state, QStringLiteral("analytics")));
         QTRY_VERIFY(shown(QStringLiteral("analyticsNoTurns")));
         QVERIFY(!shown(QStringLiteral("bars")));
         QCOMPARE(statValue(QStringLiteral("Deep")), QStringLiteral("12"));
-        QCOMPARE(statValue(QStringLiteral("turbo")), QStringLiteral("2.5"));
+        // A mind without a name of its own reads as words.
+        QCOMPARE(statValue(QStringLiteral("Research long")), QStringLiteral("2.5"));
         QCOMPARE(textOf(QStringLiteral("analyticsNoCategories")),
                  QStringLiteral("No activity during this period"));
         QCOMPARE(shown(QStringLiteral("analyticsTools"))->accessibleName(),

@@ -422,7 +422,7 @@ private Q_SLOTS:
         QCOMPARE(section->listed(QStringLiteral("app")), QStringList({"new_chat", "attach", "zoom"}));
         QVERIFY(!w.find(QStringLiteral("shortcut_hidden")));
         QWidget* attach = w.find(QStringLiteral("shortcut_attach"));
-        QCOMPARE(attach->findChild<QLabel*>(QStringLiteral("sRowTitle"))->text(), QStringLiteral("attach"));
+        QCOMPARE(attach->findChild<QLabel*>(QStringLiteral("sRowTitle"))->text(), QStringLiteral("Attach"));
         QCOMPARE(attach->findChild<QAbstractButton*>(QStringLiteral("shortcutChip"))->text(),
                  QStringLiteral("—"));
         QWidget* zoom = w.find(QStringLiteral("shortcut_zoom"));

@@ -234,10 +234,10 @@ private Q_SLOTS:
         QTRY_VERIFY(unreadBadge->isVisible());
         QCOMPARE(ideasBadge->accessibleName(), QStringLiteral("2"));
         QCOMPARE(unreadBadge->accessibleName(), QStringLiteral("2"));
-        // Over the top-right corner of its button.
+        // Over the top-right corner of its button: where badgeRect puts it.
         const QSize button = ideasBadge->parentWidget()->size();
-        QCOMPARE(ideasBadge->geometry().right(), button.width() - 8 - 1);
-        QCOMPARE(ideasBadge->geometry().top(), 8);
+        QCOMPARE(ideasBadge->geometry().center().x(), button.width() - 8 - 1);
+        QVERIFY(qAbs(ideasBadge->geometry().center().y() - 8) <= 1);
 
         // None new, all read: no badges.
         service->enqueue("GET", QStringLiteral("/api/ideas"),
@@ -255,8 +255,9 @@ private Q_SLOTS:
     void badgeRect_data() {
         QTest::addColumn<QSize>("text");
         QTest::addColumn<QRect>("rect");
-        QTest::newRow("one digit: a circle") << QSize(6, 12) << QRect(18, 8, 14, 14);
-        QTest::newRow("three digits: wider") << QSize(18, 12) << QRect(6, 8, 26, 14);
+        // Beside the 22-pixel icon in the middle (9 to 31), not over it.
+        QTest::newRow("one digit: a circle") << QSize(6, 12) << QRect(25, 1, 14, 14);
+        QTest::newRow("three digits: wider, kept inside") << QSize(18, 12) << QRect(14, 1, 26, 14);
     }
     void badgeRect() {
         QFETCH(QSize, text);

@@ -13,6 +13,7 @@
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
+#include "ui/LineHeight.h"
 #include "ui/NetworkImage.h"
 #include "ui/PageFrame.h"
 #include "ui/PictureDialog.h"
@@ -21,6 +22,7 @@
 #include "ui/Switch.h"
 #include "ui/WrapLayout.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDataStream>
 #include <QFontInfo>
 #include <QGlyphRun>
@@ -30,6 +32,8 @@
 #include <QRawFont>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -127,6 +131,42 @@ private Q_SLOTS:
         const QFont mono = ui::monoFont(13);
         QVERIFY(QFontInfo(mono).fixedPitch());
         QCOMPARE(mono.pixelSize(), 13);
+    }
+
+    // A label's spaced text puts its lines the size times the factor apart, as the answer text
+    // does: a plain "150%" would scale the face's own line height instead (about 1.8 times the
+    // size). Breaks and markup characters stay text.
+    void spacedTextLinesAreTheSizeTimesTheFactorApart_data() {
+        QTest::addColumn<qreal>("size");
+        QTest::addColumn<qreal>("factor");
+        QTest::addColumn<qreal>("spacing");
+        QTest::newRow("13.5 at 1.5") << 13.5 << 1.5 << 20.0;
+        QTest::newRow("14 at 1.4") << 14.0 << 1.4 << 20.0;
+        QTest::newRow("15 at 1.5") << 15.0 << 1.5 << 23.0;
+    }
+
+    void spacedTextLinesAreTheSizeTimesTheFactorApart() {
+        QFETCH(qreal, size);
+        QFETCH(qreal, factor);
+        QFETCH(qreal, spacing);
+        const QFont font = ui::textFont(size);
+        const QString text = QStringLiteral("Grants <b>&amp; keys</b> you gave. ").repeated(8) +
+                             QStringLiteral("\nA line of its own.");
+        QTextDocument doc;
+        doc.setDefaultFont(font);
+        doc.setDocumentMargin(0);
+        doc.setHtml(ui::spacedHtml(text, font, factor));
+        doc.setTextWidth(240);
+        QCOMPARE(doc.toPlainText(), text);
+        QList<qreal> tops;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            const QPointF origin = doc.documentLayout()->blockBoundingRect(block).topLeft();
+            for (int i = 0; i < block.layout()->lineCount(); ++i)
+                tops << origin.y() + block.layout()->lineAt(i).y();
+        }
+        QVERIFY(tops.size() >= 4);
+        for (int i = 1; i < tops.size(); ++i)
+            QCOMPARE(tops[i] - tops[i - 1], spacing);
     }
 
     // Every emoji cluster comes from the colour face, marker or not: the text face has plain

@@ -10,6 +10,7 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/GrowingTextEdit.h"
 
@@ -19,6 +20,8 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <cmath>
+
+Q_DECLARE_METATYPE(Brightness)
 
 namespace {
 
@@ -195,6 +198,29 @@ private Q_SLOTS:
         QCOMPARE(service->requests().size(), 0);
         QTest::mouseClick(editButton(), Qt::LeftButton);
         QCOMPARE(editField()->toPlainText(), QStringLiteral("Plan a trip"));
+    }
+
+    // The edit box's "Cancel" is accent text on the box's accent tint: it reads as body text does
+    // in every theme (the bare accent on the dark tint reads at about 4.3 : 1).
+    void cancelReadsOnTheEditBox_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<QString>("accent");
+        for (const char* accent : {"default", "blue", "green", "orange", "pink", "red", "teal"}) {
+            QTest::addRow("light %s", accent) << Brightness::Light << QString::fromLatin1(accent);
+            QTest::addRow("dark %s", accent) << Brightness::Dark << QString::fromLatin1(accent);
+        }
+    }
+    void cancelReadsOnTheEditBox() {
+        QFETCH(Brightness, brightness);
+        QFETCH(QString, accent);
+        show(question);
+        openEditor();
+        KeltoThemeX::apply(buildTheme(brightness, accent, false));
+        QCoreApplication::processEvents();
+        auto* cancel = bubble->findChild<QPushButton*>(QStringLiteral("cancelEdit"));
+        const QColor ink = cancel->palette().color(QPalette::ButtonText);
+        const double ratio = contrast::ratio(ink, KeltoThemeX::tokens().accentSoft);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio, 'f', 2)));
     }
 
     void bubbleShowsChipsTextAndEditedMark() {

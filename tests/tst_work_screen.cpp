@@ -407,7 +407,7 @@ private Q_SLOTS:
                                                         "deadline_at": "2026-03-16T18:00:00", "chase": "loud"})"
                                                  << "Done"
                                                  << "chase,cancel"
-                                                 << "loud";
+                                                 << "Loud"; // a level of its own, as a label
         QTest::newRow("no id") << R"({"text": 5, "status": "pending"})"
                                << "Pending"
                                << ""

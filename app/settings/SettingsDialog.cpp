@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -194,7 +195,9 @@ QWidget* SettingsDialog::makeNavColumn() {
     auto* pane = new NavPane(!m_compact, this);
     pane->setObjectName(QStringLiteral("settingsNav"));
     auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(16, 16, 16, 16);
+    // The list runs to the pane's bottom edge, so that entries scroll away under the window's edge
+    // rather than being cut off a margin above it; its own bottom margin ends the list.
+    column->setContentsMargins(16, 16, 16, 0);
     column->setSpacing(12);
 
     auto* close = new RoundButton(QStringLiteral("settingsClose"), QStringLiteral("close"),
@@ -223,7 +226,7 @@ QWidget* SettingsDialog::makeNavColumn() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget;
     auto* entries = new QVBoxLayout(list);
-    entries->setContentsMargins(0, 0, 0, 0);
+    entries->setContentsMargins(0, 0, 0, 16);
     entries->setSpacing(2);
     for (const SettingsSection& section : settingsSections()) {
         auto* item = new NavItem(section, list);
@@ -280,6 +283,8 @@ QWidget* SettingsDialog::makeSectionColumn() {
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The bar runs along the window's right edge: it stops short of the rounded corners.
+    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { margin: 14px 0; }"));
     column->addWidget(m_scroll, 1);
     return page;
 }

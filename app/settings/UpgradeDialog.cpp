@@ -168,7 +168,12 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
 
     auto* cards = new QWidget;
     cards->setObjectName(QStringLiteral("upgradeCards"));
-    cards->setLayout(m_cards);
+    // The cards are as tall as the tallest one's content; the room left stays under them rather
+    // than opening a gap in the middle of each.
+    auto* cardsColumn = new QVBoxLayout(cards);
+    cardsColumn->setContentsMargins(0, 0, 0, 0);
+    cardsColumn->addLayout(m_cards);
+    cardsColumn->addStretch(1);
     m_cards->setContentsMargins(0, 0, 0, 0);
     for (const BillingPlans::Plan& plan : plans.plans)
         m_cards->addWidget(new PlanCard(state, plan, plan.id == m_current, plans.paymentsOpen, cards));

@@ -30,7 +30,8 @@ public:
     explicit KeyedRows(QBoxLayout* layout, int first = 0);
     explicit KeyedRows(WrapLayout* layout, int first = 0);
     // Without a layout yet: a member assigned once its view has built the layout.
-    explicit KeyedRows(std::nullptr_t) : KeyedRows(static_cast<QBoxLayout*>(nullptr)) {}
+    explicit KeyedRows(std::nullptr_t)
+        : KeyedRows(static_cast<QBoxLayout*>(nullptr)) {}
 
     // `make(key)` builds the widget of a new key; `update(row, key)` brings a kept one up to
     // date. The row type is what `make` returns.

@@ -12,4 +12,12 @@ QString shownLabel(const QString& label) {
     return out.replace(QLatin1String("&&"), QLatin1String("&"));
 }
 
+QString idLabel(const QString& id) {
+    QString words =
+        QString(id).replace(QLatin1Char('_'), QLatin1Char(' ')).replace(QLatin1Char('-'), QLatin1Char(' '));
+    words = words.simplified();
+    if (!words.isEmpty()) words[0] = words[0].toUpper();
+    return words;
+}
+
 } // namespace ui

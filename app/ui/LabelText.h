@@ -9,5 +9,7 @@ namespace ui {
 QString literalLabel(const QString& text);
 // The text a label made by literalLabel shows.
 QString shownLabel(const QString& label);
+// An id read as words where nothing gives its title: "research_long" reads "Research long".
+QString idLabel(const QString& id);
 
 } // namespace ui

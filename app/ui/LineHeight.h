@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 class QFont;
+class QString;
 
 namespace ui {
 
@@ -15,5 +16,8 @@ qreal lineSpacing(const QFont& font, qreal factor);
 // 1.8 times the size apart. Lines so spaced keep their text at the top of their room, as the
 // toolkit's own proportional lines do.
 qreal lineHeightPercent(const QFont& font, qreal factor);
+// Plain `text` as rich text for a label in `font` whose lines are `factor` times the size apart;
+// breaks kept, `color` (a colour name) when given.
+QString spacedHtml(const QString& text, const QFont& font, qreal factor, const QString& color = {});
 
 } // namespace ui

@@ -31,6 +31,8 @@ struct RowControl {
     // Keeps the control's place without drawing it or taking input, so the controls before it line
     // up with those of rows that show it.
     bool blank = false;
+    // At least this wide, so that the controls of one column line up whatever their labels.
+    int minWidth = 0;
 
     bool operator==(const RowControl&) const = default;
 };

@@ -91,7 +91,7 @@ const QFont& controlFont(RowControl::Kind kind) {
     }
 }
 
-QSize controlSize(const RowControl& control) {
+QSize naturalSize(const RowControl& control) {
     const int text = QFontMetrics(controlFont(control.kind)).horizontalAdvance(control.label);
     switch (control.kind) {
     case RowControl::Kind::chip:
@@ -106,6 +106,11 @@ QSize controlSize(const RowControl& control) {
         return {30, 30};
     }
     return {};
+}
+
+QSize controlSize(const RowControl& control) {
+    const QSize size = naturalSize(control);
+    return {std::max(size.width(), control.minWidth), size.height()};
 }
 
 // The lines of the subtitle in a text column `width` wide.

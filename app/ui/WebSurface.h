@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <QtPlugin>
@@ -13,6 +14,8 @@ public:
 
     // Loads `html` as a page without a base address.
     virtual void showHtml(const QString& html) = 0;
+    // What shows before the page is drawn and where it draws no background of its own.
+    virtual void setBackground(const QColor& color) = 0;
 };
 
 class WebSurfaceFactory {

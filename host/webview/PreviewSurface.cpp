@@ -21,3 +21,7 @@ PreviewSurface::PreviewSurface(QWidget* parent)
 void PreviewSurface::showHtml(const QString& html) {
     m_page->setHtml(html, QUrl());
 }
+
+void PreviewSurface::setBackground(const QColor& color) {
+    m_page->setBackgroundColor(color);
+}

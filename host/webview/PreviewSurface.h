@@ -11,6 +11,7 @@ public:
     explicit PreviewSurface(QWidget* parent = nullptr);
 
     void showHtml(const QString& html) override;
+    void setBackground(const QColor& color) override;
     PreviewPage* page() const { return m_page; }
 
 private:

@@ -78,7 +78,7 @@ ChatMessageList runThread(bool failed) {
         run->streaming = false;
         run->reasoningEndedAt = now.addSecs(-2);
         run->setText(
-            QStringLiteral("January and February are in: **1,240** spent, mostly on rent and food."));
+            QStringLiteral("January and February are in: **₹1,240** spent, mostly on rent and food."));
         run->error = QStringLiteral("The run stopped: the March statement could not be opened. Try again "
                                     "once the bank's site is back.");
     } else {

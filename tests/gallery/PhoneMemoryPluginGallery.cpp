@@ -10,6 +10,7 @@
 #include "theme/KeltoThemeX.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPainter>
@@ -196,6 +197,9 @@ QWidget* pluginDialog(const QString& button, const QString& name, bool tapRow = 
     else
         view->findChild<QAbstractButton*>(button)->click();
     auto* dialog = view->findChild<QDialog*>(name);
+    // The window system's word on where the dialog opened arrives in a later turn: taken now, it
+    // would not move the dialog again once it is drawn inside the page.
+    QApplication::processEvents();
     if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("zapierToken")))
         field->setText(QStringLiteral("zt_live_0123456789"));
     if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("mcpToken")))

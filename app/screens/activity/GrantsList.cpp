@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/LineHeight.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/TextColor.h"
@@ -78,8 +79,7 @@ GrantsList::GrantsList(AppState& state, QWidget* parent)
     m_empty->setFont(ui::textFont(13.5));
     m_empty->setWordWrap(true);
     m_empty->setTextFormat(Qt::RichText);
-    m_empty->setText(QStringLiteral("<p style=\"line-height:150%\">") + emptyText.toHtmlEscaped() +
-                     QStringLiteral("</p>"));
+    m_empty->setText(ui::spacedHtml(emptyText, m_empty->font(), 1.5));
     m_empty->setAccessibleName(emptyText);
 
     auto* listPage = new QWidget(this);

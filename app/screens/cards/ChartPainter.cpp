@@ -27,8 +27,22 @@ double yOf(double value, const ChartPainter::Range& range, double bottom, double
     return bottom - (value - range.lo) / (range.hi - range.lo) * height;
 }
 
-// The value axis of all the series: from their lowest value, or 0 when that is above it, to
-// their highest; never empty.
+// The round grid step of a range that runs through zero: 1, 2, 2.5 or 5 times a power of ten,
+// the smallest that spans it in at most six whole steps from zero each way.
+double gridStep(const ChartPainter::Range& r) {
+    const double power = std::pow(10.0, std::floor(std::log10((r.hi - r.lo) / 6)));
+    const auto steps = [&r](double step) {
+        // Held a hair under a whole step: the quotient of two rounded values can overshoot one.
+        return std::ceil(-r.lo / step - 1e-9) + std::ceil(r.hi / step - 1e-9);
+    };
+    for (const double multiple : {1.0, 2.0, 2.5, 5.0})
+        if (steps(multiple * power) <= 6) return multiple * power;
+    return 10 * power;
+}
+
+// The value axis of all the series: from their lowest value to their highest, and zero between
+// them, so that bars stand on a zero line within the plot; never empty. One that runs through
+// zero reaches on to whole grid steps, so that zero lies on a grid line between even ones.
 ChartPainter::Range rangeOf(const std::vector<std::vector<double>>& series) {
     ChartPainter::Range r{0, 1};
     bool any = false;
@@ -39,8 +53,15 @@ ChartPainter::Range rangeOf(const std::vector<std::vector<double>>& series) {
             any = true;
         }
     }
-    if (any) r.lo = std::min(0.0, r.lo);
+    if (any) {
+        r.lo = std::min(0.0, r.lo);
+        r.hi = std::max(0.0, r.hi);
+    }
     if (r.hi == r.lo) r.hi = r.lo + 1;
+    if (r.lo < 0 && r.hi > 0) {
+        const double step = gridStep(r);
+        r = {-std::ceil(-r.lo / step - 1e-9) * step, std::ceil(r.hi / step - 1e-9) * step};
+    }
     return r;
 }
 
@@ -121,6 +142,15 @@ ChartPainter::Range ChartPainter::range(const std::vector<Json>& series) {
 
 QList<double> ChartPainter::gridValues(const Range& range) {
     QList<double> values;
+    if (range.lo < 0 && range.hi > 0) {
+        // Whole steps from zero, so that zero itself is one of them, exactly.
+        const double step = gridStep(range);
+        const int below = int(std::ceil(-range.lo / step - 1e-9));
+        const int above = int(std::ceil(range.hi / step - 1e-9));
+        for (int i = -below; i <= above; ++i)
+            values << i * step;
+        return values;
+    }
     for (int i = 0; i <= 4; ++i)
         values << range.lo + (range.hi - range.lo) * i / 4;
     return values;
@@ -143,23 +173,14 @@ QStringList ChartPainter::gridTexts(const Range& range) {
     return texts;
 }
 
-QList<ChartPainter::AxisLabel> ChartPainter::axisLabels(const QSizeF& size, const Range& range,
-                                                        double textHeight) {
+QList<ChartPainter::AxisLabel> ChartPainter::axisLabels(const QSizeF& size, const Range& range) {
     const double height = size.height() - kTop - kBottom;
     const double bottom = size.height() - kBottom;
     const QList<double> values = gridValues(range);
     const QStringList texts = gridTexts(range);
-    const bool crossesZero = range.lo < 0 && range.hi > 0 && !values.contains(0.0);
-    const double zeroY = yOf(0, range, bottom, height);
     QList<AxisLabel> labels;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const double y = bottom - height * double(i) / 4;
-        if (crossesZero && std::abs(zeroY - y) < textHeight) continue;
-        labels << AxisLabel{texts[i], y, true};
-    }
-    if (crossesZero) labels << AxisLabel{QStringLiteral("0"), zeroY, false};
-    // From the bottom up.
-    std::sort(labels.begin(), labels.end(), [](const AxisLabel& a, const AxisLabel& b) { return a.y > b.y; });
+    for (qsizetype i = 0; i < values.size(); ++i)
+        labels << AxisLabel{texts[i], yOf(values[i], range, bottom, height)};
     return labels;
 }
 
@@ -381,12 +402,10 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
     const Range& r = m_range;
     p.setFont(cards::cardFont(10));
     const QFontMetricsF metrics(p.font());
-    const QList<AxisLabel> ticks = axisLabels(size, r, metrics.height());
-    // A grid line whose label made way for zero's goes too: unlabelled, a hair from the zero
-    // line, it would read as a doubled line.
+    const QList<AxisLabel> ticks = axisLabels(size, r);
     p.setPen(QPen(m_gridColor, 1));
     for (const AxisLabel& tick : ticks)
-        if (tick.grid) p.drawLine(QPointF(kLeft, tick.y), QPointF(w - kRight, tick.y));
+        p.drawLine(QPointF(kLeft, tick.y), QPointF(w - kRight, tick.y));
     p.setPen(m_labelColor);
     for (const AxisLabel& tick : ticks) {
         const QString label = m_unit + tick.text;
@@ -395,7 +414,7 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
                    Qt::AlignCenter, label);
     }
     if (r.lo < 0) {
-        // Bars below zero hang from a line of their own, not from a grid line that may be far off.
+        // Bars below zero hang from a line of their own, drawn over zero's grid line.
         QColor zeroInk = m_labelColor;
         zeroInk.setAlphaF(0.6);
         p.setPen(QPen(zeroInk, 1));

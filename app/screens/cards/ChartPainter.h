@@ -43,24 +43,23 @@ public:
     // The value of a series entry: a number, else 0.
     static double valueOf(const Json& value);
     static std::vector<double> valuesOf(const Json& series);
-    // The value axis of all series together, never above 0 at the bottom.
+    // The value axis of all series together, with zero on it; one that runs through zero reaches
+    // on to whole grid steps.
     static Range range(const std::vector<Json>& series);
-    // The five grid values from the bottom line up.
+    // The grid values of an axis from range(), from the bottom line up: five evenly apart, or for
+    // an axis through zero whole round steps from zero each way (at most six in all).
     static QList<double> gridValues(const Range& range);
     // Their axis texts, in one format: when one has a decimal, every whole one but zero gets ".0".
     static QStringList gridTexts(const Range& range);
-    // A value label of the axis: its text, without the unit, the height its middle is at, and
-    // whether a grid line runs there.
+    // A value label of the axis: its text, without the unit, and the height its middle and its
+    // grid line are at.
     struct AxisLabel {
         QString text;
         double y = 0;
-        bool grid = true;
         bool operator==(const AxisLabel&) const = default;
     };
-    // The value axis's labels from the bottom up in a box of `size`: the grid's, and zero's where
-    // the values cross it between two grid lines. A grid label that zero's would touch, for
-    // labels `textHeight` high, makes way for it, and its grid line with it.
-    static QList<AxisLabel> axisLabels(const QSizeF& size, const Range& range, double textHeight);
+    // The value axis's labels from the bottom up in a box of `size`.
+    static QList<AxisLabel> axisLabels(const QSizeF& size, const Range& range);
     // How many slotTotal the bar and line charts have.
     static int slotCount(const QStringList& labels, const std::vector<Json>& series);
     // Every how many slotTotal a category label is written.

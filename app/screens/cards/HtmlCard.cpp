@@ -29,11 +29,17 @@ constexpr qreal minHeight = 80;
 constexpr qreal maxHeight = 2000;
 constexpr qreal defaultHeight = 360;
 
-const QString pagePrefix = QStringLiteral(
+const QString pageHead = QStringLiteral(
     "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-    "content=\"width=device-width, initial-scale=1\"><style>:root{color-scheme:light dark}"
+    "content=\"width=device-width, initial-scale=1\"><style>%1"
     "body{margin:12px;font:14px/1.5 -apple-system,BlinkMacSystemFont,\"Segoe UI\",Roboto,system-ui,"
     "sans-serif}</style></head><body>");
+
+bool isWholePage(const QString& text) {
+    static const QRegularExpression ownPage(QStringLiteral("<html[\\s>]"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return text.contains(ownPage);
+}
 
 QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent) {
     auto* button = ui::toolButton(objectName, tip, parent);
@@ -44,11 +50,13 @@ QToolButton* iconButton(const QString& objectName, const QString& icon, const QS
 
 } // namespace
 
-QString htmlDocumentFor(const QString& text) {
-    static const QRegularExpression ownPage(QStringLiteral("<html[\\s>]"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (text.contains(ownPage)) return text;
-    return pagePrefix + text + QStringLiteral("</body></html>");
+QString htmlDocumentFor(const QString& text, const std::optional<PageColors>& colors) {
+    if (isWholePage(text)) return text;
+    const QString scheme = colors ? QStringLiteral(":root{color-scheme:%1}html{background:%2;color:%3}")
+                                        .arg(colors->dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                             colors->background.name(), colors->text.name())
+                                  : QStringLiteral(":root{color-scheme:light dark}");
+    return pageHead.arg(scheme) + text + QStringLiteral("</body></html>");
 }
 
 QString writePreviewFile(const QString& folder, const QString& document, qint64 msSinceEpoch) {
@@ -81,10 +89,12 @@ void openHtmlInNewTab(AppState& state, const QString& document) {
 HtmlCard::HtmlCard(AppState& state, const Json& payload, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
-    , m_document(htmlDocumentFor(cards::textOr(payload, "html")))
+    , m_text(cards::textOr(payload, "html"))
+    , m_document(htmlDocumentFor(m_text))
     , m_title(cards::textOr(payload, "title", QStringLiteral("Preview"))) {
     setObjectName(QStringLiteral("htmlCard"));
-    // The page keeps its scroll and script state across theme switches: only the header is redrawn.
+    // A page of its own keeps its scroll and script state across theme switches; one made from a
+    // fragment is shown again in the new colours.
     setProperty("restylesItself", true);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -96,28 +106,44 @@ HtmlCard::HtmlCard(AppState& state, const Json& payload, QWidget* parent)
     auto* frame = new CardFrame(this, 10, 1);
     frame->setObjectName(QStringLiteral("htmlFrameBox"));
     m_frame = new HtmlFrame(state, m_document, heightFor(payload), frame);
+    m_frame->setPageBackground(pageBackground());
+    m_frame->setHtml(m_document, shownDocument());
     frame->content()->addWidget(m_frame);
     m_layout->addWidget(frame);
-    ui::followTheme(this, &HtmlCard::redrawHeader);
+    ui::followTheme(this, &HtmlCard::restyle);
 }
 
 void HtmlCard::setPayload(const Json& payload) {
     // A different page loads in the same frame; a new height alone only resizes it.
-    m_document = htmlDocumentFor(cards::textOr(payload, "html"));
-    m_frame->setHtml(m_document);
+    m_text = cards::textOr(payload, "html");
+    m_document = htmlDocumentFor(m_text);
+    m_frame->setPageBackground(pageBackground());
+    m_frame->setHtml(m_document, shownDocument());
     m_frame->setFrameHeight(heightFor(payload));
     const QString title = cards::textOr(payload, "title", QStringLiteral("Preview"));
     if (title != m_title) {
         m_title = title;
-        redrawHeader();
+        restyle();
     }
 }
 
-void HtmlCard::redrawHeader() {
+QString HtmlCard::shownDocument() const {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    return htmlDocumentFor(m_text, PageColors{KeltoThemeX::brightness() == Brightness::Dark, t.bg, t.text});
+}
+
+QColor HtmlCard::pageBackground() const {
+    // A page of its own that sets no background of its own is white, as in any browser.
+    return isWholePage(m_text) ? QColor(Qt::white) : KeltoThemeX::tokens().bg;
+}
+
+void HtmlCard::restyle() {
     QWidget* fresh = makeHeader();
     delete m_layout->replaceWidget(m_header, fresh);
     delete m_header;
     m_header = fresh;
+    m_frame->setPageBackground(pageBackground());
+    m_frame->setHtml(m_document, shownDocument());
 }
 
 QWidget* HtmlCard::makeHeader() {

@@ -2,16 +2,26 @@
 
 #include "base/Json.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class AppState;
 class HtmlFrame;
 class QVBoxLayout;
 
+// The colours a page made from a fragment is shown in: the card's own, so that in the dark theme
+// it is a dark page rather than a white box.
+struct PageColors {
+    bool dark = false;
+    QColor background;
+    QColor text;
+};
+
 // The full page of an agent's HTML text: a text with its own html element stays as it is, any
-// other text goes into the body of a plain page.
-QString htmlDocumentFor(const QString& text);
+// other text goes into the body of a plain page, in `colors` when given (else in the browser's).
+QString htmlDocumentFor(const QString& text, const std::optional<PageColors>& colors = std::nullopt);
 
 // Creates a new file for the document in `folder`, exclusively (never through an existing name or
 // link), readable only by the user: "preview-<ms>.html", or with "-2", "-3"… before ".html" when
@@ -38,9 +48,13 @@ public:
 
 private:
     QWidget* makeHeader();
-    void redrawHeader();
+    void restyle();
+    // The page in the theme's colours, and what shows behind it before it is drawn.
+    QString shownDocument() const;
+    QColor pageBackground() const;
 
     AppState& m_state;
+    QString m_text;
     QString m_document;
     QString m_title;
     QVBoxLayout* m_layout;

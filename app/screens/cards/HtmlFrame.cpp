@@ -11,9 +11,9 @@
 #include "ui/WebSurface.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRegion>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -40,6 +40,12 @@ public:
         if (m_c) m_c->showHtml(m_html);
     }
 
+    void setBackground(const QColor& color) {
+        if (color == m_background) return;
+        m_background = color;
+        if (m_c) m_c->setBackground(m_background);
+    }
+
 protected:
     void showEvent(QShowEvent* event) override {
         QWidget::showEvent(event);
@@ -50,11 +56,14 @@ protected:
         if (!m_c) return;
         m_c->setObjectName(QStringLiteral("htmlWebSurface"));
         layout()->addWidget(m_c);
+        // Before the page: no white flash in a dark card.
+        m_c->setBackground(m_background);
         m_c->showHtml(m_html);
     }
 
 private:
     QString m_html;
+    QColor m_background = Qt::white;
     QPointer<WebSurface> m_c;
     bool m_failed = false;
 };
@@ -108,6 +117,36 @@ private:
     QLabel* m_icon;
 };
 
+// One rounded corner of the page. The engine's view cannot be clipped smoothly (a mask has
+// jagged edges), so the card is drawn again over the corner outside the page's rounded edge,
+// smoothed: its fill and the border that runs there.
+class Corner : public QWidget {
+public:
+    Corner(QWidget* frame)
+        : QWidget(frame) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        ui::followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        const QRectF page(parentWidget()->rect());
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-pos());
+        QPainterPath outside;
+        outside.addRect(QRectF(geometry()));
+        QPainterPath inside;
+        inside.addRoundedRect(page, cornerRadius, cornerRadius);
+        p.fillPath(outside.subtracted(inside), t.bg);
+        // The card's border runs a pixel outside the page, rounded one pixel wider.
+        p.setPen(QPen(t.border, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(page.adjusted(-0.5, -0.5, 0.5, 0.5), cornerRadius + 1, cornerRadius + 1);
+    }
+};
+
 } // namespace
 
 HtmlFrame::HtmlFrame(AppState& state, const QString& html, qreal height, QWidget* parent)
@@ -131,18 +170,25 @@ HtmlFrame::HtmlFrame(AppState& state, const QString& html, qreal height, QWidget
             m_placeholder = fresh;
         });
     }
+    for (int i = 0; i < 4; ++i)
+        m_corners << new Corner(this);
     setFrameHeight(height);
+}
+
+void HtmlFrame::setPageBackground(const QColor& color) {
+    if (m_web) static_cast<WebFrame*>(m_web)->setBackground(color);
 }
 
 bool HtmlFrame::hasWebView() {
     return !testModeOn();
 }
 
-void HtmlFrame::setHtml(const QString& html) {
-    if (html == m_html) return;
-    m_html = html;
-    ++m_loads;
-    if (m_web) static_cast<WebFrame*>(m_web)->setHtml(html);
+void HtmlFrame::setHtml(const QString& html, const QString& shown) {
+    if (html != m_html) {
+        m_html = html;
+        ++m_loads;
+    }
+    if (m_web) static_cast<WebFrame*>(m_web)->setHtml(shown.isEmpty() ? html : shown);
 }
 
 void HtmlFrame::setFrameHeight(qreal height) {
@@ -151,7 +197,11 @@ void HtmlFrame::setFrameHeight(qreal height) {
 
 void HtmlFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    const int side = int(std::ceil(cornerRadius)) + 1;
+    const QPoint places[] = {
+        {0, 0}, {width() - side, 0}, {0, height() - side}, {width() - side, height() - side}};
+    for (int i = 0; i < 4; ++i) {
+        m_corners[i]->setGeometry(QRect(places[i], QSize(side, side)));
+        m_corners[i]->raise();
+    }
 }

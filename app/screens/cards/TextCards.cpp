@@ -228,9 +228,7 @@ QWidget* emailDraftBody(const Json& payload, QWidget* parent) {
     QLabel* text = textLabel(QString(), 14, QFont::Normal, tokens.text, body);
     text->setObjectName(QStringLiteral("emailBody"));
     text->setTextFormat(Qt::RichText);
-    text->setText(QStringLiteral("<div style=\"line-height:%1%; white-space:pre-wrap\">%2</div>")
-                      .arg(QString::number(ui::lineHeightPercent(text->font(), 1.5), 'f', 2),
-                           textOr(payload, "body").toHtmlEscaped()));
+    text->setText(ui::spacedHtml(textOr(payload, "body"), text->font(), 1.5));
     layout->addWidget(text);
     return body;
 }

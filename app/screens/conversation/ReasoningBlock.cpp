@@ -3,7 +3,6 @@
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TextSelection.h"
 #include "theme/KeltoThemeX.h"
-#include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/LayoutButton.h"
@@ -55,11 +54,11 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
 
     m_header = new ReasoningHeader(this);
     auto* row = new QHBoxLayout(m_header);
-    // While the run still works, the steps line shows its own "Thinking…" right above this
-    // header: the spinner, its gap and the label sit where that line has them, one column.
+    // While the run still works, the steps line right above this header shows "Thinking…" with
+    // the run's spinner: this header then names what it holds, its mark, gap and label in that
+    // line's column.
     row->setContentsMargins(10, 2, 6, 2);
     row->setSpacing(0);
-    m_spinner = new BusyRing(13, 1.5, BusyRing::Tone::Muted, m_header);
     m_icon = new QLabel(m_header);
     m_label = new QLabel(m_header);
     m_label->setObjectName(QStringLiteral("reasoningLabel"));
@@ -67,7 +66,6 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     m_label->setFont(ui::textFont(13, QFont::Medium));
     m_chevron = new QLabel(m_header);
     m_chevron->setObjectName(QStringLiteral("reasoningChevron"));
-    row->addWidget(m_spinner);
     row->addWidget(m_icon);
     row->addSpacing(8);
     row->addWidget(m_label);
@@ -99,7 +97,7 @@ bool ReasoningBlock::thinking(const ChatMessage& message) {
 }
 
 QString ReasoningBlock::labelFor(bool thinking, qint64 seconds) {
-    if (thinking) return QStringLiteral("Thinking…");
+    if (thinking) return QStringLiteral("Reasoning");
     if (seconds > 0) return QStringLiteral("Thought for %1s").arg(seconds);
     return QStringLiteral("Thought for a moment");
 }
@@ -124,8 +122,6 @@ void ReasoningBlock::applyTheme() {
 void ReasoningBlock::refresh() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     const bool isThinking = thinking(*m_message);
-    m_spinner->setVisible(isThinking);
-    m_icon->setVisible(!isThinking);
     m_label->setText(labelFor(isThinking, m_message->reasoningSeconds()));
     const bool open = isOpen();
     m_chevron->setPixmap(

@@ -8,7 +8,6 @@
 class QLabel;
 class QPushButton;
 class RichTextBlock;
-class BusyRing;
 
 // The agent's reasoning above an answer: a header that says how long it thought, and the
 // reasoning text below it while open. It opens by itself while the agent thinks and closes when
@@ -39,7 +38,6 @@ private:
     // Set once the user toggled the block; none while the automatic rule applies.
     std::optional<bool> m_expanded;
     QPushButton* m_header;
-    BusyRing* m_spinner;
     QLabel* m_icon;
     QLabel* m_label;
     QLabel* m_chevron;

@@ -4,6 +4,7 @@
 #include "ui/TextColor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -20,6 +21,26 @@ namespace {
 // A paragraph is split into finished and unfinished lines once it has this many characters;
 // shorter ones are laid out whole, which costs little.
 constexpr int splitFrom = 2000;
+
+// The mark style a bulleted list had before the block took its marks over.
+constexpr int bulletStyle = QTextFormat::UserProperty + 1;
+
+// Bulleted lists lose the toolkit's marks, which stand a narrow space from their text and read
+// as touching it; the block draws its own (see bullets()). Numbered lists keep theirs.
+void takeOverBullets(QTextDocument& doc) {
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextList* list = block.textList();
+        if (!list) continue;
+        QTextListFormat format = list->format();
+        const QTextListFormat::Style style = format.style();
+        if (style != QTextListFormat::ListDisc && style != QTextListFormat::ListCircle &&
+            style != QTextListFormat::ListSquare)
+            continue;
+        format.setProperty(bulletStyle, int(style));
+        format.setStyle(QTextListFormat::ListStyleUndefined);
+        list->setFormat(format);
+    }
+}
 
 // Heading tags carry a relative size step that Qt applies on top of any size the style sheet
 // gives, so an "h1 { font-size: 20pt }" would still come out larger. A size set by the style
@@ -49,6 +70,7 @@ void loadHtml(QTextDocument& doc, const QString& html) {
         cursor.setPosition(run.end, QTextCursor::KeepAnchor);
         cursor.setCharFormat(run.format);
     }
+    takeOverBullets(doc);
 }
 
 std::unique_ptr<QTextDocument> sourceDocument(const QString& html, const QString& css, const QFont& font,
@@ -737,6 +759,58 @@ void RichTextBlock::paintEvent(QPaintEvent* event) {
     }
     context.clip = exposed;
     m_doc->documentLayout()->draw(&painter, context);
+    paintBullets(painter, exposed, context.palette.brush(QPalette::Text));
+}
+
+QList<RichTextBlock::Bullet> RichTextBlock::bullets() const {
+    layoutFor(width());
+    QList<Bullet> out;
+    const QAbstractTextDocumentLayout* layout = m_doc->documentLayout();
+    for (QTextBlock block = m_doc->begin(); block.isValid(); block = block.next()) {
+        const QTextList* list = block.textList();
+        const QTextLayout* lines = block.layout();
+        if (!list || !list->format().hasProperty(bulletStyle) || !lines || lines->lineCount() == 0) continue;
+        const QFont font = block.charFormat().font().resolve(m_doc->defaultFont());
+        const QFontMetricsF metrics(font);
+        const qreal size = ui::lineSpacing(font, 1);
+        const qreal diameter = std::max(4.0, std::round(size * 0.36));
+        const qreal gap = std::round(size * 0.45);
+        const QTextLine first = lines->lineAt(0);
+        // The block's lines in the document, frames (a table's cells) included.
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        const qreal baseline = origin.y() + first.y() + first.ascent();
+        const bool rtl = block.textDirection() == Qt::RightToLeft;
+        const qreal textEdge = origin.x() + first.x() + (rtl ? first.width() : 0);
+        const qreal centreX = rtl ? textEdge + gap + diameter / 2 : textEdge - gap - diameter / 2;
+        const qreal centreY = baseline - metrics.xHeight() / 2;
+        const QRectF box(centreX - diameter / 2, centreY - diameter / 2, diameter, diameter);
+        out.append({box.translated(m_indent, m_frozenHeight), list->format().indent()});
+    }
+    return out;
+}
+
+void RichTextBlock::paintBullets(QPainter& painter, const QRectF& exposed, const QBrush& ink) const {
+    // The painter stands at the document's origin; the marks are given in the block's own.
+    const QPointF shift(-m_indent, -m_frozenHeight);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Bullet& bullet : bullets()) {
+        const QRectF box = bullet.box.translated(shift);
+        if (box.bottom() < exposed.top() || box.top() > exposed.bottom()) continue;
+        // Nested items step from a filled dot to a ring, then to a square, as printed lists do.
+        if (bullet.depth >= 3) {
+            painter.fillRect(box.adjusted(0.5, 0.5, -0.5, -0.5), ink);
+        } else if (bullet.depth == 2) {
+            painter.setPen(QPen(ink, 1.2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(box.adjusted(0.6, 0.6, -0.6, -0.6));
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ink);
+            painter.drawEllipse(box);
+        }
+    }
+    painter.restore();
 }
 
 QString RichTextBlock::anchorAt(const QPoint& pos) const {

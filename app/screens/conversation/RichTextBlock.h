@@ -69,6 +69,15 @@ public:
     QString anchorAt(const QPoint& pos) const override;
     const QTextDocument& document() const { return *m_doc; }
 
+    // The mark of a bulleted list item: where it stands in this block, and how deep its list is
+    // nested (1 for a list of its own).
+    struct Bullet {
+        QRectF box;
+        int depth = 1;
+    };
+    // The marks of every bulleted item, drawn by the block itself a set gap from their text.
+    QList<Bullet> bullets() const;
+
     // What the documents of this text get for a resource their text names: nothing is fetched.
     Q_INVOKABLE QVariant loadResource(int type, const QUrl& name);
 
@@ -127,6 +136,7 @@ private:
     // Forgets the finished lines, for a document given a new text.
     void dropFrozen() const;
     void paintFrozen(QPainter& painter, const QRectF& exposed, const QBrush& text) const;
+    void paintBullets(QPainter& painter, const QRectF& exposed, const QBrush& ink) const;
 
     // Replaces the document by one holding a new style, keeping its width and options.
     void useDocument(std::unique_ptr<QTextDocument> doc);

@@ -354,7 +354,8 @@ void UserBubble::styleEditBox() {
     m_editBox->setFill(t.accentSoft);
     m_editBox->setBorder(frame, 1);
     m_field->setColors(t.text, t.textMuted);
-    ui::setTextColor(m_cancel, t.accent);
+    // The accent itself is a little light on its own tint in the dark themes.
+    ui::setTextColor(m_cancel, contrast::readableOn(t.accent, t.accentSoft));
     m_cancel->setFont(ui::textFont(14, QFont::Medium));
     ui::fillButton(m_save, t.accent, t.bg);
 }

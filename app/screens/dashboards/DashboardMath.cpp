@@ -105,11 +105,12 @@ QList<QRectF> gridRects(const QStringList& kinds, double width, double gap,
         first = false;
         const QList<CellSpan> spans = rowSpans(row, width, gap);
         double tallest = 0;
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            const double h = std::max(0.0, heightOf(row[i].index, spans[i].width));
-            out[row[i].index] = QRectF(spans[i].x, y, spans[i].width, h);
-            tallest = std::max(tallest, h);
-        }
+        for (qsizetype i = 0; i < row.size(); ++i)
+            tallest = std::max(tallest, heightOf(row[i].index, spans[i].width));
+        // The cells of a row share its height: their cards end on one line, no hole under the
+        // shorter ones.
+        for (qsizetype i = 0; i < row.size(); ++i)
+            out[row[i].index] = QRectF(spans[i].x, y, spans[i].width, tallest);
         y += tallest;
     }
     return out;

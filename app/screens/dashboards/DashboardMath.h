@@ -45,7 +45,8 @@ struct CellSpan {
 };
 QList<CellSpan> rowSpans(const GridRow& row, double width, double gap);
 // The box of every cell (by position in `kinds`) in a grid `width` wide: rows and cells `gap`
-// apart, cells aligned at their tops, each as tall as `heightOf(index, cellWidth)` says.
+// apart, each row as tall as the tallest `heightOf(index, cellWidth)` of its cells, which all
+// take that height.
 QList<QRectF> gridRects(const QStringList& kinds, double width, double gap,
                         const std::function<double(int, double)>& heightOf);
 

@@ -17,6 +17,16 @@ using namespace dash;
 namespace {
 
 // One highlight on a tint of its tone: the icon, then the title over the body.
+// The mark of a tile that has no icon: a small dot in the tile's tone, where an icon would be,
+// on the title's first line.
+class ToneDot : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
 class InsightTile : public QWidget {
 public:
     // `iconColumn`: the width every tile of the section gives its icon, so titles line up across
@@ -41,7 +51,11 @@ public:
             icon->setFixedWidth(iconColumn);
             row->addWidget(icon, 0, Qt::AlignTop);
         } else if (iconColumn > 0) {
-            row->addSpacing(iconColumn);
+            // The icon column is kept, so that titles line up across tiles; a dot in the tile's
+            // tone marks it instead of an empty slot.
+            auto* dot = new ToneDot(this);
+            dot->setFixedSize(iconColumn, 18);
+            row->addWidget(dot, 0, Qt::AlignTop);
         }
         if (iconColumn > 0) row->addSpacing(dense ? 9 : 12);
         auto* texts = new QVBoxLayout;
@@ -89,6 +103,17 @@ protected:
 private:
     QString m_tone;
 };
+
+void ToneDot::paintEvent(QPaintEvent*) {
+    const auto* tile = static_cast<const InsightTile*>(parentWidget());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(tile->color());
+    constexpr qreal side = 8;
+    // Under the middle of a 20-pixel icon, level with the middle of the title's first line.
+    p.drawEllipse(QRectF(10 - side / 2, height() / 2.0 - side / 2, side, side));
+}
 
 } // namespace
 

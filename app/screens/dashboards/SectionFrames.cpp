@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/LineHeight.h"
 #include "ui/ThemeFollow.h"
 
 #include <QFontMetrics>
@@ -77,9 +78,8 @@ void SectionText::setHintWidth(int width) {
 }
 
 int SectionText::lineStep() const {
-    const int natural = fontMetrics().lineSpacing();
-    if (m_lineHeight <= 0) return natural;
-    return std::max(natural, int(std::ceil(QFontInfo(font()).pixelSize() * m_lineHeight)));
+    if (m_lineHeight <= 0) return fontMetrics().lineSpacing();
+    return std::max(1, int(ui::lineSpacing(font(), m_lineHeight)));
 }
 
 QStringList SectionText::lines(int width) const {
@@ -144,10 +144,17 @@ void SectionText::paintEvent(QPaintEvent*) {
 SectionCard::SectionCard(const QMargins& padding, QWidget* parent)
     : QFrame(parent)
     , m_padding(padding)
-    , m_content(new QVBoxLayout(this))
+    , m_content(new QVBoxLayout)
     , m_fill(bgOf)
     , m_border(borderOf) {
     setObjectName(QStringLiteral("sectionCard"));
+    // Made taller than its content (to the height of its row), the card keeps its content
+    // together at the top.
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+    frame->addLayout(m_content);
+    frame->addStretch(1);
     m_content->setSpacing(0);
     m_content->setContentsMargins(padding);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -215,7 +222,8 @@ SectionCaption::SectionCaption(const QString& text, QWidget* parent)
 }
 
 void SectionCaption::densityChanged() {
-    setMaxLines(DashDensity::of(this) ? 1 : 0);
+    // Dense, two lines: one would cut most captions of a narrow column short.
+    setMaxLines(DashDensity::of(this) ? 2 : 0);
     setContentsMargins(0, 6, 0, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/DropBox.h"
+#include "ui/EmptyState.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -38,15 +39,16 @@ namespace {
 
 enum Page { ringPage, emptyPage, gridPage };
 
-QLabel* mutedCentred(const QString& name, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(ui::textFont(14));
-    label->setContentsMargins(32, 0, 32, 0);
-    return label;
+// The kit's empty state at the top of a page of its own, in from the sides as the grid is.
+EmptyState* emptyBox(const QString& name, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(AppGrid::sideMargin, 16, AppGrid::sideMargin, 16);
+    auto* box = new EmptyState(QString(), page);
+    box->setObjectName(name);
+    column->addWidget(box);
+    column->addStretch(1);
+    return box;
 }
 
 // The one-pixel line under the filters.
@@ -72,7 +74,7 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     , m_category(category)
     , m_tab(segment == QLatin1String("connected") ? segment : QStringLiteral("all"))
     , m_body(new QStackedWidget(this))
-    , m_notConfigured(mutedCentred(QStringLiteral("notConfigured"), m_body))
+    , m_notConfigured(emptyBox(QStringLiteral("notConfigured"), m_body))
     , m_appsTitle(new QLabel(QStringLiteral("Apps"), this))
     , m_total(new QLabel(this))
     , m_search(new QLineEdit(this))
@@ -82,7 +84,7 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     , m_requestApp(new QPushButton(QStringLiteral("Request app"), this))
     , m_divider(new Divider(this))
     , m_pages(new QStackedWidget(this))
-    , m_empty(mutedCentred(QStringLiteral("appsEmpty"), m_pages))
+    , m_empty(emptyBox(QStringLiteral("appsEmpty"), m_pages))
     , m_grid(new AppGrid([&state](const QString& logo) { return state.serviceUrl(logo); }, m_pages))
     , m_loader(new Loader<IntegrationCatalogue>(
           [this](QObject* context, Loader<IntegrationCatalogue>::Done done) {
@@ -102,7 +104,7 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     connect(refreshButton, &QToolButton::clicked, this, [this] { load(); });
 
     m_notConfigured->setText(
-        QStringLiteral("Integrations are not configured on this server (COMPOSIO_API_KEY)."));
+        QStringLiteral("Apps aren't available on this server yet. Its administrator can turn them on."));
 
     auto* content = new QWidget(m_body);
     auto* column = new QVBoxLayout(content);
@@ -156,13 +158,13 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     ringBox->addWidget(new BusyRing(28, ringHolder), 0, 0, Qt::AlignCenter);
     m_pages->setObjectName(QStringLiteral("integrationPages"));
     m_pages->insertWidget(ringPage, ringHolder);
-    m_pages->insertWidget(emptyPage, m_empty);
+    m_pages->insertWidget(emptyPage, m_empty->parentWidget());
     m_pages->insertWidget(gridPage, m_grid);
     column->addWidget(m_pages, 1);
 
     m_body->setObjectName(QStringLiteral("integrationsBody"));
     m_body->addWidget(content);
-    m_body->addWidget(m_notConfigured);
+    m_body->addWidget(m_notConfigured->parentWidget());
     body()->addWidget(m_body, 1);
 
     m_debounce.setSingleShot(true);
@@ -324,8 +326,6 @@ void IntegrationsScreen::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     ui::setTextColor(m_appsTitle, t.text);
     ui::setTextColor(m_total, t.textMuted);
-    ui::setTextColor(m_notConfigured, t.textMuted);
-    ui::setTextColor(m_empty, t.textMuted);
     m_divider->update();
     m_clear->setIcon(ui::icon(QStringLiteral("close"), t.textMuted, 18));
     if (m_search->actions().size() < 2)

@@ -11,6 +11,7 @@
 
 class AppGrid;
 class AppState;
+class EmptyState;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -78,7 +79,7 @@ private:
     std::optional<QString> m_busy;
 
     QStackedWidget* m_body;
-    QLabel* m_notConfigured;
+    EmptyState* m_notConfigured;
     QLabel* m_appsTitle;
     QLabel* m_total;
     QLineEdit* m_search;
@@ -88,7 +89,7 @@ private:
     QPushButton* m_requestApp;
     QWidget* m_divider;
     QStackedWidget* m_pages;
-    QLabel* m_empty;
+    EmptyState* m_empty;
     AppGrid* m_grid;
     bool m_fillingCategories = false;
     Loader<IntegrationCatalogue>* m_loader;

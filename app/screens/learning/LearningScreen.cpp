@@ -11,6 +11,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
+#include "ui/LineHeight.h"
 #include "ui/Notices.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -305,8 +306,7 @@ void LearningScreen::addIntro(QVBoxLayout* column) {
         textLabel(QStringLiteral("learningIntro"), QString(), 14, QFont::Normal, Ink::secondary, content);
     // Our own fixed text, so rich text only for its line spacing.
     intro->setTextFormat(Qt::RichText);
-    intro->setText(QStringLiteral("<p style=\"line-height:150%\">") + introText.toHtmlEscaped() +
-                   QStringLiteral("</p>"));
+    intro->setText(ui::spacedHtml(introText, intro->font(), 1.5));
     column->addWidget(intro);
     // The line of the last pass, when there was one, stands right below.
     m_lastPass = std::make_unique<KeyedRows>(column, 1);

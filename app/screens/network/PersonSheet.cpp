@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
+#include "ui/LineHeight.h"
 #include "ui/Notices.h"
 #include "ui/RoundedPanel.h"
 #include "ui/Switch.h"
@@ -243,11 +244,7 @@ void PersonSheet::showPerson(const PersonRecord& person) {
     m_name->setText(person.name);
     m_role->setText(person.roleLine());
     m_role->setVisible(person.title || person.company || person.city);
-    m_summary->setText(person.summary ? QStringLiteral("<div style=\"line-height:140%\">") +
-                                            person.summary->toHtmlEscaped().replace(QLatin1Char('\n'),
-                                                                                    QStringLiteral("<br>")) +
-                                            QStringLiteral("</div>")
-                                      : QString());
+    m_summary->setText(person.summary ? ui::spacedHtml(*person.summary, m_summary->font(), 1.4) : QString());
     m_summary->setAccessibleDescription(person.summary.value_or(QString()));
     m_summary->setVisible(person.summary.has_value());
     m_facts->setText(person.factsLine());

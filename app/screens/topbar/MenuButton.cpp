@@ -30,6 +30,8 @@ MenuButton::MenuButton(const QString& objectName, bool arrow, TokenOf labelInk, 
                           QStringLiteral(" QMenu::item { min-height: %1px; max-height: %1px;"
                                          " padding: 0 24px 0 12px; }")
                               .arg(entryHeight));
+    // Entries are 48 high: their text is the size of the bar's own rather than the menu's small default.
+    m_menu->setFont(ui::textFont(14));
     setMenu(m_menu);
 
     auto* row = new QHBoxLayout(this);
@@ -92,7 +94,11 @@ QString MenuButton::label() const {
 void MenuButton::setCompact(bool compact) {
     if (m_compact == compact) return;
     m_compact = compact;
+    // Compact, the button is its mark alone, as wide as an icon button is.
     m_label->setVisible(!compact);
+    if (m_arrow) m_arrow->setVisible(!compact);
+    const int right = compact ? 8 : m_arrow ? 4 : 10;
+    layout()->setContentsMargins(8, 0, right, 0);
     layout()->invalidate();
     updateGeometry();
 }

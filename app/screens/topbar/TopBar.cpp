@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -154,7 +155,11 @@ const QStringList& TopBar::featureKeys() {
 QRect TopBar::badgeRect(const QSize& button, const QSize& text) {
     const int height = text.height() + 2;
     const int width = qMax(height, text.width() + 8);
-    return QRect(button.width() - 8 - width, 8, width, height);
+    // Centred on the point 8 in from the top and right edges, it covers only the corner of the
+    // icon; kept inside the button, which clips it.
+    const int x = std::min(button.width() - 8 - width / 2, button.width() - width);
+    const int y = std::max(0, 8 - height / 2);
+    return QRect(x, y, width, height);
 }
 
 TopBarState TopBarState::read(const AppState& state) {

@@ -36,12 +36,12 @@ public:
     static constexpr int barHeight = 52;
     // The room the title keeps (or all of its text, when shorter) before the pickers give up
     // their labels.
-    static constexpr int titleRoom = 120;
+    static constexpr int titleRoom = 160;
     // The feature keys of the gated controls, in the bar's order.
     static const QStringList& featureKeys();
 
-    // Where a count's badge sits on a button: over its top-right corner, 8 in from its top and
-    // right edges, at least as wide as it is high.
+    // Where a count's badge sits on a button: over its top-right corner, its middle 8 in from its
+    // top and right edges (inside the button), at least as wide as it is high.
     static QRect badgeRect(const QSize& button, const QSize& text);
 
     // What the bar opens, it asks of `opener`.

@@ -1,5 +1,6 @@
 #include "WorkRows.h"
 
+#include "ui/LabelText.h"
 #include "ui/Texts.h"
 
 namespace work {
@@ -20,6 +21,8 @@ QString rowKey(const QString& id, int position) {
 }
 
 namespace {
+
+constexpr int chasePillWidth = 80;
 
 ui::Ink chaseInk(const QString& chase) {
     if (chase == QLatin1String("gentle")) return ui::Ink::success;
@@ -42,12 +45,16 @@ ui::ListRow reminder(const Reminder& item, int position) {
     row.subtitle = subtitle;
     if (item.id.isEmpty()) return row;
     using Kind = ui::RowControl::Kind;
+    // One width for every level's pill, so that they stand in one column; a level the client does
+    // not know is written as a label too.
     row.controls.append({QStringLiteral("chase"),
                          Kind::pill,
-                         item.chaseLabel(),
+                         ui::idLabel(item.chaseLabel()),
                          chaseInk(item.chase),
                          {},
-                         QStringLiteral("Chase")});
+                         QStringLiteral("Chase"),
+                         false,
+                         chasePillWidth});
     // A finished reminder keeps the room of "Done" and "Snooze", so its pill stays in the column of
     // the others.
     const bool active = item.active();

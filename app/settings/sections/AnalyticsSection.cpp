@@ -6,6 +6,7 @@
 #include "settings/blocks/SSubHeader.h"
 #include "settings/sections/AccountKit.h"
 #include "state/AccountDataCalls.h"
+#include "ui/LabelText.h"
 #include "ui/WrapLayout.h"
 
 #include <QPointer>
@@ -19,7 +20,7 @@ QString mindLabel(const QString& mind) {
     if (mind == QLatin1String("fast")) return QStringLiteral("Fast");
     if (mind == QLatin1String("smart")) return QStringLiteral("Smart");
     if (mind == QLatin1String("deep")) return QStringLiteral("Deep");
-    return mind;
+    return ui::idLabel(mind);
 }
 
 QList<QPair<QString, qint64>> barItems(const QList<CountEntry>& entries, bool blanks) {

@@ -10,6 +10,8 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/KeyedRows.h"
+#include "ui/LabelText.h"
+#include "ui/LineHeight.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -54,7 +56,7 @@ QList<Entry> entriesOf(const Json& table) {
         e.id = QString::fromStdString(key);
         e.title = textAt(entry, "title");
         // A shortcut the catalogue gave no name still needs a line to be found by.
-        if (e.title.isEmpty()) e.title = e.id;
+        if (e.title.isEmpty()) e.title = ui::idLabel(e.id);
         e.group = textAt(entry, "group");
         e.keys = textAt(entry, "keys");
         const Json* enabled = json::find(entry, "enabled");
@@ -245,10 +247,9 @@ QStringList KeyboardSection::listed(const QString& group) const {
 void KeyboardSection::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     // A rich text carries its own line height.
-    m_intro->setText(
-        QStringLiteral("<div style=\"line-height:150%; color:%1\">%2</div>")
-            .arg(t.text.name(), QStringLiteral("To change a shortcut, select the key combination, and "
-                                               "then type the new keys.")));
+    m_intro->setText(ui::spacedHtml(
+        QStringLiteral("To change a shortcut, select the key combination, and then type the new keys."),
+        m_intro->font(), 1.5, t.text.name()));
     for (QLabel* label : m_groupLabels)
         ui::setTextColor(label, t.textSecondary);
 }

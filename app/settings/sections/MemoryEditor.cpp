@@ -243,7 +243,10 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
     notesColumn->addWidget(error);
     m_notes->setObjectName(QStringLiteral("memoryNotes"));
     m_notes->setFont(ui::monoFont(13));
-    m_notes->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A long line wraps at the field's width rather than running off to the side.
+    m_notes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_notes->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_notes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     notesColumn->addWidget(m_notes, 1);
     m_tabs->addTab(notesTab, QStringLiteral("Notes file"));
 

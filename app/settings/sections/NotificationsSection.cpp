@@ -71,8 +71,8 @@ QList<Json> listOf(const AppState& state, const char* key) {
 // The title of the first channel with `id`, or the id itself.
 QString titleOf(const QList<Channel>& channels, const QString& id) {
     for (const Channel& channel : channels)
-        if (channel.id == id) return channel.title.isEmpty() ? id : channel.title;
-    return id;
+        if (channel.id == id) return channel.title.isEmpty() ? ui::idLabel(id) : channel.title;
+    return ui::idLabel(id);
 }
 
 bool phoneVerified(const AppState& state) {
@@ -122,8 +122,7 @@ public:
         menu->setObjectName(QStringLiteral("channelMenu"));
         menu->setAttribute(Qt::WA_DeleteOnClose);
         for (const Channel& channel : m_channels) {
-            QAction* action =
-                menu->addAction(ui::literalLabel(channel.title.isEmpty() ? channel.id : channel.title));
+            QAction* action = menu->addAction(ui::literalLabel(titleOf(m_channels, channel.id)));
             action->setCheckable(true);
             action->setChecked(m_selected.contains(channel.id));
             action->setData(channel.id);
