@@ -1,15 +1,28 @@
 #include "base/BoundedBody.h"
 
 #include <QNetworkReply>
+#include <algorithm>
 #include <utility>
+
+namespace {
+
+// Room kept after a body of declared length, so a reader that looks a little past the end (the
+// JSON reader) can read it where it stands.
+constexpr qsizetype spareBytes = 64;
+
+} // namespace
 
 BoundedBody::BoundedBody(QNetworkReply* reply, qint64 maxBytes)
     : QObject(reply)
     , m_reply(reply)
     , m_maxBytes(maxBytes) {
     limitReadBuffer(reply);
-    connect(reply, &QNetworkReply::metaDataChanged, this,
-            [this] { check(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const qint64 declared = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        check(declared);
+        // Room for the whole declared body, so it is gathered without moving.
+        if (!m_tooLarge && declared > m_body.size()) m_body.reserve(declared + spareBytes);
+    });
     connect(reply, &QNetworkReply::readyRead, this, &BoundedBody::gather);
 }
 
@@ -21,7 +34,13 @@ void BoundedBody::limitReadBuffer(QNetworkReply* reply) {
 
 void BoundedBody::gather() {
     if (m_tooLarge) return;
-    m_body += m_reply->read(m_maxBytes + 1 - m_body.size());
+    // Straight from Qt's buffer into the body: one copy of each byte.
+    const qint64 wanted = std::min(m_reply->bytesAvailable(), m_maxBytes + 1 - m_body.size());
+    if (wanted <= 0) return;
+    const qsizetype had = m_body.size();
+    m_body.resize(had + wanted);
+    const qint64 got = m_reply->read(m_body.data() + had, wanted);
+    m_body.resize(had + std::max<qint64>(got, 0));
     check(m_body.size());
 }
 
