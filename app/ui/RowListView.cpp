@@ -76,32 +76,61 @@ public:
 
     // The lines (1 or 2) a text wrapped at word boundaries takes in `width`, when the sums decide
     // it: one when everything up to its last visible character fits, two when a space lies within
-    // the first line and a later character surely ends past it. 0 when unsure.
+    // the first line and a later character surely ends past it. 0 when unsure. Texts the sums of
+    // characters leave close to the edge are summed again by their words, each shaped once.
     int wrappedLines(QStringView text, int width) {
-        qreal sum = 0;
-        qreal visibleEnd = 0;
-        bool visibleBefore = false;
-        bool breakFits = false;
-        for (const QChar c : text) {
-            const qreal advance = advanceOf(c);
-            if (advance < 0) return 0;
-            if (c == QLatin1Char(' ')) {
-                if (visibleBefore && sum + slack(sum) <= width) breakFits = true;
-                sum += advance;
-                continue;
-            }
-            sum += advance;
-            visibleEnd = sum;
-            visibleBefore = true;
-            if (sum - slack(sum) > width) return breakFits ? 2 : 0;
-        }
-        return visibleEnd + slack(visibleEnd) <= width ? 1 : 0;
+        const int byCharacters = wrapped(text, width, false);
+        return byCharacters >= 0 ? byCharacters : std::max(0, wrapped(text, width, true));
     }
 
 private:
     // Room for kerning and rounding: a shaped text differs from its summed advances by well under
-    // 1 % in prose, 2–3 % in capitals, 7 % in the worst run of kerned pairs.
+    // 1 % in prose, 2–3 % in capitals, 7 % in the worst run of kerned pairs. Summed words differ
+    // only by rounding and the rare kerning around a space.
     static qreal slack(qreal sum) { return 2 + sum * 0.1; }
+    static qreal wordSlack(qreal sum) { return 1 + sum * 0.002; }
+
+    // wrappedLines() by characters or by words: 1, 2, 0 when a character needs the whole text
+    // shaped, -1 when the sums are too close to the edge to tell.
+    int wrapped(QStringView text, int width, bool byWords) {
+        const auto margin = [byWords](qreal sum) { return byWords ? wordSlack(sum) : slack(sum); };
+        qreal sum = 0;
+        qreal visibleEnd = 0;
+        bool visibleBefore = false;
+        bool breakFits = false;
+        for (qsizetype i = 0; i < text.size();) {
+            if (text[i] == QLatin1Char(' ')) {
+                if (visibleBefore && sum + margin(sum) <= width) breakFits = true;
+                sum += advanceOf(text[i]);
+                ++i;
+                continue;
+            }
+            qsizetype end = i + 1;
+            if (byWords)
+                while (end < text.size() && text[end] != QLatin1Char(' '))
+                    ++end;
+            const qreal advance = byWords ? wordWidth(text.mid(i, end - i)) : advanceOf(text[i]);
+            if (advance < 0) return 0;
+            sum += advance;
+            visibleEnd = sum;
+            visibleBefore = true;
+            if (sum - margin(sum) > width) return breakFits ? 2 : -1;
+            i = end;
+        }
+        return visibleEnd + margin(visibleEnd) <= width ? 1 : -1;
+    }
+
+    // A word's shaped width, kept; -1 when one of its characters needs the whole text shaped.
+    qreal wordWidth(QStringView word) {
+        for (const QChar c : word)
+            if (advanceOf(c) < 0) return -1;
+        const QString key = word.toString();
+        if (auto known = m_words.constFind(key); known != m_words.cend()) return *known;
+        if (m_words.size() >= 65536) m_words.clear();
+        const qreal measured = m_metrics.horizontalAdvance(key);
+        m_words.insert(key, measured);
+        return measured;
+    }
 
     // The advance of a character that shapes on its own (Latin, common punctuation), or -1.
     qreal advanceOf(QChar c) {
@@ -122,6 +151,7 @@ private:
     QFontMetricsF m_metrics;
     std::array<qreal, latinEnd + 0x50> m_advances;
     QHash<QString, int> m_widths;
+    QHash<QString, qreal> m_words;
 };
 
 Face& titleFace(QFont::Weight weight) {
