@@ -108,7 +108,35 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(12);
+    column->addLayout(buildHeader(search));
+    column->addLayout(buildFilters());
+    column->addWidget(m_divider);
+    buildPages();
+    column->addWidget(m_pages, 1);
 
+    m_body->setObjectName(QStringLiteral("integrationsBody"));
+    m_body->addWidget(content);
+    m_body->addWidget(m_notConfigured);
+    body()->addWidget(m_body, 1);
+
+    connectControls();
+
+    m_binding->followChanges(&m_state, &AppState::changed, AppState::Change::preferences);
+    ui::followTheme(this, &IntegrationsScreen::restyle);
+    m_actionsOff = integrations::actionsOff(m_state);
+    m_clear->setVisible(!search.isEmpty());
+    restyle();
+    // An older search that answers late does not replace the newer one.
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (m_loader->status().failed()) ui::pageNotice(this, m_loader->status().error);
+        present();
+    });
+    present();
+    load();
+}
+
+// The title with the count of apps, and the search field.
+QHBoxLayout* IntegrationsScreen::buildHeader(const QString& search) {
     m_appsTitle->setObjectName(QStringLiteral("appsTitle"));
     m_appsTitle->setFont(ui::textFont(26, QFont::Bold));
     m_total->setObjectName(QStringLiteral("appsTotal"));
@@ -129,8 +157,11 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     header->addWidget(m_total, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(m_search, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    return header;
+}
 
+// All or connected, the category, and the request for a missing app.
+QHBoxLayout* IntegrationsScreen::buildFilters() {
     m_segment->setObjectName(QStringLiteral("segment"));
     m_categories->setObjectName(QStringLiteral("categoryMenu"));
     m_categories->setFrame(false);
@@ -147,10 +178,11 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     filters->addWidget(m_categories, 0, Qt::AlignVCenter);
     filters->addStretch(1);
     filters->addWidget(m_requestApp, 0, Qt::AlignVCenter);
-    column->addLayout(filters);
+    return filters;
+}
 
-    column->addWidget(m_divider);
-
+// The ring while loading, the empty text and the grid of apps.
+void IntegrationsScreen::buildPages() {
     auto* ringHolder = new QWidget(m_pages);
     auto* ringBox = new QGridLayout(ringHolder);
     ringBox->addWidget(new BusyRing(28, ringHolder), 0, 0, Qt::AlignCenter);
@@ -158,13 +190,10 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     m_pages->insertWidget(ringPage, ringHolder);
     m_pages->insertWidget(emptyPage, m_empty);
     m_pages->insertWidget(gridPage, m_grid);
-    column->addWidget(m_pages, 1);
+}
 
-    m_body->setObjectName(QStringLiteral("integrationsBody"));
-    m_body->addWidget(content);
-    m_body->addWidget(m_notConfigured);
-    body()->addWidget(m_body, 1);
-
+// What the search, the filters, the request button and the grid do.
+void IntegrationsScreen::connectControls() {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(searchDelayMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] { load(); });
@@ -189,19 +218,6 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     });
     connect(m_requestApp, &QPushButton::clicked, this, [this] { m_state.openUrl(requestAppUrl()); });
     connect(m_grid, &AppGrid::picked, this, &IntegrationsScreen::onPicked);
-
-    m_binding->followChanges(&state, &AppState::changed, AppState::Change::preferences);
-    ui::followTheme(this, &IntegrationsScreen::restyle);
-    m_actionsOff = integrations::actionsOff(m_state);
-    m_clear->setVisible(!search.isEmpty());
-    restyle();
-    // An older search that answers late does not replace the newer one.
-    connect(m_loader, &LoaderBase::changed, this, [this] {
-        if (m_loader->status().failed()) ui::pageNotice(this, m_loader->status().error);
-        present();
-    });
-    present();
-    load();
 }
 
 IntegrationsScreen::~IntegrationsScreen() {

@@ -12,6 +12,7 @@
 class AppGrid;
 class AppState;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,6 +59,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The page's parts, top to bottom, then what its controls do.
+    QHBoxLayout* buildHeader(const QString& search);
+    QHBoxLayout* buildFilters();
+    void buildPages();
+    void connectControls();
+
     void load(std::function<void()> then = {});
     void present();
     void applyLayout();
