@@ -1,7 +1,6 @@
 #include "base/BoundedBody.h"
 
 #include <QNetworkReply>
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -34,13 +33,7 @@ void BoundedBody::limitReadBuffer(QNetworkReply* reply) {
 
 void BoundedBody::gather() {
     if (m_tooLarge) return;
-    // Straight from Qt's buffer into the body: one copy of each byte.
-    const qint64 wanted = std::min(m_reply->bytesAvailable(), m_maxBytes + 1 - m_body.size());
-    if (wanted <= 0) return;
-    const qsizetype had = m_body.size();
-    m_body.resize(had + wanted);
-    const qint64 got = m_reply->read(m_body.data() + had, wanted);
-    m_body.resize(had + std::max<qint64>(got, 0));
+    m_body += m_reply->read(m_maxBytes + 1 - m_body.size());
     check(m_body.size());
 }
 
