@@ -1,11 +1,17 @@
 // Big lists: the ideas page, the computer tabs and the network tabs each given 100,000 rows by the
 // service. For each: the time from the service's reply to the first painted frame that shows
-// them, and the memory the page took (resident growth, and the peak of the whole process).
+// them, and the memory the page took (resident growth, and the peak of the whole process). The
+// activity log (10,000 entries whatever the row count), the work lists and a campaign's people
+// also give the longest of 100 scroll steps over the whole list.
 //   bench_big_lists [rows] [only the measures whose name starts so]
 #include "ListFrames.h"
+#include "screens/activity/ActivityScreen.h"
 #include "screens/computer/ComputerScreen.h"
 #include "screens/ideas/IdeasScreen.h"
+#include "screens/network/CampaignScreen.h"
 #include "screens/network/NetworkScreen.h"
+#include "screens/work/WorkScreen.h"
+#include "ui/RowListView.h"
 
 #include <QApplication>
 #include <QListView>
@@ -52,6 +58,130 @@ std::string n(int i) {
     return std::to_string(i);
 }
 
+// measure(), then 100 scroll steps over the list `shown` names.
+void measureScrolled(const char* what, const char* only, FakeService& service,
+                     const std::function<QWidget*()>& make,
+                     const std::function<QAbstractScrollArea*(QWidget*)>& list,
+                     const std::function<bool(QWidget*)>& ready) {
+    if (!std::string_view(what).starts_with(only)) return;
+    const double before = memoryMiB().first;
+    std::unique_ptr<QWidget> page(make());
+    if (!listframes::showPage(*page, {1000, 800})) return;
+    QAbstractScrollArea* area = nullptr;
+    const listframes::ReplyFrame frame = listframes::replyToPaint(
+        service, page.get(),
+        [&] {
+            area = list(page.get());
+            return area && area->isVisible() && ready(page.get());
+        },
+        60000);
+    const auto [after, peak] = memoryMiB();
+    std::printf(
+        "%-18s reply to rows %8.1f ms, to first frame %8.1f ms; resident +%.0f MiB, process peak %.0f "
+        "MiB\n",
+        what, ms(frame.ready), ms(frame.firstPaint), after - before, peak);
+    if (area) listframes::scrollSteps(area, what);
+    std::fflush(stdout);
+    page.reset();
+    QCoreApplication::processEvents();
+}
+
+// The activity log, the work lists and a campaign's people.
+void activityAndWork(FakeService& service, AppState& state, int rows, const char* only) {
+    {
+        static const char* const decisions[] = {"approved", "granted", "rejected", "flagged",
+                                                "unknown",  "auto",    "edited"};
+        Json audit = Json::array();
+        for (int i = 0; i < 10000; ++i) {
+            Json entry = {{"ts", "2026-12-14T09:" + n(10 + i % 50) + ":00"},
+                          {"tool", "tool_" + n(i % 40)},
+                          {"result_summary", "Call number " + n(i) +
+                                                 " read three pages and wrote a summary of what it found "
+                                                 "there, long enough to need two lines in a list row."}};
+            if (i % 8 != 7) entry["decision"] = decisions[i % 7];
+            audit.push_back(entry);
+        }
+        for (const char* path : {"/api/grants", "/api/goals", "/api/watches", "/api/reminders", "/api/tasks"})
+            service.route("GET", QString::fromLatin1(path), FakeReply::json(Json::array()));
+        service.route("GET", QStringLiteral("/api/activity"), FakeReply::json(audit).held());
+        measureScrolled(
+            "activity log", only, service, [&] { return new ActivityScreen(state, ActivityScreen::did); },
+            [](QWidget* page) -> QAbstractScrollArea* {
+                return static_cast<ActivityScreen*>(page)->auditList();
+            },
+            [](QWidget* page) { return static_cast<ActivityScreen*>(page)->audit().has_value(); });
+    }
+
+    // The work screen loads its four lists, then the inbox; the list measured is held.
+    Json tasks = Json::array();
+    Json reminders = Json::array();
+    Json notifications = Json::array();
+    static const char* const statuses[] = {"running", "paused", "scheduled", "failed", "done"};
+    for (int i = 0; i < rows; ++i) {
+        tasks.push_back({{"id", "task-" + n(i)},
+                         {"title", "Task number " + n(i) + " with a title of ordinary length"},
+                         {"status", statuses[i % 5]},
+                         {"note", "a short note from the agent"}});
+        reminders.push_back({{"id", "r" + n(i)},
+                             {"text", "Call the dentist about the appointment " + n(i)},
+                             {"at", "2026-12-" + n(15 + i % 14) + "T10:00:00Z"},
+                             {"status", "pending"}});
+        notifications.push_back({{"id", "n" + n(i)},
+                                 {"kind", "task_done"},
+                                 {"title", "The weekly summary is ready " + n(i)},
+                                 {"body", "Three new receipts and a reply from the landlord."},
+                                 {"created_at", "2026-12-14T09:" + n(10 + i % 50) + ":00Z"}});
+    }
+    const struct {
+        const char* what;
+        const char* path;
+        const Json& items;
+        WorkScreen::Tab tab;
+    } work[] = {{"work tasks", "/api/tasks", tasks, WorkScreen::tasks},
+                {"work reminders", "/api/reminders", reminders, WorkScreen::reminders},
+                {"work notifications", "/api/notifications", notifications, WorkScreen::notifications}};
+    for (const auto& list : work) {
+        for (const auto& other : work)
+            service.route("GET", QString::fromLatin1(other.path), FakeReply::json(Json::array()));
+        service.route("GET", QString::fromLatin1(list.path), FakeReply::json(list.items).held());
+        // The notifications are a page of their own around their list.
+        const auto listOf = [&list](QWidget* page) {
+            return list.tab == WorkScreen::notifications
+                       ? page->findChild<RowListView*>(QStringLiteral("notificationsList"))
+                       : static_cast<WorkScreen*>(page)->list(list.tab);
+        };
+        measureScrolled(
+            list.what, only, service, [&] { return new WorkScreen(state, list.tab); },
+            [&](QWidget* page) -> QAbstractScrollArea* { return listOf(page); },
+            [&](QWidget* page) { return listOf(page)->model()->rowCount() >= rows; });
+    }
+
+    {
+        Json enrollments = Json::array();
+        for (int i = 0; i < rows; ++i)
+            enrollments.push_back({{"contact",
+                                    {{"id", "p" + n(i)},
+                                     {"name", "Person " + n(i) + " Surname"},
+                                     {"title", "Founder"},
+                                     {"company", "Company " + n(i % 97)}}},
+                                   {"state", i % 2 ? "scheduled" : "review"},
+                                   {"sent", i % 4}});
+        service.route("GET", QStringLiteral("/api/network/campaigns/*"),
+                      FakeReply::json(Json{{"name", "Reconnect with fintech founders"},
+                                           {"status", "active"},
+                                           {"mode", "copilot"},
+                                           {"people", rows},
+                                           {"enrollments", enrollments}})
+                          .held());
+        measureScrolled(
+            "campaign people", only, service, [&] { return new CampaignScreen(state, QStringLiteral("k1")); },
+            [](QWidget* page) {
+                return page->findChild<QAbstractScrollArea*>(QStringLiteral("campaignContent"));
+            },
+            [](QWidget* page) { return static_cast<CampaignScreen*>(page)->campaign().has_value(); });
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +194,7 @@ int main(int argc, char** argv) {
     FakeService& service = served.service;
     AppState& state = served.state;
     std::printf("%d rows each\n", rows);
+    activityAndWork(service, state, rows, only);
 
     // Ideas.
     {

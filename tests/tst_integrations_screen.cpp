@@ -10,7 +10,6 @@
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BrandLogo.h"
-#include "ui/EmptyState.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "ui/SegmentedControl.h"
@@ -285,11 +284,10 @@ private Q_SLOTS:
         routeCatalogue(Json{{"enabled", false}, {"items", Json::array({app("gmail", "Gmail")})}});
         IntegrationsWindow w(state.get());
         QTRY_VERIFY(w.ready());
-        auto* text = w.find<EmptyState>("notConfigured");
+        auto* text = w.find<QLabel>("notConfigured");
         QVERIFY(text->isVisible());
-        QCOMPARE(
-            text->text(),
-            QStringLiteral("Apps aren't available on this server yet. Its administrator can turn them on."));
+        QCOMPARE(text->text(),
+                 QStringLiteral("Integrations are not configured on this server (COMPOSIO_API_KEY)."));
         QVERIFY(!w.find<QLineEdit>("integrationSearch")->isVisible());
     }
 
@@ -318,7 +316,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.find<QToolButton>("refreshButton"), Qt::LeftButton);
         QTRY_VERIFY(w.ready());
         QCOMPARE(segment->pill(1)->text(), QStringLiteral("Connected"));
-        auto* empty = w.find<EmptyState>("appsEmpty");
+        auto* empty = w.find<QLabel>("appsEmpty");
         QVERIFY(empty->isVisible());
         QCOMPARE(empty->text(), QStringLiteral("Nothing connected yet."));
         QTest::mouseClick(segment->pill(0), Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include "support/FixedClock.h"
 #include "support/NoticeOnTop.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/PanelFixture.h"
 #include "support/RouterOf.h"
 #include "support/StateSetup.h"
@@ -41,27 +42,18 @@ namespace {
 
 const QDateTime now(QDate(2026, 12, 14), QTime(15, 0));
 
-// A window like the root view's: the page stack with the panel at its bottom, and the notice host.
-struct PanelWindow {
-    QWidget window;
-    QStackedWidget* stack;
+// A window like the root view's with the panel as its home page.
+struct PanelWindow : PageWindow {
     LeftPanel* panel;
-    NoticeHost* host;
     int picks = 0;
 
-    explicit PanelWindow(AppState* state) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        panel = new LeftPanel(
-            *state, routerOf(*state), [this] { ++picks; }, {}, stack);
-        stack->addWidget(panel);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(300, 900);
-        window.show();
+    explicit PanelWindow(AppState* state)
+        : PageWindow({300, 900},
+                     [this, state](QStackedWidget* stack) {
+                         return new LeftPanel(
+                             *state, routerOf(*state), [this] { ++picks; }, {}, stack);
+                     })
+        , panel(static_cast<LeftPanel*>(home)) {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
     ThreadList* list() const { return panel->threadList(); }

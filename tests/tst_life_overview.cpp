@@ -5,6 +5,7 @@
 #include "screens/life/OrbitGeometry.h"
 #include "screens/life/OrbitPainter.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -71,28 +72,20 @@ void fill(AppState& state, const QList<AreaSpec>& areas) {
     StateSetup::categories(state) = categories;
 }
 
-// A window like the root view's: the page stack with a scrolling page that holds the overview.
-struct Window {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* page;
-    Life360* life = nullptr;
+// A window like the root view's whose home page holds the overview.
+struct Window : PageWindow {
+    Life360* life;
 
-    Window(AppState& state, QSize size) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        page = new QWidget;
-        auto* column = new QVBoxLayout(page);
-        column->setContentsMargins(0, 0, 0, 0);
-        life = qobject_cast<Life360*>(lifeOverview(state, page));
-        column->addWidget(life);
-        column->addStretch(1);
-        stack->addWidget(page);
-        window.resize(size);
-        window.show();
+    Window(AppState& state, QSize size)
+        : PageWindow(size, [&state](QStackedWidget* stack) {
+            auto* page = new QWidget(stack);
+            auto* column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(lifeOverview(state, page));
+            column->addStretch(1);
+            return page;
+        }) {
+        life = home->findChild<Life360*>();
     }
     bool exposed() { return QTest::qWaitForWindowExposed(&window); }
     // The intro at its end and the loop held, so nothing moves unless the test moves it.

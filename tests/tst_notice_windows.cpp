@@ -4,6 +4,7 @@
 #include "support/FakeFilePicker.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/SectionWindow.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
@@ -18,34 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStackedWidget>
-#include <QVBoxLayout>
 
 using shownwidgets::shown;
 
 namespace {
-
-// The main window: a page stack with a home page and the window's notice host.
-struct MainWindow {
-    QWidget window;
-    QStackedWidget* stack;
-    QWidget* home;
-    NoticeHost* host;
-
-    MainWindow() {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        home = new QWidget;
-        stack->addWidget(home);
-        layout->addWidget(stack);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(1200, 800);
-        window.show();
-    }
-};
 
 // The top-most window on screen: the newest modal dialog, else the main window.
 QWidget* topWindow(QWidget* main) {
@@ -143,7 +120,7 @@ private Q_SLOTS:
         QFETCH(QString, place);
         QFETCH(QString, notice);
         QFETCH(QString, window);
-        MainWindow w;
+        PageWindow w({1200, 800});
         const auto settingsAt = [&](const char* section) {
             showSettings(w.home, state.get(), QString::fromLatin1(section));
             QTRY_VERIFY(qobject_cast<SettingsWindow*>(QApplication::activeModalWidget()));

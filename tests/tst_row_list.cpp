@@ -2,6 +2,7 @@
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/FocusMarks.h"
+#include "ui/Fonts.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/TabbedPage.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTextLayout>
 #include <QToolButton>
 
 namespace {
@@ -199,6 +201,49 @@ private Q_SLOTS:
         const RowListView::Geometry g = RowListView::geometry(row, QRect(0, 0, width, height));
         QVERIFY(QRect(0, 0, width, height).contains(g.subtitle));
         if (g.trailingBelow) QVERIFY(g.trailing.bottom() < height);
+    }
+
+    // Rows are sized without laying out each summary; the height must still be the one a text
+    // layout gives, at every width, for texts near the edge and for texts the shortcut leaves to
+    // the layout (other scripts, line breaks, a word longer than the line).
+    void wrappedHeightMatchesTheLayout_data() {
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("sentence") << QStringLiteral(
+            "Read three pages and wrote a summary of what it found there, long enough for two lines.");
+        QTest::newRow("kerned capitals") << QStringLiteral("AVAWAYAT TAVAWA LTAVYAVA WAVATY AVAVAVAV TTTT");
+        QTest::newRow("trailing spaces") << QStringLiteral("Added a meeting on Tuesday                    ");
+        QTest::newRow("one long word")
+            << QStringLiteral("https://example.com/a/very/long/path/that/never/breaks");
+        QTest::newRow("long word then more")
+            << QStringLiteral("https://example.com/a/very/long/path/that/never/breaks and then some");
+        QTest::newRow("line break") << QStringLiteral("First line\nsecond line");
+        QTest::newRow("accents and dashes")
+            << QStringLiteral("Café crème – déjà vu … naïve façade “quoted” ÆØÅ");
+        QTest::newRow("greek") << QStringLiteral("Καλημέρα κόσμε, αυτό είναι ένα κείμενο για δοκιμή γραμμών");
+        QTest::newRow("arabic") << QStringLiteral("مرحبا بالعالم هذا نص طويل بما يكفي ليلتف على سطرين");
+        QTest::newRow("cjk") << QStringLiteral("这是一个足够长的中文句子用来测试换行是否与布局一致的情况");
+    }
+    void wrappedHeightMatchesTheLayout() {
+        QFETCH(QString, subtitle);
+        ui::ListRow row;
+        row.key = QStringLiteral("k");
+        row.title = QStringLiteral("tool");
+        row.subtitle = subtitle;
+        row.wrapSubtitle = true;
+        const QFont font = ui::textFont(12.5);
+        for (int width = 80; width <= 700; width += 3) {
+            QString flat = subtitle;
+            flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            QTextLayout layout(flat, font);
+            layout.beginLayout();
+            QTextLine first = layout.createLine();
+            first.setLineWidth(width - 2 * RowListView::sidePadding);
+            const int end = first.textStart() + first.textLength();
+            layout.endLayout();
+            const bool twoLines =
+                !flat.mid(end).replace(QChar::LineSeparator, QLatin1Char(' ')).trimmed().isEmpty();
+            QCOMPARE(RowListView::rowHeight(row, width), twoLines ? 78 : 60);
+        }
     }
 
     // A blank control keeps its room, so the controls before it line up with a row that shows it,

@@ -6,6 +6,7 @@
 #include "settings/sections/SettingsSections.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "ui/Icons.h"
@@ -23,28 +24,6 @@
 #include <QVariantAnimation>
 
 namespace {
-
-// A main window with a page stack and a notice host whose clock the test holds.
-struct Window {
-    QWidget window;
-    QStackedWidget* stack;
-    NoticeHost* host;
-    QWidget* home;
-
-    explicit Window(QSize size = QSize(1200, 800)) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        home = new QWidget;
-        stack->addWidget(home);
-        layout->addWidget(stack);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(size);
-        window.show();
-    }
-};
 
 QStringList titles(const QList<const SettingsSection*>& sections) {
     QStringList out;
@@ -117,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         QFETCH(QSize, dialog);
         QCOMPARE(SettingsDialog::dialogSize(window), dialog);
-        Window w(window);
+        PageWindow w(window);
         showSettings(w.home, state.get(), QStringLiteral("general"));
         auto* opened = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
         QVERIFY(opened);
@@ -136,7 +115,7 @@ private Q_SLOTS:
     void narrowWindowGetsAPage() {
         QFETCH(int, width);
         QFETCH(bool, dialog);
-        Window w(QSize(width, 700));
+        PageWindow w(QSize(width, 700));
         bool closed = false;
         showSettings(w.home, state.get(), QStringLiteral("personalization"), [&] { closed = true; });
         if (dialog) {
@@ -316,7 +295,7 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         service->route("GET", QStringLiteral("/api/me/billing/plans"),
                        FakeReply::json(json::parse(answer), status));
-        Window w;
+        PageWindow w({1200, 800});
         showUpgradeDialog(w.home, *state);
         QTRY_COMPARE(w.host->shownText(), notice);
         QVERIFY(!w.window.findChild<QWidget*>(QStringLiteral("veil")));
@@ -355,7 +334,7 @@ private Q_SLOTS:
         if (profilePlan)
             StateSetup::me(*state) = Profile::fromJson(Json{{"plan", {{"id", "plus"}, {"name", "Plus"}}}});
         service->route("GET", QStringLiteral("/api/me/billing/plans"), FakeReply::json(body));
-        Window w;
+        PageWindow w({1200, 800});
         showUpgradeDialog(w.home, *state);
         QTRY_VERIFY(qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget()));
         auto* dialog = qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget());
@@ -395,7 +374,7 @@ private Q_SLOTS:
         QFETCH(bool, row);
         service->route("GET", QStringLiteral("/api/me/billing/plans"),
                        FakeReply::json(Json{{"plans", {plan("free", "Free", 0), plan("pro", "Pro", 4999)}}}));
-        Window w(QSize(available + 2 * UpgradeDialog::padding + 48, 900));
+        PageWindow w(QSize(available + 2 * UpgradeDialog::padding + 48, 900));
         showUpgradeDialog(w.home, *state);
         QTRY_VERIFY(qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget()));
         auto* dialog = qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget());
@@ -447,7 +426,7 @@ private Q_SLOTS:
                                             {"payments_open", true}}));
         service->route("POST", QStringLiteral("/api/me/billing/checkout"),
                        FakeReply::json(json::parse(answer), status));
-        Window w;
+        PageWindow w({1200, 800});
         showUpgradeDialog(w.home, *state);
         QTRY_VERIFY(qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget()));
         auto* dialog = qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget());

@@ -9,6 +9,7 @@
 #include "settings/sections/PhoneDialog.h"
 #include "settings/sections/SettingsSections.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "ui/Navigator.h"
@@ -27,29 +28,16 @@
 
 namespace {
 
-// A window whose page stack holds one section, with a notice host whose clock the test holds.
-struct Window {
-    QWidget window;
-    QStackedWidget* stack;
-    NoticeHost* host;
-
-    explicit Window(QWidget* section) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        auto* home = new QWidget;
-        auto* column = new QVBoxLayout(home);
-        column->addWidget(section);
-        column->addStretch();
-        stack->addWidget(home);
-        host = new NoticeHost(&window);
-        host->setTimeSource([] { return qint64(0); });
-        window.resize(700, 1400);
-        window.show();
-    }
-    template <typename T = QWidget> T* find(const QString& name) const { return window.findChild<T*>(name); }
+// A window with one section at the top of its home page.
+struct Window : PageWindow {
+    explicit Window(QWidget* section)
+        : PageWindow({700, 1400}, [section](QStackedWidget* stack) {
+            auto* page = new QWidget(stack);
+            auto* column = new QVBoxLayout(page);
+            column->addWidget(section);
+            column->addStretch();
+            return page;
+        }) {}
     QString subtitleOf(const QString& row) const {
         return find(row)->findChild<QLabel*>(QStringLiteral("sRowSubtitle"))->text();
     }

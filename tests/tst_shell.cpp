@@ -15,6 +15,7 @@
 #include "support/FakeNotificationService.h"
 #include "support/FakeSoundPlayer.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -39,34 +40,13 @@
 
 namespace {
 
-// A window like the root view's: the page stack with the shell at its bottom, and the notice host.
-struct ShellWindow {
-    QWidget window;
-    QStackedWidget* stack;
+// A window like the root view's with the shell as its home page.
+struct ShellWindow : PageWindow {
     Shell* shell;
-    NoticeHost* host;
-    qint64 clock = 0;
 
-    ShellWindow(AppState* state, int width) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        shell = new Shell(*state, stack);
-        stack->addWidget(shell);
-        host = new NoticeHost(&window);
-        host->setTimeSource([this] { return clock; });
-        window.resize(width, 700);
-        window.show();
-    }
-    void pass(qint64 ms) {
-        clock += ms;
-        host->checkTime();
-    }
-    template <class T = QWidget> T* find(const char* name) const {
-        return window.findChild<T*>(QLatin1String(name));
-    }
+    ShellWindow(AppState* state, int width)
+        : PageWindow({width, 700}, [state](QStackedWidget* stack) { return new Shell(*state, stack); })
+        , shell(static_cast<Shell*>(home)) {}
 };
 
 Thread makeThread(const QString& id, const std::optional<QString>& title) {

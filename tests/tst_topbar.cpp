@@ -8,6 +8,7 @@
 #include "settings/SettingsWindow.h"
 #include "support/FakeLocationService.h"
 #include "support/OffscreenWindows.h"
+#include "support/PageWindow.h"
 #include "support/RouterOf.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
@@ -33,31 +34,11 @@
 
 namespace {
 
-// A window like the root view's: the page stack with one view at its bottom, and the notice host.
-struct Window {
-    QWidget window;
-    QStackedWidget* stack;
-    NoticeHost* host;
-    qint64 clock = 0;
-
-    explicit Window(int width = 1200) {
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        stack = new QStackedWidget(&window);
-        stack->setObjectName(QLatin1String(Navigator::stackName));
-        layout->addWidget(stack);
-        host = new NoticeHost(&window);
-        host->setTimeSource([this] { return clock; });
-        window.resize(width, 700);
-    }
-    template <class T> T* hold(T* view) {
-        stack->addWidget(view);
-        window.show();
-        return view;
-    }
-    template <class T = QWidget> T* find(const char* name) const {
-        return window.findChild<T*>(QLatin1String(name));
-    }
+// A window like the root view's with one view as its home page.
+struct Window : PageWindow {
+    explicit Window(int width = 1200)
+        : PageWindow({width, 700}) {}
+    template <class T> T* hold(T* view) { return setHome(view); }
     // The names of the top bar's children that show, in the bar's order.
     QStringList shownControls() const {
         QStringList out;
@@ -473,8 +454,7 @@ private Q_SLOTS:
         for (QAction* a : picker->menu()->actions())
             if (a->isChecked()) marked << a->text();
         QCOMPARE(marked, QStringList{label});
-        w.clock += 2000;
-        w.host->checkTime();
+        w.pass(2000);
         QCOMPARE(w.host->shownText(), QString());
     }
 

@@ -75,10 +75,25 @@ QString detailOf(const QByteArray& body, const QByteArray& contentType) {
 }
 
 ApiResult<Json> jsonOf(const QByteArray& body, const QByteArray& contentType) {
-    const std::optional<std::string> text = utf8Text(body, contentType);
-    if (!text) return ApiException::format(QStringLiteral("The answer is not valid text in its charset"));
-    if (text->empty()) return Json(nullptr);
-    Json value = json::tryParse(*text);
+    const auto malformed = [] {
+        return ApiException::format(QStringLiteral("The answer is not valid text in its charset"));
+    };
+    std::string converted;
+    std::string_view text;
+    if (charsetOf(contentType) == Charset::Utf8) {
+        // Read where it stands: an answer can hold megabytes.
+        if (!Utf8Validator::isValid(body)) return malformed();
+        text = std::string_view(body.constData(), size_t(body.size()));
+    } else {
+        std::optional<std::string> decoded = utf8Text(body, contentType);
+        if (!decoded) return malformed();
+        converted = std::move(*decoded);
+        text = converted;
+    }
+    if (text.empty()) return Json(nullptr);
+    // A body gathered to its declared length keeps room after it for the reader to look ahead.
+    const bool roomAfter = converted.empty() && body.capacity() - body.size() >= qsizetype(json::kReadAhead);
+    Json value = roomAfter ? json::tryParseInPlace(text) : json::tryParse(text);
     if (value.is_discarded()) return ApiException::format(QStringLiteral("The answer is not JSON"));
     return value;
 }

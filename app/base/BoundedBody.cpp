@@ -3,13 +3,25 @@
 #include <QNetworkReply>
 #include <utility>
 
+namespace {
+
+// Room kept after a body of declared length, so a reader that looks a little past the end (the
+// JSON reader) can read it where it stands.
+constexpr qsizetype spareBytes = 64;
+
+} // namespace
+
 BoundedBody::BoundedBody(QNetworkReply* reply, qint64 maxBytes)
     : QObject(reply)
     , m_reply(reply)
     , m_maxBytes(maxBytes) {
     limitReadBuffer(reply);
-    connect(reply, &QNetworkReply::metaDataChanged, this,
-            [this] { check(m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const qint64 declared = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        check(declared);
+        // Room for the whole declared body, so it is gathered without moving.
+        if (!m_tooLarge && declared > m_body.size()) m_body.reserve(declared + spareBytes);
+    });
     connect(reply, &QNetworkReply::readyRead, this, &BoundedBody::gather);
 }
 

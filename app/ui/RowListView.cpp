@@ -9,6 +9,8 @@
 #include "ui/ThemeFollow.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -31,56 +34,198 @@ constexpr int leadingIcon = 22;
 constexpr int titleLine = 20;
 constexpr int subtitleLine = 18;
 
-const QFont& titleFont(QFont::Weight weight) {
-    static const QFont medium = ui::textFont(14, QFont::Medium);
-    static const QFont bold = ui::textFont(14, QFont::DemiBold);
-    static const QFont normal = ui::textFont(14, QFont::Normal);
+// A face the rows are drawn in, with the measures sizing and painting need. Shaping a text is
+// what costs when thousands of rows are sized, so a face answers from the sums of its characters'
+// advances (measured once each) whenever they decide the question with room to spare for
+// kerning, and shapes only the texts too close to call. Exact widths of the short texts that
+// repeat (times, states, control labels) are kept.
+class Face {
+public:
+    explicit Face(const QFont& font)
+        : m_font(font)
+        , m_metrics(font) {
+        m_advances.fill(-1);
+    }
+
+    const QFont& font() const { return m_font; }
+
+    // The width of `text` on one line, as the painter lays it out.
+    int width(const QString& text) {
+        if (auto known = m_widths.constFind(text); known != m_widths.cend()) return *known;
+        if (m_widths.size() >= 4096) m_widths.clear();
+        const int measured = QFontMetrics(m_font).horizontalAdvance(text);
+        if (text.size() <= 64) m_widths.insert(text, measured);
+        return measured;
+    }
+
+    // Whether `text` surely fits on one line `width` wide; false when unsure.
+    bool fits(QStringView text, int width) {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const qreal advance = advanceOf(c);
+            if (advance < 0) return false;
+            sum += advance;
+        }
+        return sum + slack(sum) <= width;
+    }
+
+    // `text` on one line `width` wide, elided at its end when it does not fit.
+    QString elided(const QString& text, int width) {
+        return fits(text, width) ? text : QFontMetrics(m_font).elidedText(text, Qt::ElideRight, width);
+    }
+
+    // The lines (1 or 2) a text wrapped at word boundaries takes in `width`, when the sums decide
+    // it: one when everything up to its last visible character fits, two when a space lies within
+    // the first line and a later character surely ends past it. 0 when unsure. Texts the sums of
+    // characters leave close to the edge are summed again by their words, each shaped once.
+    int wrappedLines(QStringView text, int width) {
+        const int byCharacters = wrapped(text, width, false);
+        return byCharacters >= 0 ? byCharacters : std::max(0, wrapped(text, width, true));
+    }
+
+private:
+    // Room for kerning and rounding: a shaped text differs from its summed advances by well under
+    // 1 % in prose, 2–3 % in capitals, 7 % in the worst run of kerned pairs. Summed words differ
+    // only by rounding and the rare kerning around a space.
+    static qreal slack(qreal sum) { return 2 + sum * 0.1; }
+    static qreal wordSlack(qreal sum) { return 1 + sum * 0.002; }
+
+    // wrappedLines() by characters or by words: 1, 2, 0 when a character needs the whole text
+    // shaped, -1 when the sums are too close to the edge to tell.
+    int wrapped(QStringView text, int width, bool byWords) {
+        const auto margin = [byWords](qreal sum) { return byWords ? wordSlack(sum) : slack(sum); };
+        qreal sum = 0;
+        qreal visibleEnd = 0;
+        bool visibleBefore = false;
+        bool breakFits = false;
+        for (qsizetype i = 0; i < text.size();) {
+            if (text[i] == QLatin1Char(' ')) {
+                if (visibleBefore && sum + margin(sum) <= width) breakFits = true;
+                sum += advanceOf(text[i]);
+                ++i;
+                continue;
+            }
+            qsizetype end = i + 1;
+            if (byWords)
+                while (end < text.size() && text[end] != QLatin1Char(' '))
+                    ++end;
+            const qreal advance = byWords ? wordWidth(text.mid(i, end - i)) : advanceOf(text[i]);
+            if (advance < 0) return 0;
+            sum += advance;
+            visibleEnd = sum;
+            visibleBefore = true;
+            if (sum - margin(sum) > width) return breakFits ? 2 : -1;
+            i = end;
+        }
+        return visibleEnd + margin(visibleEnd) <= width ? 1 : -1;
+    }
+
+    // A word's shaped width, kept; -1 when one of its characters needs the whole text shaped.
+    qreal wordWidth(QStringView word) {
+        for (const QChar c : word)
+            if (advanceOf(c) < 0) return -1;
+        const QString key = word.toString();
+        if (auto known = m_words.constFind(key); known != m_words.cend()) return *known;
+        if (m_words.size() >= 65536) m_words.clear();
+        const qreal measured = m_metrics.horizontalAdvance(key);
+        m_words.insert(key, measured);
+        return measured;
+    }
+
+    // The advance of a character that shapes on its own (Latin, common punctuation), or -1.
+    qreal advanceOf(QChar c) {
+        const char16_t u = c.unicode();
+        qsizetype slot = -1;
+        if ((u >= 0x20 && u < 0x7f) || (u >= 0xa0 && u < latinEnd && u != 0xad))
+            slot = u;
+        else if ((u >= 0x2010 && u <= 0x2027) || (u >= 0x2030 && u <= 0x205e))
+            slot = latinEnd + (u - 0x2010);
+        if (slot < 0) return -1;
+        qreal& advance = m_advances[size_t(slot)];
+        if (advance < 0) advance = m_metrics.horizontalAdvance(c);
+        return advance;
+    }
+
+    static constexpr char16_t latinEnd = 0x250;
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    std::array<qreal, latinEnd + 0x50> m_advances;
+    QHash<QString, int> m_widths;
+    QHash<QString, qreal> m_words;
+};
+
+Face& titleFace(QFont::Weight weight) {
+    static Face medium(ui::textFont(14, QFont::Medium));
+    static Face bold(ui::textFont(14, QFont::DemiBold));
+    static Face normal(ui::textFont(14, QFont::Normal));
     return weight >= QFont::DemiBold ? bold : weight == QFont::Medium ? medium : normal;
 }
 
-const QFont& monoTitleFont() {
-    static const QFont font = [] {
+Face& monoTitleFace() {
+    static Face face([] {
         QFont mono = ui::monoFont(14);
         mono.setWeight(QFont::DemiBold);
         return mono;
-    }();
-    return font;
+    }());
+    return face;
 }
 
-const QFont& subtitleFont() {
-    static const QFont font = ui::textFont(12.5);
-    return font;
+Face& subtitleFace() {
+    static Face face(ui::textFont(12.5));
+    return face;
 }
 
-const QFont& trailingFont() {
-    static const QFont font = ui::textFont(12);
-    return font;
+Face& trailingFace() {
+    static Face face(ui::textFont(12));
+    return face;
 }
 
-// A wrapping subtitle as at most two lines of `width`, the second elided.
-QStringList wrappedLines(const QString& text, const QFont& font, int width) {
+// A text wrapped at `width` as a layout wraps it: its first line and what follows, both trimmed.
+struct FirstLine {
+    QString head;
+    QString rest;
+    bool headFits = true; // false when one word is wider than the line
+};
+
+FirstLine firstLine(const QString& text, const QFont& font, int width) {
     QString flat = text;
     flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(flat, font);
     layout.beginLayout();
     QTextLine first = layout.createLine();
     int end = int(flat.size());
+    bool headFits = true;
     if (first.isValid()) {
         first.setLineWidth(width);
         end = first.textStart() + first.textLength();
+        headFits = first.naturalTextWidth() <= width;
     }
     layout.endLayout();
-    const QString head = flat.left(end).remove(QChar::LineSeparator).trimmed();
-    QString rest = flat.mid(end).replace(QChar::LineSeparator, QLatin1Char(' ')).trimmed();
-    QStringList lines{QFontMetrics(font).elidedText(head, Qt::ElideRight, width)};
-    if (!rest.isEmpty()) lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    return {flat.left(end).remove(QChar::LineSeparator).trimmed(),
+            flat.mid(end).replace(QChar::LineSeparator, QLatin1Char(' ')).trimmed(), headFits};
+}
+
+// The lines (1 or 2) of a wrapping subtitle at `width`.
+int wrappedLineCount(const QString& text, int width) {
+    Face& face = subtitleFace();
+    if (const int lines = face.wrappedLines(text, width)) return lines;
+    return firstLine(text, face.font(), width).rest.isEmpty() ? 1 : 2;
+}
+
+// A wrapping subtitle as at most two lines of `width`, each fitting it, the second elided.
+QStringList wrappedLines(const QString& text, int width) {
+    Face& face = subtitleFace();
+    if (face.wrappedLines(text, width) == 1) return {text.trimmed()};
+    const FirstLine split = firstLine(text, face.font(), width);
+    QStringList lines{split.headFits ? split.head : face.elided(split.head, width)};
+    if (!split.rest.isEmpty()) lines << face.elided(split.rest, width);
     return lines;
 }
 
-const QFont& controlFont(RowControl::Kind kind) {
-    static const QFont chip = ui::textFont(12.5, QFont::Medium);
-    static const QFont pill = ui::textFont(11.5, QFont::DemiBold);
-    static const QFont button = ui::textFont(13, QFont::Medium);
+Face& controlFace(RowControl::Kind kind) {
+    static Face chip(ui::textFont(12.5, QFont::Medium));
+    static Face pill(ui::textFont(11.5, QFont::DemiBold));
+    static Face button(ui::textFont(13, QFont::Medium));
     switch (kind) {
     case RowControl::Kind::chip:
         return chip;
@@ -92,7 +237,8 @@ const QFont& controlFont(RowControl::Kind kind) {
 }
 
 QSize naturalSize(const RowControl& control) {
-    const int text = QFontMetrics(controlFont(control.kind)).horizontalAdvance(control.label);
+    const int text =
+        control.kind == RowControl::Kind::icon ? 0 : controlFace(control.kind).width(control.label);
     switch (control.kind) {
     case RowControl::Kind::chip:
         return {text + 22, 26};
@@ -116,13 +262,13 @@ QSize controlSize(const RowControl& control) {
 // The lines of the subtitle in a text column `width` wide.
 int subtitleLines(const ListRow& row, int width) {
     if (row.subtitle.isEmpty()) return 0;
-    if (row.wrapSubtitle) return int(wrappedLines(row.subtitle, subtitleFont(), width).size());
+    if (row.wrapSubtitle) return wrappedLineCount(row.subtitle, width);
     return row.subtitle.contains(QLatin1Char('\n')) ? 2 : 1;
 }
 
 void paintControl(QPainter& p, const RowControl& control, const QRect& r, const KeltoTokens& t) {
     const QColor ink = ui::inkColor(t, control.ink);
-    p.setFont(controlFont(control.kind));
+    p.setFont(controlFace(control.kind).font());
     switch (control.kind) {
     case RowControl::Kind::chip:
         p.setPen(QPen(t.border, 1));
@@ -188,31 +334,31 @@ public:
             if (!row.icon.isEmpty())
                 p->drawPixmap(g.icon,
                               ui::iconPixmap(row.icon, ui::inkColor(t, row.iconInk), leadingIcon, dpr));
-            p->setFont(row.monoTitle ? monoTitleFont() : titleFont(row.titleWeight));
+            Face& title = row.monoTitle ? monoTitleFace() : titleFace(row.titleWeight);
+            p->setFont(title.font());
             p->setPen(t.text);
-            p->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(p->font()).elidedText(row.title, Qt::ElideRight, g.title.width()));
+            p->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter, title.elided(row.title, g.title.width()));
             if (!row.subtitle.isEmpty()) {
-                p->setFont(subtitleFont());
+                Face& subtitle = subtitleFace();
+                p->setFont(subtitle.font());
                 p->setPen(t.textSecondary);
-                const QFontMetrics fm(p->font());
-                const QStringList lines = row.wrapSubtitle
-                                              ? wrappedLines(row.subtitle, subtitleFont(), g.subtitle.width())
-                                              : row.subtitle.split(QLatin1Char('\n'));
+                const QStringList lines = row.wrapSubtitle ? wrappedLines(row.subtitle, g.subtitle.width())
+                                                           : row.subtitle.split(QLatin1Char('\n'));
                 for (int i = 0; i < std::min<qsizetype>(lines.size(), 2); ++i) {
                     const QRect line(g.subtitle.left(), g.subtitle.top() + i * subtitleLine,
                                      g.subtitle.width(), subtitleLine);
+                    // Wrapped lines already fit.
                     p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                                fm.elidedText(lines.at(i), Qt::ElideRight, line.width()));
+                                row.wrapSubtitle ? lines.at(i) : subtitle.elided(lines.at(i), line.width()));
                 }
             }
             if (!row.trailing.isEmpty()) {
-                p->setFont(trailingFont());
+                Face& trailing = trailingFace();
+                p->setFont(trailing.font());
                 p->setPen(ui::inkColor(t, row.trailingInk));
                 if (g.trailingBelow)
-                    p->drawText(
-                        g.trailing, Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(p->font()).elidedText(row.trailing, Qt::ElideRight, g.trailing.width()));
+                    p->drawText(g.trailing, Qt::AlignLeft | Qt::AlignVCenter,
+                                trailing.elided(row.trailing, g.trailing.width()));
                 else
                     p->drawText(g.trailing, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap,
                                 row.trailing);
@@ -261,7 +407,7 @@ RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rec
     if (!row.trailing.isEmpty() && !g.trailingBelow) {
         // A little room over the measured advance, so that a text that fits is never elided by
         // rounding; a longer one wraps onto a second line.
-        const int advance = QFontMetrics(trailingFont()).horizontalAdvance(row.trailing) + 4;
+        const int advance = trailingFace().width(row.trailing) + 4;
         const int width = std::min(trailingWidth, advance);
         const int height = advance > trailingWidth ? 2 * subtitleLine : subtitleLine;
         g.trailing = QRect(right - width, middle - height / 2, width, height);

@@ -16,6 +16,7 @@
 #include "ui/ViewBinding.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,7 +48,22 @@ Decision decisionOf(const QString& decision) {
     return {"build_outlined", ui::Ink::muted, nullptr};
 }
 
-ui::ListRow auditRow(const AuditEntry& entry, int position) {
+// The time texts of a log, by the minute they name: a log of thousands of calls shares its minutes.
+class MinuteTexts {
+public:
+    QString of(const QDateTime& time) {
+        const qint64 ms = time.toMSecsSinceEpoch();
+        const qint64 minute = ms / 60000 - (ms % 60000 < 0 ? 1 : 0);
+        auto known = m_texts.constFind(minute);
+        if (known == m_texts.cend()) known = m_texts.insert(minute, ui::dateTimeText(time));
+        return *known;
+    }
+
+private:
+    QHash<qint64, QString> m_texts;
+};
+
+ui::ListRow auditRow(const AuditEntry& entry, int position, MinuteTexts& times) {
     const Decision d = decisionOf(entry.decision);
     ui::ListRow row;
     row.key = QString::number(position);
@@ -56,7 +72,7 @@ ui::ListRow auditRow(const AuditEntry& entry, int position) {
     row.title = entry.tool;
     row.subtitle = entry.summary;
     row.wrapSubtitle = true;
-    const QString time = entry.at ? ui::dateTimeText(*entry.at) : QString();
+    const QString time = entry.at ? times.of(*entry.at) : QString();
     QStringList trailing;
     if (d.label) trailing << QString::fromUtf8(d.label);
     if (!time.isEmpty()) trailing << time;
@@ -245,8 +261,9 @@ void ActivityScreen::showAudit() {
     }
     QList<ui::ListRow> rows;
     rows.reserve(audit->size());
+    MinuteTexts times;
     for (int i = 0; i < audit->size(); ++i)
-        rows.append(auditRow(audit->at(i), i));
+        rows.append(auditRow(audit->at(i), i, times));
     list->rowModel()->setRows(std::move(rows));
     m_auditPage->setCurrentIndex(1);
 }

@@ -171,12 +171,22 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     , m_done(textButton(QStringLiteral("takeoverDone"), {}, this)) {
     setObjectName(QStringLiteral("takeoverConsole"));
     setMaximumWidth(maxWidth);
-    const KeltoTokens& t = KeltoThemeX::tokens();
-
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(12);
 
+    root->addLayout(buildHeader());
+    root->addWidget(buildInstruction());
+    root->addWidget(buildAddressBar());
+    buildPicture(root);
+    root->addLayout(buildKeys());
+    root->addLayout(buildAddressAndDone());
+    startPolling(interval);
+}
+
+// The hand, the title, refresh and close.
+QHBoxLayout* TakeoverConsole::buildHeader() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     auto* hand = new QLabel(this);
@@ -196,8 +206,11 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     closeButton->setIcon(ui::icon(QStringLiteral("close"), t.textSecondary, iconPx));
     connect(closeButton, &QToolButton::clicked, this, &TakeoverConsole::closeRequested);
     header->addWidget(closeButton);
-    root->addLayout(header);
+    return header;
+}
 
+QLabel* TakeoverConsole::buildInstruction() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* instruction =
         new QLabel(QStringLiteral("Click where a person would click, type if a field is focused. "
                                   "This is the agent's own browser profile, so once you clear it "
@@ -207,8 +220,12 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     instruction->setWordWrap(true);
     instruction->setFont(ui::textFont(textPx, QFont::Normal));
     ui::setTextColor(instruction, t.textSecondary);
-    root->addWidget(instruction);
+    return instruction;
+}
 
+// The page's address under a lock, on a tinted strip.
+QWidget* TakeoverConsole::buildAddressBar() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* addressBox = new QWidget(this);
     addressBox->setObjectName(QStringLiteral("takeoverAddressBox"));
     addressBox->setAutoFillBackground(true);
@@ -226,8 +243,12 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     m_address->setFonts(ui::textFont(12, QFont::Normal), ui::textFont(12, QFont::Normal));
     m_address->setColors(t.textSecondary, t.textSecondary);
     address->addWidget(m_address, 1);
-    root->addWidget(addressBox);
+    return addressBox;
+}
 
+// Where the page shows: its picture, the wait before the first one, or the failure.
+void TakeoverConsole::buildPicture(QVBoxLayout* root) {
+    const KeltoTokens& t = KeltoThemeX::tokens();
     m_errorText->setObjectName(QStringLiteral("takeoverError"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
@@ -247,7 +268,11 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
         act(Json{{"kind", "click"}, {"x", page.x()}, {"y", page.y()}});
     };
     root->addWidget(m_picture);
+}
 
+// Typing into the focused field and the Enter, Tab and scroll keys.
+QHBoxLayout* TakeoverConsole::buildKeys() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* keys = new QHBoxLayout;
     keys->setSpacing(8);
     m_typeField->setObjectName(QStringLiteral("takeoverType"));
@@ -273,8 +298,12 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
         connect(button, &QPushButton::clicked, this, [this, input = send.input] { act(input); });
         keys->addWidget(button);
     }
-    root->addLayout(keys);
+    return keys;
+}
 
+// Going to an address and handing the browser back.
+QHBoxLayout* TakeoverConsole::buildAddressAndDone() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
     m_urlField->setObjectName(QStringLiteral("takeoverUrl"));
@@ -284,8 +313,10 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     m_done->setIcon(ui::icon(QStringLiteral("check"), t.text, iconPx));
     connect(m_done, &QPushButton::clicked, this, &TakeoverConsole::handBack);
     bottom->addWidget(m_done);
-    root->addLayout(bottom);
+    return bottom;
+}
 
+void TakeoverConsole::startPolling(int interval) {
     m_poller->setInterval(interval);
     connect(m_poller, &QTimer::timeout, this, [this] {
         // A slow service would otherwise pile up fetches; the next tick asks again.

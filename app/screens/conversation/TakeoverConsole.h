@@ -15,11 +15,13 @@
 class AppState;
 class FadingLine;
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 // The console through which the user takes over the agent's remote browser: a screenshot that
 // refreshes while the console is open, clicks turned into page coordinates, typing, keys, a scroll
@@ -73,6 +75,15 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    // The console's parts, top to bottom, then the poll.
+    QHBoxLayout* buildHeader();
+    QLabel* buildInstruction();
+    QWidget* buildAddressBar();
+    void buildPicture(QVBoxLayout* root);
+    QHBoxLayout* buildKeys();
+    QHBoxLayout* buildAddressAndDone();
+    void startPolling(int interval);
+
     QString sessionId() const;
     const TakeoverRequest& record() const;
     void refresh();

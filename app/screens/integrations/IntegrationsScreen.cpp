@@ -7,7 +7,6 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/DropBox.h"
-#include "ui/EmptyState.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -39,16 +38,15 @@ namespace {
 
 enum Page { ringPage, emptyPage, gridPage };
 
-// The kit's empty state at the top of a page of its own, in from the sides as the grid is.
-EmptyState* emptyBox(const QString& name, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(AppGrid::sideMargin, 16, AppGrid::sideMargin, 16);
-    auto* box = new EmptyState(QString(), page);
-    box->setObjectName(name);
-    column->addWidget(box);
-    column->addStretch(1);
-    return box;
+QLabel* mutedCentred(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(ui::textFont(14));
+    label->setContentsMargins(32, 0, 32, 0);
+    return label;
 }
 
 // The one-pixel line under the filters.
@@ -74,7 +72,7 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     , m_category(category)
     , m_tab(segment == QLatin1String("connected") ? segment : QStringLiteral("all"))
     , m_body(new QStackedWidget(this))
-    , m_notConfigured(emptyBox(QStringLiteral("notConfigured"), m_body))
+    , m_notConfigured(mutedCentred(QStringLiteral("notConfigured"), m_body))
     , m_appsTitle(new QLabel(QStringLiteral("Apps"), this))
     , m_total(new QLabel(this))
     , m_search(new QLineEdit(this))
@@ -84,7 +82,7 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     , m_requestApp(new QPushButton(QStringLiteral("Request app"), this))
     , m_divider(new Divider(this))
     , m_pages(new QStackedWidget(this))
-    , m_empty(emptyBox(QStringLiteral("appsEmpty"), m_pages))
+    , m_empty(mutedCentred(QStringLiteral("appsEmpty"), m_pages))
     , m_grid(new AppGrid([&state](const QString& logo) { return state.serviceUrl(logo); }, m_pages))
     , m_loader(new Loader<IntegrationCatalogue>(
           [this](QObject* context, Loader<IntegrationCatalogue>::Done done) {
@@ -104,13 +102,41 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     connect(refreshButton, &QToolButton::clicked, this, [this] { load(); });
 
     m_notConfigured->setText(
-        QStringLiteral("Apps aren't available on this server yet. Its administrator can turn them on."));
+        QStringLiteral("Integrations are not configured on this server (COMPOSIO_API_KEY)."));
 
     auto* content = new QWidget(m_body);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(12);
+    column->addLayout(buildHeader(search));
+    column->addLayout(buildFilters());
+    column->addWidget(m_divider);
+    buildPages();
+    column->addWidget(m_pages, 1);
 
+    m_body->setObjectName(QStringLiteral("integrationsBody"));
+    m_body->addWidget(content);
+    m_body->addWidget(m_notConfigured);
+    body()->addWidget(m_body, 1);
+
+    connectControls();
+
+    m_binding->followChanges(&m_state, &AppState::changed, AppState::Change::preferences);
+    ui::followTheme(this, &IntegrationsScreen::restyle);
+    m_actionsOff = integrations::actionsOff(m_state);
+    m_clear->setVisible(!search.isEmpty());
+    restyle();
+    // An older search that answers late does not replace the newer one.
+    connect(m_loader, &LoaderBase::changed, this, [this] {
+        if (m_loader->status().failed()) ui::pageNotice(this, m_loader->status().error);
+        present();
+    });
+    present();
+    load();
+}
+
+// The title with the count of apps, and the search field.
+QHBoxLayout* IntegrationsScreen::buildHeader(const QString& search) {
     m_appsTitle->setObjectName(QStringLiteral("appsTitle"));
     m_appsTitle->setFont(ui::textFont(26, QFont::Bold));
     m_total->setObjectName(QStringLiteral("appsTotal"));
@@ -131,8 +157,11 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     header->addWidget(m_total, 0, Qt::AlignVCenter);
     header->addStretch(1);
     header->addWidget(m_search, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    return header;
+}
 
+// All or connected, the category, and the request for a missing app.
+QHBoxLayout* IntegrationsScreen::buildFilters() {
     m_segment->setObjectName(QStringLiteral("segment"));
     m_categories->setObjectName(QStringLiteral("categoryMenu"));
     m_categories->setFrame(false);
@@ -149,24 +178,22 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     filters->addWidget(m_categories, 0, Qt::AlignVCenter);
     filters->addStretch(1);
     filters->addWidget(m_requestApp, 0, Qt::AlignVCenter);
-    column->addLayout(filters);
+    return filters;
+}
 
-    column->addWidget(m_divider);
-
+// The ring while loading, the empty text and the grid of apps.
+void IntegrationsScreen::buildPages() {
     auto* ringHolder = new QWidget(m_pages);
     auto* ringBox = new QGridLayout(ringHolder);
     ringBox->addWidget(new BusyRing(28, ringHolder), 0, 0, Qt::AlignCenter);
     m_pages->setObjectName(QStringLiteral("integrationPages"));
     m_pages->insertWidget(ringPage, ringHolder);
-    m_pages->insertWidget(emptyPage, m_empty->parentWidget());
+    m_pages->insertWidget(emptyPage, m_empty);
     m_pages->insertWidget(gridPage, m_grid);
-    column->addWidget(m_pages, 1);
+}
 
-    m_body->setObjectName(QStringLiteral("integrationsBody"));
-    m_body->addWidget(content);
-    m_body->addWidget(m_notConfigured->parentWidget());
-    body()->addWidget(m_body, 1);
-
+// What the search, the filters, the request button and the grid do.
+void IntegrationsScreen::connectControls() {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(searchDelayMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] { load(); });
@@ -191,19 +218,6 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     });
     connect(m_requestApp, &QPushButton::clicked, this, [this] { m_state.openUrl(requestAppUrl()); });
     connect(m_grid, &AppGrid::picked, this, &IntegrationsScreen::onPicked);
-
-    m_binding->followChanges(&state, &AppState::changed, AppState::Change::preferences);
-    ui::followTheme(this, &IntegrationsScreen::restyle);
-    m_actionsOff = integrations::actionsOff(m_state);
-    m_clear->setVisible(!search.isEmpty());
-    restyle();
-    // An older search that answers late does not replace the newer one.
-    connect(m_loader, &LoaderBase::changed, this, [this] {
-        if (m_loader->status().failed()) ui::pageNotice(this, m_loader->status().error);
-        present();
-    });
-    present();
-    load();
 }
 
 IntegrationsScreen::~IntegrationsScreen() {
@@ -326,6 +340,8 @@ void IntegrationsScreen::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     ui::setTextColor(m_appsTitle, t.text);
     ui::setTextColor(m_total, t.textMuted);
+    ui::setTextColor(m_notConfigured, t.textMuted);
+    ui::setTextColor(m_empty, t.textMuted);
     m_divider->update();
     m_clear->setIcon(ui::icon(QStringLiteral("close"), t.textMuted, 18));
     if (m_search->actions().size() < 2)

@@ -11,8 +11,8 @@
 
 class AppGrid;
 class AppState;
-class EmptyState;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -59,6 +59,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The page's parts, top to bottom, then what its controls do.
+    QHBoxLayout* buildHeader(const QString& search);
+    QHBoxLayout* buildFilters();
+    void buildPages();
+    void connectControls();
+
     void load(std::function<void()> then = {});
     void present();
     void applyLayout();
@@ -79,7 +85,7 @@ private:
     std::optional<QString> m_busy;
 
     QStackedWidget* m_body;
-    EmptyState* m_notConfigured;
+    QLabel* m_notConfigured;
     QLabel* m_appsTitle;
     QLabel* m_total;
     QLineEdit* m_search;
@@ -89,7 +95,7 @@ private:
     QPushButton* m_requestApp;
     QWidget* m_divider;
     QStackedWidget* m_pages;
-    EmptyState* m_empty;
+    QLabel* m_empty;
     AppGrid* m_grid;
     bool m_fillingCategories = false;
     Loader<IntegrationCatalogue>* m_loader;

@@ -86,12 +86,28 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     outer->setContentsMargins(0, 20, 0, 16);
     outer->setSpacing(10);
 
+    outer->addWidget(buildTitle());
+    outer->addWidget(buildForm(), 1);
+    outer->addWidget(buildError());
+    outer->addLayout(buildButtons());
+
+    addStep(QStringLiteral("0"));
+    ui::followTheme(this, &CampaignEditor::restyle);
+    restyle();
+    setFixedWidth(contentWidth + 48 + 16);
+    resize(width(), 640);
+}
+
+QLabel* CampaignEditor::buildTitle() {
     auto* title = new QLabel(QStringLiteral("New campaign"), this);
     title->setObjectName(QStringLiteral("campaignTitle"));
     title->setFont(ui::textFont(18, QFont::DemiBold));
     title->setContentsMargins(24, 0, 24, 0);
-    outer->addWidget(title);
+    return title;
+}
 
+// The scrolling form: what the campaign is, its steps and how its messages go out.
+QScrollArea* CampaignEditor::buildForm() {
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("campaignScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -103,6 +119,19 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     column->setContentsMargins(24, 4, 24, 4);
     column->setSpacing(6);
 
+    buildAboutFields(column, content);
+
+    buildSteps(column, content);
+
+    buildMode(column, content);
+
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// The name, the goal and who it is for.
+void CampaignEditor::buildAboutFields(QVBoxLayout* column, QWidget* content) {
     column->addWidget(caption(QStringLiteral("Name"), content));
     m_name =
         lineField(QStringLiteral("campaignName"), QStringLiteral("Reconnect with fintech founders"), content);
@@ -118,7 +147,10 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
                       QStringLiteral("founders and VPs in fintech I talked to last year"), content);
     column->addWidget(m_who);
     column->addSpacing(12);
+}
 
+// The heading, the step rows and the button that adds a follow-up.
+void CampaignEditor::buildSteps(QVBoxLayout* column, QWidget* content) {
     auto* heading = new QLabel(stepsHeading, content);
     heading->setObjectName(QStringLiteral("stepsHeading"));
     heading->setWordWrap(true);
@@ -138,7 +170,9 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     column->addWidget(m_addStep, 0, Qt::AlignLeft);
     connect(m_addStep, &QPushButton::clicked, this, [this] { addStep(QStringLiteral("3")); });
     column->addSpacing(8);
+}
 
+void CampaignEditor::buildMode(QVBoxLayout* column, QWidget* content) {
     column->addWidget(caption(QStringLiteral("How messages go out"), content));
     m_mode = new DropBox(content);
     m_mode->setObjectName(QStringLiteral("campaignMode"));
@@ -152,11 +186,9 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     for (const Mode& mode : modes)
         m_mode->addItem(QString::fromUtf8(mode.label), QString::fromLatin1(mode.value));
     column->addWidget(m_mode);
+}
 
-    column->addStretch(1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
-
+QLabel* CampaignEditor::buildError() {
     // By the buttons, outside the scrolling form: a failed Create is seen however far down the
     // form is scrolled.
     m_error = new QLabel(this);
@@ -166,8 +198,11 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     m_error->setFont(ui::textFont(13));
     m_error->setContentsMargins(24, 0, 24, 0);
     m_error->hide();
-    outer->addWidget(m_error);
+    return m_error;
+}
 
+// Cancel and Create.
+QHBoxLayout* CampaignEditor::buildButtons() {
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("campaignCancel"));
     m_cancel->setAutoDefault(false);
@@ -186,13 +221,7 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_create);
-    outer->addLayout(buttons);
-
-    addStep(QStringLiteral("0"));
-    ui::followTheme(this, &CampaignEditor::restyle);
-    restyle();
-    setFixedWidth(contentWidth + 48 + 16);
-    resize(width(), 640);
+    return buttons;
 }
 
 QString CampaignEditor::briefLabel(int step) {

@@ -8,10 +8,12 @@
 
 class AppState;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The "New campaign" dialog: name, goal, who in plain words, up to five steps (a brief and its
@@ -51,6 +53,15 @@ private:
         QPlainTextEdit* brief;
         QLineEdit* delay;
     };
+    // The dialog's parts, top to bottom.
+    QLabel* buildTitle();
+    QScrollArea* buildForm();
+    void buildAboutFields(QVBoxLayout* column, QWidget* content);
+    void buildSteps(QVBoxLayout* column, QWidget* content);
+    void buildMode(QVBoxLayout* column, QWidget* content);
+    QLabel* buildError();
+    QHBoxLayout* buildButtons();
+
     void create();
     void addPeople();
     void fail(const QString& text);

@@ -50,100 +50,18 @@ public:
         column->setContentsMargins(24, 22, 24, 18);
         column->setSpacing(0);
 
-        auto* titleRow = new QHBoxLayout;
-        titleRow->setSpacing(10);
-        m_pin = new QLabel(this);
-        m_pin->setFixedSize(24, 24);
-        titleRow->addWidget(m_pin);
-        auto* title = new QLabel(QStringLiteral("Where are you?"), this);
-        title->setObjectName(QStringLiteral("gateTitle"));
-        title->setFont(ui::textFont(18, QFont::DemiBold));
-        titleRow->addWidget(title, 1);
-        column->addLayout(titleRow);
+        column->addLayout(buildTitle());
         column->addSpacing(12);
-
-        m_text = new QLabel(QStringLiteral("Your location sets your clock and your place: what \"today\" "
-                                           "means, when a school day or an exam is over, weather, nearby "
-                                           "places and delivery. Nothing works right without it, so this is "
-                                           "asked once."),
-                            this);
-        m_text->setObjectName(QStringLiteral("gateText"));
-        m_text->setFont(ui::textFont(14));
-        m_text->setWordWrap(true);
-        column->addWidget(m_text);
+        column->addWidget(buildExplanation());
         column->addSpacing(18);
-
-        // The button's own text stays empty: its inside row swaps the icon for a spinner.
-        m_device = new LayoutButton(this);
-        m_device->setObjectName(QStringLiteral("gateUseDevice"));
-        m_device->setAccessibleName(QStringLiteral("Use my current location"));
-        m_device->setAutoDefault(false);
-        m_device->setCursor(Qt::PointingHandCursor);
-        auto* inside = new QHBoxLayout(m_device);
-        inside->setContentsMargins(18, 0, 18, 0);
-        inside->setSpacing(8);
-        inside->addStretch();
-        m_deviceMark = new QLabel(m_device);
-        m_deviceMark->setObjectName(QStringLiteral("gateUseDeviceMark"));
-        m_deviceMark->setFixedSize(18, 18);
-        inside->addWidget(m_deviceMark);
-        m_ring = new BusyRing(16, 2, BusyRing::Tone::Muted, m_device);
-        m_ring->setObjectName(QStringLiteral("gateUseDeviceRing"));
-        inside->addWidget(m_ring);
-        m_deviceText = new QLabel(QStringLiteral("Use my current location"), m_device);
-        m_deviceText->setObjectName(QStringLiteral("gateUseDeviceText"));
-        m_deviceText->setFont(ui::textFont(14, QFont::Medium));
-        inside->addWidget(m_deviceText);
-        inside->addStretch();
-        for (QWidget* child : {static_cast<QWidget*>(m_deviceMark), static_cast<QWidget*>(m_ring),
-                               static_cast<QWidget*>(m_deviceText)})
-            child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_device->setMinimumHeight(40);
-        column->addWidget(m_device);
+        column->addWidget(buildDeviceButton());
         column->addSpacing(16);
-
-        auto* orRow = new QHBoxLayout;
-        orRow->setSpacing(10);
-        orRow->addWidget(rule(this), 1);
-        m_or = new QLabel(QStringLiteral("or"), this);
-        m_or->setFont(ui::textFont(13));
-        orRow->addWidget(m_or);
-        orRow->addWidget(rule(this), 1);
-        column->addLayout(orRow);
+        column->addLayout(buildOr());
         column->addSpacing(16);
-
-        m_cityLabel = new QLabel(QStringLiteral("Type your city or town"), this);
-        m_cityLabel->setFont(ui::textFont(13));
-        column->addWidget(m_cityLabel);
-        column->addSpacing(6);
-        m_city = new QLineEdit(this);
-        m_city->setObjectName(QStringLiteral("gateCity"));
-        m_city->setPlaceholderText(QStringLiteral("e.g. Gurugram, Haryana"));
-        m_city->setAccessibleName(QStringLiteral("Type your city or town"));
-        m_city->setFont(ui::textFont(14));
-        m_cityLabel->setBuddy(m_city);
-        column->addWidget(m_city);
-
-        m_error = new QLabel(this);
-        m_error->setObjectName(QStringLiteral("gateError"));
-        m_error->setTextFormat(Qt::PlainText);
-        m_error->setFont(ui::textFont(13));
-        m_error->setWordWrap(true);
-        m_error->setContentsMargins(0, 8, 0, 0);
-        m_error->hide();
-        column->addWidget(m_error);
+        buildCity(column);
+        column->addWidget(buildError());
         column->addSpacing(14);
-
-        auto* actions = new QHBoxLayout;
-        actions->addStretch();
-        m_save = new QPushButton(QStringLiteral("Save city"), this);
-        m_save->setObjectName(QStringLiteral("gateSaveCity"));
-        m_save->setFlat(true);
-        m_save->setAutoDefault(false);
-        m_save->setCursor(Qt::PointingHandCursor);
-        m_save->setFont(ui::textFont(14, QFont::Medium));
-        actions->addWidget(m_save);
-        column->addLayout(actions);
+        column->addLayout(buildActions());
 
         connect(m_device, &QPushButton::clicked, this, [this] { useDevice(); });
         connect(m_save, &QPushButton::clicked, this, [this] { useCity(); });
@@ -170,6 +88,113 @@ protected:
     }
 
 private:
+    // The dialog's parts, top to bottom.
+    QHBoxLayout* buildTitle() {
+        auto* titleRow = new QHBoxLayout;
+        titleRow->setSpacing(10);
+        m_pin = new QLabel(this);
+        m_pin->setFixedSize(24, 24);
+        titleRow->addWidget(m_pin);
+        auto* title = new QLabel(QStringLiteral("Where are you?"), this);
+        title->setObjectName(QStringLiteral("gateTitle"));
+        title->setFont(ui::textFont(18, QFont::DemiBold));
+        titleRow->addWidget(title, 1);
+        return titleRow;
+    }
+
+    // Why the location is asked for.
+    QLabel* buildExplanation() {
+        m_text = new QLabel(QStringLiteral("Your location sets your clock and your place: what \"today\" "
+                                           "means, when a school day or an exam is over, weather, nearby "
+                                           "places and delivery. Nothing works right without it, so this is "
+                                           "asked once."),
+                            this);
+        m_text->setObjectName(QStringLiteral("gateText"));
+        m_text->setFont(ui::textFont(14));
+        m_text->setWordWrap(true);
+        return m_text;
+    }
+
+    QPushButton* buildDeviceButton() {
+        // The button's own text stays empty: its inside row swaps the icon for a spinner.
+        m_device = new LayoutButton(this);
+        m_device->setObjectName(QStringLiteral("gateUseDevice"));
+        m_device->setAccessibleName(QStringLiteral("Use my current location"));
+        m_device->setAutoDefault(false);
+        m_device->setCursor(Qt::PointingHandCursor);
+        auto* inside = new QHBoxLayout(m_device);
+        inside->setContentsMargins(18, 0, 18, 0);
+        inside->setSpacing(8);
+        inside->addStretch();
+        m_deviceMark = new QLabel(m_device);
+        m_deviceMark->setObjectName(QStringLiteral("gateUseDeviceMark"));
+        m_deviceMark->setFixedSize(18, 18);
+        inside->addWidget(m_deviceMark);
+        m_ring = new BusyRing(16, 2, BusyRing::Tone::Muted, m_device);
+        m_ring->setObjectName(QStringLiteral("gateUseDeviceRing"));
+        inside->addWidget(m_ring);
+        m_deviceText = new QLabel(QStringLiteral("Use my current location"), m_device);
+        m_deviceText->setObjectName(QStringLiteral("gateUseDeviceText"));
+        m_deviceText->setFont(ui::textFont(14, QFont::Medium));
+        inside->addWidget(m_deviceText);
+        inside->addStretch();
+        for (QWidget* child : {static_cast<QWidget*>(m_deviceMark), static_cast<QWidget*>(m_ring),
+                               static_cast<QWidget*>(m_deviceText)})
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_device->setMinimumHeight(40);
+        return m_device;
+    }
+
+    QHBoxLayout* buildOr() {
+        auto* orRow = new QHBoxLayout;
+        orRow->setSpacing(10);
+        orRow->addWidget(rule(this), 1);
+        m_or = new QLabel(QStringLiteral("or"), this);
+        m_or->setFont(ui::textFont(13));
+        orRow->addWidget(m_or);
+        orRow->addWidget(rule(this), 1);
+        return orRow;
+    }
+
+    // The city field under its label.
+    void buildCity(QVBoxLayout* column) {
+        m_cityLabel = new QLabel(QStringLiteral("Type your city or town"), this);
+        m_cityLabel->setFont(ui::textFont(13));
+        column->addWidget(m_cityLabel);
+        column->addSpacing(6);
+        m_city = new QLineEdit(this);
+        m_city->setObjectName(QStringLiteral("gateCity"));
+        m_city->setPlaceholderText(QStringLiteral("e.g. Gurugram, Haryana"));
+        m_city->setAccessibleName(QStringLiteral("Type your city or town"));
+        m_city->setFont(ui::textFont(14));
+        m_cityLabel->setBuddy(m_city);
+        column->addWidget(m_city);
+    }
+
+    QLabel* buildError() {
+        m_error = new QLabel(this);
+        m_error->setObjectName(QStringLiteral("gateError"));
+        m_error->setTextFormat(Qt::PlainText);
+        m_error->setFont(ui::textFont(13));
+        m_error->setWordWrap(true);
+        m_error->setContentsMargins(0, 8, 0, 0);
+        m_error->hide();
+        return m_error;
+    }
+
+    QHBoxLayout* buildActions() {
+        auto* actions = new QHBoxLayout;
+        actions->addStretch();
+        m_save = new QPushButton(QStringLiteral("Save city"), this);
+        m_save->setObjectName(QStringLiteral("gateSaveCity"));
+        m_save->setFlat(true);
+        m_save->setAutoDefault(false);
+        m_save->setCursor(Qt::PointingHandCursor);
+        m_save->setFont(ui::textFont(14, QFont::Medium));
+        actions->addWidget(m_save);
+        return actions;
+    }
+
     void useDevice() {
         m_busy = true;
         setError({});

@@ -3,6 +3,7 @@
 #include "NotificationsPage.h"
 #include "WorkLoader.h"
 #include "WorkRows.h"
+#include "base/Clock.h"
 #include "screens/cards/InputRequestCard.h"
 #include "state/AppState.h"
 #include "state/WorkCalls.h"
@@ -17,6 +18,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <cmath>
 
@@ -96,6 +98,22 @@ QList<ui::ListRow> rowsOf(const QList<Item>& items, ui::ListRow (*make)(const It
     for (int i = 0; i < items.size(); ++i)
         out.append(make(items.at(i), i));
     return out;
+}
+
+// The state's reminder calls report their own failures; the screen reloads either way.
+std::function<void(std::optional<Json>)> thenReload(WorkLoader* loader) {
+    return [guard = QPointer<WorkLoader>(loader)](std::optional<Json>) {
+        if (guard) guard->reload();
+    };
+}
+
+QMenu* menuOf(QWidget* parent, const char* name, const QString& title) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QLatin1String(name));
+    menu->setTitle(title);
+    menu->setAccessibleName(title);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    return menu;
 }
 
 } // namespace
@@ -208,11 +226,7 @@ void WorkScreen::onControl(Tab tab, const QString& key, const QString& control, 
 
 void WorkScreen::statusMenu(const QString& kind, const QString& id, const QStringList& options,
                             const QPoint& anchor) {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("statusMenu"));
-    menu->setTitle(QStringLiteral("Change status"));
-    menu->setAccessibleName(QStringLiteral("Change status"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* menu = menuOf(this, "statusMenu", QStringLiteral("Change status"));
     for (const QString& option : options) {
         connect(
             menu->addAction(ui::literalLabel(option)), &QAction::triggered, this, [this, kind, id, option] {
@@ -225,4 +239,42 @@ void WorkScreen::statusMenu(const QString& kind, const QString& id, const QStrin
 void WorkScreen::reloadIf(bool took) {
     // A failed change shows nothing and keeps the lists until the next load.
     if (took) m_loader->reload();
+}
+
+// --- The reminder rows' controls: chase level, done, snooze and cancel.
+
+void WorkScreen::onReminderControl(const QString& id, const QString& control, const QPoint& anchor) {
+    if (control == QLatin1String("chase")) return chaseMenu(id, anchor);
+    if (control == QLatin1String("snooze")) return snoozeMenu(id, anchor);
+    if (control == QLatin1String("done")) return m_state.ackReminder(id, thenReload(m_loader));
+    if (control == QLatin1String("cancel"))
+        work::cancelReminder(m_state, id, m_loader, [this](bool took) { reloadIf(took); });
+}
+
+void WorkScreen::chaseMenu(const QString& id, const QPoint& anchor) {
+    QMenu* menu = menuOf(this, "chaseMenu", QStringLiteral("Chase"));
+    const std::pair<const char*, const char*> levels[] = {
+        {"Gentle", "gentle"}, {"Normal", "normal"}, {"Hard", "hard"}};
+    for (const auto& [label, level] : levels) {
+        connect(menu->addAction(QLatin1String(label)), &QAction::triggered, this,
+                [this, id, level = QLatin1String(level)] {
+                    m_state.setReminderChase(id, level, thenReload(m_loader));
+                });
+    }
+    menu->popup(anchor);
+}
+
+void WorkScreen::snoozeMenu(const QString& id, const QPoint& anchor) {
+    QMenu* menu = menuOf(this, "snoozeMenu", QStringLiteral("Snooze"));
+    const std::pair<const char*, int> entries[] = {
+        {"10 min", 10}, {"30 min", 30}, {"1 h", 60}, {"Tomorrow 9:00", -1}};
+    for (const auto& [label, minutes] : entries) {
+        connect(menu->addAction(QLatin1String(label)), &QAction::triggered, this,
+                [this, id, minutes = minutes] {
+                    // The morning is worked out when chosen, not when the menu opened.
+                    const int sent = minutes >= 0 ? minutes : work::minutesUntilTomorrowNine(Clock::now());
+                    m_state.snoozeReminder(id, sent, thenReload(m_loader));
+                });
+    }
+    menu->popup(anchor);
 }

@@ -31,7 +31,7 @@ private:
     void fill(Tab tab, RowListView* view);
     void onControl(Tab tab, const QString& key, const QString& control, const QPoint& anchor);
     void statusMenu(const QString& kind, const QString& id, const QStringList& options, const QPoint& anchor);
-    // The reminder controls (WorkScreenReminders.cpp).
+    // The reminder rows' controls.
     void onReminderControl(const QString& id, const QString& control, const QPoint& anchor);
     void chaseMenu(const QString& id, const QPoint& anchor);
     void snoozeMenu(const QString& id, const QPoint& anchor);
