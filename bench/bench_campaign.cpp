@@ -6,6 +6,7 @@
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/ReviewTab.h"
 #include "state/AppState.h"
+#include "state/Loader.h"
 #include "support/FakeService.h"
 #include "ui/GrowingTextEdit.h"
 
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
 
         service.route("GET", QStringLiteral("/api/network/review"), FakeReply::json(queue).held());
         {
-            NetworkScreen screen(&state, NetworkScreen::review, false);
+            NetworkScreen screen(state, NetworkScreen::review);
             screen.resize(900, 800);
             screen.show();
             if (!QTest::qWaitForWindowExposed(&screen)) return 1;
@@ -139,7 +140,12 @@ int main(int argc, char** argv) {
             service.route("GET", QStringLiteral("/api/network/review"), FakeReply::json(rewritten).held());
             bool loaded = false;
             QElapsedTimer clock;
-            tab->load([&](bool) { loaded = true; });
+            // The tab's loader says when the new queue is in.
+            auto* loader = tab->findChild<LoaderBase*>();
+            QObject::connect(loader, &LoaderBase::changed, tab, [&] {
+                if (!loader->pending()) loaded = true;
+            });
+            tab->load();
             while (service.heldCount() == 0)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             clock.start();

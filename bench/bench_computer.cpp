@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
 
     for (const char* which : {"first", "second"}) {
         service.route("GET", QStringLiteral("/api/computer/commands"), FakeReply::json(history).held());
-        ComputerScreen screen(&state, ComputerScreen::terminal);
+        ComputerScreen screen(state, ComputerScreen::terminal);
         screen.resize(900, 800);
         screen.show();
         if (!QTest::qWaitForWindowExposed(&screen)) return 1;
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     for (const char* which : {"first", "second"}) {
         service.route("GET", QStringLiteral("/api/computer/file"),
                       FakeReply::json(Json{{"path", "big.txt"}, {"content", big}}).held());
-        ComputerScreen screen(&state, ComputerScreen::files);
+        ComputerScreen screen(state, ComputerScreen::files);
         screen.resize(1100, 800);
         screen.show();
         if (!QTest::qWaitForWindowExposed(&screen)) return 1;

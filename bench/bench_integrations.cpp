@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     for (const char* which : {"first", "second"}) {
         service.clearLog();
         service.route("GET", QStringLiteral("/api/integrations"), FakeReply::json(reply).held());
-        IntegrationsScreen screen(&state, QString(), QStringLiteral("all"), QString());
+        IntegrationsScreen screen(state, QString(), QStringLiteral("all"), QString());
         screen.resize(1320, 860);
         screen.show();
         if (!QTest::qWaitForWindowExposed(&screen)) return 1;

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
         service.route("GET", QStringLiteral("/api/network/trips"), FakeReply::json(trips).held());
         service.clearLog();
         {
-            NetworkScreen screen(&state, NetworkScreen::trips, false);
+            NetworkScreen screen(state, NetworkScreen::trips);
             screen.resize(900, 800);
             screen.show();
             if (!QTest::qWaitForWindowExposed(&screen)) return 1;
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
 
         service.route("GET", QStringLiteral("/api/network/campaigns"), FakeReply::json(campaigns).held());
         {
-            NetworkScreen screen(&state, NetworkScreen::campaigns, false);
+            NetworkScreen screen(state, NetworkScreen::campaigns);
             screen.resize(900, 800);
             screen.show();
             if (!QTest::qWaitForWindowExposed(&screen)) return 1;

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     for (const char* which : {"first", "second"}) {
         // The tasks reply is held so the clock starts when it is sent.
         service.route("GET", QStringLiteral("/api/tasks"), FakeReply::json(tasks).held());
-        WorkScreen screen(&state, WorkScreen::tasks);
+        WorkScreen screen(state, WorkScreen::tasks);
         screen.resize(900, 800);
         screen.show();
         if (!QTest::qWaitForWindowExposed(&screen)) return 1;

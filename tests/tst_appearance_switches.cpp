@@ -128,7 +128,7 @@ private Q_SLOTS:
                 Navigator::push(root->homePage(), pageOf(state, route, QStringLiteral("money-0")));
             QStackedWidget* stack = root->navigator();
             QCOMPARE(stack->count(), 8);
-            showSettings(root->homePage(), &state, QStringLiteral("general"));
+            showSettings(root->homePage(), state, QStringLiteral("general"));
             QTRY_VERIFY(qobject_cast<SettingsWindow*>(QApplication::activeModalWidget()));
             auto* settings = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
             const QList<QAbstractButton*> sections =

@@ -1,4 +1,5 @@
 #include "state/AppState.h"
+#include "state/ServiceAddress.h"
 #include "support/TestCase.h"
 #include "support/TestImages.h"
 #include "theme/KeltoThemeX.h"
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(QString, logo);
         QFETCH(QString, expected);
-        const std::optional<QUrl> url = AppState::serviceUrl(QUrl(base), logo);
+        const std::optional<QUrl> url = service::url(QUrl(base), logo);
         QCOMPARE(url ? url->toString(QUrl::FullyEncoded) : QString(), expected);
     }
 
@@ -198,7 +199,7 @@ private Q_SLOTS:
         const QString address =
             relative ? QString::fromLatin1(path) : m_server->base().toString() + QString::fromLatin1(path);
 
-        BrandLogo logo(QStringLiteral("acme"), AppState::serviceUrl(m_server->base(), address), 40, 8, {},
+        BrandLogo logo(QStringLiteral("acme"), service::url(m_server->base(), address), 40, 8, {},
                        m_network.get());
         QVERIFY(logo.loading());
         QCOMPARE(logo.shown(), BrandLogo::Shown::Fallback);
@@ -224,9 +225,8 @@ private Q_SLOTS:
         m_server.reset();
         const QString address = gone.toString() + QStringLiteral("/x.svg");
 
-        BrandLogo letter(QStringLiteral("notion"), AppState::serviceUrl(gone, address), 40, 8, {},
-                         m_network.get());
-        BrandLogo sparkle(QStringLiteral("notion"), AppState::serviceUrl(gone, address), 40, 8,
+        BrandLogo letter(QStringLiteral("notion"), service::url(gone, address), 40, 8, {}, m_network.get());
+        BrandLogo sparkle(QStringLiteral("notion"), service::url(gone, address), 40, 8,
                           QStringLiteral("auto_awesome"), m_network.get());
         QTRY_VERIFY(!letter.loading() && !sparkle.loading());
         QCOMPARE(letter.shown(), BrandLogo::Shown::Fallback);
@@ -242,7 +242,7 @@ private Q_SLOTS:
     }
 
     void noLogoNeverFetches() {
-        BrandLogo logo(QStringLiteral("x"), AppState::serviceUrl(m_server->base(), QString()), 24, 6, {},
+        BrandLogo logo(QStringLiteral("x"), service::url(m_server->base(), QString()), 24, 6, {},
                        m_network.get());
         QVERIFY(!logo.loading());
         QVERIFY(!logo.url());
@@ -255,11 +255,11 @@ private Q_SLOTS:
         m_server->serve("/cached.svg", {"200 OK", "image/svg+xml", squareSvg("#0000ff")});
         const QString address = m_server->base().toString() + QStringLiteral("/cached.svg");
         {
-            BrandLogo first(QStringLiteral("a"), AppState::serviceUrl(m_server->base(), address), 24, 6, {},
+            BrandLogo first(QStringLiteral("a"), service::url(m_server->base(), address), 24, 6, {},
                             m_network.get());
             QTRY_VERIFY(!first.loading());
         }
-        BrandLogo again(QStringLiteral("a"), AppState::serviceUrl(m_server->base(), address), 24, 6, {},
+        BrandLogo again(QStringLiteral("a"), service::url(m_server->base(), address), 24, 6, {},
                         m_network.get());
         QVERIFY(!again.loading());
         QCOMPARE(again.shown(), BrandLogo::Shown::Vector);

@@ -94,7 +94,7 @@ class TstConnectorRows : public TestCase {
     }
 
     ConnectorRow* showRow(const ConnectorInfo& connector) {
-        auto* row = new ConnectorRow(state, connector);
+        auto* row = new ConnectorRow(*state, connector);
         if (!host->hold(row, QSize(300, 36))) return nullptr;
         return row;
     }
@@ -458,7 +458,7 @@ private Q_SLOTS:
         QSignalSpy said(state, &AppState::notices);
 
         bool ended = false;
-        connectFlow(view, state, connectorFrom(connector), [&] { ended = true; });
+        connectFlow(view, *state, connectorFrom(connector), [&] { ended = true; });
         QStringList shown;
         for (const QString& step : steps) {
             ConnectDialog* dialog = nullptr;
@@ -510,7 +510,7 @@ private Q_SLOTS:
         auto* view = new QWidget;
         QVERIFY(host->hold(view, QSize(300, 40)));
         bool ended = false;
-        connectFlow(view, state, connectorFrom(connector), [&] { ended = true; });
+        connectFlow(view, *state, connectorFrom(connector), [&] { ended = true; });
         if (warned) {
             QTRY_VERIFY(shownDialog());
             view->hide();

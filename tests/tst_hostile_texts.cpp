@@ -93,12 +93,12 @@ QList<std::pair<QString, Factory>> views() {
         return UpdateViewState{offered, false, std::nullopt, text};
     };
     all.append({QStringLiteral("update banner"), [update](AppState&, const QString& text) {
-                    auto* banner = new UpdateBanner(nullptr);
+                    auto* banner = new UpdateBanner;
                     banner->refresh(update(text));
                     return banner;
                 }});
     all.append({QStringLiteral("update gate"), [update](AppState&, const QString& text) {
-                    auto* gate = new UpdateGate(nullptr, new QWidget);
+                    auto* gate = new UpdateGate(new QWidget);
                     gate->resize(720, 600);
                     gate->refresh(update(text));
                     return gate;

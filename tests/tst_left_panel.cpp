@@ -420,7 +420,7 @@ private Q_SLOTS:
         service->route("POST", QStringLiteral("/api/threads/t1/share"),
                        FakeReply::json(Json{{"url", "https://share.example/s/abc"}}));
         auto* context = new QWidget;
-        showShareDialog(context, state.get(), panelfixture::thread("t1", "One", now));
+        showShareDialog(context, *state, panelfixture::thread("t1", "One", now));
         delete context;
         QVERIFY(service->waitForRequest());
         QTest::qWait(50);

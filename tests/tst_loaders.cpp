@@ -2,6 +2,10 @@
 #include "platform/PlatformRegistry.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
+#include "state/ConnectorCalls.h"
+#include "state/DashboardCalls.h"
+#include "state/IdeaCalls.h"
+#include "state/WorkCalls.h"
 #include "support/FakeNotificationService.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeSecureStore.h"
@@ -185,7 +189,7 @@ private Q_SLOTS:
         service->route("POST", QStringLiteral("/api/notifications/read"),
                        FakeReply::json(status == 200 ? Json::object() : Json{{"detail", "busy"}}, status));
         service->route("GET", QStringLiteral("/api/notifications"), FakeReply::json(Json::array()));
-        QVERIFY(await([&](auto done) { state->markAllRead(done); }));
+        QVERIFY(await([&](auto done) { work::markAllRead(*state, done); }));
         const auto posts = service->requestsTo("POST", QStringLiteral("/api/notifications/read"));
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().json(), Json::object());
@@ -226,7 +230,7 @@ private Q_SLOTS:
         for (const WorkTask& task : state->work().tasks)
             taskIds << task.id.value_or(QString());
         QCOMPARE(taskIds, (QStringList{"t1", "t3", "t5"}));
-        QCOMPARE(state->workCount(), 5);
+        QCOMPARE(state->work().count(), qsizetype(5));
         QCOMPARE(state->banner(), std::optional<QString>(QStringLiteral("goals are down")));
         // The guard's banner and the one replacement of the lists.
         QCOMPARE(changed.count(), 2);
@@ -257,9 +261,10 @@ private Q_SLOTS:
                 answer = a;
                 finished();
             };
-            if (action == QLatin1String("snooze")) state->snoozeReminder(id, 15, done);
-            if (action == QLatin1String("ack")) state->ackReminder(id, done);
-            if (action == QLatin1String("chase")) state->setReminderChase(id, QStringLiteral("loud"), done);
+            if (action == QLatin1String("snooze")) work::snoozeReminder(*state, id, 15, done);
+            if (action == QLatin1String("ack")) work::ackReminder(*state, id, done);
+            if (action == QLatin1String("chase"))
+                work::setReminderChase(*state, id, QStringLiteral("loud"), done);
         }));
         const FakeRequest& call = service->requests().first();
         QCOMPARE(call.method, method);
@@ -311,9 +316,10 @@ private Q_SLOTS:
         QCOMPARE(state->dashboardsLoaded(), count >= 0);
         QCOMPARE(state->dashboards().size(), count >= 0 ? count : 1);
         if (count == 3) {
-            QCOMPARE(state->dashboardsWithData().size(), 2);
-            QVERIFY(state->dashboardFor(QStringLiteral("money"))->title != QLatin1String("second"));
-            QVERIFY(!state->dashboardFor(QStringLiteral("travel")));
+            QCOMPARE(dashboards::withData(*state).size(), 2);
+            QVERIFY(dashboards::summaryFor(*state, QStringLiteral("money"))->title !=
+                    QLatin1String("second"));
+            QVERIFY(!dashboards::summaryFor(*state, QStringLiteral("travel")));
         }
     }
 
@@ -337,13 +343,13 @@ private Q_SLOTS:
         StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", "i 1"}, {"status", "new"}}),
                                      Idea::fromJson(Json{{"id", "i2"}, {"status", "new"}}),
                                      Idea::fromJson(Json{{"id", "i 1"}, {"status", "seen"}})};
-        QCOMPARE(state->newIdeas(), 2);
+        QCOMPARE(ideas::newCount(*state), 2);
         service->route(
             "POST", QStringLiteral("/api/ideas/*/accept"),
             FakeReply::json(json::parse(std::string_view(answer.constData(), answer.size())), status));
         QString result;
         QVERIFY(await([&](auto finished) {
-            state->acceptIdea(QStringLiteral("i 1"), [&result, finished](QString r) {
+            ideas::accept(*state, QStringLiteral("i 1"), [&result, finished](QString r) {
                 result = r;
                 finished();
             });
@@ -352,14 +358,14 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(service->requests().first().rawPath),
                  QStringLiteral("/api/ideas/i%201/accept"));
         QCOMPARE(state->ideas().size(), 1);
-        QCOMPARE(state->newIdeas(), 1);
+        QCOMPARE(ideas::newCount(*state), 1);
     }
 
     void dismissIdeaRemovesItWhateverTheOutcome() {
         StateSetup::ideas(*state) = {Idea::fromJson(Json{{"id", 7}, {"status", "new"}})};
         service->route("POST", QStringLiteral("/api/ideas/7/dismiss"),
                        FakeReply::json({{"detail", "gone"}}, 410));
-        QVERIFY(await([&](auto done) { state->dismissIdea(QStringLiteral("7"), done); }));
+        QVERIFY(await([&](auto done) { ideas::dismiss(*state, QStringLiteral("7"), done); }));
         QVERIFY(state->ideas().isEmpty());
         QCOMPARE(state->banner(), std::optional<QString>(QStringLiteral("gone")));
     }
@@ -601,12 +607,12 @@ private Q_SLOTS:
         std::optional<Json> answer;
         QVERIFY(await([&](auto finished) {
             if (op == QLatin1String("connect")) {
-                state->connectConnector(id, given, [&answer, finished](std::optional<Json> a) {
+                connectors::connect(*state, id, given, [&answer, finished](std::optional<Json> a) {
                     answer = a;
                     finished();
                 });
             } else {
-                state->disconnectConnector(id, given, finished);
+                connectors::disconnect(*state, id, given, finished);
             }
         }));
         const FakeRequest& call = service->requests().first();
@@ -628,11 +634,11 @@ private Q_SLOTS:
         QList<std::optional<QString>> urls;
         for (int i = 0; i < 2; ++i) {
             QVERIFY(await([&](auto finished) {
-                state->startIntegration(QStringLiteral("notion"),
-                                        [&urls, finished](std::optional<QString> url) {
-                                            urls << url;
-                                            finished();
-                                        });
+                connectors::startIntegration(*state, QStringLiteral("notion"),
+                                             [&urls, finished](std::optional<QString> url) {
+                                                 urls << url;
+                                                 finished();
+                                             });
             }));
         }
         QCOMPARE(urls, (QList<std::optional<QString>>{QStringLiteral("https://sign.in/x"), std::nullopt}));
@@ -801,8 +807,8 @@ private Q_SLOTS:
                        FakeReply::json({{"connected", true}}));
         service->route("GET", QStringLiteral("/api/connectors"),
                        FakeReply::json({{"categories", Json::array()}}));
-        if (op == QLatin1String("idea")) state->acceptIdea(QStringLiteral("i1"));
-        if (op == QLatin1String("dashboard")) state->askFromDashboard(text);
+        if (op == QLatin1String("idea")) ideas::accept(*state, QStringLiteral("i1"));
+        if (op == QLatin1String("dashboard")) dashboards::ask(*state, text);
         if (op == QLatin1String("watch"))
             state->watchConnection(QStringLiteral("notion"), QStringLiteral("Notion"));
         QTRY_VERIFY(sentToConversation(text));

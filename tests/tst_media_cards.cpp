@@ -3,6 +3,7 @@
 #include "screens/cards/ChartPainter.h"
 #include "screens/cards/LinkCards.h"
 #include "screens/cards/PictureGrid.h"
+#include "state/ServiceAddress.h"
 #include "support/FakeLinkOpener.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -521,7 +522,7 @@ private Q_SLOTS:
         const auto place = cards::mapPlace(payload);
         QVERIFY(place);
         picture.replace(u'~', state->api()->baseUrl());
-        QCOMPARE(cards::mapPictureUrl(state->mapPictureService(), payload, *place).toString(), picture);
+        QCOMPARE(cards::mapPictureUrl(service::mapPictures(*state), payload, *place).toString(), picture);
 
         CardView view(*state, cardOf("map", payload));
         view.findChild<QToolButton*>(QStringLiteral("mapSearch"))->click();

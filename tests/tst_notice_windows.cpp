@@ -122,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         PageWindow w({1200, 800});
         const auto settingsAt = [&](const char* section) {
-            showSettings(w.home, state.get(), QString::fromLatin1(section));
+            showSettings(w.home, *state, QString::fromLatin1(section));
             QTRY_VERIFY(qobject_cast<SettingsWindow*>(QApplication::activeModalWidget()));
         };
         const Json slack{{"slug", "slack"}, {"name", "Slack"}, {"connected", false}};

@@ -2,6 +2,8 @@
 #include "platform/PlatformRegistry.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
+#include "state/Catalogue.h"
+#include "state/PhoneCalls.h"
 #include "support/FakeLocationService.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
@@ -124,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(state->settingsLocked());
         QCOMPARE(text(state->catalogue()), QStringLiteral(R"({"shortcuts":[]})"));
         QCOMPARE(state->resolvedAppearance(), QStringLiteral("dark"));
-        QVERIFY(state->themeMode() == AppState::ThemeMode::dark);
+        QCOMPARE(state->appearance(), QStringLiteral("dark"));
         QVERIFY(state->highContrast());
         // A value the settings lack keeps the last known one, on the device too.
         QCOMPARE(prefs->text(QStringLiteral("kelto.theme")), std::optional<QString>(QStringLiteral("dark")));
@@ -397,7 +399,7 @@ private Q_SLOTS:
             "new":{"enabled":false,"keys":"Meta+Shift+N"},
             "dictate":{"keys":"Alt+D"},
             "send":{"enabled":false}}}})");
-        const Json table = state->shortcuts();
+        const Json table = catalogue::shortcuts(*state);
         QCOMPARE(text(table),
                  QStringLiteral(R"({"send":{"enabled":false,"keys":"Meta+Enter","title":"Send message",)"
                                 R"("group":"chat","default_keys":"Meta+Enter"},)"
@@ -412,12 +414,12 @@ private Q_SLOTS:
     void notificationChannels() {
         const auto ids = [&] {
             QStringList out;
-            for (const Json& c : state->notificationChannels())
+            for (const Json& c : catalogue::notificationChannels(*state))
                 out << json::text(c, "id");
             return out;
         };
         QCOMPARE(ids(), (QStringList{"push", "email", "whatsapp", "call"}));
-        QVERIFY(json::onlyTrue(state->notificationChannels().at(2), "needs_phone"));
+        QVERIFY(json::onlyTrue(catalogue::notificationChannels(*state).at(2), "needs_phone"));
         StateSetup::catalogue(*state) = parse(R"({"notification_channels":[]})");
         QCOMPARE(ids().size(), 4);
         StateSetup::catalogue(*state) =
@@ -458,7 +460,7 @@ private Q_SLOTS:
         service->enqueue("POST", QStringLiteral("/api/me/phone/verify"),
                          FakeReply::json({{"detail", "Wrong code"}}, 400));
         std::optional<std::optional<ApiException>> outcome;
-        state->verifyPhone(QStringLiteral("1234"), [&](std::optional<ApiException> e) { outcome = e; });
+        phone::verify(*state, QStringLiteral("1234"), [&](std::optional<ApiException> e) { outcome = e; });
         QTRY_VERIFY(outcome);
         QCOMPARE(outcome->value().detail(), QStringLiteral("Wrong code"));
         QCOMPARE(text(service->requests().last().json()), QStringLiteral(R"({"code":"1234"})"));
@@ -468,14 +470,14 @@ private Q_SLOTS:
         service->enqueue("POST", QStringLiteral("/api/me/phone/verify"), FakeReply::json({{"ok", true}}));
         service->enqueue("GET", QStringLiteral("/api/me/phone"), FakeReply::json({{"verified", true}}));
         outcome.reset();
-        state->verifyPhone(QStringLiteral("1234"), [&](std::optional<ApiException> e) { outcome = e; });
+        phone::verify(*state, QStringLiteral("1234"), [&](std::optional<ApiException> e) { outcome = e; });
         QTRY_VERIFY(outcome);
         QVERIFY(!outcome->has_value());
         QVERIFY(state->phone() && state->phone()->verified);
 
         service->enqueue("POST", QStringLiteral("/api/me/phone"), FakeReply::json(Json::array()));
         std::optional<bool> ok;
-        state->sendPhoneCode(QStringLiteral("+91 98"), [&](ApiResult<Json> r) { ok = r.ok(); });
+        phone::sendCode(*state, QStringLiteral("+91 98"), [&](ApiResult<Json> r) { ok = r.ok(); });
         QTRY_VERIFY(ok);
         QVERIFY(!*ok);
     }

@@ -97,7 +97,7 @@ private Q_SLOTS:
         QFETCH(QSize, dialog);
         QCOMPARE(SettingsDialog::dialogSize(window), dialog);
         PageWindow w(window);
-        showSettings(w.home, state.get(), QStringLiteral("general"));
+        showSettings(w.home, *state, QStringLiteral("general"));
         auto* opened = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
         QVERIFY(opened);
         QCOMPARE(opened->size(), dialog);
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QFETCH(bool, dialog);
         PageWindow w(QSize(width, 700));
         bool closed = false;
-        showSettings(w.home, state.get(), QStringLiteral("personalization"), [&] { closed = true; });
+        showSettings(w.home, *state, QStringLiteral("personalization"), [&] { closed = true; });
         if (dialog) {
             auto* opened = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
             QVERIFY(opened);

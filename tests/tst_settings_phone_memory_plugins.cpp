@@ -527,7 +527,7 @@ private Q_SLOTS:
         QWidget main;
         main.resize(1200, 800);
         main.show();
-        showSettings(&main, state.get(), QStringLiteral("personalization"));
+        showSettings(&main, *state, QStringLiteral("personalization"));
         auto* settings = main.findChild<SettingsWindow*>();
         QVERIFY(settings);
         auto* skills = settings->findChild<QWidget*>(QStringLiteral("personalizationSkills"));

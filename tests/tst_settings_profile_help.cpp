@@ -597,7 +597,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         service->route("GET", QStringLiteral("/api/help/terms"), reply.held());
         Window w(new QWidget);
-        openHelpPage(&w.window, state.get(), QStringLiteral("terms"));
+        openHelpPage(&w.window, *state, QStringLiteral("terms"));
         auto* page = qobject_cast<HelpPageScreen*>(Navigator::top(&w.window));
         QVERIFY(page);
         QTRY_COMPARE(service->heldCount(), 1);
@@ -620,7 +620,7 @@ private Q_SLOTS:
     void helpSlugIsOneSegment() {
         service->route("GET", QStringLiteral("/api/help/*"), FakeReply::json(Json{{"markdown", "x"}}));
         Window w(new QWidget);
-        openHelpPage(&w.window, state.get(), QStringLiteral("../me"));
+        openHelpPage(&w.window, *state, QStringLiteral("../me"));
         QTRY_COMPARE(service->requests().size(), 1);
         QCOMPARE(service->requests().first().rawPath, QByteArray("/api/help/..%2Fme"));
     }
@@ -642,7 +642,7 @@ private Q_SLOTS:
                        FakeReply::json(
                            Json{{"markdown", json::toStd(QStringLiteral("[the link](%1) here").arg(href))}}));
         Window w(new QWidget);
-        openHelpPage(&w.window, state.get(), QStringLiteral("privacy"));
+        openHelpPage(&w.window, *state, QStringLiteral("privacy"));
         QTRY_VERIFY(shown(QStringLiteral("helpMarkdown")));
         auto* block = shown<RichTextBlock>(QStringLiteral("markdownBlock"));
         QTRY_VERIFY((block = shown<RichTextBlock>(QStringLiteral("markdownBlock"))));

@@ -548,7 +548,7 @@ private Q_SLOTS:
         window.resize(1400, 1000);
         window.show();
         bool closed = false;
-        showShortcutsDialog(&window, state.get(), [&] { closed = true; });
+        showShortcutsDialog(&window, *state, [&] { closed = true; });
         auto* dialog = window.findChild<QDialog*>(QStringLiteral("shortcutsDialog"));
         QVERIFY(dialog);
         QCOMPARE(dialog->size(), shortcutsMaxSize);

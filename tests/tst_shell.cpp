@@ -11,6 +11,7 @@
 #include "settings/blocks/SRow.h"
 #include "settings/sections/KeyboardSection.h"
 #include "settings/sections/SettingsSections.h"
+#include "state/Catalogue.h"
 #include "support/FakeLinkOpener.h"
 #include "support/FakeNotificationService.h"
 #include "support/FakeSoundPlayer.h"
@@ -527,7 +528,7 @@ private Q_SLOTS:
         QVERIFY(area);
         QTest::keyClick(area, Qt::Key_J, Qt::ControlModifier);
         dialog->findChild<QAbstractButton*>(QStringLiteral("captureSave"))->click();
-        QTRY_COMPARE(state->shortcuts()["attach"]["keys"], Json("Meta+J"));
+        QTRY_COMPARE(catalogue::shortcuts(*state)["attach"]["keys"], Json("Meta+J"));
         dialog->reject();
         settle();
         QTRY_VERIFY(!w.shell->bindings().isEmpty() &&
@@ -573,7 +574,7 @@ private Q_SLOTS:
         const QString hint = dialog->findChild<QWidget*>(QStringLiteral("shortcut_") + id)
                                  ->findChild<QAbstractButton*>(QStringLiteral("shortcutChip"))
                                  ->text();
-        QCOMPARE(hint, shortcutInForce(state->shortcuts(), id).value_or(QString()));
+        QCOMPARE(hint, shortcutInForce(catalogue::shortcuts(*state), id).value_or(QString()));
         if (id == QLatin1String("voice")) {
             auto* voice = findSettingsSection(QStringLiteral("voice"))->build(*state);
             std::unique_ptr<QWidget> owner(voice);
@@ -652,7 +653,7 @@ private Q_SLOTS:
         StateSetup::threads(*state).append(makeThread(QStringLiteral("t/7"), QStringLiteral("Holiday")));
         ShellWindow w(state.get(), 1200);
         bool done = false;
-        showChatSearch(w.shell, state.get(), [&] { done = true; });
+        showChatSearch(w.shell, *state, [&] { done = true; });
         auto* dialog = qobject_cast<ChatSearchDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("chatSearchField"));

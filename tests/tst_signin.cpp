@@ -61,7 +61,7 @@ class TstSignIn : public TestCase {
     void open(int tickMs = 1000, int inviteDelayMs = 400) {
         window = std::make_unique<QWidget>();
         window->resize(900, 900);
-        screen = new LoginScreen(bed.state.get(), window.get());
+        screen = new LoginScreen(*bed.state, window.get());
         screen->flow()->durations.resendTick = tickMs;
         screen->flow()->durations.inviteDelay = inviteDelayMs;
         screen->setGeometry(0, 0, 900, 900);

@@ -2,6 +2,8 @@
 #include "platform/PlatformRegistry.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
+#include "state/ShareCalls.h"
+#include "state/TakeoverCalls.h"
 #include "support/FakeFilePicker.h"
 #include "support/FakeLinkOpener.h"
 #include "support/FakePreferenceStore.h"
@@ -393,7 +395,8 @@ private Q_SLOTS:
                        answer.isEmpty() ? FakeReply::json({{"detail", "no"}}, 500)
                                         : FakeReply::json(json::parse(answer)));
         std::optional<std::optional<QString>> got;
-        state->shareThread(makeThread(QStringLiteral("t1")), [&](std::optional<QString> l) { got = l; });
+        sharing::shareThread(*state, makeThread(QStringLiteral("t1")),
+                             [&](std::optional<QString> l) { got = l; });
         QTRY_VERIFY(got);
         link.replace(QStringLiteral("{base}"), service->baseUrl());
         QCOMPARE(got->value_or(QStringLiteral("-")), link);
@@ -565,14 +568,14 @@ private Q_SLOTS:
         service->enqueue("POST", QStringLiteral("/api/browser/sessions/*/input"),
                          FakeReply::json({{"detail", "x"}}, 500));
         std::optional<std::optional<Json>> shot;
-        state->takeoverScreenshot(QStringLiteral("s 1"), [&](std::optional<Json> s) { shot = s; });
+        takeover::screenshot(*state, QStringLiteral("s 1"), [&](std::optional<Json> s) { shot = s; });
         QTRY_VERIFY(shot);
         QCOMPARE(json::text(**shot, "png_base64"), QStringLiteral("AAA"));
         QCOMPARE(service->requests().last().rawPath, QByteArray("/api/browser/sessions/s%201/screenshot"));
         QList<bool> took;
         const Json click{{"kind", "click"}, {"x", 10}, {"y", 20}};
         for (int i = 0; i < 3; ++i) {
-            state->takeoverInput(QStringLiteral("s1"), click, [&](bool ok) { took << ok; });
+            takeover::input(*state, QStringLiteral("s1"), click, [&](bool ok) { took << ok; });
             QTRY_COMPARE(took.size(), i + 1);
         }
         QCOMPARE(took, (QList<bool>{true, false, false}));

@@ -438,7 +438,7 @@ private Q_SLOTS:
                        status == 200 ? FakeReply::json(settingsAnswer({{"general", {{"language", "ta"}}}}))
                                      : FakeReply::json({{"detail", "down"}}, status));
         Window w;
-        auto* picker = w.hold(new LanguagePicker(state.get()));
+        auto* picker = w.hold(new LanguagePicker(*state));
         QCOMPARE(picker->toolTip(), QStringLiteral("Reply language"));
         QCOMPARE(picker->label(), QStringLiteral("English"));
         QStringList seen;
@@ -471,7 +471,7 @@ private Q_SLOTS:
         if (!cached.isEmpty()) StateSetup::languages(*state) = json::parse(cached);
         loadSettings({{"general", {{"language", "fr"}}}});
         Window w;
-        auto* picker = w.hold(new LanguagePicker(state.get()));
+        auto* picker = w.hold(new LanguagePicker(*state));
         QCOMPARE(picker->label(), QStringLiteral("Language"));
         QStringList seen;
         for (QAction* a : picker->menu()->actions())
@@ -552,7 +552,7 @@ private Q_SLOTS:
         saved.hold = true;
         service->route("PATCH", QStringLiteral("/api/settings"), saved);
         Window w;
-        auto* pill = w.hold(new LocationPill(state.get()));
+        auto* pill = w.hold(new LocationPill(*state));
         QCOMPARE(pill->label(), QStringLiteral("Set location"));
         QVERIFY(!pill->spinning());
         QStringList seen;
@@ -585,7 +585,7 @@ private Q_SLOTS:
     void pillTellsWhenNotShared() {
         location->fix = false;
         Window w;
-        auto* pill = w.hold(new LocationPill(state.get()));
+        auto* pill = w.hold(new LocationPill(*state));
         chooseFromMenu(pill, QStringLiteral("Use my current location"));
         QTRY_COMPARE(w.host->shownText(),
                      QStringLiteral("Location was not shared. Allow it in the address bar and try again."));
@@ -602,7 +602,7 @@ private Q_SLOTS:
         Window w;
         auto* page = w.hold(new QWidget);
         bool done = false;
-        showLocationGate(page, state.get(), [&] { done = true; });
+        showLocationGate(page, *state, [&] { done = true; });
         auto* gate = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(gate);
         QCOMPARE(gate->objectName(), QStringLiteral("locationGate"));
@@ -639,7 +639,7 @@ private Q_SLOTS:
         Window w;
         auto* page = w.hold(new QWidget);
         bool done = false;
-        showLocationGate(page, state.get(), [&] { done = true; });
+        showLocationGate(page, *state, [&] { done = true; });
         QPointer<QDialog> gate = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(gate);
         auto* city = gate->findChild<QLineEdit*>(QStringLiteral("gateCity"));
@@ -696,7 +696,7 @@ private Q_SLOTS:
         Window w;
         auto* page = w.hold(new QWidget);
         bool done = false;
-        showLocationGate(page, state.get(), [&] { done = true; });
+        showLocationGate(page, *state, [&] { done = true; });
         QPointer<QDialog> gate = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         auto* device = gate->findChild<QPushButton*>(QStringLiteral("gateUseDevice"));
         QTest::mouseClick(device, Qt::LeftButton);
@@ -726,7 +726,7 @@ private Q_SLOTS:
         Window w;
         auto* page = w.hold(new QWidget);
         state->useCurrentLocation(); // as the pill starts it
-        showLocationGate(page, state.get());
+        showLocationGate(page, *state);
         auto* gate = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         auto* device = gate->findChild<QPushButton*>(QStringLiteral("gateUseDevice"));
         QTRY_VERIFY(!device->isEnabled());
@@ -831,7 +831,7 @@ private Q_SLOTS:
         bool expanded = false;
         Window w;
         w.window.resize(1200, 800);
-        auto* rail = w.hold(new Rail(state.get(), [&] { expanded = true; }));
+        auto* rail = w.hold(new Rail(*state, [&] { expanded = true; }));
         QCOMPARE(rail->width(), 56);
         QCOMPARE(w.find<UserAvatar>("userAvatar")->letter(), QStringLiteral("A"));
 

@@ -44,8 +44,8 @@ struct Host {
         window.resize(size);
         window.show();
     }
-    template <class T, class... Args> T* make(Args... args) {
-        auto* view = new T(args..., &window);
+    template <class T, class... Args> T* make(Args&&... args) {
+        auto* view = new T(std::forward<Args>(args)..., &window);
         view->setGeometry(QRect(QPoint(0, 0), window.size()));
         view->show();
         return view;
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QFETCH(int, barMaximum);
         QFETCH(QString, button);
         Host host({900, 80});
-        UpdateBanner& banner = *host.make<UpdateBanner>(static_cast<AppState*>(nullptr));
+        UpdateBanner& banner = *host.make<UpdateBanner>();
         banner.refresh(view);
         QVERIFY(banner.isVisible());
         QCOMPARE(shown(banner, "updateBannerTitle"), title);
@@ -110,7 +110,7 @@ private Q_SLOTS:
 
     void bannerLongTextsAreCut() {
         Host host({500, 80});
-        UpdateBanner& banner = *host.make<UpdateBanner>(static_cast<AppState*>(nullptr));
+        UpdateBanner& banner = *host.make<UpdateBanner>();
         const QString notes = QStringLiteral("word ").repeated(80);
         banner.refresh(offer("2", notes, false));
         QVERIFY(QTest::qWaitForWindowExposed(&host.window));
@@ -134,7 +134,7 @@ private Q_SLOTS:
     void bannerHides() {
         QFETCH(UpdateViewState, view);
         Host host({600, 80});
-        UpdateBanner& banner = *host.make<UpdateBanner>(static_cast<AppState*>(nullptr));
+        UpdateBanner& banner = *host.make<UpdateBanner>();
         banner.refresh(offer("1", "", false));
         QVERIFY(banner.isVisible());
         banner.refresh(view);
@@ -145,7 +145,7 @@ private Q_SLOTS:
         StateSetup::availableUpdate(*state) =
             AppUpdate{QStringLiteral("2"), 2, QStringLiteral("https://x/y.zip"), {}, false};
         Host host({600, 80});
-        UpdateBanner& banner = *host.make<UpdateBanner>(state.get());
+        UpdateBanner& banner = *host.make<UpdateBanner>(*state);
         QVERIFY(banner.isVisible());
         QTest::mouseClick(child<QPushButton>(banner, "updateLater"), Qt::LeftButton);
         QVERIFY(state->updateDismissed());
@@ -188,8 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, progress);
         QFETCH(QString, error);
         Host host({800, 600});
-        UpdateGate& gate =
-            *host.make<UpdateGate>(static_cast<AppState*>(nullptr), static_cast<QWidget*>(nullptr));
+        UpdateGate& gate = *host.make<UpdateGate>(static_cast<QWidget*>(nullptr));
         gate.refresh(view);
         QWidget& layer = *gate.layer();
         QVERIFY(layer.isVisible());
@@ -208,8 +207,7 @@ private Q_SLOTS:
         int pageClicks = 0;
         connect(page, &QPushButton::clicked, this, [&] { ++pageClicks; });
         Host host({800, 600});
-        UpdateGate& gate =
-            *host.make<UpdateGate>(static_cast<AppState*>(nullptr), static_cast<QWidget*>(page));
+        UpdateGate& gate = *host.make<UpdateGate>(static_cast<QWidget*>(page));
         int installs = 0;
         connect(&gate, &UpdateGate::installClicked, this, [&] { ++installs; });
         QVERIFY(QTest::qWaitForWindowExposed(&host.window));

@@ -67,7 +67,7 @@ KeltoApp::KeltoApp(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     // The update gate wraps the whole page stack, so a required update also blocks pushed pages.
     m_navigator = new QStackedWidget;
-    m_gate = new UpdateGate(nullptr, m_navigator, this);
+    m_gate = new UpdateGate(m_navigator, this);
     m_navigator->setObjectName(QLatin1String(Navigator::stackName));
     layout->addWidget(m_gate);
     setHome(false);
@@ -97,7 +97,7 @@ void KeltoApp::refresh(const RootViewState& state) {
 AppState* KeltoApp::createState() {
     if (m_state) return m_state;
     m_state = new AppState(this);
-    m_gate->follow(m_state);
+    m_gate->follow(*m_state);
     connect(m_state, &AppState::changed, this, [this](AppState::Changes what) {
         if (!(what & (AppState::Change::session | AppState::Change::preferences))) return;
         if (m_refreshQueued) return;
@@ -159,7 +159,7 @@ void KeltoApp::setHome(bool signedIn) {
     if (signedIn && m_state) {
         home = new Shell(*m_state, m_navigator);
     } else if (m_state) {
-        home = new LoginScreen(m_state, m_navigator);
+        home = new LoginScreen(*m_state, m_navigator);
     } else {
         home = new HomePlaceholder(signedIn, m_navigator);
     }

@@ -111,7 +111,7 @@ void HelpPageScreen::restyle() {
     ui::setTextColor(m_errorView, KeltoThemeX::tokens().danger);
 }
 
-void openHelpPage(QWidget* context, AppState* state, const QString& slug) {
-    if (!context || !state) return;
-    Navigator::push(context, new HelpPageScreen(*state, slug));
+void openHelpPage(QWidget* context, AppState& state, const QString& slug) {
+    if (!context) return;
+    Navigator::push(context, new HelpPageScreen(state, slug));
 }

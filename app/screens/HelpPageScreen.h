@@ -48,4 +48,4 @@ private:
 };
 
 // Pushes the help page `slug` over the window's pages.
-void openHelpPage(QWidget* context, AppState* state, const QString& slug);
+void openHelpPage(QWidget* context, AppState& state, const QString& slug);

@@ -60,7 +60,7 @@ void open(QWidget* context, AppState& state, std::optional<Route> target, const 
     if (target == Route::Settings) {
         const QString section = id.value_or(QStringLiteral("general"));
         state.setScreen(QStringLiteral("settings"), std::nullopt, section);
-        showSettings(context, &state, section, std::move(backToChat));
+        showSettings(context, state, section, std::move(backToChat));
         return;
     }
     // The context may be a page that is about to be popped: push from the stack itself. Pages
@@ -136,7 +136,7 @@ QWidget* pageOf(AppState& state, Route target, const std::optional<QString>& id)
 }
 
 void showShortcuts(QWidget* context, AppState& state, std::function<void()> done) {
-    showShortcutsDialog(context, &state, std::move(done));
+    showShortcutsDialog(context, state, std::move(done));
 }
 
 void showProfileEditor(QWidget* context, AppState& state, std::function<void()> done) {

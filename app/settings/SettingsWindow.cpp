@@ -48,17 +48,17 @@ QString SettingsWindow::section() const {
     return m_view->section();
 }
 
-void showSettings(QWidget* context, AppState* state, const QString& section, std::function<void()> done) {
+void showSettings(QWidget* context, AppState& state, const QString& section, std::function<void()> done) {
     QWidget* window = context->window();
     if (window->width() >= SettingsDialog::dialogMinWidth) {
-        openOverVeil(new SettingsWindow(*state, section, window), std::move(done));
+        openOverVeil(new SettingsWindow(state, section, window), std::move(done));
         return;
     }
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("settingsPage"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* view = new SettingsDialog(*state, section, true, page);
+    auto* view = new SettingsDialog(state, section, true, page);
     layout->addWidget(view);
     QObject::connect(view, &SettingsDialog::closeRequested, page, [page] { Navigator::pop(page); });
     Navigator::push(context, page, std::move(done));
@@ -129,9 +129,9 @@ QDialog* makeShortcutsDialog(AppState& state, QWidget* parent) {
     return dialog;
 }
 
-void showShortcutsDialog(QWidget* context, AppState* state, std::function<void()> done) {
+void showShortcutsDialog(QWidget* context, AppState& state, std::function<void()> done) {
     QWidget* window = context->window();
-    QDialog* dialog = makeShortcutsDialog(*state, window);
+    QDialog* dialog = makeShortcutsDialog(state, window);
     dialog->resize(shortcutsMaxSize.boundedTo(window->size() - QSize(48, 48)));
     openOverVeil(dialog, std::move(done));
 }

@@ -23,7 +23,7 @@ private:
 };
 
 // Opens the settings at `section` over whatever is shown; `done` runs when they close.
-void showSettings(QWidget* context, AppState* state, const QString& section = QStringLiteral("general"),
+void showSettings(QWidget* context, AppState& state, const QString& section = QStringLiteral("general"),
                   std::function<void()> done = {});
 // Shows `page` as a full page over the settings that hold `from`: pushed on the window's page
 // stack when the settings are a page themselves; over a dialog, in a holder that covers the whole
@@ -36,4 +36,4 @@ inline constexpr QSize shortcutsMaxSize{640, 720};
 // Children: "shortcutsTitle", "shortcutsClose", "shortcutsScroll".
 QDialog* makeShortcutsDialog(AppState& state, QWidget* parent);
 // Opens the shortcuts dialog over the window; `done` runs when it closes.
-void showShortcutsDialog(QWidget* context, AppState* state, std::function<void()> done = {});
+void showShortcutsDialog(QWidget* context, AppState& state, std::function<void()> done = {});

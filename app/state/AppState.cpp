@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "AppStatePrivate.h"
 
 #include "api/RunStream.h"
 #include "platform/MemoryPreferenceStore.h"
@@ -7,6 +7,7 @@
 #include "platform/SecureStore.h"
 #include "platform/TestMode.h"
 #include "services/BrowserServices.h"
+#include "services/ClientActions.h"
 #include "services/Speech.h"
 #include "services/Updater.h"
 #include "state/DeviceKeys.h"
@@ -64,69 +65,75 @@ void keepSessionInMemory(AppState& state) {
         Qt::QueuedConnection);
 }
 
+// True for a failed connection (as opposed to a service answer or an unreadable one): told by the
+// failure's kind (refused, reset, closed, unreachable, timed out, TLS), never by its message.
+bool isNetworkError(const ApiException& error) {
+    return error.isNetwork();
+}
+
 } // namespace
 
 const QString AppState::offlineText =
     QStringLiteral("Can't reach Morvik AI right now \u2014 check your internet. It reconnects by itself.");
 
-QString AppState::defaultBaseUrl() {
-    return KeltoApi::defaultBaseUrl();
-}
-
-bool AppState::testMode() {
+bool AppState::Private::testMode() {
     return testModeOn();
 }
 
 AppState::AppState(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , d(std::make_unique<Private>(this)) {
     auto& registry = PlatformRegistry::instance();
-    m_prefs = registry.get<PreferenceStore>(QString::fromLatin1(PlatformNames::preferences));
-    if (!m_prefs) m_prefs = new MemoryPreferenceStore(this);
-    m_secure = registry.get<SecureStore>(QString::fromLatin1(PlatformNames::secureStore));
+    d->m_prefs = registry.get<PreferenceStore>(QString::fromLatin1(PlatformNames::preferences));
+    if (!d->m_prefs) d->m_prefs = new MemoryPreferenceStore(this);
+    d->m_secure = registry.get<SecureStore>(QString::fromLatin1(PlatformNames::secureStore));
 
-    m_speech = new Speech(this);
-    m_services = new BrowserServices(this);
+    d->m_speech = new Speech(this);
+    d->m_services = new BrowserServices(this);
 
-    m_api = new KeltoApi(this);
-    m_api->onTokens = [this](const QString& access, const QString& refresh) {
-        persistTokens(access, refresh);
+    d->m_api = new KeltoApi(this);
+    d->m_api->onTokens = [this](const QString& access, const QString& refresh) {
+        d->persistTokens(access, refresh);
     };
-    m_api->onLoggedOut = [this] { logout(false); };
-    m_api->readStoredTokens = [this](KeltoApi::StoredTokens give) {
-        readStoredTokens([give = std::move(give)](auto access, auto refresh) { give(access, refresh); });
+    d->m_api->onLoggedOut = [this] { logout(false); };
+    d->m_api->readStoredTokens = [this](KeltoApi::StoredTokens give) {
+        d->readStoredTokens([give = std::move(give)](auto access, auto refresh) { give(access, refresh); });
     };
 
-    m_api->setClientTag(Updater::clientTag());
-    if (!testMode()) {
+    d->m_api->setClientTag(Updater::clientTag());
+    if (!d->testMode()) {
         checkForUpdate();
-        m_updateTimer = new QTimer(this);
-        connect(m_updateTimer, &QTimer::timeout, this, [this] { checkForUpdate(); });
-        m_updateTimer->start(m_durations.updateCheck);
+        d->m_updateTimer = new QTimer(this);
+        connect(d->m_updateTimer, &QTimer::timeout, this, [this] { checkForUpdate(); });
+        d->m_updateTimer->start(d->m_durations.updateCheck);
     }
+    // Made last: the executor reads the state through its interface.
+    d->m_clientActions = new ClientActions(this, this);
 }
 
 AppState::~AppState() {
-    dispose();
+    d->dispose();
 }
 
 // --- Device state ------------------------------------------------------------------------------
 
-void AppState::readStoredTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done) {
+void AppState::Private::readStoredTokens(
+    std::function<void(std::optional<QString>, std::optional<QString>)> done) {
     // Always read afresh: another running copy may have refreshed the pair. A session the keyring
     // refused has no stored pair: what it holds is older and must not be adopted.
-    if (!m_secure || !m_secure->available() || inMemory(*this)) return done(std::nullopt, std::nullopt);
-    m_secure->read(DeviceKeys::token, this, [this, done = std::move(done)](std::optional<QString> access) {
-        m_secure->read(DeviceKeys::refresh, this,
+    if (!m_secure || !m_secure->available() || inMemory(*q)) return done(std::nullopt, std::nullopt);
+    m_secure->read(DeviceKeys::token, q, [this, done = std::move(done)](std::optional<QString> access) {
+        m_secure->read(DeviceKeys::refresh, q,
                        [access, done](std::optional<QString> refresh) { done(access, refresh); });
     });
 }
 
-void AppState::persistTokens(const QString& access, const std::optional<QString>& refresh,
-                             std::function<void()> done) {
+void AppState::Private::persistTokens(const QString& access, const std::optional<QString>& refresh,
+                                      std::function<void()> done) {
     // Tokens an earlier installation left in the plain settings are stale once a new pair exists,
     // whether the keyring takes it or not.
     dropLegacyTokens();
-    if (inMemory(*this)) {
+    if (inMemory(*q)) {
         if (done) done();
         return;
     }
@@ -134,24 +141,25 @@ void AppState::persistTokens(const QString& access, const std::optional<QString>
     // anywhere in the clear.
     if (!m_secure || !m_secure->available()) {
         if (done) done();
-        if (m_secure) keepSessionInMemory(*this);
+        if (m_secure) keepSessionInMemory(*q);
         return;
     }
     const auto taken = allWritten(refresh ? 2 : 1, [this, done = std::move(done)](bool all) {
-        if (!all) setProperty(sessionInMemory, true);
+        if (!all) q->setProperty(sessionInMemory, true);
         if (done) done();
-        if (!all) keepSessionInMemory(*this);
+        if (!all) keepSessionInMemory(*q);
     });
-    m_secure->write(DeviceKeys::token, access, this, taken);
-    if (refresh) m_secure->write(DeviceKeys::refresh, *refresh, this, taken);
+    m_secure->write(DeviceKeys::token, access, q, taken);
+    if (refresh) m_secure->write(DeviceKeys::refresh, *refresh, q, taken);
 }
 
-void AppState::dropLegacyTokens() {
+void AppState::Private::dropLegacyTokens() {
     m_prefs->remove(DeviceKeys::token);
     m_prefs->remove(DeviceKeys::refresh);
 }
 
-void AppState::moveLegacyTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done) {
+void AppState::Private::moveLegacyTokens(
+    std::function<void(std::optional<QString>, std::optional<QString>)> done) {
     // An earlier installation kept the tokens among the plain settings: they leave the settings
     // now and go into the keyring. When the keyring cannot take them, the session runs from
     // memory until sign-out; they never stay in the clear.
@@ -161,21 +169,21 @@ void AppState::moveLegacyTokens(std::function<void(std::optional<QString>, std::
     dropLegacyTokens();
     if (!m_secure || !m_secure->available()) {
         done(legacyAccess, legacyRefresh);
-        if (m_secure) keepSessionInMemory(*this);
+        if (m_secure) keepSessionInMemory(*q);
         return;
     }
     const auto taken = allWritten((legacyAccess ? 1 : 0) + (legacyRefresh ? 1 : 0),
                                   [this, done, legacyAccess, legacyRefresh](bool all) {
                                       if (all) return readStoredTokens(done);
-                                      setProperty(sessionInMemory, true);
+                                      q->setProperty(sessionInMemory, true);
                                       done(legacyAccess, legacyRefresh);
-                                      keepSessionInMemory(*this);
+                                      keepSessionInMemory(*q);
                                   });
-    if (legacyAccess) m_secure->write(DeviceKeys::token, *legacyAccess, this, taken);
-    if (legacyRefresh) m_secure->write(DeviceKeys::refresh, *legacyRefresh, this, taken);
+    if (legacyAccess) m_secure->write(DeviceKeys::token, *legacyAccess, q, taken);
+    if (legacyRefresh) m_secure->write(DeviceKeys::refresh, *legacyRefresh, q, taken);
 }
 
-void AppState::restoreDeviceValues() {
+void AppState::Private::restoreDeviceValues() {
     m_userId = m_prefs->text(DeviceKeys::userId);
     m_email = m_prefs->text(DeviceKeys::email);
     m_cachedAppearance = m_prefs->text(DeviceKeys::theme).value_or(QStringLiteral("system"));
@@ -191,31 +199,31 @@ void AppState::restoreDeviceValues() {
 }
 
 void AppState::restore(std::function<void()> done) {
-    m_prefs->reload();
-    if (const auto base = m_prefs->text(DeviceKeys::baseUrl)) m_api->setBaseUrl(*base);
-    moveLegacyTokens(
+    d->m_prefs->reload();
+    if (const auto base = d->m_prefs->text(DeviceKeys::baseUrl)) d->m_api->setBaseUrl(*base);
+    d->moveLegacyTokens(
         [this, done = std::move(done)](std::optional<QString> access, std::optional<QString> refresh) {
-            m_api->setTokens(access, refresh);
-            restoreDeviceValues();
-            decideAfterRestore(done);
+            d->m_api->setTokens(access, refresh);
+            d->restoreDeviceValues();
+            d->decideAfterRestore(done);
         });
 }
 
-void AppState::decideAfterRestore(std::function<void()> done) {
+void AppState::Private::decideAfterRestore(std::function<void()> done) {
     const auto finish = [done] {
         if (done) done();
     };
     // A user id that looks like an address or a domain was stored by an old sign-in scheme.
     if (m_userId && (m_userId->contains(QLatin1Char('@')) || m_userId->contains(QLatin1Char('.')))) {
-        return logout(true, finish);
+        return q->logout(true, finish);
     }
     const bool hasAccess = m_api->accessToken().has_value();
     if (!hasAccess || m_api->refreshToken()) {
-        notify(Change::session);
-        if (hasAccess) return refreshAll(finish);
+        q->notify(Change::session);
+        if (hasAccess) return q->refreshAll(finish);
         return finish();
     }
-    logout(false, finish);
+    q->logout(false, finish);
 }
 
 // --- Sign-in -----------------------------------------------------------------------------------
@@ -224,33 +232,33 @@ void AppState::adoptAuthResponse(const Json& answer, const std::optional<QString
                                  std::function<void(ApiResult<bool>)> done) {
     if (json::onlyTrue(answer, "mfa_required")) {
         const Json* token = json::find(answer, "mfa_token");
-        m_mfaToken =
+        d->m_mfaToken =
             token && token->is_string() ? std::optional<QString>(json::anyText(*token)) : std::nullopt;
         notify(Change::session);
         if (done) done(false);
         return;
     }
-    adoptSession(answer, typedEmail ? typedEmail->trimmed().toLower() : QString(), std::move(done));
+    d->adoptSession(answer, typedEmail ? typedEmail->trimmed().toLower() : QString(), std::move(done));
 }
 
 void AppState::mfaLogin(const QString& code, std::function<void(ApiResult<bool>)> done) {
-    if (!m_mfaToken) {
+    if (!d->m_mfaToken) {
         if (done) done(false);
         return;
     }
-    m_api->mfaVerify(*m_mfaToken, code.trimmed(), this,
-                     [this, done = std::move(done)](ApiResult<Json> result) {
-                         if (!result.ok()) {
-                             if (done) done(result.error());
-                             return;
-                         }
-                         m_mfaToken.reset();
-                         adoptSession(result.value(), std::nullopt, done);
-                     });
+    d->m_api->mfaVerify(*d->m_mfaToken, code.trimmed(), this,
+                        [this, done = std::move(done)](ApiResult<Json> result) {
+                            if (!result.ok()) {
+                                if (done) done(result.error());
+                                return;
+                            }
+                            d->m_mfaToken.reset();
+                            d->adoptSession(result.value(), std::nullopt, done);
+                        });
 }
 
-void AppState::adoptSession(const Json& answer, const std::optional<QString>& fallbackEmail,
-                            std::function<void(ApiResult<bool>)> done) {
+void AppState::Private::adoptSession(const Json& answer, const std::optional<QString>& fallbackEmail,
+                                     std::function<void(ApiResult<bool>)> done) {
     const Json* access = json::find(answer, "access_token");
     if (!access || !access->is_string()) {
         if (done) done(ApiException::format(QStringLiteral("The sign-in answer holds no access token.")));
@@ -273,8 +281,8 @@ void AppState::adoptSession(const Json& answer, const std::optional<QString>& fa
     if (m_userId) m_prefs->setText(DeviceKeys::userId, *m_userId);
     if (m_email) m_prefs->setText(DeviceKeys::email, *m_email);
     persistTokens(accessToken, refreshToken, [this, done = std::move(done)] {
-        notify(Change::session);
-        refreshAll([done] {
+        q->notify(Change::session);
+        q->refreshAll([done] {
             if (done) done(true);
         });
     });
@@ -282,7 +290,7 @@ void AppState::adoptSession(const Json& answer, const std::optional<QString>& fa
 
 // --- Sign-out ----------------------------------------------------------------------------------
 
-void AppState::stopTimers() {
+void AppState::Private::stopTimers() {
     for (QTimer** timer : {&m_stallTimer, &m_backgroundPollTimer, &m_notificationPollTimer}) {
         if (*timer) {
             (*timer)->stop();
@@ -294,14 +302,14 @@ void AppState::stopTimers() {
     m_seenNotificationIds.reset();
 }
 
-bool AppState::sessionLasts(quint64 serial) const {
+bool AppState::Private::sessionLasts(quint64 serial) const {
     return serial == m_sessionSerial && m_api->accessToken().has_value();
 }
 
-void AppState::clearSession() {
+void AppState::Private::clearSession() {
     ++m_sessionSerial;
     m_api->clearTokens();
-    setProperty(sessionInMemory, false); // the next sign-in tries the keyring again
+    q->setProperty(sessionInMemory, false); // the next sign-in tries the keyring again
     m_userId.reset();
     m_email.reset();
     m_threads.clear();
@@ -334,26 +342,26 @@ void AppState::clearSession() {
 }
 
 void AppState::logout(bool remote, std::function<void()> done) {
-    if (m_runSubscription) m_runSubscription->cancel();
-    m_runSubscription = nullptr;
-    stopTimers();
+    if (d->m_runSubscription) d->m_runSubscription->cancel();
+    d->m_runSubscription = nullptr;
+    d->stopTimers();
     auto finish = [this, done = std::move(done)] {
-        clearSession();
-        if (m_speech) m_speech->stop();
+        d->clearSession();
+        if (d->m_speech) d->m_speech->stop();
         // The stored user id stays: it is not a secret and identifies the device's last user.
-        if (m_secure && m_secure->available()) {
-            m_secure->remove(DeviceKeys::token, this, [](bool) {});
-            m_secure->remove(DeviceKeys::refresh, this, [](bool) {});
+        if (d->m_secure && d->m_secure->available()) {
+            d->m_secure->remove(DeviceKeys::token, this, [](bool) {});
+            d->m_secure->remove(DeviceKeys::refresh, this, [](bool) {});
         }
-        m_prefs->remove(DeviceKeys::featuresHidden);
-        m_prefs->remove(DeviceKeys::languages);
-        m_prefs->remove(DeviceKeys::email);
-        dropLegacyTokens(); // a session run from them ends here too
+        d->m_prefs->remove(DeviceKeys::featuresHidden);
+        d->m_prefs->remove(DeviceKeys::languages);
+        d->m_prefs->remove(DeviceKeys::email);
+        d->dropLegacyTokens(); // a session run from them ends here too
         notify(everything);
         Q_EMIT signedOut();
         if (done) done();
     };
-    if (remote) return m_api->logout(this, std::move(finish));
+    if (remote) return d->m_api->logout(this, std::move(finish));
     finish();
 }
 
@@ -363,9 +371,9 @@ void AppState::refreshAll(std::function<void()> done) {
     // A failed load keeps its old data and reports through the guard; even a broken connection
     // in one of them must not skip the follow-ups and the notification poll. A session that ended
     // during the loads (a refused refresh) sends nothing more.
-    const quint64 session = m_sessionSerial;
+    const quint64 session = d->m_sessionSerial;
     const auto afterLoads = countdown(8, [this, session, done = std::move(done)] {
-        if (!sessionLasts(session)) {
+        if (!d->sessionLasts(session)) {
             if (done) done();
             return;
         }
@@ -373,7 +381,7 @@ void AppState::refreshAll(std::function<void()> done) {
         loadIdeas();
         loadWaitingTasks();
         loadAnnouncement();
-        startNotificationPoll();
+        d->startNotificationPoll();
         if (done) done();
     });
     loadThreads(afterLoads);
@@ -386,26 +394,20 @@ void AppState::refreshAll(std::function<void()> done) {
     loadPhone(false, afterLoads);
 }
 
-void AppState::startNotificationPoll() {
+void AppState::Private::startNotificationPoll() {
     if (!BrowserServices::pollsNotifications() || m_notificationPollTimer) return;
-    m_notificationPollTimer = new QTimer(this);
-    connect(m_notificationPollTimer, &QTimer::timeout, this, [this] {
-        if (m_api->accessToken()) loadNotifications();
+    m_notificationPollTimer = new QTimer(q);
+    QObject::connect(m_notificationPollTimer, &QTimer::timeout, q, [this] {
+        if (m_api->accessToken()) q->loadNotifications();
     });
     m_notificationPollTimer->start(m_durations.notificationPoll);
 }
 
 // --- The guard ---------------------------------------------------------------------------------
 
-bool AppState::isNetworkError(const ApiException& error) {
-    // Told by the failure's kind (the connection failed: refused, reset, closed, unreachable,
-    // timed out, TLS), never by its message.
-    return error.isNetwork();
-}
-
 void AppState::guardSucceeded() {
-    if (m_banner == offlineText) {
-        m_banner.reset();
+    if (d->m_banner == offlineText) {
+        d->m_banner.reset();
         notify(Change::banner);
     }
 }
@@ -413,25 +415,214 @@ void AppState::guardSucceeded() {
 void AppState::guardFailed(const ApiException& error, std::function<void()> then) {
     if (error.isHttp() && error.status() == 401) return logout(false, std::move(then));
     if (error.isHttp()) {
-        m_banner = error.detail();
+        d->m_banner = error.detail();
     } else {
-        m_banner = isNetworkError(error) ? offlineText : error.text();
+        d->m_banner = isNetworkError(error) ? offlineText : error.text();
     }
     notify(Change::banner);
     if (then) then();
 }
 
 void AppState::clearBanner() {
-    m_banner.reset();
+    d->m_banner.reset();
     notify(Change::banner);
 }
 
-void AppState::dispose() {
+void AppState::Private::dispose() {
     if (m_disposed) return;
     m_disposed = true;
     if (m_runSubscription) m_runSubscription->cancel();
     m_runSubscription = nullptr;
     stopTimers();
     if (m_updateTimer) m_updateTimer->stop();
-    disconnect(this, nullptr, nullptr, nullptr);
+    QObject::disconnect(q, nullptr, nullptr, nullptr);
+}
+
+// --- Members ---------------------------------------------------------------------------------------
+
+const AppState::Durations& AppState::durations() const {
+    return d->m_durations;
+}
+const std::optional<AppUpdate>& AppState::availableUpdate() const {
+    return d->m_availableUpdate;
+}
+bool AppState::updateDismissed() const {
+    return d->m_updateDismissed;
+}
+const std::optional<double>& AppState::installProgress() const {
+    return d->m_installProgress;
+}
+const std::optional<QString>& AppState::installError() const {
+    return d->m_installError;
+}
+const QString& AppState::screen() const {
+    return d->m_screen;
+}
+const std::optional<QString>& AppState::screenDashboard() const {
+    return d->m_screenDashboard;
+}
+const std::optional<QString>& AppState::screenSettingsSection() const {
+    return d->m_screenSettingsSection;
+}
+const std::optional<QList<SlashCommand>>& AppState::commandsCache() const {
+    return d->m_commandsCache;
+}
+KeltoApi* AppState::api() const {
+    return d->m_api;
+}
+const std::optional<QString>& AppState::userId() const {
+    return d->m_userId;
+}
+const std::optional<QString>& AppState::email() const {
+    return d->m_email;
+}
+const QList<Thread>& AppState::threads() const {
+    return d->m_threads;
+}
+const std::optional<Thread>& AppState::currentThread() const {
+    return d->m_currentThread;
+}
+const ChatMessageList& AppState::messages() const {
+    return d->m_messages;
+}
+bool AppState::historyLoading() const {
+    return d->m_historyLoading;
+}
+const QString& AppState::mind() const {
+    return d->m_mind;
+}
+const QList<std::pair<QString, AppState::BackgroundRun>>& AppState::backgroundRuns() const {
+    return d->m_backgroundRuns;
+}
+const std::optional<QSet<QString>>& AppState::seenNotificationIds() const {
+    return d->m_seenNotificationIds;
+}
+const QList<Attachment>& AppState::pendingAttachments() const {
+    return d->m_pendingAttachments;
+}
+bool AppState::uploading() const {
+    return d->m_uploading;
+}
+const QList<CategoryInfo>& AppState::categories() const {
+    return d->m_categories;
+}
+const QList<AppNotification>& AppState::notifications() const {
+    return d->m_notifications;
+}
+const std::optional<Profile>& AppState::me() const {
+    return d->m_me;
+}
+const std::optional<QStringList>& AppState::featuresHidden() const {
+    return d->m_featuresHidden;
+}
+const std::optional<Json>& AppState::languages() const {
+    return d->m_languages;
+}
+const std::optional<QString>& AppState::banner() const {
+    return d->m_banner;
+}
+const Json& AppState::settings() const {
+    return d->m_preferences.map;
+}
+const Json& AppState::catalogue() const {
+    return d->m_catalogue;
+}
+bool AppState::settingsLocked() const {
+    return d->m_preferences.locked;
+}
+const QString& AppState::cachedAppearance() const {
+    return d->m_cachedAppearance;
+}
+const QString& AppState::cachedAccent() const {
+    return d->m_cachedAccent;
+}
+const QString& AppState::cachedContrast() const {
+    return d->m_cachedContrast;
+}
+const CategoryFocus& AppState::focus() const {
+    return d->m_focus;
+}
+Speech* AppState::speech() const {
+    return d->m_speech;
+}
+BrowserServices* AppState::services() const {
+    return d->m_services;
+}
+bool AppState::locating() const {
+    return d->m_locating;
+}
+const std::optional<QString>& AppState::mfaToken() const {
+    return d->m_mfaToken;
+}
+const std::optional<QString>& AppState::lastAnnouncementId() const {
+    return d->m_lastAnnouncementId;
+}
+bool AppState::mailSyncing() const {
+    return d->m_mailSyncing;
+}
+const QList<DashboardSummary>& AppState::dashboards() const {
+    return d->m_dashboards;
+}
+bool AppState::dashboardsLoaded() const {
+    return d->m_dashboardsLoaded;
+}
+const WorkLists& AppState::work() const {
+    return d->m_work;
+}
+const std::optional<QByteArray>& AppState::alarmSound() const {
+    return d->m_alarmSound;
+}
+const std::optional<PhoneInfo>& AppState::phone() const {
+    return d->m_phone;
+}
+bool AppState::phoneLoaded() const {
+    return d->m_phoneLoaded;
+}
+bool AppState::prefsLoaded() const {
+    return d->m_prefsLoaded;
+}
+const QStringList& AppState::sendQueue() const {
+    return d->m_sendQueue;
+}
+bool AppState::queuePaused() const {
+    return d->m_queuePaused;
+}
+const QList<Idea>& AppState::ideas() const {
+    return d->m_ideas;
+}
+const QList<WaitingTask>& AppState::waitingTasks() const {
+    return d->m_waitingTasks;
+}
+const QSet<QString>& AppState::watchedConnections() const {
+    return d->m_watchedConnections;
+}
+PreferenceStore* AppState::preferences() const {
+    return d->m_prefs;
+}
+SecureStore* AppState::secureStore() const {
+    return d->m_secure;
+}
+QSizeF AppState::viewport() const {
+    return d->m_viewport;
+}
+void AppState::setViewport(const QSizeF& size) {
+    d->m_viewport = size;
+}
+const std::optional<QString>& AppState::selectedText() const {
+    return d->m_selectedText;
+}
+void AppState::setSelectedText(const std::optional<QString>& text) {
+    d->m_selectedText = text;
+}
+ClientActions* AppState::clientActions() const {
+    return d->m_clientActions;
+}
+const std::optional<QString>& AppState::unsentText() const {
+    return d->m_unsentText;
+}
+std::optional<QString> AppState::takeUnsentText() {
+    return std::exchange(d->m_unsentText, std::nullopt);
+}
+const Preferences& AppState::prefs() const {
+    return d->m_preferences;
 }

@@ -22,11 +22,11 @@
 #include "state/Prefs.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QSizeF>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -94,86 +94,81 @@ public:
 
     // The banner text of a network failure; it clears itself at the next successful call.
     static const QString offlineText;
-    // The service endpoint used until a stored base URL replaces it.
-    static QString defaultBaseUrl();
-    // Test mode switches off the update check, the notification poll and the client tag.
-    static bool testMode();
 
     // Takes the preference and secure stores from the platform registry (in-memory stand-ins
     // when the host registered none).
     explicit AppState(QObject* parent = nullptr);
     ~AppState() override;
 
-    const Durations& durations() const { return m_durations; }
+    const Durations& durations() const;
 
     // --- Members, in the order of the state's table (read-only) -----------------------------
-    const std::optional<AppUpdate>& availableUpdate() const { return m_availableUpdate; }
-    bool updateDismissed() const { return m_updateDismissed; }
-    const std::optional<double>& installProgress() const { return m_installProgress; }
-    const std::optional<QString>& installError() const { return m_installError; }
-    const QString& screen() const { return m_screen; }
-    const std::optional<QString>& screenDashboard() const { return m_screenDashboard; }
-    const std::optional<QString>& screenSettingsSection() const { return m_screenSettingsSection; }
-    const std::optional<QList<SlashCommand>>& commandsCache() const { return m_commandsCache; }
-    KeltoApi* api() const { return m_api; }
-    const std::optional<QString>& userId() const { return m_userId; }
-    const std::optional<QString>& email() const { return m_email; }
-    const QList<Thread>& threads() const { return m_threads; }
-    const std::optional<Thread>& currentThread() const { return m_currentThread; }
-    const ChatMessageList& messages() const { return m_messages; }
+    const std::optional<AppUpdate>& availableUpdate() const;
+    bool updateDismissed() const;
+    const std::optional<double>& installProgress() const;
+    const std::optional<QString>& installError() const;
+    const QString& screen() const;
+    const std::optional<QString>& screenDashboard() const;
+    const std::optional<QString>& screenSettingsSection() const;
+    const std::optional<QList<SlashCommand>>& commandsCache() const;
+    KeltoApi* api() const;
+    const std::optional<QString>& userId() const;
+    const std::optional<QString>& email() const;
+    const QList<Thread>& threads() const;
+    const std::optional<Thread>& currentThread() const;
+    const ChatMessageList& messages() const;
     // The open thread's stored history is on its way (false again once it arrived or failed).
-    bool historyLoading() const { return m_historyLoading; }
-    const QString& mind() const { return m_mind; }
-    const QList<std::pair<QString, BackgroundRun>>& backgroundRuns() const { return m_backgroundRuns; }
-    const std::optional<QSet<QString>>& seenNotificationIds() const { return m_seenNotificationIds; }
-    const QList<Attachment>& pendingAttachments() const { return m_pendingAttachments; }
-    bool uploading() const { return m_uploading; }
-    const QList<CategoryInfo>& categories() const { return m_categories; }
-    const QList<AppNotification>& notifications() const { return m_notifications; }
-    const std::optional<Profile>& me() const { return m_me; }
-    const std::optional<QStringList>& featuresHidden() const { return m_featuresHidden; }
-    const std::optional<Json>& languages() const { return m_languages; }
-    const std::optional<QString>& banner() const { return m_banner; }
-    const Json& settings() const { return m_preferences.map; }
-    const Json& catalogue() const { return m_catalogue; }
-    bool settingsLocked() const { return m_preferences.locked; }
-    const QString& cachedAppearance() const { return m_cachedAppearance; }
-    const QString& cachedAccent() const { return m_cachedAccent; }
-    const QString& cachedContrast() const { return m_cachedContrast; }
-    const CategoryFocus& focus() const { return m_focus; }
-    Speech* speech() const { return m_speech; }
-    BrowserServices* services() const { return m_services; }
-    bool locating() const { return m_locating; }
-    const std::optional<QString>& mfaToken() const { return m_mfaToken; }
-    const std::optional<QString>& lastAnnouncementId() const { return m_lastAnnouncementId; }
-    bool mailSyncing() const { return m_mailSyncing; }
-    const QList<DashboardSummary>& dashboards() const { return m_dashboards; }
-    bool dashboardsLoaded() const { return m_dashboardsLoaded; }
-    const WorkLists& work() const { return m_work; }
-    const std::optional<QByteArray>& alarmSound() const { return m_alarmSound; }
-    const std::optional<PhoneInfo>& phone() const { return m_phone; }
-    bool phoneLoaded() const { return m_phoneLoaded; }
-    bool prefsLoaded() const { return m_prefsLoaded; }
-    const QStringList& sendQueue() const { return m_sendQueue; }
-    bool queuePaused() const { return m_queuePaused; }
-    const QList<Idea>& ideas() const { return m_ideas; }
-    const QList<WaitingTask>& waitingTasks() const { return m_waitingTasks; }
-    const QSet<QString>& watchedConnections() const { return m_watchedConnections; }
+    bool historyLoading() const;
+    const QString& mind() const;
+    const QList<std::pair<QString, BackgroundRun>>& backgroundRuns() const;
+    const std::optional<QSet<QString>>& seenNotificationIds() const;
+    const QList<Attachment>& pendingAttachments() const;
+    bool uploading() const;
+    const QList<CategoryInfo>& categories() const;
+    const QList<AppNotification>& notifications() const;
+    const std::optional<Profile>& me() const;
+    const std::optional<QStringList>& featuresHidden() const;
+    const std::optional<Json>& languages() const;
+    const std::optional<QString>& banner() const;
+    const Json& settings() const;
+    const Json& catalogue() const;
+    bool settingsLocked() const;
+    const QString& cachedAppearance() const;
+    const QString& cachedAccent() const;
+    const QString& cachedContrast() const;
+    const CategoryFocus& focus() const;
+    Speech* speech() const;
+    BrowserServices* services() const;
+    bool locating() const;
+    const std::optional<QString>& mfaToken() const;
+    const std::optional<QString>& lastAnnouncementId() const;
+    bool mailSyncing() const;
+    const QList<DashboardSummary>& dashboards() const;
+    bool dashboardsLoaded() const;
+    const WorkLists& work() const;
+    const std::optional<QByteArray>& alarmSound() const;
+    const std::optional<PhoneInfo>& phone() const;
+    bool phoneLoaded() const;
+    bool prefsLoaded() const;
+    const QStringList& sendQueue() const;
+    bool queuePaused() const;
+    const QList<Idea>& ideas() const;
+    const QList<WaitingTask>& waitingTasks() const;
+    const QSet<QString>& watchedConnections() const;
 
-    const std::optional<QString>& activeCategory() const { return m_focus.activeCategory; }
-    const std::optional<QString>& activeTopic() const { return m_focus.activeTopic; }
-    qint64 categoryChangeCount() const { return m_focus.changeCount; }
-    const CategoryUse& categoryUse() const { return m_focus.use; }
+    const std::optional<QString>& activeCategory() const { return focus().activeCategory; }
+    const std::optional<QString>& activeTopic() const { return focus().activeTopic; }
+    const CategoryUse& categoryUse() const { return focus().use; }
 
-    PreferenceStore* preferences() const { return m_prefs; }
-    SecureStore* secureStore() const { return m_secure; }
+    PreferenceStore* preferences() const;
+    SecureStore* secureStore() const;
 
     // The conversation view's size and the text selected in it, sent with every run. Set without
     // notifying: nothing shown depends on them.
-    QSizeF viewport() const { return m_viewport; }
-    void setViewport(const QSizeF& size) { m_viewport = size; }
-    const std::optional<QString>& selectedText() const { return m_selectedText; }
-    void setSelectedText(const std::optional<QString>& text) { m_selectedText = text; }
+    QSizeF viewport() const;
+    void setViewport(const QSizeF& size);
+    const std::optional<QString>& selectedText() const;
+    void setSelectedText(const std::optional<QString>& text);
 
     // --- Session -----------------------------------------------------------------------------
     void restore(std::function<void()> done = {});
@@ -187,9 +182,6 @@ public:
     void logout(bool remote = true, std::function<void()> done = {});
     void refreshAll(std::function<void()> done = {});
     void clearBanner();
-    void dispose();
-    // True for a failed connection (as opposed to a service answer or an unreadable one).
-    static bool isNetworkError(const ApiException& error);
 
     // Wraps a service callback in the guard: a 401 signs out locally, a service error shows its
     // detail in the banner, a network failure the offline text; `then` gets none after a failure.
@@ -225,11 +217,11 @@ public:
 
     // --- Conversation runs and client actions ----------------------------------------------------
     // The executor of the service's client actions; made once with this state.
-    ClientActions* clientActions() const { return m_clientActions; }
+    ClientActions* clientActions() const;
     // A typed text that could not be sent (its thread or run could not be started); the composer
     // takes it back with takeUnsentText().
-    const std::optional<QString>& unsentText() const { return m_unsentText; }
-    std::optional<QString> takeUnsentText() { return std::exchange(m_unsentText, std::nullopt); }
+    const std::optional<QString>& unsentText() const;
+    std::optional<QString> takeUnsentText();
 
     // Sends a text as the next run of the open thread (creating the thread when none is open), or
     // queues it while a run is live.
@@ -247,7 +239,7 @@ public:
     // The last assistant message of the open thread that streams outside the background.
     ChatMessagePtr live() const;
     bool streaming() const { return live() != nullptr; }
-    qsizetype backgroundCount() const { return m_backgroundRuns.size(); }
+    qsizetype backgroundCount() const { return backgroundRuns().size(); }
 
     // Small operations of the client actions.
     void navigate(const QString& to, const std::optional<QString>& id = std::nullopt) override;
@@ -271,8 +263,6 @@ public:
     void deleteThread(const Thread& thread, std::function<void()> done = {});
     // Renames the thread in the list with the title the service answers with.
     void renameThread(const Thread& thread, const QString& title, std::function<void()> done = {});
-    // The share link, or none.
-    void shareThread(const Thread& thread, std::function<void(std::optional<QString>)> done = {});
     // Offers the thread as Markdown in the save dialog; the notice follows a written file.
     void downloadChat(const Thread& thread, std::function<void()> done = {});
     // "Trip-Goa-Jan-a1b2c3.md" for the title "Trip: Goa / Jan" and an id ending in a1b2c3.
@@ -291,8 +281,6 @@ public:
     // Rates an answer; the service is told when the answer has a run id. Failures are silent.
     void sendFeedback(const ChatMessagePtr& message, const QString& rating,
                       const std::optional<QString>& comment = std::nullopt);
-    // Creates a thread when none is open.
-    void ensureThread(std::function<void()> done = {});
     // Uploads a file for the next send. A service failure shows in the banner; any other failure
     // reaches `done`.
     void attach(const QString& fileName, const QByteArray& bytes, const std::optional<QString>& contentType,
@@ -301,10 +289,6 @@ public:
     // Marks the message's takeover cleared and tells the agent (the task, or the conversation) to
     // go on. A message without a takeover, or with a cleared one, is left alone.
     void takeoverDone(const ChatMessagePtr& message, std::function<void()> done = {});
-    // The screenshot map ("png_base64", "width", "height"), or none.
-    void takeoverScreenshot(const QString& sessionId, std::function<void(std::optional<Json>)> done);
-    // True when the browser took the input.
-    void takeoverInput(const QString& sessionId, const Json& input, std::function<void(bool)> done = {});
     // Records the visible screen for the run context; does not notify.
     void setScreen(const QString& name, const std::optional<QString>& dashboard = std::nullopt,
                    const std::optional<QString>& settingsSection = std::nullopt);
@@ -312,16 +296,14 @@ public:
     bool openUrl(const QString& url);
 
     // --- Preferences and profile --------------------------------------------------------------
-    enum class ThemeMode { light, dark, system };
-
     // The account preferences, read once from the last settings answer.
-    const Preferences& prefs() const { return m_preferences; }
+    const Preferences& prefs() const;
     // A preference's value, or its default.
-    template <typename T> T pref(const PrefKey<T>& key) const { return m_preferences.get(key); }
+    template <typename T> T pref(const PrefKey<T>& key) const { return prefs().get(key); }
     // The setting at a dotted path ("general.appearance") as the service sent it, or none.
-    std::optional<Json> pref(const QString& path) const { return m_preferences.at(path); }
+    std::optional<Json> pref(const QString& path) const { return prefs().at(path); }
     // The section's map, or an empty map.
-    Json section(const QString& name) const { return m_preferences.section(name); }
+    Json section(const QString& name) const { return prefs().section(name); }
     // Saves one preference: the only way a settings fragment ({"general": {"appearance": "dark"}})
     // is built and sent. The answer's settings replace the whole map. False, with nothing
     // changed, when the service did not accept it.
@@ -338,92 +320,35 @@ public:
     QString contrast() const;
     // "dark" or "light".
     QString resolvedAppearance() const;
-    ThemeMode themeMode() const;
     bool highContrast() const;
-    // Shortcut id -> {"enabled", "keys", "title", "group", "default_keys"}: the catalogue's
-    // shortcuts with the user's overrides, built afresh on each call.
-    Json shortcuts() const;
-    // {"id", "title", "needs_phone"} maps.
-    QList<Json> notificationChannels() const;
     // False while neither the profile nor a cached list of hidden features is known.
     bool feature(const QString& id) const;
-    QSet<QString> hiddenFeatures() const;
-    bool avatarsEnabled() const;
     bool avatars3dEnabled() const;
-    bool dictationEnabled() const;
     bool autoRead() const;
     void toggleAutoRead(std::function<void()> done = {});
     QString voiceLanguage() const;
-    QString voiceId() const;
     void readAloud(const QString& text, std::function<void()> done = {}) override;
     bool thinking() const;
     void toggleThinking();
     void setMind(const QString& value);
-    // The device time zone read at start-up, or none.
-    static std::optional<QString> deviceTz();
-    // The service's answer map; a failure reaches the caller.
-    void sendPhoneCode(const QString& number, std::function<void(ApiResult<Json>)> done);
-    // Reloads the phone after a success; a failure reaches the caller and skips the reload.
-    void verifyPhone(const QString& code, std::function<void(std::optional<ApiException>)> done = {});
-    void removePhone(std::function<void(std::optional<ApiException>)> done = {});
     // Stores the device position and its city as the location; false when none was stored.
     void useCurrentLocation(std::function<void(bool)> done = {});
     void setLocationByName(const QString& city, std::function<void(bool)> done = {});
     bool needsLocation() const;
-    // "granted", "default", "denied" or "unsupported".
-    QString desktopAlerts() const;
-    void enableDesktopAlerts(std::function<void(const QString&)> done = {});
-    void stopRinging();
     void dismissUpdate();
     // Installs the available update; a second call while one runs does nothing.
     void installUpdate(std::function<void()> done = {});
     // Notifications without a read time.
     int unread() const;
 
-    // --- Service addresses and a saved password ---------------------------------------------
-    // An address the service names (absolute, or relative to `base`) made whole; none when it is
-    // empty or would leave the base. The second form joins to the client's own base address.
-    static std::optional<QUrl> serviceUrl(const QUrl& base, const QString& address);
-    std::optional<QUrl> serviceUrl(const QString& address) const;
-    // The address of the service's map pictures, without a query.
-    QString mapPictureService() const;
-    // Hands the service the password of a statement source. The answer is bound to the state, not
-    // to the view that asked: once the service holds the password and no run is live, `followUp`
-    // is sent (after `done`) so the agent syncs the source even when the view has gone meanwhile.
-    void saveSourcePassword(const QString& source, const QString& password, const QString& followUp,
-                            KeltoApi::JsonCallback done);
-
     // --- Category focus -----------------------------------------------------------------------
     // Makes a category the conversation's focus; notifies when it changed.
     void setActiveCategory(const std::optional<QString>& id,
                            const std::optional<QString>& topic = std::nullopt, bool force = false);
 
-    // Stores a refreshed or adopted token pair on the device.
-    void persistTokens(const QString& access, const std::optional<QString>& refresh,
-                       std::function<void()> done = {});
-
-    // --- Workspace loaders: notifications, work, dashboards, ideas, tasks, mail, connectors ----
-
-    // Marks every notification read, then reloads them (also after a failure).
-    void markAllRead(std::function<void()> done = {});
-    // Each reloads the work lists afterwards and gives the answer when it is a map.
-    void snoozeReminder(const QString& id, int minutes, std::function<void(std::optional<Json>)> done = {});
-    void ackReminder(const QString& id, std::function<void(std::optional<Json>)> done = {});
-    void setReminderChase(const QString& id, const QString& level,
-                          std::function<void(std::optional<Json>)> done = {});
-    // Dashboard summaries with data, in list order.
-    QList<DashboardSummary> dashboardsWithData() const;
-    // The first summary of a category, or none.
-    std::optional<DashboardSummary> dashboardFor(const QString& categoryId) const;
-    // All work items of the four lists.
-    int workCount() const;
-    // Starts a new conversation with the question.
-    void askFromDashboard(const QString& question);
-    // Gives the text to show: "Sent to the chat", "Task started — it runs in the background" or
-    // "Could not accept". The idea leaves the list whatever the outcome.
-    void acceptIdea(const QString& id, std::function<void(QString)> done = {});
-    void dismissIdea(const QString& id, std::function<void()> done = {});
-    int newIdeas() const;
+    // --- Shared parts of the workspace operations (their calls live in the areas' call files) ---
+    // Takes an idea off the list (accepted or dismissed).
+    void dropIdea(const QString& id);
     // True when the service took the answer.
     void answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done = {});
     // One sync at a time, only while signed in; failures end it silently.
@@ -432,18 +357,8 @@ public:
     // user signs out; one watch per slug (a second one completes at once). `done` runs when the
     // watch ends.
     void watchConnection(const QString& slug, const QString& name, std::function<void()> done = {});
-    // The service's answer when it is a map (the catalogue is then reloaded), else none.
-    void connectConnector(const QString& connectorId, const std::optional<QString>& token = std::nullopt,
-                          std::function<void(std::optional<Json>)> done = {});
-    // The sign-in address of the integration service, or none.
-    void startIntegration(const QString& slug, std::function<void(std::optional<QString>)> done = {});
-    // Reloads the catalogue afterwards, whatever the outcome.
-    void disconnectConnector(const QString& connectorId,
-                             const std::optional<QString>& accountId = std::nullopt,
-                             std::function<void()> done = {});
     // Loaded once per process and shared by concurrent callers; a failure gives an empty list.
     void loadCommands(std::function<void(QList<SlashCommand>)> done = {});
-    // --- end of workspace loaders ------------------------------------------------------------
 
 Q_SIGNALS:
     // Notify: the views that show one of the changed kinds re-read it.
@@ -461,173 +376,19 @@ Q_SIGNALS:
     void notices(const QString& text);
 
 private:
-    // --- Following runs (shared by the conversation runs and the thread operations) -----------
-    // Follows a run stream into an assistant message; ends the previous subscription first.
-    void attachRun(RunStream* stream, const ChatMessagePtr& message, bool backgroundAtOnce = false,
-                   bool reconnecting = false, const std::optional<QString>& threadId = std::nullopt);
-    // Releases the followed run before the open thread changes.
-    void letGo();
-    // --- Conversation runs (private) ---
-    ClientActions* makeClientActions();
-    void sendText(const QString& text, bool fromQueue);
-    void sendInThread(const QString& text);
-    // POST "/api/threads"; the new thread becomes the open one. `then` gets false on a failure.
-    void createThread(const std::optional<QString>& title, std::function<void(bool)> then);
-    bool stillInBackground(const QString& runId, const ChatMessagePtr& message) const;
-    void keepUnsent(const QString& text, bool fromQueue);
-    void onRunEvent(const SseEvent& event, ChatMessagePtr message, bool backgroundAtOnce,
-                    std::optional<QString> threadId);
-    void onRunError(const ApiException& error, const ChatMessagePtr& message, bool reconnecting,
-                    const std::optional<QString>& threadId);
-    void onRunEnd(const ChatMessagePtr& message);
-    void failRun(const ChatMessagePtr& message, const QString& errorText);
-    void stopStallTimer();
-    void flushQueue();
-    void toBackground(const ChatMessagePtr& message, const QString& threadId, bool announce = false,
-                      const std::optional<QString>& reason = std::nullopt);
-    void startPolling();
-    void pollBackground();
-    void pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>> snapshot, qsizetype index);
-    void finishBackgroundRun(const QString& runId, const BackgroundRun& run, const QString& status,
-                             const std::optional<QString>& errorText);
-    QString threadTitle(const QString& threadId) const;
-    // Runs a client action and puts its result in place of the note that the action left.
-    void runClientAction(const ChatMessagePtr& message, const ClientAction& action,
-                         std::optional<qsizetype> noteIndex);
-    bool m_creatingThread = false;
-    // How long making a thread may take before the text goes back to the composer.
-    int m_threadCreationLimitMs = 30000;
-    bool m_polling = false;
-    // The message of the run followed last, and its thread.
-    std::weak_ptr<ChatMessage> m_followed;
-    std::optional<QString> m_followedThread;
-
-    // --- Thread operations (private) -------------------------------------------------------------
-    void resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAnswer, bool edited);
-    ChatMessagePtr promptFor(const ChatMessagePtr& answer) const;
-    // Changes with every change of the open conversation, so late answers can tell they are late.
-    quint64 m_conversationSerial = 0;
-    bool m_historyLoading = false;
-    // The run resumed by the last decision and the message whose approval it answers.
-    struct PendingDecision {
-        std::weak_ptr<ChatMessage> resumed;
-        std::weak_ptr<ChatMessage> asking;
-        std::optional<QString> grantBefore;
-    };
-    std::optional<PendingDecision> m_pendingDecision;
-    // Reopens the approval when its resume failed before the service took the decision.
-    void takeBackDecision(const ChatMessagePtr& resumed, const ApiException& error);
-
-    // --- Preferences and profile (private) ----------------------------------------------------
-    void savePrefs(const Json& fragment, std::function<void(bool)> done);
-    void cacheTheme();
-    void syncTimeZone(std::function<void()> done);
-
     void notify(Changes what) { Q_EMIT changed(what); }
     void notifyMessage(const ChatMessagePtr& message, MessageParts parts) {
         Q_EMIT messageChanged(message, parts);
     }
     void guardSucceeded();
     void guardFailed(const ApiException& error, std::function<void()> then);
-    void adoptSession(const Json& answer, const std::optional<QString>& fallbackEmail,
-                      std::function<void(ApiResult<bool>)> done);
-    void readStoredTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done);
-    void moveLegacyTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done);
-    void dropLegacyTokens();
-    void restoreDeviceValues();
-    void decideAfterRestore(std::function<void()> done);
-    void stopTimers();
-    void clearSession();
-    void startNotificationPoll();
+    void savePrefs(const Json& fragment, std::function<void(bool)> done);
 
-    // --- Workspace loaders (private) -----------------------------------------------------------
-    struct ConnectionWatch;
-    void ring(const AppNotification& reminder);
-    int activeCount(const QString& slug) const;
-    void scheduleWatchPoll(const std::shared_ptr<ConnectionWatch>& watch);
-    void pollConnection(const std::shared_ptr<ConnectionWatch>& watch);
-    void endWatch(const std::shared_ptr<ConnectionWatch>& watch);
-    // True while the session that started a load is still the signed-in one.
-    bool sameSession(const std::optional<QString>& user) const;
-    // True while the session of the serial taken at a request's start is the signed-in one.
-    bool sessionLasts(quint64 serial) const;
-    // Changes at every sign-out: nothing started by an ended session goes on.
-    quint64 m_sessionSerial = 0;
-    void loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::optional<QString> user,
-                      quint64 session, std::function<void()> done);
-    QHash<QString, std::shared_ptr<ConnectionWatch>> m_connectionWatches;
-    // --- end of workspace loaders ------------------------------------------------------------
-
-    // What the getters read; changed only by the operations above.
-    Durations m_durations;
-    std::optional<AppUpdate> m_availableUpdate;
-    bool m_updateDismissed = false;
-    std::optional<double> m_installProgress;
-    std::optional<QString> m_installError;
-    QString m_screen = QStringLiteral("chat");
-    std::optional<QString> m_screenDashboard;
-    std::optional<QString> m_screenSettingsSection;
-    std::optional<QList<SlashCommand>> m_commandsCache;
-    KeltoApi* m_api = nullptr;
-    std::optional<QString> m_userId;
-    std::optional<QString> m_email;
-    QList<Thread> m_threads;
-    std::optional<Thread> m_currentThread;
-    ChatMessageList m_messages;
-    QString m_mind = QStringLiteral("auto");
-    QList<std::pair<QString, BackgroundRun>> m_backgroundRuns; // by run id, in insertion order
-    std::optional<QSet<QString>> m_seenNotificationIds;
-    QList<Attachment> m_pendingAttachments;
-    bool m_uploading = false;
-    QList<CategoryInfo> m_categories;
-    QList<AppNotification> m_notifications;
-    std::optional<Profile> m_me;
-    std::optional<QStringList> m_featuresHidden;
-    std::optional<Json> m_languages; // a JSON list
-    std::optional<QString> m_banner;
-    Preferences m_preferences;
-    Json m_catalogue = Json::object();
-    QString m_cachedAppearance = QStringLiteral("system");
-    QString m_cachedAccent = QStringLiteral("default");
-    QString m_cachedContrast = QStringLiteral("system");
-    CategoryFocus m_focus; // active category and topic, change count, use counts
-    Speech* m_speech = nullptr;
-    BrowserServices* m_services = nullptr;
-    bool m_locating = false;
-    std::optional<QString> m_mfaToken;
-    std::optional<QString> m_lastAnnouncementId;
-    bool m_mailSyncing = false;
-    QList<DashboardSummary> m_dashboards;
-    bool m_dashboardsLoaded = false;
-    WorkLists m_work;
-    std::optional<QByteArray> m_alarmSound;
-    std::optional<PhoneInfo> m_phone;
-    bool m_phoneLoaded = false;
-    bool m_prefsLoaded = false;
-    QStringList m_sendQueue;
-    bool m_queuePaused = false;
-    QList<Idea> m_ideas;
-    QList<WaitingTask> m_waitingTasks;
-    QSet<QString> m_watchedConnections;
-    std::optional<QString> m_unsentText;
-
-    // Timers, the followed stream and the callers waiting for a load: the state's own business.
+    // The members the getters read, the timers, the followed stream and the callers waiting for
+    // a load, with the steps that only the state's own operations take (AppStatePrivate.h).
+    struct Private;
     friend class StateSetup; // the tests' state set-up
-    QTimer* m_updateTimer = nullptr;
-    std::vector<std::function<void(QList<SlashCommand>)>> m_commandsLoading;
-    QPointer<RunStream> m_runSubscription;
-    QTimer* m_stallTimer = nullptr;
-    QTimer* m_backgroundPollTimer = nullptr;
-    QTimer* m_notificationPollTimer = nullptr;
-    std::vector<std::function<void()>> m_phoneLoading;
-
-    QSizeF m_viewport;
-    std::optional<QString> m_selectedText;
-    PreferenceStore* m_prefs = nullptr;
-    SecureStore* m_secure = nullptr;
-    bool m_disposed = false;
-    // Made last: the executor reads the state through its interface.
-    ClientActions* const m_clientActions = makeClientActions();
+    const std::unique_ptr<Private> d;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(AppState::Changes)

@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "AppStatePrivate.h"
 
 #include "services/BrowserServices.h"
 #include "services/ClientActions.h"
@@ -8,17 +8,13 @@
 
 // The client actions of a run and the small operations they use.
 
-ClientActions* AppState::makeClientActions() {
-    return new ClientActions(this, this);
-}
-
-void AppState::runClientAction(const ChatMessagePtr& message, const ClientAction& action,
-                               std::optional<qsizetype> noteIndex) {
+void AppState::Private::runClientAction(const ChatMessagePtr& message, const ClientAction& action,
+                                        std::optional<qsizetype> noteIndex) {
     m_clientActions->run(action, [this, message, noteIndex](const std::optional<QString>& note) {
         // The result belongs to the note this action left, whichever note is last by now.
         if (!note || !noteIndex || *noteIndex >= message->actionNotes.size()) return;
         message->actionNotes[*noteIndex] = *note;
-        notifyMessage(message, MessagePart::actions);
+        q->notifyMessage(message, MessagePart::actions);
     });
 }
 
@@ -44,10 +40,10 @@ void AppState::copyText(const QString& text, std::function<void(bool)> done) {
 
 void AppState::downloadText(const QString& fileName, const QString& text, const QString& mime,
                             std::function<void(bool)> done) {
-    m_services->downloadText(fileName, text, mime, this,
-                             [done = std::move(done)](BrowserServices::SaveOutcome outcome) {
-                                 if (done) done(outcome == BrowserServices::SaveOutcome::Saved);
-                             });
+    d->m_services->downloadText(fileName, text, mime, this,
+                                [done = std::move(done)](BrowserServices::SaveOutcome outcome) {
+                                    if (done) done(outcome == BrowserServices::SaveOutcome::Saved);
+                                });
 }
 
 void AppState::highlightCategory(const QString& id) {

@@ -1,6 +1,6 @@
-#include "AppState.h"
+#include "AppStatePrivate.h"
 
 void AppState::setActiveCategory(const std::optional<QString>& id, const std::optional<QString>& topic,
                                  bool force) {
-    if (m_focus.activate(id, force, topic, m_prefs)) notify(Change::categories);
+    if (d->m_focus.activate(id, force, topic, d->m_prefs)) notify(Change::categories);
 }

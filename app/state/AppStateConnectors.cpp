@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "AppStatePrivate.h"
 
 #include "api/Endpoints.h"
 
@@ -14,11 +14,9 @@ void finish(const std::function<void()>& done) {
     if (done) done();
 }
 
-const QString composioPrefix = QStringLiteral("composio:");
-
 } // namespace
 
-struct AppState::ConnectionWatch {
+struct AppState::Private::ConnectionWatch {
     QString slug;
     QString name;
     qint64 knownAccounts = 0;
@@ -31,25 +29,26 @@ struct AppState::ConnectionWatch {
 // --- Catalogue -------------------------------------------------------------------------------------
 
 void AppState::loadConnectors(std::function<void()> done) {
-    const auto user = m_userId;
-    m_api->get(endpoints::connectors(), this, guarded<Json>([this, user, done](std::optional<Json> answer) {
-                   const Json* list = answer ? json::find(*answer, "categories") : nullptr;
-                   if (!list || !list->is_array() || !sameSession(user)) return finish(done);
-                   QList<CategoryInfo> loaded;
-                   try {
-                       for (const Json& item : *list)
-                           loaded.append(CategoryInfo::fromJson(item));
-                   } catch (const std::exception&) {
-                       // A malformed category fails the whole load; the old catalogue stays.
-                       return finish(done);
-                   }
-                   m_categories = std::move(loaded);
-                   notify(Change::categories);
-                   finish(done);
-               }));
+    const auto user = d->m_userId;
+    d->m_api->get(endpoints::connectors(), this,
+                  guarded<Json>([this, user, done](std::optional<Json> answer) {
+                      const Json* list = answer ? json::find(*answer, "categories") : nullptr;
+                      if (!list || !list->is_array() || !d->sameSession(user)) return finish(done);
+                      QList<CategoryInfo> loaded;
+                      try {
+                          for (const Json& item : *list)
+                              loaded.append(CategoryInfo::fromJson(item));
+                      } catch (const std::exception&) {
+                          // A malformed category fails the whole load; the old catalogue stays.
+                          return finish(done);
+                      }
+                      d->m_categories = std::move(loaded);
+                      notify(Change::categories);
+                      finish(done);
+                  }));
 }
 
-int AppState::activeCount(const QString& slug) const {
+int AppState::Private::activeCount(const QString& slug) const {
     for (const auto& category : m_categories)
         for (const auto& connector : category.connectors)
             if (connector.slug == slug) return static_cast<int>(connector.accounts.size());
@@ -59,65 +58,65 @@ int AppState::activeCount(const QString& slug) const {
 // --- Connection watch ------------------------------------------------------------------------------
 
 void AppState::watchConnection(const QString& slug, const QString& name, std::function<void()> done) {
-    if (m_watchedConnections.contains(slug)) return finish(done);
-    m_watchedConnections.insert(slug);
+    if (d->m_watchedConnections.contains(slug)) return finish(done);
+    d->m_watchedConnections.insert(slug);
 
-    auto watch = std::make_shared<ConnectionWatch>();
+    auto watch = std::make_shared<Private::ConnectionWatch>();
     watch->slug = slug;
     watch->name = name;
-    watch->knownAccounts = activeCount(slug);
+    watch->knownAccounts = d->activeCount(slug);
     watch->done = std::move(done);
     watch->timer = new QTimer(this);
     watch->timer->setSingleShot(true);
-    connect(watch->timer, &QTimer::timeout, this, [this, watch] { pollConnection(watch); });
+    connect(watch->timer, &QTimer::timeout, this, [this, watch] { d->pollConnection(watch); });
     // The watch ends at sign-out, not at its next poll, so a quick sign-in again cannot inherit it.
-    connect(this, &AppState::signedOut, watch->timer, [this, watch] { endWatch(watch); });
-    m_connectionWatches.insert(slug, watch);
-    scheduleWatchPoll(watch);
+    connect(this, &AppState::signedOut, watch->timer, [this, watch] { d->endWatch(watch); });
+    d->m_connectionWatches.insert(slug, watch);
+    d->scheduleWatchPoll(watch);
 }
 
-void AppState::scheduleWatchPoll(const std::shared_ptr<ConnectionWatch>& watch) {
+void AppState::Private::scheduleWatchPoll(const std::shared_ptr<ConnectionWatch>& watch) {
     if (watch->over) return;
     if (watch->misses >= m_durations.connectionWatchTicks) {
-        Q_EMIT notices(watch->name + QStringLiteral(": still waiting for the sign-in to finish"));
+        Q_EMIT q->notices(watch->name + QStringLiteral(": still waiting for the sign-in to finish"));
         return endWatch(watch);
     }
     watch->timer->start(m_durations.connectionWatch);
 }
 
-void AppState::pollConnection(const std::shared_ptr<ConnectionWatch>& watch) {
+void AppState::Private::pollConnection(const std::shared_ptr<ConnectionWatch>& watch) {
     if (watch->over) return;
     if (m_disposed || !m_api->accessToken()) return endWatch(watch);
-    m_api->get(
-        endpoints::integrationStatus(watch->slug), this,
-        guarded<Json>([this, watch](std::optional<Json> status) {
-            if (watch->over) return;
-            bool grew = false;
-            if (status && json::onlyTrue(*status, "connected")) {
-                const Json* count = json::find(*status, "active_count");
-                const qint64 accounts = !count ? 1 : count->is_number() ? json::truncate(*count) : -1;
-                // A second account of an app already connected counts only when it adds one.
-                grew = accounts > watch->knownAccounts;
-            }
-            if (!grew) {
-                ++watch->misses;
-                return scheduleWatchPoll(watch);
-            }
-            loadConnectors([this, watch] {
-                if (watch->over) return;
-                Q_EMIT notices(watch->name + QStringLiteral(" connected"));
-                if (watch->slug == QLatin1String("gmail")) startMailSync();
-                if (!streaming()) {
-                    send(QStringLiteral("My ") + watch->name +
-                         QStringLiteral(" account is connected now. Take a quick first look and tell me what "
-                                        "is there and what needs my attention today. Keep it short."));
-                }
-                endWatch(watch);
-            });
-        }));
+    m_api->get(endpoints::integrationStatus(watch->slug), q,
+               q->guarded<Json>([this, watch](std::optional<Json> status) {
+                   if (watch->over) return;
+                   bool grew = false;
+                   if (status && json::onlyTrue(*status, "connected")) {
+                       const Json* count = json::find(*status, "active_count");
+                       const qint64 accounts = !count ? 1 : count->is_number() ? json::truncate(*count) : -1;
+                       // A second account of an app already connected counts only when it adds one.
+                       grew = accounts > watch->knownAccounts;
+                   }
+                   if (!grew) {
+                       ++watch->misses;
+                       return scheduleWatchPoll(watch);
+                   }
+                   q->loadConnectors([this, watch] {
+                       if (watch->over) return;
+                       Q_EMIT q->notices(watch->name + QStringLiteral(" connected"));
+                       if (watch->slug == QLatin1String("gmail")) q->startMailSync();
+                       if (!q->streaming()) {
+                           q->send(QStringLiteral("My ") + watch->name +
+                                   QStringLiteral(
+                                       " account is connected now. Take a quick first look and tell me what "
+                                       "is there and what needs my attention today. Keep it short."));
+                       }
+                       endWatch(watch);
+                   });
+               }));
 }
 
-void AppState::endWatch(const std::shared_ptr<ConnectionWatch>& watch) {
+void AppState::Private::endWatch(const std::shared_ptr<ConnectionWatch>& watch) {
     if (watch->over) return;
     watch->over = true;
     watch->timer->stop();
@@ -132,61 +131,19 @@ void AppState::endWatch(const std::shared_ptr<ConnectionWatch>& watch) {
 
 // --- Connect and disconnect ------------------------------------------------------------------------
 
-void AppState::connectConnector(const QString& connectorId, const std::optional<QString>& token,
-                                std::function<void(std::optional<Json>)> done) {
-    const QString path = endpoints::connectorConnect(connectorId);
-    auto then = guarded<Json>([this, done](std::optional<Json> answer) {
-        if (!answer || !answer->is_object()) {
-            if (done) done(std::nullopt);
-            return;
-        }
-        loadConnectors([done, answer] {
-            if (done) done(answer);
-        });
-    });
-    if (token) return m_api->post(path, Json{{"token", json::toStd(*token)}}, this, std::move(then));
-    m_api->post(path, this, std::move(then));
-}
-
-void AppState::startIntegration(const QString& slug, std::function<void(std::optional<QString>)> done) {
-    m_api->post(endpoints::integrationConnect(slug), this, guarded<Json>([done](std::optional<Json> answer) {
-                    std::optional<QString> url;
-                    if (answer) {
-                        const Json* value = json::find(*answer, "redirect_url");
-                        if (value && value->is_string()) url = json::anyText(*value);
-                    }
-                    if (done) done(url);
-                }));
-}
-
-void AppState::disconnectConnector(const QString& connectorId, const std::optional<QString>& accountId,
-                                   std::function<void()> done) {
-    QString path;
-    if (connectorId.startsWith(composioPrefix)) {
-        path = endpoints::integration(connectorId.mid(composioPrefix.size()));
-        if (accountId) {
-            path += QLatin1Char('?') +
-                    QString::fromLatin1(KeltoApi::encodeQuery({{QStringLiteral("account_id"), *accountId}}));
-        }
-    } else {
-        path = endpoints::connector(connectorId);
-    }
-    m_api->del(path, this, guarded<Json>([this, done](std::optional<Json>) { loadConnectors(done); }));
-}
-
 // --- Slash commands --------------------------------------------------------------------------------
 
 void AppState::loadCommands(std::function<void(QList<SlashCommand>)> done) {
-    if (m_commandsCache) {
-        if (done) done(*m_commandsCache);
+    if (d->m_commandsCache) {
+        if (done) done(*d->m_commandsCache);
         return;
     }
     // A waiter stands for the load in flight, so there is always one while it runs.
-    const bool inFlight = !m_commandsLoading.empty();
-    m_commandsLoading.push_back(done ? std::move(done) : [](QList<SlashCommand>) {});
+    const bool inFlight = !d->m_commandsLoading.empty();
+    d->m_commandsLoading.push_back(done ? std::move(done) : [](QList<SlashCommand>) {});
     if (inFlight) return;
 
-    m_api->commands(this, [this](ApiResult<std::vector<Json>> result) {
+    d->m_api->commands(this, [this](ApiResult<std::vector<Json>> result) {
         QList<SlashCommand> loaded;
         if (result.ok()) {
             try {
@@ -198,9 +155,9 @@ void AppState::loadCommands(std::function<void(QList<SlashCommand>)> done) {
                 loaded.clear();
             }
         }
-        m_commandsCache = loaded;
-        auto waiters = std::move(m_commandsLoading);
-        m_commandsLoading.clear();
+        d->m_commandsCache = loaded;
+        auto waiters = std::move(d->m_commandsLoading);
+        d->m_commandsLoading.clear();
         for (auto& waiter : waiters)
             waiter(loaded);
     });

@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "AppStatePrivate.h"
 
 #include "api/Endpoints.h"
 #include "services/BrowserServices.h"
@@ -32,14 +32,9 @@ QList<Record> recordsOf(const Json& list, Record (*read)(const Json&) = &Record:
     return out;
 }
 
-std::optional<Json> mapOrNone(const std::optional<Json>& answer) {
-    if (answer && answer->is_object()) return answer;
-    return std::nullopt;
-}
-
 } // namespace
 
-bool AppState::sameSession(const std::optional<QString>& user) const {
+bool AppState::Private::sameSession(const std::optional<QString>& user) const {
     // An answer to a request of a session that has since ended must not reach the next one.
     return m_api->accessToken().has_value() && m_userId == user;
 }
@@ -47,58 +42,59 @@ bool AppState::sameSession(const std::optional<QString>& user) const {
 // --- Notifications -------------------------------------------------------------------------------
 
 void AppState::loadNotifications(std::function<void()> done) {
-    const auto user = m_userId;
-    m_api->get(endpoints::notifications(), {{QStringLiteral("limit"), QStringLiteral("50")}}, this,
-               guarded<Json>([this, user, done](std::optional<Json> answer) {
-                   if (!answer || !answer->is_array() || !sameSession(user)) return finish(done);
-                   QList<AppNotification> loaded;
-                   try {
-                       for (const Json& item : *answer)
-                           loaded.append(AppNotification::fromJson(item));
-                   } catch (const std::exception&) {
-                       // A malformed entry fails the whole load; the old list stays.
-                       return finish(done);
-                   }
-                   m_notifications = loaded;
+    const auto user = d->m_userId;
+    d->m_api->get(endpoints::notifications(), {{QStringLiteral("limit"), QStringLiteral("50")}}, this,
+                  guarded<Json>([this, user, done](std::optional<Json> answer) {
+                      if (!answer || !answer->is_array() || !d->sameSession(user)) return finish(done);
+                      QList<AppNotification> loaded;
+                      try {
+                          for (const Json& item : *answer)
+                              loaded.append(AppNotification::fromJson(item));
+                      } catch (const std::exception&) {
+                          // A malformed entry fails the whole load; the old list stays.
+                          return finish(done);
+                      }
+                      d->m_notifications = loaded;
 
-                   if (!m_seenNotificationIds) {
-                       // The first load only learns what is there; nothing old is announced.
-                       QSet<QString> seen;
-                       for (const auto& n : m_notifications)
-                           seen.insert(n.id);
-                       m_seenNotificationIds = std::move(seen);
-                       notify(Change::notifications);
-                       return finish(done);
-                   }
+                      if (!d->m_seenNotificationIds) {
+                          // The first load only learns what is there; nothing old is announced.
+                          QSet<QString> seen;
+                          for (const auto& n : d->m_notifications)
+                              seen.insert(n.id);
+                          d->m_seenNotificationIds = std::move(seen);
+                          notify(Change::notifications);
+                          return finish(done);
+                      }
 
-                   for (const auto& n : loaded) {
-                       // The walk may ring or announce; re-check in case a listener signed out.
-                       if (!m_seenNotificationIds) break;
-                       if (n.readAt || m_seenNotificationIds->contains(n.id)) continue;
-                       m_seenNotificationIds->insert(n.id);
-                       const Json data = n.data.value_or(Json::object());
-                       if (n.kind == QLatin1String("reminder") &&
-                           hasText(data, "channel", QStringLiteral("alarm"))) {
-                           ring(n);
-                           continue;
-                       }
-                       // A run followed in the background announces its own end.
-                       if (const auto runId = json::optPlainText(data, "run_id")) {
-                           const bool followed =
-                               std::any_of(m_backgroundRuns.cbegin(), m_backgroundRuns.cend(),
-                                           [&](const auto& entry) { return entry.first == *runId; });
-                           if (followed) continue;
-                       }
-                       const QString body = n.body.value_or(QString());
-                       Q_EMIT notices(body.isEmpty() ? n.title : n.title + QStringLiteral(" \u2014 ") + body);
-                   }
-                   notify(Change::notifications);
-                   finish(done);
-               }));
+                      for (const auto& n : loaded) {
+                          // The walk may ring or announce; re-check in case a listener signed out.
+                          if (!d->m_seenNotificationIds) break;
+                          if (n.readAt || d->m_seenNotificationIds->contains(n.id)) continue;
+                          d->m_seenNotificationIds->insert(n.id);
+                          const Json data = n.data.value_or(Json::object());
+                          if (n.kind == QLatin1String("reminder") &&
+                              hasText(data, "channel", QStringLiteral("alarm"))) {
+                              d->ring(n);
+                              continue;
+                          }
+                          // A run followed in the background announces its own end.
+                          if (const auto runId = json::optPlainText(data, "run_id")) {
+                              const bool followed =
+                                  std::any_of(d->m_backgroundRuns.cbegin(), d->m_backgroundRuns.cend(),
+                                              [&](const auto& entry) { return entry.first == *runId; });
+                              if (followed) continue;
+                          }
+                          const QString body = n.body.value_or(QString());
+                          Q_EMIT notices(body.isEmpty() ? n.title
+                                                        : n.title + QStringLiteral(" \u2014 ") + body);
+                      }
+                      notify(Change::notifications);
+                      finish(done);
+                  }));
 }
 
-void AppState::ring(const AppNotification& reminder) {
-    Q_EMIT alarmRings(reminder);
+void AppState::Private::ring(const AppNotification& reminder) {
+    Q_EMIT q->alarmRings(reminder);
     m_services->notify(QStringLiteral("\u23F0 ") + reminder.title, reminder.body.value_or(QString()));
     if (!m_alarmSound) {
         QFile asset(alarmAsset);
@@ -108,26 +104,21 @@ void AppState::ring(const AppNotification& reminder) {
     if (m_alarmSound) m_services->ring(*m_alarmSound);
 }
 
-void AppState::markAllRead(std::function<void()> done) {
-    m_api->post(endpoints::notificationsRead(), Json::object(), this,
-                guarded<Json>([this, done](std::optional<Json>) { loadNotifications(done); }));
-}
-
 // --- Work lists and reminders ----------------------------------------------------------------------
 
 void AppState::loadWork(std::function<void()> done) {
-    loadWorkKind(0, std::make_shared<WorkLists>(), m_userId, m_sessionSerial, std::move(done));
+    d->loadWorkKind(0, std::make_shared<WorkLists>(), d->m_userId, d->m_sessionSerial, std::move(done));
 }
 
-void AppState::loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::optional<QString> user,
-                            quint64 session, std::function<void()> done) {
+void AppState::Private::loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::optional<QString> user,
+                                     quint64 session, std::function<void()> done) {
     static const char* const kinds[] = {"goals", "reminders", "watches", "tasks"};
     // The lists of a session that ended meanwhile are neither asked for nor kept.
     if (index > 0 && !sessionLasts(session)) return finish(done);
     if (index == 4) {
         if (sameSession(user)) {
             m_work = std::move(*lists);
-            notify(Change::work);
+            q->notify(Change::work);
         }
         return finish(done);
     }
@@ -135,8 +126,8 @@ void AppState::loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::op
     const ApiQuery query =
         tasks ? ApiQuery{} : ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}};
     // One after the other: the next list is asked for once this one has answered.
-    m_api->get(endpoints::workList(QLatin1String(kinds[index])), query, this,
-               guarded<Json>([this, index, lists, user, session, done](std::optional<Json> answer) {
+    m_api->get(endpoints::workList(QLatin1String(kinds[index])), query, q,
+               q->guarded<Json>([this, index, lists, user, session, done](std::optional<Json> answer) {
                    // A failed load empties its list rather than keeping the old one.
                    const Json list = answer && answer->is_array() ? std::move(*answer) : Json::array();
                    switch (index) {
@@ -161,176 +152,103 @@ void AppState::loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::op
                }));
 }
 
-namespace {
-// Runs a reminder call's answer through the work reload and hands it on when it is a map.
-auto afterReminder(AppState* state, std::function<void(std::optional<Json>)> done) {
-    return [state, done = std::move(done)](std::optional<Json> answer) {
-        state->loadWork([done, answer = mapOrNone(answer)] {
-            if (done) done(answer);
-        });
-    };
-}
-} // namespace
-
-void AppState::snoozeReminder(const QString& id, int minutes, std::function<void(std::optional<Json>)> done) {
-    m_api->post(endpoints::reminderSnooze(id), Json{{"minutes", minutes}}, this,
-                guarded<Json>(afterReminder(this, std::move(done))));
-}
-
-void AppState::ackReminder(const QString& id, std::function<void(std::optional<Json>)> done) {
-    m_api->post(endpoints::reminderAck(id), this, guarded<Json>(afterReminder(this, std::move(done))));
-}
-
-void AppState::setReminderChase(const QString& id, const QString& level,
-                                std::function<void(std::optional<Json>)> done) {
-    m_api->patch(endpoints::reminder(id), Json{{"chase", json::toStd(level)}}, this,
-                 guarded<Json>(afterReminder(this, std::move(done))));
-}
-
-int AppState::workCount() const {
-    return static_cast<int>(m_work.count());
-}
-
 // --- Dashboards ------------------------------------------------------------------------------------
 
 void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> done) {
-    const auto user = m_userId;
+    const auto user = d->m_userId;
     const auto finishWith = [done](std::optional<ApiException> failure) {
         if (done) done(std::move(failure));
     };
-    m_api->get(endpoints::dashboards(), {{QStringLiteral("all"), QStringLiteral("true")}}, this,
-               [this, user, finishWith](ApiResult<Json> result) {
-                   std::optional<Json> answer;
-                   if (result.ok()) {
-                       answer = std::move(result).value();
-                   } else if (result.error().isHttp() && result.error().status() == 404) {
-                       answer = Json::array(); // no dashboards yet
-                   } else if (result.error().isHttp()) {
-                       return guardFailed(result.error(), [finishWith] { finishWith(std::nullopt); });
-                   } else {
-                       return finishWith(result.error());
-                   }
-                   if (answer->is_array() && sameSession(user)) {
-                       m_dashboards = recordsOf<DashboardSummary>(*answer);
-                       m_dashboardsLoaded = true;
-                       notify(Change::dashboards);
-                   }
-                   finishWith(std::nullopt);
-               });
-}
-
-QList<DashboardSummary> AppState::dashboardsWithData() const {
-    QList<DashboardSummary> out;
-    for (const DashboardSummary& summary : m_dashboards)
-        if (summary.hasData) out.append(summary);
-    return out;
-}
-
-std::optional<DashboardSummary> AppState::dashboardFor(const QString& categoryId) const {
-    for (const DashboardSummary& summary : m_dashboards)
-        if (summary.category == categoryId) return summary;
-    return std::nullopt;
-}
-
-void AppState::askFromDashboard(const QString& question) {
-    newThread();
-    send(question);
+    d->m_api->get(endpoints::dashboards(), {{QStringLiteral("all"), QStringLiteral("true")}}, this,
+                  [this, user, finishWith](ApiResult<Json> result) {
+                      std::optional<Json> answer;
+                      if (result.ok()) {
+                          answer = std::move(result).value();
+                      } else if (result.error().isHttp() && result.error().status() == 404) {
+                          answer = Json::array(); // no dashboards yet
+                      } else if (result.error().isHttp()) {
+                          return guardFailed(result.error(), [finishWith] { finishWith(std::nullopt); });
+                      } else {
+                          return finishWith(result.error());
+                      }
+                      if (answer->is_array() && d->sameSession(user)) {
+                          d->m_dashboards = recordsOf<DashboardSummary>(*answer);
+                          d->m_dashboardsLoaded = true;
+                          notify(Change::dashboards);
+                      }
+                      finishWith(std::nullopt);
+                  });
 }
 
 // --- Ideas -----------------------------------------------------------------------------------------
 
 void AppState::loadIdeas(std::function<void()> done) {
-    const auto user = m_userId;
-    m_api->get(endpoints::ideas(), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
-               [this, user, done](ApiResult<Json> result) {
-                   if (result.ok() && sameSession(user)) {
-                       if (result.value().is_array()) m_ideas = recordsOf<Idea>(result.value());
-                       notify(Change::ideas);
-                   }
-                   finish(done);
-               });
+    const auto user = d->m_userId;
+    d->m_api->get(endpoints::ideas(), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
+                  [this, user, done](ApiResult<Json> result) {
+                      if (result.ok() && d->sameSession(user)) {
+                          if (result.value().is_array()) d->m_ideas = recordsOf<Idea>(result.value());
+                          notify(Change::ideas);
+                      }
+                      finish(done);
+                  });
 }
 
-void AppState::acceptIdea(const QString& id, std::function<void(QString)> done) {
-    m_api->post(endpoints::ideaAccept(id), this, guarded<Json>([this, id, done](std::optional<Json> answer) {
-                    m_ideas.removeIf([&id](const Idea& idea) { return idea.id == id; });
-                    notify(Change::ideas);
-                    QString outcome = QStringLiteral("Could not accept");
-                    if (answer && answer->is_object()) {
-                        const Json* text = json::find(*answer, "send");
-                        if (text && text->is_string()) {
-                            send(json::anyText(*text));
-                            outcome = QStringLiteral("Sent to the chat");
-                        } else {
-                            outcome = QStringLiteral("Task started \u2014 it runs in the background");
-                        }
-                    }
-                    if (done) done(outcome);
-                }));
-}
-
-void AppState::dismissIdea(const QString& id, std::function<void()> done) {
-    m_api->post(endpoints::ideaDismiss(id), this, guarded<Json>([this, id, done](std::optional<Json>) {
-                    m_ideas.removeIf([&id](const Idea& idea) { return idea.id == id; });
-                    notify(Change::ideas);
-                    finish(done);
-                }));
-}
-
-int AppState::newIdeas() const {
-    return static_cast<int>(std::count_if(m_ideas.cbegin(), m_ideas.cend(), [](const Idea& idea) {
-        return idea.status == QStringLiteral("new");
-    }));
+void AppState::dropIdea(const QString& id) {
+    d->m_ideas.removeIf([&id](const Idea& idea) { return idea.id == id; });
+    notify(Change::ideas);
 }
 
 // --- Tasks waiting for an answer -------------------------------------------------------------------
 
 void AppState::loadWaitingTasks(std::function<void()> done) {
-    const auto user = m_userId;
-    m_api->get(endpoints::tasks(), {{QStringLiteral("status"), QStringLiteral("waiting_input")}}, this,
-               [this, user, done](ApiResult<Json> result) {
-                   if (result.ok() && sameSession(user)) {
-                       if (result.value().is_array()) m_waitingTasks = recordsOf<WaitingTask>(result.value());
-                       notify(Change::work);
-                   }
-                   finish(done);
-               });
+    const auto user = d->m_userId;
+    d->m_api->get(endpoints::tasks(), {{QStringLiteral("status"), QStringLiteral("waiting_input")}}, this,
+                  [this, user, done](ApiResult<Json> result) {
+                      if (result.ok() && d->sameSession(user)) {
+                          if (result.value().is_array())
+                              d->m_waitingTasks = recordsOf<WaitingTask>(result.value());
+                          notify(Change::work);
+                      }
+                      finish(done);
+                  });
 }
 
 void AppState::answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done) {
-    m_api->post(endpoints::taskAnswer(taskId), Json{{"answer", json::toStd(answer.trimmed())}}, this,
-                guarded<Json>([this, taskId, done](std::optional<Json> reply) {
-                    if (!reply || !reply->is_object()) {
-                        if (done) done(false);
-                        return;
-                    }
-                    m_waitingTasks.removeIf([&taskId](const WaitingTask& task) { return task.id == taskId; });
-                    for (const auto& message : m_messages) {
-                        for (InputRequest& request : message->inputRequests)
-                            if (request.taskId == taskId) request.answered = true;
-                    }
-                    notify(Change::work | Change::conversation);
-                    if (done) done(true);
-                }));
+    d->m_api->post(endpoints::taskAnswer(taskId), Json{{"answer", json::toStd(answer.trimmed())}}, this,
+                   guarded<Json>([this, taskId, done](std::optional<Json> reply) {
+                       if (!reply || !reply->is_object()) {
+                           if (done) done(false);
+                           return;
+                       }
+                       d->m_waitingTasks.removeIf(
+                           [&taskId](const WaitingTask& task) { return task.id == taskId; });
+                       for (const auto& message : d->m_messages) {
+                           for (InputRequest& request : message->inputRequests)
+                               if (request.taskId == taskId) request.answered = true;
+                       }
+                       notify(Change::work | Change::conversation);
+                       if (done) done(true);
+                   }));
 }
 
 // --- Announcement ----------------------------------------------------------------------------------
 
 void AppState::loadAnnouncement(std::function<void()> done) {
-    m_api->get(endpoints::meAnnouncements(), this, [this, done](ApiResult<Json> result) {
+    d->m_api->get(endpoints::meAnnouncements(), this, [this, done](ApiResult<Json> result) {
         if (!result.ok() || !result.value().is_array() || result.value().empty()) return finish(done);
         const Json& first = result.value().front();
         if (!first.is_object()) return finish(done);
         // Shown once per process; one without an id is never shown.
         const auto id = json::optPlainText(first, "id");
-        if (!id || id == m_lastAnnouncementId) return finish(done);
-        m_lastAnnouncementId = id;
+        if (!id || id == d->m_lastAnnouncementId) return finish(done);
+        d->m_lastAnnouncementId = id;
         const bool warning = hasText(first, "level", QStringLiteral("warning"));
         QString text = (warning ? QStringLiteral("\u26A0\uFE0F") : QStringLiteral("\U0001F4E3")) +
                        QLatin1Char(' ') + json::optPlainText(first, "title").value_or(QString());
         const QString body = json::optPlainText(first, "body").value_or(QString()).trimmed();
         if (!body.isEmpty()) text += QStringLiteral(" \u2014 ") + body;
-        m_banner = text;
+        d->m_banner = text;
         notify(Change::banner);
         finish(done);
     });
@@ -339,7 +257,7 @@ void AppState::loadAnnouncement(std::function<void()> done) {
 // --- Mail sync -------------------------------------------------------------------------------------
 
 void AppState::maybeFirstMailSync() {
-    m_api->get(endpoints::mailStatus(), this, [this](ApiResult<Json> result) {
+    d->m_api->get(endpoints::mailStatus(), this, [this](ApiResult<Json> result) {
         if (!result.ok() || !result.value().is_object()) return;
         const Json& status = result.value();
         if (json::onlyTrue(status, "gmail_connected") && json::absent(status, "last_synced_at"))
@@ -348,14 +266,14 @@ void AppState::maybeFirstMailSync() {
 }
 
 void AppState::startMailSync(std::function<void()> done) {
-    if (m_mailSyncing || !m_api->accessToken()) return finish(done);
-    m_mailSyncing = true;
+    if (d->m_mailSyncing || !d->m_api->accessToken()) return finish(done);
+    d->m_mailSyncing = true;
     Q_EMIT notices(QStringLiteral("Reading your inbox for orders, bills and bookings\u2026"));
     const auto end = [this, done] {
-        m_mailSyncing = false;
+        d->m_mailSyncing = false;
         finish(done);
     };
-    m_api->post(endpoints::mailSync(), this, [this, end](ApiResult<Json> result) {
+    d->m_api->post(endpoints::mailSync(), this, [this, end](ApiResult<Json> result) {
         if (!result.ok()) return end();
         qint64 added = 0;
         if (const Json* n = json::find(result.value(), "new"); n && n->is_number())

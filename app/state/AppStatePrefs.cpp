@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "AppStatePrivate.h"
 
 #include "api/Endpoints.h"
 #include "platform/PreferenceStore.h"
@@ -14,48 +14,48 @@
 // --- Loading and saving ----------------------------------------------------------------------------
 
 void AppState::loadPrefs(std::function<void()> done) {
-    const auto user = m_userId;
-    m_api->get(endpoints::settings(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
-                   if (answer && answer->is_object() && sameSession(user)) {
-                       m_preferences = Preferences::read(*answer);
-                       const Json* catalogue = json::find(*answer, "catalogue");
-                       m_catalogue = catalogue && catalogue->is_object() ? *catalogue : Json::object();
-                       m_prefsLoaded = true;
-                       cacheTheme();
-                       notify(Change::preferences);
-                   }
-                   if (done) done();
-               }));
+    const auto user = d->m_userId;
+    d->m_api->get(endpoints::settings(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
+                      if (answer && answer->is_object() && d->sameSession(user)) {
+                          d->m_preferences = Preferences::read(*answer);
+                          const Json* catalogue = json::find(*answer, "catalogue");
+                          d->m_catalogue = catalogue && catalogue->is_object() ? *catalogue : Json::object();
+                          d->m_prefsLoaded = true;
+                          d->cacheTheme();
+                          notify(Change::preferences);
+                      }
+                      if (done) done();
+                  }));
 }
 
 void AppState::savePrefs(const Json& fragment, std::function<void(bool)> done) {
-    const auto user = m_userId;
-    m_api->patch(endpoints::settings(), fragment, this,
-                 guarded<Json>([this, done, user](std::optional<Json> answer) {
-                     if (!answer || !answer->is_object() || !sameSession(user)) {
-                         if (done) done(false);
-                         return;
-                     }
-                     // The answer is the whole settings map: nothing of the fragment is merged here.
-                     m_preferences = Preferences::read(*answer);
-                     cacheTheme();
-                     notify(Change::preferences);
-                     if (done) done(true);
-                 }));
+    const auto user = d->m_userId;
+    d->m_api->patch(endpoints::settings(), fragment, this,
+                    guarded<Json>([this, done, user](std::optional<Json> answer) {
+                        if (!answer || !answer->is_object() || !d->sameSession(user)) {
+                            if (done) done(false);
+                            return;
+                        }
+                        // The answer is the whole settings map: nothing of the fragment is merged here.
+                        d->m_preferences = Preferences::read(*answer);
+                        d->cacheTheme();
+                        notify(Change::preferences);
+                        if (done) done(true);
+                    }));
 }
 
 // --- Theme -------------------------------------------------------------------------------------------
 
 QString AppState::appearance() const {
-    return m_preferences.find(prefs::appearance).value_or(m_cachedAppearance);
+    return d->m_preferences.find(prefs::appearance).value_or(d->m_cachedAppearance);
 }
 
 QString AppState::accent() const {
-    return m_preferences.find(prefs::accent).value_or(m_cachedAccent);
+    return d->m_preferences.find(prefs::accent).value_or(d->m_cachedAccent);
 }
 
 QString AppState::contrast() const {
-    return m_preferences.find(prefs::contrast).value_or(m_cachedContrast);
+    return d->m_preferences.find(prefs::contrast).value_or(d->m_cachedContrast);
 }
 
 QString AppState::resolvedAppearance() const {
@@ -64,31 +64,24 @@ QString AppState::resolvedAppearance() const {
     return SystemBrightness::isDark() ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
-AppState::ThemeMode AppState::themeMode() const {
-    const QString value = appearance();
-    if (value == QLatin1String("dark")) return ThemeMode::dark;
-    if (value == QLatin1String("light")) return ThemeMode::light;
-    return ThemeMode::system;
-}
-
 bool AppState::highContrast() const {
     return contrast() == QLatin1String("high");
 }
 
-void AppState::cacheTheme() {
+void AppState::Private::cacheTheme() {
     // The getters fall back to the cached values, so a value missing from the settings keeps the
     // last known one.
-    m_cachedAppearance = appearance();
-    m_cachedAccent = accent();
-    m_cachedContrast = contrast();
+    m_cachedAppearance = q->appearance();
+    m_cachedAccent = q->accent();
+    m_cachedContrast = q->contrast();
     m_prefs->setText(DeviceKeys::theme, m_cachedAppearance);
     m_prefs->setText(DeviceKeys::accent, m_cachedAccent);
     m_prefs->setText(DeviceKeys::contrast, m_cachedContrast);
 }
 
 void AppState::setAppearance(const QString& value, std::function<void(bool)> done) {
-    if (!m_api->accessToken()) {
-        m_cachedAppearance = value;
+    if (!d->m_api->accessToken()) {
+        d->m_cachedAppearance = value;
         notify(Change::preferences);
         if (done) done(true);
         return;
@@ -98,63 +91,7 @@ void AppState::setAppearance(const QString& value, std::function<void(bool)> don
 
 // --- Shortcuts, channels, features --------------------------------------------------------------------
 
-Json AppState::shortcuts() const {
-    Json table = Json::object();
-    if (const auto it = m_catalogue.find("shortcuts"); it != m_catalogue.end() && it->is_array()) {
-        for (const Json& entry : *it) {
-            if (!entry.is_object()) continue;
-            const Json* id = json::find(entry, "id");
-            if (!id || !id->is_string()) continue;
-            const auto field = [&entry](const char* key) {
-                const auto f = entry.find(key);
-                return f != entry.end() ? *f : Json();
-            };
-            table[id->get<std::string>()] = Json{{"enabled", true},
-                                                 {"keys", field("default_keys")},
-                                                 {"title", field("title")},
-                                                 {"group", field("group")},
-                                                 {"default_keys", field("default_keys")}};
-        }
-    }
-    const Json overrides = pref(prefs::shortcuts);
-    if (overrides.is_object()) {
-        for (const auto& [id, override] : overrides.items()) {
-            if (!override.is_object()) continue;
-            const auto keys = override.find("keys");
-            if (!table.contains(id)) {
-                table[id] = Json{{"title", id},
-                                 {"group", "app"},
-                                 {"default_keys", keys != override.end() ? *keys : Json()}};
-            }
-            Json& entry = table[id];
-            const auto enabled = override.find("enabled");
-            entry["enabled"] = enabled != override.end() && !enabled->is_null() ? *enabled : Json(true);
-            const bool ownKeys =
-                keys != override.end() && keys->is_string() && !keys->get_ref<const std::string&>().empty();
-            entry["keys"] = ownKeys ? *keys : entry.value("default_keys", Json());
-        }
-    }
-    return table;
-}
-
-QList<Json> AppState::notificationChannels() const {
-    if (const auto it = m_catalogue.find("notification_channels");
-        it != m_catalogue.end() && it->is_array() && !it->empty()) {
-        QList<Json> channels;
-        for (const Json& channel : *it) {
-            if (channel.is_object()) channels << channel;
-        }
-        return channels;
-    }
-    return {
-        Json{{"id", "push"}, {"title", "Push"}, {"needs_phone", false}},
-        Json{{"id", "email"}, {"title", "Email"}, {"needs_phone", false}},
-        Json{{"id", "whatsapp"}, {"title", "WhatsApp"}, {"needs_phone", true}},
-        Json{{"id", "call"}, {"title", "Call"}, {"needs_phone", true}},
-    };
-}
-
-QSet<QString> AppState::hiddenFeatures() const {
+QSet<QString> AppState::Private::hiddenFeatures() const {
     QStringList hidden;
     if (m_me) {
         hidden = m_me->featuresHidden;
@@ -166,22 +103,14 @@ QSet<QString> AppState::hiddenFeatures() const {
 
 bool AppState::feature(const QString& id) const {
     // Before anything is known every gated control stays hidden.
-    if (!m_me && !m_featuresHidden) return false;
-    return !hiddenFeatures().contains(id);
+    if (!d->m_me && !d->m_featuresHidden) return false;
+    return !d->hiddenFeatures().contains(id);
 }
 
 // --- Simple getters, voice and mind -----------------------------------------------------------------
 
-bool AppState::avatarsEnabled() const {
-    return pref(prefs::avatars);
-}
-
 bool AppState::avatars3dEnabled() const {
     return false;
-}
-
-bool AppState::dictationEnabled() const {
-    return pref(prefs::dictation);
 }
 
 bool AppState::autoRead() const {
@@ -192,32 +121,28 @@ QString AppState::voiceLanguage() const {
     return pref(prefs::voiceLanguage);
 }
 
-QString AppState::voiceId() const {
-    return pref(prefs::voice);
-}
-
 int AppState::unread() const {
     int count = 0;
-    for (const auto& n : m_notifications)
+    for (const auto& n : d->m_notifications)
         count += n.readAt ? 0 : 1;
     return count;
 }
 
 void AppState::toggleAutoRead(std::function<void()> done) {
     const bool next = !autoRead();
-    if (!next && m_speech) m_speech->stop();
+    if (!next && d->m_speech) d->m_speech->stop();
     setPref(prefs::autoRead, next, [done](bool) {
         if (done) done();
     });
 }
 
 void AppState::readAloud(const QString& text, std::function<void()> done) {
-    if (m_speech) m_speech->speak(text, voiceLanguage(), voiceId());
+    if (d->m_speech) d->m_speech->speak(text, voiceLanguage(), pref(prefs::voice));
     if (done) done();
 }
 
 bool AppState::thinking() const {
-    return m_mind == QLatin1String("deep");
+    return d->m_mind == QLatin1String("deep");
 }
 
 void AppState::toggleThinking() {
@@ -225,33 +150,34 @@ void AppState::toggleThinking() {
 }
 
 void AppState::setMind(const QString& value) {
-    m_mind = value;
+    d->m_mind = value;
     notify(Change::preferences);
 }
 
 // --- Profile -----------------------------------------------------------------------------------------
 
-std::optional<QString> AppState::deviceTz() {
+std::optional<QString> AppState::Private::deviceTz() {
     return BrowserServices::timeZone();
 }
 
 void AppState::loadMe(std::function<void()> done) {
-    const auto user = m_userId;
-    m_api->get(endpoints::me(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
-                   if (!answer || !answer->is_object() || !sameSession(user)) {
-                       if (done) done();
-                       return;
-                   }
-                   m_me = Profile::fromJson(*answer);
-                   notify(Change::profile);
-                   m_featuresHidden = m_me->featuresHidden;
-                   m_prefs->setTextList(DeviceKeys::featuresHidden, *m_featuresHidden);
-                   if (m_me->languages) m_prefs->setText(DeviceKeys::languages, json::dump(*m_me->languages));
-                   syncTimeZone(done);
-               }));
+    const auto user = d->m_userId;
+    d->m_api->get(endpoints::me(), this, guarded<Json>([this, done, user](std::optional<Json> answer) {
+                      if (!answer || !answer->is_object() || !d->sameSession(user)) {
+                          if (done) done();
+                          return;
+                      }
+                      d->m_me = Profile::fromJson(*answer);
+                      notify(Change::profile);
+                      d->m_featuresHidden = d->m_me->featuresHidden;
+                      d->m_prefs->setTextList(DeviceKeys::featuresHidden, *d->m_featuresHidden);
+                      if (d->m_me->languages)
+                          d->m_prefs->setText(DeviceKeys::languages, json::dump(*d->m_me->languages));
+                      d->syncTimeZone(done);
+                  }));
 }
 
-void AppState::syncTimeZone(std::function<void()> done) {
+void AppState::Private::syncTimeZone(std::function<void()> done) {
     const auto tz = deviceTz();
     const std::optional<QString> profileTz = m_me ? m_me->tz : std::nullopt;
     if (!tz || (m_me && profileTz == tz)) {
@@ -259,11 +185,11 @@ void AppState::syncTimeZone(std::function<void()> done) {
         return;
     }
     const auto user = m_userId;
-    m_api->patch(endpoints::meProfile(), Json{{"tz", json::toStd(*tz)}}, this,
+    m_api->patch(endpoints::meProfile(), Json{{"tz", json::toStd(*tz)}}, q,
                  [this, done, user](ApiResult<Json> result) {
                      if (result.ok() && result.value().is_object() && sameSession(user)) {
                          m_me = Profile::fromJson(result.value());
-                         notify(Change::profile);
+                         q->notify(Change::profile);
                      }
                      if (done) done();
                  });
@@ -272,87 +198,52 @@ void AppState::syncTimeZone(std::function<void()> done) {
 // --- Phone -------------------------------------------------------------------------------------------
 
 void AppState::loadPhone(bool force, std::function<void()> done) {
-    if (m_phoneLoaded && !force) {
+    if (d->m_phoneLoaded && !force) {
         if (done) done();
         return;
     }
     // A load in flight is shared, also by a forced call.
-    const bool inFlight = !m_phoneLoading.empty();
-    m_phoneLoading.push_back(done ? std::move(done) : [] {});
+    const bool inFlight = !d->m_phoneLoading.empty();
+    d->m_phoneLoading.push_back(done ? std::move(done) : [] {});
     if (inFlight) return;
-    const auto user = m_userId;
-    m_api->get(endpoints::mePhone(), this, [this, user](ApiResult<Json> result) {
+    const auto user = d->m_userId;
+    d->m_api->get(endpoints::mePhone(), this, [this, user](ApiResult<Json> result) {
         // The phone of a session that ended meanwhile is not the next session's phone.
-        if (sameSession(user)) {
+        if (d->sameSession(user)) {
             if (result.ok() && result.value().is_object()) {
                 try {
-                    m_phone = PhoneInfo::fromJson(result.value());
+                    d->m_phone = PhoneInfo::fromJson(result.value());
                 } catch (const json::TypeError&) {
                     // An unreadable answer leaves the phone as it was.
                 }
             }
-            m_phoneLoaded = true;
+            d->m_phoneLoaded = true;
         }
-        const auto waiters = std::move(m_phoneLoading);
-        m_phoneLoading.clear();
+        const auto waiters = std::move(d->m_phoneLoading);
+        d->m_phoneLoading.clear();
         notify(Change::phone);
         for (const auto& waiter : waiters)
             waiter();
     });
 }
 
-void AppState::sendPhoneCode(const QString& number, std::function<void(ApiResult<Json>)> done) {
-    m_api->post(endpoints::mePhone(), Json{{"phone", json::toStd(number)}}, this,
-                [done](ApiResult<Json> result) {
-                    if (!done) return;
-                    if (result.ok() && !result.value().is_object())
-                        return done(ApiException::format(QStringLiteral("The answer is not a map.")));
-                    done(std::move(result));
-                });
-}
-
-void AppState::verifyPhone(const QString& code, std::function<void(std::optional<ApiException>)> done) {
-    m_api->post(endpoints::mePhoneVerify(), Json{{"code", json::toStd(code)}}, this,
-                [this, done](ApiResult<Json> result) {
-                    if (!result.ok()) {
-                        if (done) done(result.error());
-                        return;
-                    }
-                    loadPhone(true, [done] {
-                        if (done) done(std::nullopt);
-                    });
-                });
-}
-
-void AppState::removePhone(std::function<void(std::optional<ApiException>)> done) {
-    m_api->del(endpoints::mePhone(), this, [this, done](ApiResult<Json> result) {
-        if (!result.ok()) {
-            if (done) done(result.error());
-            return;
-        }
-        loadPhone(true, [done] {
-            if (done) done(std::nullopt);
-        });
-    });
-}
-
 // --- Location ----------------------------------------------------------------------------------------
 
 void AppState::useCurrentLocation(std::function<void(bool)> done) {
-    m_locating = true;
+    d->m_locating = true;
     notify(Change::preferences);
     const auto finish = [this, done](bool saved) {
-        m_locating = false;
+        d->m_locating = false;
         notify(Change::preferences);
         if (done) done(saved);
     };
-    m_services->currentPosition(this, [this, finish](std::optional<BrowserServices::Position> position) {
+    d->m_services->currentPosition(this, [this, finish](std::optional<BrowserServices::Position> position) {
         if (!position) return finish(false);
         const double lat = position->lat;
         const double lon = position->lon;
         const ApiQuery query{{QStringLiteral("lat"), json::anyText(Json(lat))},
                              {QStringLiteral("lon"), json::anyText(Json(lon))}};
-        m_api->get(endpoints::mapReverse(), query, this, [this, finish, lat, lon](ApiResult<Json> result) {
+        d->m_api->get(endpoints::mapReverse(), query, this, [this, finish, lat, lon](ApiResult<Json> result) {
             LocationPref location{true, lat, lon, std::nullopt}; // no city unless the lookup named one
             if (result.ok()) {
                 if (const Json* c = json::find(result.value(), "city")) location.city = json::anyText(*c);
@@ -372,37 +263,23 @@ void AppState::setLocationByName(const QString& city, std::function<void(bool)> 
 }
 
 bool AppState::needsLocation() const {
-    if (!m_prefsLoaded) return false;
+    if (!d->m_prefsLoaded) return false;
     return !pref(prefs::location).enabled;
 }
 
 // --- Desktop alerts ------------------------------------------------------------------------------------
 
-QString AppState::desktopAlerts() const {
-    return BrowserServices::notifyPermission();
-}
-
-void AppState::enableDesktopAlerts(std::function<void(const QString&)> done) {
-    BrowserServices::askNotifyPermission(this, [done](const QString& state) {
-        if (done) done(state);
-    });
-}
-
-void AppState::stopRinging() {
-    if (m_services) m_services->stopRinging();
-}
-
 // --- Updates -----------------------------------------------------------------------------------------
 
 void AppState::checkForUpdate(std::function<void()> done) {
-    Updater::checkForUpdate(m_api, this, [this, done](ApiResult<std::optional<AppUpdate>> result) {
+    Updater::checkForUpdate(d->m_api, this, [this, done](ApiResult<std::optional<AppUpdate>> result) {
         if (result.ok()) {
             const std::optional<AppUpdate>& found = result.value();
-            const bool same = found.has_value() == m_availableUpdate.has_value() &&
-                              (!found || found->sameAs(*m_availableUpdate));
+            const bool same = found.has_value() == d->m_availableUpdate.has_value() &&
+                              (!found || found->sameAs(*d->m_availableUpdate));
             if (!same) {
-                m_availableUpdate = found;
-                m_updateDismissed = false;
+                d->m_availableUpdate = found;
+                d->m_updateDismissed = false;
                 notify(Change::update);
             }
         }
@@ -411,28 +288,28 @@ void AppState::checkForUpdate(std::function<void()> done) {
 }
 
 void AppState::dismissUpdate() {
-    m_updateDismissed = true;
+    d->m_updateDismissed = true;
     notify(Change::update);
 }
 
 void AppState::installUpdate(std::function<void()> done) {
-    if (!m_availableUpdate || m_installProgress) {
+    if (!d->m_availableUpdate || d->m_installProgress) {
         if (done) done();
         return;
     }
-    m_installError.reset();
-    m_installProgress = 0.0;
+    d->m_installError.reset();
+    d->m_installProgress = 0.0;
     notify(Change::update);
     Updater::installUpdate(
-        *m_availableUpdate,
+        *d->m_availableUpdate,
         [this](double fraction) {
-            m_installProgress = fraction;
+            d->m_installProgress = fraction;
             notify(Change::update);
         },
         this,
         [this, done](const QString& error) {
-            m_installError = error;
-            m_installProgress.reset();
+            d->m_installError = error;
+            d->m_installProgress.reset();
             notify(Change::update);
             if (done) done();
         });

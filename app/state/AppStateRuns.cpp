@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "AppStatePrivate.h"
 
 #include "api/Endpoints.h"
 #include "api/RunStream.h"
@@ -48,7 +48,7 @@ QString pad(qint64 value, int width) {
 // --- Derived values ----------------------------------------------------------------------------
 
 ChatMessagePtr AppState::live() const {
-    for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+    for (auto it = d->m_messages.crbegin(); it != d->m_messages.crend(); ++it) {
         const ChatMessage& m = **it;
         if (m.role == Role::assistant && m.streaming && !m.inBackground) return *it;
     }
@@ -58,26 +58,26 @@ ChatMessagePtr AppState::live() const {
 // --- Sending -----------------------------------------------------------------------------------
 
 void AppState::send(const QString& text) {
-    sendText(text, false);
+    d->sendText(text, false);
 }
 
-void AppState::sendText(const QString& text, bool fromQueue) {
+void AppState::Private::sendText(const QString& text, bool fromQueue) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() && m_pendingAttachments.isEmpty()) return;
     // While a thread is being created for a send, that send's run is as good as live: a second
     // text would otherwise create a second thread.
-    if (live() || m_creatingThread) {
+    if (q->live() || m_creatingThread) {
         if (!trimmed.isEmpty()) {
             if (fromQueue)
                 m_sendQueue.prepend(trimmed);
             else
                 m_sendQueue.append(trimmed);
         }
-        notify(Change::queue);
+        q->notify(Change::queue);
         return;
     }
     if (const auto guess = CategoryInference::guessCategoryAndTopic(trimmed, m_categories))
-        setActiveCategory(guess->category, guess->topic);
+        q->setActiveCategory(guess->category, guess->topic);
     if (m_currentThread) return sendInThread(trimmed);
 
     // The text shows at once as a message being sent while the thread is made: a service that
@@ -86,26 +86,26 @@ void AppState::sendText(const QString& text, bool fromQueue) {
     const ChatMessagePtr sending = sendingMessage(trimmed);
     if (sending) {
         m_messages << sending;
-        notify(Change::conversation);
+        q->notify(Change::conversation);
     }
     m_creatingThread = true;
     createThread(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(titleFor(trimmed)),
                  [this, trimmed, fromQueue, sending](bool created) {
                      m_creatingThread = false;
-                     if (sending && m_messages.removeOne(sending)) notify(Change::conversation);
+                     if (sending && m_messages.removeOne(sending)) q->notify(Change::conversation);
                      if (!created) return keepUnsent(trimmed, fromQueue);
                      sendInThread(trimmed);
                  });
 }
 
-void AppState::createThread(const std::optional<QString>& title, std::function<void(bool)> then) {
+void AppState::Private::createThread(const std::optional<QString>& title, std::function<void(bool)> then) {
     Json body = Json::object();
     body["title"] = title ? Json(json::toStd(*title)) : Json(nullptr);
     // A service that accepts the connection but never answers would hold the first message
     // forever: past the limit the creation fails and the text returns to the composer.
     m_api->postWithin(
-        endpoints::threads(), body, m_threadCreationLimitMs, this,
-        guarded<Json>([this, then = std::move(then)](std::optional<Json> answer) {
+        endpoints::threads(), body, m_threadCreationLimitMs, q,
+        q->guarded<Json>([this, then = std::move(then)](std::optional<Json> answer) {
             // Signed out meanwhile: the thread belongs to a session that is gone.
             if (!answer || !m_api->accessToken()) return then(false);
             std::optional<Thread> thread;
@@ -114,8 +114,8 @@ void AppState::createThread(const std::optional<QString>& title, std::function<v
             } catch (const std::exception&) {
             }
             if (!thread) {
-                guardFailed(ApiException::format(QStringLiteral("The new conversation could not be read")),
-                            {});
+                q->guardFailed(ApiException::format(QStringLiteral("The new conversation could not be read")),
+                               {});
                 return then(false);
             }
             m_currentThread = *thread;
@@ -124,7 +124,7 @@ void AppState::createThread(const std::optional<QString>& title, std::function<v
         }));
 }
 
-void AppState::keepUnsent(const QString& text, bool fromQueue) {
+void AppState::Private::keepUnsent(const QString& text, bool fromQueue) {
     // The failure is already in the banner; the text goes back where it came from. Nothing of a
     // session that ended meanwhile is kept for the next one.
     if (!m_api->accessToken()) return;
@@ -136,10 +136,10 @@ void AppState::keepUnsent(const QString& text, bool fromQueue) {
     }
     // Texts queued behind it must not overtake it.
     if (!m_sendQueue.isEmpty()) m_queuePaused = true;
-    notify(Change::queue);
+    q->notify(Change::queue);
 }
 
-void AppState::sendInThread(const QString& text) {
+void AppState::Private::sendInThread(const QString& text) {
     // The attachments are read only now: they may have changed while the thread was made.
     if (text.isEmpty() && m_pendingAttachments.isEmpty()) return;
     const QList<Attachment> attachments = std::exchange(m_pendingAttachments, {});
@@ -153,10 +153,10 @@ void AppState::sendInThread(const QString& text) {
     question->attachments = attachments;
     ChatMessagePtr answer = ChatMessage::assistant();
     m_messages << question << answer;
-    notify(Change::conversation | Change::run);
+    q->notify(Change::conversation | Change::run);
 
     RunStream* stream = m_api->streamRun(m_currentThread->id, text, Attachment::ids(attachments),
-                                         clientContext(), m_mind, BrowserServices::timeZone());
+                                         q->clientContext(), m_mind, BrowserServices::timeZone());
     attachRun(stream, answer, !attachments.isEmpty());
 }
 
@@ -169,16 +169,16 @@ void AppState::sendBackground(const QString& text, std::function<void()> done) {
 
     // Shown at once as being sent, as a typed text is, until the service took the run.
     const ChatMessagePtr sending = sendingMessage(trimmed);
-    m_messages << sending;
+    d->m_messages << sending;
     notify(Change::conversation);
     const auto unsent = [this, trimmed, sending] {
-        if (m_messages.removeOne(sending)) notify(Change::conversation);
-        keepUnsent(trimmed, false);
+        if (d->m_messages.removeOne(sending)) notify(Change::conversation);
+        d->keepUnsent(trimmed, false);
     };
     auto start = [this, trimmed, finish, sending, unsent](const QString& threadId) {
         const Json body =
-            KeltoApi::runBody(trimmed, {}, clientContext(), m_mind, BrowserServices::timeZone());
-        m_api->post(
+            KeltoApi::runBody(trimmed, {}, clientContext(), d->m_mind, BrowserServices::timeZone());
+        d->m_api->post(
             endpoints::threadRuns(threadId), body, this,
             guarded<Json>([this, trimmed, threadId, finish, sending, unsent](std::optional<Json> answer) {
                 if (!answer) {
@@ -194,38 +194,38 @@ void AppState::sendBackground(const QString& text, std::function<void()> done) {
                 }
                 // The sent message takes its place at the end, where the run's answer
                 // follows it.
-                if (m_messages.removeOne(sending)) notify(Change::conversation);
+                if (d->m_messages.removeOne(sending)) notify(Change::conversation);
                 ChatMessagePtr answerMessage = ChatMessage::assistant();
                 answerMessage->runId = runId;
-                if (!m_currentThread || m_currentThread->id != threadId) {
+                if (!d->m_currentThread || d->m_currentThread->id != threadId) {
                     // Another conversation was opened meanwhile: watch the run from afar so
                     // its end is still announced.
                     answerMessage->inBackground = true;
-                    m_backgroundRuns.append({*runId, BackgroundRun{answerMessage, threadId}});
+                    d->m_backgroundRuns.append({*runId, BackgroundRun{answerMessage, threadId}});
                     notify(Change::run);
-                    startPolling();
+                    d->startPolling();
                     return finish();
                 }
-                m_messages << ChatMessage::user(trimmed) << answerMessage;
+                d->m_messages << ChatMessage::user(trimmed) << answerMessage;
                 notify(Change::conversation | Change::run);
-                attachRun(m_api->replayRun(threadId, *runId, 0), answerMessage);
+                d->attachRun(d->m_api->replayRun(threadId, *runId, 0), answerMessage);
                 finish();
             }));
     };
-    if (m_currentThread) return start(m_currentThread->id);
-    createThread(titleFor(trimmed), [this, start, finish, unsent](bool created) {
+    if (d->m_currentThread) return start(d->m_currentThread->id);
+    d->createThread(titleFor(trimmed), [this, start, finish, unsent](bool created) {
         if (!created) {
             unsent();
             return finish();
         }
-        start(m_currentThread->id);
+        start(d->m_currentThread->id);
     });
 }
 
 // --- Following a run ---------------------------------------------------------------------------
 
-void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool backgroundAtOnce,
-                         bool reconnecting, const std::optional<QString>& threadId) {
+void AppState::Private::attachRun(RunStream* stream, const ChatMessagePtr& message, bool backgroundAtOnce,
+                                  bool reconnecting, const std::optional<QString>& threadId) {
     // Only one stream is followed. The run of the open thread followed so far would be left
     // streaming with nothing feeding it (holding the composer and the queue, or never ending in
     // the background): the poll takes it over, or, when it cannot be asked about (no run id yet),
@@ -234,8 +234,8 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
         previous && previous != message && previous->streaming && m_messages.contains(previous)) {
         if (!previous->runId || !m_followedThread) {
             previous->streaming = false;
-            notifyMessage(previous, MessagePart::status);
-            notify(Change::run);
+            q->notifyMessage(previous, MessagePart::status);
+            q->notify(Change::run);
         } else if (!previous->inBackground) {
             toBackground(previous, *m_followedThread);
         } else if (!stillInBackground(*previous->runId, previous)) {
@@ -254,9 +254,9 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
 
     if (!message->inBackground) {
         // Measured from the start of following, not from the last event.
-        m_stallTimer = new QTimer(this);
+        m_stallTimer = new QTimer(q);
         m_stallTimer->setSingleShot(true);
-        connect(m_stallTimer, &QTimer::timeout, this, [this, message, runThread] {
+        QObject::connect(m_stallTimer, &QTimer::timeout, q, [this, message, runThread] {
             if (!message->streaming || message->inBackground || !runThread || !message->textBlank())
                 return stopStallTimer();
             // Without a run id there is nothing to poll yet; look again once more of the stream
@@ -272,7 +272,7 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
     m_followedThread = runThread;
     m_runSubscription = stream;
     stream->follow(
-        this,
+        q,
         [this, message, backgroundAtOnce, runThread](const SseEvent& event) {
             onRunEvent(event, message, backgroundAtOnce, runThread);
         },
@@ -293,8 +293,8 @@ void AppState::attachRun(RunStream* stream, const ChatMessagePtr& message, bool 
         });
 }
 
-void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool backgroundAtOnce,
-                          std::optional<QString> threadId) {
+void AppState::Private::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool backgroundAtOnce,
+                                   std::optional<QString> threadId) {
     // Runs once per streamed token: nothing here may walk the messages or the text. The message
     // and thread id are copies: moving the run to the background ends the stream, and with it the
     // handler that holds the originals.
@@ -309,17 +309,17 @@ void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool ba
         }
         if (type == QLatin1String("category")) {
             const std::optional<QString> id = json::optText(event.data(), "id");
-            setActiveCategory(id, json::optText(event.data(), "topic"), true);
+            q->setActiveCategory(id, json::optText(event.data(), "topic"), true);
             if (id) {
                 message->category = id;
-                notifyMessage(message, MessagePart::status);
+                q->notifyMessage(message, MessagePart::status);
             }
         } else if (type == QLatin1String("step") &&
                    json::optText(event.data(), "event") == QLatin1String("tool_start")) {
             const QString tool = json::text(event.data(), "tool");
             if (const auto category =
                     CategoryInference::categoryFromStep(tool, json::text(event.data(), "detail")))
-                setActiveCategory(category);
+                q->setActiveCategory(category);
             if (!message->category) message->category = CategoryInference::categoryForTool(tool);
         } else if (type == QLatin1String("background")) {
             if (threadId && message->runId && !message->inBackground)
@@ -328,7 +328,7 @@ void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool ba
             const qsizetype notesBefore = message->actionNotes.size();
             MessageParts parts;
             if (!message->apply(event, &parts)) return;
-            notifyMessage(message, parts);
+            q->notifyMessage(message, parts);
             // The action's own note, if it left one, is the one its result may replace.
             std::optional<qsizetype> noteIndex;
             if (message->actionNotes.size() > notesBefore) noteIndex = message->actionNotes.size() - 1;
@@ -337,18 +337,18 @@ void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool ba
 
         // A token touches only its message; the end of streaming also changes the live run.
         if (MessageParts parts; message->apply(event, &parts)) {
-            notifyMessage(message, parts);
-            if (parts.testFlag(MessagePart::status)) notify(Change::run);
+            q->notifyMessage(message, parts);
+            if (parts.testFlag(MessagePart::status)) q->notify(Change::run);
         }
 
         if (type == QLatin1String("result")) {
             stopStallTimer();
-            if (autoRead() && !message->textBlank()) readAloud(message->text());
-            loadNotifications();
-            loadDashboards();
+            if (q->autoRead() && !message->textBlank()) q->readAloud(message->text());
+            q->loadNotifications();
+            q->loadDashboards();
             if (!message->workItems.isEmpty()) {
-                loadThreads();
-                loadWork();
+                q->loadThreads();
+                q->loadWork();
             }
         }
     } catch (const std::exception&) {
@@ -357,8 +357,8 @@ void AppState::onRunEvent(const SseEvent& event, ChatMessagePtr message, bool ba
     }
 }
 
-void AppState::onRunError(const ApiException& error, const ChatMessagePtr& message, bool reconnecting,
-                          const std::optional<QString>& threadId) {
+void AppState::Private::onRunError(const ApiException& error, const ChatMessagePtr& message,
+                                   bool reconnecting, const std::optional<QString>& threadId) {
     // The run had already ended through its own events; only the tail of the stream was lost.
     if (!message->streaming) return onRunEnd(message);
 
@@ -369,8 +369,8 @@ void AppState::onRunError(const ApiException& error, const ChatMessagePtr& messa
     // the run is replayed, and the queue must not advance in between.
     const QString runId = *message->runId;
     const QString thread = *threadId;
-    m_api->get(endpoints::run(thread, runId), this,
-               guarded<Json>([this, message, runId, thread, errorText](std::optional<Json> answer) {
+    m_api->get(endpoints::run(thread, runId), q,
+               q->guarded<Json>([this, message, runId, thread, errorText](std::optional<Json> answer) {
                    if (message->inBackground) return; // moved meanwhile: the poll watches it now
                    if (!message->streaming) return onRunEnd(message);
                    // The rest of the run is replayed whenever the service knows it: also when it
@@ -383,40 +383,40 @@ void AppState::onRunError(const ApiException& error, const ChatMessagePtr& messa
                }));
 }
 
-void AppState::failRun(const ChatMessagePtr& message, const QString& errorText) {
+void AppState::Private::failRun(const ChatMessagePtr& message, const QString& errorText) {
     message->streaming = false;
     message->error = errorText;
     message->status = QStringLiteral("error");
-    notifyMessage(message, MessagePart::status | MessagePart::text);
+    q->notifyMessage(message, MessagePart::status | MessagePart::text);
     onRunEnd(message);
 }
 
-void AppState::onRunEnd(const ChatMessagePtr& message) {
+void AppState::Private::onRunEnd(const ChatMessagePtr& message) {
     stopStallTimer();
     message->streaming = false;
-    notifyMessage(message, MessagePart::status);
-    notify(Change::run);
-    if (m_api->accessToken()) loadThreads();
+    q->notifyMessage(message, MessagePart::status);
+    q->notify(Change::run);
+    if (m_api->accessToken()) q->loadThreads();
     if (message->status == QLatin1String("error")) m_queuePaused = !m_sendQueue.isEmpty();
     flushQueue();
 }
 
-void AppState::stopStallTimer() {
+void AppState::Private::stopStallTimer() {
     if (!m_stallTimer) return;
     m_stallTimer->stop();
     m_stallTimer->deleteLater();
     m_stallTimer = nullptr;
 }
 
-void AppState::flushQueue() {
-    if (m_queuePaused || m_creatingThread || m_sendQueue.isEmpty() || live()) return;
+void AppState::Private::flushQueue() {
+    if (m_queuePaused || m_creatingThread || m_sendQueue.isEmpty() || q->live()) return;
     const QString next = m_sendQueue.takeFirst();
-    notify(Change::queue);
+    q->notify(Change::queue);
     sendText(next, true);
 }
 
-void AppState::letGo() {
-    ChatMessagePtr target = live();
+void AppState::Private::letGo() {
+    ChatMessagePtr target = q->live();
     if (!target && !m_messages.isEmpty()) target = m_messages.last();
     if (target && target->streaming && !target->inBackground && target->runId && m_currentThread)
         return toBackground(target, m_currentThread->id);
@@ -427,8 +427,8 @@ void AppState::letGo() {
 
 // --- Background runs ---------------------------------------------------------------------------
 
-void AppState::toBackground(const ChatMessagePtr& message, const QString& threadId, bool announce,
-                            const std::optional<QString>& reason) {
+void AppState::Private::toBackground(const ChatMessagePtr& message, const QString& threadId, bool announce,
+                                     const std::optional<QString>& reason) {
     if (!message->runId || message->inBackground) return;
     stopStallTimer();
     if (m_runSubscription) m_runSubscription->cancel();
@@ -446,14 +446,14 @@ void AppState::toBackground(const ChatMessagePtr& message, const QString& thread
 
     if (announce) {
         if (reason)
-            Q_EMIT notices(*reason + backgroundEnding);
+            Q_EMIT q->notices(*reason + backgroundEnding);
         else if (message->eventCount > 2)
-            Q_EMIT notices(QStringLiteral("Taking a while \u2014 moved to the background.") +
-                           QStringLiteral(" Keep chatting; I will notify you when it is done."));
+            Q_EMIT q->notices(QStringLiteral("Taking a while \u2014 moved to the background.") +
+                              QStringLiteral(" Keep chatting; I will notify you when it is done."));
         else
-            Q_EMIT notices(QStringLiteral("Reading your files") + backgroundEnding);
+            Q_EMIT q->notices(QStringLiteral("Reading your files") + backgroundEnding);
     }
-    notify(Change::run);
+    q->notify(Change::run);
     startPolling();
     // The run no longer holds the composer, so texts queued behind it go now rather than after
     // it ends, before anything typed from here on. (A silent move is a change of thread; the
@@ -461,14 +461,14 @@ void AppState::toBackground(const ChatMessagePtr& message, const QString& thread
     if (announce) flushQueue();
 }
 
-void AppState::startPolling() {
+void AppState::Private::startPolling() {
     if (m_backgroundPollTimer) return;
-    m_backgroundPollTimer = new QTimer(this);
-    connect(m_backgroundPollTimer, &QTimer::timeout, this, [this] { pollBackground(); });
+    m_backgroundPollTimer = new QTimer(q);
+    QObject::connect(m_backgroundPollTimer, &QTimer::timeout, q, [this] { pollBackground(); });
     m_backgroundPollTimer->start(m_durations.backgroundPoll);
 }
 
-void AppState::pollBackground() {
+void AppState::Private::pollBackground() {
     if (!m_api->accessToken()) return;
     // A tick while the previous poll still waits for the service is skipped: two polls would
     // both see a finished run and announce and replay it twice.
@@ -477,13 +477,14 @@ void AppState::pollBackground() {
     pollNext(std::make_shared<QList<std::pair<QString, BackgroundRun>>>(m_backgroundRuns), 0);
 }
 
-bool AppState::stillInBackground(const QString& runId, const ChatMessagePtr& message) const {
+bool AppState::Private::stillInBackground(const QString& runId, const ChatMessagePtr& message) const {
     return std::any_of(m_backgroundRuns.cbegin(), m_backgroundRuns.cend(), [&](const auto& entry) {
         return entry.first == runId && entry.second.message == message;
     });
 }
 
-void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>> snapshot, qsizetype index) {
+void AppState::Private::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>> snapshot,
+                                 qsizetype index) {
     if (index >= snapshot->size()) {
         m_polling = false;
         if (m_backgroundRuns.isEmpty() && m_backgroundPollTimer) {
@@ -498,7 +499,7 @@ void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>
     auto next = [this, snapshot, index] { pollNext(snapshot, index + 1); };
     if (!stillInBackground(runId, run.message)) return next();
 
-    m_api->get(endpoints::run(run.threadId, runId), this, [this, runId, run, next](ApiResult<Json> result) {
+    m_api->get(endpoints::run(run.threadId, runId), q, [this, runId, run, next](ApiResult<Json> result) {
         // Signed out, or finished by another way, while the request was out.
         if (!stillInBackground(runId, run.message)) return next();
         if (!result.ok()) {
@@ -508,9 +509,9 @@ void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>
                 finishBackgroundRun(runId, run, QStringLiteral("error"), error.detail());
                 return next();
             }
-            return guardFailed(error, next); // kept for the next tick
+            return q->guardFailed(error, next); // kept for the next tick
         }
-        guardSucceeded();
+        q->guardSucceeded();
         if (!result.value().is_object()) return next();
         const QString status = statusOf(result.value());
         if (stillRunning(status)) return next();
@@ -520,14 +521,14 @@ void AppState::pollNext(std::shared_ptr<QList<std::pair<QString, BackgroundRun>>
         const bool replaying = followed && followed->inBackground && followed->streaming && m_runSubscription;
         // Nor while a run of that thread is live: following the replay would take the live
         // run's stream away from it. The tick after that run ends takes this one.
-        if ((replaying || live()) && m_currentThread && m_currentThread->id == run.threadId) return next();
+        if ((replaying || q->live()) && m_currentThread && m_currentThread->id == run.threadId) return next();
         finishBackgroundRun(runId, run, status, std::nullopt);
         next();
     });
 }
 
-void AppState::finishBackgroundRun(const QString& runId, const BackgroundRun& run, const QString& status,
-                                   const std::optional<QString>& errorText) {
+void AppState::Private::finishBackgroundRun(const QString& runId, const BackgroundRun& run,
+                                            const QString& status, const std::optional<QString>& errorText) {
     m_backgroundRuns.removeIf([&runId](const auto& entry) { return entry.first == runId; });
     const ChatMessagePtr& message = run.message;
     const bool onScreen =
@@ -542,17 +543,17 @@ void AppState::finishBackgroundRun(const QString& runId, const BackgroundRun& ru
     }
     const QString title = threadTitle(run.threadId);
     if (status == QLatin1String("done"))
-        Q_EMIT notices(QStringLiteral("Done: ") + title);
+        Q_EMIT q->notices(QStringLiteral("Done: ") + title);
     else if (status == QLatin1String("waiting_approval"))
-        Q_EMIT notices(QStringLiteral("Needs your approval: ") + title);
+        Q_EMIT q->notices(QStringLiteral("Needs your approval: ") + title);
     else
-        Q_EMIT notices(QStringLiteral("Stopped: ") + title);
-    notify(Change::run | Change::conversation);
-    loadThreads();
-    loadNotifications();
+        Q_EMIT q->notices(QStringLiteral("Stopped: ") + title);
+    q->notify(Change::run | Change::conversation);
+    q->loadThreads();
+    q->loadNotifications();
 }
 
-QString AppState::threadTitle(const QString& threadId) const {
+QString AppState::Private::threadTitle(const QString& threadId) const {
     for (const Thread& thread : m_threads) {
         if (thread.id == threadId) {
             if (thread.title && !thread.title->isEmpty()) return *thread.title;
@@ -566,30 +567,31 @@ QString AppState::threadTitle(const QString& threadId) const {
 
 void AppState::cancel(std::function<void()> done) {
     ChatMessagePtr target = live();
-    if (!target && !m_messages.isEmpty()) target = m_messages.last();
-    if (!m_sendQueue.isEmpty()) {
-        m_queuePaused = true;
+    if (!target && !d->m_messages.isEmpty()) target = d->m_messages.last();
+    if (!d->m_sendQueue.isEmpty()) {
+        d->m_queuePaused = true;
         notify(Change::queue);
     }
-    if (!m_currentThread || !target || !target->runId) {
+    if (!d->m_currentThread || !target || !target->runId) {
         if (done) done();
         return;
     }
     // The stream stays: the run's end arrives through its own events.
-    m_api->cancelRun(m_currentThread->id, *target->runId, this, guarded<Json>([done = std::move(done)](auto) {
-                         if (done) done();
-                     }));
+    d->m_api->cancelRun(d->m_currentThread->id, *target->runId, this,
+                        guarded<Json>([done = std::move(done)](auto) {
+                            if (done) done();
+                        }));
 }
 
 void AppState::resumeQueue() {
-    m_queuePaused = false;
+    d->m_queuePaused = false;
     notify(Change::queue);
-    flushQueue();
+    d->flushQueue();
 }
 
 void AppState::removeQueued(qsizetype index) {
-    if (index >= 0 && index < m_sendQueue.size()) m_sendQueue.removeAt(index);
-    if (m_sendQueue.isEmpty()) m_queuePaused = false;
+    if (index >= 0 && index < d->m_sendQueue.size()) d->m_sendQueue.removeAt(index);
+    if (d->m_sendQueue.isEmpty()) d->m_queuePaused = false;
     notify(Change::queue);
 }
 
@@ -599,21 +601,21 @@ Json AppState::clientContext() const {
     const auto textOrNull = [](const std::optional<QString>& value) {
         return value ? Json(json::toStd(*value)) : Json(nullptr);
     };
-    const QString language = m_preferences.find(prefs::language).value_or(QStringLiteral("en"));
+    const QString language = d->m_preferences.find(prefs::language).value_or(QStringLiteral("en"));
     std::optional<QString> selection;
-    if (m_selectedText) {
-        const QString trimmed = m_selectedText->trimmed();
+    if (d->m_selectedText) {
+        const QString trimmed = d->m_selectedText->trimmed();
         if (!trimmed.isEmpty()) selection = trimmed.size() > 500 ? trimmed.left(500) : trimmed;
     }
 
     Json context = Json::object();
     context["app"] = "web";
-    context["screen"] = json::toStd(m_screen);
-    context["dashboard"] = textOrNull(m_screenDashboard);
-    context["settings_section"] = textOrNull(m_screenSettingsSection);
+    context["screen"] = json::toStd(d->m_screen);
+    context["dashboard"] = textOrNull(d->m_screenDashboard);
+    context["settings_section"] = textOrNull(d->m_screenSettingsSection);
     Json size = Json::object();
-    size["w"] = std::lround(m_viewport.width());
-    size["h"] = std::lround(m_viewport.height());
+    size["w"] = std::lround(d->m_viewport.width());
+    size["h"] = std::lround(d->m_viewport.height());
     context["viewport"] = std::move(size);
     context["unread_notifications"] = unread();
     context["appearance"] = json::toStd(resolvedAppearance());

@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "AppStatePrivate.h"
 
 #include "api/Endpoints.h"
 #include "api/RunStream.h"
@@ -41,132 +41,114 @@ QString fileNamePart(const QString& text) {
 // --- The thread list ---------------------------------------------------------------------------
 
 void AppState::newThread() {
-    letGo();
-    ++m_conversationSerial;
-    m_historyLoading = false;
-    m_currentThread.reset();
-    m_messages.clear();
+    d->letGo();
+    ++d->m_conversationSerial;
+    d->m_historyLoading = false;
+    d->m_currentThread.reset();
+    d->m_messages.clear();
     notify(Change::conversation | Change::run);
 }
 
 void AppState::loadThreads(std::function<void()> done) {
-    const auto user = m_userId;
-    m_api->get(endpoints::threads(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
-               guarded<Json>([this, done, user](std::optional<Json> answer) {
-                   if (answer && answer->is_array() && sameSession(user)) {
-                       QList<Thread> loaded;
-                       bool readable = true;
-                       try {
-                           for (const Json& item : *answer) {
-                               if (item.is_object()) loaded << Thread::fromJson(item);
-                           }
-                       } catch (const json::TypeError&) {
-                           readable = false;
-                       }
-                       if (readable) {
-                           m_threads = loaded;
-                           notify(Change::threads);
-                       }
-                   }
-                   if (done) done();
-               }));
+    const auto user = d->m_userId;
+    d->m_api->get(endpoints::threads(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
+                  guarded<Json>([this, done, user](std::optional<Json> answer) {
+                      if (answer && answer->is_array() && d->sameSession(user)) {
+                          QList<Thread> loaded;
+                          bool readable = true;
+                          try {
+                              for (const Json& item : *answer) {
+                                  if (item.is_object()) loaded << Thread::fromJson(item);
+                              }
+                          } catch (const json::TypeError&) {
+                              readable = false;
+                          }
+                          if (readable) {
+                              d->m_threads = loaded;
+                              notify(Change::threads);
+                          }
+                      }
+                      if (done) done();
+                  }));
 }
 
 void AppState::openThread(const Thread& thread, std::function<void()> done) {
-    letGo();
-    const quint64 serial = ++m_conversationSerial;
-    m_currentThread = thread;
-    m_messages.clear();
-    m_historyLoading = true;
+    d->letGo();
+    const quint64 serial = ++d->m_conversationSerial;
+    d->m_currentThread = thread;
+    d->m_messages.clear();
+    d->m_historyLoading = true;
     notify(Change::conversation | Change::run);
 
     const QString threadId = thread.id;
-    const auto user = m_userId;
-    m_api->get(endpoints::threadHistory(threadId), this,
-               guarded<Json>([this, done, serial, threadId, user](std::optional<Json> answer) {
-                   const auto finish = [done] {
-                       if (done) done();
-                   };
-                   // Another conversation was opened meanwhile: this history is no longer on screen.
-                   if (serial != m_conversationSerial || !m_currentThread ||
-                       m_currentThread->id != threadId || !sameSession(user))
-                       return finish();
-                   m_historyLoading = false;
-                   // A failed history leaves the thread open with an empty conversation.
-                   if (!answer || !answer->is_object()) {
-                       notify(Change::conversation);
-                       return finish();
-                   }
+    const auto user = d->m_userId;
+    d->m_api->get(
+        endpoints::threadHistory(threadId), this,
+        guarded<Json>([this, done, serial, threadId, user](std::optional<Json> answer) {
+            const auto finish = [done] {
+                if (done) done();
+            };
+            // Another conversation was opened meanwhile: this history is no longer on screen.
+            if (serial != d->m_conversationSerial || !d->m_currentThread ||
+                d->m_currentThread->id != threadId || !d->sameSession(user))
+                return finish();
+            d->m_historyLoading = false;
+            // A failed history leaves the thread open with an empty conversation.
+            if (!answer || !answer->is_object()) {
+                notify(Change::conversation);
+                return finish();
+            }
 
-                   ChatMessageList opened;
-                   try {
-                       if (const Json* stored = json::find(*answer, "messages"))
-                           ChatMessage::appendHistory(opened, *stored);
-                   } catch (const json::TypeError&) {
-                       // What was read before the bad message stays.
-                   }
-                   m_messages << opened;
+            ChatMessageList opened;
+            try {
+                if (const Json* stored = json::find(*answer, "messages"))
+                    ChatMessage::appendHistory(opened, *stored);
+            } catch (const json::TypeError&) {
+                // What was read before the bad message stays.
+            }
+            d->m_messages << opened;
 
-                   const Json* activeRun = json::find(*answer, "active_run_id");
-                   if (activeRun && activeRun->is_string() &&
-                       !activeRun->get_ref<const std::string&>().empty()) {
-                       ChatMessagePtr answerMessage = ChatMessage::assistant();
-                       answerMessage->runId = json::anyText(*activeRun);
-                       m_messages << answerMessage;
-                       attachRun(m_api->replayRun(threadId, *answerMessage->runId, 0), answerMessage);
-                   }
-                   notify(Change::conversation | Change::run);
-                   finish();
-               }));
+            const Json* activeRun = json::find(*answer, "active_run_id");
+            if (activeRun && activeRun->is_string() && !activeRun->get_ref<const std::string&>().empty()) {
+                ChatMessagePtr answerMessage = ChatMessage::assistant();
+                answerMessage->runId = json::anyText(*activeRun);
+                d->m_messages << answerMessage;
+                d->attachRun(d->m_api->replayRun(threadId, *answerMessage->runId, 0), answerMessage);
+            }
+            notify(Change::conversation | Change::run);
+            finish();
+        }));
 }
 
 void AppState::deleteThread(const Thread& thread, std::function<void()> done) {
     const QString threadId = thread.id;
-    m_api->del(endpoints::thread(threadId), this, guarded<Json>([this, done, threadId](std::optional<Json>) {
-                   // Gone from the list whatever the service said, until the next load.
-                   m_threads.removeIf([&threadId](const Thread& t) { return t.id == threadId; });
-                   if (m_currentThread && m_currentThread->id == threadId) newThread();
-                   notify(Change::threads);
-                   if (done) done();
-               }));
+    d->m_api->del(endpoints::thread(threadId), this,
+                  guarded<Json>([this, done, threadId](std::optional<Json>) {
+                      // Gone from the list whatever the service said, until the next load.
+                      d->m_threads.removeIf([&threadId](const Thread& t) { return t.id == threadId; });
+                      if (d->m_currentThread && d->m_currentThread->id == threadId) newThread();
+                      notify(Change::threads);
+                      if (done) done();
+                  }));
 }
 
 void AppState::renameThread(const Thread& thread, const QString& title, std::function<void()> done) {
     const QString threadId = thread.id;
-    m_api->patch(endpoints::thread(threadId), Json{{"title", json::toStd(title)}}, this,
-                 guarded<Json>([this, done, threadId](std::optional<Json> answer) {
-                     if (answer && answer->is_object()) {
-                         const Json* given = json::find(*answer, "title");
-                         const std::optional<QString> newTitle =
-                             given ? std::optional<QString>(json::anyText(*given)) : std::nullopt;
-                         for (Thread& t : m_threads) {
-                             if (t.id == threadId) t.title = newTitle;
-                         }
-                         if (m_currentThread && m_currentThread->id == threadId)
-                             m_currentThread->title = newTitle;
-                         notify(Change::threads | Change::conversation);
-                     }
-                     if (done) done();
-                 }));
-}
-
-void AppState::shareThread(const Thread& thread, std::function<void(std::optional<QString>)> done) {
-    m_api->shareThread(thread.id, this, guarded<Json>([this, done](std::optional<Json> answer) {
-                           if (!done) return;
-                           if (!answer) return done(std::nullopt);
-                           if (const Json* url = json::find(*answer, "url"); url && url->is_string()) {
-                               const QString link = json::anyText(*url);
-                               if (!link.isEmpty()) return done(link);
-                           }
-                           // A bare token becomes a link on the service's own address; without one
-                           // there is nothing to share.
-                           const Json* token = json::find(*answer, "token");
-                           const QString shareToken = token ? json::anyText(*token) : QString();
-                           if (shareToken.isEmpty()) return done(std::nullopt);
-                           const QUrl link = m_api->url(QStringLiteral("/"),
-                                                        ApiQuery{{QStringLiteral("share"), shareToken}});
-                           done(link.toString(QUrl::FullyEncoded));
-                       }));
+    d->m_api->patch(endpoints::thread(threadId), Json{{"title", json::toStd(title)}}, this,
+                    guarded<Json>([this, done, threadId](std::optional<Json> answer) {
+                        if (answer && answer->is_object()) {
+                            const Json* given = json::find(*answer, "title");
+                            const std::optional<QString> newTitle =
+                                given ? std::optional<QString>(json::anyText(*given)) : std::nullopt;
+                            for (Thread& t : d->m_threads) {
+                                if (t.id == threadId) t.title = newTitle;
+                            }
+                            if (d->m_currentThread && d->m_currentThread->id == threadId)
+                                d->m_currentThread->title = newTitle;
+                            notify(Change::threads | Change::conversation);
+                        }
+                        if (done) done();
+                    }));
 }
 
 QString AppState::chatFileName(const Thread& thread) {
@@ -179,45 +161,45 @@ QString AppState::chatFileName(const Thread& thread) {
 
 void AppState::downloadChat(const Thread& thread, std::function<void()> done) {
     const QString fileName = chatFileName(thread);
-    m_api->getText(endpoints::threadExport(thread.id), this,
-                   [this, done, fileName](ApiResult<QString> result) {
-                       if (!result.ok()) {
-                           if (result.error().isHttp()) {
-                               m_banner = result.error().detail();
-                               notify(Change::banner);
-                           }
-                           if (done) done();
-                           return;
-                       }
-                       // The notice follows the file: a cancelled dialog says nothing, a failed
-                       // write says so.
-                       m_services->downloadText(fileName, result.value(), QStringLiteral("text/markdown"),
-                                                this, [this, done](BrowserServices::SaveOutcome outcome) {
-                                                    if (outcome == BrowserServices::SaveOutcome::Saved)
-                                                        Q_EMIT notices(chatDownloadedNotice);
-                                                    else if (outcome == BrowserServices::SaveOutcome::Failed)
-                                                        Q_EMIT notices(chatNotSavedNotice);
-                                                    if (done) done();
-                                                });
-                   });
+    d->m_api->getText(
+        endpoints::threadExport(thread.id), this, [this, done, fileName](ApiResult<QString> result) {
+            if (!result.ok()) {
+                if (result.error().isHttp()) {
+                    d->m_banner = result.error().detail();
+                    notify(Change::banner);
+                }
+                if (done) done();
+                return;
+            }
+            // The notice follows the file: a cancelled dialog says nothing, a failed
+            // write says so.
+            d->m_services->downloadText(fileName, result.value(), QStringLiteral("text/markdown"), this,
+                                        [this, done](BrowserServices::SaveOutcome outcome) {
+                                            if (outcome == BrowserServices::SaveOutcome::Saved)
+                                                Q_EMIT notices(chatDownloadedNotice);
+                                            else if (outcome == BrowserServices::SaveOutcome::Failed)
+                                                Q_EMIT notices(chatNotSavedNotice);
+                                            if (done) done();
+                                        });
+        });
 }
 
 // --- Running an answer again -------------------------------------------------------------------
 
 void AppState::editAndResend(const ChatMessagePtr& message, const QString& text) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || !m_currentThread || live() || !message) return;
-    const qsizetype index = m_messages.indexOf(message);
+    if (trimmed.isEmpty() || !d->m_currentThread || live() || !message) return;
+    const qsizetype index = d->m_messages.indexOf(message);
     if (index < 0) return;
     message->setText(trimmed);
     message->edited = true;
     ChatMessagePtr oldAnswer;
-    if (index + 1 < m_messages.size() && m_messages.at(index + 1)->role == Role::assistant)
-        oldAnswer = m_messages.at(index + 1);
-    resend(message, oldAnswer, true);
+    if (index + 1 < d->m_messages.size() && d->m_messages.at(index + 1)->role == Role::assistant)
+        oldAnswer = d->m_messages.at(index + 1);
+    d->resend(message, oldAnswer, true);
 }
 
-ChatMessagePtr AppState::promptFor(const ChatMessagePtr& answer) const {
+ChatMessagePtr AppState::Private::promptFor(const ChatMessagePtr& answer) const {
     const qsizetype index = m_messages.indexOf(answer);
     for (qsizetype i = index - 1; i >= 0; --i) {
         if (m_messages.at(i)->role == Role::user) return m_messages.at(i);
@@ -226,28 +208,28 @@ ChatMessagePtr AppState::promptFor(const ChatMessagePtr& answer) const {
 }
 
 void AppState::regenerate(const ChatMessagePtr& answer) {
-    const ChatMessagePtr prompt = promptFor(answer);
-    if (!prompt || !m_currentThread || live()) return;
-    resend(prompt, answer, false);
+    const ChatMessagePtr prompt = d->promptFor(answer);
+    if (!prompt || !d->m_currentThread || live()) return;
+    d->resend(prompt, answer, false);
 }
 
-void AppState::resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAnswer, bool edited) {
+void AppState::Private::resend(const ChatMessagePtr& prompt, const ChatMessagePtr& oldAnswer, bool edited) {
     if (!m_messages.contains(prompt) || !m_currentThread) return;
     if (oldAnswer) m_messages.removeAll(oldAnswer);
     ChatMessagePtr fresh = ChatMessage::assistant();
     if (oldAnswer) fresh->category = oldAnswer->category;
     m_messages.insert(m_messages.indexOf(prompt) + 1, fresh);
-    notify(Change::conversation | Change::run);
+    q->notify(Change::conversation | Change::run);
     RunStream* stream =
         m_api->streamRun(m_currentThread->id, prompt->text(), Attachment::ids(prompt->attachments),
-                         clientContext(), m_mind, deviceTz(), true, edited);
+                         q->clientContext(), m_mind, deviceTz(), true, edited);
     attachRun(stream, fresh);
 }
 
 void AppState::decide(const ChatMessagePtr& asking, const QList<Json>& decisions, const QString& decision,
                       const std::optional<QString>& grant) {
     // One decision per approval: a second press while the first is on its way sends nothing.
-    if (!m_currentThread || !asking || !asking->approval || asking->approval->decision) return;
+    if (!d->m_currentThread || !asking || !asking->approval || asking->approval->decision) return;
     Approval& approval = *asking->approval;
     const std::optional<QString> grantBefore = approval.grant;
     approval.decision = decision;
@@ -264,15 +246,16 @@ void AppState::decide(const ChatMessagePtr& asking, const QList<Json>& decisions
         }
     }
     ChatMessagePtr fresh = ChatMessage::assistant();
-    m_messages << fresh;
-    m_pendingDecision.reset();
+    d->m_messages << fresh;
+    d->m_pendingDecision.reset();
     // Only an approval of the open conversation can be taken back.
-    if (m_messages.contains(asking)) m_pendingDecision = PendingDecision{fresh, asking, grantBefore};
+    if (d->m_messages.contains(asking))
+        d->m_pendingDecision = Private::PendingDecision{fresh, asking, grantBefore};
     notify(Change::conversation | Change::run);
-    attachRun(m_api->resumeRun(m_currentThread->id, approval.runId, sent), fresh);
+    d->attachRun(d->m_api->resumeRun(d->m_currentThread->id, approval.runId, sent), fresh);
 }
 
-void AppState::takeBackDecision(const ChatMessagePtr& resumed, const ApiException& error) {
+void AppState::Private::takeBackDecision(const ChatMessagePtr& resumed, const ApiException& error) {
     if (!m_pendingDecision || m_pendingDecision->resumed.lock() != resumed) return;
     const PendingDecision pending = *std::exchange(m_pendingDecision, std::nullopt);
     // Once the resumed run has sent an event, or its answer arrived but could not be read, the
@@ -283,8 +266,8 @@ void AppState::takeBackDecision(const ChatMessagePtr& resumed, const ApiExceptio
     if (!asking || !asking->approval || !m_messages.contains(asking)) return;
     asking->approval->decision.reset();
     asking->approval->grant = pending.grantBefore;
-    notifyMessage(asking, MessagePart::approval);
-    notify(Change::conversation);
+    q->notifyMessage(asking, MessagePart::approval);
+    q->notify(Change::conversation);
 }
 
 void AppState::sendFeedback(const ChatMessagePtr& message, const QString& rating,
@@ -292,22 +275,22 @@ void AppState::sendFeedback(const ChatMessagePtr& message, const QString& rating
     message->rating = rating;
     if (comment) message->comment = comment;
     notifyMessage(message, MessagePart::feedback);
-    if (!m_currentThread || !message->runId) return;
-    m_api->sendFeedback(m_currentThread->id, *message->runId, rating, comment ? comment : message->comment,
-                        this, [](ApiResult<Json>) {});
+    if (!d->m_currentThread || !message->runId) return;
+    d->m_api->sendFeedback(d->m_currentThread->id, *message->runId, rating,
+                           comment ? comment : message->comment, this, [](ApiResult<Json>) {});
 }
 
 // --- Attachments --------------------------------------------------------------------------------
 
-void AppState::ensureThread(std::function<void()> done) {
+void AppState::Private::ensureThread(std::function<void()> done) {
     const auto finish = [done] {
         if (done) done();
     };
     if (m_currentThread) return finish();
     const quint64 serial = m_conversationSerial;
     const auto user = m_userId;
-    m_api->post(endpoints::threads(), Json::object(), this,
-                guarded<Json>([this, finish, serial, user](std::optional<Json> answer) {
+    m_api->post(endpoints::threads(), Json::object(), q,
+                q->guarded<Json>([this, finish, serial, user](std::optional<Json> answer) {
                     if (!answer || !answer->is_object()) return finish();
                     std::optional<Thread> thread;
                     try {
@@ -320,7 +303,7 @@ void AppState::ensureThread(std::function<void()> done) {
                         return finish();
                     m_currentThread = *thread;
                     m_threads.prepend(*thread);
-                    notify(Change::threads | Change::conversation);
+                    q->notify(Change::threads | Change::conversation);
                     finish();
                 }));
 }
@@ -328,34 +311,35 @@ void AppState::ensureThread(std::function<void()> done) {
 void AppState::attach(const QString& fileName, const QByteArray& bytes,
                       const std::optional<QString>& contentType,
                       std::function<void(std::optional<ApiException>)> done) {
-    ensureThread([this, fileName, bytes, contentType, done] {
-        if (!m_currentThread) {
+    d->ensureThread([this, fileName, bytes, contentType, done] {
+        if (!d->m_currentThread) {
             if (done) done(std::nullopt);
             return;
         }
-        m_uploading = true;
+        d->m_uploading = true;
         notify(Change::attachments);
-        m_api->uploadFile(m_currentThread->id, fileName, bytes, contentType, this,
-                          [this, done](ApiResult<Json> result) {
-                              std::optional<ApiException> passOn;
-                              if (result.ok()) {
-                                  // An upload of a session that ended meanwhile must not reach the next one.
-                                  if (result.value().is_object() && m_api->accessToken())
-                                      m_pendingAttachments << Attachment::fromJson(result.value());
-                              } else if (result.error().isHttp()) {
-                                  m_banner = result.error().detail();
-                              } else {
-                                  passOn = result.error();
-                              }
-                              m_uploading = false;
-                              notify(Change::attachments | Change::banner);
-                              if (done) done(passOn);
-                          });
+        d->m_api->uploadFile(d->m_currentThread->id, fileName, bytes, contentType, this,
+                             [this, done](ApiResult<Json> result) {
+                                 std::optional<ApiException> passOn;
+                                 if (result.ok()) {
+                                     // An upload of a session that ended meanwhile must not reach the next
+                                     // one.
+                                     if (result.value().is_object() && d->m_api->accessToken())
+                                         d->m_pendingAttachments << Attachment::fromJson(result.value());
+                                 } else if (result.error().isHttp()) {
+                                     d->m_banner = result.error().detail();
+                                 } else {
+                                     passOn = result.error();
+                                 }
+                                 d->m_uploading = false;
+                                 notify(Change::attachments | Change::banner);
+                                 if (done) done(passOn);
+                             });
     });
 }
 
 void AppState::removePending(const QString& id) {
-    m_pendingAttachments.removeIf([&id](const Attachment& a) { return a.id == id; });
+    d->m_pendingAttachments.removeIf([&id](const Attachment& a) { return a.id == id; });
     notify(Change::attachments);
 }
 
@@ -380,29 +364,15 @@ void AppState::takeoverDone(const ChatMessagePtr& message, std::function<void()>
     if (done) done();
 }
 
-void AppState::takeoverScreenshot(const QString& sessionId, std::function<void(std::optional<Json>)> done) {
-    m_api->get(endpoints::browserScreenshot(sessionId), this, [done](ApiResult<Json> result) {
-        if (!done) return;
-        if (result.ok() && result.value().is_object()) return done(result.value());
-        done(std::nullopt);
-    });
-}
-
-void AppState::takeoverInput(const QString& sessionId, const Json& input, std::function<void(bool)> done) {
-    m_api->post(endpoints::browserInput(sessionId), input, this, [done](ApiResult<Json> result) {
-        if (done) done(result.ok() && json::onlyTrue(result.value(), "ok"));
-    });
-}
-
 // --- Screen and links ------------------------------------------------------------------------------
 
 void AppState::setScreen(const QString& name, const std::optional<QString>& dashboard,
                          const std::optional<QString>& settingsSection) {
-    m_screen = name;
-    m_screenDashboard = name == QLatin1String("dashboard") ? dashboard : std::nullopt;
-    m_screenSettingsSection = name == QLatin1String("settings") ? settingsSection : std::nullopt;
+    d->m_screen = name;
+    d->m_screenDashboard = name == QLatin1String("dashboard") ? dashboard : std::nullopt;
+    d->m_screenSettingsSection = name == QLatin1String("settings") ? settingsSection : std::nullopt;
 }
 
 bool AppState::openUrl(const QString& url) {
-    return m_services->openUrl(url);
+    return d->m_services->openUrl(url);
 }

@@ -20,4 +20,22 @@ void rewrite(AppState& state, const QString& categoryId, QObject* context, DocDo
                       });
 }
 
+QList<DashboardSummary> withData(const AppState& state) {
+    QList<DashboardSummary> out;
+    for (const DashboardSummary& summary : state.dashboards())
+        if (summary.hasData) out.append(summary);
+    return out;
+}
+
+std::optional<DashboardSummary> summaryFor(const AppState& state, const QString& categoryId) {
+    for (const DashboardSummary& summary : state.dashboards())
+        if (summary.category == categoryId) return summary;
+    return std::nullopt;
+}
+
+void ask(AppState& state, const QString& question) {
+    state.newThread();
+    state.send(question);
+}
+
 } // namespace dashboards

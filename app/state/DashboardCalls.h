@@ -2,9 +2,12 @@
 
 #include "api/ApiResult.h"
 #include "models/DashboardDoc.h"
+#include "models/DashboardSummary.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class AppState;
 class QObject;
@@ -19,5 +22,12 @@ using DocDone = std::function<void(ApiResult<DashboardDoc>)>;
 void load(AppState& state, const QString& categoryId, QObject* context, DocDone done);
 // Asks the service to rewrite the document's overview with today's numbers; answers the new one.
 void rewrite(AppState& state, const QString& categoryId, QObject* context, DocDone done);
+
+// The state's dashboard summaries with data, in list order.
+QList<DashboardSummary> withData(const AppState& state);
+// The first summary of a category, or none.
+std::optional<DashboardSummary> summaryFor(const AppState& state, const QString& categoryId);
+// Starts a new conversation with the question.
+void ask(AppState& state, const QString& question);
 
 } // namespace dashboards

@@ -4,6 +4,7 @@
 #include "api/Endpoints.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace ideas {
 
@@ -15,6 +16,38 @@ void refresh(AppState& state, QObject* context, std::function<void()> done) {
                 if (context && done) done();
             });
         });
+}
+
+void accept(AppState& state, const QString& id, std::function<void(QString)> done) {
+    state.api()->post(endpoints::ideaAccept(id), &state,
+                      state.guarded<Json>([&state, id, done](std::optional<Json> answer) {
+                          state.dropIdea(id);
+                          QString outcome = QStringLiteral("Could not accept");
+                          if (answer && answer->is_object()) {
+                              const Json* text = json::find(*answer, "send");
+                              if (text && text->is_string()) {
+                                  state.send(json::anyText(*text));
+                                  outcome = QStringLiteral("Sent to the chat");
+                              } else {
+                                  outcome = QStringLiteral("Task started \u2014 it runs in the background");
+                              }
+                          }
+                          if (done) done(outcome);
+                      }));
+}
+
+void dismiss(AppState& state, const QString& id, std::function<void()> done) {
+    state.api()->post(endpoints::ideaDismiss(id), &state,
+                      state.guarded<Json>([&state, id, done](std::optional<Json>) {
+                          state.dropIdea(id);
+                          if (done) done();
+                      }));
+}
+
+int newCount(const AppState& state) {
+    const QList<Idea>& ideas = state.ideas();
+    return static_cast<int>(std::count_if(
+        ideas.cbegin(), ideas.cend(), [](const Idea& idea) { return idea.status == QStringLiteral("new"); }));
 }
 
 } // namespace ideas

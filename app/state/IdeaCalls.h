@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <functional>
 
 class AppState;
@@ -12,5 +13,14 @@ namespace ideas {
 // answered; `done` runs after the reload while `context` lives. The reload belongs to the state:
 // it runs even when the page has closed meanwhile. No failure reaches the banner.
 void refresh(AppState& state, QObject* context, std::function<void()> done);
+
+// Bound to the state: a failure shows in the banner, and the idea leaves the state's list
+// whatever the outcome.
+// Gives the text to show: "Sent to the chat", "Task started — it runs in the background" or
+// "Could not accept".
+void accept(AppState& state, const QString& id, std::function<void(QString)> done = {});
+void dismiss(AppState& state, const QString& id, std::function<void()> done = {});
+// The state's ideas whose status is "new".
+int newCount(const AppState& state);
 
 } // namespace ideas

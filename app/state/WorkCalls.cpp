@@ -56,6 +56,16 @@ KeltoApi::JsonCallback tookIt(std::function<void(bool)> done) {
     };
 }
 
+// Runs a reminder call's answer through the work reload and hands it on when it is a map.
+auto afterReminder(AppState& state, std::function<void(std::optional<Json>)> done) {
+    return [&state, done = std::move(done)](std::optional<Json> answer) {
+        if (answer && !answer->is_object()) answer.reset();
+        state.loadWork([done, answer = std::move(answer)] {
+            if (done) done(answer);
+        });
+    };
+}
+
 } // namespace
 
 void loadLists(AppState& state, QObject* context, std::function<void(WorkLists)> done) {
@@ -74,6 +84,29 @@ void retryTask(AppState& state, const QString& id, QObject* context, std::functi
 
 void cancelReminder(AppState& state, const QString& id, QObject* context, std::function<void(bool)> done) {
     state.api()->del(endpoints::reminder(id), context, tookIt(std::move(done)));
+}
+
+void snoozeReminder(AppState& state, const QString& id, int minutes,
+                    std::function<void(std::optional<Json>)> done) {
+    state.api()->post(endpoints::reminderSnooze(id), Json{{"minutes", minutes}}, &state,
+                      state.guarded<Json>(afterReminder(state, std::move(done))));
+}
+
+void ackReminder(AppState& state, const QString& id, std::function<void(std::optional<Json>)> done) {
+    state.api()->post(endpoints::reminderAck(id), &state,
+                      state.guarded<Json>(afterReminder(state, std::move(done))));
+}
+
+void setReminderChase(AppState& state, const QString& id, const QString& level,
+                      std::function<void(std::optional<Json>)> done) {
+    state.api()->patch(endpoints::reminder(id), Json{{"chase", json::toStd(level)}}, &state,
+                       state.guarded<Json>(afterReminder(state, std::move(done))));
+}
+
+void markAllRead(AppState& state, std::function<void()> done) {
+    state.api()->post(
+        endpoints::notificationsRead(), Json::object(), &state,
+        state.guarded<Json>([&state, done](std::optional<Json>) { state.loadNotifications(done); }));
 }
 
 } // namespace work

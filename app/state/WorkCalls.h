@@ -2,8 +2,11 @@
 
 #include "models/WorkLists.h"
 
+#include "base/Json.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 class AppState;
 class QObject;
@@ -22,5 +25,16 @@ void setStatus(AppState& state, const QString& kind, const QString& id, const QS
 void retryTask(AppState& state, const QString& id, QObject* context, std::function<void(bool)> done);
 // Deletes a reminder; true when the service took it.
 void cancelReminder(AppState& state, const QString& id, QObject* context, std::function<void(bool)> done);
+
+// Bound to the state, not to a view: a failure shows in the banner, and the reload that follows
+// belongs to the state. Each reloads the state's work lists afterwards and gives the answer when
+// it is a map.
+void snoozeReminder(AppState& state, const QString& id, int minutes,
+                    std::function<void(std::optional<Json>)> done = {});
+void ackReminder(AppState& state, const QString& id, std::function<void(std::optional<Json>)> done = {});
+void setReminderChase(AppState& state, const QString& id, const QString& level,
+                      std::function<void(std::optional<Json>)> done = {});
+// Marks every notification read, then reloads the state's notifications (also after a failure).
+void markAllRead(AppState& state, std::function<void()> done = {});
 
 } // namespace work

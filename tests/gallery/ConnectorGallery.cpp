@@ -25,8 +25,8 @@ QWidget* rows() {
     layout->setContentsMargins(18, 6, 0, 6);
     layout->setSpacing(1);
     for (const char* text : connectors)
-        layout->addWidget(new ConnectorRow(&gallery::state(),
-                                           ConnectorInfo::fromJson(json::parse(std::string_view(text)))));
+        layout->addWidget(
+            new ConnectorRow(gallery::state(), ConnectorInfo::fromJson(json::parse(std::string_view(text)))));
     layout->addStretch();
     return column;
 }

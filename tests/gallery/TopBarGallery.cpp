@@ -102,7 +102,7 @@ QWidget* rail() {
     AppState* state = account(page);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new Rail(state, {}, page));
+    row->addWidget(new Rail(*state, {}, page));
     row->addStretch();
     return page;
 }
@@ -118,7 +118,7 @@ QWidget* pills() {
         AppState* state = account(page);
         StateSetup::settings(*state) = Json{{"data_controls", {{"location", stored[i]}}}};
         StateSetup::locating(*state) = i == 2;
-        row->addWidget(new LocationPill(state, page));
+        row->addWidget(new LocationPill(*state, page));
     }
     row->addStretch();
     return page;
@@ -131,7 +131,7 @@ QWidget* gate(bool locating, const QString& typed = {}) {
     AppState* state = account(nullptr);
     StateSetup::settings(*state) = Json::object();
     StateSetup::locating(*state) = locating;
-    showLocationGate(holder.get(), state);
+    showLocationGate(holder.get(), *state);
     auto* dialog = holder->findChild<QDialog*>();
     dialog->setParent(nullptr);
     dialog->setModal(false);

@@ -42,7 +42,7 @@ UpdateViewState failed(bool required) {
 }
 
 QWidget* banner(const UpdateViewState& view) {
-    auto* strip = new UpdateBanner(nullptr);
+    auto* strip = new UpdateBanner;
     // As wide as a shell; its height is the strip's own.
     strip->setMinimumWidth(900);
     strip->refresh(view);
@@ -55,7 +55,7 @@ QWidget* gate(const UpdateViewState& view) {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(QStringLiteral("The page underneath"), page));
     layout->addStretch();
-    auto* cover = new UpdateGate(nullptr, page);
+    auto* cover = new UpdateGate(page);
     cover->refresh(view);
     return cover;
 }

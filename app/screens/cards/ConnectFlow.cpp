@@ -2,6 +2,7 @@
 
 #include "models/ConnectorInfo.h"
 #include "state/AppState.h"
+#include "state/ConnectorCalls.h"
 #include "ui/ConnectDialog.h"
 #include "ui/Dialogs.h"
 
@@ -63,7 +64,7 @@ void ask(ConnectDialog* dialog, const FlowPtr& flow,
 
 void signInWithIntegration(const FlowPtr& flow) {
     const QString slug = integrationSlug(flow->connector);
-    flow->state->startIntegration(slug, [flow, slug](std::optional<QString> url) {
+    connectors::startIntegration(*flow->state, slug, [flow, slug](std::optional<QString> url) {
         if (!flow->state) return flow->end();
         // Saying "finish in the new tab" and watching would report a tab that never opened as progress.
         if (!url || !openWeb(*flow->state, *url)) {
@@ -89,13 +90,13 @@ void connectWithToken(const FlowPtr& flow) {
     ask(dialog, flow, [](const FlowPtr& flow, const ConnectDialog& answered) {
         const QString token = answered.fieldText().trimmed();
         if (!answered.answer() || token.isEmpty() || !flow->state) return flow->end();
-        flow->state->connectConnector(flow->connector.id, token,
-                                      [flow](std::optional<Json>) { flow->end(); });
+        connectors::connect(*flow->state, flow->connector.id, token,
+                            [flow](std::optional<Json>) { flow->end(); });
     });
 }
 
 void finishOnAuthorizationPage(const FlowPtr& flow) {
-    flow->state->connectConnector(flow->connector.id, std::nullopt, [flow](std::optional<Json> reply) {
+    connectors::connect(*flow->state, flow->connector.id, std::nullopt, [flow](std::optional<Json> reply) {
         const Json* address = reply ? json::find(*reply, "authorize_url") : nullptr;
         if (!flow->state || !address || !address->is_string()) return flow->end();
         if (!openWeb(*flow->state, json::anyText(*address))) {
@@ -151,14 +152,13 @@ void warnAboutAccess(const FlowPtr& flow) {
 
 } // namespace
 
-void connectFlow(QWidget* context, AppState* state, const ConnectorInfo& connector,
+void connectFlow(QWidget* context, AppState& state, const ConnectorInfo& connector,
                  std::function<void()> done) {
     auto flow = std::make_shared<Flow>();
     flow->view = context;
-    flow->state = state;
+    flow->state = &state;
     flow->connector = connector;
     flow->done = std::move(done);
-    if (!state) return flow->end();
     if (connector.awaitingApproval()) return warnAboutAccess(flow);
     connectByKind(flow);
 }

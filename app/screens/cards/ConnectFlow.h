@@ -11,5 +11,5 @@ struct ConnectorInfo;
 // the connection, a pasted connection token, or the app's own authorization page and a dialog to
 // come back to. Reports through dialogs and `AppState::notices`; shows no dialog once `context`
 // is hidden or gone. Only http and https addresses are opened. `done` runs once the flow ends.
-void connectFlow(QWidget* context, AppState* state, const ConnectorInfo& connector,
+void connectFlow(QWidget* context, AppState& state, const ConnectorInfo& connector,
                  std::function<void()> done = {});

@@ -3,6 +3,7 @@
 #include "CardParts.h"
 #include "LinkArea.h"
 #include "state/AppState.h"
+#include "state/ServiceAddress.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Icons.h"
@@ -309,7 +310,7 @@ QWidget* mapCard(AppState& state, const Json& payload, QWidget* parent) {
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QUrl address = mapPictureUrl(state.mapPictureService(), payload, *place);
+    const QUrl address = mapPictureUrl(service::mapPictures(state), payload, *place);
     NetworkImage* image = picture(QString(), 10, QStringLiteral("map_outlined"), 40, body);
     image->setObjectName(QStringLiteral("mapPicture"));
     image->setUrl(address);

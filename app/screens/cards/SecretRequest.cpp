@@ -2,6 +2,7 @@
 
 #include "CardParts.h"
 #include "state/AppState.h"
+#include "state/SourceCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -183,19 +184,19 @@ private:
                                  QStringLiteral("). Run banking_sync for source_id ") + *source +
                                  QStringLiteral(" now.");
         // The state sends the follow-up even when the card has left the screen meanwhile.
-        m_state.saveSourcePassword(*source, m_field->text(), followUp,
-                                   [self = QPointer<SecretRequest>(this)](ApiResult<Json> result) {
-                                       if (!self) return;
-                                       if (result.ok()) {
-                                           // setText, unlike clear(), also drops the field's undo history.
-                                           self->m_field->setText(QString());
-                                           self->m_saved = true;
-                                       } else {
-                                           self->m_error = ui::stripHttpPrefix(result.error().text());
-                                       }
-                                       self->m_busy = false;
-                                       self->redraw();
-                                   });
+        sources::savePassword(m_state, *source, m_field->text(), followUp,
+                              [self = QPointer<SecretRequest>(this)](ApiResult<Json> result) {
+                                  if (!self) return;
+                                  if (result.ok()) {
+                                      // setText, unlike clear(), also drops the field's undo history.
+                                      self->m_field->setText(QString());
+                                      self->m_saved = true;
+                                  } else {
+                                      self->m_error = ui::stripHttpPrefix(result.error().text());
+                                  }
+                                  self->m_busy = false;
+                                  self->redraw();
+                              });
     }
 
     AppState& m_state;

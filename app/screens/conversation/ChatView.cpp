@@ -138,7 +138,7 @@ ChatViewState ChatViewState::read(const AppState& state) {
     view.dashboardsLoaded = state.dashboardsLoaded();
     view.historyLoading = state.historyLoading();
     view.hasDashboards = !state.dashboards().isEmpty();
-    view.rows.avatars = state.avatarsEnabled();
+    view.rows.avatars = state.pref(prefs::avatars);
     view.rows.avatars3d = state.avatars3dEnabled();
     return view;
 }

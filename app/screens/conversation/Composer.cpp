@@ -6,6 +6,7 @@
 #include "SlashMenu.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
+#include "state/Catalogue.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/ElidedLabel.h"
@@ -224,8 +225,8 @@ ComposerViewState ComposerViewState::read(const AppState& state) {
     view.uploading = state.uploading();
     view.backgroundCount = state.backgroundCount();
     view.live = state.live() != nullptr;
-    view.dictation = state.dictationEnabled();
-    const Json shortcuts = state.shortcuts();
+    view.dictation = state.pref(prefs::dictation);
+    const Json shortcuts = catalogue::shortcuts(state);
     const Json* send = json::find(shortcuts, "send");
     view.sendOnEnter =
         !(send && json::find(*send, "enabled") && *json::find(*send, "enabled") == Json(false));

@@ -23,7 +23,7 @@ void ComposerDictation::toggle() {
         stop();
         return;
     }
-    if (!m_state.dictationEnabled()) {
+    if (!m_state.pref(prefs::dictation)) {
         Q_EMIT notice(QStringLiteral("Dictation is turned off in Settings → General."));
         return;
     }

@@ -26,7 +26,7 @@ ConnectCardView::ConnectCardView(AppState& state, const ConnectCard& card, QWidg
     : CardFrame(parent, 14, 14)
     , m_state(state)
     , m_flow([this](QWidget* context, const ConnectorInfo& connector) {
-        connectFlow(context, &m_state, connector);
+        connectFlow(context, m_state, connector);
     })
     , m_icon(new QLabel(this))
     , m_title(new QLabel(this))

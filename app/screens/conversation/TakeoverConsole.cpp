@@ -2,6 +2,7 @@
 
 #include "screens/conversation/FadingLine.h"
 #include "state/AppState.h"
+#include "state/TakeoverCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
@@ -359,7 +360,7 @@ void TakeoverConsole::refresh() {
     if (m_closed) return;
     ++m_fetching;
     QPointer<TakeoverConsole> self(this);
-    m_state.takeoverScreenshot(sessionId(), [self](std::optional<Json> reply) {
+    takeover::screenshot(m_state, sessionId(), [self](std::optional<Json> reply) {
         if (!self) return;
         --self->m_fetching;
         self->onScreenshot(reply);
@@ -391,7 +392,7 @@ void TakeoverConsole::act(const Json& input) {
     m_busy = true;
     showState();
     QPointer<TakeoverConsole> self(this);
-    m_state.takeoverInput(sessionId(), input, [self](bool taken) {
+    takeover::input(m_state, sessionId(), input, [self](bool taken) {
         if (!self || self->m_closed) return;
         self->m_busy = false;
         self->showState();

@@ -8,6 +8,7 @@
 #include "SectionReaders.h"
 #include "models/DashboardDoc.h"
 #include "state/AppState.h"
+#include "state/DashboardCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Chip.h"
@@ -583,7 +584,7 @@ void DashboardScreen::pullToReload() {
 void DashboardScreen::ask(const QString& question) {
     AppState& state = m_state;
     Navigator::pop(this);
-    state.askFromDashboard(question);
+    dashboards::ask(state, question);
 }
 
 void DashboardScreen::showHeader() {

@@ -330,7 +330,7 @@ void IdeasScreen::refresh() {
         connect(tile->acceptButton(), &QPushButton::clicked, this, [this, key] { accept(key); });
         connect(tile->dismissButton(), &QPushButton::clicked, this, [this, id = idea.id] {
             // Not waited for: the idea leaves the list when the state has dismissed it.
-            m_state.dismissIdea(id.value_or(QString()));
+            ideas::dismiss(m_state, id.value_or(QString()));
         });
         return tile;
     });
@@ -342,11 +342,11 @@ void IdeasScreen::accept(const QString& key) {
     if (!tile) return;
     const bool prompt = tile->idea().kind == QLatin1String("prompt");
     // The tile goes with the idea; the page stays to show the result and close after a question.
-    m_state.acceptIdea(tile->idea().id.value_or(QString()),
-                       ui::whileShown(this, [this, prompt](QString result) {
-                           ui::pageNotice(this, result, 320);
-                           if (prompt && Navigator::top(this) == this) Navigator::pop(this);
-                       }));
+    ideas::accept(m_state, tile->idea().id.value_or(QString()),
+                  ui::whileShown(this, [this, prompt](QString result) {
+                      ui::pageNotice(this, result, 320);
+                      if (prompt && Navigator::top(this) == this) Navigator::pop(this);
+                  }));
 }
 
 void IdeasScreen::lookAgain() {

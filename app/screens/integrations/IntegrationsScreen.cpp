@@ -4,6 +4,7 @@
 #include "AppTile.h"
 #include "state/AppState.h"
 #include "state/IntegrationCalls.h"
+#include "state/ServiceAddress.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/DropBox.h"
@@ -83,7 +84,7 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     , m_divider(new Divider(this))
     , m_pages(new QStackedWidget(this))
     , m_empty(mutedCentred(QStringLiteral("appsEmpty"), m_pages))
-    , m_grid(new AppGrid([&state](const QString& logo) { return state.serviceUrl(logo); }, m_pages))
+    , m_grid(new AppGrid([&state](const QString& logo) { return service::url(state, logo); }, m_pages))
     , m_loader(new Loader<IntegrationCatalogue>(
           [this](QObject* context, Loader<IntegrationCatalogue>::Done done) {
               integrations::loadCatalogue(

@@ -10,8 +10,11 @@
 #include "screens/topbar/Rail.h"
 #include "screens/topbar/TopBar.h"
 #include "screens/updates/UpdateBanner.h"
+#include "services/BrowserServices.h"
 #include "settings/SettingsWindow.h"
 #include "state/AppState.h"
+#include "state/Catalogue.h"
+#include "state/WorkCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -75,7 +78,7 @@ std::optional<QString> reminderIdOf(const AppNotification& n) {
 ShellViewState ShellViewState::read(const AppState& state) {
     ShellViewState out;
     out.banner = state.banner();
-    out.shortcuts = state.shortcuts();
+    out.shortcuts = catalogue::shortcuts(state);
     return out;
 }
 
@@ -90,7 +93,7 @@ Shell::Shell(AppState& state, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     // An optional update is offered above everything else; it takes no space while there is none.
-    column->addWidget(new UpdateBanner(&state, this));
+    column->addWidget(new UpdateBanner(state, this));
 
     m_bannerLine =
         new Filled([](const KeltoTokens& t) { return KeltoTokens::blendOver(t.warning, 0.12, t.bg); }, this);
@@ -128,7 +131,7 @@ Shell::Shell(AppState& state, QWidget* parent)
     m_closeSidebar = m_panel->closeButton();
 
     auto* rail = new Rail(
-        &state, [this] { setCollapsed(false); }, m_row);
+        state, [this] { setCollapsed(false); }, m_row);
     m_rail = rail;
     connect(rail, &Rail::accountMenuRequested, this, [this](const QRect& anchor) {
         const QSize window = this->window()->size();
@@ -149,7 +152,7 @@ Shell::Shell(AppState& state, QWidget* parent)
     connect(m_topBar, &TopBar::menuRequested, this, &Shell::openDrawer);
     connect(m_topBar, &TopBar::shareRequested, this, [this](const QString& threadId) {
         const std::optional<Thread>& open = m_state.currentThread();
-        if (open && open->id == threadId) showShareDialog(this, &m_state, *open);
+        if (open && open->id == threadId) showShareDialog(this, m_state, *open);
     });
     m_chat = new ChatView(state, m_router, main);
     mainColumn->addWidget(m_topBar);
@@ -226,7 +229,7 @@ void Shell::showAlarm(const AppNotification& reminder) {
     NoticeHost* host = NoticeHost::find(this);
     if (!host) return;
     const std::optional<QString> reminderId = reminderIdOf(reminder);
-    const bool tip = m_state.desktopAlerts() == QLatin1String("default");
+    const bool tip = BrowserServices::notifyPermission() == QLatin1String("default");
     QString line = reminder.title;
     if (reminder.body && !reminder.body->isEmpty()) line += QStringLiteral(" — ") + *reminder.body;
     Notice notice;
@@ -241,18 +244,18 @@ void Shell::showAlarm(const AppNotification& reminder) {
         notice.actionLabel = QStringLiteral("Done");
         notice.action = [state, id = *reminderId] {
             if (!state) return;
-            state->stopRinging();
-            state->ackReminder(id);
+            state->services()->stopRinging();
+            work::ackReminder(*state, id);
         };
     } else if (tip) {
         notice.actionLabel = QStringLiteral("Enable alerts");
         notice.action = [state] {
-            if (state) state->enableDesktopAlerts();
+            if (state) BrowserServices::askNotifyPermission(state.data(), {});
         };
     }
     notice.untilUsed = !notice.actionLabel.isEmpty();
     notice.closed = [state] {
-        if (state) state->stopRinging();
+        if (state) state->services()->stopRinging();
     };
     host->post(std::move(notice));
 }
@@ -271,11 +274,11 @@ void Shell::rebuildBindings(const Json& shortcuts) {
         if (id == QLatin1String("new_chat")) {
             action = [this] { m_state.newThread(); };
         } else if (id == QLatin1String("shortcuts")) {
-            action = [this] { showShortcutsDialog(this, &m_state); };
+            action = [this] { showShortcutsDialog(this, m_state); };
         } else if (id == QLatin1String("settings")) {
             action = [this] { m_router.goTo(this, Route::Settings); };
         } else if (id == QLatin1String("search")) {
-            action = [this] { showChatSearch(this, &m_state); };
+            action = [this] { showChatSearch(this, m_state); };
         } else if (id == QLatin1String("thinking")) {
             action = [this] {
                 m_state.toggleThinking();
@@ -371,7 +374,7 @@ void Shell::maybeGate() {
     if (m_gateShown || !token || token->isEmpty() || !m_state.needsLocation()) return;
     // Offered once in the life of this shell, even when the location is turned off later.
     m_gateShown = true;
-    QTimer::singleShot(0, this, [this] { showLocationGate(this, &m_state); });
+    QTimer::singleShot(0, this, [this] { showLocationGate(this, m_state); });
 }
 
 void Shell::openDrawer() {

@@ -235,7 +235,7 @@ void showHelpMenu(QWidget* context, AppState& state, Opener& opener, const QPoin
     // A help page is pushed, not waited for.
     auto page = [&state, done](const QString& slug) {
         return [&state, slug, done](QWidget* from) {
-            openHelpPage(from, &state, slug);
+            openHelpPage(from, state, slug);
             if (done) done();
         };
     };

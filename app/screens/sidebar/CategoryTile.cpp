@@ -354,7 +354,7 @@ QWidget* CategoryTile::makeBody() {
     if (dashboard) column->addWidget(new DashboardRow(m_opener, *dashboard, body));
 
     for (const ConnectorInfo& connector : c.connectors)
-        column->addWidget(new ConnectorRow(&m_state, connector, body));
+        column->addWidget(new ConnectorRow(m_state, connector, body));
 
     for (const TopicChip& topic : c.topics) {
         if (!show(c, topic, m_spec.query)) continue;

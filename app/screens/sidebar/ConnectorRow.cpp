@@ -2,6 +2,8 @@
 
 #include "screens/cards/ConnectFlow.h"
 #include "state/AppState.h"
+#include "state/ConnectorCalls.h"
+#include "state/ServiceAddress.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BrandLogo.h"
 #include "ui/ElidedLabel.h"
@@ -125,7 +127,7 @@ QList<ConnectorRow::MenuItem> ConnectorRow::accountsMenu(const ConnectorInfo& co
     return items;
 }
 
-ConnectorRow::ConnectorRow(AppState* state, const ConnectorInfo& connector, QWidget* parent)
+ConnectorRow::ConnectorRow(AppState& state, const ConnectorInfo& connector, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_connector(connector) {
@@ -135,7 +137,7 @@ ConnectorRow::ConnectorRow(AppState* state, const ConnectorInfo& connector, QWid
     line->setContentsMargins(8, 4, 8, 4);
     line->setSpacing(8);
     auto* logo =
-        new BrandLogo(connector.name, state->serviceUrl(connector.logo), logoPx, 6,
+        new BrandLogo(connector.name, service::url(state, connector.logo), logoPx, 6,
                       connector.builtin() ? QStringLiteral("auto_awesome") : QString(), nullptr, this);
     logo->setObjectName(QStringLiteral("connectorLogo"));
     line->addWidget(logo);
@@ -196,10 +198,10 @@ void ConnectorRow::openMenu(QWidget* anchor) {
 
 void ConnectorRow::choose(const QString& value) {
     if (value == QLatin1String("add")) return startConnecting();
-    if (value == QLatin1String("off")) return m_state->disconnectConnector(m_connector.id);
+    if (value == QLatin1String("off")) return connectors::disconnect(m_state, m_connector.id);
     // The account id is all that follows the prefix, colons included.
     if (value.startsWith(offPrefix))
-        m_state->disconnectConnector(m_connector.id, value.mid(offPrefix.size()));
+        connectors::disconnect(m_state, m_connector.id, value.mid(offPrefix.size()));
 }
 
 void ConnectorRow::startConnecting() {

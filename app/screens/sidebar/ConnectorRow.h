@@ -30,7 +30,7 @@ public:
     static QString accountsTooltip(const ConnectorInfo& connector);
     static QList<MenuItem> accountsMenu(const ConnectorInfo& connector);
 
-    ConnectorRow(AppState* state, const ConnectorInfo& connector, QWidget* parent = nullptr);
+    ConnectorRow(AppState& state, const ConnectorInfo& connector, QWidget* parent = nullptr);
 
     const ConnectorInfo& connector() const { return m_connector; }
     // Runs a value of the accounts menu.
@@ -41,6 +41,6 @@ private:
     void openMenu(QWidget* anchor);
     void startConnecting();
 
-    AppState* m_state;
+    AppState& m_state;
     ConnectorInfo m_connector;
 };

@@ -1,6 +1,7 @@
 #include "ShareDialog.h"
 
 #include "state/AppState.h"
+#include "state/ShareCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -18,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ShareDialog::ShareDialog(AppState* state, const QString& link, QWidget* parent)
+ShareDialog::ShareDialog(AppState& state, const QString& link, QWidget* parent)
     : QDialog(parent)
     , m_state(state)
     , m_link(link) {
@@ -91,19 +92,20 @@ ShareDialog::ShareDialog(AppState* state, const QString& link, QWidget* parent)
 void ShareDialog::copy() {
     // The notice goes to the window behind the dialog, which may close right after.
     QWidget* from = parentWidget() ? parentWidget() : this;
-    m_state->copyText(m_link);
+    m_state.copyText(m_link);
     ui::toast(from, QStringLiteral("Link copied"));
 }
 
-void showShareDialog(QWidget* context, AppState* state, const Thread& thread, std::function<void()> done) {
-    state->shareThread(thread, ui::whileShown(context, [context, state, done](std::optional<QString> link) {
-                           if (!link) {
-                               ui::toast(context, QStringLiteral("Could not create the link"));
-                               if (done) done();
-                               return;
-                           }
-                           ui::openDialog(new ShareDialog(state, *link, context->window()), [done](int) {
-                               if (done) done();
-                           });
-                       }));
+void showShareDialog(QWidget* context, AppState& state, const Thread& thread, std::function<void()> done) {
+    sharing::shareThread(state, thread,
+                         ui::whileShown(context, [context, &state, done](std::optional<QString> link) {
+                             if (!link) {
+                                 ui::toast(context, QStringLiteral("Could not create the link"));
+                                 if (done) done();
+                                 return;
+                             }
+                             ui::openDialog(new ShareDialog(state, *link, context->window()), [done](int) {
+                                 if (done) done();
+                             });
+                         }));
 }

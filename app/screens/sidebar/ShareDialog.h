@@ -14,17 +14,17 @@ class AppState;
 class ShareDialog : public QDialog {
     Q_OBJECT
 public:
-    ShareDialog(AppState* state, const QString& link, QWidget* parent);
+    ShareDialog(AppState& state, const QString& link, QWidget* parent);
 
 private:
     void copy();
 
-    AppState* m_state;
+    AppState& m_state;
     QString m_link;
 };
 
 // Creates a share link for the chat and shows it; a failed link shows "Could not create the link"
 // instead. Nothing shows when `context` is gone by the time the link arrives. `done` runs when the
 // dialog closed (or at once after the notice).
-void showShareDialog(QWidget* context, AppState* state, const Thread& thread,
+void showShareDialog(QWidget* context, AppState& state, const Thread& thread,
                      std::function<void()> done = {});

@@ -64,7 +64,7 @@ ThreadSection::ThreadSection(AppState& state, std::function<void()> afterPick, Q
     connect(m_list, &ThreadList::downloadRequested, this,
             [this](const Thread& thread) { m_state.downloadChat(thread); });
     connect(m_list, &ThreadList::shareRequested, this,
-            [this](const Thread& thread) { showShareDialog(this, &m_state, thread); });
+            [this](const Thread& thread) { showShareDialog(this, m_state, thread); });
     column->addWidget(m_list);
 
     auto* binding = new ViewBinding(this, [this] { refresh(); });

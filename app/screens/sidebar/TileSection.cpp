@@ -4,6 +4,7 @@
 #include "LeftPanel.h"
 #include "state/AppState.h"
 #include "state/CategoryInference.h"
+#include "state/DashboardCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -113,7 +114,7 @@ void TileSection::refresh() {
 }
 
 void TileSection::followConversation() {
-    const qint64 count = m_state.categoryChangeCount();
+    const qint64 count = m_state.focus().changeCount;
     if (count == m_followed) return;
     const std::optional<QString> active = m_state.activeCategory();
     if (!active) return;
@@ -141,8 +142,8 @@ void TileSection::syncTiles() {
         spec.focusedTopic = spec.focused ? m_state.activeTopic() : std::nullopt;
         spec.open = searching || m_openKey == key;
         spec.query = m_query;
-        spec.workCount = m_state.workCount();
-        spec.dashboard = m_state.dashboardFor(c.id);
+        spec.workCount = static_cast<int>(m_state.work().count());
+        spec.dashboard = dashboards::summaryFor(m_state, c.id);
         specs.insert(key, std::move(spec));
         keys << key;
     };

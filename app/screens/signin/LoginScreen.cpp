@@ -8,9 +8,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-LoginScreen::LoginScreen(AppState* state, QWidget* parent)
+LoginScreen::LoginScreen(AppState& state, QWidget* parent)
     : QWidget(parent)
-    , m_flow(new AuthFlow(state, QStringLiteral("Morvik AI"), this))
+    , m_flow(new AuthFlow(&state, QStringLiteral("Morvik AI"), this))
     , m_view(new AuthFlowView(m_flow, this)) {
     setObjectName(QStringLiteral("signInPage"));
     auto* layout = new QVBoxLayout(this);

@@ -10,7 +10,7 @@ class AuthFlowView;
 class LoginScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginScreen(AppState* state, QWidget* parent = nullptr);
+    explicit LoginScreen(AppState& state, QWidget* parent = nullptr);
 
     AuthFlow* flow() const { return m_flow; }
     AuthFlowView* flowView() const { return m_view; }

@@ -122,9 +122,9 @@ void ChatSearchDialog::paintEvent(QPaintEvent*) {
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void showChatSearch(QWidget* context, AppState* state, std::function<void()> done) {
-    auto* dialog = new ChatSearchDialog(state->threads(), context->window());
-    QPointer<AppState> guard(state);
+void showChatSearch(QWidget* context, AppState& state, std::function<void()> done) {
+    auto* dialog = new ChatSearchDialog(state.threads(), context->window());
+    QPointer<AppState> guard(&state);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, guard, done = std::move(done)] {
         if (dialog->chosen() && guard) {
             guard->openThread(*dialog->chosen(), done);

@@ -50,4 +50,4 @@ private:
 
 // Opens the chat search over the window of `context`; a chosen thread is opened. `done` runs after
 // that, or when the search closed without a choice.
-void showChatSearch(QWidget* context, AppState* state, std::function<void()> done = {});
+void showChatSearch(QWidget* context, AppState& state, std::function<void()> done = {});

@@ -2,6 +2,7 @@
 
 #include "screens/Opener.h"
 #include "state/AppState.h"
+#include "state/DashboardCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -127,7 +128,7 @@ protected:
 
 DashboardsMenuState DashboardsMenuState::read(const AppState& state) {
     DashboardsMenuState out;
-    for (const DashboardSummary& summary : state.dashboardsWithData())
+    for (const DashboardSummary& summary : dashboards::withData(state))
         out.dashboards.append(
             {summary.category, summary.icon, summary.title, summary.headline, summary.high});
     return out;

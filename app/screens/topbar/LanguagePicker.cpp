@@ -54,7 +54,7 @@ QString LanguagePickerState::label() const {
     return QStringLiteral("Language");
 }
 
-LanguagePicker::LanguagePicker(AppState* state, QWidget* parent)
+LanguagePicker::LanguagePicker(AppState& state, QWidget* parent)
     : MenuButton(
           QStringLiteral("languagePicker"), true, [](const KeltoTokens& t) { return t.text; }, parent)
     , m_state(state)
@@ -63,14 +63,14 @@ LanguagePicker::LanguagePicker(AppState* state, QWidget* parent)
     setAccessibleName(QStringLiteral("Reply language"));
     setMark(
         QStringLiteral("translate"), [](const KeltoTokens& t) { return t.textSecondary; }, 18);
-    m_binding->followChanges(state, &AppState::changed,
+    m_binding->followChanges(&state, &AppState::changed,
                              AppState::Change::preferences | AppState::Change::profile |
                                  AppState::Change::session);
     refresh();
 }
 
 void LanguagePicker::refresh() {
-    LanguagePickerState next = LanguagePickerState::read(*m_state);
+    LanguagePickerState next = LanguagePickerState::read(m_state);
     if (m_shown == next) return;
     setLabel(next.label());
     clearChoices();
@@ -83,7 +83,7 @@ void LanguagePicker::refresh() {
 }
 
 void LanguagePicker::choose(const QString& code, const QString& label) {
-    m_state->setPref(
+    m_state.setPref(
         prefs::language, code, ui::whileShown(this, [this, label](bool saved) {
             NoticeHost* host = NoticeHost::find(this);
             if (!host) return;

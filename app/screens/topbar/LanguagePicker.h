@@ -34,14 +34,14 @@ struct LanguagePickerState {
 class LanguagePicker : public MenuButton {
     Q_OBJECT
 public:
-    explicit LanguagePicker(AppState* state, QWidget* parent = nullptr);
+    explicit LanguagePicker(AppState& state, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
     void choose(const QString& code, const QString& label);
 
-    AppState* m_state;
+    AppState& m_state;
     ViewBinding* m_binding;
     std::optional<LanguagePickerState> m_shown;
 };

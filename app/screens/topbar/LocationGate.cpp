@@ -39,7 +39,7 @@ class LocationGateDialog : public QDialog {
 public:
     static constexpr int maxWidth = 420;
 
-    LocationGateDialog(AppState* state, QWidget* parent)
+    LocationGateDialog(AppState& state, QWidget* parent)
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
         , m_state(state) {
         setObjectName(QStringLiteral("locationGate"));
@@ -68,7 +68,7 @@ public:
         connect(m_city, &QLineEdit::returnPressed, this, [this] { useCity(); });
         ui::followTheme(this, [this] { restyle(); });
         auto* binding = new ViewBinding(this, [this] { refresh(); });
-        binding->followChanges(state, &AppState::changed, AppState::Change::preferences);
+        binding->followChanges(&state, &AppState::changed, AppState::Change::preferences);
 
         setMaximumWidth(maxWidth);
         resize(maxWidth, sizeHint().height());
@@ -198,7 +198,7 @@ private:
     void useDevice() {
         m_busy = true;
         setError({});
-        m_state->useCurrentLocation(ui::whileShown(this, [this](bool stored) {
+        m_state.useCurrentLocation(ui::whileShown(this, [this](bool stored) {
             if (stored) return finish();
             m_busy = false;
             setError(deviceError);
@@ -210,11 +210,11 @@ private:
         if (city.trimmed().size() < 2) return setError(QStringLiteral("Type your city or town."));
         m_busy = true;
         setError({});
-        m_state->setLocationByName(city, ui::whileShown(this, [this](bool stored) {
-                                       if (stored) return finish();
-                                       m_busy = false;
-                                       setError(QStringLiteral("Could not save that. Try again."));
-                                   }));
+        m_state.setLocationByName(city, ui::whileShown(this, [this](bool stored) {
+                                      if (stored) return finish();
+                                      m_busy = false;
+                                      setError(QStringLiteral("Could not save that. Try again."));
+                                  }));
     }
 
     void finish() {
@@ -231,7 +231,7 @@ private:
     // The device button waits for any lookup, also one the location pill started; the field and
     // "Save city" wait only for this dialog's own request.
     void refresh() {
-        const bool waiting = m_busy || m_state->locating();
+        const bool waiting = m_busy || m_state.locating();
         m_device->setEnabled(!waiting);
         m_deviceMark->setVisible(!waiting);
         m_ring->setVisible(waiting);
@@ -253,7 +253,7 @@ private:
         ui::setTextColor(m_save, t.accent);
     }
 
-    AppState* m_state;
+    AppState& m_state;
     bool m_busy = false;
     bool m_stored = false;
     QLabel* m_pin;
@@ -271,8 +271,8 @@ private:
 
 } // namespace
 
-void showLocationGate(QWidget* context, AppState* state, std::function<void()> done) {
-    if (!state->needsLocation()) {
+void showLocationGate(QWidget* context, AppState& state, std::function<void()> done) {
+    if (!state.needsLocation()) {
         if (done) done();
         return;
     }

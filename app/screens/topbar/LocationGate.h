@@ -11,4 +11,4 @@ class QWidget;
 // close button). `done` runs once the dialog has gone, or at once when no location is needed.
 // Children: "locationGate" (the dialog), "gateUseDevice", "gateUseDeviceMark", "gateUseDeviceRing",
 // "gateCity", "gateError", "gateSaveCity".
-void showLocationGate(QWidget* context, AppState* state, std::function<void()> done = {});
+void showLocationGate(QWidget* context, AppState& state, std::function<void()> done = {});

@@ -29,17 +29,17 @@ QString LocationPillState::label() const {
     return shortCity.isEmpty() ? QStringLiteral("Located") : shortCity;
 }
 
-LocationPill::LocationPill(AppState* state, QWidget* parent)
+LocationPill::LocationPill(AppState& state, QWidget* parent)
     : MenuButton(
           QStringLiteral("locationPill"), false, [](const KeltoTokens& t) { return t.textSecondary; }, parent)
     , m_state(state)
     , m_binding(new ViewBinding(this, [this] { refresh(); })) {
-    m_binding->followChanges(state, &AppState::changed, AppState::Change::preferences);
+    m_binding->followChanges(&state, &AppState::changed, AppState::Change::preferences);
     refresh();
 }
 
 void LocationPill::refresh() {
-    const LocationPillState next = LocationPillState::read(*m_state);
+    const LocationPillState next = LocationPillState::read(m_state);
     if (m_shown == next) return;
     m_shown = next;
     setToolTip(ui::plainTip(next.tooltip()));
@@ -66,7 +66,7 @@ void LocationPill::refresh() {
 }
 
 void LocationPill::useDevice() {
-    m_state->useCurrentLocation(ui::whileShown(this, [this](bool stored) {
+    m_state.useCurrentLocation(ui::whileShown(this, [this](bool stored) {
         if (stored) return;
         if (NoticeHost* host = NoticeHost::find(this))
             host->post({QStringLiteral("Location was not shared. Allow it in the address bar and try again."),
@@ -75,5 +75,5 @@ void LocationPill::useDevice() {
 }
 
 void LocationPill::turnOff() {
-    m_state->setPref(prefs::location, LocationPref{});
+    m_state.setPref(prefs::location, LocationPref{});
 }

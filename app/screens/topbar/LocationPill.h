@@ -26,7 +26,7 @@ struct LocationPillState {
 class LocationPill : public MenuButton {
     Q_OBJECT
 public:
-    explicit LocationPill(AppState* state, QWidget* parent = nullptr);
+    explicit LocationPill(AppState& state, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -34,7 +34,7 @@ private:
     void useDevice();
     void turnOff();
 
-    AppState* m_state;
+    AppState& m_state;
     ViewBinding* m_binding;
     std::optional<LocationPillState> m_shown;
 };

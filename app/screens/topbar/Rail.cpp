@@ -66,7 +66,7 @@ RailState RailState::read(const AppState& state) {
     return out;
 }
 
-Rail::Rail(AppState* state, std::function<void()> expand, QWidget* parent)
+Rail::Rail(AppState& state, std::function<void()> expand, QWidget* parent)
     : QWidget(parent)
     , m_state(state) {
     setObjectName(QStringLiteral("rail"));
@@ -87,7 +87,7 @@ Rail::Rail(AppState* state, std::function<void()> expand, QWidget* parent)
     });
     auto* newChat = new IconButton(QStringLiteral("newChat"), QStringLiteral("edit_outlined"),
                                    QStringLiteral("New chat"), this);
-    connect(newChat, &QToolButton::clicked, this, [this] { m_state->newThread(); });
+    connect(newChat, &QToolButton::clicked, this, [this] { m_state.newThread(); });
     auto* search = new IconButton(QStringLiteral("searchChats"), QStringLiteral("search"),
                                   QStringLiteral("Search chats"), this);
     connect(search, &QToolButton::clicked, this, [this] { showChatSearch(this, m_state); });
@@ -109,12 +109,12 @@ Rail::Rail(AppState* state, std::function<void()> expand, QWidget* parent)
         update();
     });
     auto* binding = new ViewBinding(this, [this] { refresh(); });
-    binding->followChanges(state, &AppState::changed, AppState::Change::session | AppState::Change::profile);
+    binding->followChanges(&state, &AppState::changed, AppState::Change::session | AppState::Change::profile);
     refresh();
 }
 
 void Rail::refresh() {
-    RailState next = RailState::read(*m_state);
+    RailState next = RailState::read(m_state);
     if (m_shown == next) return;
     m_avatar->set(next.avatar, next.initial);
     m_shown = std::move(next);

@@ -35,7 +35,7 @@ public:
     static QRect accountMenuAnchor(int windowHeight);
 
     // `expand` unfolds the left panel.
-    Rail(AppState* state, std::function<void()> expand, QWidget* parent = nullptr);
+    Rail(AppState& state, std::function<void()> expand, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -47,7 +47,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppState* m_state;
+    AppState& m_state;
     std::optional<RailState> m_shown;
     SidebarIcon* m_sidebarIcon;
     UserAvatar* m_avatar;

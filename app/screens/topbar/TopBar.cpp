@@ -6,6 +6,7 @@
 #include "MenuButton.h"
 #include "screens/Opener.h"
 #include "state/AppState.h"
+#include "state/IdeaCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
@@ -98,7 +99,7 @@ private:
 // The top bar's choice of mind: a head icon, the current mind's label and a menu of the four.
 class MindPicker : public MenuButton {
 public:
-    explicit MindPicker(AppState* state, QWidget* parent)
+    explicit MindPicker(AppState& state, QWidget* parent)
         : MenuButton(
               QStringLiteral("mindPicker"), true, [](const KeltoTokens& t) { return t.text; }, parent)
         , m_state(state) {
@@ -107,7 +108,7 @@ public:
         setMark(
             QStringLiteral("psychology"), [](const KeltoTokens& t) { return t.textSecondary; }, 18);
         auto* binding = new ViewBinding(this, [this] { refresh(); });
-        binding->followChanges(state, &AppState::changed, AppState::Change::preferences);
+        binding->followChanges(&state, &AppState::changed, AppState::Change::preferences);
         refresh();
     }
 
@@ -123,7 +124,7 @@ private:
     }
 
     void refresh() {
-        const QString mind = m_state->mind();
+        const QString mind = m_state.mind();
         if (m_shown == mind) return;
         m_shown = mind;
         QString label = QStringLiteral("Auto"); // a mind outside the table
@@ -131,12 +132,12 @@ private:
         for (const auto& [value, text] : minds()) {
             if (value == mind) label = text;
             connect(addChoice(text, value == mind), &QAction::triggered, this,
-                    [this, value = value] { m_state->setMind(value); });
+                    [this, value = value] { m_state.setMind(value); });
         }
         setLabel(label);
     }
 
-    AppState* m_state;
+    AppState& m_state;
     std::optional<QString> m_shown;
 };
 
@@ -169,7 +170,7 @@ TopBarState TopBarState::read(const AppState& state) {
     out.title = title && !title->trimmed().isEmpty() ? *title : QStringLiteral("New chat");
     for (const QString& key : TopBar::featureKeys())
         if (state.feature(key)) out.enabled << key;
-    out.newIdeas = state.newIdeas();
+    out.newIdeas = ideas::newCount(state);
     out.unread = state.unread();
     return out;
 }
@@ -207,14 +208,14 @@ TopBar::TopBar(AppState& state, Opener& opener, bool wide, QWidget* parent)
         return gate(key, b);
     };
 
-    auto* pill = new LocationPill(&state, this);
+    auto* pill = new LocationPill(state, this);
     gate(QStringLiteral("location"), pill);
     auto* pillGap = new QWidget(this);
     pillGap->setFixedWidth(4);
     gate(QStringLiteral("location"), pillGap);
-    auto* language = new LanguagePicker(&state, this);
+    auto* language = new LanguagePicker(state, this);
     gate(QStringLiteral("language"), language);
-    auto* mind = new MindPicker(&state, this);
+    auto* mind = new MindPicker(state, this);
     gate(QStringLiteral("model"), mind);
     m_pickers = {language, mind, pill};
     QWidget* ideas =

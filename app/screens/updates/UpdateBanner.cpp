@@ -56,9 +56,8 @@ QString elideToLines(const QString& text, const QFont& font, int width, int line
 
 } // namespace
 
-UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
-    : QWidget(parent)
-    , m_state(state) {
+UpdateBanner::UpdateBanner(QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("updateBanner"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 11);
@@ -129,13 +128,16 @@ UpdateBanner::UpdateBanner(AppState* state, QWidget* parent)
     applyColors();
 
     hide();
-    if (m_state) {
-        // Hidden while there is nothing to offer: only a refresh can show it again.
-        auto* binding = new ViewBinding(this, [this] { refresh(UpdateViewState::read(*m_state)); });
-        binding->setHidesItself(true);
-        binding->followChanges(m_state, &AppState::changed, AppState::Change::update);
-        refresh(UpdateViewState::read(*m_state));
-    }
+}
+
+UpdateBanner::UpdateBanner(AppState& state, QWidget* parent)
+    : UpdateBanner(parent) {
+    m_state = &state;
+    // Hidden while there is nothing to offer: only a refresh can show it again.
+    auto* binding = new ViewBinding(this, [this] { refresh(UpdateViewState::read(*m_state)); });
+    binding->setHidesItself(true);
+    binding->followChanges(m_state, &AppState::changed, AppState::Change::update);
+    refresh(UpdateViewState::read(*m_state));
 }
 
 void UpdateBanner::refresh(const UpdateViewState& view) {

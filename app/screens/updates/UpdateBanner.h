@@ -15,8 +15,10 @@ class QPushButton;
 class UpdateBanner : public QWidget {
     Q_OBJECT
 public:
-    // Follows `state` when given; without one (a gallery) it shows what refresh() is handed.
-    explicit UpdateBanner(AppState* state, QWidget* parent = nullptr);
+    // Follows the state's update.
+    explicit UpdateBanner(AppState& state, QWidget* parent = nullptr);
+    // Shows only what refresh() is handed (a gallery).
+    explicit UpdateBanner(QWidget* parent = nullptr);
 
     void refresh(const UpdateViewState& view);
 
@@ -33,7 +35,7 @@ private:
     void applyColors();
     void elideTexts();
 
-    AppState* m_state;
+    AppState* m_state = nullptr; // none in a gallery
     std::optional<UpdateViewState> m_shown;
     QLabel* m_icon;
     QLabel* m_title;

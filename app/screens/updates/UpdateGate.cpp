@@ -101,7 +101,7 @@ QString gateText(const AppUpdate& update) {
 
 } // namespace
 
-UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
+UpdateGate::UpdateGate(QWidget* page, QWidget* parent)
     : QWidget(parent)
     , m_page(page ? page : new QWidget) {
     setObjectName(QStringLiteral("updateGate"));
@@ -173,12 +173,11 @@ UpdateGate::UpdateGate(AppState* state, QWidget* page, QWidget* parent)
     applyColors();
 
     m_layer->hide();
-    follow(state);
 }
 
-void UpdateGate::follow(AppState* state) {
-    if (!state || m_state) return;
-    m_state = state;
+void UpdateGate::follow(AppState& state) {
+    if (m_state) return;
+    m_state = &state;
     auto* binding = new ViewBinding(this, [this] { refresh(UpdateViewState::read(*m_state)); });
     binding->followChanges(m_state, &AppState::changed, AppState::Change::update);
     refresh(UpdateViewState::read(*m_state));

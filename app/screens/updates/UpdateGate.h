@@ -14,12 +14,12 @@ class QPushButton;
 class UpdateGate : public QWidget {
     Q_OBJECT
 public:
-    // `page` (none counts as an empty view) is shown underneath. Follows `state` when given;
-    // without one (a gallery) it shows what refresh() is handed.
-    UpdateGate(AppState* state, QWidget* page, QWidget* parent = nullptr);
+    // `page` (none counts as an empty view) is shown underneath. Until it follows a state (never,
+    // in a gallery) it shows what refresh() is handed.
+    explicit UpdateGate(QWidget* page, QWidget* parent = nullptr);
 
     // Follows `state` from now on (the root view gets its state after it is built).
-    void follow(AppState* state);
+    void follow(AppState& state);
     void refresh(const UpdateViewState& view);
     QWidget* page() const { return m_page; }
     // The covering layer; hidden while no required update is held.

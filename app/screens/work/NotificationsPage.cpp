@@ -3,6 +3,7 @@
 #include "WorkRows.h"
 #include "screens/cards/InputRequestCard.h"
 #include "state/AppState.h"
+#include "state/WorkCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -79,7 +80,7 @@ NotificationsPage::NotificationsPage(AppState& state, std::function<void()> relo
     column->addLayout(top);
     column->addWidget(m_list, 1);
 
-    connect(m_markAll, &QPushButton::clicked, this, [this] { m_state.markAllRead(); });
+    connect(m_markAll, &QPushButton::clicked, this, [this] { work::markAllRead(m_state); });
     connect(m_list, &RowListView::rowActivated, this, &NotificationsPage::tapped);
     m_binding->followChanges(&state, &AppState::changed, AppState::Change::notifications);
     ui::followTheme(this, &NotificationsPage::restyle);

@@ -246,7 +246,7 @@ void WorkScreen::reloadIf(bool took) {
 void WorkScreen::onReminderControl(const QString& id, const QString& control, const QPoint& anchor) {
     if (control == QLatin1String("chase")) return chaseMenu(id, anchor);
     if (control == QLatin1String("snooze")) return snoozeMenu(id, anchor);
-    if (control == QLatin1String("done")) return m_state.ackReminder(id, thenReload(m_loader));
+    if (control == QLatin1String("done")) return work::ackReminder(m_state, id, thenReload(m_loader));
     if (control == QLatin1String("cancel"))
         work::cancelReminder(m_state, id, m_loader, [this](bool took) { reloadIf(took); });
 }
@@ -258,7 +258,7 @@ void WorkScreen::chaseMenu(const QString& id, const QPoint& anchor) {
     for (const auto& [label, level] : levels) {
         connect(menu->addAction(QLatin1String(label)), &QAction::triggered, this,
                 [this, id, level = QLatin1String(level)] {
-                    m_state.setReminderChase(id, level, thenReload(m_loader));
+                    work::setReminderChase(m_state, id, level, thenReload(m_loader));
                 });
     }
     menu->popup(anchor);
@@ -273,7 +273,7 @@ void WorkScreen::snoozeMenu(const QString& id, const QPoint& anchor) {
                 [this, id, minutes = minutes] {
                     // The morning is worked out when chosen, not when the menu opened.
                     const int sent = minutes >= 0 ? minutes : work::minutesUntilTomorrowNine(Clock::now());
-                    m_state.snoozeReminder(id, sent, thenReload(m_loader));
+                    work::snoozeReminder(m_state, id, sent, thenReload(m_loader));
                 });
     }
     menu->popup(anchor);

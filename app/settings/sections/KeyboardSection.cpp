@@ -6,6 +6,7 @@
 #include "settings/blocks/SHeader.h"
 #include "settings/blocks/SRow.h"
 #include "settings/blocks/SSwitch.h"
+#include "state/Catalogue.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -218,7 +219,7 @@ KeyboardSection::KeyboardSection(AppState& state, bool embedded, QWidget* parent
         QStringLiteral("Restore defaults"),
         [this] {
             Json fragment = Json::object();
-            const Json table = this->state().shortcuts();
+            const Json table = catalogue::shortcuts(this->state());
             for (const auto& [id, entry] : table.items()) {
                 Json saved{{"enabled", true}};
                 if (const Json* keys = json::find(entry, "default_keys"); keys && keys->is_string())
@@ -255,7 +256,7 @@ void KeyboardSection::restyle() {
 }
 
 void KeyboardSection::refresh() {
-    const QList<Entry> entries = entriesOf(state().shortcuts());
+    const QList<Entry> entries = entriesOf(catalogue::shortcuts(state()));
     if (m_shown && m_shown->entries == entries) return;
     m_shown = std::make_shared<Shown>(Shown{entries});
 
@@ -279,11 +280,11 @@ void KeyboardSection::refresh() {
         auto* row = new ShortcutRow(toggle, chip);
         row->setObjectName(QStringLiteral("shortcut_") + id);
         toggle->setChange([this, id](bool next) {
-            const Json entry = state().shortcuts().value(json::toStd(id), Json::object());
+            const Json entry = catalogue::shortcuts(state()).value(json::toStd(id), Json::object());
             saveShortcut(state(), id, next, textAt(entry, "keys"));
         });
         QObject::connect(chip, &QAbstractButton::clicked, row, [this, id] {
-            const Json entry = state().shortcuts().value(json::toStd(id), Json::object());
+            const Json entry = catalogue::shortcuts(state()).value(json::toStd(id), Json::object());
             const Json* enabled = json::find(entry, "enabled");
             rebind(this, state(), id, textAt(entry, "keys"), enabled && *enabled == Json(true));
         });

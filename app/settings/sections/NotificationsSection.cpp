@@ -7,6 +7,7 @@
 #include "settings/blocks/SHeader.h"
 #include "settings/blocks/SRow.h"
 #include "settings/sections/PhoneDialog.h"
+#include "state/Catalogue.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -52,7 +53,7 @@ QString textOf(const Json& map, const char* key) {
 
 QList<Channel> channelsOf(const AppState& state) {
     QList<Channel> out;
-    for (const Json& map : state.notificationChannels()) {
+    for (const Json& map : catalogue::notificationChannels(state)) {
         const QString id = json::optAnyText(map, "id").value_or(QString());
         const QString title = json::textOrNone(map, "title").value_or(id);
         out.append({id, title, json::onlyTrue(map, "needs_phone")});

@@ -1,6 +1,7 @@
 #include "PhoneDialog.h"
 
 #include "state/AppState.h"
+#include "state/PhoneCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
@@ -156,7 +157,7 @@ void PhoneDialog::sendCode() {
     QPointer<PhoneDialog> self(this);
     run(
         [this, self, number](Finish finish) {
-            m_state.sendPhoneCode(number, [self, finish](ApiResult<Json> result) {
+            phone::sendCode(m_state, number, [self, finish](ApiResult<Json> result) {
                 if (!result.ok()) return finish(ui::errText(result.error()), false);
                 if (self && !self->m_closed) {
                     const Json& answer = result.value();
@@ -183,7 +184,7 @@ void PhoneDialog::verify() {
     QPointer<PhoneDialog> self(this);
     run(
         [this, self, code](Finish finish) {
-            m_state.verifyPhone(code, [self, finish](std::optional<ApiException> error) {
+            phone::verify(m_state, code, [self, finish](std::optional<ApiException> error) {
                 if (!error) return finish(std::nullopt, true);
                 finish(ui::errText(*error), false);
                 // A refused code is selected, so typing the right one replaces it.
@@ -202,7 +203,7 @@ void PhoneDialog::remove() {
     if (m_busy || !hasNumber(m_state)) return;
     run(
         [this](Finish finish) {
-            m_state.removePhone([finish](std::optional<ApiException> error) {
+            phone::remove(m_state, [finish](std::optional<ApiException> error) {
                 if (error) return finish(ui::errText(*error), false);
                 finish(std::nullopt, true);
             });

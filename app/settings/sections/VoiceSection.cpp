@@ -7,6 +7,7 @@
 #include "settings/blocks/SHeader.h"
 #include "settings/blocks/SRow.h"
 #include "settings/blocks/SSwitch.h"
+#include "state/Catalogue.h"
 #include "state/VoiceSample.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ElidedLabel.h"
@@ -363,7 +364,7 @@ struct VoiceViewState {
             if (option.first == stored) out.language = stored;
         out.model = state.pref(prefs::voiceModel);
         out.autoRead = state.autoRead();
-        out.autoReadHint = autoReadLine(state.shortcuts());
+        out.autoReadHint = autoReadLine(catalogue::shortcuts(state));
         return out;
     }
     bool operator==(const VoiceViewState&) const = default;
