@@ -253,7 +253,7 @@ void builtInSteps(AppState& state, const QString& markdown, bool streamed) {
         step([&] { list.updateMessage(m); });
         paint(list);
     }
-    while (view->unbuiltBlocks() > 0)
+    while (view->reading() || view->unbuiltBlocks() > 0)
         step([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
     settle();
     paint(list);
