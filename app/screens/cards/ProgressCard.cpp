@@ -4,6 +4,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -49,7 +50,7 @@ QWidget* markWidget(const Mark& mark, int iconPx, QWidget* parent) {
     if (mark.spinner) {
         inner = new BusyRing(12, 1.5, BusyRing::Tone::Accent, box);
     } else {
-        auto* icon = new QLabel(box);
+        auto* icon = new ui::PlainLabel(box);
         icon->setPixmap(ui::icon(mark.icon, mark.color, iconPx).pixmap(iconPx, iconPx));
         inner = icon;
     }
@@ -137,7 +138,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
     header->setSpacing(8);
     column->addWidget(m_header);
 
-    m_title = new QLabel(this);
+    m_title = new ui::PlainLabel(this);
     m_title->setObjectName(QStringLiteral("progressTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ui::textFont(15, QFont::DemiBold));
@@ -150,7 +151,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
     m_bar = new Bar(this, this);
     column->addWidget(m_bar);
 
-    m_status = new QLabel(this);
+    m_status = new ui::PlainLabel(this);
     m_status->setObjectName(QStringLiteral("progressStatus"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setFont(ui::textFont(13));
@@ -268,7 +269,7 @@ void ProgressCard::rebuild() {
     ui::setTextColor(m_title, t.text);
     header->addWidget(m_title, 1);
     if (m_percent) {
-        auto* percent = new QLabel(percentText(*m_percent), m_header);
+        auto* percent = new ui::PlainLabel(percentText(*m_percent), m_header);
         percent->setObjectName(QStringLiteral("progressPercent"));
         percent->setFont(ui::textFont(13, QFont::DemiBold));
         ui::setTextColor(percent, t.textMuted);
@@ -299,7 +300,7 @@ void ProgressCard::rebuild() {
             line->setSpacing(8);
             line->addWidget(markWidget(stateIcon(state, m_halted, t), 16, row));
             auto* text =
-                new QLabel(json::absent(item, "text") ? QString() : json::anyText(item["text"]), row);
+                new ui::PlainLabel(json::absent(item, "text") ? QString() : json::anyText(item["text"]), row);
             text->setObjectName(QStringLiteral("itemText"));
             text->setTextFormat(Qt::PlainText);
             text->setWordWrap(true);

@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/TextColor.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr int listingWidth = 320;
 
 QLabel* mutedText(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -83,7 +84,7 @@ public:
         , m_editorPages(new QStackedWidget(m_editorPane))
         , m_editorEmpty(mutedText(QStringLiteral("editorEmpty"),
                                   QStringLiteral("Open a text file to edit it."), m_editorPages))
-        , m_path(new QLabel(m_editorPages))
+        , m_path(new ui::PlainLabel(m_editorPages))
         , m_save(new QPushButton(QStringLiteral("Save"), m_editorPages))
         , m_editor(new QPlainTextEdit(m_editorPages)) {
         setObjectName(QStringLiteral("filesTab"));
@@ -237,7 +238,7 @@ private:
         addButton(QStringLiteral("pathRoot"), QStringLiteral("workspace"), QString());
         const QStringList names = m_folder.isEmpty() ? QStringList() : m_folder.split(QLatin1Char('/'));
         for (int i = 0; i < names.size(); ++i) {
-            auto* slash = new QLabel(QStringLiteral("/"), m_pathBar);
+            auto* slash = new ui::PlainLabel(QStringLiteral("/"), m_pathBar);
             slash->setFont(ui::textFont(13.5));
             ui::setTextColor(slash, t.textMuted);
             layout->addWidget(slash);
@@ -358,7 +359,7 @@ private:
         auto* dialog = new QDialog(this);
         dialog->setObjectName(QStringLiteral("newFileDialog"));
         dialog->setWindowTitle(QStringLiteral("New file"));
-        auto* heading = new QLabel(QStringLiteral("New file"), dialog);
+        auto* heading = new ui::PlainLabel(QStringLiteral("New file"), dialog);
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         auto* field = new QLineEdit(dialog);
         field->setObjectName(QStringLiteral("newFileField"));

@@ -105,8 +105,8 @@ void WeekdayBars::rebuild() {
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
         stack->addStretch(1);
-        auto* count =
-            new QLabel(i < m_data.counts.size() ? QString::number(m_data.counts[i]) : QString(), column);
+        auto* count = new ui::PlainLabel(
+            i < m_data.counts.size() ? QString::number(m_data.counts[i]) : QString(), column);
         count->setObjectName(QStringLiteral("count"));
         count->setFont(ui::textFont(11, QFont::DemiBold));
         count->setAlignment(Qt::AlignHCenter);

@@ -11,6 +11,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -38,7 +39,7 @@ const QString introText = QStringLiteral(
 
 QLabel* textLabel(const QString& name, const QString& text, qreal px, QFont::Weight weight,
                   const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -279,10 +280,10 @@ QWidget* LearningScreen::buildContent(const LearningRecord& record) {
         auto* row = new QHBoxLayout(rowWidget);
         row->setContentsMargins(0, 2, 0, 2);
         row->setSpacing(10);
-        auto* icon = new QLabel(rowWidget);
+        auto* icon = new ui::PlainLabel(rowWidget);
         icon->setPixmap(ui::iconPixmap(QStringLiteral("school"), t.accent, 20, devicePixelRatioF()));
         row->addWidget(icon);
-        auto* label = new QLabel(name, rowWidget);
+        auto* label = new ui::PlainLabel(name, rowWidget);
         label->setObjectName(QStringLiteral("skillName"));
         label->setTextFormat(Qt::PlainText);
         label->setFont(ui::monoFont(13));

@@ -21,6 +21,7 @@
 #include "ui/ListRow.h"
 #include "ui/Navigator.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -80,14 +81,14 @@ public:
         column->setContentsMargins(48, 40, 48, 32);
         column->setSpacing(14);
         column->addStretch(1);
-        m_icon = new QLabel(content);
+        m_icon = new ui::PlainLabel(content);
         m_icon->setAlignment(Qt::AlignCenter);
-        m_heading = new QLabel(QStringLiteral("Your network, working for you"), content);
+        m_heading = new ui::PlainLabel(QStringLiteral("Your network, working for you"), content);
         m_heading->setObjectName(QStringLiteral("emptyHeading"));
         m_heading->setAlignment(Qt::AlignCenter);
         m_heading->setWordWrap(true);
         m_heading->setFont(ui::textFont(20, QFont::DemiBold));
-        m_text = new QLabel(emptyText, content);
+        m_text = new ui::PlainLabel(emptyText, content);
         m_text->setAlignment(Qt::AlignCenter);
         m_text->setWordWrap(true);
         m_text->setFont(ui::textFont(14));
@@ -96,7 +97,7 @@ public:
         m_import->setCursor(Qt::PointingHandCursor);
         m_import->setFont(ui::textFont(14, QFont::Medium));
         m_import->setMinimumHeight(40);
-        m_hint = new QLabel(emptyHint, content);
+        m_hint = new ui::PlainLabel(emptyHint, content);
         m_hint->setAlignment(Qt::AlignCenter);
         m_hint->setWordWrap(true);
         m_hint->setFont(ui::textFont(12));
@@ -160,13 +161,13 @@ QWidget* tile(const QString& value, const QString& label, ui::Ink ink, QWidget* 
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(2);
-    auto* figure = new QLabel(value, box);
+    auto* figure = new ui::PlainLabel(value, box);
     figure->setObjectName(QStringLiteral("tileValue"));
     figure->setTextFormat(Qt::PlainText);
     figure->setFont(ui::textFont(20, QFont::Bold));
     ui::setTextColor(figure, ui::inkColor(t, ink));
     figure->setProperty("ink", int(ink));
-    auto* caption = new QLabel(label, box);
+    auto* caption = new ui::PlainLabel(label, box);
     caption->setObjectName(QStringLiteral("tileLabel"));
     caption->setFont(ui::textFont(12));
     ui::setTextColor(caption, t.textMuted);

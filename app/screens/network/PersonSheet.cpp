@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/Switch.h"
 #include "ui/TextColor.h"
@@ -41,7 +42,7 @@ bool webAddress(const QString& address) {
 
 QLabel* plainLabel(const QString& name, const QString& text, qreal size, QWidget* parent,
                    QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -70,9 +71,9 @@ void outline(QPushButton* button, const KeltoTokens& t, const QString& iconName)
 
 // The text of a message bubble: as wide as its text up to the bubble's width, then wrapped; it
 // narrows with a narrow sheet.
-class BubbleText : public QLabel {
+class BubbleText : public ui::PlainLabel {
 public:
-    using QLabel::QLabel;
+    using ui::PlainLabel::PlainLabel;
     QSize sizeHint() const override {
         const int inner = bubbleWidth - 24;
         const int wide =

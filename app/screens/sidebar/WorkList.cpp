@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -34,7 +35,7 @@ QLabel* iconSquare(const QString& icon, const QColor& ink, const QColor& fill, Q
     p.fillPath(path, fill);
     p.drawPixmap(QRect(6, 6, 16, 16), ui::iconPixmap(icon, ink, 16, dpr));
     p.end();
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setPixmap(square);
     label->setFixedSize(28, 28);
     return label;
@@ -105,7 +106,7 @@ void WorkList::refresh() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     const QList<WorkItem> all = items(m_state.work(), Clock::now());
     if (all.isEmpty()) {
-        auto* note = new QLabel(
+        auto* note = new ui::PlainLabel(
             QStringLiteral("Nothing scheduled yet — ask for a daily briefing, a reminder or a price watch."),
             this);
         note->setObjectName(QStringLiteral("workEmpty"));
@@ -129,7 +130,7 @@ void WorkList::refresh() {
         texts->setSpacing(1);
         auto* top = new QHBoxLayout;
         top->setSpacing(6);
-        auto* title = new QLabel(item.title, row);
+        auto* title = new ui::PlainLabel(item.title, row);
         title->setObjectName(QStringLiteral("workTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
@@ -145,7 +146,7 @@ void WorkList::refresh() {
         }
         texts->addLayout(top);
         if (!item.subtitle.isEmpty()) {
-            auto* subtitle = new QLabel(item.subtitle, row);
+            auto* subtitle = new ui::PlainLabel(item.subtitle, row);
             subtitle->setObjectName(QStringLiteral("workSubtitle"));
             subtitle->setTextFormat(Qt::PlainText);
             subtitle->setFont(ui::textFont(11.5));
@@ -164,14 +165,15 @@ void WorkList::refresh() {
     line->setContentsMargins(6, 6, 6, 6);
     line->setSpacing(8);
     line->addWidget(iconSquare(QStringLiteral("list"), t.textSecondary, t.surfaceAlt, last));
-    auto* label = new QLabel(all.size() > shown ? QStringLiteral("All %1 scheduled items").arg(all.size())
-                                                : QStringLiteral("Manage schedule"),
-                             last);
+    auto* label =
+        new ui::PlainLabel(all.size() > shown ? QStringLiteral("All %1 scheduled items").arg(all.size())
+                                              : QStringLiteral("Manage schedule"),
+                           last);
     label->setObjectName(QStringLiteral("workAllLabel"));
     label->setFont(ui::textFont(13, QFont::Medium));
     ui::setTextColor(label, t.accent);
     line->addWidget(label, 1);
-    auto* chevron = new QLabel(last);
+    auto* chevron = new ui::PlainLabel(last);
     chevron->setPixmap(ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, devicePixelRatioF()));
     line->addWidget(chevron);
     connect(last, &TapRow::tapped, this, [this] { m_opener.goTo(this, Route::Work, QStringLiteral("0")); });

@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -80,7 +81,7 @@ ListDialogFrame::ListDialogFrame(const QString& name, const QString& title, cons
     setObjectName(name);
     setWindowTitle(title);
     setModal(true);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new ui::PlainLabel(title, this);
     heading->setObjectName(QStringLiteral("listDialogTitle"));
     heading->setFont(ui::textFont(18, QFont::DemiBold));
 
@@ -325,8 +326,8 @@ class Stat : public QWidget {
 public:
     Stat(const QString& label, const QString& value, QWidget* parent)
         : QWidget(parent)
-        , m_value(new QLabel(value, this))
-        , m_label(new QLabel(label, this)) {
+        , m_value(new ui::PlainLabel(value, this))
+        , m_label(new ui::PlainLabel(label, this)) {
         setObjectName(QStringLiteral("stat"));
         setAccessibleName(label);
         auto* column = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -25,7 +26,7 @@ FieldDialog::FieldDialog(const QString& name, const QString& title, const QStrin
     setWindowTitle(title);
     setModal(true);
     setFixedWidth(width);
-    auto* heading = new QLabel(title, this);
+    auto* heading = new ui::PlainLabel(title, this);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setFont(ui::textFont(18, QFont::DemiBold));
     heading->setWordWrap(true);
@@ -38,7 +39,7 @@ FieldDialog::FieldDialog(const QString& name, const QString& title, const QStrin
     m_content = new QVBoxLayout;
     m_content->setSpacing(6);
     column->addLayout(m_content);
-    m_error = new QLabel(this);
+    m_error = new ui::PlainLabel(this);
     m_error->setObjectName(name + QStringLiteral("Error"));
     m_error->setFont(ui::textFont(13));
     m_error->setWordWrap(true);
@@ -69,7 +70,7 @@ FieldDialog::FieldDialog(const QString& name, const QString& title, const QStrin
 
 void FieldDialog::addField(const QString& label, QLineEdit* field, const QString& note) {
     if (!label.isEmpty()) {
-        auto* text = new QLabel(label, this);
+        auto* text = new ui::PlainLabel(label, this);
         text->setFont(ui::textFont(13));
         text->setTextFormat(Qt::PlainText);
         m_secondary << text;
@@ -79,7 +80,7 @@ void FieldDialog::addField(const QString& label, QLineEdit* field, const QString
     m_content->addWidget(field);
     connect(field, &QLineEdit::returnPressed, m_action, &QPushButton::click);
     if (!note.isEmpty()) {
-        auto* line = new QLabel(note, this);
+        auto* line = new ui::PlainLabel(note, this);
         line->setFont(ui::textFont(12.5));
         line->setWordWrap(true);
         line->setTextFormat(Qt::PlainText);
@@ -95,7 +96,7 @@ void FieldDialog::addField(const QString& label, QLineEdit* field, const QString
 }
 
 QLabel* FieldDialog::addText(const QString& name, const QString& text, qreal size) {
-    auto* label = new QLabel(text, this);
+    auto* label = new ui::PlainLabel(text, this);
     label->setObjectName(name);
     label->setFont(ui::textFont(size));
     label->setWordWrap(true);

@@ -18,6 +18,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -56,7 +57,7 @@ public:
         setObjectName(QStringLiteral("sessionsDialog"));
         setWindowTitle(QStringLiteral("Active sessions"));
         setModal(true);
-        auto* heading = new QLabel(QStringLiteral("Active sessions"), this);
+        auto* heading = new ui::PlainLabel(QStringLiteral("Active sessions"), this);
         heading->setObjectName(QStringLiteral("dialogTitle"));
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         m_empty = new SEmpty(QStringLiteral("No other sessions"), this);
@@ -122,7 +123,7 @@ public:
 
 private:
     QWidget* row(const SessionInfo& session) {
-        auto* icon = new QLabel;
+        auto* icon = new ui::PlainLabel;
         icon->setObjectName(QStringLiteral("sessionIcon"));
         icon->setProperty("icon", deviceIcon(session.device));
         icon->setFixedSize(22, 22);
@@ -245,7 +246,7 @@ public:
              .trailing = m_sessionsChevron,
              .divider = true});
         column()->addWidget(new SSubHeader(QStringLiteral("Login connections"), std::nullopt, this));
-        m_emailCheck = new QLabel;
+        m_emailCheck = new ui::PlainLabel;
         m_emailCheck->setObjectName(QStringLiteral("securityEmailCheck"));
         m_emailCheck->setFixedSize(20, 20);
         m_email = add(QStringLiteral("securityEmailCode"),
@@ -253,10 +254,10 @@ public:
         auto* passwordState = new QWidget;
         auto* stateLine = new QHBoxLayout(passwordState);
         stateLine->setContentsMargins(0, 0, 0, 0);
-        m_passwordCheck = new QLabel(passwordState);
+        m_passwordCheck = new ui::PlainLabel(passwordState);
         m_passwordCheck->setObjectName(QStringLiteral("securityPasswordCheck"));
         m_passwordCheck->setFixedSize(20, 20);
-        m_notSet = new QLabel(QStringLiteral("Not set"), passwordState);
+        m_notSet = new ui::PlainLabel(QStringLiteral("Not set"), passwordState);
         m_notSet->setObjectName(QStringLiteral("securityPasswordNotSet"));
         m_notSet->setFont(ui::textFont(14));
         stateLine->addWidget(m_passwordCheck);
@@ -447,7 +448,7 @@ public:
         QStringList groups;
         for (qsizetype at = 0; at < setup.secret.size(); at += 4)
             groups << setup.secret.mid(at, 4);
-        auto* secret = new QLabel(groups.join(QLatin1Char(' ')));
+        auto* secret = new ui::PlainLabel(groups.join(QLatin1Char(' ')));
         secret->setObjectName(QStringLiteral("totpSecret"));
         QFont mono = ui::monoFont(18);
         mono.setWeight(QFont::DemiBold);
