@@ -1,10 +1,13 @@
 // Big lists: the ideas page, the computer tabs and the network tabs each given 100,000 rows by the
 // service. For each: the time from the service's reply to the first painted frame that shows
-// them, and the memory the page took (resident growth, and the peak of the whole process). The
-// activity log (10,000 entries whatever the row count), the work lists and a campaign's people
-// also give the longest of 100 scroll steps over the whole list.
+// them, and the memory the page took (resident growth, and the peak of the whole process). Beside
+// it, the size of the answer and what reading it as JSON alone takes, the floor under the first
+// frame while answers are read on the window's thread. The activity log (10,000 entries whatever
+// the row count), the work lists and a campaign's people also give the longest of 100 scroll steps
+// over the whole list.
 //   bench_big_lists [rows] [only the measures whose name starts so]
 #include "ListFrames.h"
+#include "base/Json.h"
 #include "screens/activity/ActivityScreen.h"
 #include "screens/computer/ComputerScreen.h"
 #include "screens/ideas/IdeasScreen.h"
@@ -14,6 +17,7 @@
 #include "ui/RowListView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QScrollArea>
 #include <cstdio>
@@ -30,9 +34,14 @@ using Shown = std::function<QWidget*(QWidget* page)>;
 
 // Opens `make()`, waits for its held request, releases it and waits for the first paint inside
 // what `shown` names once it returns it. Only the measures whose name holds `only` run.
-void measure(const char* what, const char* only, FakeService& service, const std::function<QWidget*()>& make,
-             const Shown& shown) {
+void measure(const char* what, const char* only, FakeService& service, const FakeReply& answer,
+             const std::function<QWidget*()>& make, const Shown& shown) {
     if (!std::string_view(what).starts_with(only)) return;
+    QElapsedTimer parse;
+    parse.start();
+    const bool read =
+        !json::tryParse(std::string_view(answer.body.constData(), size_t(answer.body.size()))).is_discarded();
+    const qint64 parsed = parse.nsecsElapsed();
     const double before = memoryMiB().first;
     std::unique_ptr<QWidget> page(make());
     if (!listframes::showPage(*page, {1000, 800})) return;
@@ -42,8 +51,9 @@ void measure(const char* what, const char* only, FakeService& service, const std
     const auto [after, peak] = memoryMiB();
     std::printf(
         "%-18s reply to rows %8.1f ms, to first frame %8.1f ms; resident +%.0f MiB, process peak %.0f "
-        "MiB\n",
-        what, ms(frame.ready), ms(frame.firstPaint), after - before, peak);
+        "MiB; answer %.1f MB, JSON %s in %.1f ms\n",
+        what, ms(frame.ready), ms(frame.firstPaint), after - before, peak, double(answer.body.size()) / 1e6,
+        read ? "read" : "refused", ms(parsed));
     std::fflush(stdout);
     page.reset();
     QCoreApplication::processEvents();
@@ -209,9 +219,10 @@ int main(int argc, char** argv) {
                  {"category", "Money"},
                  {"status", "new"},
                  {"evidence", Json::array({{{"source", "Mail"}, {"label", "Quote"}}})}});
-        service.route("GET", QStringLiteral("/api/ideas"), FakeReply::json(ideas).held());
+        const FakeReply answer = FakeReply::json(ideas).held();
+        service.route("GET", QStringLiteral("/api/ideas"), answer);
         measure(
-            "ideas", only, service, [&] { return new IdeasScreen(state); },
+            "ideas", only, service, answer, [&] { return new IdeasScreen(state); },
             [&](QWidget* page) -> QWidget* {
                 auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("ideasScroll"));
                 return state.ideas().size() >= rows && scroll && scroll->isVisible() ? scroll->viewport()
@@ -232,9 +243,10 @@ int main(int argc, char** argv) {
                                 {"stdout", "row " + n(i) + "\tdone\n"},
                                 {"stderr", ""},
                                 {"source", "agent"}});
-        service.route("GET", QStringLiteral("/api/computer/commands"), FakeReply::json(commands).held());
+        const FakeReply answer = FakeReply::json(commands).held();
+        service.route("GET", QStringLiteral("/api/computer/commands"), answer);
         measure(
-            "computer terminal", only, service,
+            "computer terminal", only, service, answer,
             [&] { return new ComputerScreen(state, ComputerScreen::terminal); },
             [&](QWidget* page) { return listShown(page, "receiptList", rows); });
     }
@@ -245,10 +257,11 @@ int main(int argc, char** argv) {
                              {"path", "report-" + n(i) + ".md"},
                              {"text", true},
                              {"size", 1000 + i}});
-        service.route("GET", QStringLiteral("/api/computer/files"),
-                      FakeReply::json(Json{{"items", items}}).held());
+        const FakeReply answer = FakeReply::json(Json{{"items", items}}).held();
+        service.route("GET", QStringLiteral("/api/computer/files"), answer);
         measure(
-            "computer files", only, service, [&] { return new ComputerScreen(state, ComputerScreen::files); },
+            "computer files", only, service, answer,
+            [&] { return new ComputerScreen(state, ComputerScreen::files); },
             [&](QWidget* page) { return listShown(page, "fileList", rows); });
     }
     {
@@ -259,9 +272,11 @@ int main(int argc, char** argv) {
                              {"language", "python"},
                              {"uses", i % 20},
                              {"args", {{"month", "the month, as 2026-12"}}}});
-        service.route("GET", QStringLiteral("/api/computer/tools"), FakeReply::json(tools).held());
+        const FakeReply answer = FakeReply::json(tools).held();
+        service.route("GET", QStringLiteral("/api/computer/tools"), answer);
         measure(
-            "computer tools", only, service, [&] { return new ComputerScreen(state, ComputerScreen::tools); },
+            "computer tools", only, service, answer,
+            [&] { return new ComputerScreen(state, ComputerScreen::tools); },
             [&](QWidget* page) { return listShown(page, "toolList", rows); });
     }
 
@@ -286,10 +301,11 @@ int main(int argc, char** argv) {
                              {"contact", contact(i)},
                              {"why", "Changed jobs last week"},
                              {"opener", "Congratulations on the new role!"}});
-        service.route("GET", QStringLiteral("/api/network/today"),
-                      FakeReply::json(Json{{"picks", picks}}).held());
+        const FakeReply answer = FakeReply::json(Json{{"picks", picks}}).held();
+        service.route("GET", QStringLiteral("/api/network/today"), answer);
         measure(
-            "network today", only, service, [&] { return network(NetworkScreen::today); }, todayShown);
+            "network today", only, service, answer, [&] { return network(NetworkScreen::today); },
+            todayShown);
     }
     {
         // Long texts: 60 picks whose every text is 50,000 characters of words (past what any
@@ -303,22 +319,24 @@ int main(int argc, char** argv) {
                            {"company", words},  {"city", words}, {"country", words}};
             picks.push_back({{"id", "c-" + n(i)}, {"contact", person}, {"why", words}, {"opener", words}});
         }
-        service.route("GET", QStringLiteral("/api/network/today"),
-                      FakeReply::json(Json{{"picks", picks}}).held());
+        const FakeReply answer = FakeReply::json(Json{{"picks", picks}}).held();
+        service.route("GET", QStringLiteral("/api/network/today"), answer);
         measure(
-            "network today texts", only, service, [&] { return network(NetworkScreen::today); }, todayShown);
+            "network today texts", only, service, answer, [&] { return network(NetworkScreen::today); },
+            todayShown);
         std::string huge;
         while (huge.size() < 10 * 1024 * 1024)
             huge += words;
-        service.route(
-            "GET", QStringLiteral("/api/network/today"),
+        const FakeReply huge10 =
             FakeReply::json(
                 Json{{"picks",
                       Json::array(
                           {{{"id", "c-1"}, {"contact", contact(1)}, {"why", huge}, {"opener", huge}}})}})
-                .held());
+                .held();
+        service.route("GET", QStringLiteral("/api/network/today"), huge10);
         measure(
-            "network today 10MB", only, service, [&] { return network(NetworkScreen::today); }, todayShown);
+            "network today 10MB", only, service, huge10, [&] { return network(NetworkScreen::today); },
+            todayShown);
     }
     service.route("GET", QStringLiteral("/api/network/today"),
                   FakeReply::json(Json{{"picks", Json::array()}}));
@@ -326,10 +344,10 @@ int main(int argc, char** argv) {
         Json contacts = Json::array();
         for (int i = 0; i < rows; ++i)
             contacts.push_back(contact(i));
-        service.route("GET", QStringLiteral("/api/network/contacts"),
-                      FakeReply::json(Json{{"contacts", contacts}, {"total", rows}}).held());
+        const FakeReply answer = FakeReply::json(Json{{"contacts", contacts}, {"total", rows}}).held();
+        service.route("GET", QStringLiteral("/api/network/contacts"), answer);
         measure(
-            "network people", only, service, [&] { return network(NetworkScreen::people); },
+            "network people", only, service, answer, [&] { return network(NetworkScreen::people); },
             [&](QWidget* page) { return listShown(page, "contactList", qMin(rows, 1)); });
     }
     {
@@ -341,9 +359,10 @@ int main(int argc, char** argv) {
                                  {"people", 40},
                                  {"reached", 12},
                                  {"replied", 3}});
-        service.route("GET", QStringLiteral("/api/network/campaigns"), FakeReply::json(campaigns).held());
+        const FakeReply answer = FakeReply::json(campaigns).held();
+        service.route("GET", QStringLiteral("/api/network/campaigns"), answer);
         measure(
-            "network campaigns", only, service, [&] { return network(NetworkScreen::campaigns); },
+            "network campaigns", only, service, answer, [&] { return network(NetworkScreen::campaigns); },
             [&](QWidget* page) { return listShown(page, "campaignList", rows); });
     }
     {
@@ -355,9 +374,10 @@ int main(int argc, char** argv) {
                               {"draft", {{"kind", "message"}, {"text", "Hi, would you have 15 minutes?"}}},
                               {"state", "review"},
                               {"mode", "copilot"}});
-        service.route("GET", QStringLiteral("/api/network/review"), FakeReply::json(review).held());
+        const FakeReply answer = FakeReply::json(review).held();
+        service.route("GET", QStringLiteral("/api/network/review"), answer);
         measure(
-            "network review", only, service, [&] { return network(NetworkScreen::review); },
+            "network review", only, service, answer, [&] { return network(NetworkScreen::review); },
             [&](QWidget* page) -> QWidget* {
                 auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("reviewList"));
                 return scroll && scroll->isVisible() &&
@@ -373,10 +393,10 @@ int main(int argc, char** argv) {
                              {"from_on", "2027-01-10"},
                              {"total", 1},
                              {"contacts", Json::array({contact(i)})}});
-        service.route("GET", QStringLiteral("/api/network/trips"),
-                      FakeReply::json(Json{{"trips", trips}}).held());
+        const FakeReply answer = FakeReply::json(Json{{"trips", trips}}).held();
+        service.route("GET", QStringLiteral("/api/network/trips"), answer);
         measure(
-            "network trips", only, service, [&] { return network(NetworkScreen::trips); },
+            "network trips", only, service, answer, [&] { return network(NetworkScreen::trips); },
             [&](QWidget* page) { return listShown(page, "tripList", 1); });
     }
     return 0;

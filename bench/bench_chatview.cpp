@@ -171,7 +171,7 @@ const std::vector<OpenShape>& openShapes() {
 bool allBuilt(const MessageList& list) {
     const auto views = list.findChildren<MarkdownView*>();
     return std::all_of(views.begin(), views.end(),
-                       [](const MarkdownView* v) { return v->unbuiltBlocks() == 0; });
+                       [](const MarkdownView* v) { return !v->reading() && v->unbuiltBlocks() == 0; });
 }
 
 // The last line of the thread is laid out and on screen: the list rests at its end, and the last

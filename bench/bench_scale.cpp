@@ -215,14 +215,14 @@ void answerShape(AppState& state, const QString& markdown) {
         paint(list);
         settle();
     }
-    auto* view = list.findChild<MarkdownView*>();
     step([&] {
-        view->selection()->selectAll();
+        // The conversation's one selection, across its answers.
+        list.selection()->selectAll();
         // The words are selected (list markers and indents are not text).
         const auto letters = [](const QString& text) {
             return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
         };
-        if (letters(view->selection()->selectedText()) < letters(markdown)) std::abort();
+        if (letters(list.selection()->selectedText()) < letters(markdown)) std::abort();
     });
 }
 
@@ -253,7 +253,7 @@ void builtInSteps(AppState& state, const QString& markdown, bool streamed) {
         step([&] { list.updateMessage(m); });
         paint(list);
     }
-    while (view->unbuiltBlocks() > 0)
+    while (view->reading() || view->unbuiltBlocks() > 0)
         step([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
     settle();
     paint(list);

@@ -605,6 +605,65 @@ private Q_SLOTS:
         QCOMPARE(all.count(u'L'), count);
     }
 
+    // A text too long to read at once is read over several turns, in pieces cut at line ends,
+    // and then shows exactly what the whole text read at once shows, whatever crosses the cuts
+    // (a code block, a list, a heading's underline). Select All while it is read takes it all.
+    void longAnswerIsReadInSteps_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<bool>("selectEarly");
+        QString code = QStringLiteral("```python\n");
+        for (int i = 0; i < 5000; ++i)
+            code += QStringLiteral("print('line %1')\n").arg(i);
+        code += QStringLiteral("```\n\n");
+        QString list;
+        for (int i = 0; i < 6000; ++i)
+            list += QStringLiteral("- item %1 of the list\n").arg(i);
+        const QString heading = QStringLiteral("A heading\n===\n\n");
+        QTest::newRow("paragraphs") << paragraphs(3000) << false << false;
+        QTest::newRow("paragraphs streamed in one event") << paragraphs(3000) << true << false;
+        QTest::newRow("a code block over many pieces")
+            << paragraphs(500) + QStringLiteral("\n\n") + code + paragraphs(500) << false << false;
+        QTest::newRow("a list, then a heading")
+            << list + QStringLiteral("\n") + heading + paragraphs(20) << false << false;
+        QTest::newRow("selected while read") << paragraphs(3000) << false << true;
+    }
+    void longAnswerIsReadInSteps() {
+        QFETCH(QString, text);
+        QFETCH(bool, streamed);
+        QFETCH(bool, selectEarly);
+        QVERIFY(text.size() >= MarkdownView::readInStepsFrom);
+        auto* layout = columnOf(window.get());
+        auto* view = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        auto* whole = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        layout->addWidget(view);
+        layout->addWidget(whole);
+        window->resize(600, 800);
+        window->show();
+        whole->setMarkdown(text);
+        QVERIFY(!whole->reading());
+        if (streamed) {
+            view->streamMarkdown(text.left(10));
+            view->flush();
+            view->streamMarkdown(text);
+            view->flush();
+        } else {
+            view->setMarkdown(text, MarkdownView::Build::endFirst);
+        }
+        QVERIFY(view->reading());
+        QCOMPARE(view->blockCount(), streamed ? 1 : 0);
+        if (!selectEarly) {
+            QTRY_VERIFY(!view->reading());
+            QVERIFY(view->readSteps() > 1);
+        }
+        view->selection()->selectAll();
+        QVERIFY(!view->reading());
+        QCOMPARE(view->unbuiltBlocks(), 0);
+        QCOMPARE(view->blockCount(), whole->blockCount());
+        whole->selection()->selectAll();
+        QCOMPARE(view->selection()->selectedText(), whole->selection()->selectedText());
+    }
+
     // Select All in a text still being built takes the blocks not built yet too.
     void selectAllTakesTheBlocksStillToBuild() {
         auto* layout = columnOf(window.get());

@@ -1,4 +1,5 @@
 #include "screens/CardMarkdown.h"
+#include "ui/PlainLabel.h"
 
 #include <QLabel>
 
@@ -20,7 +21,7 @@ bool setMaker(Maker maker) {
 
 QWidget* make(AppState& state, const QString& markdown, QWidget* parent) {
     if (Maker maker = current()) return maker(state, markdown, parent);
-    auto* label = new QLabel(markdown, parent);
+    auto* label = new ui::PlainLabel(markdown, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;

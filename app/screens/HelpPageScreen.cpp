@@ -7,6 +7,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Navigator.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -45,7 +46,7 @@ HelpPageScreen::HelpPageScreen(AppState& state, const QString& slug, QWidget* pa
     auto* error = new QWidget(m_pages);
     auto* errorBox = new QGridLayout(error);
     errorBox->setContentsMargins(padding, padding, padding, padding);
-    m_errorView = new QLabel(error);
+    m_errorView = new ui::PlainLabel(error);
     m_errorView->setObjectName(QStringLiteral("helpError"));
     m_errorView->setTextFormat(Qt::PlainText);
     m_errorView->setWordWrap(true);

@@ -8,6 +8,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr int cameraSide = 32;
 
 QLabel* label(const QString& name, const QString& text, qreal size, QWidget* parent) {
-    auto* out = new QLabel(text, parent);
+    auto* out = new ui::PlainLabel(text, parent);
     out->setObjectName(name);
     out->setTextFormat(Qt::PlainText);
     out->setFont(ui::textFont(size));

@@ -8,6 +8,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -39,7 +40,7 @@ ReportDialog::ReportDialog(AppState& state, QWidget* window, QWidget* parent)
     setModal(true);
     setFixedWidth(width);
 
-    auto* heading = new QLabel(QStringLiteral("Report a bug"), this);
+    auto* heading = new ui::PlainLabel(QStringLiteral("Report a bug"), this);
     heading->setObjectName(QStringLiteral("reportTitle"));
     heading->setFont(ui::textFont(18, QFont::DemiBold));
     m_segments = new SegmentedControl(
@@ -54,11 +55,11 @@ ReportDialog::ReportDialog(AppState& state, QWidget* window, QWidget* parent)
     m_diagnostics->setFont(ui::textFont(14));
     m_diagnostics->setChecked(true);
     m_diagnosticsNote =
-        new QLabel(QStringLiteral("Current chat id, API URL, screen size and browser."), this);
+        new ui::PlainLabel(QStringLiteral("Current chat id, API URL, screen size and browser."), this);
     m_diagnosticsNote->setObjectName(QStringLiteral("reportDiagnosticsNote"));
     m_diagnosticsNote->setFont(ui::textFont(12.5));
     m_diagnosticsNote->setWordWrap(true);
-    m_errorView = new QLabel(this);
+    m_errorView = new ui::PlainLabel(this);
     m_errorView->setObjectName(QStringLiteral("reportError"));
     m_errorView->setTextFormat(Qt::PlainText);
     m_errorView->setFont(ui::textFont(13));

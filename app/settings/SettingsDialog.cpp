@@ -6,6 +6,7 @@
 #include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -234,7 +235,7 @@ QWidget* SettingsDialog::makeNavColumn() {
         entries->addWidget(item);
         m_entries << item;
     }
-    m_noMatch = new QLabel(list);
+    m_noMatch = new ui::PlainLabel(list);
     m_noMatch->setObjectName(QStringLiteral("settingsNoMatch"));
     m_noMatch->setWordWrap(true);
     m_noMatch->setFont(ui::textFont(14));
@@ -268,7 +269,7 @@ QWidget* SettingsDialog::makeSectionColumn() {
                                      QStringLiteral("Back"), header);
         connect(back, &QToolButton::clicked, this, [this] { setShowList(true); });
         row->addWidget(back);
-        m_compactTitle = new QLabel(header);
+        m_compactTitle = new ui::PlainLabel(header);
         m_compactTitle->setObjectName(QStringLiteral("settingsCompactTitle"));
         m_compactTitle->setFont(ui::textFont(17, QFont::DemiBold));
         row->addWidget(m_compactTitle, 1);

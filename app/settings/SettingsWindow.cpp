@@ -9,6 +9,7 @@
 #include "ui/IconButton.h"
 #include "ui/Navigator.h"
 #include "ui/PageFrame.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedFrame.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -98,7 +99,7 @@ QDialog* makeShortcutsDialog(AppState& state, QWidget* parent) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(24, 14, 12, 6);
     header->addSpacing(IconButton::side);
-    auto* title = new QLabel(QStringLiteral("Keyboard shortcuts"), dialog);
+    auto* title = new ui::PlainLabel(QStringLiteral("Keyboard shortcuts"), dialog);
     title->setObjectName(QStringLiteral("shortcutsTitle"));
     title->setFont(ui::textFont(18, QFont::Bold));
     title->setAlignment(Qt::AlignCenter);

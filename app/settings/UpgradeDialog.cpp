@@ -59,7 +59,7 @@ public:
         for (const QString& feature : plan.features) {
             auto* line = new QHBoxLayout;
             line->setSpacing(8);
-            auto* check = new QLabel(this);
+            auto* check = new ui::PlainLabel(this);
             check->setFixedSize(16, 16);
             m_checks << check;
             line->addWidget(check, 0, Qt::AlignTop);
@@ -155,7 +155,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     column->setSpacing(16);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Upgrade your plan"), this);
+    auto* title = new ui::PlainLabel(QStringLiteral("Upgrade your plan"), this);
     title->setObjectName(QStringLiteral("upgradeTitle"));
     title->setFont(ui::textFont(22, QFont::Bold));
     header->addWidget(title, 1);
@@ -186,10 +186,10 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     cards->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
-    auto* footnote =
-        new QLabel(plans.paymentsOpen ? QStringLiteral("Cancel any time. Prices in INR, taxes included.")
-                                      : QStringLiteral("Morvik AI is in beta and payments are not open yet."),
-                   this);
+    auto* footnote = new ui::PlainLabel(
+        plans.paymentsOpen ? QStringLiteral("Cancel any time. Prices in INR, taxes included.")
+                           : QStringLiteral("Morvik AI is in beta and payments are not open yet."),
+        this);
     footnote->setObjectName(QStringLiteral("upgradeFootnote"));
     footnote->setFont(ui::textFont(12.5));
     footnote->setWordWrap(true);

@@ -430,9 +430,13 @@ RowListView::Geometry RowListView::geometry(const ListRow& row, const QRect& rec
 }
 
 int RowListView::rowHeight(const ListRow& row, int width) {
-    // A wrapping subtitle that fits on one line takes one.
-    const Geometry g = geometry(row, QRect(0, 0, width, 0));
-    switch (g.subtitle.height() / subtitleLine + (g.trailingBelow ? 1 : 0)) {
+    // Only a wrapping subtitle depends on the text column's width (and fits on one line when it
+    // can); every other row is measured without shaping a text, as a long list asks every row.
+    const bool wraps = row.wrapSubtitle && !row.subtitle.isEmpty();
+    const int lines = wraps ? geometry(row, QRect(0, 0, width, 0)).subtitle.height() / subtitleLine
+                            : subtitleLines(row, width);
+    const bool trailingBelow = !row.trailing.isEmpty() && width < trailingBelowUnder;
+    switch (lines + (trailingBelow ? 1 : 0)) {
     case 0:
         return 48;
     case 1:

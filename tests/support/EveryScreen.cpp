@@ -24,7 +24,9 @@ QList<std::pair<QString, ScreenOpener>> everyScreen() {
          {std::pair{"terminal", ComputerScreen::terminal}, std::pair{"files", ComputerScreen::files},
           std::pair{"tools", ComputerScreen::tools}})
         page(QStringLiteral("computer ") + QLatin1String(tab),
-             [index](AppState& state) { return new ComputerScreen(state, index); });
+             // Captured by copy into a name of its own: a structured binding cannot be captured
+             // by every compiler the fuzz build uses.
+             [screen = index](AppState& state) { return new ComputerScreen(state, screen); });
     for (const char* tab : {"today", "people", "campaigns", "review", "trips"})
         page(QStringLiteral("network ") + QLatin1String(tab),
              [tab](AppState& state) { return pageOf(state, Route::Network, QString::fromLatin1(tab)); });

@@ -6,6 +6,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/LineHeight.h"
+#include "ui/PlainLabel.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/TextColor.h"
@@ -60,8 +61,8 @@ GrantsList::GrantsList(AppState& state, QWidget* parent)
           },
           this))
     , m_pages(new QStackedLayout(this))
-    , m_empty(new QLabel(this))
-    , m_header(new QLabel(this))
+    , m_empty(new ui::PlainLabel(this))
+    , m_header(new ui::PlainLabel(this))
     , m_revokeAll(new QPushButton(QStringLiteral("Revoke all"), this))
     , m_rows(new RowListView(new RowListModel(this), this)) {
     setObjectName(QStringLiteral("grantsList"));

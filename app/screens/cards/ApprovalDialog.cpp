@@ -4,6 +4,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 
@@ -22,7 +23,7 @@ ApprovalDialog::ApprovalDialog(const Shape& shape, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 20);
     layout->setSpacing(0);
-    auto* title = new QLabel(shape.title, this);
+    auto* title = new ui::PlainLabel(shape.title, this);
     title->setObjectName(QStringLiteral("approvalDialogTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(ui::textFont(18, QFont::DemiBold));
@@ -31,7 +32,7 @@ ApprovalDialog::ApprovalDialog(const Shape& shape, QWidget* parent)
     layout->addWidget(title);
     layout->addSpacing(14);
     if (!shape.label.isEmpty()) {
-        auto* label = new QLabel(shape.label, this);
+        auto* label = new ui::PlainLabel(shape.label, this);
         label->setObjectName(QStringLiteral("approvalDialogLabel"));
         label->setTextFormat(Qt::PlainText);
         label->setFont(ui::textFont(12.5));

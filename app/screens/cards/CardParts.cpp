@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/Texts.h"
 
 #include <QHBoxLayout>
@@ -84,7 +85,7 @@ QFont cardFont(qreal px, QFont::Weight weight) {
 }
 
 QLabel* textLabel(const QString& text, qreal px, QFont::Weight weight, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(cardFont(px, weight));
@@ -108,7 +109,7 @@ void paintSurface(QWidget* widget, qreal radius) {
 }
 
 QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setProperty("iconName", name);
     label->setFixedSize(px, px);
     label->setPixmap(ui::iconPixmap(name, color, px, label->devicePixelRatioF()));

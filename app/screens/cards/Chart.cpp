@@ -2,6 +2,7 @@
 
 #include "CardParts.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/PlainLabel.h"
 #include "ui/Texts.h"
 #include "ui/WrapLayout.h"
 
@@ -64,7 +65,7 @@ QWidget* legendEntry(const QColor& color, const QString& text, QWidget* parent) 
     auto* layout = new QHBoxLayout(entry);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* swatch = new QLabel(entry);
+    auto* swatch = new ui::PlainLabel(entry);
     QPixmap square(10, 10);
     square.fill(Qt::transparent);
     {

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -50,7 +51,7 @@ QWidget* markWidget(const Mark& mark, int iconPx, QWidget* parent) {
     if (mark.spinner) {
         inner = new BusyRing(12, 1.5, BusyRing::Tone::Accent, box);
     } else {
-        auto* icon = new QLabel(box);
+        auto* icon = new ui::PlainLabel(box);
         icon->setPixmap(ui::icon(mark.icon, mark.color, iconPx).pixmap(iconPx, iconPx));
         inner = icon;
     }
@@ -145,7 +146,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
     m_headerParts = std::make_unique<KeyedRows>(header);
     column->addWidget(m_header);
 
-    m_title = new QLabel(this);
+    m_title = new ui::PlainLabel(this);
     m_title->setObjectName(QStringLiteral("progressTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ui::textFont(15, QFont::DemiBold));
@@ -158,7 +159,7 @@ ProgressCard::ProgressCard(const Json& payload, QWidget* parent)
     m_bar = new Bar(this, this);
     column->addWidget(m_bar);
 
-    m_status = new QLabel(this);
+    m_status = new ui::PlainLabel(this);
     m_status->setObjectName(QStringLiteral("progressStatus"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setFont(ui::textFont(13));
@@ -277,7 +278,7 @@ void ProgressCard::rebuild() {
         [&](const QString& key) -> QWidget* {
             if (key == QLatin1String("title")) return m_title;
             if (key == QLatin1String("percent")) {
-                auto* percent = new QLabel(m_header);
+                auto* percent = new ui::PlainLabel(m_header);
                 percent->setObjectName(QStringLiteral("progressPercent"));
                 percent->setFont(ui::textFont(13, QFont::DemiBold));
                 return percent;
@@ -330,7 +331,7 @@ void ProgressCard::rebuild() {
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         line->addWidget(markWidget(item.mark, 16, row));
-        auto* text = new QLabel(item.text, row);
+        auto* text = new ui::PlainLabel(item.text, row);
         text->setObjectName(QStringLiteral("itemText"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);

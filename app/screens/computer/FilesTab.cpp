@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/TextColor.h"
@@ -38,7 +39,7 @@ namespace {
 constexpr int listingWidth = 320;
 
 QLabel* mutedText(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -84,7 +85,7 @@ public:
         , m_editorPages(new QStackedWidget(m_editorPane))
         , m_editorEmpty(mutedText(QStringLiteral("editorEmpty"),
                                   QStringLiteral("Open a text file to edit it."), m_editorPages))
-        , m_path(new QLabel(m_editorPages))
+        , m_path(new ui::PlainLabel(m_editorPages))
         , m_save(new QPushButton(QStringLiteral("Save"), m_editorPages))
         , m_editor(new QPlainTextEdit(m_editorPages)) {
         setObjectName(QStringLiteral("filesTab"));
@@ -239,7 +240,7 @@ private:
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(0);
         if (depth > 0) {
-            auto* slash = new QLabel(QStringLiteral("/"), crumb);
+            auto* slash = new ui::PlainLabel(QStringLiteral("/"), crumb);
             slash->setFont(ui::textFont(13.5));
             line->addWidget(slash);
         }
@@ -369,7 +370,7 @@ private:
         auto* dialog = new QDialog(this);
         dialog->setObjectName(QStringLiteral("newFileDialog"));
         dialog->setWindowTitle(QStringLiteral("New file"));
-        auto* heading = new QLabel(QStringLiteral("New file"), dialog);
+        auto* heading = new ui::PlainLabel(QStringLiteral("New file"), dialog);
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         auto* field = new QLineEdit(dialog);
         field->setObjectName(QStringLiteral("newFileField"));

@@ -96,12 +96,13 @@ public:
                                                           : QStringLiteral("auto_awesome"),
                                      t.textMuted, iconSize, dpr));
         p->setFont(resultFont());
+        const QString resultLine = ReceiptList::resultText(row.receipt);
         const int resultWidth =
-            std::min(QFontMetrics(resultFont()).horizontalAdvance(row.result) + 2, header.width() / 2);
+            std::min(QFontMetrics(resultFont()).horizontalAdvance(resultLine) + 2, header.width() / 2);
         const QRect result(header.right() - resultWidth + 1, header.top(), resultWidth, headerLine);
         p->setPen(row.receipt.exitCode == 0 ? t.textMuted : t.danger);
         p->drawText(result, Qt::AlignRight | Qt::AlignVCenter,
-                    QFontMetrics(resultFont()).elidedText(row.result, Qt::ElideRight, resultWidth));
+                    QFontMetrics(resultFont()).elidedText(resultLine, Qt::ElideRight, resultWidth));
         const QRect command(header.left() + iconSize + 8, header.top(),
                             std::max(0, result.left() - 12 - header.left() - iconSize - 8), headerLine);
         p->setFont(commandFont());
@@ -177,7 +178,7 @@ ReceiptModel::ReceiptModel(QObject* parent)
 namespace {
 
 ReceiptModel::Row rowOf(const Receipt& receipt) {
-    return {receipt, QStringLiteral("$ ") + receipt.command, ReceiptList::resultText(receipt),
+    return {receipt, QStringLiteral("$ ") + receipt.command,
             ReceiptList::displayLines(ReceiptList::shownOutput(receipt.stdoutText)),
             ReceiptList::displayLines(ReceiptList::shownOutput(receipt.stderrText))};
 }
@@ -212,11 +213,11 @@ QVariant ReceiptModel::data(const QModelIndex& index, int role) const {
     case CommandRole:
         return row.command;
     case Qt::AccessibleTextRole:
-        return row.command + QStringLiteral(", ") + row.result;
+        return row.command + QStringLiteral(", ") + ReceiptList::resultText(row.receipt);
     case Qt::ToolTipRole:
         return row.receipt.command;
     case ResultRole:
-        return row.result;
+        return ReceiptList::resultText(row.receipt);
     case StdoutRole:
         return ReceiptList::shownOutput(row.receipt.stdoutText);
     case StderrRole:

@@ -19,11 +19,12 @@ public:
         FromUserRole,                   // the user ran it
     };
 
-    // One receipt with its shown texts; the output lines hold no control characters or tabs.
+    // One receipt with the texts its height needs; the output lines hold no control characters
+    // or tabs. The result line is made when a row is drawn or asked for: a date in words costs
+    // more than the rest of a row, and few of thousands of rows are ever drawn.
     struct Row {
         Receipt receipt;
         QString command;
-        QString result;
         QStringList out;
         QStringList err;
     };

@@ -9,6 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/NoticeHost.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -39,11 +40,11 @@ public:
                   computer::loadHistory(m_state, context, std::move(done));
               },
               this))
-        , m_status(new QLabel(this))
+        , m_status(new ui::PlainLabel(this))
         , m_pages(new QStackedWidget(this))
-        , m_empty(new QLabel(emptyText, m_pages))
+        , m_empty(new ui::PlainLabel(emptyText, m_pages))
         , m_list(new ReceiptList(m_pages))
-        , m_dollar(new QLabel(QStringLiteral("$"), this))
+        , m_dollar(new ui::PlainLabel(QStringLiteral("$"), this))
         , m_field(new QLineEdit(this))
         , m_run(new QPushButton(this)) {
         setObjectName(QStringLiteral("terminalTab"));

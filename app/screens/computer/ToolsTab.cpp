@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/TextColor.h"
@@ -45,7 +46,7 @@ QString parserMessage(const std::exception& failure) {
 }
 
 QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(QStringLiteral("dialogTitle"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -113,7 +114,7 @@ public:
               },
               this))
         , m_pages(new QStackedWidget(this))
-        , m_empty(new QLabel(emptyText, m_pages))
+        , m_empty(new ui::PlainLabel(emptyText, m_pages))
         , m_list(new RowListView(new RowListModel(this), m_pages)) {
         setObjectName(QStringLiteral("toolsTab"));
         m_pages->setObjectName(QStringLiteral("toolsPages"));
@@ -224,7 +225,7 @@ private:
             auto* lines = new QVBoxLayout;
             lines->setSpacing(2);
             for (const auto& [name, about] : tool.args) {
-                auto* line = new QLabel(name + QStringLiteral(": ") + about, dialog);
+                auto* line = new ui::PlainLabel(name + QStringLiteral(": ") + about, dialog);
                 line->setObjectName(QStringLiteral("argumentLine"));
                 line->setTextFormat(Qt::PlainText);
                 line->setWordWrap(true);
@@ -235,7 +236,7 @@ private:
             layout->addLayout(lines);
             layout->addSpacing(4);
         }
-        auto* label = new QLabel(QStringLiteral("Arguments (JSON)"), dialog);
+        auto* label = new ui::PlainLabel(QStringLiteral("Arguments (JSON)"), dialog);
         label->setFont(ui::textFont(12.5, QFont::Medium));
         ui::setTextColor(label, t.textSecondary);
         layout->addWidget(label);
@@ -247,7 +248,7 @@ private:
         field->setMinimumHeight(lineHeight * 3 + 14);
         field->setMaximumHeight(lineHeight * 8 + 14);
         layout->addWidget(field);
-        auto* error = new QLabel(dialog);
+        auto* error = new ui::PlainLabel(dialog);
         error->setObjectName(QStringLiteral("argsError"));
         error->setTextFormat(Qt::PlainText);
         error->setWordWrap(true);

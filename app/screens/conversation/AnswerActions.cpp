@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ToolButton.h"
@@ -55,7 +56,7 @@ AnswerActions::AnswerActions(AppState& state, ChatMessagePtr message, QWidget* p
     m_bad = smallButton(QStringLiteral("badAnswer"), QStringLiteral("Bad answer"), this);
     for (QToolButton* button : {m_copy, m_read, m_regenerate, m_good, m_bad})
         row->addWidget(button);
-    m_status = new QLabel(this);
+    m_status = new ui::PlainLabel(this);
     m_status->setObjectName(QStringLiteral("answerStatus"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setFont(ui::textFont(12));

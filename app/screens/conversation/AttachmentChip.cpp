@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -18,7 +19,7 @@
 namespace {
 
 QLabel* iconLabel(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setObjectName(name);
     return label;
 }
@@ -49,7 +50,7 @@ AttachmentChip::AttachmentChip(AppState& state, const Attachment& attachment, st
     m_icon = iconLabel(this, QStringLiteral("chipIcon"));
     row->addWidget(m_icon);
     row->addSpacing(8);
-    m_name = new QLabel(this);
+    m_name = new ui::PlainLabel(this);
     m_name->setObjectName(QStringLiteral("chipName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(ui::textFont(13));
@@ -58,7 +59,7 @@ AttachmentChip::AttachmentChip(AppState& state, const Attachment& attachment, st
     m_name->setAccessibleName(name);
     row->addWidget(m_name);
     row->addSpacing(6);
-    m_size = new QLabel(ui::fileSizeText(attachment.size.value_or(0)), this);
+    m_size = new ui::PlainLabel(ui::fileSizeText(attachment.size.value_or(0)), this);
     m_size->setObjectName(QStringLiteral("chipSize"));
     m_size->setFont(ui::textFont(11));
     row->addWidget(m_size);

@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ BackgroundNotice::BackgroundNotice(QWidget* parent)
     row->setSpacing(8);
     // The ring stands beside the first line when the text wraps, not between the lines.
     row->addWidget(new BusyRing(12, 1.5, BusyRing::Tone::Accent, this), 0, Qt::AlignTop);
-    auto* text = new QLabel(
+    auto* text = new ui::PlainLabel(
         QStringLiteral("Working in the background — keep chatting, you will be notified when it is done"),
         this);
     text->setObjectName(QStringLiteral("backgroundText"));

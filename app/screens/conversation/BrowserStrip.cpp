@@ -13,6 +13,7 @@
 #include "ui/NetworkImage.h"
 #include "ui/PictureDialog.h"
 #include "ui/Pictures.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -210,15 +211,15 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     , m_state(state)
     , m_titleBar(new QWidget(this))
     , m_address(new FadingLine)
-    , m_lock(new QLabel)
+    , m_lock(new ui::PlainLabel)
     , m_takeoverButton(new QToolButton(m_titleBar))
-    , m_badgeIcon(new QLabel(m_titleBar))
-    , m_badgeText(new QLabel(m_titleBar))
+    , m_badgeIcon(new ui::PlainLabel(m_titleBar))
+    , m_badgeText(new ui::PlainLabel(m_titleBar))
     , m_openButton(new QToolButton(m_titleBar))
     , m_screenshot(new ScreenshotArea(this))
     , m_summaryRow(new Clickable(this))
     , m_summary(new ClampedText(2, m_summaryRow))
-    , m_chevron(new QLabel(m_summaryRow))
+    , m_chevron(new ui::PlainLabel(m_summaryRow))
     , m_earlier(new QWidget(this))
     , m_earlierRows(new QVBoxLayout(m_earlier))
     , m_earlierList(m_earlierRows) {
@@ -417,7 +418,7 @@ void BrowserStrip::refreshSummary() {
         if (working) {
             m_summaryMark = new BusyRing(iconPx - 2, m_summaryRow);
         } else {
-            auto* check = new QLabel(m_summaryRow);
+            auto* check = new ui::PlainLabel(m_summaryRow);
             check->setPixmap(ui::icon(QStringLiteral("check_circle"), t.success, iconPx).pixmap(iconPx));
             m_summaryMark = check;
         }
@@ -448,7 +449,7 @@ void BrowserStrip::refreshEarlier() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
-        auto* number = new QLabel(row);
+        auto* number = new ui::PlainLabel(row);
         number->setObjectName(QStringLiteral("browserEarlierNumber"));
         number->setFont(ui::textFont(smallPx, QFont::Normal));
         auto* text = new ClampedText(2, row);

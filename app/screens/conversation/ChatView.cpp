@@ -9,6 +9,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -320,10 +321,10 @@ void ChatView::showEmptyState(const ChatViewState& view) {
     } else if (kind == QLatin1String("life360")) {
         m_emptyContent = m_opener.lifeOverview(page);
     } else {
-        auto* hint =
-            new QLabel(QStringLiteral("Your dashboards appear here as soon as the first record lands — "
-                                      "upload a statement or a policy, or just ask in the chat."),
-                       page);
+        auto* hint = new ui::PlainLabel(
+            QStringLiteral("Your dashboards appear here as soon as the first record lands — "
+                           "upload a statement or a policy, or just ask in the chat."),
+            page);
         hint->setWordWrap(true);
         hint->setFont(ui::textFont(14));
         ui::setTextColor(hint, KeltoThemeX::tokens().textMuted);

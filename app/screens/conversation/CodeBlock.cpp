@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -84,7 +85,7 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     m_buttons->setAutoFillBackground(true);
     row->setContentsMargins(6, 0, 0, 0);
     row->setSpacing(4);
-    m_language = new QLabel(m_buttons);
+    m_language = new ui::PlainLabel(m_buttons);
     m_language->setObjectName(QStringLiteral("codeLanguage"));
     m_language->setTextFormat(Qt::PlainText);
     m_language->setFont(ui::textFont(11));

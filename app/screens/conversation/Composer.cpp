@@ -14,6 +14,7 @@
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -110,9 +111,9 @@ public:
         column->setSpacing(4);
         auto* title = new QHBoxLayout;
         title->setSpacing(8);
-        m_icon = new QLabel(this);
+        m_icon = new ui::PlainLabel(this);
         m_icon->setObjectName(QStringLiteral("queueIcon"));
-        m_title = new QLabel(this);
+        m_title = new ui::PlainLabel(this);
         m_title->setObjectName(QStringLiteral("queueTitle"));
         m_title->setTextFormat(Qt::PlainText);
         m_title->setFont(ui::textFont(13));
@@ -202,7 +203,7 @@ QWidget* uploadingChip(QWidget* parent) {
     row->setContentsMargins(10, 6, 12, 6);
     row->setSpacing(8);
     row->addWidget(new BusyRing(14, 2, BusyRing::Tone::Accent, chip));
-    auto* label = new QLabel(QStringLiteral("Uploading…"), chip);
+    auto* label = new ui::PlainLabel(QStringLiteral("Uploading…"), chip);
     label->setFont(ui::textFont(13));
     row->addWidget(label);
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -375,7 +376,7 @@ Composer::Composer(AppState& state, QWidget* parent)
     layout->addWidget(m_inputBox);
 
     layout->addSpacing(6);
-    m_disclaimer = new QLabel(disclaimerText, this);
+    m_disclaimer = new ui::PlainLabel(disclaimerText, this);
     m_disclaimer->setObjectName(QStringLiteral("disclaimer"));
     m_disclaimer->setWordWrap(true);
     m_disclaimer->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -28,9 +29,9 @@ ConnectCardView::ConnectCardView(AppState& state, const ConnectCard& card, QWidg
     , m_flow([this](QWidget* context, const ConnectorInfo& connector) {
         connectFlow(context, m_state, connector);
     })
-    , m_icon(new QLabel(this))
-    , m_title(new QLabel(this))
-    , m_reason(new QLabel(this))
+    , m_icon(new ui::PlainLabel(this))
+    , m_title(new ui::PlainLabel(this))
+    , m_reason(new ui::PlainLabel(this))
     , m_button(new QPushButton(QStringLiteral("Connect"), this)) {
     setObjectName(QStringLiteral("connectCard"));
     auto* row = new QHBoxLayout;

@@ -6,7 +6,7 @@
 #include "ui/ThemeFollow.h"
 
 ErrorLine::ErrorLine(const QString& error, QWidget* parent)
-    : QLabel(error, parent) {
+    : ui::PlainLabel(error, parent) {
     setObjectName(QStringLiteral("errorLine"));
     // The service's text is shown as it is, never as markup.
     setTextFormat(Qt::PlainText);

@@ -11,6 +11,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -35,7 +36,7 @@ public:
         : QWidget(parent)
         , m_layout(new QHBoxLayout(this))
         , m_label(new FadingLine(this))
-        , m_elapsed(new QLabel(this)) {
+        , m_elapsed(new ui::PlainLabel(this)) {
         setObjectName(QStringLiteral("stepRow"));
         m_label->setObjectName(QStringLiteral("stepRowLabel"));
         m_elapsed->setObjectName(QStringLiteral("stepRowElapsed"));
@@ -64,7 +65,7 @@ public:
                 ring->setTone(BusyRing::Tone::Muted);
                 m_mark = box;
             } else {
-                auto* icon = new QLabel(this);
+                auto* icon = new ui::PlainLabel(this);
                 icon->setPixmap(
                     step.ok ? ui::icon(QStringLiteral("check_circle"), t.accent, iconPx).pixmap(iconPx)
                             : ui::icon(QStringLiteral("error_outline"), t.warning, iconPx).pixmap(iconPx));
@@ -93,7 +94,7 @@ private:
 };
 
 QLabel* iconLabel(QWidget* parent, const QString& objectName) {
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setFixedSize(iconPx, iconPx);
@@ -108,14 +109,14 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     , m_folded(new QWidget(m_body))
     , m_spinner(new BusyRing(13, 1.5, BusyRing::Tone::Muted, m_folded))
     , m_main(new FadingLine(m_folded))
-    , m_trailing(new QLabel(m_folded))
+    , m_trailing(new ui::PlainLabel(m_folded))
     , m_unfoldChevron(iconLabel(m_folded, QStringLiteral("stepsUnfold")))
     , m_unfolded(new QWidget(m_body))
     , m_sparkle(iconLabel(m_unfolded, QStringLiteral("stepsSparkle")))
-    , m_heading(new QLabel(QStringLiteral("Working on it"), m_unfolded))
-    , m_count(new QLabel(m_unfolded))
+    , m_heading(new ui::PlainLabel(QStringLiteral("Working on it"), m_unfolded))
+    , m_count(new ui::PlainLabel(m_unfolded))
     , m_foldChevron(iconLabel(m_unfolded, QStringLiteral("stepsFold")))
-    , m_earlier(new QLabel(m_unfolded))
+    , m_earlier(new ui::PlainLabel(m_unfolded))
     , m_rows(new QVBoxLayout)
     , m_rowList(m_rows)
     , m_statusLine(new QWidget(m_unfolded))

@@ -15,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -45,6 +44,24 @@ bool showsText(const QString& html) {
             return true;
     }
     return false;
+}
+
+// Where the name of the first tag of `html` ends when it is one that takes a top margin (a
+// paragraph, heading, list, preformatted text or rule); 0 otherwise.
+qsizetype firstTagEnd(QStringView html) {
+    static const QLatin1String names[] = {QLatin1String("pre"), QLatin1String("ul"), QLatin1String("ol"),
+                                          QLatin1String("hr"),  QLatin1String("h1"), QLatin1String("h2"),
+                                          QLatin1String("h3"),  QLatin1String("h4"), QLatin1String("h5"),
+                                          QLatin1String("h6"),  QLatin1String("p")};
+    if (!html.startsWith(u'<')) return 0;
+    for (const QLatin1String name : names) {
+        if (!html.mid(1).startsWith(name)) continue;
+        const qsizetype end = 1 + name.size();
+        // The whole name: what follows is no letter, digit or underscore.
+        if (end < html.size() && (html[end].isLetterOrNumber() || html[end] == u'_')) continue;
+        return end;
+    }
+    return 0;
 }
 
 } // namespace
@@ -78,6 +95,9 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     m_build.setSingleShot(true);
     m_build.setInterval(0);
     connect(&m_build, &QTimer::timeout, this, [this] { buildAbove(buildSliceMs); });
+    m_read.setSingleShot(true);
+    m_read.setInterval(0);
+    connect(&m_read, &QTimer::timeout, this, &MarkdownView::readSome);
     m_css = css();
     if (m_style.selectable && !m_style.sharedSelection) {
         m_selection = new TextSelection(this);
@@ -174,11 +194,15 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     // An answer is laid out in steps; any other text is shown whole at once.
     const bool inSteps = build == Build::endFirst || m_streaming;
     if (!inSteps) buildAbove(-1);
+    if (inSteps && readLater(markdown, build)) return;
+    // A text shown now ends the reading of an earlier one.
+    m_read.stop();
+    m_reading.clear();
     if (markdown == m_markdown && m_frames > 0 && !piecesDue()) return;
     m_markdown = markdown;
     if (m_frames == 0) m_joined = m_streaming;
     ++m_frames;
-    QList<MarkdownBlock> blocks = m_parser.parse(markdown);
+    QList<MarkdownBlock> blocks = parse(markdown);
     if (m_joined || blocks.size() > groupFrom) {
         blocks = grouped(blocks);
     } else {
@@ -245,6 +269,60 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     if (replaced || fewer || m_widgets.size() != m_selectableWidgets) updateSelectable();
 }
 
+const QList<MarkdownBlock>& MarkdownView::parse(const QString& markdown) {
+    m_parsed = markdown;
+    return m_parser.parse(markdown);
+}
+
+bool MarkdownView::readLater(const QString& markdown, Build build) {
+    if (m_readingAll) return false;
+    // The same text again, or more of it, goes on being read from where the reading is.
+    if (!m_reading.isNull() && markdown.startsWith(m_reading)) {
+        m_reading = markdown;
+        m_readBuild = build;
+        return true;
+    }
+    const qsizetype read = markdown.startsWith(m_parsed) ? m_parsed.size() : 0;
+    if (markdown.size() - read < readInStepsFrom || markdown.contains(u"]:")) return false;
+    if (m_reading.isNull()) m_readStep = readStepChars;
+    m_reading = markdown;
+    m_readBuild = build;
+    m_readTo = read;
+    if (!m_read.isActive()) m_read.start();
+    return true;
+}
+
+void MarkdownView::readSome() {
+    if (m_reading.isNull()) return;
+    ++m_readSteps;
+    QElapsedTimer clock;
+    clock.start();
+    for (int pieces = 0; pieces < readPiecesPerTurn && (pieces == 0 || clock.elapsed() < buildSliceMs);
+         ++pieces) {
+        qsizetype to = m_readTo + m_readStep;
+        if (to < m_reading.size()) {
+            const qsizetype lineEnd = m_reading.indexOf(u'\n', to);
+            to = lineEnd < 0 ? m_reading.size() : lineEnd + 1;
+        }
+        if (to >= m_reading.size()) return finishReading();
+        parse(m_reading.left(to));
+        // The block that goes on past a cut is read again at the next one. When that costs more
+        // than the new text (a long code block), the pieces grow, so it is read a few times
+        // rather than once per piece.
+        if (m_parser.lastRead() > 4 * m_readStep) m_readStep *= 2;
+        m_readTo = to;
+    }
+    m_read.start();
+}
+
+void MarkdownView::finishReading() {
+    m_read.stop();
+    const QString text = std::exchange(m_reading, QString());
+    m_readingAll = true;
+    const auto done = qScopeGuard([this] { m_readingAll = false; });
+    apply(text, m_readBuild);
+}
+
 void MarkdownView::clearBlocks() {
     m_build.stop();
     for (QWidget* widget : std::as_const(m_widgets)) {
@@ -297,7 +375,7 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
     // The gap the column puts between blocks, kept inside a joined text by the top margin of
     // each joined block's first element. A block shown alone shows no top margin of its own, so
     // a heading's is replaced, not added to.
-    static const QRegularExpression firstTag(QStringLiteral("^<(p|h[1-6]|ul|ol|pre|hr)\\b"));
+    static const QString gapStyle = QStringLiteral(" style=\"margin-top:%1px\"").arg(blockGap);
     // Blocks above the first one that changed, and above the last block then and now (which
     // joins nothing), are joined as they were. Joining starts again at the run before the one
     // holding that block: a block may join the run above its own.
@@ -326,17 +404,21 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
             inGroup = joinable ? 1 : 0;
             continue;
         }
-        QString html = block.html;
-        if (const QRegularExpressionMatch tag = firstTag.match(html); tag.hasMatch()) {
-            // A list's goes on its first item: on the list, it would also go on the list's next
-            // item after an item that opens with a list of its own.
-            qsizetype at = tag.capturedEnd(0);
-            if (const QString name = tag.captured(1);
-                name == QLatin1String("ul") || name == QLatin1String("ol"))
-                if (const qsizetype item = html.indexOf(QLatin1String("<li"), at); item >= 0) at = item + 3;
-            html.insert(at, QStringLiteral(" style=\"margin-top:%1px\"").arg(blockGap));
+        // The margin goes in where the first tag's name ends; a list's goes on its first item: on
+        // the list, it would also go on the list's next item after an item that opens with a list
+        // of its own.
+        const QStringView html = block.html;
+        qsizetype at = firstTagEnd(html);
+        if (at > 0 && (html.startsWith(u"<ul") || html.startsWith(u"<ol")))
+            if (const qsizetype item = html.indexOf(u"<li", at); item >= 0) at = item + 3;
+        QString& joined = out.last().html;
+        if (at > 0) {
+            joined += html.left(at);
+            joined += gapStyle;
+            joined += html.mid(at);
+        } else {
+            joined += html;
         }
-        out.last().html += html;
         ++inGroup;
     }
     m_joinedFrom = blocks;
@@ -365,6 +447,7 @@ void MarkdownView::updateSelectable() {
 }
 
 void MarkdownView::buildAbove(int budgetMs) {
+    if (budgetMs < 0 && !m_reading.isNull()) finishReading();
     if (m_unbuilt == 0) return;
     m_build.stop();
     ++m_slices;

@@ -72,6 +72,14 @@ public:
     // A streaming paragraph is cut into pieces from this many characters of rich text on, not
     // from the size a settled one is (ParagraphPieces::splitFrom).
     static constexpr int streamedPiecesFrom = 262144;
+    // A first text (or a streamed one that jumps) with this many characters or more not read yet
+    // is read over the next event-loop turns, before it is shown: reading a long answer at once
+    // would hold the window as long as building it would. Each turn reads pieces of about
+    // `readStepChars`, cut at line ends, for a slice's time and at most `readPiecesPerTurn` of
+    // them. A text that defines link references is read whole, as they reach back over pieces.
+    static constexpr int readInStepsFrom = 100000;
+    static constexpr int readStepChars = 4096;
+    static constexpr int readPiecesPerTurn = 8;
 
     // When the blocks of a long text are built.
     enum class Build {
@@ -100,7 +108,11 @@ public:
     bool framePending() const { return m_hasPending; }
     // Blocks of the text still waiting to be built above the shown ones.
     qsizetype unbuiltBlocks() const { return m_unbuilt; }
-    // Builds every waiting block now.
+    // A long text is still being read; nothing of it is shown yet.
+    bool reading() const { return !m_reading.isNull(); }
+    // The turns a long text was read in.
+    qint64 readSteps() const { return m_readSteps; }
+    // Reads a text still being read and builds every waiting block now.
     void buildAll() { buildAbove(-1); }
     // The height changed above the blocks shown since the last call: a list keeps what is on
     // screen in place instead of moving it.
@@ -126,6 +138,13 @@ Q_SIGNALS:
 
 private:
     void apply(const QString& markdown, Build build = Build::now);
+    // Starts or goes on reading `markdown` in steps when it is long; false when it is to be read now.
+    bool readLater(const QString& markdown, Build build);
+    // Reads the next pieces of the text being read, for about a slice's time; shows it once read.
+    void readSome();
+    // Reads the rest of the text being read now and shows it.
+    void finishReading();
+    const QList<MarkdownBlock>& parse(const QString& markdown);
     // Drops every block's widget; the next text is shown as a first one.
     void clearBlocks();
     // Shows `blocks` as a first text: the last of them now, the rest above them in slices.
@@ -159,6 +178,15 @@ private:
     QTimer m_frame;
     QString m_markdown;
     GrowingMarkdown m_parser;
+    QString m_parsed; // the text the parser read last
+    // The long text being read, how far, and how it is then shown.
+    QString m_reading;
+    qsizetype m_readTo = 0;
+    qsizetype m_readStep = readStepChars;
+    Build m_readBuild = Build::now;
+    bool m_readingAll = false;
+    QTimer m_read;
+    qint64 m_readSteps = 0;
     QString m_pending;
     bool m_hasPending = false;
     QList<MarkdownBlock> m_blocks;

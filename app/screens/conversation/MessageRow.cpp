@@ -26,6 +26,7 @@
 #include "ui/Avatar3D.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/SpecialistFull.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -65,10 +66,10 @@ protected:
 
 // A text part of the row. Parts whose own views are built elsewhere show a short plain summary
 // in one of these until their view takes the slot.
-class PartLabel : public QLabel {
+class PartLabel : public ui::PlainLabel {
 public:
     PartLabel(Part part, QWidget* parent)
-        : QLabel(parent)
+        : ui::PlainLabel(parent)
         , m_part(part) {
         setWordWrap(true);
         setTextFormat(Qt::PlainText);

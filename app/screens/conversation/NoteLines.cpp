@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 
 #include <QHBoxLayout>
@@ -19,10 +20,10 @@ NoteLines::NoteLines(const QStringList& notes, QWidget* parent)
     for (const QString& note : notes) {
         auto* row = new QHBoxLayout;
         row->setSpacing(5);
-        auto* bolt = new QLabel(this);
+        auto* bolt = new ui::PlainLabel(this);
         bolt->setPixmap(ui::icon(QStringLiteral("bolt"), t.textMuted, 13).pixmap(13, 13));
         row->addWidget(bolt, 0, Qt::AlignTop);
-        auto* text = new QLabel(note, this);
+        auto* text = new ui::PlainLabel(note, this);
         text->setObjectName(QStringLiteral("noteText"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);

@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/LayoutButton.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -59,12 +60,12 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     // line's column.
     row->setContentsMargins(10, 2, 6, 2);
     row->setSpacing(0);
-    m_icon = new QLabel(m_header);
-    m_label = new QLabel(m_header);
+    m_icon = new ui::PlainLabel(m_header);
+    m_label = new ui::PlainLabel(m_header);
     m_label->setObjectName(QStringLiteral("reasoningLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(ui::textFont(13, QFont::Medium));
-    m_chevron = new QLabel(m_header);
+    m_chevron = new ui::PlainLabel(m_header);
     m_chevron->setObjectName(QStringLiteral("reasoningChevron"));
     row->addWidget(m_icon);
     row->addSpacing(8);

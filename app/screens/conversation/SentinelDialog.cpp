@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 
@@ -15,7 +16,7 @@
 namespace {
 
 QLabel* wrapped(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;

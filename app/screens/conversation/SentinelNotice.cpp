@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -24,8 +25,8 @@ constexpr int iconPx = 14;
 
 SentinelNotice::SentinelNotice(const QList<SentinelFlag>& flags, QWidget* parent)
     : QWidget(parent)
-    , m_icon(new QLabel(this))
-    , m_text(new QLabel(this)) {
+    , m_icon(new ui::PlainLabel(this))
+    , m_text(new ui::PlainLabel(this)) {
     setObjectName(QStringLiteral("sentinelNotice"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

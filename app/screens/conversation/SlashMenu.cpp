@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SoftShadow.h"
 #include "ui/TextColor.h"
@@ -36,7 +37,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(8);
-        m_name = new QLabel(command.command, this);
+        m_name = new ui::PlainLabel(command.command, this);
         m_name->setObjectName(QStringLiteral("slashCommand"));
         m_name->setTextFormat(Qt::PlainText);
         QFont mono = ui::monoFont(13);
@@ -47,7 +48,7 @@ public:
         auto* texts = new QVBoxLayout;
         texts->setContentsMargins(0, 0, 0, 0);
         texts->setSpacing(2);
-        m_label = new QLabel(command.label, this);
+        m_label = new ui::PlainLabel(command.label, this);
         m_label->setObjectName(QStringLiteral("slashLabel"));
         m_label->setTextFormat(Qt::PlainText);
         m_label->setFont(ui::textFont(13));
@@ -138,7 +139,7 @@ SlashMenu::SlashMenu(QWidget* parent)
     m_list->setAutoFillBackground(false); // setWidget turned it on; the box paints the fill
     inBox->addWidget(m_scroll);
 
-    m_empty = new QLabel(QStringLiteral("No commands match"), m_box);
+    m_empty = new ui::PlainLabel(QStringLiteral("No commands match"), m_box);
     m_empty->setObjectName(QStringLiteral("slashEmpty"));
     m_empty->setFont(ui::textFont(13));
     m_empty->setContentsMargins(12, 10, 12, 10);

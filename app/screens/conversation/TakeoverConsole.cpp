@@ -9,6 +9,7 @@
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
 #include "ui/Pictures.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ToolButton.h"
 #include "ui/Veil.h"
@@ -162,9 +163,9 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
     , m_state(state)
     , m_message(std::move(message))
     , m_poller(new QTimer(this))
-    , m_title(new QLabel(this))
+    , m_title(new ui::PlainLabel(this))
     , m_address(new FadingLine)
-    , m_errorText(new QLabel(this))
+    , m_errorText(new ui::PlainLabel(this))
     , m_waiting(new QWidget(this))
     , m_picture(new PictureView(this))
     , m_typeField(new QLineEdit(this))
@@ -190,7 +191,7 @@ QHBoxLayout* TakeoverConsole::buildHeader() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* hand = new QLabel(this);
+    auto* hand = new ui::PlainLabel(this);
     hand->setPixmap(ui::icon(QStringLiteral("front_hand"), t.warning, iconPx).pixmap(iconPx));
     header->addWidget(hand);
     m_title->setObjectName(QStringLiteral("takeoverTitle"));
@@ -213,10 +214,10 @@ QHBoxLayout* TakeoverConsole::buildHeader() {
 QLabel* TakeoverConsole::buildInstruction() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     auto* instruction =
-        new QLabel(QStringLiteral("Click where a person would click, type if a field is focused. "
-                                  "This is the agent's own browser profile, so once you clear it "
-                                  "the agent can carry on."),
-                   this);
+        new ui::PlainLabel(QStringLiteral("Click where a person would click, type if a field is focused. "
+                                          "This is the agent's own browser profile, so once you clear it "
+                                          "the agent can carry on."),
+                           this);
     instruction->setObjectName(QStringLiteral("takeoverInstruction"));
     instruction->setWordWrap(true);
     instruction->setFont(ui::textFont(textPx, QFont::Normal));
@@ -236,7 +237,7 @@ QWidget* TakeoverConsole::buildAddressBar() {
     auto* address = new QHBoxLayout(addressBox);
     address->setContentsMargins(10, 6, 10, 6);
     address->setSpacing(6);
-    auto* lock = new QLabel(addressBox);
+    auto* lock = new ui::PlainLabel(addressBox);
     lock->setPixmap(ui::icon(QStringLiteral("lock"), t.textMuted, 12).pixmap(12));
     address->addWidget(lock);
     m_address->setParent(addressBox);

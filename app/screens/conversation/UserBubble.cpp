@@ -12,6 +12,7 @@
 #include "ui/InertText.h"
 #include "ui/KeptGlyphs.h"
 #include "ui/LineHeight.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -69,9 +70,9 @@ QString messageHtml(const QString& text) {
 // document of its own instead, laid out as the label lays it out: the bubble's width, its height
 // and the painting share its layout. The label's own layout serves only a selection. Its hints
 // never lay the text out: the bubble is sized by its height for a width alone.
-class BubbleText : public QLabel, public SelectableText {
+class BubbleText : public ui::PlainLabel, public SelectableText {
 public:
-    using QLabel::QLabel;
+    using ui::PlainLabel::PlainLabel;
 
     // The conversation's selection selects in it, as in the answers' texts.
     QWidget* textWidget() override { return this; }
@@ -281,12 +282,12 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     m_text->setWordWrap(true);
     m_text->setFont(messageFont());
     column->addWidget(m_text);
-    m_edited = new QLabel(QStringLiteral("edited"), m_bubble);
+    m_edited = new ui::PlainLabel(QStringLiteral("edited"), m_bubble);
     m_edited->setObjectName(QStringLiteral("editedMark"));
     m_edited->setFont(ui::textFont(11));
     m_edited->hide();
     column->addWidget(m_edited, 0, Qt::AlignRight);
-    m_sending = new QLabel(QStringLiteral("Sending\u2026"), m_bubble);
+    m_sending = new ui::PlainLabel(QStringLiteral("Sending\u2026"), m_bubble);
     m_sending->setObjectName(QStringLiteral("sendingMark"));
     m_sending->setFont(ui::textFont(11));
     m_sending->hide();

@@ -7,6 +7,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
 
@@ -161,7 +162,7 @@ void HeroCard::rebuild() {
     c->addSpacing(4);
 
     auto* run = new WrapLayout(12, 6);
-    auto* amount = new QLabel(m_model.amount, m_card);
+    auto* amount = new ui::PlainLabel(m_model.amount, m_card);
     amount->setObjectName(QStringLiteral("hero-amount"));
     QFont big = ui::textFont(dense ? 32 : 40, QFont::ExtraBold);
     big.setLetterSpacing(QFont::AbsoluteSpacing, -1);
@@ -187,7 +188,7 @@ void HeroCard::rebuild() {
         c->addSpacing(10);
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
-        auto* icon = new QLabel(m_card);
+        auto* icon = new ui::PlainLabel(m_card);
         icon->setPixmap(ui::iconPixmap(QStringLiteral("trending_flat"), KeltoThemeX::tokens().textSecondary,
                                        16, devicePixelRatioF()));
         row->addWidget(icon);

@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/TintChip.h"
@@ -164,7 +165,7 @@ public:
         }
         row->addLayout(right);
         row->addSpacing(4);
-        m_chevron = new QLabel(this);
+        m_chevron = new ui::PlainLabel(this);
         m_chevron->setFixedSize(18, 18);
         row->addWidget(m_chevron, 0, Qt::AlignVCenter);
         restyle();

@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/ThemeFollow.h"
 #include "ui/TintChip.h"
 
@@ -115,7 +116,7 @@ private:
 };
 
 QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setPixmap(ui::iconPixmap(name, color, px, parent->devicePixelRatioF()));
     label->setFixedSize(px, px);
     return label;

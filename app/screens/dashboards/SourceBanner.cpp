@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
@@ -32,7 +33,7 @@ QColor skyEdge(const KeltoTokens&) {
     return sky(0.30);
 }
 QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setPixmap(ui::iconPixmap(name, color, px, parent->devicePixelRatioF()));
     label->setFixedSize(px, px);
     return label;

@@ -60,7 +60,7 @@ class Column : public QWidget {
 public:
     Column(int index, QWidget* parent)
         : QWidget(parent)
-        , m_count(new QLabel(this))
+        , m_count(new ui::PlainLabel(this))
         , m_bar(new Bar(this))
         , m_label(new ui::PlainLabel(QString(), this)) {
         setObjectName(QStringLiteral("weekday_%1").arg(index));

@@ -10,6 +10,7 @@
 #include "ui/ListRow.h"
 #include "ui/Navigator.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
 #include "ui/TextColor.h"
@@ -130,7 +131,7 @@ public:
         top->setSpacing(8);
         auto* dot = new Dot(this);
         paintSeverity(dot, idea.severity);
-        auto* title = new QLabel(idea.title, this);
+        auto* title = new ui::PlainLabel(idea.title, this);
         title->setObjectName(QStringLiteral("ideaTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
@@ -146,7 +147,7 @@ public:
         column->addLayout(top);
 
         if (idea.why && !idea.why->isEmpty()) {
-            m_why = new QLabel(*idea.why, this);
+            m_why = new ui::PlainLabel(*idea.why, this);
             m_why->setObjectName(QStringLiteral("ideaWhy"));
             m_why->setTextFormat(Qt::PlainText);
             m_why->setWordWrap(true);
@@ -248,7 +249,7 @@ IdeasScreen::IdeasScreen(AppState& state, QWidget* parent)
     m_column = new QVBoxLayout(list);
     m_column->setContentsMargins(12, 12, 12, 12);
     m_column->setSpacing(10);
-    m_more = new QLabel(list);
+    m_more = new ui::PlainLabel(list);
     m_more->setObjectName(QStringLiteral("ideasMore"));
     m_more->setAlignment(Qt::AlignCenter);
     m_more->setFont(ui::textFont(13));
@@ -264,15 +265,15 @@ IdeasScreen::IdeasScreen(AppState& state, QWidget* parent)
     emptyBox->setContentsMargins(48, 32, 48, 32);
     emptyBox->setSpacing(10);
     emptyBox->addStretch();
-    auto* bulb = new QLabel(empty);
+    auto* bulb = new ui::PlainLabel(empty);
     bulb->setObjectName(QStringLiteral("ideasBulb"));
     bulb->setAlignment(Qt::AlignCenter);
-    auto* title = new QLabel(emptyTitle, empty);
+    auto* title = new ui::PlainLabel(emptyTitle, empty);
     title->setObjectName(QStringLiteral("ideasEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     title->setFont(ui::textFont(15, QFont::Medium));
-    auto* detail = new QLabel(emptyDetail, empty);
+    auto* detail = new ui::PlainLabel(emptyDetail, empty);
     detail->setObjectName(QStringLiteral("ideasEmptyDetail"));
     detail->setAlignment(Qt::AlignCenter);
     detail->setWordWrap(true);

@@ -12,6 +12,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -40,7 +41,7 @@ namespace {
 enum Page { ringPage, emptyPage, gridPage };
 
 QLabel* mutedCentred(const QString& name, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -74,8 +75,8 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     , m_tab(segment == QLatin1String("connected") ? segment : QStringLiteral("all"))
     , m_body(new QStackedWidget(this))
     , m_notConfigured(mutedCentred(QStringLiteral("notConfigured"), m_body))
-    , m_appsTitle(new QLabel(QStringLiteral("Apps"), this))
-    , m_total(new QLabel(this))
+    , m_appsTitle(new ui::PlainLabel(QStringLiteral("Apps"), this))
+    , m_total(new ui::PlainLabel(this))
     , m_search(new QLineEdit(this))
     , m_segment(new SegmentedControl({{0, QStringLiteral("All")}, {1, QStringLiteral("Connected")}},
                                      m_tab == QLatin1String("connected") ? 1 : 0, this))

@@ -13,6 +13,7 @@
 #include "ui/KeyedRows.h"
 #include "ui/LineHeight.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -95,7 +96,7 @@ void paintInks(QWidget* root) {
 
 QLabel* textLabel(const QString& name, const QString& text, qreal px, QFont::Weight weight, Ink ink,
                   QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -430,11 +431,11 @@ QWidget* LearningScreen::skillRow(const QString& name) {
     auto* row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(10);
-    auto* icon = new QLabel(rowWidget);
+    auto* icon = new ui::PlainLabel(rowWidget);
     icon->setProperty(iconProperty, QStringLiteral("school"));
     paintIcon(icon);
     row->addWidget(icon);
-    auto* label = new QLabel(name, rowWidget);
+    auto* label = new ui::PlainLabel(name, rowWidget);
     label->setObjectName(QStringLiteral("skillName"));
     label->setTextFormat(Qt::PlainText);
     label->setFont(ui::monoFont(13));

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/UserAvatar.h"
@@ -258,7 +259,7 @@ QList<SectionCard*> cardsOf(const QList<Section>& sections,
 }
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-    auto* out = new QLabel(text, parent);
+    auto* out = new ui::PlainLabel(text, parent);
     out->setFont(font);
     out->setTextFormat(Qt::PlainText);
     ui::setTextColor(out, color);

@@ -9,6 +9,7 @@
 #include "ui/FocusHandover.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -40,7 +41,7 @@ const QString stepsHeading =
     QStringLiteral("STEPS \u2014 briefs, not templates: each message is written for its reader");
 
 QLabel* caption(const QString& text, QWidget* parent, const QString& name = QStringLiteral("fieldCaption")) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(ui::textFont(12.5, QFont::Medium));
@@ -99,7 +100,7 @@ CampaignEditor::CampaignEditor(AppState& state, QWidget* parent)
 }
 
 QLabel* CampaignEditor::buildTitle() {
-    auto* title = new QLabel(QStringLiteral("New campaign"), this);
+    auto* title = new ui::PlainLabel(QStringLiteral("New campaign"), this);
     title->setObjectName(QStringLiteral("campaignTitle"));
     title->setFont(ui::textFont(18, QFont::DemiBold));
     title->setContentsMargins(24, 0, 24, 0);
@@ -151,7 +152,7 @@ void CampaignEditor::buildAboutFields(QVBoxLayout* column, QWidget* content) {
 
 // The heading, the step rows and the button that adds a follow-up.
 void CampaignEditor::buildSteps(QVBoxLayout* column, QWidget* content) {
-    auto* heading = new QLabel(stepsHeading, content);
+    auto* heading = new ui::PlainLabel(stepsHeading, content);
     heading->setObjectName(QStringLiteral("stepsHeading"));
     heading->setWordWrap(true);
     QFont headingFont = ui::textFont(11.5, QFont::Bold);
@@ -191,7 +192,7 @@ void CampaignEditor::buildMode(QVBoxLayout* column, QWidget* content) {
 QLabel* CampaignEditor::buildError() {
     // By the buttons, outside the scrolling form: a failed Create is seen however far down the
     // form is scrolled.
-    m_error = new QLabel(this);
+    m_error = new ui::PlainLabel(this);
     m_error->setObjectName(QStringLiteral("campaignError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);

@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -35,7 +36,7 @@ const QString noPeopleText = QStringLiteral("No people in this campaign yet.");
 const QString noText = QStringLiteral("(the writer is not available right now)");
 
 QLabel* plainLabel(const QString& name, qreal size, QFont::Weight weight, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -80,7 +81,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(12);
-        m_badge = new QLabel(this);
+        m_badge = new ui::PlainLabel(this);
         m_badge->setObjectName(QStringLiteral("stepBadge"));
         m_badge->setAlignment(Qt::AlignCenter);
         m_badge->setFixedSize(26, 26);
@@ -164,7 +165,7 @@ public:
         setWindowTitle(QStringLiteral("Add people"));
         setModal(true);
         const KeltoTokens& t = KeltoThemeX::tokens();
-        auto* heading = new QLabel(QStringLiteral("Add people"), this);
+        auto* heading = new ui::PlainLabel(QStringLiteral("Add people"), this);
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         ui::setTextColor(heading, t.text);
         m_field = new QLineEdit(this);

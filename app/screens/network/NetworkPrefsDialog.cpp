@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 
@@ -17,7 +18,7 @@ NetworkPrefsDialog::NetworkPrefsDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Booking link & signature"));
     setModal(true);
     const KeltoTokens& t = KeltoThemeX::tokens();
-    auto* heading = new QLabel(QStringLiteral("Booking link & signature"), this);
+    auto* heading = new ui::PlainLabel(QStringLiteral("Booking link & signature"), this);
     heading->setFont(ui::textFont(18, QFont::DemiBold));
     ui::setTextColor(heading, t.text);
     auto* layout = new QVBoxLayout(this);
@@ -61,7 +62,7 @@ QString NetworkPrefsDialog::myName() const {
 QLineEdit* NetworkPrefsDialog::field(const QString& name, const QString& label, const QString& hint,
                                      QVBoxLayout* layout) {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    auto* caption = new QLabel(label, this);
+    auto* caption = new ui::PlainLabel(label, this);
     caption->setFont(ui::textFont(12.5, QFont::Medium));
     ui::setTextColor(caption, t.textSecondary);
     auto* edit = new QLineEdit(this);

@@ -22,6 +22,7 @@
 #include "ui/ListRow.h"
 #include "ui/Navigator.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -81,14 +82,14 @@ public:
         column->setContentsMargins(48, 40, 48, 32);
         column->setSpacing(14);
         column->addStretch(1);
-        m_icon = new QLabel(content);
+        m_icon = new ui::PlainLabel(content);
         m_icon->setAlignment(Qt::AlignCenter);
-        m_heading = new QLabel(QStringLiteral("Your network, working for you"), content);
+        m_heading = new ui::PlainLabel(QStringLiteral("Your network, working for you"), content);
         m_heading->setObjectName(QStringLiteral("emptyHeading"));
         m_heading->setAlignment(Qt::AlignCenter);
         m_heading->setWordWrap(true);
         m_heading->setFont(ui::textFont(20, QFont::DemiBold));
-        m_text = new QLabel(emptyText, content);
+        m_text = new ui::PlainLabel(emptyText, content);
         m_text->setAlignment(Qt::AlignCenter);
         m_text->setWordWrap(true);
         m_text->setFont(ui::textFont(14));
@@ -97,7 +98,7 @@ public:
         m_import->setCursor(Qt::PointingHandCursor);
         m_import->setFont(ui::textFont(14, QFont::Medium));
         m_import->setMinimumHeight(40);
-        m_hint = new QLabel(emptyHint, content);
+        m_hint = new ui::PlainLabel(emptyHint, content);
         m_hint->setAlignment(Qt::AlignCenter);
         m_hint->setWordWrap(true);
         m_hint->setFont(ui::textFont(12));
@@ -175,11 +176,11 @@ QWidget* tile(const Figure& figure, QWidget* parent) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 10, 14, 10);
     column->setSpacing(2);
-    auto* value = new QLabel(box);
+    auto* value = new ui::PlainLabel(box);
     value->setObjectName(QStringLiteral("tileValue"));
     value->setTextFormat(Qt::PlainText);
     value->setFont(ui::textFont(20, QFont::Bold));
-    auto* caption = new QLabel(figure.label, box);
+    auto* caption = new ui::PlainLabel(figure.label, box);
     caption->setObjectName(QStringLiteral("tileLabel"));
     caption->setFont(ui::textFont(12));
     ui::setTextColor(caption, t.textMuted);

@@ -9,6 +9,7 @@
 #include "ui/Chip.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -106,7 +107,7 @@ PeopleTab::PeopleTab(AppState& state, QWidget* parent)
     chipScroll->setWidget(chips);
     column->addWidget(chipScroll);
 
-    m_readAs = new QLabel(this);
+    m_readAs = new ui::PlainLabel(this);
     m_readAs->setObjectName(QStringLiteral("readAs"));
     m_readAs->setTextFormat(Qt::PlainText);
     m_readAs->setWordWrap(true);
@@ -117,7 +118,7 @@ PeopleTab::PeopleTab(AppState& state, QWidget* parent)
     m_pages = new QStackedWidget(this);
     m_list = new ContactListView(new ContactListModel(this), m_pages);
     connect(m_list, &ContactListView::personOpened, this, &PeopleTab::personOpened);
-    m_error = new QLabel(m_pages);
+    m_error = new ui::PlainLabel(m_pages);
     m_error->setObjectName(QStringLiteral("peopleError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);

@@ -11,6 +11,7 @@
 #include "ui/KeyedRows.h"
 #include "ui/LineHeight.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/Switch.h"
 #include "ui/TextColor.h"
@@ -43,7 +44,7 @@ bool webAddress(const QString& address) {
 
 QLabel* plainLabel(const QString& name, const QString& text, qreal size, QWidget* parent,
                    QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -72,9 +73,9 @@ void outline(QPushButton* button, const KeltoTokens& t, const QString& iconName)
 
 // The text of a message bubble: as wide as its text up to the bubble's width, then wrapped; it
 // narrows with a narrow sheet.
-class BubbleText : public QLabel {
+class BubbleText : public ui::PlainLabel {
 public:
-    using QLabel::QLabel;
+    using ui::PlainLabel::PlainLabel;
     QSize sizeHint() const override {
         const int inner = bubbleWidth - 24;
         const int wide =

@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
 #include "ui/TextColor.h"
@@ -81,7 +82,7 @@ public:
 
         // Without a contact the card still says which campaign and what kind of message it is,
         // where the person's row would be; a bare text box reads as a broken card.
-        m_why = new QLabel(this);
+        m_why = new ui::PlainLabel(this);
         m_why->setObjectName(QStringLiteral("reviewWhy"));
         m_why->setTextFormat(Qt::PlainText);
         m_why->setWordWrap(true);
@@ -89,7 +90,7 @@ public:
         m_why->setContentsMargins(14, 8, 14, 2);
         m_column->addWidget(m_why);
 
-        m_note = new QLabel(this);
+        m_note = new ui::PlainLabel(this);
         m_note->setObjectName(QStringLiteral("reviewNote"));
         m_note->setTextFormat(Qt::PlainText);
         m_note->setWordWrap(true);
@@ -241,7 +242,7 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
     auto* cards = new QVBoxLayout(content);
     cards->setContentsMargins(12, 12, 12, 12);
     cards->setSpacing(12);
-    m_empty = new QLabel(emptyText, content);
+    m_empty = new ui::PlainLabel(emptyText, content);
     m_empty->setObjectName(QStringLiteral("reviewEmpty"));
     m_empty->setTextFormat(Qt::PlainText);
     m_empty->setWordWrap(true);
@@ -249,7 +250,7 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
     m_empty->setFont(ui::textFont(14));
     m_empty->setContentsMargins(24, 32, 24, 32);
     cards->addWidget(m_empty);
-    m_more = new QLabel(content);
+    m_more = new ui::PlainLabel(content);
     m_more->setObjectName(QStringLiteral("reviewMore"));
     m_more->setAlignment(Qt::AlignCenter);
     m_more->setFont(ui::textFont(13));

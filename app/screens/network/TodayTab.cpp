@@ -10,6 +10,7 @@
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
 #include "ui/TextColor.h"
@@ -84,7 +85,7 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
     connect(m_goal, &QLineEdit::returnPressed, this, [this] { load(true); });
     connect(m_pickAgain, &QToolButton::clicked, this, [this] { load(true); });
 
-    m_errorLabel = new QLabel(content);
+    m_errorLabel = new ui::PlainLabel(content);
     m_errorLabel->setObjectName(QStringLiteral("todayError"));
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setWordWrap(true);
@@ -98,7 +99,7 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
     ringBox->addWidget(new BusyRing(28, m_busy), 0, Qt::AlignCenter);
     m_column->addWidget(m_busy);
 
-    m_empty = new QLabel(emptyText, content);
+    m_empty = new ui::PlainLabel(emptyText, content);
     m_empty->setObjectName(QStringLiteral("todayEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
@@ -187,7 +188,7 @@ void TodayTab::present() {
     m_shownPicks = nowShown;
     m_cardRows->sync(keys, [&](const QString& key) -> QWidget* {
         if (key != moreKey) return card(nowShown.value(key), m_cards);
-        auto* more = new QLabel(
+        auto* more = new ui::PlainLabel(
             ui::moreText(picks->size() - shown, QStringLiteral("person"), QStringLiteral("people")), m_cards);
         more->setObjectName(QStringLiteral("todayMore"));
         more->setAlignment(Qt::AlignCenter);
@@ -214,7 +215,7 @@ QWidget* TodayTab::card(const TodayPick& pick, QWidget* parent) {
         boxLayout->setContentsMargins(12, 10, 12, 10);
         // Cut to what the box shows before it is laid out: a card's label lays its text out
         // again for every width its column tries. Copy and Write take the whole opener.
-        auto* opener = new QLabel(
+        auto* opener = new ui::PlainLabel(
             QStringLiteral("\u201c") + ui::rowText(pick.opener, openerLines) + QStringLiteral("\u201d"), box);
         opener->setObjectName(QStringLiteral("todayOpener"));
         opener->setTextFormat(Qt::PlainText);

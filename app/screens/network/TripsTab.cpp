@@ -7,6 +7,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -51,7 +52,7 @@ TripsTab::TripsTab(AppState& state, Ask ask, QWidget* parent)
     column->addLayout(fieldRow);
     connect(m_destination, &QLineEdit::returnPressed, this, &TripsTab::load);
 
-    m_note = new QLabel(this);
+    m_note = new ui::PlainLabel(this);
     m_note->setObjectName(QStringLiteral("tripsNote"));
     m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);

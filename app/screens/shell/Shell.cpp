@@ -20,6 +20,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "ui/PlainLabel.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
 
@@ -100,7 +101,7 @@ Shell::Shell(AppState& state, QWidget* parent)
     m_bannerLine->setObjectName(QStringLiteral("bannerLine"));
     auto* bannerRow = new QHBoxLayout(m_bannerLine);
     bannerRow->setContentsMargins(16, 8, 8, 8);
-    m_bannerText = new QLabel(m_bannerLine);
+    m_bannerText = new ui::PlainLabel(m_bannerLine);
     m_bannerText->setObjectName(QStringLiteral("bannerText"));
     m_bannerText->setTextFormat(Qt::PlainText);
     m_bannerText->setWordWrap(true);

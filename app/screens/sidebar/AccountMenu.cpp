@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/UserAvatar.h"
 
@@ -31,12 +32,12 @@ QWidgetAction* headerAction(QMenu* menu, const AccountTexts& who) {
     layout->addWidget(new UserAvatar(18, who.avatar, who.initial, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* name = new QLabel(who.name, row);
+    auto* name = new ui::PlainLabel(who.name, row);
     name->setObjectName(QStringLiteral("accountMenuName"));
     name->setTextFormat(Qt::PlainText);
     name->setFont(ui::textFont(15, QFont::DemiBold));
     ui::setTextColor(name, t.text);
-    auto* plan = new QLabel(who.plan, row);
+    auto* plan = new ui::PlainLabel(who.plan, row);
     plan->setObjectName(QStringLiteral("accountMenuPlan"));
     plan->setTextFormat(Qt::PlainText);
     plan->setFont(ui::textFont(12.5));
@@ -46,7 +47,7 @@ QWidgetAction* headerAction(QMenu* menu, const AccountTexts& who) {
     texts->addWidget(plan);
     texts->addStretch();
     layout->addLayout(texts, 1);
-    auto* chevron = new QLabel(row);
+    auto* chevron = new ui::PlainLabel(row);
     chevron->setPixmap(
         ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, row->devicePixelRatioF()));
     layout->addWidget(chevron);

@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
+#include "ui/PlainLabel.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -39,19 +40,19 @@ AccountSection::AccountSection(AppState& state, Opener& opener, QWidget* parent)
     line->addWidget(m_avatar);
     auto* who = new QVBoxLayout;
     who->setSpacing(0);
-    m_name = new QLabel(m_row);
+    m_name = new ui::PlainLabel(m_row);
     m_name->setObjectName(QStringLiteral("accountName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(ui::textFont(13.5, QFont::DemiBold));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_plan = new QLabel(m_row);
+    m_plan = new ui::PlainLabel(m_row);
     m_plan->setObjectName(QStringLiteral("accountPlan"));
     m_plan->setTextFormat(Qt::PlainText);
     m_plan->setFont(ui::textFont(12));
     who->addWidget(m_name);
     who->addWidget(m_plan);
     line->addLayout(who, 1);
-    auto* dots = new QLabel(m_row);
+    auto* dots = new ui::PlainLabel(m_row);
     dots->setObjectName(QStringLiteral("accountDots"));
     line->addWidget(dots);
     connect(m_row, &TapRow::tapped, this, &AccountSection::openMenu);

@@ -12,6 +12,7 @@
 #include "ui/InertText.h"
 #include "ui/KeyedRows.h"
 #include "ui/Navigator.h"
+#include "ui/PlainLabel.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
 #include "ui/TintChip.h"
@@ -55,14 +56,14 @@ bool same(const CategoryInfo& a, const CategoryInfo& b) {
 }
 
 QLabel* iconLabel(const QString& icon, const QColor& ink, QWidget* parent, int px = 16) {
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setPixmap(ui::iconPixmap(icon, ink, px, parent->devicePixelRatioF()));
     label->setFixedSize(px, px);
     return label;
 }
 
 QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& ink, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(ui::textFont(size, weight));
     ui::setTextColor(label, ink);
@@ -70,10 +71,10 @@ QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, const Q
 }
 
 // A label that cuts its one line with an ellipsis at whatever width it gets.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public ui::PlainLabel {
 public:
     ElidedLabel(const QString& text, QWidget* parent)
-        : QLabel(parent)
+        : ui::PlainLabel(parent)
         , m_full(text) {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setTextFormat(Qt::PlainText);
@@ -120,7 +121,7 @@ public:
         m_text = new ElidedLabel(label, this);
         m_text->setObjectName(QStringLiteral("topicLabel"));
         m_line->addWidget(m_text, 1);
-        m_arrow = new QLabel(this);
+        m_arrow = new ui::PlainLabel(this);
         m_arrow->setFixedSize(14, 14);
         m_line->addWidget(m_arrow);
         connect(this, &TapRow::hoverChanged, this, [this](bool on) { m_arrow->setVisible(m_active || on); });

@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/TintChip.h"
 
@@ -21,11 +22,11 @@ DashboardRow::DashboardRow(Opener& opener, const DashboardSummary& summary, QWid
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(8, 6, 8, 6);
     line->setSpacing(8);
-    auto* icon = new QLabel(this);
+    auto* icon = new ui::PlainLabel(this);
     icon->setPixmap(
         ui::iconPixmap(QStringLiteral("analytics"), data ? t.accent : t.textMuted, 18, devicePixelRatioF()));
     line->addWidget(icon);
-    auto* label = new QLabel(QStringLiteral("Dashboard"), this);
+    auto* label = new ui::PlainLabel(QStringLiteral("Dashboard"), this);
     label->setFont(ui::textFont(13, QFont::DemiBold));
     ui::setTextColor(label, data ? t.accent : t.textSecondary);
     line->addWidget(label, 1);
@@ -36,7 +37,7 @@ DashboardRow::DashboardRow(Opener& opener, const DashboardSummary& summary, QWid
         badge->setObjectName(QStringLiteral("dashboardBadge"));
         line->addWidget(badge);
     }
-    auto* chevron = new QLabel(this);
+    auto* chevron = new ui::PlainLabel(this);
     chevron->setPixmap(ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, devicePixelRatioF()));
     line->addWidget(chevron);
     const QString category = m_summary.category;

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
 #include "ui/ToolButton.h"
@@ -28,12 +29,12 @@ ShareDialog::ShareDialog(AppState& state, const QString& link, QWidget* parent)
     setModal(true);
     const KeltoTokens& t = KeltoThemeX::tokens();
 
-    auto* heading = new QLabel(QStringLiteral("Share chat"), this);
+    auto* heading = new ui::PlainLabel(QStringLiteral("Share chat"), this);
     heading->setFont(ui::textFont(18, QFont::DemiBold));
-    auto* note =
-        new QLabel(QStringLiteral("Anyone with the link can read a snapshot of this chat. Your files, "
-                                  "connected accounts and later messages stay private."),
-                   this);
+    auto* note = new ui::PlainLabel(
+        QStringLiteral("Anyone with the link can read a snapshot of this chat. Your files, "
+                       "connected accounts and later messages stay private."),
+        this);
     note->setWordWrap(true);
     note->setFont(ui::textFont(14));
     ui::setTextColor(note, t.textSecondary);
@@ -45,7 +46,7 @@ ShareDialog::ShareDialog(AppState& state, const QString& link, QWidget* parent)
     ui::tint(box, QPalette::Window, t.surfaceAlt);
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 6, 6, 6);
-    auto* linkLabel = new QLabel(link, box);
+    auto* linkLabel = new ui::PlainLabel(link, box);
     linkLabel->setObjectName(QStringLiteral("shareLink"));
     linkLabel->setTextFormat(Qt::PlainText);
     linkLabel->setFont(ui::textFont(13));

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/RenameDialog.h"
 #include "ui/TextColor.h"
 #include "ui/ToolButton.h"
@@ -31,7 +32,7 @@ ThreadSection::ThreadSection(AppState& state, std::function<void()> afterPick, Q
 
     auto* heading = new QHBoxLayout;
     heading->setContentsMargins(8, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("RECENT CHATS"), this);
+    auto* label = new ui::PlainLabel(QStringLiteral("RECENT CHATS"), this);
     QFont font = ui::textFont(11, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     label->setFont(font);
@@ -45,7 +46,7 @@ ThreadSection::ThreadSection(AppState& state, std::function<void()> afterPick, Q
     heading->addWidget(reload);
     column->addLayout(heading);
 
-    m_noChats = new QLabel(QStringLiteral("No conversations yet."), this);
+    m_noChats = new ui::PlainLabel(QStringLiteral("No conversations yet."), this);
     m_noChats->setObjectName(QStringLiteral("noConversations"));
     m_noChats->setWordWrap(true);
     m_noChats->setFont(ui::textFont(12.5));

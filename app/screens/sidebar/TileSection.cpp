@@ -8,6 +8,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ViewBinding.h"
 
@@ -81,7 +82,7 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
     m_rows = std::make_unique<KeyedRows>(tiles);
     column->addWidget(m_tileList);
 
-    m_nothing = new QLabel(this);
+    m_nothing = new ui::PlainLabel(this);
     m_nothing->setObjectName(QStringLiteral("nothingMatches"));
     m_nothing->setWordWrap(true);
     m_nothing->setFont(ui::textFont(12.5));
@@ -172,7 +173,7 @@ void TileSection::syncTiles() {
         keys,
         [&](const QString& key) -> QWidget* {
             if (key == pinnedLabelKey) {
-                auto* label = new QLabel(QStringLiteral("PINNED"), m_tileList);
+                auto* label = new ui::PlainLabel(QStringLiteral("PINNED"), m_tileList);
                 label->setObjectName(QStringLiteral("pinnedLabel"));
                 QFont font = ui::textFont(11, QFont::Bold);
                 font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);

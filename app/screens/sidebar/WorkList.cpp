@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
+#include "ui/PlainLabel.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -36,7 +37,7 @@ QLabel* iconSquare(const QString& icon, const QColor& ink, const QColor& fill, Q
     p.fillPath(path, fill);
     p.drawPixmap(QRect(6, 6, 16, 16), ui::iconPixmap(icon, ink, 16, dpr));
     p.end();
-    auto* label = new QLabel(parent);
+    auto* label = new ui::PlainLabel(parent);
     label->setPixmap(square);
     label->setFixedSize(28, 28);
     return label;
@@ -135,7 +136,7 @@ void WorkList::restyle() {
 
 QWidget* WorkList::emptyNote() {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    auto* note = new QLabel(
+    auto* note = new ui::PlainLabel(
         QStringLiteral("Nothing scheduled yet — ask for a daily briefing, a reminder or a price watch."),
         this);
     note->setObjectName(QStringLiteral("workEmpty"));
@@ -158,7 +159,7 @@ QWidget* WorkList::itemRow(const WorkItem& item, int index) {
     texts->setSpacing(1);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    auto* title = new QLabel(item.title, row);
+    auto* title = new ui::PlainLabel(item.title, row);
     title->setObjectName(QStringLiteral("workTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
@@ -174,7 +175,7 @@ QWidget* WorkList::itemRow(const WorkItem& item, int index) {
     }
     texts->addLayout(top);
     if (!item.subtitle.isEmpty()) {
-        auto* subtitle = new QLabel(item.subtitle, row);
+        auto* subtitle = new ui::PlainLabel(item.subtitle, row);
         subtitle->setObjectName(QStringLiteral("workSubtitle"));
         subtitle->setTextFormat(Qt::PlainText);
         subtitle->setFont(ui::textFont(11.5));
@@ -196,12 +197,12 @@ QWidget* WorkList::allRow(const QString& text) {
     line->setContentsMargins(6, 6, 6, 6);
     line->setSpacing(8);
     line->addWidget(iconSquare(QStringLiteral("list"), t.textSecondary, t.surfaceAlt, last));
-    auto* label = new QLabel(text, last);
+    auto* label = new ui::PlainLabel(text, last);
     label->setObjectName(QStringLiteral("workAllLabel"));
     label->setFont(ui::textFont(13, QFont::Medium));
     ui::setTextColor(label, t.accent);
     line->addWidget(label, 1);
-    auto* chevron = new QLabel(last);
+    auto* chevron = new ui::PlainLabel(last);
     chevron->setPixmap(ui::iconPixmap(QStringLiteral("chevron_right"), t.textMuted, 18, devicePixelRatioF()));
     line->addWidget(chevron);
     connect(last, &TapRow::tapped, this, [this] { m_opener.goTo(this, Route::Work, QStringLiteral("0")); });

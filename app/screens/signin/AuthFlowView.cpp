@@ -11,6 +11,7 @@
 #include "WaitlistStep.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/ThemeFollow.h"
 
 #include <QGraphicsOpacityEffect>
@@ -106,7 +107,7 @@ void AuthFlowView::showStep(AuthFlow::Step step, bool animate) {
     if (animate && m_view && m_view->isVisible()) {
         // The old step fades out above the new one while the new one fades in.
         delete m_fade;
-        auto* snapshot = new QLabel(this);
+        auto* snapshot = new ui::PlainLabel(this);
         snapshot->setObjectName(QStringLiteral("stepFade"));
         snapshot->setPixmap(m_view->grab());
         snapshot->setGeometry(QRect(m_view->mapTo(this, QPoint(0, 0)), m_view->size()));

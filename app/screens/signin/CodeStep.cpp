@@ -3,6 +3,7 @@
 #include "CodeBoxes.h"
 #include "state/AuthFlow.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/PlainLabel.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -32,7 +33,7 @@ CodeStep::CodeStep(AuthFlow* flow, bool secondFactor, QWidget* parent)
         flow, [flow, action] { (flow->*action)(); }, this);
     column()->addWidget(m_boxes);
     if (!secondFactor) {
-        m_notice = new QLabel(this);
+        m_notice = new ui::PlainLabel(this);
         m_notice->setObjectName(QStringLiteral("notice"));
         m_notice->setTextFormat(Qt::PlainText);
         m_notice->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 
 #include <QLabel>
@@ -16,15 +17,15 @@ DobDialog::DobDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    auto* title = new QLabel(QStringLiteral("Why we ask for your date of birth"), this);
+    auto* title = new ui::PlainLabel(QStringLiteral("Why we ask for your date of birth"), this);
     title->setObjectName(QStringLiteral("dobTitle"));
     title->setFont(ui::textFont(18, QFont::DemiBold));
     title->setWordWrap(true);
-    auto* text =
-        new QLabel(QStringLiteral("It confirms you're old enough to use Morvik AI (13 or over), and it lets "
-                                  "answers about health, money, insurance and exams fit your age. It is "
-                                  "never shown to anyone."),
-                   this);
+    auto* text = new ui::PlainLabel(
+        QStringLiteral("It confirms you're old enough to use Morvik AI (13 or over), and it lets "
+                       "answers about health, money, insurance and exams fit your age. It is "
+                       "never shown to anyone."),
+        this);
     text->setObjectName(QStringLiteral("dobText"));
     text->setWordWrap(true);
     ui::setTextColor(text, t.textSecondary);

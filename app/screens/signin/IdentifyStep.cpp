@@ -1,6 +1,7 @@
 #include "IdentifyStep.h"
 
 #include "state/AuthFlow.h"
+#include "ui/PlainLabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ IdentifyStep::IdentifyStep(AuthFlow* flow, QWidget* parent)
     connect(m_field, &QLineEdit::textEdited, flow, &AuthFlow::setIdentifierText);
     connect(m_field, &QLineEdit::returnPressed, flow, &AuthFlow::continueSignIn);
     column()->addWidget(m_field);
-    m_note = new QLabel(
+    m_note = new ui::PlainLabel(
         QStringLiteral(
             "Using your mobile number, you get your code and may get messages from us on WhatsApp."),
         this);

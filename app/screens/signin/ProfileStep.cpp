@@ -6,6 +6,7 @@
 #include "ui/Dialogs.h"
 #include "ui/DropBox.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -101,7 +102,7 @@ ProfileStep::ProfileStep(AuthFlow* flow, QWidget* parent)
     m_inviteMark = m_invite->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_inviteMark->setObjectName(QStringLiteral("inviteMark"));
     column()->addWidget(m_invite);
-    m_inviteMessage = new QLabel(this);
+    m_inviteMessage = new ui::PlainLabel(this);
     m_inviteMessage->setObjectName(QStringLiteral("inviteMessage"));
     m_inviteMessage->setTextFormat(Qt::PlainText);
     m_inviteMessage->setWordWrap(true);

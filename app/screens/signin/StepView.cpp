@@ -5,6 +5,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/MorvikLockup.h"
+#include "ui/PlainLabel.h"
 #include "ui/ThemeFollow.h"
 
 #include <QLabel>
@@ -62,13 +63,13 @@ void StepView::refresh() {
 QLabel* StepView::addHead(const QString& title, const QString& subtitle) {
     auto* lockup = new MorvikLockup(60, this);
     m_column->addWidget(lockup, 0, Qt::AlignHCenter);
-    auto* titleLabel = new QLabel(title, this);
+    auto* titleLabel = new ui::PlainLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("title"));
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     m_column->addWidget(titleLabel);
-    auto* subtitleLabel = new QLabel(this);
+    auto* subtitleLabel = new ui::PlainLabel(this);
     subtitleLabel->setObjectName(QStringLiteral("subtitle"));
     subtitleLabel->setTextFormat(Qt::RichText);
     subtitleLabel->setText(escaped(subtitle));
@@ -80,7 +81,7 @@ QLabel* StepView::addHead(const QString& title, const QString& subtitle) {
 }
 
 QLabel* StepView::addError() {
-    m_error = new QLabel(this);
+    m_error = new ui::PlainLabel(this);
     m_error->setObjectName(QStringLiteral("errorLabel"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
@@ -118,7 +119,7 @@ QPushButton* StepView::addTextButton(const QString& objectName, const QString& l
 }
 
 QLabel* StepView::addTerms(const QString& lead) {
-    auto* terms = new QLabel(this);
+    auto* terms = new ui::PlainLabel(this);
     terms->setObjectName(QStringLiteral("terms"));
     terms->setProperty("muted", true);
     terms->setTextFormat(Qt::RichText);

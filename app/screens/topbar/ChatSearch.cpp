@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 
 #include <QAction>
 #include <QLabel>
@@ -46,7 +47,7 @@ ChatSearchDialog::ChatSearchDialog(const QList<Thread>& threads, QWidget* parent
     , m_threads(threads)
     , m_field(new QLineEdit(this))
     , m_list(new QListWidget(this))
-    , m_empty(new QLabel(QStringLiteral("No chats match"), this)) {
+    , m_empty(new ui::PlainLabel(QStringLiteral("No chats match"), this)) {
     setObjectName(QStringLiteral("chatSearch"));
     const auto& t = KeltoThemeX::tokens();
     m_field->setObjectName(QStringLiteral("chatSearchField"));

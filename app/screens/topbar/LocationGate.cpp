@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/LayoutButton.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -92,10 +93,10 @@ private:
     QHBoxLayout* buildTitle() {
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(10);
-        m_pin = new QLabel(this);
+        m_pin = new ui::PlainLabel(this);
         m_pin->setFixedSize(24, 24);
         titleRow->addWidget(m_pin);
-        auto* title = new QLabel(QStringLiteral("Where are you?"), this);
+        auto* title = new ui::PlainLabel(QStringLiteral("Where are you?"), this);
         title->setObjectName(QStringLiteral("gateTitle"));
         title->setFont(ui::textFont(18, QFont::DemiBold));
         titleRow->addWidget(title, 1);
@@ -104,11 +105,12 @@ private:
 
     // Why the location is asked for.
     QLabel* buildExplanation() {
-        m_text = new QLabel(QStringLiteral("Your location sets your clock and your place: what \"today\" "
-                                           "means, when a school day or an exam is over, weather, nearby "
-                                           "places and delivery. Nothing works right without it, so this is "
-                                           "asked once."),
-                            this);
+        m_text = new ui::PlainLabel(
+            QStringLiteral("Your location sets your clock and your place: what \"today\" "
+                           "means, when a school day or an exam is over, weather, nearby "
+                           "places and delivery. Nothing works right without it, so this is "
+                           "asked once."),
+            this);
         m_text->setObjectName(QStringLiteral("gateText"));
         m_text->setFont(ui::textFont(14));
         m_text->setWordWrap(true);
@@ -126,14 +128,14 @@ private:
         inside->setContentsMargins(18, 0, 18, 0);
         inside->setSpacing(8);
         inside->addStretch();
-        m_deviceMark = new QLabel(m_device);
+        m_deviceMark = new ui::PlainLabel(m_device);
         m_deviceMark->setObjectName(QStringLiteral("gateUseDeviceMark"));
         m_deviceMark->setFixedSize(18, 18);
         inside->addWidget(m_deviceMark);
         m_ring = new BusyRing(16, 2, BusyRing::Tone::Muted, m_device);
         m_ring->setObjectName(QStringLiteral("gateUseDeviceRing"));
         inside->addWidget(m_ring);
-        m_deviceText = new QLabel(QStringLiteral("Use my current location"), m_device);
+        m_deviceText = new ui::PlainLabel(QStringLiteral("Use my current location"), m_device);
         m_deviceText->setObjectName(QStringLiteral("gateUseDeviceText"));
         m_deviceText->setFont(ui::textFont(14, QFont::Medium));
         inside->addWidget(m_deviceText);
@@ -149,7 +151,7 @@ private:
         auto* orRow = new QHBoxLayout;
         orRow->setSpacing(10);
         orRow->addWidget(rule(this), 1);
-        m_or = new QLabel(QStringLiteral("or"), this);
+        m_or = new ui::PlainLabel(QStringLiteral("or"), this);
         m_or->setFont(ui::textFont(13));
         orRow->addWidget(m_or);
         orRow->addWidget(rule(this), 1);
@@ -158,7 +160,7 @@ private:
 
     // The city field under its label.
     void buildCity(QVBoxLayout* column) {
-        m_cityLabel = new QLabel(QStringLiteral("Type your city or town"), this);
+        m_cityLabel = new ui::PlainLabel(QStringLiteral("Type your city or town"), this);
         m_cityLabel->setFont(ui::textFont(13));
         column->addWidget(m_cityLabel);
         column->addSpacing(6);
@@ -172,7 +174,7 @@ private:
     }
 
     QLabel* buildError() {
-        m_error = new QLabel(this);
+        m_error = new ui::PlainLabel(this);
         m_error->setObjectName(QStringLiteral("gateError"));
         m_error->setTextFormat(Qt::PlainText);
         m_error->setFont(ui::textFont(13));

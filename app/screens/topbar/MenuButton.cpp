@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/LabelText.h"
+#include "ui/PlainLabel.h"
 #include "ui/SoftShadow.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -17,8 +18,8 @@
 MenuButton::MenuButton(const QString& objectName, bool arrow, TokenOf labelInk, QWidget* parent)
     : QToolButton(parent)
     , m_menu(new ui::FloatingMenu(this))
-    , m_mark(new QLabel(this))
-    , m_label(new QLabel(this))
+    , m_mark(new ui::PlainLabel(this))
+    , m_label(new ui::PlainLabel(this))
     , m_labelInk(labelInk) {
     setObjectName(objectName);
     setAutoRaise(true);
@@ -45,7 +46,7 @@ MenuButton::MenuButton(const QString& objectName, bool arrow, TokenOf labelInk, 
     m_label->setFont(ui::textFont(13));
     row->addWidget(m_label);
     if (arrow) {
-        m_arrow = new QLabel(this);
+        m_arrow = new ui::PlainLabel(this);
         m_arrow->setObjectName(objectName + QStringLiteral("Arrow"));
         row->addWidget(m_arrow);
     }

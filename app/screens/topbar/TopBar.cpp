@@ -12,6 +12,7 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Navigator.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
@@ -70,10 +71,10 @@ private:
 };
 
 // The chat's title on one line, cut with an ellipsis when the bar is too narrow for it.
-class TitleLabel : public QLabel {
+class TitleLabel : public ui::PlainLabel {
 public:
     explicit TitleLabel(QWidget* parent)
-        : QLabel(parent) {
+        : ui::PlainLabel(parent) {
         setObjectName(QStringLiteral("topBarTitle"));
         setTextFormat(Qt::PlainText);
         setFont(ui::textFont(15, QFont::DemiBold));

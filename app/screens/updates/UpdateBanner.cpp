@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
@@ -63,20 +64,20 @@ UpdateBanner::UpdateBanner(QWidget* parent)
     row->setContentsMargins(16, 10, 16, 11);
     row->setSpacing(12);
 
-    m_icon = new QLabel(this);
+    m_icon = new ui::PlainLabel(this);
     m_icon->setObjectName(QStringLiteral("updateBannerIcon"));
     m_icon->setFixedSize(iconSize, iconSize);
     row->addWidget(m_icon);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    m_title = new QLabel(this);
+    m_title = new ui::PlainLabel(this);
     m_title->setObjectName(QStringLiteral("updateBannerTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ui::textFont(14, QFont::DemiBold));
     column->addWidget(m_title);
 
-    m_error = new QLabel(this);
+    m_error = new ui::PlainLabel(this);
     m_error->setObjectName(QStringLiteral("updateBannerError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setFont(ui::textFont(13));
@@ -91,14 +92,14 @@ UpdateBanner::UpdateBanner(QWidget* parent)
     m_bar->setObjectName(QStringLiteral("updateBannerProgress"));
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(4);
-    m_percent = new QLabel(m_progressRow);
+    m_percent = new ui::PlainLabel(m_progressRow);
     m_percent->setObjectName(QStringLiteral("updateBannerPercent"));
     m_percent->setFont(ui::textFont(13));
     progress->addWidget(m_bar, 1);
     progress->addWidget(m_percent);
     column->addWidget(m_progressRow);
 
-    m_notes = new QLabel(this);
+    m_notes = new ui::PlainLabel(this);
     m_notes->setObjectName(QStringLiteral("updateBannerNotes"));
     m_notes->setTextFormat(Qt::PlainText);
     m_notes->setFont(ui::textFont(13));

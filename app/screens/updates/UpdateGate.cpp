@@ -4,6 +4,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
@@ -45,10 +46,10 @@ protected:
 };
 
 // A rounded box of the secondary surface behind the notes.
-class NotesBox : public QLabel {
+class NotesBox : public ui::PlainLabel {
 public:
     explicit NotesBox(QWidget* parent)
-        : QLabel(parent) {
+        : ui::PlainLabel(parent) {
         setObjectName(QStringLiteral("updateGateNotes"));
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
@@ -70,10 +71,10 @@ protected:
 };
 
 // The round accent-tinted badge with the update glyph.
-class Badge : public QLabel {
+class Badge : public ui::PlainLabel {
 public:
     explicit Badge(QWidget* parent)
-        : QLabel(parent) {
+        : ui::PlainLabel(parent) {
         setObjectName(QStringLiteral("updateGateBadge"));
         setFixedSize(badgeSize, badgeSize);
         setAlignment(Qt::AlignCenter);
@@ -128,11 +129,11 @@ UpdateGate::UpdateGate(QWidget* page, QWidget* parent)
 
     m_badge = new Badge(column);
     items->addWidget(m_badge, 0, Qt::AlignHCenter);
-    m_heading = new QLabel(QStringLiteral("Update required"), column);
+    m_heading = new ui::PlainLabel(QStringLiteral("Update required"), column);
     m_heading->setObjectName(QStringLiteral("updateGateHeading"));
     m_heading->setFont(ui::textFont(22, QFont::Bold));
     items->addWidget(m_heading, 0, Qt::AlignHCenter);
-    m_text = new QLabel(column);
+    m_text = new ui::PlainLabel(column);
     m_text->setObjectName(QStringLiteral("updateGateText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setFont(ui::textFont(15));
@@ -152,12 +153,12 @@ UpdateGate::UpdateGate(QWidget* page, QWidget* parent)
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
     items->addWidget(m_bar);
-    m_progressText = new QLabel(column);
+    m_progressText = new ui::PlainLabel(column);
     m_progressText->setObjectName(QStringLiteral("updateGateProgressText"));
     m_progressText->setFont(ui::textFont(13));
     m_progressText->setAlignment(Qt::AlignCenter);
     items->addWidget(m_progressText);
-    m_error = new QLabel(column);
+    m_error = new ui::PlainLabel(column);
     m_error->setObjectName(QStringLiteral("updateGateError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setFont(ui::textFont(14));

@@ -8,7 +8,7 @@
 #include <QPainter>
 
 SComingSoon::SComingSoon(QWidget* parent)
-    : QLabel(QStringLiteral("Coming soon"), parent) {
+    : ui::PlainLabel(QStringLiteral("Coming soon"), parent) {
     setObjectName(QStringLiteral("sComingSoon"));
     setFont(ui::textFont(12.5, QFont::Medium));
     setContentsMargins(10, 4, 10, 4);

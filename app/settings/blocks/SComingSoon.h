@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QLabel>
+#include "ui/PlainLabel.h"
 
 // The small "Coming soon" badge.
-class SComingSoon : public QLabel {
+class SComingSoon : public ui::PlainLabel {
     Q_OBJECT
 public:
     explicit SComingSoon(QWidget* parent = nullptr);

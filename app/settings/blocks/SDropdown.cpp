@@ -39,7 +39,7 @@ public:
         row->setContentsMargins(14, 0, 14, 0);
         row->setSpacing(0);
         if (!lead.isNull()) {
-            auto* picture = new QLabel(this);
+            auto* picture = new ui::PlainLabel(this);
             picture->setPixmap(lead.pixmap(leadPx, leadPx));
             row->addWidget(picture);
             row->addSpacing(10);
@@ -48,7 +48,7 @@ public:
         text->setFont(ui::textFont(15));
         ui::setTextColor(text, t.text);
         row->addWidget(text, 1);
-        auto* check = new QLabel(this);
+        auto* check = new ui::PlainLabel(this);
         check->setObjectName(QStringLiteral("sDropdownCheck"));
         check->setFixedSize(checkPx, checkPx);
         if (current)
@@ -87,9 +87,9 @@ SDropdown::SDropdown(const QString& current, Options options, std::function<void
     , m_options(std::move(options))
     , m_change(std::move(change))
     , m_lead(std::move(lead))
-    , m_leadView(new QLabel(this))
+    , m_leadView(new ui::PlainLabel(this))
     , m_label(new ui::PlainLabel(this))
-    , m_chevron(new QLabel(this)) {
+    , m_chevron(new ui::PlainLabel(this)) {
     setObjectName(QStringLiteral("sDropdown"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

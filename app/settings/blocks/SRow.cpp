@@ -25,7 +25,7 @@ SRow::SRow(Parts parts, QWidget* parent)
     , m_hasTrailing(parts.trailing != nullptr)
     , m_title(new ui::PlainLabel(parts.title, this))
     , m_subtitle(new ui::PlainLabel(this))
-    , m_chevron(new QLabel(this)) {
+    , m_chevron(new ui::PlainLabel(this)) {
     setObjectName(QStringLiteral("sRow"));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, lineGap, 0, lineGap + (m_divider ? 1 : 0));

@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -226,8 +227,8 @@ class Stat : public QWidget {
 public:
     Stat(const QString& label, const QString& value, QWidget* parent)
         : QWidget(parent)
-        , m_value(new QLabel(value, this))
-        , m_label(new QLabel(label, this)) {
+        , m_value(new ui::PlainLabel(value, this))
+        , m_label(new ui::PlainLabel(label, this)) {
         setObjectName(QStringLiteral("stat"));
         setAccessibleName(label);
         auto* column = new QVBoxLayout(this);

@@ -17,6 +17,7 @@
 #include "ui/KeyedRows.h"
 #include "ui/Navigator.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -96,7 +97,7 @@ struct AccountViewState {
 };
 
 QLabel* dialogLabel(const QString& name, const QString& text, qreal size, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(ui::textFont(size));
@@ -324,13 +325,13 @@ public:
         column()->addWidget(m_adds);
         column()->addSpacing(12);
         column()->addWidget(new SSubHeader(QStringLiteral("About"), std::nullopt, this));
-        m_id = new QLabel;
+        m_id = new ui::PlainLabel;
         m_id->setObjectName(QStringLiteral("accountId"));
         m_id->setTextFormat(Qt::PlainText);
         m_id->setFont(ui::textFont(13));
         m_id->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         column()->addWidget(row(QStringLiteral("accountIdRow"), QStringLiteral("Account id"), m_id));
-        m_since = new QLabel;
+        m_since = new ui::PlainLabel;
         m_since->setObjectName(QStringLiteral("accountSince"));
         m_since->setTextFormat(Qt::PlainText);
         m_since->setFont(ui::textFont(14));
@@ -364,7 +365,7 @@ private:
 
     void showKeys(const QStringList& keys) {
         m_keyList.sync(keys, [this](const QString& id) {
-            auto* icon = new QLabel;
+            auto* icon = new ui::PlainLabel;
             icon->setObjectName(QStringLiteral("keyIcon"));
             auto* removeKey = new SButton(QStringLiteral("Remove"), [this, id] { removeModelKey(id); });
             removeKey->setObjectName(QStringLiteral("keyRemove_") + id);

@@ -7,6 +7,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -45,7 +46,7 @@ public:
         m_plan = new SRow({.title = QString(), .trailing = m_button, .divider = true}, this);
         m_plan->setObjectName(QStringLiteral("billingPlan"));
         column()->addWidget(m_plan);
-        m_key = new QLabel;
+        m_key = new ui::PlainLabel;
         m_key->setFixedSize(24, 24);
         m_byok = new SRow(
             {.title = QStringLiteral("Your own model key"),
@@ -56,8 +57,8 @@ public:
         m_byok->setObjectName(QStringLiteral("billingByok"));
         column()->addWidget(m_byok);
         column()->addSpacing(12);
-        m_footnote =
-            new QLabel(QStringLiteral("Invoices and payment methods appear here once payments open."), this);
+        m_footnote = new ui::PlainLabel(
+            QStringLiteral("Invoices and payment methods appear here once payments open."), this);
         m_footnote->setObjectName(QStringLiteral("billingFootnote"));
         m_footnote->setFont(ui::textFont(13));
         m_footnote->setWordWrap(true);

@@ -17,6 +17,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -43,7 +44,7 @@ QStringList marketingChannels(bool email) {
 
 // A dialog's heading: 18, semibold, wrapping.
 QLabel* heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(QStringLiteral("dialogTitle"));
     label->setFont(ui::textFont(18, QFont::DemiBold));
     label->setWordWrap(true);
@@ -64,7 +65,7 @@ public:
         setWindowTitle(QStringLiteral("Improve the model for everyone"));
         setModal(true);
         setFixedWidth(460);
-        auto* text = new QLabel(
+        auto* text = new ui::PlainLabel(
             QStringLiteral(
                 "Allow anonymised transcripts to be reviewed when improving skills and prompts. Your "
                 "connected-account data, files and memory are never used. On the free plan, the model "
@@ -191,11 +192,11 @@ public:
         auto* valueLine = new QHBoxLayout(value);
         valueLine->setContentsMargins(0, 0, 0, 0);
         valueLine->setSpacing(4);
-        m_improveValue = new QLabel(value);
+        m_improveValue = new ui::PlainLabel(value);
         m_improveValue->setObjectName(QStringLiteral("dataImproveValue"));
         m_improveValue->setFont(ui::textFont(14));
         valueLine->addWidget(m_improveValue);
-        m_chevron = new QLabel(value);
+        m_chevron = new ui::PlainLabel(value);
         m_chevron->setFixedSize(20, 20);
         valueLine->addWidget(m_chevron);
         add(QStringLiteral("dataImprove"), {.title = QStringLiteral("Improve the model for everyone"),

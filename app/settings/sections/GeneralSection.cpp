@@ -8,6 +8,7 @@
 #include "settings/blocks/SRow.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -150,10 +151,11 @@ private:
         line->setSpacing(16);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        m_upgradeTitle = new QLabel(QStringLiteral("Do more with Morvik AI"), content);
+        m_upgradeTitle = new ui::PlainLabel(QStringLiteral("Do more with Morvik AI"), content);
         m_upgradeTitle->setFont(ui::textFont(16, QFont::DemiBold));
         m_upgradeTitle->setWordWrap(true);
-        m_upgradeLine = new QLabel(QStringLiteral("Get higher limits and advanced features."), content);
+        m_upgradeLine =
+            new ui::PlainLabel(QStringLiteral("Get higher limits and advanced features."), content);
         m_upgradeLine->setFont(ui::textFont(14));
         m_upgradeLine->setWordWrap(true);
         texts->addWidget(m_upgradeTitle);

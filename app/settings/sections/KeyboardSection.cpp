@@ -13,6 +13,7 @@
 #include "ui/KeyedRows.h"
 #include "ui/LabelText.h"
 #include "ui/LineHeight.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -149,7 +150,7 @@ public:
 };
 
 QLabel* groupLabel(const QString& text, const QString& name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setFont(ui::textFont(15));
     label->setContentsMargins(0, 18, 0, 4);
@@ -192,7 +193,7 @@ struct KeyboardSection::Shown {
 
 KeyboardSection::KeyboardSection(AppState& state, bool embedded, QWidget* parent)
     : SectionView(state, AppState::Change::preferences, parent)
-    , m_intro(new QLabel(this)) {
+    , m_intro(new ui::PlainLabel(this)) {
     setObjectName(QStringLiteral("keyboardSection"));
     if (!embedded) column()->addWidget(new SHeader(QStringLiteral("Keyboard"), std::nullopt, this));
     column()->addSpacing(10);
@@ -298,8 +299,8 @@ void KeyboardSection::refresh() {
 KeyCaptureDialog::KeyCaptureDialog(QWidget* parent)
     : QDialog(parent)
     , m_area(new QWidget(this))
-    , m_title(new QLabel(QStringLiteral("Press the new key combination"), this))
-    , m_text(new QLabel(m_area))
+    , m_title(new ui::PlainLabel(QStringLiteral("Press the new key combination"), this))
+    , m_text(new ui::PlainLabel(m_area))
     , m_save(new QPushButton(QStringLiteral("Save"), this)) {
     setObjectName(QStringLiteral("keyCaptureDialog"));
     setWindowTitle(m_title->text());

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -35,8 +36,8 @@ class FactRow : public QWidget {
 public:
     FactRow(const MemoryFact& fact, std::function<void()> forget, QWidget* parent)
         : QWidget(parent)
-        , m_text(new QLabel(fact.text, this))
-        , m_subtitle(new QLabel(fact.subtitle(), this)) {
+        , m_text(new ui::PlainLabel(fact.text, this))
+        , m_subtitle(new ui::PlainLabel(fact.subtitle(), this)) {
         setObjectName(QStringLiteral("fact"));
         setAccessibleName(fact.text);
         auto* line = new QHBoxLayout(this);
@@ -129,7 +130,7 @@ public:
 
 private:
     QLabel* centred(const QString& name, const QString& text) {
-        auto* label = new QLabel(text, m_pages);
+        auto* label = new ui::PlainLabel(text, m_pages);
         label->setObjectName(name);
         label->setFont(ui::textFont(14));
         label->setWordWrap(true);
@@ -218,7 +219,7 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
     setModal(true);
     setFixedSize(width, height);
 
-    auto* heading = new QLabel(QStringLiteral("Memories"), this);
+    auto* heading = new ui::PlainLabel(QStringLiteral("Memories"), this);
     heading->setFont(ui::textFont(18, QFont::DemiBold));
     m_tabs->setObjectName(QStringLiteral("memoryTabs"));
     m_tabs->setDocumentMode(true);
@@ -229,13 +230,13 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
     auto* notesColumn = new QVBoxLayout(notesTab);
     notesColumn->setContentsMargins(16, 16, 16, 8);
     notesColumn->setSpacing(10);
-    auto* hint = new QLabel(
+    auto* hint = new ui::PlainLabel(
         QStringLiteral("One dated line per fact. Delete a line to make Morvik AI forget it."), notesTab);
     hint->setObjectName(QStringLiteral("memoryNotesHint"));
     hint->setFont(ui::textFont(13));
     hint->setWordWrap(true);
     notesColumn->addWidget(hint);
-    auto* error = new QLabel(notesTab);
+    auto* error = new ui::PlainLabel(notesTab);
     error->setObjectName(QStringLiteral("memoryNotesError"));
     error->setFont(ui::textFont(13));
     error->setWordWrap(true);

@@ -13,6 +13,7 @@
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/LabelText.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -90,8 +91,8 @@ public:
     ChannelPicker(std::function<void(const QString& id)> toggle, QWidget* parent = nullptr)
         : QWidget(parent)
         , m_toggle(std::move(toggle))
-        , m_label(new QLabel(this))
-        , m_icon(new QLabel(this)) {
+        , m_label(new ui::PlainLabel(this))
+        , m_icon(new ui::PlainLabel(this)) {
         setObjectName(QStringLiteral("channelPicker"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -223,7 +224,8 @@ public:
             {.title = QStringLiteral("Proactive messages"), .trailing = m_level, .divider = true}, this);
         column()->addWidget(m_levelRow);
 
-        m_phoneNote = new QLabel(QStringLiteral("WhatsApp delivery is not enabled on this server yet"));
+        m_phoneNote =
+            new ui::PlainLabel(QStringLiteral("WhatsApp delivery is not enabled on this server yet"));
         m_phoneNote->setObjectName(QStringLiteral("notificationsPhoneNote"));
         m_phoneNote->setFont(ui::textFont(13));
         m_phoneNote->setWordWrap(true);

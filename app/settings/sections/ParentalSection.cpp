@@ -19,6 +19,7 @@
 #include "ui/IconButton.h"
 #include "ui/KeyedRows.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -39,7 +40,7 @@ const QString invitationSaved = QStringLiteral(
     "Invitation saved. They will see it under Parental controls after signing in with that email.");
 
 QLabel* paragraph(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setFont(ui::textFont(14));
     label->setWordWrap(true);
@@ -76,7 +77,7 @@ public:
         setWindowTitle(title);
         setModal(true);
         setFixedWidth(460);
-        auto* heading = new QLabel(title, this);
+        auto* heading = new ui::PlainLabel(title, this);
         heading->setObjectName(QStringLiteral("dialogTitle"));
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         heading->setWordWrap(true);
@@ -242,7 +243,7 @@ public:
                                       "Memory"};
         const char* lockedNames[] = {"quiet_hours", "reduce_sensitive", "voice", "image_search", "memory"};
         for (int i = 0; i < 5; ++i) {
-            auto* value = new QLabel;
+            auto* value = new ui::PlainLabel;
             value->setObjectName(QStringLiteral("locked_") + QLatin1String(lockedNames[i]));
             value->setFont(ui::textFont(14));
             m_lockedValues << value;

@@ -13,6 +13,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -112,7 +113,8 @@ public:
             this);
         skills->setObjectName(QStringLiteral("personalizationSkills"));
         column()->addWidget(skills);
-        m_locked = new QLabel(QStringLiteral("Some options are locked by your linked parent account."), this);
+        m_locked = new ui::PlainLabel(
+            QStringLiteral("Some options are locked by your linked parent account."), this);
         m_locked->setObjectName(QStringLiteral("personalizationLocked"));
         m_locked->setFont(ui::textFont(13));
         m_locked->setWordWrap(true);
@@ -153,7 +155,7 @@ private:
     }
 
     void labelled(const QString& text, QWidget* field) {
-        auto* label = new QLabel(text, this);
+        auto* label = new ui::PlainLabel(text, this);
         label->setFont(ui::textFont(13));
         label->setWordWrap(true);
         m_labels << label;

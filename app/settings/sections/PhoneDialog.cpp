@@ -7,6 +7,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -22,7 +23,7 @@
 namespace {
 
 QLabel* wrapped(const QString& name, const QString& text, qreal size, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setFont(ui::textFont(size));
     label->setWordWrap(true);
@@ -43,7 +44,7 @@ PhoneDialog::PhoneDialog(AppState& state, QWidget* parent)
     setModal(true);
     setFixedWidth(width);
 
-    auto* heading = new QLabel(QStringLiteral("Phone for WhatsApp & calls"), this);
+    auto* heading = new ui::PlainLabel(QStringLiteral("Phone for WhatsApp & calls"), this);
     heading->setObjectName(QStringLiteral("phoneTitle"));
     heading->setFont(ui::textFont(18, QFont::DemiBold));
     heading->setWordWrap(true);

@@ -117,7 +117,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 22, 24, 20);
         column->setSpacing(4);
-        auto* heading = new QLabel(QStringLiteral("Permissions"), this);
+        auto* heading = new ui::PlainLabel(QStringLiteral("Permissions"), this);
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         column->addWidget(heading);
         column->addSpacing(10);
@@ -134,7 +134,7 @@ public:
             });
             column->addWidget(radio);
             if (!mode.description.isEmpty()) {
-                auto* description = new QLabel(mode.description, this);
+                auto* description = new ui::PlainLabel(mode.description, this);
                 description->setFont(ui::textFont(13));
                 description->setWordWrap(true);
                 description->setContentsMargins(26, 0, 0, 8);
@@ -179,7 +179,7 @@ public:
         m_mode->setObjectName(QStringLiteral("pluginsModeLabel"));
         m_mode->setFont(ui::textFont(14));
         modeLine->addWidget(m_mode);
-        m_modeChevron = new QLabel(mode);
+        m_modeChevron = new ui::PlainLabel(mode);
         m_modeChevron->setFixedSize(20, 20);
         modeLine->addWidget(m_modeChevron);
         auto* permissions =

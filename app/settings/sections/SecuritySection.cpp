@@ -20,6 +20,7 @@
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -57,7 +58,7 @@ public:
         setObjectName(QStringLiteral("sessionsDialog"));
         setWindowTitle(QStringLiteral("Active sessions"));
         setModal(true);
-        auto* heading = new QLabel(QStringLiteral("Active sessions"), this);
+        auto* heading = new ui::PlainLabel(QStringLiteral("Active sessions"), this);
         heading->setObjectName(QStringLiteral("dialogTitle"));
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         m_empty = new SEmpty(QStringLiteral("No other sessions"), this);
@@ -124,7 +125,7 @@ public:
 
 private:
     SRow* row(const SessionInfo& session) {
-        auto* icon = new QLabel;
+        auto* icon = new ui::PlainLabel;
         icon->setObjectName(QStringLiteral("sessionIcon"));
         icon->setFixedSize(22, 22);
         auto* signOut = new TextButton(QStringLiteral("sessionSignOut"), QStringLiteral("Sign out"));
@@ -250,7 +251,7 @@ public:
              .trailing = m_sessionsChevron,
              .divider = true});
         column()->addWidget(new SSubHeader(QStringLiteral("Login connections"), std::nullopt, this));
-        m_emailCheck = new QLabel;
+        m_emailCheck = new ui::PlainLabel;
         m_emailCheck->setObjectName(QStringLiteral("securityEmailCheck"));
         m_emailCheck->setFixedSize(20, 20);
         m_email = add(QStringLiteral("securityEmailCode"),
@@ -258,10 +259,10 @@ public:
         auto* passwordState = new QWidget;
         auto* stateLine = new QHBoxLayout(passwordState);
         stateLine->setContentsMargins(0, 0, 0, 0);
-        m_passwordCheck = new QLabel(passwordState);
+        m_passwordCheck = new ui::PlainLabel(passwordState);
         m_passwordCheck->setObjectName(QStringLiteral("securityPasswordCheck"));
         m_passwordCheck->setFixedSize(20, 20);
-        m_notSet = new QLabel(QStringLiteral("Not set"), passwordState);
+        m_notSet = new ui::PlainLabel(QStringLiteral("Not set"), passwordState);
         m_notSet->setObjectName(QStringLiteral("securityPasswordNotSet"));
         m_notSet->setFont(ui::textFont(14));
         stateLine->addWidget(m_passwordCheck);
@@ -452,7 +453,7 @@ public:
         QStringList groups;
         for (qsizetype at = 0; at < setup.secret.size(); at += 4)
             groups << setup.secret.mid(at, 4);
-        auto* secret = new QLabel(groups.join(QLatin1Char(' ')));
+        auto* secret = new ui::PlainLabel(groups.join(QLatin1Char(' ')));
         secret->setObjectName(QStringLiteral("totpSecret"));
         QFont mono = ui::monoFont(18);
         mono.setWeight(QFont::DemiBold);

@@ -13,6 +13,7 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -57,7 +58,7 @@ public:
         setObjectName(QStringLiteral("filesDialog"));
         setWindowTitle(title);
         setModal(true);
-        auto* heading = new QLabel(title, this);
+        auto* heading = new ui::PlainLabel(title, this);
         heading->setObjectName(QStringLiteral("filesTitle"));
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         m_empty = new SEmpty(QStringLiteral("No ") + title.toLower() + QStringLiteral(" yet"), this);
@@ -111,7 +112,7 @@ private:
         const bool images = m_title == QLatin1String("Images");
         m_fileRows.sync(ids, [&](const QString& id) {
             const StoredFile& file = *byId.value(id);
-            auto* icon = new QLabel;
+            auto* icon = new ui::PlainLabel;
             icon->setObjectName(QStringLiteral("fileIcon"));
             icon->setFixedSize(24, 24);
             icon->setProperty("glyph", images ? QStringLiteral("image") : QStringLiteral("description"));
@@ -186,8 +187,9 @@ private:
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
         col->addSpacing(16);
-        auto* total = new QLabel(settings::bytesText(double(storage.usedBytes)) + QStringLiteral(" of ") +
-                                 settings::bytesText(double(storage.quotaBytes)) + QStringLiteral(" used"));
+        auto* total =
+            new ui::PlainLabel(settings::bytesText(double(storage.usedBytes)) + QStringLiteral(" of ") +
+                               settings::bytesText(double(storage.quotaBytes)) + QStringLiteral(" used"));
         total->setObjectName(QStringLiteral("storageTotal"));
         total->setFont(ui::textFont(17, QFont::DemiBold));
         total->setTextFormat(Qt::PlainText);

@@ -14,6 +14,7 @@
 #include "ui/Fonts.h"
 #include "ui/FormDialog.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -30,7 +31,7 @@ using seckit::TextButton;
 namespace {
 
 QLabel* paragraph(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ui::PlainLabel(text, parent);
     label->setObjectName(name);
     label->setFont(ui::textFont(14));
     label->setWordWrap(true);
@@ -147,12 +148,12 @@ public:
         line->addWidget(m_avatar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_name = new QLabel(cardBody);
+        m_name = new ui::PlainLabel(cardBody);
         m_name->setObjectName(QStringLiteral("trustedCardName"));
         m_name->setFont(ui::textFont(16, QFont::DemiBold));
         m_name->setTextFormat(Qt::PlainText);
         m_name->setWordWrap(true);
-        m_details = new QLabel(cardBody);
+        m_details = new ui::PlainLabel(cardBody);
         m_details->setObjectName(QStringLiteral("trustedCardDetails"));
         m_details->setFont(ui::textFont(13.5));
         m_details->setTextFormat(Qt::PlainText);

@@ -11,6 +11,7 @@
 #include "state/AccountDataCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
@@ -60,7 +61,7 @@ double fractionLeft(const UsageFigures& usage) {
 }
 
 QLabel* label(const QString& name, const QString& text, qreal size, QFont::Weight weight = QFont::Normal) {
-    auto* out = new QLabel(text);
+    auto* out = new ui::PlainLabel(text);
     out->setObjectName(name);
     out->setFont(ui::textFont(size, weight));
     out->setTextFormat(Qt::PlainText);

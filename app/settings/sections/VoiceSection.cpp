@@ -14,6 +14,7 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Notices.h"
+#include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -398,7 +399,7 @@ public:
         controls->addWidget(m_next);
         controls->addStretch();
         strip->addLayout(controls);
-        m_hint = new QLabel(QStringLiteral("Tap the orb to hear a sample"), m_strip);
+        m_hint = new ui::PlainLabel(QStringLiteral("Tap the orb to hear a sample"), m_strip);
         m_hint->setObjectName(QStringLiteral("voiceHint"));
         m_hint->setAlignment(Qt::AlignCenter);
         m_hint->setFont(ui::textFont(14));
