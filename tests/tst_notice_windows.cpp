@@ -9,7 +9,6 @@
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
-#include "ui/EmptyState.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 
@@ -198,7 +197,7 @@ private Q_SLOTS:
 
         if (place == QLatin1String("apps")) {
             // The page says it failed, in place of an empty catalogue.
-            QCOMPARE(shown<EmptyState>(QStringLiteral("appsEmpty"))->text(), notice);
+            QCOMPARE(shown<QLabel>(QStringLiteral("appsEmpty"))->text(), notice);
             QCOMPARE(shown<QLabel>(QStringLiteral("appsTotal"))->text(), QString());
         }
 

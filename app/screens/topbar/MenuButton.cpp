@@ -31,8 +31,6 @@ MenuButton::MenuButton(const QString& objectName, bool arrow, TokenOf labelInk, 
                           QStringLiteral(" QMenu::item { min-height: %1px; max-height: %1px;"
                                          " padding: 0 24px 0 12px; }")
                               .arg(entryHeight));
-    // Entries are 48 high: their text is the size of the bar's own rather than the menu's small default.
-    m_menu->setFont(ui::textFont(14));
     setMenu(m_menu);
 
     auto* row = new QHBoxLayout(this);
