@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class QFont;
-class QString;
 
 namespace ui {
 
