@@ -8,10 +8,9 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-# fuzz_screens builds the whole view library with clang (a compiler cache keeps later runs short);
-# it is the one view target of the default run, as it opens every screen. fuzz_cards and
-# fuzz_markdown run only when named.
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_sse fuzz_json fuzz_apply fuzz_screens)
+# fuzz_cards, fuzz_markdown and fuzz_screens build the whole view library with clang, so they run
+# only when named (the hostile-texts test opens every screen in every test run).
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_sse fuzz_json fuzz_apply)
 
 bash scripts/install-deps.sh
 sanitize="-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
