@@ -903,6 +903,32 @@ private Q_SLOTS:
         QVERIFY(row->findChildren<QWidget*>(QStringLiteral("kv")).isEmpty());
     }
 
+    // A live run that reasons shows "Thinking…" with the spinner and, under it, the reasoning
+    // header: one column, the header's mark centred under the spinner and both texts starting at
+    // the same x.
+    void thinkingAndReasoningLinesShareOneColumn() {
+        auto run = answer({}, true);
+        run->createdAt = QDateTime::currentDateTimeUtc();
+        run->reasoning = QStringLiteral("Comparing the two plans");
+        auto view = open({ChatMessage::user(QStringLiteral("Which plan?")), run});
+        MessageRow* row = view->list()->rowFor(run);
+        QVERIFY(row);
+        const auto* steps = row->findChild<QWidget*>(QStringLiteral("executionSteps"));
+        QVERIFY(steps && steps->isVisible());
+        const auto* spinner = steps->findChild<BusyRing*>();
+        const auto* stepsText = steps->findChild<QWidget*>(QStringLiteral("stepsMain"));
+        const auto* mark = row->findChild<QWidget*>(QStringLiteral("reasoningMark"));
+        const auto* label = row->findChild<QLabel*>(QStringLiteral("reasoningLabel"));
+        QVERIFY(spinner && stepsText && mark && label);
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("Reasoning"));
+        const auto centreX = [row](const QWidget* w) { return w->mapTo(row, w->rect().center()).x(); };
+        QCOMPARE(centreX(mark), centreX(spinner));
+        QCOMPARE(mark->width(), spinner->width());
+        QCOMPARE(label->mapTo(row, QPoint()).x(), stepsText->mapTo(row, QPoint()).x());
+        QVERIFY(label->mapTo(row, QPoint()).y() > stepsText->mapTo(row, QPoint()).y());
+    }
+
     // A run that ends in an error or is stopped sends no more updates: its progress card stops
     // moving (no spinner, no sweeping bar) and stays in place. One that ends well sends the card
     // as it stands, so nothing there changes.

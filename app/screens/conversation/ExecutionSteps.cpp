@@ -107,7 +107,7 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     : QWidget(parent)
     , m_body(new QWidget(this))
     , m_folded(new QWidget(m_body))
-    , m_spinner(new BusyRing(13, 1.5, BusyRing::Tone::Muted, m_folded))
+    , m_spinner(new BusyRing(markPx, 1.5, BusyRing::Tone::Muted, m_folded))
     , m_main(new FadingLine(m_folded))
     , m_trailing(new ui::PlainLabel(m_folded))
     , m_unfoldChevron(iconLabel(m_folded, QStringLiteral("stepsUnfold")))
@@ -140,14 +140,14 @@ ExecutionSteps::ExecutionSteps(QWidget* parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(m_body);
     auto* body = new QVBoxLayout(m_body);
-    body->setContentsMargins(10, 8, 10, 8);
+    body->setContentsMargins(insetPx, 8, insetPx, 8);
     body->setSpacing(0);
     body->addWidget(m_folded);
     body->addWidget(m_unfolded);
 
     auto* folded = new QHBoxLayout(m_folded);
     folded->setContentsMargins(0, 0, 0, 0);
-    folded->setSpacing(8);
+    folded->setSpacing(markGapPx);
     folded->addWidget(m_spinner);
     folded->addWidget(m_main, 1);
     folded->addWidget(m_trailing);

@@ -25,6 +25,11 @@ public:
     static constexpr int tickMs = 1000;
     // Step rows shown when unfolded: the latest ones; the earlier ones are counted above them.
     static constexpr int maxRows = 50;
+    // The folded line's column: its left inset, the spinner's size and the gap before the text.
+    // The reasoning header under it sets its mark and label in the same column.
+    static constexpr int insetPx = 10;
+    static constexpr int markPx = 13;
+    static constexpr int markGapPx = 8;
 
     explicit ExecutionSteps(QWidget* parent = nullptr);
 

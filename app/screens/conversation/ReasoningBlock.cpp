@@ -1,5 +1,6 @@
 #include "screens/conversation/ReasoningBlock.h"
 
+#include "screens/conversation/ExecutionSteps.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TextSelection.h"
 #include "theme/KeltoThemeX.h"
@@ -56,11 +57,14 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     m_header = new ReasoningHeader(this);
     auto* row = new QHBoxLayout(m_header);
     // While the run still works, the steps line right above this header shows "Thinking…" with
-    // the run's spinner: this header then names what it holds, its mark, gap and label in that
-    // line's column.
-    row->setContentsMargins(10, 2, 6, 2);
+    // the run's spinner: this header then names what it holds, its mark as wide as the spinner and
+    // its label where that line's text starts.
+    row->setContentsMargins(ExecutionSteps::insetPx, 2, 6, 2);
     row->setSpacing(0);
     m_icon = new ui::PlainLabel(m_header);
+    m_icon->setObjectName(QStringLiteral("reasoningMark"));
+    m_icon->setFixedWidth(ExecutionSteps::markPx);
+    m_icon->setAlignment(Qt::AlignCenter);
     m_label = new ui::PlainLabel(m_header);
     m_label->setObjectName(QStringLiteral("reasoningLabel"));
     m_label->setTextFormat(Qt::PlainText);
@@ -68,7 +72,7 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     m_chevron = new ui::PlainLabel(m_header);
     m_chevron->setObjectName(QStringLiteral("reasoningChevron"));
     row->addWidget(m_icon);
-    row->addSpacing(8);
+    row->addSpacing(ExecutionSteps::markGapPx);
     row->addWidget(m_label);
     row->addSpacing(4);
     row->addWidget(m_chevron);
@@ -113,8 +117,8 @@ QString ReasoningBlock::label() const {
 
 void ReasoningBlock::applyTheme() {
     const KeltoTokens& t = KeltoThemeX::tokens();
+    // The glyph's own margin keeps it inside the spinner's width.
     m_icon->setPixmap(ui::icon(QStringLiteral("psychology"), t.textMuted, 15).pixmap(15, 15));
-    ui::setTextColor(m_label, t.textSecondary);
     m_text->setTextColor(t.textMuted);
     m_text->setRule(ruleWidth, textIndent, t.border);
     m_shownReasoning.clear();
@@ -124,6 +128,9 @@ void ReasoningBlock::refresh() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     const bool isThinking = thinking(*m_message);
     m_label->setText(labelFor(isThinking, m_message->reasoningSeconds()));
+    // Live, the label reads as the second line of the steps line above it, in its ink; once
+    // the answer comes it steps back.
+    ui::setTextColor(m_label, isThinking ? t.text : t.textSecondary);
     const bool open = isOpen();
     m_chevron->setPixmap(
         ui::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), t.textMuted, 16)
