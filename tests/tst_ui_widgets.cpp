@@ -20,12 +20,14 @@
 #include "ui/RenameDialog.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
+#include "ui/Tint.h"
 #include "ui/WrapLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDataStream>
 #include <QFontInfo>
 #include <QGlyphRun>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -380,6 +382,32 @@ private Q_SLOTS:
         QCOMPARE(action->property("keltoRole").toString(), QStringLiteral("primary"));
         QCOMPARE(cancel->height(), action->height());
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+    }
+
+    // Buttons side by side stand equally tall whatever their kind: filled, outlined (its border
+    // included), with or without an icon, and the plain way out.
+    void buttonKindsStandEquallyTall() {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QWidget row;
+        auto* line = new QHBoxLayout(&row);
+        auto* filled = new QPushButton(QStringLiteral("Write to them"), &row);
+        ui::fillButton(filled, t.accent, t.bg, QStringLiteral("edit_note"));
+        auto* outlined = new QPushButton(QStringLiteral("Profile"), &row);
+        ui::outlineButton(outlined, t.accent, t.border, QStringLiteral("open_in_new"));
+        auto* bare = new QPushButton(QStringLiteral("Rewrite"), &row);
+        ui::outlineButton(bare, t.text, t.border);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &row);
+        ui::cancelButton(cancel);
+        for (QPushButton* button : {filled, outlined, bare, cancel})
+            line->addWidget(button, 0, Qt::AlignVCenter);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        for (QPushButton* button : {outlined, bare, cancel})
+            QVERIFY2(button->height() == filled->height(),
+                     qPrintable(QStringLiteral("%1 is %2 px, the filled button %3 px")
+                                    .arg(button->text())
+                                    .arg(button->height())
+                                    .arg(filled->height())));
     }
 
     void confirmDialogWithWordTakesTypingFirst() {

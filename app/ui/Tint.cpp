@@ -37,9 +37,11 @@ void fillButton(QPushButton* button, const QColor& fill, const QColor& page, con
 void outlineButton(QPushButton* button, const QColor& ink, const QColor& border, const QString& iconName) {
     if (!iconName.isEmpty()) button->setIcon(icon(iconName, ink, 18));
     button->setFlat(false);
+    // The sheet's height counts without the border: 34 and two borders stand as tall as the filled
+    // button's 36.
     button->setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid %2; border-radius: 18px; padding: 0 18px;"
-                       " min-height: 36px; font-weight: 500; background: transparent; color: %1; }"
+                       " min-height: 34px; font-weight: 500; background: transparent; color: %1; }"
                        "QPushButton:disabled { color: %3; }")
             .arg(ink.name(), border.name(),
                  QStringLiteral("rgba(%1, %2, %3, 50%)").arg(ink.red()).arg(ink.green()).arg(ink.blue())));

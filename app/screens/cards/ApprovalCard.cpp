@@ -3,12 +3,10 @@
 #include "ApprovalDialog.h"
 #include "CardParts.h"
 #include "state/AppState.h"
-#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/DropBox.h"
 #include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/NoticeHost.h"
 #include "ui/Texts.h"
@@ -137,16 +135,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { cards::paintSurface(this, 10); }
 };
-
-// An outlined stadium button in `ink` with a leading icon.
-void outlineButton(QPushButton* button, const QColor& ink, const QString& iconName) {
-    const KeltoTokens& tokens = KeltoThemeX::tokens();
-    button->setIcon(ui::icon(iconName, ink, 16));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 18px; padding: 0 18px;"
-                       " min-height: 36px; font-weight: 500; background: %2; color: %3; }")
-            .arg(tokens.border.name(), tokens.bg.name(), ink.name()));
-}
 
 QPushButton* button(const QString& text, const QString& name, QWidget* parent) {
     auto* made = new QPushButton(text, parent);
@@ -308,21 +296,20 @@ QWidget* ApprovalCard::buttons() {
     auto* flow = new WrapLayout(8, 8, row);
     if (approves) {
         m_approve = button({}, QStringLiteral("approvalApprove"), row);
-        ui::fillButton(m_approve, tokens.accent, tokens.bg);
-        m_approve->setIcon(ui::icon(QStringLiteral("check"), onAccent(tokens), 16));
+        ui::fillButton(m_approve, tokens.accent, tokens.bg, QStringLiteral("check"));
         connect(m_approve, &QPushButton::clicked, this, &ApprovalCard::approve);
         flow->addWidget(m_approve);
         chooseScope(m_scope); // its label
     }
     if (edits) {
         QPushButton* edit = button(QStringLiteral("Edit"), QStringLiteral("approvalEdit"), row);
-        outlineButton(edit, tokens.text, QStringLiteral("edit"));
+        ui::outlineButton(edit, tokens.text, tokens.border, QStringLiteral("edit"));
         connect(edit, &QPushButton::clicked, this, &ApprovalCard::edit);
         flow->addWidget(edit);
     }
     if (rejects) {
         QPushButton* reject = button(QStringLiteral("Reject"), QStringLiteral("approvalReject"), row);
-        outlineButton(reject, tokens.danger, QStringLiteral("close"));
+        ui::outlineButton(reject, tokens.danger, tokens.border, QStringLiteral("close"));
         connect(reject, &QPushButton::clicked, this, &ApprovalCard::reject);
         flow->addWidget(reject);
     }

@@ -9,7 +9,6 @@
 #include "ui/Dialogs.h"
 #include "ui/FocusHandover.h"
 #include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
@@ -53,15 +52,6 @@ QPushButton* actionButton(const QString& name, const QString& text, QWidget* par
     made->setFont(ui::textFont(14, QFont::Medium));
     made->setMinimumHeight(36);
     return made;
-}
-
-// An outlined stadium in the accent colour with a leading icon.
-void outline(QPushButton* button, const KeltoTokens& t, const QString& iconName) {
-    button->setIcon(ui::icon(iconName, t.accent, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 18px; "
-                                         "padding: 0 18px; min-height: 36px; background: %2; color: %3; }"
-                                         "QPushButton:disabled { color: %4; }")
-                              .arg(t.border.name(), t.bg.name(), t.accent.name(), t.textMuted.name()));
 }
 
 // A text button in the danger colour.
@@ -477,9 +467,9 @@ void CampaignScreen::restyle() {
     ui::setTextColor(m_peopleHeading, t.textMuted);
     ui::setTextColor(m_noPeople, t.textMuted);
     ui::fillButton(m_retry, t.accent, t.bg, QStringLiteral("refresh"));
-    outline(m_preview, t, QStringLiteral("visibility"));
-    outline(m_add, t, QStringLiteral("person_add"));
-    outline(m_pause, t, QStringLiteral("pause"));
+    ui::outlineButton(m_preview, t.accent, t.border, QStringLiteral("visibility"));
+    ui::outlineButton(m_add, t.accent, t.border, QStringLiteral("person_add"));
+    ui::outlineButton(m_pause, t.accent, t.border, QStringLiteral("pause"));
     ui::fillButton(m_launch, t.accent, t.bg, QStringLiteral("rocket_launch"));
     dangerText(m_cancel, t);
     for (auto* row : m_steps->findChildren<QWidget*>(QStringLiteral("campaignStep")))

@@ -6,7 +6,6 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
@@ -173,8 +172,5 @@ void CampaignsTab::newCampaign() {
 void CampaignsTab::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     ui::fillButton(m_new, t.accent, t.bg, QStringLiteral("add"));
-    m_plan->setIcon(ui::icon(QStringLiteral("auto_awesome"), t.accent, 16));
-    m_plan->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 19px; "
-                                         "padding: 0 18px; min-height: 38px; background: %2; color: %3; }")
-                              .arg(t.border.name(), t.bg.name(), t.accent.name()));
+    ui::outlineButton(m_plan, t.accent, t.border, QStringLiteral("auto_awesome"));
 }

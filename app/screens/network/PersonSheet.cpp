@@ -7,7 +7,6 @@
 #include "ui/BottomSheet.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/LineHeight.h"
 #include "ui/Notices.h"
@@ -61,14 +60,6 @@ QPushButton* actionButton(const QString& name, const QString& text, QWidget* par
     button->setFont(ui::textFont(14, QFont::Medium));
     button->setMinimumHeight(36);
     return button;
-}
-
-// An outlined stadium in the accent colour with a leading icon.
-void outline(QPushButton* button, const KeltoTokens& t, const QString& iconName) {
-    button->setIcon(ui::icon(iconName, t.accent, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 18px; "
-                                         "padding: 0 18px; min-height: 36px; background: %2; color: %3; }")
-                              .arg(t.border.name(), t.bg.name(), t.accent.name()));
 }
 
 // The text of a message bubble: as wide as its text up to the bubble's width, then wrapped; it
@@ -326,9 +317,9 @@ void PersonSheet::restyle() {
     if (auto* write = m_body->findChild<QPushButton*>(QStringLiteral("writeToThem")))
         ui::fillButton(write, t.accent, t.bg, QStringLiteral("edit_note"));
     if (auto* profile = m_body->findChild<QPushButton*>(QStringLiteral("profile")))
-        outline(profile, t, QStringLiteral("open_in_new"));
+        ui::outlineButton(profile, t.accent, t.border, QStringLiteral("open_in_new"));
     if (auto* intros = m_body->findChild<QPushButton*>(QStringLiteral("intros")))
-        outline(intros, t, QStringLiteral("hub"));
+        ui::outlineButton(intros, t.accent, t.border, QStringLiteral("hub"));
     if (auto* divider = m_body->findChild<QFrame*>(QStringLiteral("personDivider")))
         ui::tint(divider, QPalette::Window, t.border);
     for (auto* bubble : m_body->findChildren<RoundedPanel*>(QStringLiteral("bubble"))) {

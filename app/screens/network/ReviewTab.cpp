@@ -421,8 +421,9 @@ void ReviewTab::restyle() {
             " padding: 0 18px; min-height: 36px; background: %1; color: %2; }"
             "QPushButton#reviewApprove:disabled, QPushButton#reviewMarkSent:disabled { background: %3;"
             " color: %4; }"
+            // The outlined button's height counts without its border: as tall as the filled one.
             "QPushButton#reviewRewrite { border: 1px solid %5; border-radius: 18px; padding: 0 18px;"
-            " min-height: 36px; background: %6; color: %7; }"
+            " min-height: 34px; background: %6; color: %7; }"
             "QPushButton#reviewSkip { border: none; padding: 0 14px; min-height: 36px; background: "
             "transparent;"
             " color: %8; }"
