@@ -214,6 +214,10 @@ private Q_SLOTS:
                     << (tone + QStringLiteral("Text")) << (tone + QStringLiteral("Tint/") + surface) << 4.5;
             }
         }
+        // The take-over pill's label on its deeper tint under the pointer (a 25 % tint fell short).
+        QTest::newRow("warning text on its hovered pill over surfaceAlt")
+            << "warningText"
+            << "warningTint20/surfaceAlt" << 4.5;
         QTest::newRow("accent on bg") << "accent"
                                       << "bg" << 3.0;
         QTest::newRow("accent on panel") << "accent"
@@ -254,12 +258,18 @@ private Q_SLOTS:
                         }
                         return {};
                     };
-                    // A state colour's chip: the colour at 15 % over the panel, or over the
-                    // surface named after a slash. A state colour's text: its text shade.
+                    // A state colour's chip: the colour at 15 % (or the percentage after
+                    // "Tint") over the panel, or over the surface named after a slash. A state
+                    // colour's text: its text shade.
                     const auto role = [&](const QString& name) -> QColor {
-                        if (const qsizetype slash = name.indexOf(u'/'); slash > 0)
-                            return KeltoTokens::blendOver(plain(name.left(slash).chopped(4)), 0.15,
+                        if (const qsizetype slash = name.indexOf(u'/'); slash > 0) {
+                            const QString chip = name.left(slash);
+                            const qsizetype tint = chip.indexOf(QLatin1String("Tint"));
+                            const int percent =
+                                chip.mid(tint + 4).isEmpty() ? 15 : chip.mid(tint + 4).toInt();
+                            return KeltoTokens::blendOver(plain(chip.left(tint)), percent / 100.0,
                                                           plain(name.mid(slash + 1)));
+                        }
                         if (name.endsWith(QLatin1String("Tint")))
                             return KeltoTokens::blendOver(plain(name.chopped(4)), 0.15, t.panel);
                         if (name.endsWith(QLatin1String("Text")) && plain(name.chopped(4)).isValid())

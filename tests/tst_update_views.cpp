@@ -4,6 +4,7 @@
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QStackedWidget>
 
 Q_DECLARE_METATYPE(UpdateViewState)
+Q_DECLARE_METATYPE(Brightness)
 
 namespace {
 
@@ -106,6 +108,28 @@ private Q_SLOTS:
         QCOMPARE(install->text(), button);
         QCOMPARE(install->isEnabled(), !view.installing());
         QCOMPARE(child<QPushButton>(banner, "updateLater")->isVisibleTo(&banner), !view.installing());
+    }
+
+    // Every text of the strip, its failure included, reads as body text on the strip's tint.
+    void bannerTextsReadOnItsTint_data() {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::Light;
+        QTest::newRow("dark") << Brightness::Dark;
+    }
+    void bannerTextsReadOnItsTint() {
+        QFETCH(Brightness, brightness);
+        KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
+        Host host({900, 80});
+        UpdateBanner& banner = *host.make<UpdateBanner>();
+        banner.refresh(offer("2", "n", false, std::nullopt, QString("download failed (404)")));
+        const QColor tint = KeltoThemeX::tokens().accentSoft;
+        for (const char* name :
+             {"updateBannerTitle", "updateBannerNotes", "updateBannerPercent", "updateBannerError"}) {
+            const QColor ink = child<QLabel>(banner, name)->palette().color(QPalette::WindowText);
+            QVERIFY2(
+                contrast::ratio(ink, tint) >= 4.5,
+                qPrintable(QStringLiteral("%1 reads at %2 : 1").arg(name).arg(contrast::ratio(ink, tint))));
+        }
     }
 
     void bannerLongTextsAreCut() {

@@ -366,7 +366,7 @@ void BrowserStrip::refreshBadge() {
     m_badge = badgeFor(m_live, m_finished, m_failed, m_takeover);
     m_takeoverButton->setVisible(m_badge == Badge::takeover);
     // A warning pill that reads as the button it is: the warning's text shade on its own tint,
-    // deeper under the pointer.
+    // a little deeper under the pointer (not so deep that the label stops reading).
     const QColor warningInk = contrast::textTone(t, t.warning);
     m_takeoverButton->setIcon(ui::icon(QStringLiteral("front_hand"), warningInk, iconPx));
     ui::setTextColor(m_takeoverButton, warningInk);
@@ -376,7 +376,7 @@ void BrowserStrip::refreshBadge() {
                        "QToolButton:hover, QToolButton:pressed { background: %3; }")
             .arg(KeltoTokens::blendOver(t.warning, 0.15, t.surfaceAlt).name(),
                  KeltoTokens::blendOver(t.warning, 0.45, t.surfaceAlt).name(),
-                 KeltoTokens::blendOver(t.warning, 0.25, t.surfaceAlt).name()));
+                 KeltoTokens::blendOver(t.warning, 0.2, t.surfaceAlt).name()));
     const bool plain = m_badge == Badge::failed || m_badge == Badge::finished || m_badge == Badge::live;
     m_badgeIcon->setVisible(plain);
     m_badgeText->setVisible(plain);

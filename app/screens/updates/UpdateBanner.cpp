@@ -1,6 +1,7 @@
 #include "UpdateBanner.h"
 
 #include "state/AppState.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -179,7 +180,8 @@ void UpdateBanner::applyColors() {
     m_icon->setPixmap(
         ui::iconPixmap(QStringLiteral("rocket_launch"), t.accent, iconSize, devicePixelRatioF()));
     ui::tint(m_title, QPalette::WindowText, t.text);
-    ui::tint(m_error, QPalette::WindowText, t.danger);
+    // The bare danger colour falls short of body-text contrast on the banner's tint.
+    ui::tint(m_error, QPalette::WindowText, contrast::textTone(t, t.danger));
     ui::tint(m_notes, QPalette::WindowText, t.textSecondary);
     ui::tint(m_percent, QPalette::WindowText, t.textSecondary);
     ui::tint(m_bar, QPalette::Highlight, t.accent);
