@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextList>
+#include <QTextTable>
 #include <QToolButton>
 
 using Kind = MarkdownBlock::Kind;
@@ -1087,6 +1088,53 @@ private Q_SLOTS:
         for (qreal gap : gaps) {
             QVERIFY2(gap >= 6 && gap <= 9, qPrintable(QString::number(gap)));
             QCOMPARE(gap, gaps.first());
+        }
+    }
+
+    // A table's cells keep room between their text and the grid, across and down, and a header
+    // cell lines up with its column: on the left over a column that names no alignment, on the
+    // right over a right-aligned one.
+    void tableCellsKeepRoomAndAlignHeaders() {
+        MarkdownView* view =
+            showMarkdown(QStringLiteral("| Team | Floor | Desks |\n|---|---|--:|\n| Engineering | 5 | "
+                                        "501\u2013540 |\n| Finance | 3 | 9 |\n"));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QTextTable* table = nullptr;
+        const QTextDocument* doc = nullptr;
+        for (const RichTextBlock* text : textsOf(view)) {
+            for (QTextFrame* frame : text->document().rootFrame()->childFrames()) {
+                if (auto* found = qobject_cast<QTextTable*>(frame)) {
+                    table = found;
+                    doc = &text->document();
+                }
+            }
+        }
+        QVERIFY(table);
+        QCOMPARE(table->rows(), 3);
+        QCOMPARE(table->columns(), 3);
+        // The text of a cell's first line: its left and right ends, its top and bottom.
+        struct Span {
+            qreal left, right, top, bottom;
+        };
+        const auto spanOf = [doc, table](int row, int column) {
+            const QTextBlock block = table->cellAt(row, column).firstCursorPosition().block();
+            const QTextLine line = block.layout()->lineAt(0);
+            const QPointF origin = doc->documentLayout()->blockBoundingRect(block).topLeft();
+            return Span{origin.x() + line.cursorToX(0), origin.x() + line.cursorToX(block.length() - 1),
+                        origin.y() + line.y(), origin.y() + line.y() + line.height()};
+        };
+        // The table starts at the text's left edge: its rule, then the cell's padding.
+        QVERIFY2(spanOf(0, 0).left - doc->documentMargin() >= 9,
+                 qPrintable(QString::number(spanOf(0, 0).left)));
+        // Two cells' padding and the rule between them part the texts of neighbouring cells.
+        const qreal across = spanOf(1, 1).left - spanOf(1, 0).right;
+        const qreal down = spanOf(1, 0).top - spanOf(0, 0).bottom;
+        QVERIFY2(across >= 17, qPrintable(QString::number(across)));
+        QVERIFY2(down >= 11, qPrintable(QString::number(down)));
+        for (int row = 1; row < 3; ++row) {
+            QCOMPARE(spanOf(row, 0).left, spanOf(0, 0).left);
+            QCOMPARE(spanOf(row, 1).left, spanOf(0, 1).left);
+            QCOMPARE(spanOf(row, 2).right, spanOf(0, 2).right);
         }
     }
 
