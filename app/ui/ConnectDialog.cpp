@@ -89,7 +89,8 @@ void ConnectDialog::addAction(const QString& name, const QString& label, const s
     button->setCursor(Qt::PointingHandCursor);
     switch (look) {
     case Look::plain:
-        button->setFlat(true);
+        // A plain text action, as tall as the filled one beside it.
+        ui::cancelButton(button);
         break;
     case Look::tonal:
         tonalButton(button, t);

@@ -78,8 +78,7 @@ public:
         m_text = text;
         auto* off = new QPushButton(QStringLiteral("Off"), this);
         off->setObjectName(QStringLiteral("improveOff"));
-        off->setFlat(true);
-        off->setAutoDefault(false);
+        ui::cancelButton(off);
         m_on = new QPushButton(QStringLiteral("On"), this);
         m_on->setObjectName(QStringLiteral("improveOn"));
         m_on->setAutoDefault(false);
