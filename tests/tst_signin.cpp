@@ -356,6 +356,9 @@ private Q_SLOTS:
         toProfileStep();
         QCOMPARE(child<QLineEdit>("inviteField")->placeholderText(),
                  QStringLiteral("Invite code (optional)"));
+        // The article follows the sound of the product's name.
+        QVERIFY2(child<QLabel>("terms")->text().contains(QStringLiteral("create a Morvik AI account")),
+                 qPrintable(child<QLabel>("terms")->text()));
         QVERIFY(!primary()->isEnabled());
         type("firstNameField", QStringLiteral("  "));
         pick("dayPicker", QStringLiteral("31"));
