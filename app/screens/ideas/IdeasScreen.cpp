@@ -173,7 +173,7 @@ public:
         m_accept->setFont(ui::textFont(13.5, QFont::Medium));
         m_dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
         m_dismiss->setObjectName(QStringLiteral("ideaDismiss"));
-        m_dismiss->setFlat(true);
+        ui::cancelButton(m_dismiss);
         m_dismiss->setCursor(Qt::PointingHandCursor);
         m_dismiss->setFont(ui::textFont(13.5, QFont::Medium));
         buttons->addWidget(m_accept);
@@ -197,7 +197,6 @@ public:
         ui::fillButton(m_accept, t.accent, t.bg,
                        m_idea.kind == QLatin1String("prompt") ? QStringLiteral("chat_bubble_outline")
                                                               : QStringLiteral("play_arrow"));
-        ui::setTextColor(m_dismiss, t.textSecondary);
         update();
     }
 
