@@ -8,15 +8,18 @@
 #include "ui/Chip.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Dialogs.h"
+#include "ui/ElidedLabel.h"
 #include "ui/EmptyState.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/KeyedRows.h"
 #include "ui/LineHeight.h"
 #include "ui/NetworkImage.h"
 #include "ui/PageFrame.h"
 #include "ui/PictureDialog.h"
+#include "ui/PlainLabel.h"
 #include "ui/RenameDialog.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
@@ -30,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
 #include <QSet>
@@ -222,6 +226,63 @@ private Q_SLOTS:
             QVERIFY2(!emoji.contains(QStringLiteral("Noto Color Emoji")), qPrintable(emoji.join(u',')));
         QCOMPARE(family(0, 4), QStringList{QStringLiteral("Inter")});
         if (colour) QVERIFY(ui::isEmoji(text));
+    }
+
+    // Each place that shows a text draws its emoji in colour, marker or not: a red heart, where the
+    // text face would draw its own heart in the ink's grey.
+    void emojiShowInColourWherever_data() {
+        QTest::addColumn<QString>("place");
+        for (const char* place : {"label", "wrapping label", "selectable label", "elided label", "chip",
+                                  "document", "text field"})
+            QTest::newRow(place) << QString::fromLatin1(place);
+    }
+    void emojiShowInColourWherever() {
+        QFETCH(QString, place);
+        const QString text = QStringLiteral("Mood \u2764\uFE0F today");
+        const QFont font = ui::textFont(16);
+        QImage shot;
+        const auto grab = [&](QWidget& w) {
+            w.setFont(font);
+            w.resize(260, 60);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            shot = w.grab().toImage();
+        };
+        if (place.endsWith(QLatin1String("label")) && !place.startsWith(QLatin1String("elided"))) {
+            ui::PlainLabel label(text);
+            label.setWordWrap(place == QLatin1String("wrapping label"));
+            if (place == QLatin1String("selectable label"))
+                label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+            grab(label);
+            // A selectable label's text is laid out once its faces are set.
+            if (place == QLatin1String("selectable label")) shot = label.grab().toImage();
+        } else if (place == QLatin1String("elided label")) {
+            ElidedLabel label(text, 2, font, Qt::black);
+            grab(label);
+        } else if (place == QLatin1String("chip")) {
+            Chip chip(text, QString());
+            grab(chip);
+        } else if (place == QLatin1String("document")) {
+            QObject owner;
+            const std::unique_ptr<QTextDocument> doc = ui::styledDocument(QString(), font, &owner);
+            doc->setPlainText(text);
+            shot = QImage(260, 60, QImage::Format_ARGB32);
+            shot.fill(Qt::white);
+            QPainter p(&shot);
+            doc->drawContents(&p);
+        } else {
+            GrowingTextEdit field;
+            field.setPlainText(text);
+            grab(field);
+        }
+        if (QTest::currentTestFailed()) return;
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 90 && c.blue() < 110;
+            }
+        QVERIFY2(red > 20, qPrintable(QString::number(red)));
     }
 
     void chipClicksAndSizes() {

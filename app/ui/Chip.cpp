@@ -52,6 +52,6 @@ void Chip::paintEvent(QPaintEvent*) {
         x += iconSize + iconGap;
     }
     p.setPen(ink);
-    p.drawText(QRect(x, 0, width() - x - padding + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               fontMetrics().elidedText(text(), Qt::ElideRight, width() - x - padding + 1));
+    ui::drawText(p, QRect(x, 0, width() - x - padding + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                 fontMetrics().elidedText(text(), Qt::ElideRight, width() - x - padding + 1));
 }

@@ -1,5 +1,6 @@
 #include "ElidedLabel.h"
 
+#include "Fonts.h"
 #include "RowText.h"
 
 #include <QFontMetrics>
@@ -82,7 +83,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     const int step = fontMetrics().lineSpacing();
     int y = 0;
     for (const QString& line : linesFor(m_text, font(), width(), m_maxLines)) {
-        p.drawText(QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+        ui::drawText(p, QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += step;
     }
 }

@@ -89,24 +89,33 @@ void drawText(QPainter& painter, const QRectF& rect, int flags, const QString& t
         painter.drawText(rect, flags, text);
         return;
     }
-    QTextLayout layout(text, painter.font(), painter.device());
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, painter.font(), painter.device());
     QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
+    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.setFormats(ranges);
     layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(rect.width());
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
     layout.endLayout();
-    const qreal width = line.naturalTextWidth();
-    qreal x = rect.left();
-    if (flags & Qt::AlignRight) x = rect.right() - width;
-    if (flags & Qt::AlignHCenter) x = rect.left() + (rect.width() - width) / 2;
     qreal y = rect.top();
-    if (flags & Qt::AlignBottom) y = rect.bottom() - line.height();
-    if (flags & Qt::AlignVCenter) y = rect.top() + (rect.height() - line.height()) / 2;
-    // Drawn in the painter's pen, as drawText would.
-    layout.draw(&painter, QPointF(x, y));
+    if (flags & Qt::AlignBottom) y = rect.bottom() - height;
+    if (flags & Qt::AlignVCenter) y = rect.top() + (rect.height() - height) / 2;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        const qreal width = line.naturalTextWidth();
+        qreal x = rect.left();
+        if (flags & Qt::AlignRight) x = rect.right() - width;
+        if (flags & Qt::AlignHCenter) x = rect.left() + (rect.width() - width) / 2;
+        // Drawn in the painter's pen, as drawText would.
+        line.draw(&painter, QPointF(x, y));
+    }
 }
 
 } // namespace ui

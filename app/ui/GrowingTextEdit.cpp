@@ -1,5 +1,6 @@
 #include "GrowingTextEdit.h"
 
+#include "ui/EmojiText.h"
 #include "ui/LineHeight.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -14,6 +15,7 @@ GrowingTextEdit::GrowingTextEdit(QWidget* parent, Look look)
     : QTextEdit(parent)
     , m_look(look) {
     setAcceptRichText(false);
+    ui::colourEmoji(*document());
     if (look == Look::Framed) {
         setTabChangesFocus(true);
         connect(document(), &QTextDocument::contentsChanged, this, &GrowingTextEdit::fit);

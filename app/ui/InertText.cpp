@@ -1,5 +1,7 @@
 #include "ui/InertText.h"
 
+#include "ui/EmojiText.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -62,6 +64,7 @@ std::unique_ptr<QTextDocument> styledDocument(const QString& css, const QFont& f
         made->setDocumentMargin(0);
     }
     made->setUndoRedoEnabled(false);
+    colourEmoji(*made);
     return made;
 }
 

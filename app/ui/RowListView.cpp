@@ -275,22 +275,22 @@ void paintControl(QPainter& p, const RowControl& control, const QRect& r, const 
         p.setBrush(t.bg);
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), r.height() / 2.0, r.height() / 2.0);
         p.setPen(ink);
-        p.drawText(r, Qt::AlignCenter, control.label);
+        ui::drawText(p, r, Qt::AlignCenter, control.label);
         return;
     case RowControl::Kind::pill:
         p.setPen(Qt::NoPen);
         p.setBrush(KeltoTokens::blendOver(ink, 0.12, t.bg));
         p.drawRoundedRect(QRectF(r), 10, 10);
         p.setPen(ink);
-        p.drawText(r, Qt::AlignCenter, control.label);
+        ui::drawText(p, r, Qt::AlignCenter, control.label);
         return;
     case RowControl::Kind::textButton:
         p.setPen(ink);
-        p.drawText(r, Qt::AlignCenter, control.label);
+        ui::drawText(p, r, Qt::AlignCenter, control.label);
         return;
     case RowControl::Kind::menuText: {
         p.setPen(ink);
-        p.drawText(r.adjusted(8, 0, -22, 0), Qt::AlignVCenter | Qt::AlignLeft, control.label);
+        ui::drawText(p, r.adjusted(8, 0, -22, 0), Qt::AlignVCenter | Qt::AlignLeft, control.label);
         const QRect mark(r.right() - 21, r.center().y() - 8, 16, 16);
         p.drawPixmap(mark, ui::iconPixmap(QStringLiteral("arrow_drop_down"), ink, 16,
                                           p.device()->devicePixelRatioF()));
@@ -337,7 +337,8 @@ public:
             Face& title = row.monoTitle ? monoTitleFace() : titleFace(row.titleWeight);
             p->setFont(title.font());
             p->setPen(t.text);
-            p->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter, title.elided(row.title, g.title.width()));
+            ui::drawText(*p, g.title, Qt::AlignLeft | Qt::AlignVCenter,
+                         title.elided(row.title, g.title.width()));
             if (!row.subtitle.isEmpty()) {
                 Face& subtitle = subtitleFace();
                 p->setFont(subtitle.font());
@@ -348,8 +349,8 @@ public:
                     const QRect line(g.subtitle.left(), g.subtitle.top() + i * subtitleLine,
                                      g.subtitle.width(), subtitleLine);
                     // Wrapped lines already fit.
-                    p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                                row.wrapSubtitle ? lines.at(i) : subtitle.elided(lines.at(i), line.width()));
+                    ui::drawText(*p, line, Qt::AlignLeft | Qt::AlignVCenter,
+                                 row.wrapSubtitle ? lines.at(i) : subtitle.elided(lines.at(i), line.width()));
                 }
             }
             if (!row.trailing.isEmpty()) {
@@ -357,11 +358,11 @@ public:
                 p->setFont(trailing.font());
                 p->setPen(ui::inkColor(t, row.trailingInk));
                 if (g.trailingBelow)
-                    p->drawText(g.trailing, Qt::AlignLeft | Qt::AlignVCenter,
-                                trailing.elided(row.trailing, g.trailing.width()));
+                    ui::drawText(*p, g.trailing, Qt::AlignLeft | Qt::AlignVCenter,
+                                 trailing.elided(row.trailing, g.trailing.width()));
                 else
-                    p->drawText(g.trailing, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap,
-                                row.trailing);
+                    ui::drawText(*p, g.trailing, Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap,
+                                 row.trailing);
             }
             for (int i = 0; i < row.controls.size(); ++i)
                 if (!row.controls.at(i).blank) paintControl(*p, row.controls.at(i), g.controls.at(i), t);

@@ -28,7 +28,7 @@ QWidget* shellWindow(Look look) {
     auto* state = new AppState(window);
     for (const char* title : {"Planning the family trip to Goa in January with the kids and grandparents",
                               "Quarterly taxes \xF0\x9F\xA7\xBE and the advance payment due on the fifteenth",
-                              "Sourdough starter"}) {
+                              "Sourdough starter \xE2\x9D\xA4\xEF\xB8\x8F"}) {
         Thread thread;
         thread.id = QString::fromUtf8(title).left(12).toLower();
         thread.title = QString::fromUtf8(title);

@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/EmojiText.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
@@ -213,6 +214,7 @@ private:
             m_doc->setUndoRedoEnabled(false);
             m_doc->setDocumentMargin(0);
             m_doc->setDefaultFont(font());
+            ui::colourEmoji(*m_doc);
             QTextOption option = m_doc->defaultTextOption();
             option.setWrapMode(QTextOption::WordWrap);
             m_doc->setDefaultTextOption(option);

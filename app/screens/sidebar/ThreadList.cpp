@@ -253,7 +253,7 @@ void ThreadList::paintEvent(QPaintEvent* event) {
             }
             p.setFont(headerFont);
             p.setPen(t.textMuted);
-            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, e.label);
+            ui::drawText(p, text, Qt::AlignLeft | Qt::AlignVCenter, e.label);
             continue;
         }
         const QRect card = r.adjusted(4, 2, -4, -2);
@@ -275,9 +275,9 @@ void ThreadList::paintEvent(QPaintEvent* event) {
         const QRect titleBox = time.isEmpty()
                                    ? QRect(text.left(), r.top(), text.width(), r.height())
                                    : QRect(text.left(), text.top(), text.width(), titleMetrics.height());
-        p.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                   titleMetrics.elidedText(title.isEmpty() ? QStringLiteral("Untitled") : title,
-                                           Qt::ElideRight, text.width()));
+        ui::drawText(p, titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(title.isEmpty() ? QStringLiteral("Untitled") : title,
+                                             Qt::ElideRight, text.width()));
         if (!time.isEmpty()) {
             p.setFont(timeFont);
             p.setPen(t.textMuted);

@@ -91,6 +91,12 @@ protected:
         QLabel::resizeEvent(event);
         elide();
     }
+    // A title's emoji in colour.
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(foregroundRole()));
+        ui::drawText(p, contentsRect(), int(alignment()), text());
+    }
 
 private:
     void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(0, width()))); }
