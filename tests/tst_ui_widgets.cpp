@@ -20,6 +20,7 @@
 #include "ui/RenameDialog.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
+#include "ui/TextColor.h"
 #include "ui/WrapLayout.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -88,6 +89,30 @@ class TstUiWidgets : public TestCase {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { allowOffscreenWindowLimits(); }
+
+    // A text colour given after the label was first polished survives the style sheet's repolish
+    // (a sheet set above it, a move under another parent): it is not put back to the body colour.
+    void textColourSurvivesRepolish_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("sheet set above") << false;
+        QTest::newRow("moved under another parent") << true;
+    }
+    void textColourSurvivesRepolish() {
+        QFETCH(bool, moved);
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QWidget window;
+        QWidget other;
+        auto* label = new QLabel(QStringLiteral("On LinkedIn: Settings"), &window);
+        label->ensurePolished();
+        const QColor muted = KeltoThemeX::tokens().textMuted;
+        ui::setTextColor(label, muted);
+        if (moved)
+            label->setParent(&other);
+        else
+            window.setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+        label->ensurePolished();
+        QCOMPARE(label->palette().color(QPalette::WindowText), muted);
+    }
 
     void iconsDrawNamedGlyphs_data() {
         QTest::addColumn<QString>("name");
