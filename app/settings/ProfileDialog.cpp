@@ -13,7 +13,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 #include "ui/UserAvatar.h"
 #include "ui/ViewBinding.h"
 

@@ -14,7 +14,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -22,7 +22,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>

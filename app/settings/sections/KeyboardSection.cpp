@@ -17,7 +17,6 @@
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QAbstractButton>
 #include <QApplication>

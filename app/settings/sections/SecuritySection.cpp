@@ -25,7 +25,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 #include "ui/WhileShown.h"
 
 #include <QHBoxLayout>
