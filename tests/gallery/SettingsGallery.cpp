@@ -255,7 +255,7 @@ void registerSettings() {
         QStringLiteral("settings/plans-narrow-closed"), [] { return plans(false); }, QSize(520, 1180));
     // Stacked in a column: each card as high as its own content, all three in the picture.
     add(
-        QStringLiteral("settings/plans-stacked-open"), [] { return plans(true); }, QSize(600, 1240));
+        QStringLiteral("settings/plans-stacked-open"), [] { return plans(true); }, QSize(600, 1000));
 }
 
 } // namespace gallery
