@@ -89,6 +89,30 @@ private Q_SLOTS:
         clock.reset();
     }
 
+    // The three tabs share the bar's whole width in equal parts, also after the window narrows.
+    void tabsSpreadEqually_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("wide") << 1100;
+    }
+    void tabsSpreadEqually() {
+        QFETCH(int, width);
+        routeAll();
+        ActivityWindow w(state.get());
+        for (const int shown : {width == 420 ? 1100 : 420, width}) {
+            w.window.resize(shown, 800);
+            QCoreApplication::processEvents();
+            QTabBar* bar = w.screen->tabBar();
+            QCOMPARE(bar->width(), w.screen->width());
+            const int share = bar->width() / bar->count();
+            for (int i = 0; i < bar->count(); ++i)
+                QVERIFY2(qAbs(bar->tabRect(i).width() - share) <= 1,
+                         qPrintable(bar->tabText(i) + QStringLiteral(": ") +
+                                    QString::number(bar->tabRect(i).width())));
+            QVERIFY(bar->tabRect(bar->count() - 1).right() >= bar->width() - 2);
+        }
+    }
+
     void auditRows_data() {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("icon");

@@ -207,6 +207,23 @@ private Q_SLOTS:
         QCOMPARE(loads(), 1);
     }
 
+    // The empty state's texts keep their tones when shown and after a theme change.
+    void emptyTextsKeepTheirTones() {
+        routeOverview(parse(R"({"contacts": 0, "linkedin": {"configured": true}})"));
+        routeTabs();
+        NetworkWindow w(state.get());
+        QTRY_VERIFY(w.shows(QStringLiteral("networkEmpty")));
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
+            QCoreApplication::processEvents();
+            const KeltoTokens& t = KeltoThemeX::tokens();
+            QCOMPARE(w.child<QLabel>(QStringLiteral("emptyText"))->palette().color(QPalette::WindowText),
+                     t.textSecondary);
+            QCOMPARE(w.child<QLabel>(QStringLiteral("emptyHint"))->palette().color(QPalette::WindowText),
+                     t.textMuted);
+        }
+    }
+
     void ringUntilTheOverview() {
         service->route("GET", overviewPath, FakeReply::json(parse(R"({"contacts": 3})")).held());
         routeTabs();

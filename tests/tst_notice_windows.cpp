@@ -9,6 +9,7 @@
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "ui/EmptyState.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 
@@ -197,7 +198,7 @@ private Q_SLOTS:
 
         if (place == QLatin1String("apps")) {
             // The page says it failed, in place of an empty catalogue.
-            QCOMPARE(shown<QLabel>(QStringLiteral("appsEmpty"))->text(), notice);
+            QCOMPARE(shown<EmptyState>(QStringLiteral("appsFailed"))->text(), notice);
             QCOMPARE(shown<QLabel>(QStringLiteral("appsTotal"))->text(), QString());
         }
 

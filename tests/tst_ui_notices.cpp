@@ -77,24 +77,30 @@ private Q_SLOTS:
         QCOMPARE(m_host->geometry().bottom() + 1, 400 - NoticeHost::bottomGap);
     }
 
-    // A field at the foot of the window (the composer) keeps the notice above it, but only while
-    // it is shown and only where it lies under the notice.
+    // A field at the foot of the window (the composer) keeps the notice above it, centred over
+    // it, but only while it is shown and only where it lies under the notice.
     void noticeStandsAboveTheFieldItKeepsClearOf_data() {
         QTest::addColumn<QRect>("field");
         QTest::addColumn<bool>("visible");
         QTest::addColumn<int>("bottom");
-        QTest::newRow("field under the notice") << QRect(100, 520, 700, 70) << true << 520 - 12;
-        QTest::newRow("field hidden") << QRect(100, 520, 700, 70) << false << 600 - NoticeHost::bottomGap;
+        QTest::addColumn<int>("left"); // the notice's left edge; 260 is centred in the window
+        QTest::newRow("field under the notice") << QRect(100, 520, 700, 70) << true << 520 - 12 << 260;
+        QTest::newRow("field right of a side panel") << QRect(400, 520, 480, 70) << true << 520 - 12 << 450;
+        QTest::newRow("field at the window's right edge")
+            << QRect(600, 520, 300, 70) << true << 520 - 12 << 900 - 380 - 16;
+        QTest::newRow("field hidden")
+            << QRect(100, 520, 700, 70) << false << 600 - NoticeHost::bottomGap << 260;
         QTest::newRow("field beside the notice")
-            << QRect(0, 520, 200, 70) << true << 600 - NoticeHost::bottomGap;
+            << QRect(0, 520, 200, 70) << true << 600 - NoticeHost::bottomGap << 260;
         QTest::newRow("field well above the notice")
-            << QRect(100, 100, 700, 70) << true << 600 - NoticeHost::bottomGap;
-        QTest::newRow("field filling the window") << QRect(0, 0, 900, 600) << true << -1;
+            << QRect(100, 100, 700, 70) << true << 600 - NoticeHost::bottomGap << 260;
+        QTest::newRow("field filling the window") << QRect(0, 0, 900, 600) << true << -1 << 260;
     }
     void noticeStandsAboveTheFieldItKeepsClearOf() {
         QFETCH(QRect, field);
         QFETCH(bool, visible);
         QFETCH(int, bottom);
+        QFETCH(int, left);
         auto* composer = new QWidget(m_window.get());
         composer->setGeometry(field);
         composer->setVisible(visible);
@@ -107,6 +113,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(m_host->geometry().bottom() + 1, bottom);
         }
+        QCOMPARE(m_host->x(), left);
         // A field that goes away no longer holds the notice up.
         delete composer;
         m_window->resize(900, 601);

@@ -7,6 +7,7 @@
 #include "ui/CardFrame.h"
 #include "ui/Chip.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
 #include "ui/EmptyState.h"
@@ -23,6 +24,7 @@
 #include "ui/RenameDialog.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
+#include "ui/TextColor.h"
 #include "ui/Tint.h"
 #include "ui/WrapLayout.h"
 
@@ -94,6 +96,69 @@ class TstUiWidgets : public TestCase {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { allowOffscreenWindowLimits(); }
+
+    // A text colour given after the label was first polished survives the style sheet's repolish
+    // (a sheet set above it, a move under another parent): it is not put back to the body colour.
+    // A dialog's action is filled in its role's tone and its way out has no fill of its own; each
+    // follows a theme change by itself, and a role given again replaces the look it had.
+    void dialogButtonsFollowTheTheme_data() {
+        QTest::addColumn<int>("role");
+        QTest::newRow("primary") << int(ui::DialogRole::primary);
+        QTest::newRow("danger") << int(ui::DialogRole::danger);
+        QTest::newRow("cancel") << int(ui::DialogRole::cancel);
+    }
+    void dialogButtonsFollowTheTheme() {
+        QFETCH(int, role);
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QWidget host;
+        QPushButton* button =
+            ui::dialogButton(QStringLiteral("b"), QStringLiteral("Save"), ui::DialogRole(role), &host);
+        button->resize(140, 36);
+        QVERIFY(!button->autoDefault());
+        for (const Brightness brightness : {Brightness::Dark, Brightness::Light}) {
+            KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
+            const KeltoTokens& t = KeltoThemeX::tokens();
+            // Above the label, inside the stadium.
+            const QColor top = button->grab().toImage().pixelColor(70, 4);
+            switch (ui::DialogRole(role)) {
+            case ui::DialogRole::primary:
+                QCOMPARE(top, t.accent);
+                break;
+            case ui::DialogRole::danger:
+                QCOMPARE(top, t.danger);
+                break;
+            case ui::DialogRole::cancel:
+                QVERIFY(top != t.accent && top != t.danger);
+                QCOMPARE(button->property("keltoRole").toString(), QStringLiteral("cancel"));
+                break;
+            }
+        }
+        ui::setDialogRole(button, ui::DialogRole::cancel);
+        QVERIFY(button->styleSheet().isEmpty());
+        QCOMPARE(button->property("keltoRole").toString(), QStringLiteral("cancel"));
+    }
+
+    void textColourSurvivesRepolish_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("sheet set above") << false;
+        QTest::newRow("moved under another parent") << true;
+    }
+    void textColourSurvivesRepolish() {
+        QFETCH(bool, moved);
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QWidget window;
+        QWidget other;
+        auto* label = new QLabel(QStringLiteral("On LinkedIn: Settings"), &window);
+        label->ensurePolished();
+        const QColor muted = KeltoThemeX::tokens().textMuted;
+        ui::setTextColor(label, muted);
+        if (moved)
+            label->setParent(&other);
+        else
+            window.setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+        label->ensurePolished();
+        QCOMPARE(label->palette().color(QPalette::WindowText), muted);
+    }
 
     void iconsDrawNamedGlyphs_data() {
         QTest::addColumn<QString>("name");

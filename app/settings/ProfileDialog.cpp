@@ -5,6 +5,7 @@
 #include "state/ProfileCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -12,7 +13,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 #include "ui/UserAvatar.h"
 #include "ui/ViewBinding.h"
 
@@ -91,13 +91,11 @@ ProfileDialog::ProfileDialog(AppState& state, QWidget* parent)
         label(QStringLiteral("profileUsernameHint"), QStringLiteral("Letters, numbers, . and _"), 12, this);
     m_errorView = label(QStringLiteral("profileError"), QString(), 13, this);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("profileCancel"));
-    ui::cancelButton(m_cancel);
-    m_save = new QPushButton(QStringLiteral("Save"), this);
-    m_save->setObjectName(QStringLiteral("profileSave"));
-    for (QPushButton* button : {m_removePhoto, m_cancel, m_save})
-        button->setAutoDefault(false);
+    m_cancel = ui::dialogButton(QStringLiteral("profileCancel"), QStringLiteral("Cancel"),
+                                ui::DialogRole::cancel, this);
+    m_save = ui::dialogButton(QStringLiteral("profileSave"), QStringLiteral("Save"), ui::DialogRole::primary,
+                              this);
+    m_removePhoto->setAutoDefault(false);
 
     connect(m_camera, &QToolButton::clicked, this, &ProfileDialog::pickPicture);
     connect(m_removePhoto, &QPushButton::clicked, this, &ProfileDialog::removePhoto);
@@ -269,7 +267,6 @@ void ProfileDialog::restyle() {
     ui::setTextColor(m_usernameHint, t.textMuted);
     ui::setTextColor(m_errorView, contrast::textTone(t, t.danger));
     ui::setTextColor(m_removePhoto, contrast::textTone(t, t.danger));
-    ui::fillButton(m_save, t.accent, t.bg);
     m_camera->setIcon(ui::icon(QStringLiteral("photo_camera"), t.text, 18));
     m_camera->setStyleSheet(
         QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: "

@@ -5,6 +5,7 @@
 #include "state/SupportCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
@@ -13,7 +14,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -64,13 +64,10 @@ ReportDialog::ReportDialog(AppState& state, QWidget* window, QWidget* parent)
     m_errorView->setTextFormat(Qt::PlainText);
     m_errorView->setFont(ui::textFont(13));
     m_errorView->setWordWrap(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("reportCancel"));
-    ui::cancelButton(m_cancel);
-    m_send = new QPushButton(QStringLiteral("Send"), this);
-    m_send->setObjectName(QStringLiteral("reportSend"));
-    for (QPushButton* button : {m_cancel, m_send})
-        button->setAutoDefault(false);
+    m_cancel = ui::dialogButton(QStringLiteral("reportCancel"), QStringLiteral("Cancel"),
+                                ui::DialogRole::cancel, this);
+    m_send =
+        ui::dialogButton(QStringLiteral("reportSend"), QStringLiteral("Send"), ui::DialogRole::primary, this);
 
     connect(m_segments, &SegmentedControl::picked, this, [this](int value) {
         m_category = value;
@@ -141,7 +138,6 @@ void ReportDialog::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     ui::setTextColor(m_diagnosticsNote, t.textMuted);
     ui::setTextColor(m_errorView, contrast::textTone(t, t.danger));
-    ui::fillButton(m_send, t.accent, t.bg);
 }
 
 void showReportBug(QWidget* context, AppState& state, std::function<void()> done) {

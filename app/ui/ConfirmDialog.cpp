@@ -1,10 +1,10 @@
 #include "ConfirmDialog.h"
 
+#include "DialogButton.h"
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "LabelText.h"
 #include "TextColor.h"
-#include "Tint.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QHBoxLayout>
@@ -17,7 +17,8 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
                              const QString& action, bool danger, const QString& typeToConfirm)
     : QDialog(parent)
     , m_word(typeToConfirm)
-    , m_action(new QPushButton(ui::literalLabel(action), this)) {
+    , m_action(ui::dialogButton(QStringLiteral("confirmAction"), ui::literalLabel(action),
+                                danger ? ui::DialogRole::danger : ui::DialogRole::primary, this)) {
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
     setModal(true);
@@ -50,14 +51,9 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
         connect(m_field, &QLineEdit::textChanged, this, &ConfirmDialog::recheck);
     }
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("confirmCancel"));
-    ui::cancelButton(cancel);
-    m_action->setObjectName(QStringLiteral("confirmAction"));
-    m_action->setAutoDefault(false);
+    auto* cancel = ui::dialogButton(QStringLiteral("confirmCancel"), QStringLiteral("Cancel"),
+                                    ui::DialogRole::cancel, this);
     if (!danger) m_action->setDefault(true);
-    // The action filled in the danger colour or else the accent, as every dialog's action is.
-    ui::fillButton(m_action, danger ? t.danger : t.accent, t.bg);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_action, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;

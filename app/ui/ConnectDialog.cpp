@@ -1,9 +1,10 @@
 #include "ConnectDialog.h"
 
+#include "DialogButton.h"
 #include "Fonts.h"
 #include "LabelText.h"
 #include "TextColor.h"
-#include "Tint.h"
+#include "ThemeFollow.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 
@@ -82,24 +83,16 @@ void ConnectDialog::addField(const QString& label) {
 
 void ConnectDialog::addAction(const QString& name, const QString& label, const std::optional<QString>& value,
                               Look look) {
-    const KeltoTokens& t = KeltoThemeX::tokens();
-    auto* button = new QPushButton(ui::literalLabel(label), this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    switch (look) {
-    case Look::plain:
-        // A plain text action, as tall as the filled one beside it.
-        ui::cancelButton(button);
-        break;
-    case Look::tonal:
-        tonalButton(button, t);
-        break;
-    case Look::filled:
-        ui::fillButton(button, t.accent, t.bg);
-        if (!m_default) m_default = button;
-        break;
+    QPushButton* button =
+        ui::dialogButton(name, ui::literalLabel(label),
+                         look == Look::filled ? ui::DialogRole::primary : ui::DialogRole::cancel, this);
+    if (look == Look::tonal) {
+        // Over the quiet look, after it on every theme change.
+        const auto tonal = [button] { tonalButton(button, KeltoThemeX::tokens()); };
+        ui::followTheme(button, tonal);
+        tonal();
     }
+    if (look == Look::filled && !m_default) m_default = button;
     connect(button, &QPushButton::clicked, this, [this, value] {
         m_answer = value;
         if (value)

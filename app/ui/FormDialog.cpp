@@ -1,11 +1,11 @@
 #include "FormDialog.h"
 
+#include "DialogButton.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,13 +40,9 @@ FormDialog::FormDialog(const QString& name, const QString& title, const QString&
     m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
     column->addWidget(m_error);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(name + QStringLiteral("Cancel"));
-    cancel->setAutoDefault(false);
-    ui::cancelButton(cancel);
-    m_action = new QPushButton(action, this);
-    m_action->setObjectName(name + QStringLiteral("Action"));
-    m_action->setAutoDefault(false);
+    auto* cancel = ui::dialogButton(name + QStringLiteral("Cancel"), QStringLiteral("Cancel"),
+                                    ui::DialogRole::cancel, this);
+    m_action = ui::dialogButton(name + QStringLiteral("Action"), action, ui::DialogRole::primary, this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (actionAccepts)
         connect(m_action, &QPushButton::clicked, this, &QDialog::accept);
@@ -128,5 +124,4 @@ void FormDialog::restyle() {
     for (QLabel* label : m_secondary)
         ui::setTextColor(label, t.textSecondary);
     ui::setTextColor(m_error, contrast::textTone(t, t.danger));
-    ui::fillButton(m_action, t.accent, t.bg);
 }

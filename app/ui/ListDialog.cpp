@@ -1,11 +1,9 @@
 #include "ListDialog.h"
 
-#include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/DialogButton.h"
 #include "ui/EmptyState.h"
 #include "ui/Fonts.h"
-#include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,9 +50,8 @@ ListDialog::ListDialog(const QString& name, const QString& title, const QString&
     m_scroll->setFixedSize(contentWidth, listHeight);
     m_scroll->hide();
 
-    auto* done = new QPushButton(QStringLiteral("Done"), this);
-    done->setObjectName(QStringLiteral("listDone"));
-    done->setAutoDefault(false);
+    auto* done =
+        ui::dialogButton(QStringLiteral("listDone"), QStringLiteral("Done"), ui::DialogRole::primary, this);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* column = new QVBoxLayout(this);
@@ -70,8 +67,6 @@ ListDialog::ListDialog(const QString& name, const QString& title, const QString&
     buttons->addStretch();
     buttons->addWidget(done);
     column->addLayout(buttons);
-    ui::followTheme(this, [this] { restyle(); });
-    restyle();
 }
 
 void ListDialog::showList() {
@@ -88,10 +83,4 @@ void ListDialog::showError(const QString& text) {
     m_empty->hide();
     m_scroll->hide();
     m_error->show();
-}
-
-void ListDialog::restyle() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
-    if (auto* done = findChild<QPushButton*>(QStringLiteral("listDone")))
-        ui::fillButton(done, t.accent, t.bg);
 }

@@ -29,8 +29,6 @@ public:
     void showError(const QString& text);
 
 private:
-    void restyle();
-
     QWidget* m_spinner;
     EmptyState* m_empty;
     EmptyState* m_error;

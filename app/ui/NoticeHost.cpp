@@ -213,11 +213,16 @@ void NoticeHost::place() {
     setFixedWidth(width);
     const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width) : sizeHint().height();
     setFixedHeight(height);
-    const int x = (m_area->width() - width) / 2;
+    int x = (m_area->width() - width) / 2;
     int bottom = m_area->height() - bottomGap;
     for (const QPointer<QWidget>& clearOf : std::as_const(m_clearOf)) {
         if (!clearOf || !clearOf->isVisible() || !m_area->isAncestorOf(clearOf)) continue;
         const QRect field(clearOf->mapTo(m_area.data(), QPoint(0, 0)), clearOf->size());
+        // Standing above a field, it is centred over that field (the conversation's, beside a
+        // side panel) rather than over the whole window, and never past the window's edges.
+        if (field.left() < x + width && field.right() >= x)
+            x = qBound(qMin(16, (m_area->width() - width) / 2), field.left() + (field.width() - width) / 2,
+                       qMax(0, m_area->width() - width - 16));
         const bool below = field.top() < bottom && field.bottom() >= bottom - height;
         const bool beside = field.left() < x + width && field.right() >= x;
         // Never pushed off the top of the area, whatever the field's place.

@@ -1,8 +1,8 @@
 #include "RenameDialog.h"
 
+#include "DialogButton.h"
 #include "Fonts.h"
 #include "TextColor.h"
-#include "Tint.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QHBoxLayout>
@@ -32,14 +32,10 @@ RenameDialog::RenameDialog(const QString& title, QWidget* parent)
     connect(m_field, &QLineEdit::textChanged, this, &RenameDialog::recount);
     connect(m_field, &QLineEdit::returnPressed, this, &QDialog::accept);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("renameCancel"));
-    cancel->setAutoDefault(false);
-    ui::cancelButton(cancel);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setObjectName(QStringLiteral("renameSave"));
-    save->setAutoDefault(false);
-    ui::fillButton(save, t.accent, t.bg);
+    auto* cancel = ui::dialogButton(QStringLiteral("renameCancel"), QStringLiteral("Cancel"),
+                                    ui::DialogRole::cancel, this);
+    auto* save =
+        ui::dialogButton(QStringLiteral("renameSave"), QStringLiteral("Save"), ui::DialogRole::primary, this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
 

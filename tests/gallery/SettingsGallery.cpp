@@ -253,9 +253,9 @@ void registerSettings() {
         QStringLiteral("settings/plans-wide-open"), [] { return plans(true); }, QSize(960, 560));
     add(
         QStringLiteral("settings/plans-narrow-closed"), [] { return plans(false); }, QSize(520, 1180));
-    // Stacked in a column: each card as high as its own content.
+    // Stacked in a column: each card as high as its own content, all three in the picture.
     add(
-        QStringLiteral("settings/plans-stacked-open"), [] { return plans(true); }, QSize(600, 0));
+        QStringLiteral("settings/plans-stacked-open"), [] { return plans(true); }, QSize(600, 1000));
 }
 
 } // namespace gallery

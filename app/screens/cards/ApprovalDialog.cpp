@@ -1,12 +1,12 @@
 #include "ApprovalDialog.h"
 
+#include "ui/DialogButton.h"
 #include "ui/GrowingTextEdit.h"
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
-#include "ui/Tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,13 +50,10 @@ ApprovalDialog::ApprovalDialog(const Shape& shape, QWidget* parent)
     m_field->setPlainText(shape.text);
     layout->addWidget(m_field);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("approvalDialogCancel"));
-    ui::cancelButton(cancel);
-    auto* action = new QPushButton(shape.action, this);
-    action->setObjectName(QStringLiteral("approvalDialogAction"));
-    action->setAutoDefault(false);
-    ui::fillButton(action, t.accent, t.bg);
+    auto* cancel = ui::dialogButton(QStringLiteral("approvalDialogCancel"), QStringLiteral("Cancel"),
+                                    ui::DialogRole::cancel, this);
+    auto* action =
+        ui::dialogButton(QStringLiteral("approvalDialogAction"), shape.action, ui::DialogRole::primary, this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(action, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;

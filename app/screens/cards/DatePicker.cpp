@@ -1,7 +1,8 @@
 #include "DatePicker.h"
+#include "ui/DialogButton.h"
 
 #include <QCalendarWidget>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,12 +20,18 @@ DatePicker::DatePicker(const QDate& initial, QWidget* parent)
     m_calendar->setSelectedDate(clamp(initial));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     layout->addWidget(m_calendar);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("datePickerOk"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("datePickerCancel"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* cancel = ui::dialogButton(QStringLiteral("datePickerCancel"), QStringLiteral("Cancel"),
+                                    ui::DialogRole::cancel, this);
+    auto* ok =
+        ui::dialogButton(QStringLiteral("datePickerOk"), QStringLiteral("OK"), ui::DialogRole::primary, this);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
     connect(this, &QDialog::accepted, this, [this] { Q_EMIT picked(date()); });
 }

@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -376,15 +377,10 @@ private:
         field->setObjectName(QStringLiteral("newFileField"));
         field->setPlaceholderText(QStringLiteral("notes.md or scripts/run.py"));
         field->setFont(ui::textFont(14));
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-        cancel->setObjectName(QStringLiteral("newFileCancel"));
-        cancel->setAutoDefault(false);
-        ui::cancelButton(cancel);
-        auto* create = new QPushButton(QStringLiteral("Create"), dialog);
-        create->setObjectName(QStringLiteral("newFileCreate"));
-        create->setAutoDefault(false);
-        const KeltoTokens& t = KeltoThemeX::tokens();
-        ui::fillButton(create, t.accent, t.bg);
+        auto* cancel = ui::dialogButton(QStringLiteral("newFileCancel"), QStringLiteral("Cancel"),
+                                        ui::DialogRole::cancel, dialog);
+        auto* create = ui::dialogButton(QStringLiteral("newFileCreate"), QStringLiteral("Create"),
+                                        ui::DialogRole::primary, dialog);
         auto name = std::make_shared<QString>();
         connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
         connect(create, &QPushButton::clicked, dialog, [dialog, field, name] {

@@ -6,6 +6,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
@@ -64,20 +65,6 @@ QPlainTextEdit* monoText(const QString& name, const QString& text, QWidget* pare
     view->setPlainText(text);
     view->setLineWrapMode(QPlainTextEdit::NoWrap);
     return view;
-}
-
-QPushButton* dialogButton(const QString& name, const QString& text, bool filled, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setCursor(Qt::PointingHandCursor);
-    if (filled) {
-        const KeltoTokens& t = KeltoThemeX::tokens();
-        ui::fillButton(button, t.accent, t.bg);
-    } else {
-        ui::cancelButton(button);
-    }
-    return button;
 }
 
 // A dialog of a title, a body and buttons at its foot, `width` wide.
@@ -208,8 +195,8 @@ private:
             QPlainTextEdit* body = monoText(QStringLiteral("scriptText"), result.value().script, dialog);
             body->setMinimumHeight(320);
             dialog->layout()->addWidget(body);
-            QPushButton* close =
-                dialogButton(QStringLiteral("dialogClose"), QStringLiteral("Close"), true, dialog);
+            QPushButton* close = ui::dialogButton(QStringLiteral("dialogClose"), QStringLiteral("Close"),
+                                                  ui::DialogRole::primary, dialog);
             connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
             addButtons(dialog, {close});
             ui::openDialog(dialog);
@@ -256,9 +243,10 @@ private:
         ui::setTextColor(error, contrast::textTone(t, t.danger));
         error->hide();
         layout->addWidget(error);
-        QPushButton* cancel =
-            dialogButton(QStringLiteral("runCancel"), QStringLiteral("Cancel"), false, dialog);
-        QPushButton* run = dialogButton(QStringLiteral("runConfirm"), QStringLiteral("Run"), true, dialog);
+        QPushButton* cancel = ui::dialogButton(QStringLiteral("runCancel"), QStringLiteral("Cancel"),
+                                               ui::DialogRole::cancel, dialog);
+        QPushButton* run = ui::dialogButton(QStringLiteral("runConfirm"), QStringLiteral("Run"),
+                                            ui::DialogRole::primary, dialog);
         addButtons(dialog, {cancel, run});
         auto args = std::make_shared<Json>();
         connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
@@ -293,8 +281,8 @@ private:
             QPlainTextEdit* text = monoText(QStringLiteral("resultText"), body, dialog);
             text->setMinimumHeight(240);
             dialog->layout()->addWidget(text);
-            QPushButton* close =
-                dialogButton(QStringLiteral("dialogClose"), QStringLiteral("Close"), true, dialog);
+            QPushButton* close = ui::dialogButton(QStringLiteral("dialogClose"), QStringLiteral("Close"),
+                                                  ui::DialogRole::primary, dialog);
             connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
             addButtons(dialog, {close});
             ui::openDialog(dialog, [this](int) { load(); });

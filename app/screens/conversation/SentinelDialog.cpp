@@ -1,6 +1,7 @@
 #include "screens/conversation/SentinelDialog.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
@@ -89,14 +90,9 @@ SentinelDialog::SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent
     scroll->setFixedHeight(qMin(wanted, maxHeight));
     layout->addWidget(scroll, 1);
 
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("sentinelClose"));
-    close->setAutoDefault(false);
+    auto* close = ui::dialogButton(QStringLiteral("sentinelClose"), QStringLiteral("Close"),
+                                   ui::DialogRole::primary, this);
     close->setDefault(true);
-    close->setFlat(true);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setFont(ui::textFont(14, QFont::Medium));
-    ui::setTextColor(close, t.accent);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

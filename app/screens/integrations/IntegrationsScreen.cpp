@@ -8,6 +8,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/DropBox.h"
+#include "ui/EmptyState.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-enum Page { ringPage, emptyPage, gridPage };
+enum Page { ringPage, emptyPage, gridPage, failedPage };
 
 QLabel* mutedCentred(const QString& name, QWidget* parent) {
     auto* label = new ui::PlainLabel(parent);
@@ -85,6 +86,7 @@ IntegrationsScreen::IntegrationsScreen(AppState& state, const QString& search, c
     , m_divider(new Divider(this))
     , m_pages(new QStackedWidget(this))
     , m_empty(mutedCentred(QStringLiteral("appsEmpty"), m_pages))
+    , m_failed(new EmptyState(QString()))
     , m_grid(new AppGrid([&state](const QString& logo) { return service::url(state, logo); }, m_pages))
     , m_loader(new Loader<IntegrationCatalogue>(
           [this](QObject* context, Loader<IntegrationCatalogue>::Done done) {
@@ -183,7 +185,7 @@ QHBoxLayout* IntegrationsScreen::buildFilters() {
     return filters;
 }
 
-// The ring while loading, the empty text and the grid of apps.
+// The ring while loading, the empty text, the grid of apps and a failed load's own text.
 void IntegrationsScreen::buildPages() {
     auto* ringHolder = new QWidget(m_pages);
     auto* ringBox = new QGridLayout(ringHolder);
@@ -192,6 +194,13 @@ void IntegrationsScreen::buildPages() {
     m_pages->insertWidget(ringPage, ringHolder);
     m_pages->insertWidget(emptyPage, m_empty);
     m_pages->insertWidget(gridPage, m_grid);
+    auto* failedHolder = new QWidget(m_pages);
+    auto* failedBox = new QVBoxLayout(failedHolder);
+    failedBox->setContentsMargins(24, 24, 24, 24);
+    m_failed->setObjectName(QStringLiteral("appsFailed"));
+    failedBox->addWidget(m_failed);
+    failedBox->addStretch(1);
+    m_pages->insertWidget(failedPage, failedHolder);
 }
 
 // What the search, the filters, the request button and the grid do.
@@ -311,10 +320,12 @@ void IntegrationsScreen::present() {
         return;
     }
     m_grid->setApps(shown, m_actionsOff, m_busy);
-    if (shown.isEmpty()) {
-        m_empty->setText(failure         ? *failure
-                         : connectedOnly ? QStringLiteral("Nothing connected yet.")
-                                         : QStringLiteral("No apps match."));
+    if (failure) {
+        m_failed->setText(*failure);
+        m_pages->setCurrentIndex(failedPage);
+    } else if (shown.isEmpty()) {
+        m_empty->setText(connectedOnly ? QStringLiteral("Nothing connected yet.")
+                                       : QStringLiteral("No apps match."));
         m_pages->setCurrentIndex(emptyPage);
     } else {
         m_pages->setCurrentIndex(gridPage);

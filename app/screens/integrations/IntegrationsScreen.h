@@ -11,6 +11,7 @@
 
 class AppGrid;
 class AppState;
+class EmptyState;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -96,6 +97,7 @@ private:
     QWidget* m_divider;
     QStackedWidget* m_pages;
     QLabel* m_empty;
+    EmptyState* m_failed;
     AppGrid* m_grid;
     bool m_fillingCategories = false;
     Loader<IntegrationCatalogue>* m_loader;

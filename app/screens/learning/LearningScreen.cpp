@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/CardFrame.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
@@ -202,11 +203,10 @@ EditDialog editDialog(QWidget* parent, const EditDialogParts& parts) {
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch();
-    auto* cancel = new QPushButton(cancelText, dialog);
-    cancel->setObjectName(QStringLiteral("dialogCancel"));
-    cancel->setCursor(Qt::PointingHandCursor);
-    ui::cancelButton(cancel);
-    QPushButton* confirm = filledButton(QStringLiteral("dialogConfirm"), confirmText, dialog);
+    auto* cancel =
+        ui::dialogButton(QStringLiteral("dialogCancel"), cancelText, ui::DialogRole::cancel, dialog);
+    QPushButton* confirm =
+        ui::dialogButton(QStringLiteral("dialogConfirm"), confirmText, ui::DialogRole::primary, dialog);
     row->addWidget(cancel);
     row->addWidget(confirm);
     layout->addLayout(row);

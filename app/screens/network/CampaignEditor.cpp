@@ -4,6 +4,7 @@
 #include "state/NetworkCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/DropBox.h"
 #include "ui/FocusHandover.h"
@@ -204,14 +205,10 @@ QLabel* CampaignEditor::buildError() {
 
 // Cancel and Create.
 QHBoxLayout* CampaignEditor::buildButtons() {
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("campaignCancel"));
-    m_cancel->setAutoDefault(false);
-    ui::cancelButton(m_cancel);
-    m_create = new QPushButton(QStringLiteral("Create"), this);
-    m_create->setObjectName(QStringLiteral("campaignCreate"));
-    m_create->setAutoDefault(false);
-    m_create->setMinimumHeight(36);
+    m_cancel = ui::dialogButton(QStringLiteral("campaignCancel"), QStringLiteral("Cancel"),
+                                ui::DialogRole::cancel, this);
+    m_create = ui::dialogButton(QStringLiteral("campaignCreate"), QStringLiteral("Create"),
+                                ui::DialogRole::primary, this);
     // Once a campaign is made, however the dialog closes, the list reloads.
     connect(m_cancel, &QPushButton::clicked, this,
             [this] { done(m_createdId.isEmpty() ? Cancelled : Accepted); });
@@ -351,10 +348,8 @@ void CampaignEditor::restyle() {
         ui::tint(field, QPalette::Base, t.bg);
         ui::tint(field, QPalette::Text, t.text);
     }
-    ui::setTextColor(m_cancel, t.textSecondary);
     ui::setTextColor(m_addStep, t.accent);
     m_addStep->setIcon(ui::icon(QStringLiteral("add"), t.accent, 18));
-    ui::fillButton(m_create, t.accent, t.bg);
 }
 
 CampaignEditor* showCampaignEditor(QWidget* view, AppState& state,

@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/FocusHandover.h"
 #include "ui/Fonts.h"
@@ -163,14 +164,10 @@ public:
         m_field->setPlaceholderText(QStringLiteral("directors in fintech in Mumbai"));
         m_field->setFont(ui::textFont(14));
         m_field->setMinimumHeight(36);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("addPeopleCancel"));
-        cancel->setAutoDefault(false);
-        ui::cancelButton(cancel);
-        auto* add = new QPushButton(QStringLiteral("Add"), this);
-        add->setObjectName(QStringLiteral("addPeopleAdd"));
-        add->setAutoDefault(false);
-        ui::fillButton(add, t.accent, t.bg);
+        auto* cancel = ui::dialogButton(QStringLiteral("addPeopleCancel"), QStringLiteral("Cancel"),
+                                        ui::DialogRole::cancel, this);
+        auto* add = ui::dialogButton(QStringLiteral("addPeopleAdd"), QStringLiteral("Add"),
+                                     ui::DialogRole::primary, this);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(add, &QPushButton::clicked, this, &QDialog::accept);
         connect(m_field, &QLineEdit::returnPressed, this, &QDialog::accept);

@@ -1,10 +1,10 @@
 #include "NetworkPrefsDialog.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
-#include "ui/Tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,15 +30,10 @@ NetworkPrefsDialog::NetworkPrefsDialog(QWidget* parent)
                    QStringLiteral("https://calendly.com/your-name/30min"), layout);
     layout->addSpacing(8);
     m_name = field(QStringLiteral("myName"), QStringLiteral("Sign messages as"), {}, layout);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("prefsCancel"));
-    cancel->setAutoDefault(false);
-    ui::cancelButton(cancel);
-    ui::setTextColor(cancel, t.textSecondary);
-    auto* save = new QPushButton(QStringLiteral("Save"), this);
-    save->setObjectName(QStringLiteral("prefsSave"));
-    save->setAutoDefault(false);
-    ui::fillButton(save, t.accent, t.bg);
+    auto* cancel = ui::dialogButton(QStringLiteral("prefsCancel"), QStringLiteral("Cancel"),
+                                    ui::DialogRole::cancel, this);
+    auto* save =
+        ui::dialogButton(QStringLiteral("prefsSave"), QStringLiteral("Save"), ui::DialogRole::primary, this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;

@@ -90,6 +90,7 @@ public:
         m_heading->setWordWrap(true);
         m_heading->setFont(ui::textFont(20, QFont::DemiBold));
         m_text = new ui::PlainLabel(emptyText, content);
+        m_text->setObjectName(QStringLiteral("emptyText"));
         m_text->setAlignment(Qt::AlignCenter);
         m_text->setWordWrap(true);
         m_text->setFont(ui::textFont(14));
@@ -99,6 +100,7 @@ public:
         m_import->setFont(ui::textFont(14, QFont::Medium));
         m_import->setMinimumHeight(40);
         m_hint = new ui::PlainLabel(emptyHint, content);
+        m_hint->setObjectName(QStringLiteral("emptyHint"));
         m_hint->setAlignment(Qt::AlignCenter);
         m_hint->setWordWrap(true);
         m_hint->setFont(ui::textFont(12));

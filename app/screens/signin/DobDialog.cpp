@@ -1,6 +1,7 @@
 #include "DobDialog.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
@@ -29,8 +30,8 @@ DobDialog::DobDialog(QWidget* parent)
     text->setObjectName(QStringLiteral("dobText"));
     text->setWordWrap(true);
     ui::setTextColor(text, t.textSecondary);
-    auto* ok = new QPushButton(QStringLiteral("Got it"), this);
-    ok->setObjectName(QStringLiteral("dobOk"));
+    auto* ok =
+        ui::dialogButton(QStringLiteral("dobOk"), QStringLiteral("Got it"), ui::DialogRole::primary, this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(title);

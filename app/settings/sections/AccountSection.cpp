@@ -11,6 +11,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
@@ -21,7 +22,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 #include "ui/WrapLayout.h"
 
 #include <QHBoxLayout>
@@ -126,13 +126,10 @@ public:
         m_code = settings::lineField(QStringLiteral("emailCode"), QString(), 6, this);
         m_notice = dialogLabel(QStringLiteral("emailNotice"), QString(), 12.5, this);
         m_error = dialogLabel(QStringLiteral("emailError"), QString(), 13, this);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("emailCancel"));
-        ui::cancelButton(cancel);
-        cancel->setAutoDefault(false);
-        m_action = new QPushButton(QStringLiteral("Send code"), this);
-        m_action->setObjectName(QStringLiteral("emailAction"));
-        m_action->setAutoDefault(false);
+        auto* cancel = ui::dialogButton(QStringLiteral("emailCancel"), QStringLiteral("Cancel"),
+                                        ui::DialogRole::cancel, this);
+        m_action = ui::dialogButton(QStringLiteral("emailAction"), QStringLiteral("Send code"),
+                                    ui::DialogRole::primary, this);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(m_action, &QPushButton::clicked, this, [this] { act(); });
 
@@ -207,7 +204,6 @@ private:
         ui::setTextColor(m_codeLabel, t.textSecondary);
         ui::setTextColor(m_notice, t.textMuted);
         ui::setTextColor(m_error, contrast::textTone(t, t.danger));
-        ui::fillButton(m_action, t.accent, t.bg);
     }
 
     AppState& m_state;
@@ -237,13 +233,10 @@ public:
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         m_label = dialogLabel(QStringLiteral("keyLabel"), QStringLiteral("API key"), 13, this);
         m_field = settings::secretField(QStringLiteral("keyField"), QString(), this);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-        cancel->setObjectName(QStringLiteral("keyCancel"));
-        ui::cancelButton(cancel);
-        cancel->setAutoDefault(false);
-        m_save = new QPushButton(QStringLiteral("Save"), this);
-        m_save->setObjectName(QStringLiteral("keySave"));
-        m_save->setAutoDefault(false);
+        auto* cancel = ui::dialogButton(QStringLiteral("keyCancel"), QStringLiteral("Cancel"),
+                                        ui::DialogRole::cancel, this);
+        m_save = ui::dialogButton(QStringLiteral("keySave"), QStringLiteral("Save"), ui::DialogRole::primary,
+                                  this);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         connect(m_save, &QPushButton::clicked, this, &QDialog::accept);
         connect(m_field, &QLineEdit::returnPressed, this, &QDialog::accept);
@@ -270,7 +263,6 @@ private:
     void restyle() {
         const KeltoTokens& t = KeltoThemeX::tokens();
         ui::setTextColor(m_label, t.textSecondary);
-        ui::fillButton(m_save, t.accent, t.bg);
     }
     QLabel* m_label;
     QLineEdit* m_field;

@@ -12,6 +12,7 @@
 #include "state/AccountDataCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
@@ -21,7 +22,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
 
@@ -76,14 +76,12 @@ public:
         text->setFont(ui::textFont(14));
         text->setWordWrap(true);
         m_text = text;
-        auto* off = new QPushButton(QStringLiteral("Off"), this);
-        off->setObjectName(QStringLiteral("improveOff"));
-        ui::cancelButton(off);
-        m_on = new QPushButton(QStringLiteral("On"), this);
-        m_on->setObjectName(QStringLiteral("improveOn"));
-        m_on->setAutoDefault(false);
+        auto* off = ui::dialogButton(QStringLiteral("improveOff"), QStringLiteral("Off"),
+                                     ui::DialogRole::cancel, this);
+        auto* on = ui::dialogButton(QStringLiteral("improveOn"), QStringLiteral("On"),
+                                    ui::DialogRole::primary, this);
         connect(off, &QPushButton::clicked, this, [this] { done(offChosen); });
-        connect(m_on, &QPushButton::clicked, this, [this] { done(onChosen); });
+        connect(on, &QPushButton::clicked, this, [this] { done(onChosen); });
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 22, 24, 18);
         column->setSpacing(12);
@@ -92,7 +90,7 @@ public:
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
         buttons->addWidget(off);
-        buttons->addWidget(m_on);
+        buttons->addWidget(on);
         column->addLayout(buttons);
         ui::followTheme(this, [this] { restyle(); });
         restyle();
@@ -102,10 +100,8 @@ private:
     void restyle() {
         const KeltoTokens& t = KeltoThemeX::tokens();
         ui::setTextColor(m_text, t.textSecondary);
-        ui::fillButton(m_on, t.accent, t.bg);
     }
     QLabel* m_text;
-    QPushButton* m_on;
 };
 
 // "Marketing privacy": two e-mail switches that show what the service stored after each save.
@@ -134,21 +130,17 @@ public:
         };
         line(QStringLiteral("marketingNews"), QStringLiteral("Product news by email"), prefs::marketing);
         line(QStringLiteral("marketingTips"), QStringLiteral("Personalized tips by email"), prefs::tips);
-        m_done = new QPushButton(QStringLiteral("Done"), this);
-        m_done->setObjectName(QStringLiteral("marketingDone"));
-        m_done->setAutoDefault(false);
+        m_done = ui::dialogButton(QStringLiteral("marketingDone"), QStringLiteral("Done"),
+                                  ui::DialogRole::primary, this);
         connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
         buttons->addWidget(m_done);
         column->addSpacing(8);
         column->addLayout(buttons);
-        ui::followTheme(this, [this] { restyle(); });
-        restyle();
     }
 
 private:
-    void restyle() { ui::fillButton(m_done, KeltoThemeX::tokens().accent, KeltoThemeX::tokens().bg); }
     QPushButton* m_done;
 };
 

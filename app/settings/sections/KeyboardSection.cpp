@@ -8,6 +8,7 @@
 #include "settings/blocks/SSwitch.h"
 #include "state/Catalogue.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/KeyedRows.h"
@@ -16,7 +17,6 @@
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -301,7 +301,8 @@ KeyCaptureDialog::KeyCaptureDialog(QWidget* parent)
     , m_area(new QWidget(this))
     , m_title(new ui::PlainLabel(QStringLiteral("Press the new key combination"), this))
     , m_text(new ui::PlainLabel(m_area))
-    , m_save(new QPushButton(QStringLiteral("Save"), this)) {
+    , m_save(ui::dialogButton(QStringLiteral("captureSave"), QStringLiteral("Save"), ui::DialogRole::primary,
+                              this)) {
     setObjectName(QStringLiteral("keyCaptureDialog"));
     setWindowTitle(m_title->text());
     setModal(true);
@@ -319,15 +320,12 @@ KeyCaptureDialog::KeyCaptureDialog(QWidget* parent)
     m_text->setWordWrap(true);
     inArea->addWidget(m_text);
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("captureCancel"));
-    ui::cancelButton(cancel);
+    auto* cancel = ui::dialogButton(QStringLiteral("captureCancel"), QStringLiteral("Cancel"),
+                                    ui::DialogRole::cancel, this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (m_captured) accept();
     });
-    m_save->setObjectName(QStringLiteral("captureSave"));
     // The buttons never take the focus: keys must keep reaching the area.
     cancel->setFocusPolicy(Qt::NoFocus);
     m_save->setFocusPolicy(Qt::NoFocus);
@@ -368,7 +366,6 @@ void KeyCaptureDialog::showCaptured(const std::optional<QString>& captured) {
 
 void KeyCaptureDialog::restyle() {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    ui::fillButton(m_save, t.accent, t.bg);
     ui::setTextColor(m_title, t.text);
     ui::setTextColor(m_text, t.text);
     m_area->setAutoFillBackground(true);

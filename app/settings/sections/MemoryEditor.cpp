@@ -6,6 +6,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
@@ -13,7 +14,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>
@@ -94,9 +94,8 @@ public:
         m_field->setPlaceholderText(QStringLiteral("Add a fact: \"User prefers morning appointments\""));
         m_field->setFont(ui::textFont(14));
         add->addWidget(m_field, 1);
-        m_add = new QPushButton(QStringLiteral("Add"), this);
-        m_add->setObjectName(QStringLiteral("factAdd"));
-        m_add->setAutoDefault(false);
+        m_add =
+            ui::dialogButton(QStringLiteral("factAdd"), QStringLiteral("Add"), ui::DialogRole::primary, this);
         add->addWidget(m_add);
         column->addLayout(add);
         connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });
@@ -191,7 +190,6 @@ private:
         const KeltoTokens& t = KeltoThemeX::tokens();
         ui::setTextColor(m_empty, t.textMuted);
         ui::setTextColor(m_error, contrast::textTone(t, t.danger));
-        ui::fillButton(m_add, t.accent, t.bg);
     }
 
     AppState& m_state;
@@ -212,8 +210,10 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
     , m_state(state)
     , m_tabs(new QTabWidget(this))
     , m_notes(new QPlainTextEdit(this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
-    , m_save(new QPushButton(QStringLiteral("Save"), this)) {
+    , m_cancel(ui::dialogButton(QStringLiteral("memoryCancel"), QStringLiteral("Cancel"),
+                                ui::DialogRole::cancel, this))
+    , m_save(ui::dialogButton(QStringLiteral("memorySave"), QStringLiteral("Save"), ui::DialogRole::primary,
+                              this)) {
     setObjectName(QStringLiteral("memoryDialog"));
     setWindowTitle(QStringLiteral("Memories"));
     setModal(true);
@@ -261,11 +261,6 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
         m_save->setEnabled(false);
     }
 
-    m_cancel->setObjectName(QStringLiteral("memoryCancel"));
-    m_cancel->setAutoDefault(false);
-    ui::cancelButton(m_cancel);
-    m_save->setObjectName(QStringLiteral("memorySave"));
-    m_save->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_save, &QPushButton::clicked, this, &MemoryDialog::save);
 
@@ -285,7 +280,6 @@ MemoryDialog::MemoryDialog(AppState& state, const ApiResult<QString>& notes, QWi
         const KeltoTokens& t = KeltoThemeX::tokens();
         ui::setTextColor(hint, t.textSecondary);
         ui::setTextColor(error, contrast::textTone(t, t.danger));
-        ui::fillButton(m_save, t.accent, t.bg);
     };
     ui::followTheme(this, restyle);
     restyle();

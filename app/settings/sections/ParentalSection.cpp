@@ -13,6 +13,7 @@
 #include "state/SecurityCalls.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/FormDialog.h"
@@ -23,7 +24,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,17 +102,14 @@ public:
                                         .divider = std::string_view(control.key) != "memory"},
                                        this));
         }
-        m_done = new QPushButton(QStringLiteral("Done"), this);
-        m_done->setObjectName(QStringLiteral("controlsDone"));
-        m_done->setAutoDefault(false);
+        m_done = ui::dialogButton(QStringLiteral("controlsDone"), QStringLiteral("Done"),
+                                  ui::DialogRole::primary, this);
         connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch();
         buttons->addWidget(m_done);
         column->addSpacing(12);
         column->addLayout(buttons);
-        ui::followTheme(this, [this] { restyle(); });
-        restyle();
         refresh();
     }
 
@@ -152,11 +149,6 @@ private:
             if (result != QDialog::Accepted) return;
             save(Json{{"quiet_hours", json::toStd(field->text().trimmed())}});
         });
-    }
-
-    void restyle() {
-        const KeltoTokens& t = KeltoThemeX::tokens();
-        ui::fillButton(m_done, t.accent, t.bg);
     }
 
     AppState& m_state;

@@ -4,6 +4,7 @@
 #include "state/PhoneCalls.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/Notices.h"
@@ -11,7 +12,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,15 +78,13 @@ PhoneDialog::PhoneDialog(AppState& state, QWidget* parent)
     m_remove = new QPushButton(QStringLiteral("Remove"), this);
     m_remove->setObjectName(QStringLiteral("phoneRemove"));
     m_remove->setFlat(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("phoneCancel"));
-    ui::cancelButton(m_cancel);
-    m_send = new QPushButton(QStringLiteral("Send code"), this);
-    m_send->setObjectName(QStringLiteral("phoneSend"));
-    m_verify = new QPushButton(QStringLiteral("Verify"), this);
-    m_verify->setObjectName(QStringLiteral("phoneVerify"));
-    for (QPushButton* button : {m_remove, m_cancel, m_send, m_verify})
-        button->setAutoDefault(false);
+    m_cancel = ui::dialogButton(QStringLiteral("phoneCancel"), QStringLiteral("Cancel"),
+                                ui::DialogRole::cancel, this);
+    m_send = ui::dialogButton(QStringLiteral("phoneSend"), QStringLiteral("Send code"),
+                              ui::DialogRole::primary, this);
+    m_verify = ui::dialogButton(QStringLiteral("phoneVerify"), QStringLiteral("Verify"),
+                                ui::DialogRole::primary, this);
+    m_remove->setAutoDefault(false);
 
     connect(m_number, &QLineEdit::textChanged, this, &PhoneDialog::refresh);
     connect(m_code, &QLineEdit::textChanged, this, &PhoneDialog::refresh);
@@ -245,8 +243,6 @@ void PhoneDialog::restyle() {
     ui::setTextColor(m_devView, contrast::textTone(t, t.warning));
     ui::setTextColor(m_errorView, contrast::textTone(t, t.danger));
     ui::setTextColor(m_remove, contrast::textTone(t, t.danger));
-    ui::fillButton(m_send, t.accent, t.bg);
-    ui::fillButton(m_verify, t.accent, t.bg);
 }
 
 void showPhoneDialog(QWidget* context, AppState& state, std::function<void(bool)> done) {

@@ -14,6 +14,7 @@
 #include "state/Loader.h"
 #include "state/SecurityCalls.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/FormDialog.h"
@@ -24,7 +25,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 #include "ui/WhileShown.h"
 
 #include <QHBoxLayout>
@@ -79,9 +79,8 @@ public:
         m_scroll->setFixedWidth(contentWidth);
         auto* logOutAll =
             new TextButton(QStringLiteral("sessionsLogOutAll"), QStringLiteral("Log out all"), true, this);
-        m_done = new QPushButton(QStringLiteral("Done"), this);
-        m_done->setObjectName(QStringLiteral("sessionsDone"));
-        m_done->setAutoDefault(false);
+        m_done = ui::dialogButton(QStringLiteral("sessionsDone"), QStringLiteral("Done"),
+                                  ui::DialogRole::primary, this);
         connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
         connect(logOutAll, &QPushButton::clicked, this, [this] { logOutEverywhere(); });
 
@@ -159,7 +158,6 @@ private:
 
     void restyle() {
         const KeltoTokens& t = KeltoThemeX::tokens();
-        ui::fillButton(m_done, t.accent, t.bg);
         for (QLabel* icon : findChildren<QLabel*>(QStringLiteral("sessionIcon")))
             icon->setPixmap(
                 ui::iconPixmap(icon->property("icon").toString(), t.textSecondary, 22, devicePixelRatioF()));

@@ -9,6 +9,7 @@
 #include "settings/sections/AccountKit.h"
 #include "state/AccountDataCalls.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
@@ -16,7 +17,6 @@
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
-#include "ui/Tint.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -81,9 +81,8 @@ public:
         areaCol->setContentsMargins(0, 0, 0, 0);
         areaCol->addWidget(m_empty, 0, Qt::AlignTop);
         areaCol->addWidget(m_scroll, 1);
-        m_done = new QPushButton(QStringLiteral("Done"), this);
-        m_done->setObjectName(QStringLiteral("filesDone"));
-        m_done->setAutoDefault(false);
+        m_done = ui::dialogButton(QStringLiteral("filesDone"), QStringLiteral("Done"),
+                                  ui::DialogRole::primary, this);
         connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 22, 24, 18);
@@ -146,7 +145,6 @@ private:
 
     void restyle() {
         const KeltoTokens& t = KeltoThemeX::tokens();
-        ui::fillButton(m_done, t.accent, t.bg);
         for (QLabel* icon : findChildren<QLabel*>(QStringLiteral("fileIcon")))
             icon->setPixmap(
                 ui::iconPixmap(icon->property("glyph").toString(), t.textSecondary, 22, devicePixelRatioF()));
