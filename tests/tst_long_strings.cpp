@@ -10,6 +10,7 @@
 #include "models/DashboardSummary.h"
 #include "models/Goal.h"
 #include "models/Idea.h"
+#include "models/Profile.h"
 #include "models/Reminder.h"
 #include "models/ReviewItem.h"
 #include "models/Thread.h"
@@ -209,6 +210,12 @@ private Q_SLOTS:
                 return WaitingTask::fromJson(Json{{"question", s}}).question;
             },
             caps::paragraph);
+        row(
+            "profile display name",
+            [](const std::string& s) {
+                return *Profile::fromJson(Json{{"display_name", s}}).displayName;
+            },
+            caps::line);
         row(
             "dashboard headline",
             [](const std::string& s) {
