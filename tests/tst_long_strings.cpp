@@ -7,11 +7,18 @@
 #include "models/CategoryInfo.h"
 #include "models/ComputerRecords.h"
 #include "models/ConnectorInfo.h"
+#include "models/DashboardSummary.h"
+#include "models/Goal.h"
 #include "models/Idea.h"
+#include "models/Profile.h"
+#include "models/Reminder.h"
 #include "models/ReviewItem.h"
 #include "models/Thread.h"
 #include "models/TodayPick.h"
 #include "models/TripsReply.h"
+#include "models/WaitingTask.h"
+#include "models/Watch.h"
+#include "models/WorkTask.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/PersonRow.h"
 #include "screens/network/TodayTab.h"
@@ -170,6 +177,49 @@ private Q_SLOTS:
                 return *AppNotification::fromJson(
                             Json{{"id", "n"}, {"kind", "k"}, {"title", "t"}, {"body", s}})
                             .body;
+            },
+            caps::paragraph);
+        // The lists every start loads.
+        row(
+            "goal title",
+            [](const std::string& s) {
+                return Goal::fromJson(Json{{"title", s}}).title;
+            },
+            caps::line);
+        row(
+            "reminder of the work list",
+            [](const std::string& s) {
+                return Reminder::fromWorkList(Json{{"id", "r"}, {"text", s}}).text;
+            },
+            caps::paragraph);
+        row(
+            "watch condition",
+            [](const std::string& s) {
+                return Watch::fromJson(Json{{"condition", s}}).condition;
+            },
+            caps::paragraph);
+        row(
+            "task title",
+            [](const std::string& s) {
+                return WorkTask::fromJson(Json{{"title", s}}).title;
+            },
+            caps::line);
+        row(
+            "waiting task question",
+            [](const std::string& s) {
+                return WaitingTask::fromJson(Json{{"question", s}}).question;
+            },
+            caps::paragraph);
+        row(
+            "profile display name",
+            [](const std::string& s) {
+                return *Profile::fromJson(Json{{"display_name", s}}).displayName;
+            },
+            caps::line);
+        row(
+            "dashboard headline",
+            [](const std::string& s) {
+                return DashboardSummary::fromJson(Json{{"headline", s}}).headline;
             },
             caps::paragraph);
     }

@@ -6,6 +6,7 @@
 #include "support/FakeService.h"
 #include "support/FakeTimeZoneService.h"
 #include "support/FixedClock.h"
+#include "support/PeakMemory.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -416,6 +417,7 @@ private Q_SLOTS:
             reply.pieces.append({tokens, 0});
         reply.pieces.append({finished(), 0});
         service->route("POST", kStream, reply);
+        const PeakMemory memory;
         state->send(QStringLiteral("Write it all down"));
         QTRY_VERIFY_WITH_TIMEOUT(lastMessage() && !lastMessage()->streaming, 60000);
         const ChatMessagePtr answer = lastMessage();
@@ -423,6 +425,9 @@ private Q_SLOTS:
         QVERIFY(answer->textCut());
         QCOMPARE(answer->text().size(), ChatMessage::kMaxTextChars + ChatMessage::cutNotice().size());
         QCOMPARE(answer->streamedChars, count * (64 * 1024 - 64));
+        // The kept text is 16 MB of UTF-16; the rest of the answer never gathers anywhere.
+        if (memory.measurable())
+            QVERIFY2(memory.growthMb() < 64, qPrintable(QStringLiteral("%1 MiB").arg(memory.growthMb())));
     }
 
     // --- Background runs ---------------------------------------------------------------------

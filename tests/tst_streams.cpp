@@ -1,6 +1,7 @@
 #include "api/KeltoApi.h"
 #include "api/RunStream.h"
 #include "support/FakeService.h"
+#include "support/PeakMemory.h"
 #include "support/TestCase.h"
 
 namespace {
@@ -138,7 +139,8 @@ private Q_SLOTS:
     }
 
     // A stream whose event never ends fails once the event passes the cap. The stream is read in
-    // pieces as it arrives and the transfer is aborted at the cap.
+    // pieces as it arrives and the transfer is aborted at the cap, with the client holding about
+    // the cap.
     void anEndlessEventFailsAtTheCap_data() {
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<qint64>("mebibytes");
@@ -160,6 +162,7 @@ private Q_SLOTS:
         if (mebibytes > 64) QSKIP("too slow under the address sanitizer");
 #endif
         m_service->route("POST", kStream, reply);
+        const PeakMemory memory;
         Followed f;
         f.follow(startRun());
         QVERIFY(QTest::qWaitFor([&] { return f.ended(); }, 20000));
@@ -168,6 +171,10 @@ private Q_SLOTS:
         QCOMPARE(f.error->detail(), QStringLiteral("A stream event is larger than 8 MB"));
         QVERIFY(f.events.isEmpty());
         QVERIFY(m_service->waitForAbort(0));
+        // What arrives past the toolkit's read buffer waits in the sockets, so the client holds
+        // about the event's cap, not what the service sent.
+        if (memory.measurable())
+            QVERIFY2(memory.growthMb() < 64, qPrintable(QStringLiteral("%1 MiB").arg(memory.growthMb())));
     }
 
     void aBadEventTypeFailsTheStream() {

@@ -27,8 +27,13 @@ BoundedBody::BoundedBody(QNetworkReply* reply, qint64 maxBytes)
 
 void BoundedBody::limitReadBuffer(QNetworkReply* reply) {
     reply->setReadBufferSize(kReadBufferBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, reply,
-            [reply] { reply->setReadBufferSize(kReadBufferBytes); });
+    // Given only with the answer's head, the size came too late for a fast service: the thread
+    // had read hundreds of MB by then. Given as a new connection starts or once the request is
+    // sent, it reaches the thread before the answer can; the head stays a last chance.
+    const auto again = [reply] { reply->setReadBufferSize(kReadBufferBytes); };
+    connect(reply, &QNetworkReply::socketStartedConnecting, reply, again);
+    connect(reply, &QNetworkReply::requestSent, reply, again);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, again);
 }
 
 void BoundedBody::gather() {

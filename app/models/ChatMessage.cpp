@@ -161,6 +161,15 @@ void ChatMessage::appendText(const QString& piece) {
         kept = kept.left(room);
         textCut_ = true;
     }
+    // The text grows by doubling until room for half the cap would not do, and then takes room
+    // for the whole cut text at once: grown further by doubling, the last steps would copy all
+    // of a text near the cap into room for twice the cap.
+    const qsizetype most = kMaxTextChars + cutNotice().size();
+    const qsizetype needed = text_.size() + kept.size() + (textCut_ ? cutNotice().size() : 0);
+    if (needed > text_.capacity()) {
+        const qsizetype room = qMax(needed, 2 * text_.capacity());
+        text_.reserve(room > most / 2 ? most : room);
+    }
     text_.append(kept);
     if (textBlank_ && hasNonSpace(kept)) textBlank_ = false;
     if (textCut_) text_.append(cutNotice());

@@ -1,5 +1,7 @@
 #include "DashboardSummary.h"
 
+#include "base/TextCaps.h"
+
 #include <climits>
 
 namespace {
@@ -17,13 +19,14 @@ DashboardSummary DashboardSummary::fromJson(const Json& map) {
     if (!map.is_object()) return out;
     out.category = json::optPlainText(map, "category").value_or(QString());
     out.categoryIsText = map.contains("category") && map["category"].is_string();
-    out.title = json::optPlainText(map, "title").value_or(QString());
+    out.title = caps::cut(json::optPlainText(map, "title").value_or(QString()), caps::line);
     out.icon = json::optPlainText(map, "icon").value_or(QString());
-    out.headline = json::optPlainText(map, "headline").value_or(QString());
-    out.emptyHint = json::optPlainText(map, "empty_hint");
+    out.headline = caps::cut(json::optPlainText(map, "headline").value_or(QString()), caps::paragraph);
+    out.emptyHint = caps::cut(json::optPlainText(map, "empty_hint"), caps::paragraph);
     if (const Json* top = json::find(map, "top");
         top && top->is_array() && !top->empty() && top->front().is_object())
-        out.topText = json::optPlainText(top->front(), "text").value_or(QString());
+        out.topText =
+            caps::cut(json::optPlainText(top->front(), "text").value_or(QString()), caps::paragraph);
     out.hasData = map.contains("has_data") && map["has_data"] == Json(true);
     out.high = wholeAt(map, "high");
     out.actions = wholeAt(map, "actions");

@@ -1,10 +1,12 @@
 #include "Goal.h"
 
+#include "base/TextCaps.h"
+
 Goal Goal::fromJson(const Json& map) {
     Goal goal;
     goal.id = json::optPlainText(map, "id");
-    goal.title = json::optPlainText(map, "title").value_or(QString());
-    goal.cadence = json::optPlainText(map, "cadence").value_or(QString());
+    goal.title = caps::cut(json::optPlainText(map, "title").value_or(QString()), caps::line);
+    goal.cadence = caps::cut(json::optPlainText(map, "cadence").value_or(QString()), caps::line);
     goal.status = json::optPlainText(map, "status").value_or(QString());
     goal.nextCheckAt = json::dateOrNone(map, "next_check_at");
     return goal;

@@ -1,18 +1,21 @@
 #include "Profile.h"
 
+#include "base/TextCaps.h"
+
 Profile Profile::fromJson(const Json& map) {
     Profile out;
     if (!map.is_object()) return out;
     out.id = json::optPlainText(map, "id");
-    out.username = json::optPlainText(map, "username");
-    out.email = json::optPlainText(map, "email");
-    out.displayName = json::textOrNone(map, "display_name");
+    out.username = caps::cut(json::optPlainText(map, "username"), caps::line);
+    out.email = caps::cut(json::optPlainText(map, "email"), caps::line);
+    out.displayName = caps::cut(json::textOrNone(map, "display_name"), caps::line);
     out.avatar = json::textOrNone(map, "avatar");
     out.createdAt = json::dateOrNone(map, "created_at");
-    out.tier = json::textOrNone(map, "tier");
+    out.tier = caps::cut(json::textOrNone(map, "tier"), caps::line);
     if (const Json* plan = json::find(map, "plan"); plan && plan->is_object())
-        out.plan = Plan{json::optPlainText(*plan, "id"), json::textOrNone(*plan, "name"),
-                        json::textOrNone(*plan, "tagline")};
+        out.plan =
+            Plan{json::optPlainText(*plan, "id"), caps::cut(json::textOrNone(*plan, "name"), caps::line),
+                 caps::cut(json::textOrNone(*plan, "tagline"), caps::paragraph)};
     if (const Json* providers = json::find(map, "byok_providers"); providers && providers->is_array()) {
         for (const Json& provider : *providers)
             if (provider.is_string())

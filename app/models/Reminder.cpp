@@ -1,11 +1,12 @@
 #include "Reminder.h"
 
 #include "base/Clock.h"
+#include "base/TextCaps.h"
 
 Reminder Reminder::fromJson(const Json& map) {
     Reminder r;
     r.id = json::requiredAnyText(map, "id");
-    r.text = json::text(map, "text");
+    r.text = caps::cut(json::text(map, "text"), caps::paragraph);
     r.at = json::optDate(map, "at");
     r.status = json::text(map, "status", QStringLiteral("pending"));
     r.chase = json::text(map, "chase", QStringLiteral("normal"));
@@ -21,7 +22,7 @@ Reminder Reminder::fromJson(const Json& map) {
 Reminder Reminder::fromWorkList(const Json& map) {
     Reminder r;
     r.id = json::optPlainText(map, "id").value_or(QString());
-    r.text = json::optPlainText(map, "text").value_or(QString());
+    r.text = caps::cut(json::optPlainText(map, "text").value_or(QString()), caps::paragraph);
     r.at = json::dateOrNone(map, "at");
     if (auto status = json::optPlainText(map, "status")) r.status = *status;
     if (auto chase = json::optPlainText(map, "chase")) r.chase = *chase;

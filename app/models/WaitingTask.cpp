@@ -1,9 +1,11 @@
 #include "WaitingTask.h"
 
+#include "base/TextCaps.h"
+
 WaitingTask WaitingTask::fromJson(const Json& map) {
     WaitingTask task;
     task.id = json::optPlainText(map, "id");
-    if (auto title = json::optPlainText(map, "title")) task.title = *title;
-    task.question = json::optPlainText(map, "question").value_or(QString());
+    if (auto title = json::optPlainText(map, "title")) task.title = caps::cut(std::move(*title), caps::line);
+    task.question = caps::cut(json::optPlainText(map, "question").value_or(QString()), caps::paragraph);
     return task;
 }

@@ -1,14 +1,16 @@
 #include "Watch.h"
 
+#include "base/TextCaps.h"
+
 Watch Watch::fromJson(const Json& map) {
     Watch watch;
     watch.id = json::optPlainText(map, "id");
-    watch.target = json::optPlainText(map, "target").value_or(QString());
-    watch.condition = json::optPlainText(map, "condition").value_or(QString());
+    watch.target = caps::cut(json::optPlainText(map, "target").value_or(QString()), caps::line);
+    watch.condition = caps::cut(json::optPlainText(map, "condition").value_or(QString()), caps::paragraph);
     if (const Json* minutes = json::find(map, "cadence_minutes"); minutes && minutes->is_number())
         watch.cadenceMinutes = minutes->get<double>();
     watch.status = json::optPlainText(map, "status").value_or(QString());
-    watch.lastValue = json::optPlainText(map, "last_value");
+    watch.lastValue = caps::cut(json::optPlainText(map, "last_value"), caps::line);
     watch.nextCheckAt = json::dateOrNone(map, "next_check_at");
     return watch;
 }

@@ -1,14 +1,16 @@
 #include "WorkTask.h"
 
+#include "base/TextCaps.h"
+
 WorkTask WorkTask::fromJson(const Json& map) {
     WorkTask task;
     task.id = json::optPlainText(map, "id");
-    task.title = json::optPlainText(map, "title").value_or(QString());
+    task.title = caps::cut(json::optPlainText(map, "title").value_or(QString()), caps::line);
     task.status = json::optPlainText(map, "status").value_or(QString());
     if (const Json* attempts = json::find(map, "attempts"); attempts && attempts->is_number())
         task.attempts = json::truncate(*attempts);
-    task.note = json::optPlainText(map, "note");
-    task.question = json::optPlainText(map, "question").value_or(QString());
+    task.note = caps::cut(json::optPlainText(map, "note"), caps::paragraph);
+    task.question = caps::cut(json::optPlainText(map, "question").value_or(QString()), caps::paragraph);
     task.nextRunAt = json::dateOrNone(map, "next_run_at");
     return task;
 }

@@ -546,7 +546,10 @@ void FakeService::startReply(Connection* c, const FakeReply& reply) {
 
 void FakeService::writeNextPiece(Connection* c) {
     // Pieces due now are written in this loop rather than by recursion: a paced stream that fell
-    // behind may have many of them.
+    // behind may have many of them. A turn writes at most kMaxUnsent: a client in a thread of
+    // this process takes what is written as fast as it comes, and a loop that never returned
+    // would hold this process's events (the client's own among them) for the whole answer.
+    qint64 writtenThisTurn = 0;
     for (;;) {
         if (c->nextPiece >= c->reply.pieces.size()) {
             if (c->reply.keepOpen) return;
@@ -557,6 +560,13 @@ void FakeService::writeNextPiece(Connection* c) {
         }
         if (c->socket->bytesToWrite() > kMaxUnsent) {
             c->draining = true;
+            return;
+        }
+        if (writtenThisTurn >= kMaxUnsent) {
+            QPointer<QTcpSocket> socket = c->socket;
+            QTimer::singleShot(0, this, [this, socket] {
+                if (Connection* conn = socket ? m_connections.value(socket) : nullptr) writeNextPiece(conn);
+            });
             return;
         }
         const FakeReply::Piece& next = c->reply.pieces.at(c->nextPiece);
@@ -574,6 +584,7 @@ void FakeService::writeNextPiece(Connection* c) {
             });
             return;
         }
+        writtenThisTurn += next.data.size();
         if (!writePiece(c)) return;
     }
 }
