@@ -1,6 +1,8 @@
 #include "Goal.h"
 
-Goal Goal::fromJson(const Json& map) {
+namespace {
+
+template <typename Map> Goal readGoal(const Map& map) {
     Goal goal;
     goal.id = json::optPlainText(map, "id");
     goal.title = json::optPlainText(map, "title").value_or(QString());
@@ -8,4 +10,14 @@ Goal Goal::fromJson(const Json& map) {
     goal.status = json::optPlainText(map, "status").value_or(QString());
     goal.nextCheckAt = json::dateOrNone(map, "next_check_at");
     return goal;
+}
+
+} // namespace
+
+Goal Goal::fromJson(const Json& map) {
+    return readGoal(map);
+}
+
+Goal Goal::fromJson(const json::Node& map) {
+    return readGoal(map);
 }
