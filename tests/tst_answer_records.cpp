@@ -141,16 +141,16 @@ private Q_SLOTS:
     }
     void helpersReadNodesLikeValues() {
         QFETCH(QByteArray, key);
-        const QByteArray text = R"({
-            "text": "plain words", "escaped": "a\"b\\c\/d\n\t\u00e9\ud83d\ude00", "unicode": "caf\u00e9 ✓ 😀",
-            "empty": "", "null": null, "true": true, "false": false, "zero": 0, "whole": 7,
-            "negative": -12, "real": 2.75, "wholeReal": 7.0, "huge": 1e300, "hugeNegative": -1e300,
-            "max64": 18446744073709551615, "tiny": 5e-324, "list": [1, "a", null, {"k": [true]}],
-            "texts": ["a", "b"], "objects": [{}, {"a": 1}], "map": {"b": 2, "a": [1, 2.5]},
-            "repeated": "first", "repeated": 3, "repeatedToNull": "x", "repeatedToNull": null,
-            "date": "2026-12-14T09:10:00", "zonedDate": "2026-12-14T09:10:00.123+05:30",
-            "numberDate": 2026, "badDate": "2026-13-45"
-        })";
+        const QByteArray text =
+            "{ \"text\": \"plain words\", \"escaped\": \"a\\\"b\\\\c\\/d\\n\\t\\u00e9\\ud83d\\ude00\", "
+            "\"unicode\": \"caf\\u00e9 ✓ 😀\", \"empty\": \"\", \"null\": null, \"true\": true, \"false\": "
+            "false, \"zero\": 0, \"whole\": 7, \"negative\": -12, \"real\": 2.75, \"wholeReal\": 7.0, "
+            "\"huge\": 1e300, \"hugeNegative\": -1e300, \"max64\": 18446744073709551615, \"tiny\": 5e-324, "
+            "\"list\": [1, \"a\", null, {\"k\": [true]}], \"texts\": [\"a\", \"b\"], \"objects\": [{}, "
+            "{\"a\": 1}], \"map\": {\"b\": 2, \"a\": [1, 2.5]}, \"repeated\": \"first\", \"repeated\": 3, "
+            "\"repeatedToNull\": \"x\", \"repeatedToNull\": null, \"date\": \"2026-12-14T09:10:00\", "
+            "\"zonedDate\": \"2026-12-14T09:10:00.123+05:30\", \"numberDate\": 2026, \"badDate\": "
+            "\"2026-13-45\" }";
         const std::string_view name(key.constData(), size_t(key.size()));
         const QStringList generic = readings(json::parse(text), name);
         inPlace(text, [&](const json::Node& map) { QCOMPARE(readings(map, name), generic); });
@@ -167,18 +167,23 @@ private Q_SLOTS:
         row("ordinary",
             R"([{"ts":"2026-12-14T09:10:00","tool":"search","decision":"approved","result_summary":" found it "}])",
             true);
-        row("every record's fields", R"([{
-            "id":"t1","title":"Weekly summary","status":"running","attempts":2.9,"note":"from the agent",
-            "next_run_at":"2026-12-15T10:00:00Z","cadence":"daily","next_check_at":"2026-12-16",
-            "target":"flights","condition":"under 100","cadence_minutes":60,"last_value":41,
-            "text":"Call the dentist","at":"2026-12-15T10:00:00+01:00","chase":"hard","deadline_at":null,
-            "next_attempt_at":"2026-12-15T11:00:00Z","last_channel":"push","repeat":"weekly","thread_id":"x",
-            "command":"ls -la","exit_code":-1,"timed_out":true,"duration_ms":1e3,"started_at":"2026-12-14T09:12:00Z",
-            "stdout":"a\tb\n","stderr":"","source":"user","name":"report.md","path":"docs/report.md",
-            "dir":false,"size":18446744073709551615,"description":"Sums receipts","language":"python","uses":3,
-            "last_run_at":"yesterday","last_exit_code":0,
-            "args":{"month":"the month","limit":5,"opts":[1,{"a":null}],"flag":true,"month":"again"},
-            "mode":"copilot","people":40,"reached":12.5,"replied":0,"reply_rate":null}])",
+        row("every record's fields",
+            "[{ \"id\":\"t1\",\"title\":\"Weekly "
+            "summary\",\"status\":\"running\",\"attempts\":2.9,\"note\":\"from the agent\", "
+            "\"next_run_at\":\"2026-12-15T10:00:00Z\",\"cadence\":\"daily\",\"next_check_at\":\"2026-12-16\","
+            " \"target\":\"flights\",\"condition\":\"under 100\",\"cadence_minutes\":60,\"last_value\":41, "
+            "\"text\":\"Call the "
+            "dentist\",\"at\":\"2026-12-15T10:00:00+01:00\",\"chase\":\"hard\",\"deadline_at\":null, "
+            "\"next_attempt_at\":\"2026-12-15T11:00:00Z\",\"last_channel\":\"push\",\"repeat\":\"weekly\","
+            "\"thread_id\":\"x\", \"command\":\"ls "
+            "-la\",\"exit_code\":-1,\"timed_out\":true,\"duration_ms\":1e3,\"started_at\":\"2026-12-14T09:12:"
+            "00Z\", "
+            "\"stdout\":\"a\\tb\\n\",\"stderr\":\"\",\"source\":\"user\",\"name\":\"report.md\",\"path\":"
+            "\"docs/report.md\", \"dir\":false,\"size\":18446744073709551615,\"description\":\"Sums "
+            "receipts\",\"language\":\"python\",\"uses\":3, "
+            "\"last_run_at\":\"yesterday\",\"last_exit_code\":0, \"args\":{\"month\":\"the "
+            "month\",\"limit\":5,\"opts\":[1,{\"a\":null}],\"flag\":true,\"month\":\"again\"}, "
+            "\"mode\":\"copilot\",\"people\":40,\"reached\":12.5,\"replied\":0,\"reply_rate\":null}]",
             true);
         row("missing and null fields",
             R"([{}, {"ts":null,"tool":null,"decision":null,"result_summary":null}])", true);
@@ -191,8 +196,8 @@ private Q_SLOTS:
         row("a reminder without its id", R"([{"text":"no id"}])", true);
         row("numbers as texts", R"([{"tool":-3,"decision":18446744073709551615,"result_summary":1.5e3}])",
             true);
-        row("escapes and unicode", R"([{"tool":"a\"b\\\n","result_summary":"caf\u00e9 \ud83d\ude00 ✓"}])",
-            true);
+        row("escapes and unicode",
+            "[{\"tool\":\"a\\\"b\\\\\\n\",\"result_summary\":\"caf\\u00e9 \\ud83d\\ude00 ✓\"}]", true);
         row("repeated keys", R"([{"tool":"first","tool":"last","decision":"x","decision":null}])", true);
         row("not maps among the entries", R"([1, "x", null, [], {"tool":"kept"}])", true);
         row("no list", R"({"tool":"x"})", true);
@@ -200,7 +205,7 @@ private Q_SLOTS:
         row("null", "null", true);
         row("number past 64 bits", R"([{"tool":123456789012345678901234567890}])", false);
         row("negative zero", R"([{"tool":-0}])", false);
-        row("escaped lone surrogate", R"([{"tool":"\ud83d"}])", false);
+        row("escaped lone surrogate", "[{\"tool\":\"\\ud83d\"}]", false);
         row("not JSON", R"([{"tool":"x"})", false);
     }
     void recordsReadAlike() {
@@ -226,8 +231,10 @@ private Q_SLOTS:
         QVERIFY(readAlike(
             answer,
             [](const auto& root) {
-                return CampaignSummary::listOf(root).value_or(
-                    QList<CampaignSummary>{{QStringLiteral("refused")}});
+                // A refused list reads as one record no answer gives.
+                CampaignSummary refused;
+                refused.id = QStringLiteral("refused");
+                return CampaignSummary::listOf(root).value_or(QList<CampaignSummary>{refused});
             },
             took));
     }
