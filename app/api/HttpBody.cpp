@@ -74,28 +74,57 @@ QString detailOf(const QByteArray& body, const QByteArray& contentType) {
     return text;
 }
 
-ApiResult<Json> jsonOf(const QByteArray& body, const QByteArray& contentType) {
-    const auto malformed = [] {
-        return ApiException::format(QStringLiteral("The answer is not valid text in its charset"));
-    };
-    std::string converted;
-    std::string_view text;
+namespace {
+
+ApiException malformedText() {
+    return ApiException::format(QStringLiteral("The answer is not valid text in its charset"));
+}
+
+ApiException notJson() {
+    return ApiException::format(QStringLiteral("The answer is not JSON"));
+}
+
+// The body as UTF-8 text, read where it stands when it already is (an answer can hold megabytes),
+// else converted into `converted`; none for malformed bytes. `roomAfter` says whether the reader
+// may look ahead past its end: a body gathered to its declared length keeps room after it.
+std::optional<std::string_view> jsonText(const QByteArray& body, const QByteArray& contentType,
+                                         std::string& converted, bool& roomAfter) {
+    roomAfter = false;
     if (charsetOf(contentType) == Charset::Utf8) {
-        // Read where it stands: an answer can hold megabytes.
-        if (!Utf8Validator::isValid(body)) return malformed();
-        text = std::string_view(body.constData(), size_t(body.size()));
-    } else {
-        std::optional<std::string> decoded = utf8Text(body, contentType);
-        if (!decoded) return malformed();
-        converted = std::move(*decoded);
-        text = converted;
+        if (!Utf8Validator::isValid(body)) return std::nullopt;
+        roomAfter = body.capacity() - body.size() >= qsizetype(json::kReadAhead);
+        return std::string_view(body.constData(), size_t(body.size()));
     }
-    if (text.empty()) return Json(nullptr);
-    // A body gathered to its declared length keeps room after it for the reader to look ahead.
-    const bool roomAfter = converted.empty() && body.capacity() - body.size() >= qsizetype(json::kReadAhead);
-    Json value = roomAfter ? json::tryParseInPlace(text) : json::tryParse(text);
-    if (value.is_discarded()) return ApiException::format(QStringLiteral("The answer is not JSON"));
+    std::optional<std::string> decoded = utf8Text(body, contentType);
+    if (!decoded) return std::nullopt;
+    converted = std::move(*decoded);
+    return std::string_view(converted);
+}
+
+} // namespace
+
+ApiResult<Json> jsonOf(const QByteArray& body, const QByteArray& contentType) {
+    std::string converted;
+    bool roomAfter = false;
+    const std::optional<std::string_view> text = jsonText(body, contentType, converted, roomAfter);
+    if (!text) return malformedText();
+    if (text->empty()) return Json(nullptr);
+    Json value = roomAfter ? json::tryParseInPlace(*text) : json::tryParse(*text);
+    if (value.is_discarded()) return notJson();
     return value;
+}
+
+void answerOf(const QByteArray& body, const QByteArray& contentType,
+              const std::function<void(ApiResult<json::Answer>)>& use) {
+    std::string converted;
+    bool roomAfter = false;
+    const std::optional<std::string_view> text = jsonText(body, contentType, converted, roomAfter);
+    if (!text) return use(malformedText());
+    if (text->empty()) {
+        const Json null(nullptr);
+        return use(json::Answer(null));
+    }
+    if (!json::readAnswer(*text, roomAfter, [&use](const json::Answer& root) { use(root); })) use(notJson());
 }
 
 std::optional<ApiException> transportFailure(QNetworkReply* reply) {

@@ -3,9 +3,11 @@
 #include "api/ApiException.h"
 #include "api/ApiResult.h"
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +29,10 @@ QString detailOf(const QByteArray& body, const QByteArray& contentType);
 
 // A 2xx body as JSON: null when the text is empty, a Format error when it is not JSON.
 ApiResult<Json> jsonOf(const QByteArray& body, const QByteArray& contentType);
+// jsonOf() read in place (json::readAnswer): `use` gets the answer's root, valid only while it
+// runs, or the same failure.
+void answerOf(const QByteArray& body, const QByteArray& contentType,
+              const std::function<void(ApiResult<json::Answer>)>& use);
 
 // The connection failed (no HTTP answer, or the answer broke off); none when the service answered.
 std::optional<ApiException> transportFailure(QNetworkReply* reply);

@@ -228,9 +228,9 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
     });
 }
 
-void KeltoApi::json(const QByteArray& method, const QString& path, const std::optional<ApiQuery>& query,
-                    const std::optional<Json>& body, QObject* context, JsonCallback done, int limitMs) {
-    auto deliver = whileAlive<ApiResult<Json>>(context, std::move(done));
+std::shared_ptr<KeltoApi::Call> KeltoApi::jsonCall(const QByteArray& method, const QString& path,
+                                                   const std::optional<ApiQuery>& query,
+                                                   const std::optional<Json>& body, int limitMs) {
     auto call = std::make_shared<Call>();
     call->path = path;
     call->refreshAllowed = !path.startsWith(endpoints::authPrefix());
@@ -241,11 +241,33 @@ void KeltoApi::json(const QByteArray& method, const QString& path, const std::op
         return payload ? m_client->sendCustomRequest(request, method, *payload)
                        : m_client->sendCustomRequest(request, method);
     };
+    return call;
+}
+
+std::optional<ApiException> KeltoApi::failureOf(const Response& r) {
+    if (r.failure) return r.failure;
+    if (r.status >= 300) return ApiException(r.status, httpbody::detailOf(r.body, r.contentType));
+    return std::nullopt;
+}
+
+void KeltoApi::json(const QByteArray& method, const QString& path, const std::optional<ApiQuery>& query,
+                    const std::optional<Json>& body, QObject* context, JsonCallback done, int limitMs) {
+    auto deliver = whileAlive<ApiResult<Json>>(context, std::move(done));
+    auto call = jsonCall(method, path, query, body, limitMs);
     call->finish = [deliver](const Response& r) {
-        if (r.failure) return deliver(*r.failure);
-        if (r.status >= 300)
-            return deliver(ApiException(r.status, httpbody::detailOf(r.body, r.contentType)));
+        if (auto failure = failureOf(r)) return deliver(*failure);
         deliver(httpbody::jsonOf(r.body, r.contentType));
+    };
+    start(call);
+}
+
+void KeltoApi::getAnswer(const QString& path, const std::optional<ApiQuery>& query, QObject* context,
+                         Callback<json::Answer> done) {
+    auto deliver = whileAlive<ApiResult<json::Answer>>(context, std::move(done));
+    auto call = jsonCall("GET", path, query, std::nullopt, 0);
+    call->finish = [deliver](const Response& r) {
+        if (auto failure = failureOf(r)) return deliver(*failure);
+        httpbody::answerOf(r.body, r.contentType, deliver);
     };
     start(call);
 }

@@ -4,6 +4,7 @@
 #include "api/ApiResult.h"
 #include "base/BoundedBody.h"
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QList>
 #include <QObject>
@@ -120,6 +121,11 @@ public:
     void patch(const QString& path, const Json& body, QObject* context, JsonCallback done);
     void del(const QString& path, QObject* context, JsonCallback done); // DELETE
     void deleteWithBody(const QString& path, const Json& body, QObject* context, JsonCallback done);
+    // get() for answers that can be long lists: the root reaches `done` read in place
+    // (json::Answer), so the records are read without building the generic value of the whole
+    // answer first. The answer is valid only while `done` runs.
+    void getAnswer(const QString& path, const std::optional<ApiQuery>& query, QObject* context,
+                   Callback<json::Answer> done);
 
     // The body as UTF-8 text, whatever the content type says.
     void getText(const QString& path, QObject* context, Callback<QString> done);
@@ -173,6 +179,11 @@ private:
 
     static ApiException unsendablePath();
     static ApiException answerTooLarge();
+    std::shared_ptr<Call> jsonCall(const QByteArray& method, const QString& path,
+                                   const std::optional<ApiQuery>& query, const std::optional<Json>& body,
+                                   int limitMs);
+    // The failure of an answer: the connection broke, or a status of 300 and above.
+    static std::optional<ApiException> failureOf(const Response& r);
     void json(const QByteArray& method, const QString& path, const std::optional<ApiQuery>& query,
               const std::optional<Json>& body, QObject* context, JsonCallback done, int limitMs = 0);
     void start(const std::shared_ptr<Call>& call);

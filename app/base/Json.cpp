@@ -1,10 +1,11 @@
 #include "Json.h"
 
+#include "JsonTree.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
-#include <simdjson.h>
 #include <unordered_set>
 
 namespace json {
@@ -90,33 +91,12 @@ Json convert(simdjson::dom::element element, bool escapes, int depth = 1) {
     throw Decline();
 }
 
-// "-0" reads as a signed whole number in the full parser and as an unsigned one in simdjson's tree,
-// which keeps no number text. A "-0" where a value may start (after ":", "[" or ",") and that is
-// not the start of a real number is enough to take the full parser; dates ("2026-01-05") are not.
-bool mayHoldNegativeZero(std::string_view s) {
-    for (size_t at = s.find("-0"); at != std::string_view::npos; at = s.find("-0", at + 2)) {
-        size_t before = at;
-        while (before > 0 && (s[before - 1] == ' ' || s[before - 1] == '\n' || s[before - 1] == '\r' ||
-                              s[before - 1] == '\t'))
-            --before;
-        const bool startsValue =
-            before == 0 || s[before - 1] == ':' || s[before - 1] == '[' || s[before - 1] == ',';
-        const size_t after = at + 2;
-        const bool whole = after >= s.size() || (s[after] != '.' && s[after] != 'e' && s[after] != 'E');
-        if (startsValue && whole) return true;
-    }
-    return false;
-}
-
 // The fast path: simdjson checks the text (UTF-8 and nesting included) and the value is built
 // from its tree. Numbers it cannot hold (beyond 64 bits, out of range), negative zeros and the
 // rare shapes above are declined and go to the full parser.
 FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
-    static simdjson::dom::parser parser;
-    // One level above the limit: simdjson counts the document as a level and lets an empty list
-    // or map one deeper through, so the conversion applies the exact limit.
-    static const bool ready = parser.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
-    if (!ready || mayHoldNegativeZero(utf8)) return FastRead::Declined;
+    simdjson::dom::parser* parser = detail::parser();
+    if (!parser || detail::mayHoldNegativeZero(utf8)) return FastRead::Declined;
     static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
     const char* text = utf8.data();
     if (!readAhead) {
@@ -126,7 +106,7 @@ FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
         text = padded.data();
     }
     simdjson::dom::element root;
-    const simdjson::error_code error = parser.parse(text, utf8.size(), false).get(root);
+    const simdjson::error_code error = parser->parse(text, utf8.size(), false).get(root);
     if (error == simdjson::DEPTH_ERROR) return FastRead::TooDeep;
     if (error) return FastRead::Declined;
     try {
@@ -153,6 +133,67 @@ Json parseOrDiscard(std::string_view utf8, bool readAhead) {
 }
 
 } // namespace
+
+namespace detail {
+
+simdjson::dom::parser* parser() {
+    static simdjson::dom::parser shared;
+    // One level above the limit: simdjson counts the document as a level and lets an empty list
+    // or map one deeper through, so the conversion applies the exact limit.
+    static const bool ready = shared.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
+    return ready ? &shared : nullptr;
+}
+
+// "-0" reads as a signed whole number in the full parser and as an unsigned one in simdjson's tree,
+// which keeps no number text. A "-0" where a value may start (after ":", "[" or ",") and that is
+// not the start of a real number is enough to take the full parser; dates ("2026-01-05") are not.
+bool mayHoldNegativeZero(std::string_view s) {
+    for (size_t at = s.find("-0"); at != std::string_view::npos; at = s.find("-0", at + 2)) {
+        size_t before = at;
+        while (before > 0 && (s[before - 1] == ' ' || s[before - 1] == '\n' || s[before - 1] == '\r' ||
+                              s[before - 1] == '\t'))
+            --before;
+        const bool startsValue =
+            before == 0 || s[before - 1] == ':' || s[before - 1] == '[' || s[before - 1] == ',';
+        const size_t after = at + 2;
+        const bool whole = after >= s.size() || (s[after] != '.' && s[after] != 'e' && s[after] != 'E');
+        if (startsValue && whole) return true;
+    }
+    return false;
+}
+
+Json valueOf(simdjson::dom::element element) {
+    return convert(element, false);
+}
+
+bool checkedTree(simdjson::dom::element root, bool escapes) {
+    // The same walk as the conversion, building nothing.
+    const auto walk = [escapes](const auto& self, simdjson::dom::element element, int depth) -> bool {
+        using simdjson::dom::element_type;
+        switch (element.type()) {
+        case element_type::OBJECT:
+            if (depth > kMaxDepth) return false;
+            for (const auto field : simdjson::dom::object(element))
+                if (!self(self, field.value, depth + 1)) return false;
+            return true;
+        case element_type::ARRAY:
+            if (depth > kMaxDepth) return false;
+            for (const simdjson::dom::element item : simdjson::dom::array(element))
+                if (!self(self, item, depth + 1)) return false;
+            return true;
+        case element_type::STRING: {
+            if (!escapes) return true;
+            const std::string_view text = element.get_string().value_unsafe();
+            return simdjson::validate_utf8(text.data(), text.size());
+        }
+        default:
+            return true;
+        }
+    };
+    return walk(walk, root, 1);
+}
+
+} // namespace detail
 
 Json parse(std::string_view utf8) {
     Json value = tryParse(utf8);

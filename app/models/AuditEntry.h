@@ -6,6 +6,10 @@
 #include <QString>
 #include <optional>
 
+namespace json {
+class Node;
+}
+
 // One tool call of the agent's activity log, read once from its map. A value of the wrong kind
 // counts as missing.
 struct AuditEntry {
@@ -17,4 +21,5 @@ struct AuditEntry {
     bool operator==(const AuditEntry&) const = default;
 
     static AuditEntry fromJson(const Json& map);
+    static AuditEntry fromJson(const json::Node& map);
 };

@@ -2,7 +2,9 @@
 
 #include "base/TextCaps.h"
 
-CampaignSummary CampaignSummary::fromJson(const Json& map) {
+namespace {
+
+template <typename Map> CampaignSummary readCampaignSummary(const Map& map) {
     CampaignSummary campaign;
     if (!map.is_object()) return campaign;
     campaign.id = json::optPlainText(map, "id").value_or(QString());
@@ -16,15 +18,38 @@ CampaignSummary CampaignSummary::fromJson(const Json& map) {
     return campaign;
 }
 
-std::optional<QList<CampaignSummary>> CampaignSummary::listOf(const Json& reply) {
+} // namespace
+
+CampaignSummary CampaignSummary::fromJson(const Json& map) {
+    return readCampaignSummary(map);
+}
+
+CampaignSummary CampaignSummary::fromJson(const json::Node& map) {
+    return readCampaignSummary(map);
+}
+
+namespace {
+
+template <typename List> std::optional<QList<CampaignSummary>> readList(const List& reply) {
     if (!reply.is_array()) return std::nullopt;
     QList<CampaignSummary> list;
-    list.reserve(qsizetype(reply.size()));
-    for (const Json& item : reply) {
+    const auto& items = json::elements(reply);
+    list.reserve(qsizetype(items.size()));
+    for (const auto& item : items) {
         if (!item.is_object()) return std::nullopt;
-        list.append(fromJson(item));
+        list.append(CampaignSummary::fromJson(item));
     }
     return list;
+}
+
+} // namespace
+
+std::optional<QList<CampaignSummary>> CampaignSummary::listOf(const Json& reply) {
+    return readList(reply);
+}
+
+std::optional<QList<CampaignSummary>> CampaignSummary::listOf(const json::Node& reply) {
+    return readList(reply);
 }
 
 QString CampaignSummary::line() const {

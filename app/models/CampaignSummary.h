@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QList>
 #include <QString>
@@ -21,8 +22,10 @@ struct CampaignSummary {
     bool operator==(const CampaignSummary&) const = default;
 
     static CampaignSummary fromJson(const Json& map);
+    static CampaignSummary fromJson(const json::Node& map);
     // The list reply: none unless it is a list of maps.
     static std::optional<QList<CampaignSummary>> listOf(const Json& reply);
+    static std::optional<QList<CampaignSummary>> listOf(const json::Node& reply);
 
     // "active · copilot · 12 people · 8 reached · 3 replied (37.5%)"; a missing status or mode
     // shows as "—", a missing count as 0, and the bracket only comes with a reply rate.

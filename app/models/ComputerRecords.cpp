@@ -2,40 +2,29 @@
 
 #include "base/TextCaps.h"
 
+#include <type_traits>
+
 namespace {
 
-const Json& valueAt(const Json& map, const char* key) {
-    static const Json none;
-    if (!map.is_object()) return none;
-    const auto it = map.find(key);
-    return it == map.end() ? none : *it;
+template <typename Map> QString textAt(const Map& map, const char* key) {
+    return json::textOrNone(map, key).value_or(QString());
 }
 
-QString textAt(const Json& map, const char* key) {
-    const Json& v = valueAt(map, key);
-    return v.is_string() ? json::toQString(v.get<std::string>()) : QString();
+template <typename Map> std::optional<QString> optTextAt(const Map& map, const char* key) {
+    return json::textOrNone(map, key);
 }
 
-std::optional<QString> optTextAt(const Json& map, const char* key) {
-    const Json& v = valueAt(map, key);
-    if (!v.is_string()) return std::nullopt;
-    return json::toQString(v.get<std::string>());
+template <typename Map> std::optional<qint64> optWhole(const Map& map, const char* key) {
+    const auto v = json::find(map, key);
+    if (!v || !v->is_number()) return std::nullopt;
+    return json::truncate(*v);
 }
 
-std::optional<qint64> optWhole(const Json& map, const char* key) {
-    const Json& v = valueAt(map, key);
-    if (!v.is_number()) return std::nullopt;
-    return json::truncate(v);
+template <typename Map> bool isTrue(const Map& map, const char* key) {
+    return json::onlyTrue(map, key);
 }
 
-bool isTrue(const Json& map, const char* key) {
-    const Json& v = valueAt(map, key);
-    return v.is_boolean() && v.get<bool>();
-}
-
-} // namespace
-
-Receipt Receipt::fromJson(const Json& map) {
+template <typename Map> Receipt readReceipt(const Map& map) {
     Receipt r;
     r.command = caps::cut(textAt(map, "command"), caps::paragraph);
     r.exitCode = optWhole(map, "exit_code").value_or(0);
@@ -48,15 +37,7 @@ Receipt Receipt::fromJson(const Json& map) {
     return r;
 }
 
-ComputerStatus ComputerStatus::fromJson(const Json& map) {
-    ComputerStatus s;
-    s.enabled = isTrue(map, "enabled");
-    s.files = optWhole(map, "files").value_or(0);
-    s.isolated = isTrue(map, "isolated");
-    return s;
-}
-
-FileEntry FileEntry::fromJson(const Json& map) {
+template <typename Map> FileEntry readFileEntry(const Map& map) {
     FileEntry e;
     e.name = caps::cut(textAt(map, "name"), caps::line);
     e.path = textAt(map, "path");
@@ -66,11 +47,12 @@ FileEntry FileEntry::fromJson(const Json& map) {
     return e;
 }
 
-FileRecord FileRecord::fromJson(const Json& map) {
-    return {textAt(map, "path"), textAt(map, "content")};
+// An argument's description: a text as it is, any other value in its shown form.
+template <typename Value> QString aboutText(const Value& about) {
+    return about.is_string() ? json::textOf(about) : json::valueText(about);
 }
 
-SavedTool SavedTool::fromJson(const Json& map) {
+template <typename Map> SavedTool readSavedTool(const Map& map) {
     SavedTool t;
     t.name = caps::cut(textAt(map, "name"), caps::line);
     t.description = caps::cut(textAt(map, "description"), caps::paragraph);
@@ -78,13 +60,55 @@ SavedTool SavedTool::fromJson(const Json& map) {
     t.uses = optWhole(map, "uses").value_or(0);
     t.lastRunAt = optTextAt(map, "last_run_at");
     t.lastExitCode = optWhole(map, "last_exit_code");
-    const Json& args = valueAt(map, "args");
-    if (args.is_object())
-        for (const auto& [name, about] : args.items())
-            t.args.append({json::toQString(name), about.is_string()
-                                                      ? json::toQString(about.get<std::string>())
-                                                      : json::valueText(about)});
+    const auto args = json::find(map, "args");
+    if (args && args->is_object()) {
+        if constexpr (std::is_same_v<Map, Json>) {
+            for (const auto& [name, about] : args->items())
+                t.args.append({json::toQString(name), aboutText(about)});
+        } else {
+            for (const auto& [name, about] : args->fields())
+                t.args.append({QString::fromUtf8(name.data(), qsizetype(name.size())), aboutText(about)});
+        }
+    }
     return t;
+}
+
+} // namespace
+
+Receipt Receipt::fromJson(const Json& map) {
+    return readReceipt(map);
+}
+
+Receipt Receipt::fromJson(const json::Node& map) {
+    return readReceipt(map);
+}
+
+ComputerStatus ComputerStatus::fromJson(const Json& map) {
+    ComputerStatus s;
+    s.enabled = isTrue(map, "enabled");
+    s.files = optWhole(map, "files").value_or(0);
+    s.isolated = isTrue(map, "isolated");
+    return s;
+}
+
+FileEntry FileEntry::fromJson(const Json& map) {
+    return readFileEntry(map);
+}
+
+FileEntry FileEntry::fromJson(const json::Node& map) {
+    return readFileEntry(map);
+}
+
+FileRecord FileRecord::fromJson(const Json& map) {
+    return {textAt(map, "path"), textAt(map, "content")};
+}
+
+SavedTool SavedTool::fromJson(const Json& map) {
+    return readSavedTool(map);
+}
+
+SavedTool SavedTool::fromJson(const json::Node& map) {
+    return readSavedTool(map);
 }
 
 ToolScript ToolScript::fromJson(const Json& map) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,6 +24,7 @@ struct Receipt {
 
     bool operator==(const Receipt&) const = default;
     static Receipt fromJson(const Json& map);
+    static Receipt fromJson(const json::Node& map);
 };
 
 // Whether the computer is on, how many files it keeps and how commands run.
@@ -45,6 +47,7 @@ struct FileEntry {
 
     bool operator==(const FileEntry&) const = default;
     static FileEntry fromJson(const Json& map);
+    static FileEntry fromJson(const json::Node& map);
 };
 
 // A file read for the editor.
@@ -68,6 +71,7 @@ struct SavedTool {
 
     bool operator==(const SavedTool&) const = default;
     static SavedTool fromJson(const Json& map);
+    static SavedTool fromJson(const json::Node& map);
 };
 
 // A saved tool's script.

@@ -2,7 +2,9 @@
 
 #include "base/TextCaps.h"
 
-Goal Goal::fromJson(const Json& map) {
+namespace {
+
+template <typename Map> Goal readGoal(const Map& map) {
     Goal goal;
     goal.id = json::optPlainText(map, "id");
     goal.title = caps::cut(json::optPlainText(map, "title").value_or(QString()), caps::line);
@@ -10,4 +12,14 @@ Goal Goal::fromJson(const Json& map) {
     goal.status = json::optPlainText(map, "status").value_or(QString());
     goal.nextCheckAt = json::dateOrNone(map, "next_check_at");
     return goal;
+}
+
+} // namespace
+
+Goal Goal::fromJson(const Json& map) {
+    return readGoal(map);
+}
+
+Goal Goal::fromJson(const json::Node& map) {
+    return readGoal(map);
 }

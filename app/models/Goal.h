@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,4 +18,5 @@ struct Goal {
     bool operator==(const Goal&) const = default;
 
     static Goal fromJson(const Json& map);
+    static Goal fromJson(const json::Node& map);
 };

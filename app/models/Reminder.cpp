@@ -3,7 +3,9 @@
 #include "base/Clock.h"
 #include "base/TextCaps.h"
 
-Reminder Reminder::fromJson(const Json& map) {
+namespace {
+
+template <typename Map> Reminder readReminder(const Map& map) {
     Reminder r;
     r.id = json::requiredAnyText(map, "id");
     r.text = caps::cut(json::text(map, "text"), caps::paragraph);
@@ -19,7 +21,19 @@ Reminder Reminder::fromJson(const Json& map) {
     return r;
 }
 
-Reminder Reminder::fromWorkList(const Json& map) {
+} // namespace
+
+Reminder Reminder::fromJson(const Json& map) {
+    return readReminder(map);
+}
+
+Reminder Reminder::fromJson(const json::Node& map) {
+    return readReminder(map);
+}
+
+namespace {
+
+template <typename Map> Reminder readWorkListEntry(const Map& map) {
     Reminder r;
     r.id = json::optPlainText(map, "id").value_or(QString());
     r.text = caps::cut(json::optPlainText(map, "text").value_or(QString()), caps::paragraph);
@@ -27,12 +41,22 @@ Reminder Reminder::fromWorkList(const Json& map) {
     if (auto status = json::optPlainText(map, "status")) r.status = *status;
     if (auto chase = json::optPlainText(map, "chase")) r.chase = *chase;
     r.deadlineAt = json::dateOrNone(map, "deadline_at");
-    if (const Json* attempts = json::find(map, "attempts"); attempts && attempts->is_number())
+    if (const auto attempts = json::find(map, "attempts"); attempts && attempts->is_number())
         r.attempts = json::truncate(*attempts);
     r.nextAttemptAt = json::dateOrNone(map, "next_attempt_at");
     r.lastChannel = json::optPlainText(map, "last_channel");
     r.repeat = json::optPlainText(map, "repeat");
     return r;
+}
+
+} // namespace
+
+Reminder Reminder::fromWorkList(const Json& map) {
+    return readWorkListEntry(map);
+}
+
+Reminder Reminder::fromWorkList(const json::Node& map) {
+    return readWorkListEntry(map);
 }
 
 bool Reminder::active() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QDateTime>
 #include <QString>
@@ -24,9 +25,11 @@ struct Reminder {
 
     // Fails (json::TypeError) on a missing id or a value of the wrong kind.
     static Reminder fromJson(const Json& map);
+    static Reminder fromJson(const json::Node& map);
     // The reading of the work lists, which never fails: a value of the wrong kind counts as
     // missing, a missing id is empty, ids and texts that come as numbers are their text form.
     static Reminder fromWorkList(const Json& map);
+    static Reminder fromWorkList(const json::Node& map);
 
     bool active() const;
     bool chasing() const;

@@ -2,15 +2,27 @@
 
 #include "base/TextCaps.h"
 
-Watch Watch::fromJson(const Json& map) {
+namespace {
+
+template <typename Map> Watch readWatch(const Map& map) {
     Watch watch;
     watch.id = json::optPlainText(map, "id");
     watch.target = caps::cut(json::optPlainText(map, "target").value_or(QString()), caps::line);
     watch.condition = caps::cut(json::optPlainText(map, "condition").value_or(QString()), caps::paragraph);
-    if (const Json* minutes = json::find(map, "cadence_minutes"); minutes && minutes->is_number())
-        watch.cadenceMinutes = minutes->get<double>();
+    if (const auto minutes = json::find(map, "cadence_minutes"); minutes && minutes->is_number())
+        watch.cadenceMinutes = minutes->template get<double>();
     watch.status = json::optPlainText(map, "status").value_or(QString());
     watch.lastValue = caps::cut(json::optPlainText(map, "last_value"), caps::line);
     watch.nextCheckAt = json::dateOrNone(map, "next_check_at");
     return watch;
+}
+
+} // namespace
+
+Watch Watch::fromJson(const Json& map) {
+    return readWatch(map);
+}
+
+Watch Watch::fromJson(const json::Node& map) {
+    return readWatch(map);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,4 +20,5 @@ struct Watch {
     bool operator==(const Watch&) const = default;
 
     static Watch fromJson(const Json& map);
+    static Watch fromJson(const json::Node& map);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,4 +20,5 @@ struct WorkTask {
     bool operator==(const WorkTask&) const = default;
 
     static WorkTask fromJson(const Json& map);
+    static WorkTask fromJson(const json::Node& map);
 };

@@ -20,10 +20,11 @@ KeltoApi::JsonCallback always(std::function<void()> done) {
 } // namespace
 
 void loadLog(AppState& state, QObject* context, std::function<void(QList<AuditEntry>)> done) {
-    state.api()->get(endpoints::activity(), {{QStringLiteral("limit"), QStringLiteral("200")}}, context,
-                     [done = std::move(done)](ApiResult<Json> result) {
-                         if (done) done(listOf<AuditEntry>(result));
-                     });
+    // The log can be long: its entries are read where the parser left them.
+    state.api()->getAnswer(endpoints::activity(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("200")}},
+                           context, [done = std::move(done)](ApiResult<json::Answer> result) {
+                               if (done) done(calls::answerObjects<AuditEntry>(result));
+                           });
 }
 
 void loadGrants(AppState& state, QObject* context, std::function<void(QList<Grant>)> done) {

@@ -2,10 +2,12 @@
 
 #include "api/ApiResult.h"
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QList>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 // How the per-area call files read the service's answers: one shape for every area. A call that
 // only succeeds or fails answers a `Failure`; one that brings a record answers an ApiResult of it.
@@ -19,14 +21,42 @@ inline const Json& mapOrEmpty(const Json& value) {
     return value.is_object() ? value : empty;
 }
 
-// The records of a list's maps; anything that is not a list reads as empty.
-template <typename T> QList<T> objectsOf(const Json& list) {
+// The records `read` makes of a list's maps (a Json or a json::Node); anything that is not a list
+// reads as empty.
+template <typename T, typename List, typename Read> QList<T> objectsOf(const List& list, Read read) {
     QList<T> out;
     if (!list.is_array()) return out;
-    out.reserve(qsizetype(list.size()));
-    for (const Json& item : list)
-        if (item.is_object()) out.append(T::fromJson(item));
+    const auto& items = json::elements(list);
+    out.reserve(qsizetype(items.size()));
+    for (const auto& item : items)
+        if (item.is_object()) out.append(read(item));
     return out;
+}
+
+// The records of a list's maps; anything that is not a list reads as empty.
+template <typename T, typename List> QList<T> objectsOf(const List& list) {
+    return objectsOf<T>(list, [](const auto& map) { return T::fromJson(map); });
+}
+
+// objectsOf() of an answer read in place (KeltoApi::getAnswer); a failed call reads as empty.
+template <typename T> QList<T> answerObjects(const ApiResult<json::Answer>& result) {
+    if (!result.ok()) return {};
+    return result.value().read([](const auto& root) { return objectsOf<T>(root); });
+}
+
+// The same with a reader of each kind of map (the two overloads of a record's reader).
+template <typename T>
+QList<T> answerObjects(const ApiResult<json::Answer>& result, T (*fromValue)(const Json&),
+                       T (*fromNode)(const json::Node&)) {
+    if (!result.ok()) return {};
+    return result.value().read([&](const auto& root) {
+        return objectsOf<T>(root, [&](const auto& map) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(map)>, Json>)
+                return fromValue(map);
+            else
+                return fromNode(map);
+        });
+    });
 }
 
 // A callback that hands on only whether the call failed.

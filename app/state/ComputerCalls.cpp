@@ -13,23 +13,26 @@ namespace computer {
 
 void loadHistory(AppState& state, QObject* context, std::function<void(History)> done) {
     KeltoApi* api = state.api();
-    api->get(endpoints::computerCommands(), {{QStringLiteral("limit"), QStringLiteral("100")}}, context,
-             [api, context, done = std::move(done)](ApiResult<Json> commands) {
-                 if (!done) return;
-                 // An empty body is an empty list.
-                 if (!commands.ok() || !(commands.value().is_array() || commands.value().is_null()))
-                     return done(History{});
-                 QList<Receipt> receipts = objectsOf<Receipt>(commands.value());
-                 std::reverse(receipts.begin(), receipts.end());
-                 api->get(endpoints::computer(), context,
-                          [done, receipts = std::move(receipts)](ApiResult<Json> status) {
-                              if (!status.ok()) return done(History{});
-                              History history{receipts, std::nullopt};
-                              if (status.value().is_object())
-                                  history.status = ComputerStatus::fromJson(status.value());
-                              done(std::move(history));
-                          });
-             });
+    // The lists of the computer can be long: their records are read where the parser left them.
+    api->getAnswer(endpoints::computerCommands(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}},
+                   context, [api, context, done = std::move(done)](ApiResult<json::Answer> commands) {
+                       if (!done) return;
+                       // An empty body is an empty list.
+                       const bool list = commands.ok() && commands.value().read([](const auto& root) {
+                           return root.is_array() || root.is_null();
+                       });
+                       if (!list) return done(History{});
+                       QList<Receipt> receipts = answerObjects<Receipt>(commands);
+                       std::reverse(receipts.begin(), receipts.end());
+                       api->get(endpoints::computer(), context,
+                                [done, receipts = std::move(receipts)](ApiResult<Json> status) {
+                                    if (!status.ok()) return done(History{});
+                                    History history{receipts, std::nullopt};
+                                    if (status.value().is_object())
+                                        history.status = ComputerStatus::fromJson(status.value());
+                                    done(std::move(history));
+                                });
+                   });
 }
 
 void run(AppState& state, const QString& command, QObject* context,
@@ -45,14 +48,16 @@ void run(AppState& state, const QString& command, QObject* context,
 
 void listFiles(AppState& state, const QString& folder, QObject* context,
                std::function<void(QList<FileEntry>)> done) {
-    state.api()->get(endpoints::computerFiles(), {{QStringLiteral("path"), folder}}, context,
-                     [done = std::move(done)](ApiResult<Json> result) {
-                         if (!done) return;
-                         if (!result.ok() || !result.value().is_object()) return done({});
-                         const auto items = result.value().find("items");
-                         done(items == result.value().end() ? QList<FileEntry>{}
-                                                            : objectsOf<FileEntry>(*items));
-                     });
+    state.api()->getAnswer(endpoints::computerFiles(), ApiQuery{{QStringLiteral("path"), folder}}, context,
+                           [done = std::move(done)](ApiResult<json::Answer> result) {
+                               if (!done) return;
+                               if (!result.ok()) return done({});
+                               done(result.value().read([](const auto& root) {
+                                   // A null "items" reads as no list, as a missing one does.
+                                   const auto items = json::find(root, "items");
+                                   return items ? objectsOf<FileEntry>(*items) : QList<FileEntry>{};
+                               }));
+                           });
 }
 
 void readFile(AppState& state, const QString& path, QObject* context,
@@ -100,10 +105,10 @@ void exportFile(AppState& state, const QString& path, const std::optional<QStrin
 }
 
 void loadTools(AppState& state, QObject* context, std::function<void(QList<SavedTool>)> done) {
-    state.api()->get(endpoints::computerTools(), context, [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        done(result.ok() ? objectsOf<SavedTool>(result.value()) : QList<SavedTool>{});
-    });
+    state.api()->getAnswer(endpoints::computerTools(), std::nullopt, context,
+                           [done = std::move(done)](ApiResult<json::Answer> result) {
+                               if (done) done(answerObjects<SavedTool>(result));
+                           });
 }
 
 void showTool(AppState& state, const QString& name, QObject* context,

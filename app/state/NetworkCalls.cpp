@@ -148,11 +148,14 @@ void loadTrips(AppState& state, const QString& destination, QObject* context,
 
 void loadCampaigns(AppState& state, QObject* context,
                    std::function<void(ApiResult<QList<CampaignSummary>>)> done) {
-    state.api()->get(
-        endpoints::networkCampaigns(), context, [done = std::move(done)](ApiResult<Json> result) {
+    // The list can be long: its records are read where the parser left them.
+    state.api()->getAnswer(
+        endpoints::networkCampaigns(), std::nullopt, context,
+        [done = std::move(done)](ApiResult<json::Answer> result) {
             if (!done) return;
             if (!result.ok()) return done(result.error());
-            std::optional<QList<CampaignSummary>> list = CampaignSummary::listOf(result.value());
+            std::optional<QList<CampaignSummary>> list =
+                result.value().read([](const auto& root) { return CampaignSummary::listOf(root); });
             if (!list)
                 return done(ApiException::format(QStringLiteral("the answer is not a list of campaigns")));
             done(std::move(*list));

@@ -1,6 +1,7 @@
 #include "WorkCalls.h"
 
 #include "AppState.h"
+#include "CallAnswers.h"
 #include "api/Endpoints.h"
 
 #include <memory>
@@ -11,15 +12,8 @@
 namespace work {
 namespace {
 
-template <typename Record> QList<Record> readList(const Json& list, Record (*read)(const Json&)) {
-    QList<Record> out;
-    if (!list.is_array()) return out;
-    for (const Json& item : list)
-        if (item.is_object()) out.append(read(item));
-    return out;
-}
-
-// The next list of the chain, or the whole set once the last one has answered.
+// The next list of the chain, or the whole set once the last one has answered. The lists can be
+// long: their records are read where the parser left them.
 void loadList(KeltoApi* api, int index, std::shared_ptr<WorkLists> lists, QObject* context,
               std::function<void(WorkLists)> done) {
     static const char* const kinds[] = {"tasks", "goals", "watches", "reminders"};
@@ -30,24 +24,24 @@ void loadList(KeltoApi* api, int index, std::shared_ptr<WorkLists> lists, QObjec
     const bool reminders = index == 3;
     const ApiQuery query =
         reminders ? ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}} : ApiQuery{};
-    api->get(endpoints::workList(QLatin1String(kinds[index])), query, context,
-             [api, index, lists, context, done](ApiResult<Json> result) {
-                 const Json list = result.ok() ? std::move(result).value() : Json::array();
-                 switch (index) {
-                 case 0:
-                     lists->tasks = readList<WorkTask>(list, &WorkTask::fromJson);
-                     break;
-                 case 1:
-                     lists->goals = readList<Goal>(list, &Goal::fromJson);
-                     break;
-                 case 2:
-                     lists->watches = readList<Watch>(list, &Watch::fromJson);
-                     break;
-                 default:
-                     lists->reminders = readList<Reminder>(list, &Reminder::fromWorkList);
-                 }
-                 loadList(api, index + 1, lists, context, done);
-             });
+    api->getAnswer(endpoints::workList(QLatin1String(kinds[index])), query, context,
+                   [api, index, lists, context, done](ApiResult<json::Answer> result) {
+                       switch (index) {
+                       case 0:
+                           lists->tasks = calls::answerObjects<WorkTask>(result);
+                           break;
+                       case 1:
+                           lists->goals = calls::answerObjects<Goal>(result);
+                           break;
+                       case 2:
+                           lists->watches = calls::answerObjects<Watch>(result);
+                           break;
+                       default:
+                           lists->reminders = calls::answerObjects<Reminder>(result, &Reminder::fromWorkList,
+                                                                             &Reminder::fromWorkList);
+                       }
+                       loadList(api, index + 1, lists, context, done);
+                   });
 }
 
 KeltoApi::JsonCallback tookIt(std::function<void(bool)> done) {

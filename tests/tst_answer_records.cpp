@@ -1,0 +1,244 @@
+// Long list answers are read where the parser left them (json::Node) instead of through the generic
+// value. Both readers must give the same records for the same answer, odd answers included.
+#include "base/JsonNode.h"
+#include "models/AuditEntry.h"
+#include "models/CampaignSummary.h"
+#include "models/ComputerRecords.h"
+#include "models/Goal.h"
+#include "models/Reminder.h"
+#include "models/Watch.h"
+#include "models/WorkTask.h"
+#include "state/CallAnswers.h"
+#include "support/TestCase.h"
+
+#include <variant>
+
+namespace {
+
+QString shown(const std::optional<QString>& text) {
+    return text ? QLatin1Char('"') + *text + QLatin1Char('"') : QStringLiteral("none");
+}
+
+QString shown(const std::optional<QDateTime>& at) {
+    return at ? at->toUTC().toString(Qt::ISODateWithMs) : QStringLiteral("none");
+}
+
+template <typename T> QString shown(const std::optional<T>& value) {
+    return value ? QString::number(*value) : QStringLiteral("none");
+}
+
+// What a read gives, or the failure it raises.
+template <typename Read> QString outcome(Read&& read) {
+    try {
+        return read();
+    } catch (const json::TypeError& failure) {
+        return QStringLiteral("TypeError: ") + QString::fromUtf8(failure.what());
+    }
+}
+
+// Every helper a record reader uses, on one key of a map of either kind.
+template <typename Map> QStringList readings(const Map& map, std::string_view key) {
+    const auto kinds = [](const auto& value) {
+        return value ? QString::fromUtf8(value->type_name()) : QString();
+    };
+    return {
+        outcome([&] { return QString::number(json::absent(map, key)); }),
+        outcome([&] { return json::requiredText(map, key); }),
+        outcome([&] { return shown(json::optText(map, key)); }),
+        outcome([&] { return json::text(map, key, QStringLiteral("fallback")); }),
+        outcome([&] { return shown(json::optAnyText(map, key)); }),
+        outcome([&] { return shown(json::optPlainText(map, key)); }),
+        outcome([&] { return json::requiredAnyText(map, key); }),
+        outcome([&] { return shown(json::textOrNone(map, key)); }),
+        outcome([&] { return shown(json::optValueText(map, key)); }),
+        outcome([&] { return QString::number(json::onlyTrue(map, key)); }),
+        outcome([&] {
+            const std::optional<bool> value = json::optBool(map, key);
+            return value ? QString::number(*value) : QStringLiteral("none");
+        }),
+        outcome([&] { return QString::number(json::boolean(map, key, true)); }),
+        outcome([&] { return shown(json::optNumber(map, key)); }),
+        outcome([&] { return QString::number(json::number(map, key, -1.5)); }),
+        outcome([&] { return shown(json::optInteger(map, key)); }),
+        outcome([&] { return QString::number(json::integer(map, key, 42)); }),
+        outcome([&] { return kinds(json::optObject(map, key)); }),
+        outcome([&] { return kinds(json::optArray(map, key)); }),
+        outcome([&] { return QString::number(json::objectList(map, key).size()); }),
+        outcome([&] { return json::textList(map, key).join(QLatin1Char('|')); }),
+        outcome([&] {
+            json::readNotKept(map, key, Json::value_t::string);
+            return QStringLiteral("kept out");
+        }),
+        outcome([&] {
+            json::readNotKept(map, key, Json::value_t::number_integer);
+            return QStringLiteral("kept out");
+        }),
+        outcome([&] { return shown(json::optDate(map, key)); }),
+        outcome([&] { return shown(json::dateOrNone(map, key)); }),
+    };
+}
+
+// The answer read in place; fails the test when the fast reader declined it.
+template <typename Use> void inPlace(const QByteArray& text, Use&& use) {
+    bool read = false;
+    QVERIFY(json::readAnswer(std::string_view(text.constData(), size_t(text.size())), false,
+                             [&](const json::Answer& answer) {
+                                 QVERIFY(answer.inPlace());
+                                 answer.read([&](const auto& root) {
+                                     if constexpr (std::is_same_v<std::decay_t<decltype(root)>, json::Node>) {
+                                         use(root);
+                                         read = true;
+                                     }
+                                 });
+                             }));
+    QVERIFY(read);
+}
+
+// The records of a list answer, or the failure reading them raised.
+template <typename T> using Records = std::variant<QList<T>, QString>;
+
+template <typename Read> auto orFailure(Read&& read) -> Records<typename decltype(read())::value_type> {
+    try {
+        return read();
+    } catch (const json::TypeError& failure) {
+        return QString::fromUtf8(failure.what());
+    }
+}
+
+// The same answer read both ways by `read` (a generic lambda over either kind of root) gives the
+// same records, or the same failure.
+template <typename Read> bool readAlike(const QByteArray& text, Read read, bool& tookInPlace) {
+    const std::string_view view(text.constData(), size_t(text.size()));
+    const Json generic = json::tryParse(view);
+    std::optional<decltype(orFailure([&] { return read(generic); }))> fast;
+    const bool parsed = json::readAnswer(view, false, [&](const json::Answer& answer) {
+        tookInPlace = answer.inPlace();
+        fast = answer.read([&](const auto& root) { return orFailure([&] { return read(root); }); });
+    });
+    if (parsed == generic.is_discarded()) return false;
+    if (!parsed) return true;
+    return fast && *fast == orFailure([&] { return read(generic); });
+}
+
+template <typename T> auto objects() {
+    return [](const auto& root) { return calls::objectsOf<T>(root); };
+}
+
+} // namespace
+
+class TstAnswerRecords : public TestCase {
+    Q_OBJECT
+private Q_SLOTS:
+    // Each helper reads a key of a node exactly as it reads the same key of the generic value.
+    void helpersReadNodesLikeValues_data() {
+        QTest::addColumn<QByteArray>("key");
+        for (const char* key :
+             {"text",           "escaped", "unicode",   "empty",      "null",      "true",   "false",
+              "zero",           "whole",   "negative",  "real",       "wholeReal", "huge",   "hugeNegative",
+              "max64",          "tiny",    "list",      "texts",      "objects",   "map",    "repeated",
+              "repeatedToNull", "date",    "zonedDate", "numberDate", "badDate",   "missing"})
+            QTest::newRow(key) << QByteArray(key);
+    }
+    void helpersReadNodesLikeValues() {
+        QFETCH(QByteArray, key);
+        const QByteArray text =
+            "{ \"text\": \"plain words\", \"escaped\": \"a\\\"b\\\\c\\/d\\n\\t\\u00e9\\ud83d\\ude00\", "
+            "\"unicode\": \"caf\\u00e9 ✓ 😀\", \"empty\": \"\", \"null\": null, \"true\": true, \"false\": "
+            "false, \"zero\": 0, \"whole\": 7, \"negative\": -12, \"real\": 2.75, \"wholeReal\": 7.0, "
+            "\"huge\": 1e300, \"hugeNegative\": -1e300, \"max64\": 18446744073709551615, \"tiny\": 5e-324, "
+            "\"list\": [1, \"a\", null, {\"k\": [true]}], \"texts\": [\"a\", \"b\"], \"objects\": [{}, "
+            "{\"a\": 1}], \"map\": {\"b\": 2, \"a\": [1, 2.5]}, \"repeated\": \"first\", \"repeated\": 3, "
+            "\"repeatedToNull\": \"x\", \"repeatedToNull\": null, \"date\": \"2026-12-14T09:10:00\", "
+            "\"zonedDate\": \"2026-12-14T09:10:00.123+05:30\", \"numberDate\": 2026, \"badDate\": "
+            "\"2026-13-45\" }";
+        const std::string_view name(key.constData(), size_t(key.size()));
+        const QStringList generic = readings(json::parse(text), name);
+        inPlace(text, [&](const json::Node& map) { QCOMPARE(readings(map, name), generic); });
+    }
+
+    // The records of whole answers, odd ones included, read both ways. `inPlace` says whether the
+    // fast reader must take the answer itself; the others it hands to the generic reader.
+    void recordsReadAlike_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("inPlace");
+        const auto row = [](const char* name, const char* answer, bool inPlace) {
+            QTest::newRow(name) << QByteArray(answer) << inPlace;
+        };
+        row("ordinary",
+            R"([{"ts":"2026-12-14T09:10:00","tool":"search","decision":"approved","result_summary":" found it "}])",
+            true);
+        row("every record's fields",
+            "[{ \"id\":\"t1\",\"title\":\"Weekly "
+            "summary\",\"status\":\"running\",\"attempts\":2.9,\"note\":\"from the agent\", "
+            "\"next_run_at\":\"2026-12-15T10:00:00Z\",\"cadence\":\"daily\",\"next_check_at\":\"2026-12-16\","
+            " \"target\":\"flights\",\"condition\":\"under 100\",\"cadence_minutes\":60,\"last_value\":41, "
+            "\"text\":\"Call the "
+            "dentist\",\"at\":\"2026-12-15T10:00:00+01:00\",\"chase\":\"hard\",\"deadline_at\":null, "
+            "\"next_attempt_at\":\"2026-12-15T11:00:00Z\",\"last_channel\":\"push\",\"repeat\":\"weekly\","
+            "\"thread_id\":\"x\", \"command\":\"ls "
+            "-la\",\"exit_code\":-1,\"timed_out\":true,\"duration_ms\":1e3,\"started_at\":\"2026-12-14T09:12:"
+            "00Z\", "
+            "\"stdout\":\"a\\tb\\n\",\"stderr\":\"\",\"source\":\"user\",\"name\":\"report.md\",\"path\":"
+            "\"docs/report.md\", \"dir\":false,\"size\":18446744073709551615,\"description\":\"Sums "
+            "receipts\",\"language\":\"python\",\"uses\":3, "
+            "\"last_run_at\":\"yesterday\",\"last_exit_code\":0, \"args\":{\"month\":\"the "
+            "month\",\"limit\":5,\"opts\":[1,{\"a\":null}],\"flag\":true,\"month\":\"again\"}, "
+            "\"mode\":\"copilot\",\"people\":40,\"reached\":12.5,\"replied\":0,\"reply_rate\":null}]",
+            true);
+        row("missing and null fields",
+            R"([{}, {"ts":null,"tool":null,"decision":null,"result_summary":null}])", true);
+        row("wrong kinds",
+            R"([{"ts":5,"tool":{"a":1},"decision":[1],"result_summary":true,"id":7,"title":2.5,"status":false,
+                 "text":3,"attempts":"2","cadence_minutes":"60","exit_code":"1","timed_out":"true","size":[1],
+                 "args":["month"],"stdout":5,"people":{"n":1},"at":20261215,"thread_id":1}])",
+            true);
+        row("a text where a reminder needs its kind", R"([{"id":1,"status":5}])", true);
+        row("a reminder without its id", R"([{"text":"no id"}])", true);
+        row("numbers as texts", R"([{"tool":-3,"decision":18446744073709551615,"result_summary":1.5e3}])",
+            true);
+        row("escapes and unicode",
+            "[{\"tool\":\"a\\\"b\\\\\\n\",\"result_summary\":\"caf\\u00e9 \\ud83d\\ude00 ✓\"}]", true);
+        row("repeated keys", R"([{"tool":"first","tool":"last","decision":"x","decision":null}])", true);
+        row("not maps among the entries", R"([1, "x", null, [], {"tool":"kept"}])", true);
+        row("no list", R"({"tool":"x"})", true);
+        row("empty list", "[]", true);
+        row("null", "null", true);
+        row("number past 64 bits", R"([{"tool":123456789012345678901234567890}])", false);
+        row("negative zero", R"([{"tool":-0}])", false);
+        row("escaped lone surrogate", "[{\"tool\":\"\\ud83d\"}]", false);
+        row("not JSON", R"([{"tool":"x"})", false);
+    }
+    void recordsReadAlike() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, inPlace);
+        bool took = false;
+        QVERIFY(readAlike(answer, objects<AuditEntry>(), took));
+        QCOMPARE(took, inPlace);
+        QVERIFY(readAlike(answer, objects<WorkTask>(), took));
+        QVERIFY(readAlike(answer, objects<Goal>(), took));
+        QVERIFY(readAlike(answer, objects<Watch>(), took));
+        QVERIFY(readAlike(answer, objects<Reminder>(), took));
+        QVERIFY(readAlike(
+            answer,
+            [](const auto& root) {
+                return calls::objectsOf<Reminder>(
+                    root, [](const auto& map) { return Reminder::fromWorkList(map); });
+            },
+            took));
+        QVERIFY(readAlike(answer, objects<Receipt>(), took));
+        QVERIFY(readAlike(answer, objects<FileEntry>(), took));
+        QVERIFY(readAlike(answer, objects<SavedTool>(), took));
+        QVERIFY(readAlike(
+            answer,
+            [](const auto& root) {
+                // A refused list reads as one record no answer gives.
+                CampaignSummary refused;
+                refused.id = QStringLiteral("refused");
+                return CampaignSummary::listOf(root).value_or(QList<CampaignSummary>{refused});
+            },
+            took));
+    }
+};
+
+QTEST_MAIN(TstAnswerRecords)
+#include "tst_answer_records.moc"
