@@ -683,10 +683,6 @@ private Q_SLOTS:
         QVERIFY(inkStroked > 0);
         QVERIFY2(std::abs(inkComposed - inkStroked) * 10 < inkStroked,
                  qPrintable(QStringLiteral("ink %1 against %2").arg(inkComposed).arg(inkStroked)));
-        QEXPECT_FAIL(
-            "double density",
-            "at twice the pixel density the composed comet's edges lie about one device pixel off the stroke",
-            Continue);
         QVERIFY2(worst <= 64 && off <= 40,
                  qPrintable(QStringLiteral("worst %1, %2 pixels off").arg(worst).arg(off)));
     }

@@ -104,14 +104,24 @@ std::shared_ptr<const CometTrack> makeTrack(const OrbitScene& scene, double dpr)
     mask.fill(0);
     {
         // Stroked in logical units on a picture of the frame's density, as the frame's own
-        // strokes are, so that the comet lies where they would at any density.
+        // strokes are, so that the comet lies where they would at any density. The ellipse is
+        // stroked as a fine polygon: the toolkit's own ellipse stroke runs up to a tenth thinner
+        // where a flat ellipse slants, and the comet is an arc of points on it.
         mask.setDevicePixelRatio(dpr);
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-QPointF(box.topLeft()) / dpr);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Qt::black, 2));
-        p.drawEllipse(scene.center, hubOrbit * scene.unitX, hubOrbit * scene.unitY);
+        const int steps = 360;
+        QPolygonF ellipse;
+        ellipse.reserve(steps);
+        for (int i = 0; i < steps; ++i) {
+            const double a = 2 * M_PI * i / steps;
+            ellipse << scene.center + QPointF(std::cos(a) * hubOrbit * scene.unitX,
+                                              std::sin(a) * hubOrbit * scene.unitY);
+        }
+        p.drawPolygon(ellipse);
     }
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* line = mask.constScanLine(y);
