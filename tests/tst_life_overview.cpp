@@ -683,10 +683,6 @@ private Q_SLOTS:
         QVERIFY(inkStroked > 0);
         QVERIFY2(std::abs(inkComposed - inkStroked) * 10 < inkStroked,
                  qPrintable(QStringLiteral("ink %1 against %2").arg(inkComposed).arg(inkStroked)));
-        QEXPECT_FAIL(
-            "double density",
-            "at twice the pixel density the composed comet's edges lie about one device pixel off the stroke",
-            Continue);
         QVERIFY2(worst <= 64 && off <= 40,
                  qPrintable(QStringLiteral("worst %1, %2 pixels off").arg(worst).arg(off)));
     }
@@ -808,8 +804,8 @@ private Q_SLOTS:
         QCOMPARE(linkOpacity(scene, *sat), opacity);
     }
 
-    // A loop tick repaints the moving region alone, from the pictures of the still layer and of
-    // each item: the frame it leaves must be the one drawn whole, at either pixel density.
+    // A loop tick repaints the tiles the moving parts touch, from the pictures of the still layer
+    // and of each item: the frame it leaves must be the one drawn whole, at either pixel density.
     void cachedFramesMatchWholeFrames_data() {
         QTest::addColumn<double>("dpr");
         QTest::addColumn<double>("from");
@@ -863,7 +859,7 @@ private Q_SLOTS:
         QImage cached = canvas();
         repaint(cached, QRect(QPoint(), size));
         painter->setPhase(to);
-        repaint(cached, movingRegion(painter->scene(), from) + movingRegion(painter->scene(), to));
+        repaint(cached, tiled(movingRegion(painter->scene(), from) + movingRegion(painter->scene(), to)));
 
         QImage whole = canvas();
         {
@@ -880,6 +876,39 @@ private Q_SLOTS:
         // differs by far more.
         const int worst = worstDifference(cached, whole);
         QVERIFY2(worst <= 2, qPrintable(QStringLiteral("off by %1").arg(worst)));
+    }
+
+    // A tick's repaint is widened to whole tiles: the same area as the tiles touched one by one,
+    // also where rows of equal runs are joined and where coordinates are negative.
+    void tiledRegionCoversWholeTiles_data() {
+        const int t = repaintTile;
+        QTest::addColumn<QList<QRect>>("rects");
+        QTest::newRow("nothing") << QList<QRect>{};
+        QTest::newRow("inside one tile") << QList<QRect>{{t + 2, t + 3, 4, 5}};
+        QTest::newRow("across tiles, above and left of the origin")
+            << QList<QRect>{{-t - 3, -2, 2 * t, t + 4}};
+        QTest::newRow("two runs in the same rows, then one below")
+            << QList<QRect>{{0, 0, 3, 2 * t}, {5 * t, 4, 3, 2 * t}, {2 * t, 3 * t, 3 * t, 2}};
+        QTest::newRow("an L: one wide row over a narrow column")
+            << QList<QRect>{{0, 0, 4 * t, 3}, {0, 0, 3, 4 * t}};
+    }
+
+    void tiledRegionCoversWholeTiles() {
+        QFETCH(QList<QRect>, rects);
+        const int t = repaintTile;
+        QRegion region;
+        QRegion expected;
+        for (const QRect& rect : rects) {
+            region += rect;
+            const auto down = [t](int c) { return int(std::floor(double(c) / t)) * t; };
+            for (int y = down(rect.top()); y <= rect.bottom(); y += t)
+                for (int x = down(rect.left()); x <= rect.right(); x += t)
+                    expected += QRect(x, y, t, t);
+        }
+        // Compared by area: the toolkit's own unions may keep a band split that tiling joins.
+        const QRegion out = tiled(region);
+        QVERIFY((out ^ expected).isEmpty());
+        QCOMPARE(out.boundingRect(), expected.boundingRect());
     }
 
     void hiddenOverviewStandsStill() {

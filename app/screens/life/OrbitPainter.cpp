@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +47,12 @@ double channel(double c) {
 
 double fraction(double x) {
     return x - std::floor(x);
+}
+
+// A channel of 0…1 as a byte, rounded half up as std::lround would, without a library call per
+// channel of every composed pixel.
+int byte(double c) {
+    return int(std::clamp(c, 0.0, 1.0) * 255 + 0.5);
 }
 
 QPointF lerp(QPointF a, QPointF b, double t) {
@@ -104,14 +111,24 @@ std::shared_ptr<const CometTrack> makeTrack(const OrbitScene& scene, double dpr)
     mask.fill(0);
     {
         // Stroked in logical units on a picture of the frame's density, as the frame's own
-        // strokes are, so that the comet lies where they would at any density.
+        // strokes are, so that the comet lies where they would at any density. The ellipse is
+        // stroked as a fine polygon: the toolkit's own ellipse stroke runs up to a tenth thinner
+        // where a flat ellipse slants, and the comet is an arc of points on it.
         mask.setDevicePixelRatio(dpr);
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(-QPointF(box.topLeft()) / dpr);
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Qt::black, 2));
-        p.drawEllipse(scene.center, hubOrbit * scene.unitX, hubOrbit * scene.unitY);
+        const int steps = 360;
+        QPolygonF ellipse;
+        ellipse.reserve(steps);
+        for (int i = 0; i < steps; ++i) {
+            const double a = 2 * M_PI * i / steps;
+            ellipse << scene.center + QPointF(std::cos(a) * hubOrbit * scene.unitX,
+                                              std::sin(a) * hubOrbit * scene.unitY);
+        }
+        p.drawPolygon(ellipse);
     }
     for (int y = 0; y < mask.height(); ++y) {
         const uchar* line = mask.constScanLine(y);
@@ -191,7 +208,6 @@ Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
         if (!box.contains(dot.x, dot.y)) return;
         const double a = ramp(dot.angle) * dot.coverage / 255.0;
         if (a <= 0) return;
-        auto byte = [](double c) { return int(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
         QRgb* line = reinterpret_cast<QRgb*>(sprite.image.scanLine(dot.y - box.y()));
         line[dot.x - box.x()] = qRgba(byte(red * a), byte(green * a), byte(blue * a), byte(a));
     };
@@ -229,7 +245,6 @@ Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
             const double a = ramp(angle) * cover;
             QRgb* line = reinterpret_cast<QRgb*>(sprite.image.scanLine(y - box.y()));
             if (a * 255 > qAlpha(line[x - box.x()])) {
-                auto byte = [](double value) { return int(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
                 line[x - box.x()] = qRgba(byte(red * a), byte(green * a), byte(blue * a), byte(a));
             }
         }
@@ -265,14 +280,6 @@ template <typename Each> void forEachPulse(const OrbitScene& scene, double v, Ea
     }
 }
 
-void pulses(QPainter& p, const OrbitScene& scene, double v) {
-    p.setPen(Qt::NoPen);
-    forEachPulse(scene, v, [&p](QPointF pos, double radius, double opacity, const QColor& color) {
-        p.setBrush(at(color, opacity));
-        p.drawEllipse(pos, radius, radius);
-    });
-}
-
 void links(QPainter& p, const OrbitScene& scene) {
     if (scene.progress <= 0) return;
     for (const SatPos& sat : scene.satellites) {
@@ -290,39 +297,40 @@ QRect around(QPointF center, double radius) {
     return QRectF(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius).toAlignedRect();
 }
 
-// One ripple: a ring two pixels wide, each pixel as opaque as the share of it the ring covers.
-Sprite rippleSprite(const OrbitScene& scene, QPointF center, double radius, double opacity, double dpr) {
-    const QRect logical = around(center, rippleReach(scene));
+// A round shape: the pixels between `inner` and `outer` (logical) from `center`, no hole when
+// `inner` is below zero, each as opaque as the share of it the shape covers.
+Sprite roundSprite(QPointF center, double inner, double outer, const QColor& color, double dpr) {
+    const QRect logical = around(center, outer + 1);
     Sprite sprite = blank(QRect(logical.topLeft() * dpr, logical.size() * dpr));
-    const QColor color = premultiplied(scene.tokens.danger.toRgb(), opacity);
-    const double half = dpr;
-    const double r = radius * dpr;
+    const double from = inner * dpr;
+    const double to = outer * dpr;
     const QPointF c = center * dpr - QPointF(sprite.device.topLeft());
-    const double inner = std::max(0.0, r - half - 0.5);
-    const double outer = r + half + 0.5;
+    const double hole = std::max(0.0, from - 0.5);
+    const double reach = to + 0.5;
     const int width = sprite.image.width();
     const double channels[4] = {color.redF(), color.greenF(), color.blueF(), color.alphaF()};
     auto shade = [&](QRgb* line, int x, double dx, double dy) {
         const double squared = dx * dx + dy * dy;
-        if (squared <= inner * inner || squared >= outer * outer) return;
-        const double cover = std::clamp(half + 0.5 - std::abs(std::sqrt(squared) - r), 0.0, 1.0);
-        auto byte = [cover](double c) { return int(std::lround(c * cover * 255)); };
-        line[x] = qRgba(byte(channels[0]), byte(channels[1]), byte(channels[2]), byte(channels[3]));
+        if (squared <= hole * hole || squared >= reach * reach) return;
+        const double d = std::sqrt(squared);
+        const double cover = std::clamp(std::min(d - from, to - d) + 0.5, 0.0, 1.0);
+        line[x] = qRgba(byte(channels[0] * cover), byte(channels[1] * cover), byte(channels[2] * cover),
+                        byte(channels[3] * cover));
     };
     for (int y = 0; y < sprite.image.height(); ++y) {
         const double dy = y + 0.5 - c.y();
-        if (dy * dy >= outer * outer) continue;
+        if (dy * dy >= reach * reach) continue;
         QRgb* line = reinterpret_cast<QRgb*>(sprite.image.scanLine(y));
-        // Only the pixels between the ring's edges on this row are looked at.
-        const double reach = std::sqrt(outer * outer - dy * dy);
-        const double hole = dy * dy < inner * inner ? std::sqrt(inner * inner - dy * dy) : 0.0;
-        const int left = std::max(0, int(std::floor(c.x() - reach - 0.5)));
-        const int right = std::min(width - 1, int(std::ceil(c.x() + reach - 0.5)));
-        const int holeLeft = int(std::ceil(c.x() - hole + 0.5));
-        const int holeRight = int(std::floor(c.x() + hole - 1.5));
+        // Only the pixels between the shape's edges on this row are looked at.
+        const double across = std::sqrt(reach * reach - dy * dy);
+        const double gap = dy * dy < hole * hole ? std::sqrt(hole * hole - dy * dy) : 0.0;
+        const int left = std::max(0, int(std::floor(c.x() - across - 0.5)));
+        const int right = std::min(width - 1, int(std::ceil(c.x() + across - 0.5)));
+        const int gapLeft = int(std::ceil(c.x() - gap + 0.5));
+        const int gapRight = int(std::floor(c.x() + gap - 1.5));
         for (int x = left; x <= right; ++x) {
-            if (x >= holeLeft && x <= holeRight) {
-                x = holeRight;
+            if (x >= gapLeft && x <= gapRight) {
+                x = gapRight;
                 continue;
             }
             shade(line, x, x + 0.5 - c.x(), dy);
@@ -331,15 +339,21 @@ Sprite rippleSprite(const OrbitScene& scene, QPointF center, double radius, doub
     return sprite;
 }
 
-std::vector<Sprite> rippleSprites(const OrbitScene& scene, double v, double dpr) {
+// The pulse dots, then the ripples over them: each ripple a ring two pixels wide.
+std::vector<Sprite> roundSprites(const OrbitScene& scene, double v, double dpr) {
     std::vector<Sprite> sprites;
+    forEachPulse(scene, v, [&](QPointF pos, double radius, double opacity, const QColor& color) {
+        sprites.push_back(roundSprite(pos, -1, radius, premultiplied(color.toRgb(), opacity), dpr));
+    });
     if (scene.progress < 1) return sprites;
+    const QColor danger = scene.tokens.danger.toRgb();
     for (int k = 0; k < scene.satellites.size(); ++k) {
         const SatPos& sat = scene.satellites[k];
         if (sat.section.high() <= 0) continue;
         const double w = fraction(3 * v + 0.17 * k);
         const double radius = (1.05 + 0.55 * w) * scene.satRadius;
-        sprites.push_back(rippleSprite(scene, sat.pos, radius, (1 - w) * 0.55, dpr));
+        sprites.push_back(
+            roundSprite(sat.pos, radius - 1, radius + 1, premultiplied(danger, (1 - w) * 0.55), dpr));
     }
     return sprites;
 }
@@ -427,10 +441,8 @@ void paintStill(QPainter& painter, const OrbitScene& scene) {
 void paintMoving(QPainter& painter, const OrbitScene& scene, double v, const QRegion& within) {
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     lay(painter, {cometSprite(scene, v, dpr)}, within, dpr);
-    pulses(painter, scene, v);
-    lay(painter, rippleSprites(scene, v, dpr), within, dpr);
+    lay(painter, roundSprites(scene, v, dpr), within, dpr);
     painter.restore();
 }
 
@@ -454,6 +466,60 @@ QRegion movingRegion(const OrbitScene& scene, double v) {
     return region;
 }
 
+QRegion tiled(const QRegion& region) {
+    if (region.isEmpty()) return {};
+    const QRect bounds = region.boundingRect();
+    const auto tileOf = [](int c) {
+        return c >= 0 ? c / repaintTile : -((-c + repaintTile - 1) / repaintTile);
+    };
+    const int left = tileOf(bounds.left());
+    const int top = tileOf(bounds.top());
+    const int columns = tileOf(bounds.right()) - left + 1;
+    const int rows = tileOf(bounds.bottom()) - top + 1;
+    std::vector<char> hit(size_t(columns) * size_t(rows), 0);
+    for (const QRect& rect : region) {
+        for (int row = tileOf(rect.top()) - top; row <= tileOf(rect.bottom()) - top; ++row)
+            for (int column = tileOf(rect.left()) - left; column <= tileOf(rect.right()) - left; ++column)
+                hit[size_t(row) * size_t(columns) + size_t(column)] = 1;
+    }
+    // Runs of touched tiles per row, a row equal to the one above widening its band: the y-x banded
+    // rectangles the region is made of.
+    std::vector<QRect> rects;
+    size_t bandStart = 0;
+    for (int row = 0; row < rows; ++row) {
+        std::vector<QRect> runs;
+        const char* line = hit.data() + size_t(row) * size_t(columns);
+        for (int column = 0; column < columns;) {
+            if (!line[column]) {
+                ++column;
+                continue;
+            }
+            const int start = column;
+            while (column < columns && line[column])
+                ++column;
+            runs.emplace_back((left + start) * repaintTile, (top + row) * repaintTile,
+                              (column - start) * repaintTile, repaintTile);
+        }
+        const bool sameAsAbove =
+            !runs.empty() && rects.size() - bandStart == runs.size() &&
+            rects[bandStart].bottom() + 1 == runs.front().top() &&
+            std::equal(runs.begin(), runs.end(), rects.begin() + std::ptrdiff_t(bandStart),
+                       [](const QRect& a, const QRect& b) {
+                           return a.left() == b.left() && a.right() == b.right();
+                       });
+        if (sameAsAbove) {
+            for (size_t i = bandStart; i < rects.size(); ++i)
+                rects[i].setBottom(rects[i].bottom() + repaintTile);
+        } else if (!runs.empty()) {
+            bandStart = rects.size();
+            rects.insert(rects.end(), runs.begin(), runs.end());
+        }
+    }
+    QRegion out;
+    out.setRects(rects.data(), int(rects.size()));
+    return out;
+}
+
 void paintOrbit(QPainter& painter, const OrbitScene& scene, double v) {
     paintStill(painter, scene);
     paintMoving(painter, scene, v);
@@ -473,6 +539,7 @@ void OrbitPainter::setScene(OrbitScene scene) {
                          scene.center != m_scene.center;
     if (!scene.track) scene.track = m_scene.track; // remade when the orbit moved
     m_scene = std::move(scene);
+    m_moving.reset();
     if (changed) {
         m_still = QPixmap();
         update();
@@ -483,12 +550,15 @@ void OrbitPainter::setPhase(double v) {
     // Only what moves is repainted: every view over a repainted area is drawn again too.
     if (m_scene.progress < 1 || m_still.isNull()) {
         m_phase = v;
+        m_moving.reset();
         update();
         return;
     }
-    const QRegion before = movingRegion(m_scene, m_phase);
+    // Where the moving parts were is kept from the last tick while the scene stays.
+    const QRegion before = m_moving ? *m_moving : movingRegion(m_scene, m_phase);
     m_phase = v;
-    update(before + movingRegion(m_scene, m_phase));
+    m_moving = movingRegion(m_scene, m_phase);
+    update(tiled(before + *m_moving));
 }
 
 void OrbitPainter::resetPaintTimes() {

@@ -66,14 +66,19 @@ double glowOpacity(const QColor& background);
 // Draws the backdrop at loop phase `v` (0…1): glow, orbits, spokes and links, then the comet,
 // pulses and ripples. The first four depend on the scene alone, so the painter layer draws them
 // once into a picture (`paintStill`) and only the moving rest on every frame, within
-// `movingRegion`. The comet and the ripples are composed as small images and laid down one
-// rectangle of `within` at a time (all of the painter's area when it is empty): shapes stroked
-// straight onto a many-rectangle clip hand their spans to worker threads, and a frame would wait
-// on them.
+// `movingRegion`. The comet, the pulses and the ripples are composed as small images and laid
+// down one rectangle of `within` at a time (all of the painter's area when it is empty): shapes
+// stroked straight onto a many-rectangle clip hand their spans to worker threads, and a frame
+// would wait on them.
 void paintOrbit(QPainter& painter, const OrbitScene& scene, double v);
 void paintStill(QPainter& painter, const OrbitScene& scene);
 void paintMoving(QPainter& painter, const OrbitScene& scene, double v, const QRegion& within = {});
 QRegion movingRegion(const OrbitScene& scene, double v);
+// The whole tiles of `repaintTile` pixels that `region` touches. A tick repaints the moving regions
+// before and after it widened so: each rectangle of a repaint costs the toolkit a clip, a copy per
+// layer and a request to the display, so a few larger rectangles come cheaper than many exact ones.
+inline constexpr int repaintTile = 16;
+QRegion tiled(const QRegion& region);
 
 // The painted layer under the orbit's views. A loop tick only asks it to repaint.
 class OrbitPainter : public QWidget {
@@ -104,6 +109,7 @@ private:
     OrbitScene m_scene;
     QPixmap m_still;
     double m_phase = 0;
+    std::optional<QRegion> m_moving; // at m_phase, while the scene stays
     int m_paints = 0;
     qint64 m_paintNanos = 0;
     qint64 m_worstNanos = 0;
