@@ -8,6 +8,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
 #include "ui/KeptGlyphs.h"
@@ -17,7 +18,6 @@
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
-#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 #include "ui/WrapLayout.h"
 
@@ -245,7 +245,7 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     , m_state(state) {
     setObjectName(QStringLiteral("userBubble"));
 
-    m_editButton = ui::toolButton(QStringLiteral("editMessage"), QStringLiteral("Edit message"), this);
+    m_editButton = IconButton::plain(QStringLiteral("editMessage"), QStringLiteral("Edit message"), this);
     m_editButton->setFixedSize(buttonSize, buttonSize);
     m_editButton->setIconSize(QSize(16, 16));
     m_editButton->setCursor(Qt::PointingHandCursor);
