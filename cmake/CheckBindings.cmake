@@ -5,10 +5,12 @@
 # And the screens and settings show their texts in the kit's ui::PlainLabel, never in a QLabel of
 # their own: a QLabel reads a text that looks like markup as markup (a picture naming a local
 # file, a link), and a service text must show as written; the kit's label is plain unless the
-# view asks for rich text.
+# view asks for rich text. Their tool buttons come from the kit's IconButton too, so that every one
+# has the same flat look, cursor and theme-following icon.
 #   cmake -DAPP_DIR=<app folder> -P CheckBindings.cmake
 #   cmake -DSELF_TEST=ON -DWORK_DIR=<scratch folder> -P CheckBindings.cmake
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/ViewScan.cmake")
 
 # Sets `out` to the files under `dir` that connect to AppState::changed outside the allowed places.
 function(find_direct_connections dir out)
@@ -32,16 +34,13 @@ endfunction()
 
 # Sets `out` to the files of the screens and settings that make or derive from a QLabel.
 function(find_bare_labels dir out)
-  set(found "")
-  file(GLOB_RECURSE sources "${dir}/screens/*.h" "${dir}/screens/*.cpp" "${dir}/settings/*.h"
-       "${dir}/settings/*.cpp")
-  foreach(source IN LISTS sources)
-    file(RELATIVE_PATH shown "${dir}" "${source}")
-    file(READ "${source}" text)
-    if(text MATCHES "new[ \t\r\n]+QLabel[ \t\r\n]*[(;{),]" OR text MATCHES "public[ \t\r\n]+QLabel[ \t\r\n]*[{,]")
-      list(APPEND found "${shown}")
-    endif()
-  endforeach()
+  find_in_views("${dir}" found "new[ \t\r\n]+QLabel[ \t\r\n]*[(;{),]" "public[ \t\r\n]+QLabel[ \t\r\n]*[{,]")
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Sets `out` to the files of the screens and settings that make a QToolButton of their own.
+function(find_bare_tool_buttons dir out)
+  find_in_views("${dir}" found "new[ \t\r\n]+QToolButton[ \t\r\n]*[(;{),]")
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
@@ -72,8 +71,16 @@ if(SELF_TEST)
        "void LabelGood::make() {\n    QLabel* name = new ui::PlainLabel(m_person.name, this);\n"
        "    connect(name, &QLabel::linkActivated, this, f);\n}\n")
   file(WRITE "${tree}/ui/LabelKit.cpp" "void Kit::make() { auto* label = new QLabel(this); }\n")
+  # Tool buttons: one made by hand in a screen or in the settings must fail; the kit's button and
+  # the kit making its own must pass.
+  file(WRITE "${tree}/screens/e/ButtonBad.cpp" "void ButtonBad::make() {\n    auto* more = new QToolButton(card);\n}\n")
+  file(WRITE "${tree}/settings/ButtonAlsoBad.cpp" "Dialog::Dialog()\n    : m_camera(new QToolButton) {}\n")
+  file(WRITE "${tree}/screens/e/ButtonGood.cpp"
+       "void ButtonGood::make() {\n    QToolButton* more = new IconButton(name, tip, {}, this);\n}\n")
+  file(WRITE "${tree}/ui/ButtonKit.cpp" "IconButton* Kit::make() { return new QToolButton(this); }\n")
   find_direct_connections("${tree}" found)
   find_bare_labels("${tree}" labels)
+  find_bare_tool_buttons("${tree}" buttons)
   file(REMOVE_RECURSE "${tree}")
   list(SORT found)
   if(NOT found STREQUAL "screens/b/Bad.cpp;screens/c/ThemeBad.cpp;settings/AlsoBad.cpp")
@@ -83,18 +90,17 @@ if(SELF_TEST)
   if(NOT labels STREQUAL "screens/d/LabelBad.cpp;screens/d/LabelDerived.h;settings/blocks/LabelAlsoBad.cpp")
     message(FATAL_ERROR "The label check found [${labels}] instead of the three planted labels")
   endif()
+  list(SORT buttons)
+  if(NOT buttons STREQUAL "screens/e/ButtonBad.cpp;settings/ButtonAlsoBad.cpp")
+    message(FATAL_ERROR "The tool-button check found [${buttons}] instead of the two planted buttons")
+  endif()
   return()
 endif()
 
 find_direct_connections("${APP_DIR}" found)
-if(found)
-  list(JOIN found "\n  " shown)
-  message(FATAL_ERROR "Views that connect to AppState::changed instead of using ViewBinding, or to "
-                      "KeltoThemeX::changed instead of using ui::followTheme:\n  ${shown}\n")
-endif()
+refuse_files("${found}" "Views that connect to AppState::changed instead of using ViewBinding, or to "
+                        "KeltoThemeX::changed instead of using ui::followTheme")
 find_bare_labels("${APP_DIR}" labels)
-if(labels)
-  list(JOIN labels "\n  " shown)
-  message(FATAL_ERROR "Views that make a QLabel (or derive from one) instead of using the kit's "
-                      "ui::PlainLabel:\n  ${shown}\n")
-endif()
+refuse_files("${labels}" "Views that make a QLabel (or derive from one) instead of using the kit's ui::PlainLabel")
+find_bare_tool_buttons("${APP_DIR}" buttons)
+refuse_files("${buttons}" "Views that make a QToolButton of their own instead of using the kit's IconButton")

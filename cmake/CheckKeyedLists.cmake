@@ -5,18 +5,11 @@
 #   cmake -DSELF_TEST=ON -DWORK_DIR=<scratch folder> -P CheckKeyedLists.cmake
 cmake_minimum_required(VERSION 3.25)
 
+include("${CMAKE_CURRENT_LIST_DIR}/ViewScan.cmake")
+
 # Sets `out` to the files under `dir`/screens and `dir`/settings that call takeAt( .
 function(find_hand_loops dir out)
-  set(found "")
-  file(GLOB_RECURSE sources "${dir}/screens/*.h" "${dir}/screens/*.cpp" "${dir}/settings/*.h"
-       "${dir}/settings/*.cpp")
-  foreach(source IN LISTS sources)
-    file(RELATIVE_PATH shown "${dir}" "${source}")
-    file(READ "${source}" text)
-    if(text MATCHES "takeAt[ \t\r\n]*\\(")
-      list(APPEND found "${shown}")
-    endif()
-  endforeach()
+  find_in_views("${dir}" found "takeAt[ \t\r\n]*\\(")
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
@@ -41,8 +34,5 @@ if(SELF_TEST)
 endif()
 
 find_hand_loops("${APP_DIR}" found)
-if(found)
-  list(JOIN found "\n  " shown)
-  message(FATAL_ERROR "Views that empty a layout by hand (takeAt) instead of syncing it with "
-                      "KeyedRows or updating the child in place:\n  ${shown}\n")
-endif()
+refuse_files("${found}" "Views that empty a layout by hand (takeAt) instead of syncing it with KeyedRows or "
+                        "updating the child in place")

@@ -3,9 +3,9 @@
 // within the run's per-input time limit however deep or long the text. Read as it grows, the text
 // gives at every cut the blocks it gives read whole; streamed, with its finished blocks joined,
 // it copies as the text shown block by block does.
+#include "FuzzApp.h"
 #include "screens/conversation/MarkdownView.h"
 #include "screens/conversation/TextSelection.h"
-#include "state/AppState.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,15 +15,6 @@
 #include <cstdlib>
 
 namespace {
-
-AppState& state() {
-    static AppState* made = [] {
-        auto* s = new AppState;
-        s->api()->setBaseUrl(QStringLiteral("http://127.0.0.1:9"));
-        return s;
-    }();
-    return *made;
-}
 
 void show(MarkdownView& view, QWidget& window) {
     window.layout()->activate();
@@ -36,15 +27,7 @@ void show(MarkdownView& view, QWidget& window) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_markdown";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("MORVIK_TEST_MODE", "1");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    startFuzzApplication("fuzz_markdown");
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     GrowingMarkdown growing;
     for (int cut = 1; cut <= 8; ++cut) {
@@ -55,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         layout->setSizeConstraint(QLayout::SetNoConstraint);
-        auto* view = new MarkdownView(state(), MarkdownStyle::answer(), &window);
+        auto* view = new MarkdownView(offlineState(), MarkdownStyle::answer(), &window);
         layout->addWidget(view);
         window.resize(560, 800);
         // Shown, as an answer is: its blocks are placed and laid out at their width as it grows.
@@ -73,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         show(*view, window);
         view->selection()->selectAll();
         const QString copied = view->selection()->selectedText();
-        auto* joined = new MarkdownView(state(), MarkdownStyle::answer(), &window);
+        auto* joined = new MarkdownView(offlineState(), MarkdownStyle::answer(), &window);
         layout->addWidget(joined);
         for (int cut = 1; cut <= 8; ++cut)
             joined->setMarkdown(text.left(text.size() * cut / 8), MarkdownView::Build::now, cut < 8);

@@ -2,7 +2,7 @@
 // loads with the same arbitrary bytes, then laid out and painted: the first byte picks the view
 // and the status of the answers, the rest is their body. Whatever the answers say, nothing may
 // crash, and a view settles within the run's per-input time limit.
-#include "state/AppState.h"
+#include "FuzzApp.h"
 #include "support/EveryScreen.h"
 #include "support/FakeService.h"
 #include "ui/Navigator.h"
@@ -67,15 +67,7 @@ Rig& rig() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static int argc = 1;
-    static char name[] = "fuzz_screens";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("MORVIK_TEST_MODE", "1");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    startFuzzApplication("fuzz_screens");
     if (size < 1) return 0;
     Rig& r = rig();
     const auto count = std::size_t(r.screens.size());

@@ -664,12 +664,44 @@ private Q_SLOTS:
         auto* body = section->findChild<SectionText*>("insight-body");
         QCOMPARE(title->lines(300).size(), 2);
         QCOMPARE(body->lines(300).size(), 2);
-        QVERIFY(!section->findChild<SectionText*>("insight-icon"));
+        QVERIFY(section->findChild<SectionText*>("insight-icon")->isHidden());
         DashDensity::nearest(section)->setDense(false);
         QVERIFY(section->findChild<SectionText*>("insight-body")->lines(300).size() > 2);
 
         InsightsSection empty(payload(R"({"items":"soon"})"));
         QCOMPARE(empty.findChild<SectionEmpty*>()->message(), QStringLiteral("No highlights yet."));
+    }
+
+    // New highlights change the tiles in place: a tile whose title stays is the same widget with
+    // the new text, a new title gets a tile, a gone one loses its tile, and the order follows.
+    void insightsUpdateInPlace() {
+        auto tile = [](const char* title, const char* body, const char* icon = "") {
+            return Json{{"tone", "good"}, {"icon", icon}, {"title", title}, {"body", body}};
+        };
+        ViewHost host(QSize(900, 600));
+        auto* section = new InsightsSection(
+            Json{{"items",
+                  {tile("Rent", "Paid on the 1st."), tile("Fuel", "Up 8%."), tile("Gym", "Twice a week.")}}});
+        QVERIFY(host.hold(section, QSize(900, 600)));
+        const QList<QWidget*> before = section->tiles();
+        section->setPayload(Json{{"items",
+                                  {tile("Fuel", "Down 3% this month.", "⛽"), tile("Rent", "Paid on the 1st."),
+                                   tile("Books", "Three this month.")}}});
+        QCoreApplication::processEvents();
+        const QList<QWidget*> after = section->tiles();
+        QCOMPARE(after.size(), 3);
+        QCOMPARE(after[0], before[1]);
+        QCOMPARE(after[1], before[0]);
+        QVERIFY(!before.mid(0, 2).contains(after[2]));
+        QVERIFY(!section->findChildren<QWidget*>().contains(before[2]));
+        QCOMPARE(texts(after[0], "insight-body"), QStringList{"Down 3% this month."});
+        QVERIFY(after[0]->findChild<SectionText*>("insight-icon")->isVisible());
+        QCOMPARE(texts(after[2], "insight-title"), QStringList{"Books"});
+        // Every tile makes room for the icon column the new set needs, so titles still line up.
+        QCOMPARE(after[1]->findChild<SectionText*>("insight-title")->x(),
+                 after[0]->findChild<SectionText*>("insight-title")->x());
+        QCOMPARE(after[0]->geometry().topLeft(), QPoint(0, 0));
+        QVERIFY(after[1]->x() > after[0]->x());
     }
 
     void compareTable() {

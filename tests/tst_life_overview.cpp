@@ -427,12 +427,12 @@ private Q_SLOTS:
         tap(health, health->circleCenter());
         QVERIFY(!life->selected());
         QCOMPARE(panelTitle(life), QStringLiteral("Needs you"));
-        QVERIFY(!life->panel()->findChild<QToolButton*>(QStringLiteral("panelClose")));
+        QVERIFY(life->panel()->findChild<QToolButton*>(QStringLiteral("panelClose"))->isHidden());
 
         // The close button does the same.
         tap(money, money->circleCenter());
         auto* close = life->panel()->findChild<QToolButton*>(QStringLiteral("panelClose"));
-        QVERIFY(close);
+        QVERIFY(close->isVisible());
         QCOMPARE(close->toolTip(), QStringLiteral("Back to what needs you"));
         QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(!life->selected());
@@ -1083,6 +1083,67 @@ private Q_SLOTS:
             if (part->isVisible()) QVERIFY2(part->height() > 0, qPrintable(part->objectName()));
         // The parts are those of the new theme.
         QCOMPARE(w.life->panel() != nullptr, w.life->orbitShown());
+    }
+
+    // A new record updates what is shown in place, in the orbit and in the compact list alike:
+    // kept sections keep their widgets (with the new title), a new section gets one, a gone one
+    // loses it, and areas and their hubs stay.
+    void newRecordUpdatesInPlace_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("orbit") << 1240;
+        QTest::newRow("compact") << 500;
+    }
+    void newRecordUpdatesInPlace() {
+        QFETCH(int, width);
+        fill(*state, {{"money", 2}, {"health", 2}, {"work", 2}});
+        Window w(*state, {width, 880});
+        QVERIFY(w.exposed());
+        if (width > 1000) w.settle();
+        // The widget of each section (a satellite or a card) and of each area, by id.
+        auto shown = [&w](const char* kind, const char* key) {
+            QHash<QString, QWidget*> out;
+            for (QWidget* widget : w.life->findChildren<QWidget*>(QLatin1String(kind)))
+                out.insert(widget->property(key).toString(), widget);
+            return out;
+        };
+        const bool orbit = w.life->orbitShown();
+        QCOMPARE(orbit, width > 1000);
+        const char* sectionKind = orbit ? "satellite" : "sectionCard";
+        const char* areaKind = orbit ? "hub" : "compactArea";
+        QTRY_COMPARE(shown(sectionKind, "sectionId").size(), 6);
+        const QHash<QString, QWidget*> sections = shown(sectionKind, "sectionId");
+        const QHash<QString, QWidget*> areas = shown(areaKind, "areaId");
+
+        QList<DashboardSummary>& dashboards = StateSetup::dashboards(*state);
+        Json renamed{{"category", "money-0"}, {"title", "Bank"}, {"icon", "🏦"}, {"has_data", true}};
+        dashboards[0] = DashboardSummary::fromJson(renamed);
+        dashboards.removeAt(3); // health-1
+        dashboards << DashboardSummary::fromJson(Json{{"category", "work-2"}, {"title", "Payslips"}});
+        CategoryInfo added;
+        added.id = QStringLiteral("work-2");
+        added.groupId = QStringLiteral("work");
+        added.order = 2;
+        StateSetup::categories(*state) << added;
+        emit state->changed(AppState::Change::dashboards);
+
+        QTRY_VERIFY(shown(sectionKind, "sectionId").contains("work-2"));
+        const QHash<QString, QWidget*> now = shown(sectionKind, "sectionId");
+        QCOMPARE(now.size(), 6);
+        QVERIFY(!now.contains("health-1"));
+        for (const char* id : {"money-0", "money-1", "health-0", "work-0", "work-1"})
+            QCOMPARE(now.value(id), sections.value(id));
+        QVERIFY(!sections.values().contains(now.value("work-2")));
+        QCOMPARE(now.value("money-0")->accessibleName(), QStringLiteral("Bank"));
+        QCOMPARE(now.value("work-2")->accessibleName(), QStringLiteral("Payslips"));
+        QCOMPARE(shown(areaKind, "areaId"), areas);
+        if (orbit) {
+            QCOMPARE(w.life->satellites().size(), 6);
+            QCOMPARE(w.life->satellites().last()->section().id(), QStringLiteral("work-2"));
+        } else {
+            const auto* work = qobject_cast<CompactArea*>(areas.value("work"));
+            QCOMPARE(work->grid()->cards().size(), 3);
+            QCOMPARE(work->grid()->cards().last()->section().id(), QStringLiteral("work-2"));
+        }
     }
 
     void stateChangesRebuild() {

@@ -123,8 +123,7 @@ private Q_SLOTS:
         allowOffscreenPopups();
     }
     void cleanup() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)) delete w;
+        closeDialogsAndMenus();
         stop();
     }
 

@@ -750,6 +750,34 @@ private Q_SLOTS:
         if (focused) QCOMPARE(QApplication::focusWidget(), focused);
     }
 
+    // Rows a view places itself: children of the view, shown, in the list's order; a gone key's
+    // row leaves the view, and ids that repeat still get a row each.
+    void keyedRowsWithoutLayout() {
+        QWidget view;
+        view.show();
+        KeyedRows rows(&view);
+        auto make = [&](const QString& key) {
+            auto* row = new QWidget;
+            row->setObjectName(key);
+            return row;
+        };
+        rows.sync(KeyedRows::uniqueKeys({"a", "b", "a"}), make);
+        const QList<QWidget*> first = rows.rows<QWidget>();
+        QCOMPARE(first.size(), 3);
+        for (QWidget* row : first) {
+            QCOMPARE(row->parentWidget(), &view);
+            QVERIFY(row->isVisible());
+        }
+        rows.sync(KeyedRows::uniqueKeys({"c", "a"}), make);
+        const QList<QWidget*> second = rows.rows<QWidget>();
+        QCOMPARE(second.size(), 2);
+        QCOMPARE(second[0]->objectName(), QStringLiteral("c"));
+        QVERIFY(second[0]->isVisible());
+        QCOMPARE(second[1], first[0]);
+        QVERIFY(!first[1]->parent());
+        QVERIFY(!first[2]->parent());
+    }
+
     void pictureGeometry_data() {
         QTest::addColumn<qreal>("zoom");
         QTest::addColumn<QPointF>("pan");

@@ -8,6 +8,7 @@
 #include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
@@ -65,13 +66,8 @@ ProfileDialog::ProfileDialog(AppState& state, QWidget* parent)
     m_avatar = new UserAvatar(avatarRadius, std::nullopt, QStringLiteral("U"), picture);
     m_avatar->setObjectName(QStringLiteral("profileAvatar"));
     m_avatar->move(0, 0);
-    m_camera = new QToolButton(picture);
-    m_camera->setObjectName(QStringLiteral("profileCamera"));
-    m_camera->setToolTip(QStringLiteral("Change photo"));
-    m_camera->setAccessibleName(QStringLiteral("Change photo"));
-    m_camera->setFixedSize(cameraSide, cameraSide);
-    m_camera->setIconSize(QSize(18, 18));
-    m_camera->setCursor(Qt::PointingHandCursor);
+    m_camera = new IconButton(QStringLiteral("profileCamera"), QStringLiteral("Change photo"),
+                              {.iconSide = 18, .side = cameraSide}, picture);
     m_camera->move(2 * avatarRadius - cameraSide, 2 * avatarRadius - cameraSide);
     m_removePhoto = new QPushButton(QStringLiteral("Remove photo"), this);
     m_removePhoto->setObjectName(QStringLiteral("profileRemovePhoto"));

@@ -6,13 +6,13 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QBoxLayout>
@@ -159,7 +159,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     title->setObjectName(QStringLiteral("upgradeTitle"));
     title->setFont(ui::textFont(22, QFont::Bold));
     header->addWidget(title, 1);
-    QToolButton* close = ui::toolButton(QStringLiteral("upgradeClose"), QStringLiteral("Close"), this);
+    QToolButton* close = IconButton::plain(QStringLiteral("upgradeClose"), QStringLiteral("Close"), this);
     close->setCursor(Qt::PointingHandCursor);
     close->setIconSize(QSize(22, 22));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);

@@ -1,7 +1,7 @@
 #include "BottomSheet.h"
 
+#include "IconButton.h"
 #include "Icons.h"
-#include "ToolButton.h"
 #include "Veil.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
@@ -41,7 +41,7 @@ BottomSheet::BottomSheet(QWidget* from, qreal heightShare)
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 10, 0);
     top->addStretch();
-    m_close = ui::toolButton(QStringLiteral("sheetClose"), QStringLiteral("Close"), this);
+    m_close = IconButton::plain(QStringLiteral("sheetClose"), QStringLiteral("Close"), this);
     m_close->setIconSize(QSize(20, 20));
     top->addWidget(m_close);
     m_column->addLayout(top);

@@ -15,12 +15,31 @@ KeyedRows::KeyedRows(WrapLayout* layout, int first)
     , m_insert([layout](int at, QWidget* row) { layout->insertWidget(at, row); })
     , m_first(first) {}
 
+KeyedRows::KeyedRows(QWidget* parent)
+    : m_layout(nullptr)
+    , m_insert([parent](int, QWidget* row) {
+        if (row->parentWidget() != parent) row->setParent(parent);
+        row->show();
+    })
+    , m_first(0) {}
+
 QStringList KeyedRows::indexKeys(qsizetype count) {
     QStringList keys;
     keys.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
         keys << QString::number(i);
     return keys;
+}
+
+QStringList KeyedRows::uniqueKeys(const QStringList& keys) {
+    QStringList out;
+    out.reserve(keys.size());
+    QHash<QString, int> seen;
+    for (const QString& key : keys) {
+        const int repeat = seen[key]++;
+        out << (repeat == 0 ? key : key + QLatin1Char('\n') + QString::number(repeat));
+    }
+    return out;
 }
 
 void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(const QString&)>& make,
@@ -37,7 +56,7 @@ void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(c
     for (const QString& key : std::as_const(m_keys)) {
         if (wanted.contains(key)) continue;
         if (QWidget* gone = m_rows.take(key)) {
-            m_layout->removeWidget(gone);
+            if (m_layout) m_layout->removeWidget(gone);
             discardLater(gone);
         }
     }
@@ -46,13 +65,19 @@ void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(c
     for (int i = 0; i < order.size(); ++i) {
         const QString& key = order[i];
         QWidget* row = m_rows.value(key);
-        if (row) {
+        const bool kept = row;
+        if (kept) {
             update(row, key);
         } else {
             row = make(key);
             if (!row) continue;
         }
         rows.insert(key, row);
+        if (!m_layout) {
+            // The parent places its rows itself; a new one only has to join it.
+            if (!kept) m_insert(0, row);
+            continue;
+        }
         const int at = m_first + int(rows.size()) - 1;
         const int now = m_layout->indexOf(row);
         if (now == at) continue;

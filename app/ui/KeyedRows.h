@@ -24,11 +24,13 @@ class WrapLayout;
 //                  [&](Row* row, const QString& id) { row->set(...); });
 //
 // The rows take the layout's items from `first` on; items before them and after them are left
-// alone. A key given twice counts once (the first place).
+// alone. A key given twice counts once (the first place). Without a layout, the rows are children
+// of a widget that places them itself, in the order of `rows()`.
 class KeyedRows {
 public:
     explicit KeyedRows(QBoxLayout* layout, int first = 0);
     explicit KeyedRows(WrapLayout* layout, int first = 0);
+    explicit KeyedRows(QWidget* parent);
     // Without a layout yet: a member assigned once its view has built the layout.
     explicit KeyedRows(std::nullptr_t)
         : KeyedRows(static_cast<QBoxLayout*>(nullptr)) {}
@@ -60,12 +62,22 @@ public:
 
     // "0", "1", … : the keys of a list whose rows are kept by place.
     static QStringList indexKeys(qsizetype count);
+    // The keys with a repeated one told apart by its count of earlier repeats, so that a list
+    // whose ids may repeat still gets a row per item.
+    static QStringList uniqueKeys(const QStringList& keys);
 
     // The widget shown for a key, or null.
     QWidget* row(const QString& key) const { return m_rows.value(key); }
     template <typename Row> Row* row(const QString& key) const { return qobject_cast<Row*>(row(key)); }
     // The keys shown, in order.
     const QStringList& keys() const { return m_keys; }
+    // The widgets shown, in order.
+    template <typename Row> QList<Row*> rows() const {
+        QList<Row*> out;
+        for (const QString& key : m_keys)
+            out << static_cast<Row*>(m_rows.value(key).data());
+        return out;
+    }
 
 private:
     void syncRows(const QStringList& keys, const std::function<QWidget*(const QString&)>& make,

@@ -1,9 +1,9 @@
 #include "PageFrame.h"
 
 #include "Fonts.h"
+#include "IconButton.h"
 #include "Icons.h"
 #include "TextColor.h"
-#include "ToolButton.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
 
@@ -17,7 +17,7 @@
 
 PageFrame::PageFrame(const QString& title, QWidget* parent)
     : QWidget(parent)
-    , m_back(ui::toolButton(QStringLiteral("pageBack"), QStringLiteral("Back"), this))
+    , m_back(IconButton::plain(QStringLiteral("pageBack"), QStringLiteral("Back"), this))
     , m_title(new QLabel(title, this))
     , m_actions(new QHBoxLayout)
     , m_body(new QVBoxLayout) {

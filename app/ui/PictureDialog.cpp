@@ -1,7 +1,7 @@
 #include "PictureDialog.h"
 
+#include "IconButton.h"
 #include "Icons.h"
-#include "ToolButton.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QKeyEvent>
@@ -83,7 +83,7 @@ PictureDialog::PictureDialog(const QImage& image, QWidget* parent)
     setWindowTitle(QStringLiteral("Picture"));
     const QSize room = parent ? parent->window()->size() * 0.85 : QSize(900, 700);
     resize(room.expandedTo(QSize(320, 240)));
-    QToolButton* close = ui::toolButton(QStringLiteral("pictureClose"), QStringLiteral("Close"), this);
+    QToolButton* close = IconButton::plain(QStringLiteral("pictureClose"), QStringLiteral("Close"), this);
     close->setIcon(ui::icon(QStringLiteral("close"), KeltoThemeX::tokens().text, 22));
     close->setIconSize(QSize(22, 22));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);

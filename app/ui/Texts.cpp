@@ -15,8 +15,9 @@ const QLocale& usEnglish() {
     return locale;
 }
 
-bool thisYear(const QDate& day) {
-    return day.year() == Clock::now().toLocalTime().date().year();
+// `format` for a day of this year, `withYear` for any other.
+const QString& yearFormat(const QDate& day, const QString& format, const QString& withYear) {
+    return day.year() == Clock::now().toLocalTime().date().year() ? format : withYear;
 }
 
 QString localText(const QDateTime& time, const QString& format) {
@@ -24,16 +25,14 @@ QString localText(const QDateTime& time, const QString& format) {
     return usEnglish().toString(time.toLocalTime(), format);
 }
 
-// `format` for a day of this year, `withYear` for any other.
 QString localText(const QDateTime& time, const QString& format, const QString& withYear) {
     if (!time.isValid()) return {};
     const QDateTime local = time.toLocalTime();
-    return usEnglish().toString(local, thisYear(local.date()) ? format : withYear);
+    return usEnglish().toString(local, yearFormat(local.date(), format, withYear));
 }
 
 QString dayText(const QDate& day, const QString& format, const QString& withYear) {
-    if (!day.isValid()) return {};
-    return usEnglish().toString(day, thisYear(day) ? format : withYear);
+    return day.isValid() ? usEnglish().toString(day, yearFormat(day, format, withYear)) : QString();
 }
 
 } // namespace

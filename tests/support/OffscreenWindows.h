@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,4 +32,10 @@ inline void allowOffscreenPopups() {
                 return;
             if (previous) previous(type, context, text);
         });
+}
+
+// Deletes the dialogs and menus a test left open, so that the next one starts with none on top.
+inline void closeDialogsAndMenus() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w)) delete w;
 }

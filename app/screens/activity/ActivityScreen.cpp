@@ -6,13 +6,13 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
 #include <QGridLayout>
@@ -176,7 +176,8 @@ ActivityScreen::ActivityScreen(AppState& state, int initialTab, QWidget* parent)
     , m_grantsPage(new QWidget(this)) {
     setObjectName(QStringLiteral("activityScreen"));
     spreadTabs();
-    QToolButton* reload = ui::toolButton(QStringLiteral("activityRefresh"), QStringLiteral("Refresh"), this);
+    QToolButton* reload =
+        IconButton::plain(QStringLiteral("activityRefresh"), QStringLiteral("Refresh"), this);
     reload->setIconSize(QSize(22, 22));
     const auto paintIcon = [reload] {
         reload->setIcon(ui::icon(QStringLiteral("refresh"), KeltoThemeX::tokens().text, 22));

@@ -8,10 +8,10 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/CardFrame.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
 #include "ui/ThemeFollow.h"
-#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QDateTime>
@@ -42,7 +42,7 @@ bool isWholePage(const QString& text) {
 }
 
 QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tip, QWidget* parent) {
-    auto* button = ui::toolButton(objectName, tip, parent);
+    auto* button = IconButton::plain(objectName, tip, parent);
     button->setIcon(ui::icon(icon, KeltoThemeX::tokens().textMuted, 16));
     button->setIconSize(QSize(16, 16));
     return button;

@@ -4,6 +4,7 @@
 #include "platform/TestMode.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -92,15 +93,16 @@ public:
         text->setObjectName(QStringLiteral("htmlPlaceholderText"));
         text->setAlignment(Qt::AlignHCenter);
         layout->addWidget(text);
-        auto* copy = new QToolButton(this);
-        copy->setObjectName(QStringLiteral("htmlPlaceholderCopy"));
-        copy->setAutoRaise(true);
-        copy->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        copy->setText(QStringLiteral("Copy HTML"));
-        copy->setIcon(ui::icon(QStringLiteral("content_copy_rounded"), tokens.accent, 16));
-        copy->setIconSize(QSize(16, 16));
-        copy->setFont(cards::cardFont(13, QFont::Medium));
-        ui::setTextColor(copy, tokens.accent);
+        auto* copy = new IconButton(QStringLiteral("htmlPlaceholderCopy"), QString(),
+                                    {.icon = QStringLiteral("content_copy_rounded"),
+                                     .ink = ui::accentOf,
+                                     .iconSide = 16,
+                                     .side = 0,
+                                     .text = QStringLiteral("Copy HTML"),
+                                     .textInk = ui::accentOf,
+                                     .font = cards::cardFont(13, QFont::Medium),
+                                     .pointer = false},
+                                    this);
         QObject::connect(copy, &QToolButton::clicked, this,
                          [&state, frame] { state.copyText(frame->html()); });
         layout->addWidget(copy, 0, Qt::AlignHCenter);

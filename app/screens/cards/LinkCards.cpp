@@ -6,6 +6,7 @@
 #include "state/ServiceAddress.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/NetworkImage.h"
 #include "ui/Texts.h"
@@ -93,15 +94,14 @@ QString realText(double value) {
 }
 
 QToolButton* textButton(const QString& text, const QString& icon, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setText(text);
-    button->setIcon(ui::icon(icon, KeltoThemeX::tokens().accent, 16));
-    button->setIconSize(QSize(16, 16));
-    button->setFont(cardFont(13, QFont::Medium));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
+    return new IconButton(QString(), QString(),
+                          {.icon = icon,
+                           .ink = ui::accentOf,
+                           .iconSide = 16,
+                           .side = 0,
+                           .text = text,
+                           .font = cardFont(13, QFont::Medium)},
+                          parent);
 }
 
 QFrame* divider(QWidget* parent) {

@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/NetworkImage.h"
 #include "ui/PictureDialog.h"
@@ -123,13 +124,14 @@ void PictureGrid::open(const Json& entry, QWidget* tile) {
         row->addWidget(
             new ElidedLabel(cards::textOr(entry, "title"), 2, cards::cardFont(13), tokens.text, dialog), 1);
         if (const QString link = cards::textOr(entry, "url"); !link.isEmpty()) {
-            auto* button = new QToolButton(dialog);
-            button->setObjectName(QStringLiteral("galleryOpen"));
-            button->setAutoRaise(true);
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-            button->setIcon(ui::icon(QStringLiteral("open_in_new"), tokens.accent, 16));
-            button->setIconSize(QSize(16, 16));
-            button->setText(cards::textOr(entry, "source", QStringLiteral("Open")));
+            auto* button = new IconButton(QStringLiteral("galleryOpen"), QString(),
+                                          {.icon = QStringLiteral("open_in_new"),
+                                           .ink = ui::accentOf,
+                                           .iconSide = 16,
+                                           .side = 0,
+                                           .text = cards::textOr(entry, "source", QStringLiteral("Open")),
+                                           .pointer = false},
+                                          dialog);
             connect(button, &QToolButton::clicked, dialog,
                     [this, link] { cards::openWebLink(m_state, link); });
             row->addWidget(button);

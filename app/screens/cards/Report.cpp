@@ -4,10 +4,10 @@
 #include "Stats.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/NoticeHost.h"
-#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ Report::Report(AppState& state, ReportState& place, const QString& title,
     heading->setObjectName(QStringLiteral("reportTitle"));
     header->addWidget(heading, 1);
     QToolButton* copy =
-        ui::toolButton(QStringLiteral("reportCopy"), QStringLiteral("Copy as Markdown"), this);
+        IconButton::plain(QStringLiteral("reportCopy"), QStringLiteral("Copy as Markdown"), this);
     copy->setIcon(QIcon(ui::icon(QStringLiteral("content_copy_rounded"), tokens.textMuted, 16)));
     copy->setIconSize(QSize(16, 16));
     connect(copy, &QToolButton::clicked, this, [this] {
@@ -72,12 +72,11 @@ Report::Report(AppState& state, ReportState& place, const QString& title,
     layout->addWidget(m_shown);
 
     if (m_sections.size() >= 2) {
-        auto* toggle = new QToolButton(this);
-        toggle->setObjectName(QStringLiteral("reportToggle"));
-        toggle->setAutoRaise(true);
+        auto* toggle = new IconButton(
+            QStringLiteral("reportToggle"), QString(),
+            {.iconSide = 18, .side = 0, .font = cards::cardFont(14, QFont::Medium), .pointer = false}, this);
+        // Its text and icon follow the sections' state.
         toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        toggle->setIconSize(QSize(18, 18));
-        toggle->setFont(cards::cardFont(14, QFont::Medium));
         connect(toggle, &QToolButton::clicked, this, [this] {
             m_place.expanded = !m_place.expanded;
             showSections();

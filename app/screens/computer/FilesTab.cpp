@@ -9,6 +9,7 @@
 #include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/Notices.h"
@@ -18,7 +19,6 @@
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
-#include "ui/ToolButton.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -73,8 +73,8 @@ public:
               this))
         , m_listing(new QWidget(this))
         , m_pathBar(new QWidget(m_listing))
-        , m_newFile(ui::toolButton(QStringLiteral("newFileButton"), QStringLiteral("New file"), m_listing))
-        , m_refresh(ui::toolButton(QStringLiteral("refreshButton"), QStringLiteral("Refresh"), m_listing))
+        , m_newFile(IconButton::plain(QStringLiteral("newFileButton"), QStringLiteral("New file"), m_listing))
+        , m_refresh(IconButton::plain(QStringLiteral("refreshButton"), QStringLiteral("Refresh"), m_listing))
         , m_listingPages(new QStackedWidget(m_listing))
         , m_listEmpty(mutedText(QStringLiteral("filesEmpty"),
                                 QStringLiteral("Empty. Files the agent writes here stay across sessions."),

@@ -4,12 +4,12 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
-#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>
@@ -23,7 +23,7 @@
 namespace {
 
 QToolButton* smallButton(const QString& name, const QString& tip, QWidget* parent) {
-    auto* button = ui::toolButton(name, tip, parent);
+    auto* button = IconButton::plain(name, tip, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(AnswerActions::iconPx, AnswerActions::iconPx));
     return button;

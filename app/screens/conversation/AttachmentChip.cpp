@@ -3,13 +3,13 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/ToolButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,7 +72,7 @@ AttachmentChip::AttachmentChip(AppState& state, const Attachment& attachment, st
     }
     if (remove) {
         row->addSpacing(4);
-        QToolButton* close = ui::toolButton(QStringLiteral("chipRemove"), QStringLiteral("Remove"), this);
+        QToolButton* close = IconButton::plain(QStringLiteral("chipRemove"), QStringLiteral("Remove"), this);
         close->setCursor(Qt::PointingHandCursor);
         close->setFixedSize(22, 22);
         close->setIconSize(QSize(14, 14));

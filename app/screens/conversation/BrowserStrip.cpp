@@ -9,6 +9,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/NetworkImage.h"
 #include "ui/PictureDialog.h"
@@ -212,10 +213,11 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     , m_titleBar(new QWidget(this))
     , m_address(new FadingLine)
     , m_lock(new ui::PlainLabel)
-    , m_takeoverButton(new QToolButton(m_titleBar))
+    , m_takeoverButton(IconButton::plain(QStringLiteral("browserTakeover"), QString(), m_titleBar))
     , m_badgeIcon(new ui::PlainLabel(m_titleBar))
     , m_badgeText(new ui::PlainLabel(m_titleBar))
-    , m_openButton(new QToolButton(m_titleBar))
+    , m_openButton(IconButton::plain(QStringLiteral("browserOpen"), QStringLiteral("Open in your browser"),
+                                     m_titleBar))
     , m_screenshot(new ScreenshotArea(this))
     , m_summaryRow(new Clickable(this))
     , m_summary(new ClampedText(2, m_summaryRow))
@@ -225,10 +227,8 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     , m_earlierList(m_earlierRows) {
     setObjectName(QStringLiteral("browserStrip"));
     m_address->setObjectName(QStringLiteral("browserAddress"));
-    m_takeoverButton->setObjectName(QStringLiteral("browserTakeover"));
     m_badgeText->setObjectName(QStringLiteral("browserBadge"));
     m_badgeText->setTextFormat(Qt::PlainText);
-    m_openButton->setObjectName(QStringLiteral("browserOpen"));
     m_screenshot->setObjectName(QStringLiteral("browserScreenshot"));
     m_summaryRow->setObjectName(QStringLiteral("browserSummaryRow"));
     m_summary->setObjectName(QStringLiteral("browserSummary"));
@@ -256,7 +256,6 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     bar->addWidget(addressBox, 1);
     m_takeoverButton->setText(QStringLiteral("Needs you · Take over"));
     m_takeoverButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_takeoverButton->setAutoRaise(true);
     m_takeoverButton->setFont(ui::textFont(smallPx, QFont::Bold));
     m_takeoverButton->setCursor(Qt::PointingHandCursor);
     connect(m_takeoverButton, &QToolButton::clicked, this, [this] {
@@ -265,8 +264,6 @@ BrowserStrip::BrowserStrip(AppState& state, QWidget* parent)
     bar->addWidget(m_takeoverButton);
     bar->addWidget(m_badgeIcon);
     bar->addWidget(m_badgeText);
-    m_openButton->setToolTip(QStringLiteral("Open in your browser"));
-    m_openButton->setAutoRaise(true);
     connect(m_openButton, &QToolButton::clicked, this, &BrowserStrip::openAddress);
     bar->addWidget(m_openButton);
     root->addWidget(m_titleBar);

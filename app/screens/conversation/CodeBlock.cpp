@@ -4,13 +4,13 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
-#include "ui/ToolButton.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -91,7 +91,7 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     m_language->setFont(ui::textFont(11));
     row->addWidget(m_language);
     QToolButton* copyButton =
-        ui::toolButton(QStringLiteral("copyCode"), QStringLiteral("Copy code"), m_buttons);
+        IconButton::plain(QStringLiteral("copyCode"), QStringLiteral("Copy code"), m_buttons);
     copyButton->setIconSize(QSize(14, 14));
     connect(copyButton, &QToolButton::clicked, this, &CodeBlock::copy);
     row->addWidget(copyButton);

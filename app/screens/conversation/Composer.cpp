@@ -12,6 +12,7 @@
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
 #include "ui/PlainLabel.h"
@@ -19,7 +20,6 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
-#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
 #include "ui/WrapLayout.h"
@@ -53,7 +53,7 @@ constexpr int buttonSize = 36;
 constexpr int fieldPadding = 12;
 
 QToolButton* iconButton(const QString& name, const QString& tip, int size, QWidget* parent) {
-    auto* button = ui::toolButton(name, tip, parent);
+    auto* button = IconButton::plain(name, tip, parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(size, size);
     return button;

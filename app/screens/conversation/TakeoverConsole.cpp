@@ -6,12 +6,12 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
 #include "ui/Pictures.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
-#include "ui/ToolButton.h"
 #include "ui/Veil.h"
 
 #include <QDialog>
@@ -102,7 +102,7 @@ private:
 };
 
 QToolButton* iconButton(const QString& objectName, const QString& tip, QWidget* parent) {
-    return ui::toolButton(objectName, tip, parent);
+    return IconButton::plain(objectName, tip, parent);
 }
 
 QPushButton* textButton(const QString& objectName, const QString& text, QWidget* parent) {

@@ -9,6 +9,7 @@
 #include "ui/EmojiText.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
 #include "ui/KeptGlyphs.h"
@@ -18,7 +19,6 @@
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
-#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 #include "ui/WrapLayout.h"
 
@@ -247,7 +247,7 @@ UserBubble::UserBubble(AppState& state, QWidget* parent)
     , m_state(state) {
     setObjectName(QStringLiteral("userBubble"));
 
-    m_editButton = ui::toolButton(QStringLiteral("editMessage"), QStringLiteral("Edit message"), this);
+    m_editButton = IconButton::plain(QStringLiteral("editMessage"), QStringLiteral("Edit message"), this);
     m_editButton->setFixedSize(buttonSize, buttonSize);
     m_editButton->setIconSize(QSize(16, 16));
     m_editButton->setCursor(Qt::PointingHandCursor);

@@ -249,11 +249,9 @@ private:
             else
                 foot->addStretch(1);
             if (dense && m_overview.size() > longOverview) {
-                auto* more = new QToolButton(m_panel);
-                more->setObjectName(QStringLiteral("overviewMore"));
-                more->setAutoRaise(true);
-                more->setCursor(Qt::PointingHandCursor);
-                more->setFont(ui::textFont(12, QFont::DemiBold));
+                auto* more = new IconButton(
+                    QStringLiteral("overviewMore"), QString(),
+                    {.iconSide = 0, .side = 0, .font = ui::textFont(12, QFont::DemiBold)}, m_panel);
                 more->setText(m_expanded ? QStringLiteral("less") : QStringLiteral("more"));
                 connect(more, &QToolButton::clicked, this, [this] {
                     m_expanded = !m_expanded;

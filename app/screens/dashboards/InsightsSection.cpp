@@ -4,6 +4,7 @@
 #include "SectionFrames.h"
 #include "SectionReaders.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/KeyedRows.h"
 #include "ui/ThemeFollow.h"
 
 #include <QEvent>
@@ -29,54 +30,64 @@ protected:
 
 class InsightTile : public QWidget {
 public:
-    // `iconColumn`: the width every tile of the section gives its icon, so titles line up across
-    // tiles; 0 when no tile has one.
-    InsightTile(const InsightModel& item, bool dense, int iconColumn, QWidget* parent)
+    explicit InsightTile(QWidget* parent)
         : QWidget(parent)
-        , m_tone(item.tone) {
+        , m_row(new QHBoxLayout(this))
+        , m_icon(new SectionText(QString(), 20, textOf, this))
+        , m_dot(new ToneDot(this))
+        , m_iconGap(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum))
+        , m_title(new SectionText(QString(), 14, textOf, this))
+        , m_bodyGap(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed))
+        , m_body(new SectionText(QString(), 13, secondaryOf, this)) {
         setObjectName(QStringLiteral("insight-tile"));
-        setAccessibleName(item.title);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        auto* row = new QHBoxLayout(this);
-        const int pad = dense ? 11 : 14;
-        row->setContentsMargins(pad, pad, pad, pad);
-        row->setSpacing(0);
-        if (!item.icon.isEmpty()) {
-            auto* icon = new SectionText(item.icon, 20, textOf, this);
-            icon->setObjectName(QStringLiteral("insight-icon"));
-            icon->setMaxLines(1);
-            icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            icon->setFixedWidth(iconColumn);
-            row->addWidget(icon, 0, Qt::AlignTop);
-        } else if (iconColumn > 0) {
-            // The icon column is kept, so that titles line up across tiles; a dot in the tile's
-            // tone marks it instead of an empty slot.
-            auto* dot = new ToneDot(this);
-            dot->setFixedSize(iconColumn, 18);
-            row->addWidget(dot, 0, Qt::AlignTop);
-        }
-        if (iconColumn > 0) row->addSpacing(dense ? 9 : 12);
+        m_row->setSpacing(0);
+        m_icon->setObjectName(QStringLiteral("insight-icon"));
+        m_icon->setMaxLines(1);
+        m_icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_row->addWidget(m_icon, 0, Qt::AlignTop);
+        // A tile without an icon keeps the icon column, so that titles line up across tiles; a
+        // dot in the tile's tone marks it instead of an empty slot.
+        m_row->addWidget(m_dot, 0, Qt::AlignTop);
+        m_row->addItem(m_iconGap);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* title = new SectionText(item.title, 14, textOf, this);
-        title->setObjectName(QStringLiteral("insight-title"));
-        title->setPixelSize(14, QFont::DemiBold);
-        title->setLineHeight(1.3);
-        if (dense) title->setMaxLines(2);
-        texts->addWidget(title);
-        if (!item.body.isEmpty()) {
-            texts->addSpacing(3);
-            auto* body = new SectionText(item.body, 13, secondaryOf, this);
-            body->setObjectName(QStringLiteral("insight-body"));
-            body->setLineHeight(1.35);
-            if (dense) body->setMaxLines(2);
-            texts->addWidget(body);
-        }
+        m_title->setObjectName(QStringLiteral("insight-title"));
+        m_title->setPixelSize(14, QFont::DemiBold);
+        m_title->setLineHeight(1.3);
+        texts->addWidget(m_title);
+        texts->addItem(m_bodyGap);
+        m_body->setObjectName(QStringLiteral("insight-body"));
+        m_body->setLineHeight(1.35);
+        texts->addWidget(m_body);
         texts->addStretch(1);
-        row->addLayout(texts, 1);
+        m_row->addLayout(texts, 1);
         ui::followTheme(this);
+    }
+    // `iconColumn`: the width every tile of the section gives its icon, so titles line up across
+    // tiles; 0 when no tile has one.
+    void set(const InsightModel& item, bool dense, int iconColumn) {
+        m_tone = item.tone;
+        setAccessibleName(item.title);
+        const int pad = dense ? 11 : 14;
+        m_row->setContentsMargins(pad, pad, pad, pad);
+        m_icon->setText(item.icon);
+        m_icon->setFixedWidth(std::max(iconColumn, 1));
+        m_icon->setVisible(!item.icon.isEmpty());
+        m_dot->setFixedSize(std::max(iconColumn, 1), 18);
+        m_dot->setVisible(item.icon.isEmpty() && iconColumn > 0);
+        m_iconGap->changeSize(iconColumn > 0 ? (dense ? 9 : 12) : 0, 0, QSizePolicy::Fixed,
+                              QSizePolicy::Minimum);
+        m_title->setText(item.title);
+        m_title->setMaxLines(dense ? 2 : 0);
+        m_body->setText(item.body);
+        m_body->setMaxLines(dense ? 2 : 0);
+        m_body->setVisible(!item.body.isEmpty());
+        m_bodyGap->changeSize(0, item.body.isEmpty() ? 0 : 3, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_row->invalidate();
+        update();
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
@@ -102,6 +113,13 @@ protected:
 
 private:
     QString m_tone;
+    QHBoxLayout* m_row;
+    SectionText* m_icon;
+    ToneDot* m_dot;
+    QSpacerItem* m_iconGap;
+    SectionText* m_title;
+    QSpacerItem* m_bodyGap;
+    SectionText* m_body;
 };
 
 void ToneDot::paintEvent(QPaintEvent*) {
@@ -140,60 +158,70 @@ QColor InsightsSection::toneColor(const KeltoTokens& tokens, const QString& tone
 
 InsightsSection::InsightsSection(const Json& payload, QWidget* parent)
     : QWidget(parent)
-    , m_insights(read(payload)) {
+    , m_insights(read(payload))
+    , m_tiles(this) {
     setObjectName(QStringLiteral("insightsSection"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    rebuild();
+    sync();
 }
 
 void InsightsSection::setPayload(const Json& payload) {
     QList<InsightModel> next = read(payload);
     if (next == m_insights) return;
     m_insights = std::move(next);
-    rebuild();
+    sync();
 }
 
 void InsightsSection::densityChanged() {
-    if (m_builtDense != DashDensity::of(this)) rebuild();
+    if (m_syncedDense != DashDensity::of(this)) sync();
 }
 
-void InsightsSection::rebuild() {
+QList<QWidget*> InsightsSection::tiles() const {
+    return m_tiles.rows<QWidget>();
+}
+
+void InsightsSection::sync() {
     const bool dense = DashDensity::of(this);
-    m_builtDense = dense;
-    delete m_empty;
-    m_empty = nullptr;
-    qDeleteAll(m_tiles);
-    m_tiles.clear();
-    if (m_insights.isEmpty()) {
+    m_syncedDense = dense;
+    if (m_insights.isEmpty() && !m_empty) {
         m_empty = new SectionEmpty(QStringLiteral("No highlights yet."), this);
         m_empty->show();
+    } else if (!m_insights.isEmpty() && m_empty) {
+        discardLater(m_empty);
+        m_empty = nullptr;
     }
     int iconColumn = 0;
     for (const InsightModel& item : m_insights)
         iconColumn = std::max(iconColumn, InsightTile::iconWidth(item.icon));
-    for (const InsightModel& item : m_insights) {
-        auto* tile = new InsightTile(item, dense, iconColumn, this);
-        tile->show();
-        m_tiles << tile;
-    }
+    // Tiles are kept by title, so a new set of highlights changes the tiles it has.
+    QStringList titles;
+    for (const InsightModel& item : m_insights)
+        titles << item.title;
+    const QStringList keys = KeyedRows::uniqueKeys(titles);
+    m_tiles.syncFill(
+        keys, [this](const QString&) { return new InsightTile(this); },
+        [&](InsightTile* tile, const QString& key) {
+            tile->set(m_insights[keys.indexOf(key)], dense, iconColumn);
+        });
     place();
     updateGeometry();
 }
 
 QList<QRect> InsightsSection::boxes(int width) const {
     QList<QRect> out;
+    const QList<QWidget*> tiles = this->tiles();
     const int across = perRow(width);
     int y = 0;
-    for (int first = 0; first < m_tiles.size(); first += across) {
-        const int last = std::min(int(m_tiles.size()), first + across);
+    for (int first = 0; first < tiles.size(); first += across) {
+        const int last = std::min(int(tiles.size()), first + across);
         // A short last row shares the whole width, so it leaves no hole at its end.
         const int inRow = last - first;
         const double tileWidth = std::max(0.0, (width - gap * (inRow - 1)) / double(inRow));
         int rowHeight = 0;
         for (int i = first; i < last; ++i)
-            rowHeight = std::max(rowHeight, m_tiles[i]->heightForWidth(int(tileWidth)));
+            rowHeight = std::max(rowHeight, tiles[i]->heightForWidth(int(tileWidth)));
         for (int i = first; i < last; ++i) {
             // Whole pixels from the row's left edge, so the gaps stay even.
             const int left = int(std::round((i - first) * (tileWidth + gap)));
@@ -227,8 +255,9 @@ QSize InsightsSection::minimumSizeHint() const {
 void InsightsSection::place() {
     if (m_empty) m_empty->setGeometry(0, 0, width(), m_empty->heightForWidth(width()));
     const QList<QRect> rects = boxes(width());
-    for (int i = 0; i < m_tiles.size(); ++i)
-        m_tiles[i]->setGeometry(rects[i]);
+    const QList<QWidget*> tiles = this->tiles();
+    for (int i = 0; i < tiles.size(); ++i)
+        tiles[i]->setGeometry(rects[i]);
 }
 
 void InsightsSection::resizeEvent(QResizeEvent* event) {

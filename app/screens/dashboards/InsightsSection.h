@@ -3,6 +3,7 @@
 #include "DashDensity.h"
 #include "base/Json.h"
 #include "theme/KeltoTokens.h"
+#include "ui/KeyedRows.h"
 
 #include <QWidget>
 #include <optional>
@@ -32,7 +33,7 @@ public:
 
     void setPayload(const Json& payload);
     const QList<InsightModel>& insights() const { return m_insights; }
-    QList<QWidget*> tiles() const { return m_tiles; }
+    QList<QWidget*> tiles() const;
     void densityChanged() override;
 
     bool hasHeightForWidth() const override { return true; }
@@ -44,12 +45,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuild();
+    void sync();
     QList<QRect> boxes(int width) const;
     void place();
 
     QList<InsightModel> m_insights;
     QWidget* m_empty = nullptr;
-    QList<QWidget*> m_tiles;
-    std::optional<bool> m_builtDense;
+    KeyedRows m_tiles;
+    std::optional<bool> m_syncedDense;
 };

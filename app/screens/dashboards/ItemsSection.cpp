@@ -5,6 +5,7 @@
 #include "SectionReaders.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
@@ -273,7 +274,6 @@ QWidget* ItemsSection::build(bool dense) {
     }
     auto* card = new SectionCard(QMargins(8, 8, 8, 12), this);
     QVBoxLayout* c = card->content();
-    const KeltoTokens& t = KeltoThemeX::tokens();
 
     const int total = int(m_model.items.size());
     const int shown = m_showAll ? total : std::min(total, limit(dense));
@@ -288,18 +288,17 @@ QWidget* ItemsSection::build(bool dense) {
     }
     if (total > limit(dense)) {
         c->addSpacing(4);
-        auto* more = new QToolButton(card);
-        more->setObjectName(QStringLiteral("items-more"));
-        more->setText(m_showAll ? QStringLiteral("Show top ") + QString::number(limit(dense))
-                                : QStringLiteral("Show all ") + QString::number(total));
-        more->setIcon(ui::icon(m_showAll ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                               t.accent, 18));
-        more->setIconSize(QSize(18, 18));
-        more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        more->setAutoRaise(true);
-        more->setCursor(Qt::PointingHandCursor);
-        more->setFont(ui::textFont(13, QFont::DemiBold));
-        ui::setTextColor(more, t.accent);
+        auto* more =
+            new IconButton(QStringLiteral("items-more"), QString(),
+                           {.icon = m_showAll ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                            .ink = ui::accentOf,
+                            .iconSide = 18,
+                            .side = 0,
+                            .text = m_showAll ? QStringLiteral("Show top ") + QString::number(limit(dense))
+                                              : QStringLiteral("Show all ") + QString::number(total),
+                            .textInk = ui::accentOf,
+                            .font = ui::textFont(13, QFont::DemiBold)},
+                           card);
         // The button goes away with this card; toggle once the click has finished.
         connect(more, &QToolButton::clicked, this, [this] {
             QMetaObject::invokeMethod(

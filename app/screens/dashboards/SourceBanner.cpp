@@ -5,6 +5,7 @@
 #include "SectionReaders.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
 #include "ui/PlainLabel.h"
@@ -122,15 +123,15 @@ void SourceBanner::rebuild() {
         run->addWidget(info);
     }
     if (!m_model.morePrompt.isEmpty()) {
-        auto* more = new QToolButton(m_card);
-        more->setObjectName(QStringLiteral("source-more"));
-        more->setText(QStringLiteral("Get more history"));
-        more->setIcon(ui::icon(QStringLiteral("history"), t.accent, 16));
-        more->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        more->setAutoRaise(true);
-        more->setCursor(Qt::PointingHandCursor);
-        more->setFont(ui::textFont(12, QFont::DemiBold));
-        ui::setTextColor(more, t.accent);
+        auto* more = new IconButton(QStringLiteral("source-more"), QString(),
+                                    {.icon = QStringLiteral("history"),
+                                     .ink = ui::accentOf,
+                                     .iconSide = 16,
+                                     .side = 0,
+                                     .text = QStringLiteral("Get more history"),
+                                     .textInk = ui::accentOf,
+                                     .font = ui::textFont(12, QFont::DemiBold)},
+                                    m_card);
         connect(more, &QToolButton::clicked, this, [this] {
             if (m_onAsk) m_onAsk(m_model.morePrompt);
         });

@@ -5,6 +5,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/ListRow.h"
@@ -16,7 +17,6 @@
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
-#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
 #include "ui/WrapLayout.h"
@@ -223,7 +223,7 @@ QString tileKey(const Idea& idea, int position) {
 IdeasScreen::IdeasScreen(AppState& state, QWidget* parent)
     : PageFrame(QStringLiteral("Ideas"), parent)
     , m_state(state)
-    , m_lookAgain(ui::toolButton(QStringLiteral("lookAgain"), QStringLiteral("Look again"), this))
+    , m_lookAgain(IconButton::plain(QStringLiteral("lookAgain"), QStringLiteral("Look again"), this))
     , m_ring(new BusyRing(18, 2, BusyRing::Tone::Muted, m_lookAgain))
     , m_pages(new QStackedWidget(this))
     , m_column(nullptr)

@@ -4,6 +4,7 @@
 #include "OrbitPainter.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/KeyedRows.h"
 #include "ui/Navigator.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
@@ -68,7 +69,13 @@ void Life360::refresh() {
     if (m_shown == next && !m_recolour) return;
     m_recolour = false;
     m_shown = std::move(next);
-    rebuild();
+    // What is shown is brought up to date in place: hubs, satellites, areas and cards are kept by
+    // id, so a hovered or focused part stays what it was.
+    if (m_orbitBox) syncOrbit();
+    if (m_compact) syncCompact();
+    // The parts take their height from the layout again, whatever height the old ones had.
+    m_lastHeight = -1;
+    relayout();
 }
 
 bool Life360::orbitShown() const {
@@ -80,14 +87,6 @@ double Life360::windowHeight() const {
     return top && top != this ? top->height() : 900;
 }
 
-void Life360::rebuild() {
-    clearOrbit();
-    clearCompact();
-    // The new parts take their height from the layout again, whatever height the old ones had.
-    m_lastHeight = -1;
-    relayout();
-}
-
 void Life360::clearOrbit() {
     // Forgotten before they go: a hovered hub reports leaving as it is deleted.
     QWidget* box = m_orbitBox;
@@ -95,6 +94,8 @@ void Life360::clearOrbit() {
     m_orbitBox = nullptr;
     m_painter = nullptr;
     m_hero = nullptr;
+    m_hubRows.reset();
+    m_satelliteRows.reset();
     m_hubs.clear();
     m_satellites.clear();
     m_panel = nullptr;
@@ -104,8 +105,11 @@ void Life360::clearOrbit() {
 }
 
 void Life360::clearCompact() {
-    delete m_compact;
+    QWidget* compact = m_compact;
     m_compact = nullptr;
+    m_compactHero = nullptr;
+    m_areaRows.reset();
+    delete compact;
 }
 
 void Life360::relayout() {
@@ -138,35 +142,56 @@ void Life360::relayout() {
 }
 
 void Life360::buildOrbit() {
-    const LifeView& view = *m_shown;
     m_orbitBox = new QWidget(this);
     m_orbitBox->setObjectName(QStringLiteral("orbitBox"));
     m_painter = new OrbitPainter(m_orbitBox);
-    m_hero = new CenterHero(view.summary, 1, m_orbitBox);
+    m_hero = new CenterHero(m_shown->summary, 1, m_orbitBox);
+    m_hubRows = std::make_unique<KeyedRows>(m_orbitBox);
+    m_satelliteRows = std::make_unique<KeyedRows>(m_orbitBox);
+    syncOrbit();
+    m_orbitBox->show();
+    startIntro();
+}
+
+void Life360::syncOrbit() {
+    const LifeView& view = *m_shown;
+    QStringList areaIds;
+    QStringList sectionIds;
     for (const Area& area : view.areas) {
-        auto* hub = new Hub(area, 1, m_orbitBox);
-        const QString id = area.id;
+        areaIds << area.id;
+        for (const Section& section : area.sections)
+            sectionIds << section.id();
+    }
+    // Placing brings every part up to date with the record, so syncing only makes and drops.
+    const QStringList hubKeys = KeyedRows::uniqueKeys(areaIds);
+    const QStringList satelliteKeys = KeyedRows::uniqueKeys(sectionIds);
+    m_hubRows->sync(hubKeys, [&](const QString& key) {
+        const QString id = areaIds[hubKeys.indexOf(key)];
+        auto* hub = new Hub(Area{}, 1, m_orbitBox);
         hub->onHover = [this, id](bool in) { setHovered(in ? std::optional<QString>(id) : std::nullopt); };
         hub->onTap = [this, id] {
             setSelected(m_selected == id ? std::nullopt : std::optional<QString>(id));
         };
-        hub->setSelected(m_selected == id);
-        m_hubs.append(hub);
-    }
-    for (const Area& area : view.areas) {
-        for (const Section& section : area.sections) {
-            auto* satellite = new Satellite(section, area.color, 1, m_orbitBox);
-            const QString id = section.id();
-            satellite->onHover = [this, id](bool in) {
-                setHovered(in ? std::optional<QString>(id) : std::nullopt);
-            };
-            satellite->onTap = [this, id] { open(id); };
-            m_satellites.append(satellite);
-        }
-    }
-    m_orbitBox->show();
-    buildPanel();
-    startIntro();
+        // Hubs lie under the satellites, whichever came first.
+        if (!m_satellites.isEmpty()) hub->stackUnder(m_satellites.first());
+        return hub;
+    });
+    m_satelliteRows->sync(satelliteKeys, [&](const QString& key) {
+        const QString id = sectionIds[satelliteKeys.indexOf(key)];
+        auto* satellite = new Satellite(Section{}, QColor(), 1, m_orbitBox);
+        satellite->onHover = [this, id](bool in) {
+            setHovered(in ? std::optional<QString>(id) : std::nullopt);
+        };
+        satellite->onTap = [this, id] { open(id); };
+        return satellite;
+    });
+    m_hubs = m_hubRows->rows<Hub>();
+    m_satellites = m_satelliteRows->rows<Satellite>();
+    // An area that went can no longer be the one listed.
+    if (m_selected && !areaIds.contains(*m_selected)) m_selected.reset();
+    for (int i = 0; i < m_hubs.size(); ++i)
+        m_hubs[i]->setSelected(m_selected == areaIds[i]);
+    updatePanel();
 }
 
 void Life360::placeOrbit() {
@@ -182,6 +207,7 @@ void Life360::placeOrbit() {
     m_hero->place(hero, std::ceil(36 * s) + 2);
     for (int i = 0; i < m_hubs.size(); ++i) {
         m_hubs[i]->set(m_shown->areas[i], s);
+        m_hubs[i]->setSelected(m_selected == m_shown->areas[i].id);
         QRectF hub = g.hubRect(i);
         hub.setHeight(m_hubs[i]->heightFor(s));
         m_hubs[i]->place(hub, 24);
@@ -202,59 +228,74 @@ void Life360::placeOrbit() {
     applyIntro(m_intro ? m_intro->currentValue().toDouble() : 1);
 }
 
-void Life360::buildPanel() {
-    if (m_panel) {
-        // The close button of the old panel may be what asked for this.
-        m_panel->hide();
-        m_panel->deleteLater();
-        m_panel = nullptr;
+void Life360::updatePanel() {
+    if (!m_panel) {
+        m_panel =
+            new Panel([this] { setSelected(std::nullopt); }, [this](const QString& id) { open(id); }, this);
+        m_panel->show();
     }
     const LifeView& view = *m_shown;
     const KeltoTokens& t = KeltoThemeX::tokens();
-    auto opener = [this](const QString& id) { open(id); };
     const Area* picked = nullptr;
     for (const Area& area : view.areas)
         if (m_selected == area.id) picked = &area;
+    PanelContent content;
     if (picked) {
-        QString subtitle =
+        content.title = picked->icon + QStringLiteral("  ") + picked->title;
+        content.subtitle =
             QStringLiteral("%1 of %2 sections have records").arg(picked->lit()).arg(picked->sections.size());
-        if (picked->high() >= 1) subtitle += QStringLiteral(" · %1 need you").arg(picked->high());
-        const QColor color = picked->color;
-        m_panel = new Panel(
-            picked->icon + QStringLiteral("  ") + picked->title, subtitle, color, picked->sections,
-            [color](const Section&) { return color; }, [this] { setSelected(std::nullopt); }, opener, this);
+        if (picked->high() >= 1) content.subtitle += QStringLiteral(" · %1 need you").arg(picked->high());
+        content.color = picked->color;
+        content.sections = picked->sections;
+        content.colorOf = [color = picked->color](const Section&) { return color; };
+        content.closable = true;
     } else if (!view.needsYou.isEmpty()) {
         QHash<QString, QColor> colours;
         for (const Area& area : view.areas)
             for (const Section& section : area.sections)
                 colours.insert(section.id(), area.color);
-        m_panel = new Panel(
-            QStringLiteral("Needs you"),
-            QStringLiteral("The things I found in your records that want a decision or a date."), t.danger,
-            view.needsYou.mid(0, 6),
-            [colours](const Section& section) { return colours.value(section.id()); }, {}, opener, this);
+        content.title = QStringLiteral("Needs you");
+        content.subtitle =
+            QStringLiteral("The things I found in your records that want a decision or a date.");
+        content.color = t.danger;
+        content.sections = view.needsYou.mid(0, 6);
+        content.colorOf = [colours](const Section& section) { return colours.value(section.id()); };
     } else {
-        m_panel = new Panel(
-            QStringLiteral("All clear"),
-            QStringLiteral("Nothing is waiting on you. Tap an area to see what it holds."), t.success, {},
-            [](const Section&) { return QColor(); }, {}, opener, this);
+        content.title = QStringLiteral("All clear");
+        content.subtitle = QStringLiteral("Nothing is waiting on you. Tap an area to see what it holds.");
+        content.color = t.success;
+        content.colorOf = [](const Section&) { return QColor(); };
     }
-    m_panel->show();
+    m_panel->set(content);
 }
 
 void Life360::buildCompact() {
-    const LifeView& view = *m_shown;
     m_compact = new QWidget(this);
     m_compact->setObjectName(QStringLiteral("lifeCompact"));
     auto* column = new QVBoxLayout(m_compact);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new CompactHero(view.summary, m_compact));
+    m_compactHero = new CompactHero(m_compact);
+    column->addWidget(m_compactHero);
     column->addSpacing(orbitGap);
-    for (const Area& area : view.areas)
-        column->addWidget(new CompactArea(
-            area, [this](const QString& id) { open(id); }, m_compact));
+    m_areaRows = std::make_unique<KeyedRows>(column, column->count());
+    syncCompact();
     m_compact->show();
+}
+
+void Life360::syncCompact() {
+    const LifeView& view = *m_shown;
+    m_compactHero->set(view.summary);
+    QStringList ids;
+    for (const Area& area : view.areas)
+        ids << area.id;
+    const QStringList keys = KeyedRows::uniqueKeys(ids);
+    m_areaRows->syncFill(
+        keys,
+        [this](const QString&) {
+            return new CompactArea([this](const QString& id) { open(id); }, m_compact);
+        },
+        [&](CompactArea* row, const QString& key) { row->set(view.areas[keys.indexOf(key)]); });
 }
 
 void Life360::startIntro() {
@@ -311,9 +352,9 @@ void Life360::setSelected(const std::optional<QString>& id) {
     if (id == m_selected) return;
     m_selected = id;
     if (!m_orbitBox) return;
-    for (Hub* hub : m_hubs)
+    for (Hub* hub : std::as_const(m_hubs))
         hub->setSelected(m_selected == hub->area().id);
-    buildPanel();
+    updatePanel();
     m_panel->setGeometry(0, int(std::round(m_geometry.H)) + orbitGap, width(),
                          m_panel->heightForWidth(width()));
     pushScene();

@@ -5,9 +5,11 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class AppState;
+class KeyedRows;
 class QVariantAnimation;
 class ViewBinding;
 
@@ -74,12 +76,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void rebuild();
     void relayout();
     void buildOrbit();
+    void syncOrbit();
     void placeOrbit();
-    void buildPanel();
+    void updatePanel();
     void buildCompact();
+    void syncCompact();
     void clearOrbit();
     void clearCompact();
     void startIntro();
@@ -110,8 +113,12 @@ private:
     life::CenterHero* m_hero = nullptr;
     QList<life::Hub*> m_hubs;
     QList<life::Satellite*> m_satellites;
+    std::unique_ptr<KeyedRows> m_hubRows;
+    std::unique_ptr<KeyedRows> m_satelliteRows;
     life::Panel* m_panel = nullptr;
     QWidget* m_compact = nullptr;
+    life::CompactHero* m_compactHero = nullptr;
+    std::unique_ptr<KeyedRows> m_areaRows;
     QPointer<QWidget> m_window;
     int m_lastHeight = 0;
 };

@@ -42,10 +42,17 @@ SectionCard::SectionCard(const Section& section, const QColor& color, QWidget* p
     , m_color(color)
     , m_lift(fader(this, 140)) {
     setObjectName(QStringLiteral("sectionCard"));
-    setProperty("sectionId", section.id());
-    setAccessibleName(section.title());
     setMouseTracking(true);
     ui::followTheme(this);
+    set(section, color);
+}
+
+void SectionCard::set(const Section& section, const QColor& color) {
+    m_section = section;
+    m_color = color;
+    setProperty("sectionId", section.id());
+    setAccessibleName(section.title());
+    update();
 }
 
 double SectionCard::lift() const {
@@ -171,30 +178,44 @@ int compactColumns(int width) {
     return width >= 360 ? 2 : 1;
 }
 
-CardGrid::CardGrid(int gap, std::function<int(int)> columnsFor, QWidget* parent)
+CardGrid::CardGrid(int gap, std::function<int(int)> columnsFor, std::function<void(const QString&)> open,
+                   QWidget* parent)
     : QWidget(parent)
     , m_gap(gap)
-    , m_columnsFor(std::move(columnsFor)) {
+    , m_columnsFor(std::move(columnsFor))
+    , m_open(std::move(open))
+    , m_cards(this) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }
 
-void CardGrid::setCards(const QList<SectionCard*>& cards) {
-    qDeleteAll(m_cards);
-    m_cards = cards;
-    for (SectionCard* card : m_cards) {
-        card->setParent(this);
-        card->show();
-    }
+void CardGrid::setSections(const QList<Section>& sections,
+                           const std::function<QColor(const Section&)>& colorOf) {
+    QStringList ids;
+    for (const Section& section : sections)
+        ids << section.id();
+    const QStringList keys = KeyedRows::uniqueKeys(ids);
+    m_cards.syncFill(
+        keys,
+        [&](const QString& key) {
+            auto* card = new SectionCard(Section{}, QColor(), this);
+            card->onTap = [this, id = ids[keys.indexOf(key)]] { m_open(id); };
+            return card;
+        },
+        [&](SectionCard* card, const QString& key) {
+            const Section& section = sections[keys.indexOf(key)];
+            card->set(section, colorOf(section));
+        });
     place();
     updateGeometry();
 }
 
 int CardGrid::heightForWidth(int width) const {
-    if (m_cards.isEmpty()) return 0;
+    const qsizetype count = m_cards.keys().size();
+    if (count == 0) return 0;
     const int columns = m_columnsFor(width);
-    const int rows = int((m_cards.size() + columns - 1) / columns);
+    const int rows = int((count + columns - 1) / columns);
     return SectionCard::shadow.top() + rows * SectionCard::height + (rows - 1) * m_gap +
            SectionCard::shadow.bottom();
 }
@@ -210,26 +231,34 @@ void CardGrid::resizeEvent(QResizeEvent*) {
 void CardGrid::place() {
     const int columns = m_columnsFor(width());
     const double cardWidth = (width() - m_gap * (columns - 1)) / double(columns);
-    for (int i = 0; i < m_cards.size(); ++i) {
+    const QList<SectionCard*> cards = this->cards();
+    for (int i = 0; i < cards.size(); ++i) {
         const int row = i / columns;
         const int column = i % columns;
         const QRectF card(column * (cardWidth + m_gap),
                           SectionCard::shadow.top() + row * (SectionCard::height + m_gap), cardWidth,
                           SectionCard::height);
-        m_cards[i]->setGeometry(card.toRect().marginsAdded(SectionCard::shadow));
+        cards[i]->setGeometry(card.toRect().marginsAdded(SectionCard::shadow));
     }
 }
 
 // --- Panel ------------------------------------------------------------------------------------
 
-namespace {
-
-class Bar : public QWidget {
+class ColorMark : public QWidget {
 public:
-    Bar(const QColor& color, QWidget* parent)
+    enum class Shape { bar, dot };
+    ColorMark(Shape shape, QWidget* parent)
         : QWidget(parent)
-        , m_color(color) {
-        setFixedSize(4, 18);
+        , m_shape(shape) {
+        if (shape == Shape::bar)
+            setFixedSize(4, 18);
+        else
+            setFixedSize(10, 10);
+    }
+    void setColor(const QColor& color) {
+        if (color == m_color) return;
+        m_color = color;
+        update();
     }
 
 protected:
@@ -238,25 +267,18 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(m_color);
-        p.drawRoundedRect(rect(), 2, 2);
+        if (m_shape == Shape::bar)
+            p.drawRoundedRect(rect(), 2, 2);
+        else
+            p.drawEllipse(rect());
     }
 
 private:
+    Shape m_shape;
     QColor m_color;
 };
 
-QList<SectionCard*> cardsOf(const QList<Section>& sections,
-                            const std::function<QColor(const Section&)>& colorOf,
-                            const std::function<void(const QString&)>& open) {
-    QList<SectionCard*> out;
-    for (const Section& section : sections) {
-        auto* card = new SectionCard(section, colorOf(section));
-        const QString id = section.id();
-        card->onTap = [open, id] { open(id); };
-        out.append(card);
-    }
-    return out;
-}
+namespace {
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
     auto* out = new ui::PlainLabel(text, parent);
@@ -268,63 +290,87 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 } // namespace
 
-Panel::Panel(const QString& title, const QString& subtitle, const QColor& color,
-             const QList<Section>& sections, const std::function<QColor(const Section&)>& colorOf,
-             std::function<void()> onClose, std::function<void(const QString&)> open, QWidget* parent)
+Panel::Panel(std::function<void()> onClose, std::function<void(const QString&)> open, QWidget* parent)
     : QWidget(parent)
-    , m_grid(new CardGrid(10, panelColumns, this)) {
+    , m_bar(new ColorMark(ColorMark::Shape::bar, this))
+    , m_title(label(QString(), ui::textFont(16, QFont::Bold), QColor(), this))
+    , m_subtitle(label(QString(), ui::textFont(12.5), QColor(), this))
+    , m_grid(new CardGrid(10, panelColumns, std::move(open), this)) {
     setObjectName(QStringLiteral("lifePanel"));
-    const KeltoTokens& t = tokens();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new Bar(color, this));
-    QLabel* heading = label(title, ui::textFont(16, QFont::Bold), t.text, this);
-    heading->setObjectName(QStringLiteral("panelTitle"));
-    header->addWidget(heading, 1);
-    if (onClose) {
-        auto* close = new IconButton(QStringLiteral("panelClose"), QStringLiteral("close"),
-                                     QStringLiteral("Back to what needs you"), this,
-                                     [](const KeltoTokens& tokens) { return tokens.textMuted; });
-        close->setFixedSize(28, 28);
-        close->setIconSize(QSize(18, 18));
-        connect(close, &QToolButton::clicked, this, [onClose] { onClose(); });
-        header->addWidget(close);
-    }
+    header->addWidget(m_bar);
+    m_title->setObjectName(QStringLiteral("panelTitle"));
+    header->addWidget(m_title, 1);
+    auto* close = new IconButton(QStringLiteral("panelClose"), QStringLiteral("close"),
+                                 QStringLiteral("Back to what needs you"), this,
+                                 [](const KeltoTokens& tokens) { return tokens.textMuted; });
+    close->setFixedSize(28, 28);
+    close->setIconSize(QSize(18, 18));
+    connect(close, &QToolButton::clicked, this, [onClose = std::move(onClose)] { onClose(); });
+    header->addWidget(close);
+    m_close = close;
     column->addLayout(header);
-    QLabel* sub = label(subtitle, ui::textFont(12.5), t.textSecondary, this);
-    sub->setObjectName(QStringLiteral("panelSubtitle"));
-    sub->setWordWrap(true);
-    sub->setContentsMargins(12, 0, 0, 0);
-    column->addWidget(sub);
+    m_subtitle->setObjectName(QStringLiteral("panelSubtitle"));
+    m_subtitle->setWordWrap(true);
+    m_subtitle->setContentsMargins(12, 0, 0, 0);
+    column->addWidget(m_subtitle);
     column->addSpacing(6);
-    m_grid->setCards(cardsOf(sections, colorOf, open));
     column->addWidget(m_grid);
+}
+
+void Panel::set(const PanelContent& content) {
+    const KeltoTokens& t = tokens();
+    m_bar->setColor(content.color);
+    m_title->setText(content.title);
+    ui::setTextColor(m_title, t.text);
+    m_close->setVisible(content.closable);
+    m_subtitle->setText(content.subtitle);
+    ui::setTextColor(m_subtitle, t.textSecondary);
+    m_grid->setSections(content.sections, content.colorOf);
 }
 
 // --- Compact layout ---------------------------------------------------------------------------
 
-CompactHero::CompactHero(const Summary& summary, QWidget* parent)
-    : QWidget(parent) {
+CompactHero::CompactHero(QWidget* parent)
+    : QWidget(parent)
+    , m_avatar(new UserAvatar(26, std::nullopt, QString(), this))
+    , m_title(label(QStringLiteral("Your life, 360°"), ui::textFont(16, QFont::Bold), QColor(), this))
+    , m_pills(nullptr) {
     setObjectName(QStringLiteral("compactHero"));
-    const KeltoTokens& t = tokens();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 16, 16, 16);
     row->setSpacing(12);
-    row->addWidget(new UserAvatar(26, summary.avatar, initialOf(summary.name), this), 0, Qt::AlignVCenter);
+    row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
-    column->addWidget(label(QStringLiteral("Your life, 360°"), ui::textFont(16, QFont::Bold), t.text, this));
+    column->addWidget(m_title);
     auto* pills = new QHBoxLayout;
     pills->setSpacing(6);
-    for (const auto& pill : summaryPills(summary))
-        pills->addWidget(new Pill(pill.first, pill.second, this));
     pills->addStretch(1);
+    m_pills = KeyedRows(pills);
     column->addLayout(pills);
     row->addLayout(column, 1);
     ui::followTheme(this);
+}
+
+void CompactHero::set(const Summary& summary) {
+    // The same picture is not decoded again.
+    if (!m_summary || m_summary->avatar != summary.avatar || m_summary->name != summary.name)
+        m_avatar->set(summary.avatar, initialOf(summary.name));
+    m_summary = summary;
+    ui::setTextColor(m_title, tokens().text);
+    const QList<QPair<QString, QColor>> pills = summaryPills(summary);
+    m_pills.syncFill(
+        KeyedRows::indexKeys(pills.size()),
+        [this](const QString&) { return new Pill(QString(), QColor(), this); },
+        [&](Pill* pill, const QString& key) {
+            const auto& [text, color] = pills[key.toInt()];
+            pill->set(text, color);
+        });
 }
 
 void CompactHero::paintEvent(QPaintEvent*) {
@@ -340,64 +386,48 @@ void CompactHero::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 18, 18);
 }
 
-namespace {
-
-class Dot : public QWidget {
-public:
-    Dot(const QColor& color, QWidget* parent)
-        : QWidget(parent)
-        , m_color(color) {
-        setFixedSize(10, 10);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
-
-} // namespace
-
-CompactArea::CompactArea(const Area& area, std::function<void(const QString&)> open, QWidget* parent)
+CompactArea::CompactArea(std::function<void(const QString&)> open, QWidget* parent)
     : QWidget(parent)
-    , m_grid(new CardGrid(8, compactColumns, this)) {
+    , m_dot(new ColorMark(ColorMark::Shape::dot, this))
+    , m_icon(label(QString(), QFont(), QColor(), this))
+    , m_title(label(QString(), ui::textFont(14, QFont::DemiBold), QColor(), this))
+    , m_state(label(QString(), ui::textFont(12, QFont::Medium), QColor(), this))
+    , m_grid(new CardGrid(8, compactColumns, std::move(open), this)) {
     setObjectName(QStringLiteral("compactArea"));
-    setProperty("areaId", area.id);
-    const KeltoTokens& t = tokens();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(8 - SectionCard::shadow.top());
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new Dot(area.color, this));
-    if (!area.icon.isEmpty()) {
-        // The icon in the colour emoji face, which the text face would otherwise draw plain.
-        QFont face = ui::textFont(14, QFont::DemiBold);
-        face.setFamilies(QStringList{QLatin1String(ui::emojiFamily)} + face.families());
-        QLabel* icon = label(area.icon, face, t.text, this);
-        icon->setObjectName(QStringLiteral("areaIcon"));
-        header->addWidget(icon);
-    }
-    QLabel* title = label(area.title, ui::textFont(14, QFont::DemiBold), t.text, this);
-    title->setObjectName(QStringLiteral("areaTitle"));
-    title->setMinimumWidth(40);
-    header->addWidget(title, 1);
-    QLabel* state = label(areaState(area), ui::textFont(12, QFont::Medium),
-                          areaNeedsYou(area) ? t.danger : t.textMuted, this);
-    state->setObjectName(QStringLiteral("areaState"));
-    header->addWidget(state);
+    header->addWidget(m_dot);
+    // The icon in the colour emoji face, which the text face would otherwise draw plain.
+    QFont face = ui::textFont(14, QFont::DemiBold);
+    face.setFamilies(QStringList{QLatin1String(ui::emojiFamily)} + face.families());
+    m_icon->setFont(face);
+    m_icon->setObjectName(QStringLiteral("areaIcon"));
+    header->addWidget(m_icon);
+    m_title->setObjectName(QStringLiteral("areaTitle"));
+    m_title->setMinimumWidth(40);
+    header->addWidget(m_title, 1);
+    m_state->setObjectName(QStringLiteral("areaState"));
+    header->addWidget(m_state);
     column->addLayout(header);
-    const QColor color = area.color;
-    m_grid->setCards(cardsOf(
-        area.sections, [color](const Section&) { return color; }, open));
     column->addWidget(m_grid);
+}
+
+void CompactArea::set(const Area& area) {
+    const KeltoTokens& t = tokens();
+    setProperty("areaId", area.id);
+    m_dot->setColor(area.color);
+    m_icon->setText(area.icon);
+    ui::setTextColor(m_icon, t.text);
+    m_icon->setVisible(!area.icon.isEmpty());
+    m_title->setText(area.title);
+    ui::setTextColor(m_title, t.text);
+    m_state->setText(areaState(area));
+    ui::setTextColor(m_state, areaNeedsYou(area) ? t.danger : t.textMuted);
+    const QColor color = area.color;
+    m_grid->setSections(area.sections, [color](const Section&) { return color; });
 }
 
 // --- Pill -------------------------------------------------------------------------------------
@@ -407,8 +437,15 @@ Pill::Pill(const QString& text, const QColor& color, QWidget* parent)
     , m_text(text)
     , m_color(color) {
     setObjectName(QStringLiteral("pill"));
+    set(text, color);
+}
+
+void Pill::set(const QString& text, const QColor& color) {
+    m_text = text;
+    m_color = color;
     setAccessibleName(text);
     setFixedSize(sizeHint());
+    update();
 }
 
 QSizeF Pill::sizeFor(const QString& text) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "LifeAreas.h"
+#include "ui/KeyedRows.h"
 
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+class QLabel;
 class QPainter;
 class QTimer;
 class QVariantAnimation;
@@ -15,6 +18,9 @@ class UserAvatar;
 // entry can scale them without moving any widget), the section cards and their grid, the panel
 // under the orbit and the compact layout's header and area lists.
 namespace life {
+
+// A bar or dot in a colour before a heading.
+class ColorMark;
 
 // "N need you" or "lit/total active", with the colour to show it in.
 QString areaState(const Area& area);
@@ -156,6 +162,7 @@ public:
     static constexpr QMargins shadow{8, 4, 8, 14};
 
     SectionCard(const Section& section, const QColor& color, QWidget* parent = nullptr);
+    void set(const Section& section, const QColor& color);
     const Section& section() const { return m_section; }
     bool hovered() const { return m_hover; }
     double lift() const;
@@ -179,13 +186,15 @@ private:
     QVariantAnimation* m_lift;
 };
 
-// Cards in rows: the number of columns follows the width.
+// Cards in rows: the number of columns follows the width. A tapped card's section goes to `open`.
 class CardGrid : public QWidget {
     Q_OBJECT
 public:
-    CardGrid(int gap, std::function<int(int)> columnsFor, QWidget* parent = nullptr);
-    void setCards(const QList<SectionCard*>& cards);
-    const QList<SectionCard*>& cards() const { return m_cards; }
+    CardGrid(int gap, std::function<int(int)> columnsFor, std::function<void(const QString&)> open,
+             QWidget* parent = nullptr);
+    // The cards of these sections, kept by section: a section that stays keeps its card.
+    void setSections(const QList<Section>& sections, const std::function<QColor(const Section&)>& colorOf);
+    QList<SectionCard*> cards() const { return m_cards.rows<SectionCard>(); }
     int columns() const { return m_columnsFor(width()); }
 
     bool hasHeightForWidth() const override { return true; }
@@ -200,42 +209,68 @@ private:
 
     int m_gap;
     std::function<int(int)> m_columnsFor;
-    QList<SectionCard*> m_cards;
+    std::function<void(const QString&)> m_open;
+    KeyedRows m_cards;
 };
 
 // Columns of the panel's cards: 3 from 640, 2 from 400, else 1; of a compact area: 2 from 360.
 int panelColumns(int width);
 int compactColumns(int width);
 
-// A heading with a coloured bar, a subtitle and cards; with a close button when `onClose` is set.
+// What the panel shows: a heading in a colour, a subtitle and cards; a close button when closable.
+struct PanelContent {
+    QString title;
+    QString subtitle;
+    QColor color;
+    QList<Section> sections;
+    std::function<QColor(const Section&)> colorOf;
+    bool closable = false;
+};
+
+// A heading with a coloured bar, a subtitle and cards; the close button calls `onClose`.
 class Panel : public QWidget {
     Q_OBJECT
 public:
-    Panel(const QString& title, const QString& subtitle, const QColor& color, const QList<Section>& sections,
-          const std::function<QColor(const Section&)>& colorOf, std::function<void()> onClose,
-          std::function<void(const QString&)> open, QWidget* parent = nullptr);
+    Panel(std::function<void()> onClose, std::function<void(const QString&)> open, QWidget* parent = nullptr);
+    void set(const PanelContent& content);
     CardGrid* grid() const { return m_grid; }
 
 private:
+    ColorMark* m_bar;
+    QLabel* m_title;
+    QWidget* m_close;
+    QLabel* m_subtitle;
     CardGrid* m_grid;
 };
 
 class CompactHero : public QWidget {
     Q_OBJECT
 public:
-    explicit CompactHero(const Summary& summary, QWidget* parent = nullptr);
+    explicit CompactHero(QWidget* parent = nullptr);
+    void set(const Summary& summary);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<Summary> m_summary;
+    UserAvatar* m_avatar;
+    QLabel* m_title;
+    KeyedRows m_pills;
 };
 
 class CompactArea : public QWidget {
     Q_OBJECT
 public:
-    CompactArea(const Area& area, std::function<void(const QString&)> open, QWidget* parent = nullptr);
+    CompactArea(std::function<void(const QString&)> open, QWidget* parent = nullptr);
+    void set(const Area& area);
     CardGrid* grid() const { return m_grid; }
 
 private:
+    ColorMark* m_dot;
+    QLabel* m_icon;
+    QLabel* m_title;
+    QLabel* m_state;
     CardGrid* m_grid;
 };
 
@@ -244,6 +279,7 @@ class Pill : public QWidget {
     Q_OBJECT
 public:
     Pill(const QString& text, const QColor& color, QWidget* parent = nullptr);
+    void set(const QString& text, const QColor& color);
     QString text() const { return m_text; }
     QSize sizeHint() const override;
     static QSizeF sizeFor(const QString& text);

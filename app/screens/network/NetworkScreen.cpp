@@ -16,6 +16,7 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/LabelText.h"
@@ -28,7 +29,6 @@
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
-#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QDialog>
@@ -210,8 +210,8 @@ NetworkScreen::NetworkScreen(AppState& state, int initialTab, QWidget* parent)
                  initialTab, parent)
     , m_state(state)
     , m_ring(new BusyRing(18, 2, BusyRing::Tone::Accent, this))
-    , m_sync(ui::toolButton(QStringLiteral("networkSync"), QStringLiteral("Sync LinkedIn"), this))
-    , m_more(ui::toolButton(QStringLiteral("networkMore"), QStringLiteral("More"), this))
+    , m_sync(IconButton::plain(QStringLiteral("networkSync"), QStringLiteral("Sync LinkedIn"), this))
+    , m_more(IconButton::plain(QStringLiteral("networkMore"), QStringLiteral("More"), this))
     , m_menu(new QMenu(this))
     , m_summary(new QScrollArea(this))
     , m_empty(new Empty(this))

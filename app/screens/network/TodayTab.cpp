@@ -7,6 +7,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/Notices.h"
@@ -16,7 +17,6 @@
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
-#include "ui/ToolButton.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -77,7 +77,7 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
     m_goal->setPlaceholderText(QStringLiteral("Optional goal: hiring a CTO, raising a seed round\u2026"));
     m_goal->setFont(ui::textFont(14));
     m_goal->setMinimumHeight(38);
-    m_pickAgain = ui::toolButton(QStringLiteral("pickAgain"), QStringLiteral("Pick again"), content);
+    m_pickAgain = IconButton::plain(QStringLiteral("pickAgain"), QStringLiteral("Pick again"), content);
     m_pickAgain->setIconSize(QSize(22, 22));
     goalRow->addWidget(m_goal, 1);
     goalRow->addWidget(m_pickAgain);

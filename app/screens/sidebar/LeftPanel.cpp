@@ -9,7 +9,6 @@
 #include "ui/MorvikLockup.h"
 #include "ui/SidebarIcon.h"
 #include "ui/ThemeFollow.h"
-#include "ui/ToolButton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

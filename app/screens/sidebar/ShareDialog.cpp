@@ -5,12 +5,12 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Tint.h"
-#include "ui/ToolButton.h"
 #include "ui/WhileShown.h"
 
 #include <QFrame>
@@ -52,7 +52,8 @@ ShareDialog::ShareDialog(AppState& state, const QString& link, QWidget* parent)
     linkLabel->setFont(ui::textFont(13));
     linkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     linkLabel->setWordWrap(true);
-    QToolButton* copyButton = ui::toolButton(QStringLiteral("shareCopy"), QStringLiteral("Copy link"), box);
+    QToolButton* copyButton =
+        IconButton::plain(QStringLiteral("shareCopy"), QStringLiteral("Copy link"), box);
     copyButton->setIcon(ui::icon(QStringLiteral("content_copy"), t.textSecondary, 18));
     boxRow->addWidget(linkLabel, 1);
     boxRow->addWidget(copyButton);

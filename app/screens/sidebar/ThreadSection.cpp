@@ -8,11 +8,11 @@
 #include "ui/ConfirmDialog.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
 #include "ui/RenameDialog.h"
 #include "ui/TextColor.h"
-#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>
@@ -39,7 +39,7 @@ ThreadSection::ThreadSection(AppState& state, std::function<void()> afterPick, Q
     ui::setTextColor(label, t.textMuted);
     heading->addWidget(label);
     heading->addStretch();
-    auto* reload = ui::toolButton(QStringLiteral("refreshThreads"), QStringLiteral("Refresh"), this);
+    auto* reload = IconButton::plain(QStringLiteral("refreshThreads"), QStringLiteral("Refresh"), this);
     reload->setIconSize(QSize(16, 16));
     reload->setIcon(ui::icon(QStringLiteral("refresh"), t.textSecondary, 16));
     connect(reload, &QToolButton::clicked, this, [this] { m_state.loadThreads(); });

@@ -10,6 +10,7 @@
 #include "StepView.h"
 #include "WaitlistStep.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
 #include "ui/ThemeFollow.h"
@@ -27,7 +28,9 @@ AuthFlowView::AuthFlowView(AuthFlow* flow, QWidget* parent)
     , m_flow(flow)
     , m_scroll(new QScrollArea(this))
     , m_page(new QWidget)
-    , m_back(new QToolButton(this)) {
+    , m_back(new IconButton(
+          QStringLiteral("backButton"), QStringLiteral("Back"),
+          {.icon = QStringLiteral("arrow_back"), .ink = ui::textOf, .iconSide = 24, .side = 0}, this)) {
     setObjectName(QStringLiteral("authFlow"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,17 +48,7 @@ AuthFlowView::AuthFlowView(AuthFlow* flow, QWidget* parent)
     m_scroll->setWidget(m_page);
     layout->addWidget(m_scroll);
 
-    m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setToolTip(QStringLiteral("Back"));
-    m_back->setAutoRaise(true);
-    m_back->setIconSize(QSize(24, 24));
     m_back->setGeometry(12, 12, 40, 40);
-    m_back->setCursor(Qt::PointingHandCursor);
-    const auto paintBack = [this] {
-        m_back->setIcon(ui::icon(QStringLiteral("arrow_back"), KeltoThemeX::tokens().text, 24));
-    };
-    paintBack();
-    ui::followTheme(m_back, paintBack);
     connect(m_back, &QToolButton::clicked, flow, &AuthFlow::restart);
 
     connect(flow, &AuthFlow::changed, this, &AuthFlowView::refresh);

@@ -8,12 +8,12 @@
 #include "state/AppState.h"
 #include "state/WorkCalls.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/LabelText.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/ThemeFollow.h"
-#include "ui/ToolButton.h"
 #include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>
@@ -127,7 +127,7 @@ WorkScreen::WorkScreen(AppState& state, int initialTab, QWidget* parent)
     , m_loader(new WorkLoader(state, this))
     , m_binding(new ViewBinding(this, [this] { refresh(); })) {
     setObjectName(QStringLiteral("workScreen"));
-    QToolButton* reload = ui::toolButton(QStringLiteral("workRefresh"), QStringLiteral("Refresh"), this);
+    QToolButton* reload = IconButton::plain(QStringLiteral("workRefresh"), QStringLiteral("Refresh"), this);
     reload->setIconSize(QSize(22, 22));
     const auto paintIcon = [reload] {
         reload->setIcon(ui::icon(QStringLiteral("refresh"), KeltoThemeX::tokens().text, 22));
