@@ -129,13 +129,16 @@ int main(int argc, char** argv) {
             // The rest of the cards come in later turns; scrolling and typing wait for them.
             QElapsedTimer all;
             all.start();
-            while (!tab->card(QStringLiteral("e499")))
+            // The tab builds the queue's first cards and counts the rest.
+            const QString last = QStringLiteral("e%1").arg(ReviewTab::shownCards - 1);
+            while (!tab->card(last))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::printf("all 500 cards made %.1f ms after the first frame\n", double(all.elapsed()));
+            std::printf("all %d shown cards made %.1f ms after the first frame\n", ReviewTab::shownCards,
+                        double(all.elapsed()));
             QCoreApplication::processEvents();
             scrollSteps(area, "a review queue of 500");
 
-            for (int i = 0; i < 500; i += 50)
+            for (int i = 0; i < ReviewTab::shownCards; i += 5)
                 tab->editor(QStringLiteral("e%1").arg(i))->setText(QStringLiteral("My own words %1").arg(i));
             service.route("GET", QStringLiteral("/api/network/review"), FakeReply::json(rewritten).held());
             bool loaded = false;
@@ -156,7 +159,7 @@ int main(int argc, char** argv) {
             area->viewport()->repaint();
             const qint64 painted = clock.nsecsElapsed();
             const bool kept =
-                tab->editor(QStringLiteral("e50"))->toPlainText() == QStringLiteral("My own words 50");
+                tab->editor(QStringLiteral("e45"))->toPlainText() == QStringLiteral("My own words 45");
             std::printf(
                 "reload of 500 with 10 typed editors: reply sent to applied %.1f ms, to painted %.1f ms "
                 "(typed text kept: %s)\n",
