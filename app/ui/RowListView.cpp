@@ -461,6 +461,9 @@ RowListView::RowListView(RowListModel* model, QWidget* parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
+    // A long list shows its first screen at once and sizes the rest of its rows in later turns.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover);
     connect(model, &QAbstractItemModel::rowsInserted, this,
