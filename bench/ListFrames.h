@@ -124,21 +124,17 @@ void replyToFrame(FakeService& service, QListView* list, Ready ready, const char
     const ReplyFrame frame = replyToPaint(service, list->viewport(), ready);
     std::printf("%s: reply sent to rows ready %.1f ms, to first painted frame %.1f ms (%d rows)\n", what,
                 ms(frame.ready), ms(frame.firstPaint), list->model()->rowCount());
-    // A long list sizes the rows past its first screen over later turns: until its scroll range
-    // stops growing, and the longest turn meanwhile.
-    QScrollBar* bar = list->verticalScrollBar();
+    // A long list sizes the rows past its first screen over later turns: until its last row has a
+    // place, and the longest turn meanwhile.
+    const QModelIndex lastRow = list->model()->index(list->model()->rowCount() - 1, 0);
     QElapsedTimer all;
     all.start();
     qint64 longest = 0;
-    int steady = 0;
-    int last = -1;
-    while (steady < 5 && all.elapsed() < 10000) {
+    while (lastRow.isValid() && !list->visualRect(lastRow).isValid() && all.elapsed() < 10000) {
         QElapsedTimer turn;
         turn.start();
         QCoreApplication::processEvents();
         longest = std::max(longest, turn.nsecsElapsed());
-        steady = bar->maximum() == last ? steady + 1 : 0;
-        last = bar->maximum();
     }
     std::printf("%s: every row sized %.1f ms after the first frame, longest turn meanwhile %.2f ms\n", what,
                 ms(all.nsecsElapsed()), ms(longest));
