@@ -36,35 +36,6 @@ std::function<void(bool)> allWritten(int count, std::function<void(bool)> done) 
     };
 }
 
-// A session the keyring would not keep lives in memory until sign-out; the user hears of it once
-// in the state's life. Both marks are kept on the state object.
-const char* const sessionInMemory = "sessionInMemory";
-const char* const keyringRefusalTold = "keyringRefusalTold";
-
-bool inMemory(const QObject& state) {
-    return state.property(sessionInMemory).toBool();
-}
-
-void keepSessionInMemory(AppState& state) {
-    state.setProperty(sessionInMemory, true);
-    // Half a pair, or an older one, would be restored at the next start in place of this session.
-    if (SecureStore* secure = state.secureStore(); secure && secure->available()) {
-        secure->remove(DeviceKeys::token, &state, [](bool) {});
-        secure->remove(DeviceKeys::refresh, &state, [](bool) {});
-    }
-    if (state.property(keyringRefusalTold).toBool()) return;
-    state.setProperty(keyringRefusalTold, true);
-    // Posted: at start-up and at sign-in the window that shows notices comes with the session,
-    // which the caller has just announced.
-    QMetaObject::invokeMethod(
-        &state,
-        [&state] {
-            Q_EMIT state.notices(QStringLiteral(
-                "The system keyring didn't save your sign-in, so you'll sign in again next time."));
-        },
-        Qt::QueuedConnection);
-}
-
 // True for a failed connection (as opposed to a service answer or an unreadable one): told by the
 // failure's kind (refused, reset, closed, unreachable, timed out, TLS), never by its message.
 bool isNetworkError(const ApiException& error) {
@@ -121,7 +92,7 @@ void AppState::Private::readStoredTokens(
     std::function<void(std::optional<QString>, std::optional<QString>)> done) {
     // Always read afresh: another running copy may have refreshed the pair. A session the keyring
     // refused has no stored pair: what it holds is older and must not be adopted.
-    if (!m_secure || !m_secure->available() || inMemory(*q)) return done(std::nullopt, std::nullopt);
+    if (!m_secure || !m_secure->available() || m_sessionInMemory) return done(std::nullopt, std::nullopt);
     m_secure->read(DeviceKeys::token, q, [this, done = std::move(done)](std::optional<QString> access) {
         m_secure->read(DeviceKeys::refresh, q,
                        [access, done](std::optional<QString> refresh) { done(access, refresh); });
@@ -133,7 +104,7 @@ void AppState::Private::persistTokens(const QString& access, const std::optional
     // Tokens an earlier installation left in the plain settings are stale once a new pair exists,
     // whether the keyring takes it or not.
     dropLegacyTokens();
-    if (inMemory(*q)) {
+    if (m_sessionInMemory) {
         if (done) done();
         return;
     }
@@ -141,16 +112,36 @@ void AppState::Private::persistTokens(const QString& access, const std::optional
     // anywhere in the clear.
     if (!m_secure || !m_secure->available()) {
         if (done) done();
-        if (m_secure) keepSessionInMemory(*q);
+        if (m_secure) keepSessionInMemory();
         return;
     }
     const auto taken = allWritten(refresh ? 2 : 1, [this, done = std::move(done)](bool all) {
-        if (!all) q->setProperty(sessionInMemory, true);
+        if (!all) m_sessionInMemory = true;
         if (done) done();
-        if (!all) keepSessionInMemory(*q);
+        if (!all) keepSessionInMemory();
     });
     m_secure->write(DeviceKeys::token, access, q, taken);
     if (refresh) m_secure->write(DeviceKeys::refresh, *refresh, q, taken);
+}
+
+void AppState::Private::keepSessionInMemory() {
+    m_sessionInMemory = true;
+    // Half a pair, or an older one, would be restored at the next start in place of this session.
+    if (m_secure && m_secure->available()) {
+        m_secure->remove(DeviceKeys::token, q, [](bool) {});
+        m_secure->remove(DeviceKeys::refresh, q, [](bool) {});
+    }
+    if (m_keyringRefusalTold) return;
+    m_keyringRefusalTold = true;
+    // Posted: at start-up and at sign-in the window that shows notices comes with the session,
+    // which the caller has just announced.
+    QMetaObject::invokeMethod(
+        q,
+        [state = q] {
+            Q_EMIT state->notices(QStringLiteral(
+                "The system keyring didn't save your sign-in, so you'll sign in again next time."));
+        },
+        Qt::QueuedConnection);
 }
 
 void AppState::Private::dropLegacyTokens() {
@@ -169,15 +160,15 @@ void AppState::Private::moveLegacyTokens(
     dropLegacyTokens();
     if (!m_secure || !m_secure->available()) {
         done(legacyAccess, legacyRefresh);
-        if (m_secure) keepSessionInMemory(*q);
+        if (m_secure) keepSessionInMemory();
         return;
     }
     const auto taken = allWritten((legacyAccess ? 1 : 0) + (legacyRefresh ? 1 : 0),
                                   [this, done, legacyAccess, legacyRefresh](bool all) {
                                       if (all) return readStoredTokens(done);
-                                      q->setProperty(sessionInMemory, true);
+                                      m_sessionInMemory = true;
                                       done(legacyAccess, legacyRefresh);
-                                      keepSessionInMemory(*q);
+                                      keepSessionInMemory();
                                   });
     if (legacyAccess) m_secure->write(DeviceKeys::token, *legacyAccess, q, taken);
     if (legacyRefresh) m_secure->write(DeviceKeys::refresh, *legacyRefresh, q, taken);
@@ -309,7 +300,7 @@ bool AppState::Private::sessionLasts(quint64 serial) const {
 void AppState::Private::clearSession() {
     ++m_sessionSerial;
     m_api->clearTokens();
-    q->setProperty(sessionInMemory, false); // the next sign-in tries the keyring again
+    m_sessionInMemory = false; // the next sign-in tries the keyring again
     m_userId.reset();
     m_email.reset();
     m_threads.clear();

@@ -95,6 +95,8 @@ struct AppState::Private {
     void readStoredTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done);
     void moveLegacyTokens(std::function<void(std::optional<QString>, std::optional<QString>)> done);
     void dropLegacyTokens();
+    // Keeps this session in memory only, drops any stored pair and tells the user once.
+    void keepSessionInMemory();
     void restoreDeviceValues();
     void decideAfterRestore(std::function<void()> done);
     void stopTimers();
@@ -185,6 +187,10 @@ struct AppState::Private {
     std::optional<QString> m_selectedText;
     PreferenceStore* m_prefs = nullptr;
     SecureStore* m_secure = nullptr;
+    // A session the keyring would not keep lives in memory until sign-out; the user hears of it
+    // once in the state's life.
+    bool m_sessionInMemory = false;
+    bool m_keyringRefusalTold = false;
     bool m_disposed = false;
     // Made in the state's constructor, last: the executor reads the state through its interface.
     ClientActions* m_clientActions = nullptr;
