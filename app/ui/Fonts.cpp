@@ -34,6 +34,11 @@ QFont textFont(qreal pixelSize, QFont::Weight weight) {
     return font;
 }
 
+QFont::Weight weightOn(const QColor& ink, QFont::Weight weight) {
+    if (ink.lightnessF() < 0.5 || weight <= QFont::Light) return weight;
+    return QFont::Weight(weight - 100);
+}
+
 QFont monoFont(qreal pixelSize) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
