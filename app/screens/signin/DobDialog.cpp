@@ -28,6 +28,8 @@ DobDialog::DobDialog(QWidget* parent)
                        "never shown to anyone."),
         this);
     text->setObjectName(QStringLiteral("dobText"));
+    // The body size of every other dialog.
+    text->setFont(ui::textFont(14));
     text->setWordWrap(true);
     ui::setTextColor(text, t.textSecondary);
     auto* ok =
