@@ -278,6 +278,21 @@ private Q_SLOTS:
         const QMargins margins = label.contentsMargins();
         QCOMPARE(margins.left(), margins.right());
         QVERIFY(std::abs(label.contentsRect().width() - fit) <= 1);
+
+        // A left-aligned label with margins of its own, given its text while shown: the text
+        // keeps to the left margin and is narrowed on the right.
+        ui::PlainLabel left;
+        left.setFont(font);
+        left.setWordWrap(true);
+        left.setContentsMargins(8, 6, 8, 6);
+        ui::balanceLines(&left);
+        left.resize(width + 16, 200);
+        left.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&left));
+        left.setText(text);
+        QTRY_COMPARE(left.contentsRect().width(), fit);
+        QCOMPARE(left.contentsMargins().left(), 8);
+        QCOMPARE(left.contentsMargins().top(), 6);
     }
 
     void textColourSurvivesRepolish_data() {

@@ -24,33 +24,57 @@ int lineCount(const QString& text, const QFont& font, int width) {
     return lines;
 }
 
-// Re-centres the label's text whenever the label is shown, resized or given another font.
+// Narrows the label's text to its balanced width whenever the label is shown, resized, given
+// another font or another text (seen at its next paint), keeping the margins it had: centred
+// text keeps to the middle, other text to its leading side.
 class Balancer : public QObject {
 public:
     explicit Balancer(QLabel* label)
         : QObject(label)
-        , m_label(label) {
+        , m_label(label)
+        , m_base(label->contentsMargins()) {
         setObjectName(QStringLiteral("ui::Balancer"));
         label->installEventFilter(this);
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange ||
-            event->type() == QEvent::Show)
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::FontChange:
+        case QEvent::Show:
             balance();
-        return false;
+            return false;
+        case QEvent::Paint:
+            // A new text: this picture would show it at the old margins; the next one follows.
+            return m_label->text() != m_text && balance();
+        default:
+            return false;
+        }
     }
 
 private:
-    void balance() {
-        const int width = m_label->width();
-        const int fit = balancedWidth(m_label->text(), m_label->font(), width);
-        const int side = std::max(0, (width - fit) / 2);
-        if (m_label->contentsMargins() != QMargins(side, 0, side, 0))
-            m_label->setContentsMargins(side, 0, side, 0);
+    // Whether the margins changed.
+    bool balance() {
+        m_text = m_label->text();
+        const int room = m_label->width() - m_base.left() - m_base.right();
+        const int spare = std::max(0, room - balancedWidth(m_text, m_label->font(), room));
+        QMargins margins = m_base;
+        if (m_label->alignment() & Qt::AlignHCenter) {
+            margins.setLeft(m_base.left() + spare / 2);
+            margins.setRight(m_base.right() + spare / 2);
+        } else if (m_label->alignment() & Qt::AlignRight) {
+            margins.setLeft(m_base.left() + spare);
+        } else {
+            margins.setRight(m_base.right() + spare);
+        }
+        if (m_label->contentsMargins() == margins) return false;
+        m_label->setContentsMargins(margins);
+        return true;
     }
 
     QLabel* m_label;
+    const QMargins m_base;
+    QString m_text;
 };
 
 } // namespace

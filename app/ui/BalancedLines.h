@@ -12,8 +12,9 @@ namespace ui {
 // in a lone word on a line of its own, whatever the text and the room.
 int balancedWidth(const QString& text, const QFont& font, int width);
 
-// Keeps the lines of a centred, wrapping `label` balanced at every width it is given: its text
-// runs in the middle `balancedWidth` of the label.
+// Keeps the lines of a wrapping `label` balanced at every width and text it is given: its text
+// runs in `balancedWidth` of the label, in the middle when centred, else on its leading side.
+// Margins set before the call are kept around it.
 void balanceLines(QLabel* label);
 
 } // namespace ui
