@@ -12,6 +12,7 @@
 #include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
+#include "ui/EmojiText.h"
 #include "ui/EmptyState.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
@@ -448,6 +449,58 @@ private Q_SLOTS:
             QVERIFY2(!emoji.contains(QStringLiteral("Noto Color Emoji")), qPrintable(emoji.join(u',')));
         QCOMPARE(family(0, 4), QStringList{QStringLiteral("Inter")});
         if (colour) QVERIFY(ui::isEmoji(text));
+    }
+
+    // An emoji beside text is as tall as the text's size: the colour face comes in steps and,
+    // asked for the text's size, would draw a step smaller (12 px beside 13 px text). The line
+    // keeps the height it has without the emoji. In a document each emoji takes the size of the
+    // text around it, a heading's as well as a paragraph's.
+    void emojiMatchTheTextSize_data() {
+        QTest::addColumn<qreal>("size");
+        for (const qreal size : {12.0, 13.0, 13.5, 15.0, 16.0})
+            QTest::newRow(QByteArray::number(size).append(" px").constData()) << size;
+    }
+    void emojiMatchTheTextSize() {
+        QFETCH(qreal, size);
+        const QFont font = ui::textFont(size);
+        const auto laidOut = [&font](const QString& text, QTextLayout& layout) {
+            layout.setText(text);
+            layout.setFont(font);
+            layout.setFormats(ui::emojiRanges(text, font));
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            return line;
+        };
+        const auto emojiHeight = [](const QList<QGlyphRun>& runs) {
+            for (const QGlyphRun& run : runs)
+                if (run.rawFont().familyName() == QLatin1String("Noto Color Emoji"))
+                    return run.rawFont().ascent() + run.rawFont().descent();
+            return 0.0;
+        };
+        QTextLayout plain;
+        QTextLayout mixed;
+        const QTextLine plainLine = laidOut(QStringLiteral("Mood today"), plain);
+        const QTextLine mixedLine = laidOut(QStringLiteral("Mood \u2764\uFE0F \U0001F334 today"), mixed);
+        QVERIFY2(emojiHeight(mixed.glyphRuns()) >= size - 0.01,
+                 qPrintable(QString::number(emojiHeight(mixed.glyphRuns()))));
+        QCOMPARE(mixedLine.height(), plainLine.height());
+
+        QTextDocument doc;
+        doc.setDefaultFont(font);
+        ui::colourEmoji(doc);
+        doc.setHtml(
+            QStringLiteral("<h1 style=\"font-size: 24px\">Trip \U0001F334</h1><p>Pack \U0001F334</p>"));
+        doc.setTextWidth(600);
+        doc.documentLayout()->documentSize();
+        QCOMPARE(doc.blockCount(), 2);
+        const auto emojiSize = [](const QTextBlock& block) {
+            const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+            return ranges.isEmpty() ? 0 : ranges.first().format.intProperty(QTextFormat::FontPixelSize);
+        };
+        QVERIFY2(emojiSize(doc.begin()) >= 24, qPrintable(QString::number(emojiSize(doc.begin()))));
+        QVERIFY(emojiSize(doc.lastBlock()) >= size - 0.01);
+        QVERIFY(emojiSize(doc.lastBlock()) < 24);
     }
 
     // Each place that shows a text draws its emoji in colour, marker or not: a red heart, where the
