@@ -32,6 +32,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -199,6 +201,37 @@ private Q_SLOTS:
         w.clickEntry(1);
         QCOMPARE(w.picks, 1);
         QCOMPARE(state->currentThread()->id, QStringLiteral("future"));
+    }
+
+    // The last row going under the account footer fades out over the list's foot instead of
+    // being cut through its text; at the end of the list, or with nothing below, no fade covers it.
+    void listFadesUnderTheFooter() {
+        for (int i = 0; i < 30; ++i)
+            StateSetup::threads(*state) << panelfixture::thread(
+                QStringLiteral("t%1").arg(i), QStringLiteral("Chat %1").arg(i), now.addSecs(-60 * i));
+        PanelWindow w(state.get());
+        QScrollArea* scroll = w.panel->scrollArea();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        auto* fade = w.panel->findChild<QWidget*>(QStringLiteral("panelListFade"));
+        QVERIFY(fade);
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY(fade->isVisible());
+        const QRect view = scroll->viewport()->geometry();
+        QCOMPARE(fade->geometry().bottom(), view.bottom());
+        QCOMPARE(fade->width(), view.width());
+        QVERIFY(fade->height() >= 20);
+        // Above the rows it covers, and blind to the pointer.
+        QVERIFY(fade->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(scroll->children().indexOf(fade) > scroll->children().indexOf(scroll->viewport()));
+        bar->setValue(bar->maximum());
+        QVERIFY(!fade->isVisible());
+        bar->setValue(0);
+        QVERIFY(fade->isVisible());
+
+        StateSetup::threads(*state).clear();
+        Q_EMIT state->changed(AppState::Change::threads);
+        QTRY_COMPARE(bar->maximum(), 0);
+        QVERIFY(!fade->isVisible());
     }
 
     void emptyListSaysSo() {

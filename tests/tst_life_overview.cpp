@@ -18,6 +18,7 @@
 #include <QConicalGradient>
 #include <QLabel>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -590,7 +591,7 @@ private Q_SLOTS:
     }
 
     // The comet and the ripples are composed pixel by pixel; they must look like the strokes they
-    // stand for: the comet clear at its tail and brightest at its head, also where its arc crosses
+    // stand for: the comet clear at its tail and brightest at its round head, also where its arc crosses
     // the far left, and each ripple on its own ring.
     void composedPartsMatchTheirStrokes_data() {
         QTest::addColumn<double>("v");
@@ -641,17 +642,28 @@ private Q_SLOTS:
             double sweep = std::atan2(head.y(), head.x()) - std::atan2(tail.y(), tail.x());
             while (sweep <= 0)
                 sweep += 2 * M_PI;
-            QColor bright = scene.tokens.accent;
-            bright.setAlphaF(0.7f * bright.alphaF());
-            QColor clear = scene.tokens.accent;
-            clear.setAlphaF(0);
+            const auto accent = [&scene](double opacity) {
+                QColor color = scene.tokens.accent;
+                color.setAlphaF(float(opacity) * color.alphaF());
+                return color;
+            };
+            // The tail fades out eased: bright at the head, thin long before its end.
+            const double tailAt = std::min(sweep / (2 * M_PI), 0.98);
             QConicalGradient gradient(scene.center, -qRadiansToDegrees(std::atan2(head.y(), head.x())));
-            gradient.setColorAt(0, bright);
-            gradient.setColorAt(std::min(sweep / (2 * M_PI), 0.98), clear);
-            gradient.setColorAt(0.99, clear);
-            gradient.setColorAt(1, bright);
+            for (int i = 0; i <= 16; ++i)
+                gradient.setColorAt(tailAt * i / 16, accent(0.7 * std::pow(1 - i / 16.0, 2)));
+            gradient.setColorAt(0.99, accent(0));
+            gradient.setColorAt(1, accent(0.7));
             p.setPen(QPen(QBrush(gradient), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPolyline(arc);
+            // The head: a bright core in a soft halo.
+            QRadialGradient halo(arc.last(), 5);
+            halo.setColorAt(0, accent(1));
+            halo.setColorAt(0.35, accent(0.85));
+            halo.setColorAt(1, accent(0));
+            p.setPen(Qt::NoPen);
+            p.setBrush(halo);
+            p.drawEllipse(arc.last(), 5.0, 5.0);
             p.setBrush(Qt::NoBrush);
             for (int k = 0; k < scene.satellites.size(); ++k) {
                 if (scene.satellites[k].section.high() <= 0) continue;

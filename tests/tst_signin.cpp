@@ -2,6 +2,7 @@
 #include "screens/signin/AuthFlowView.h"
 #include "screens/signin/CodeBoxes.h"
 #include "screens/signin/Confetti.h"
+#include "screens/signin/DobDialog.h"
 #include "screens/signin/LoginScreen.h"
 #include "screens/signin/StepView.h"
 #include "state/AuthFlow.h"
@@ -9,11 +10,13 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/ConfirmDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +142,17 @@ private Q_SLOTS:
         window.reset();
         screen = nullptr;
         bed.stop();
+    }
+
+    // "Why we ask for your date of birth" reads at the body size of the other dialogs.
+    void dobDialogBodyMatchesOtherDialogs() {
+        DobDialog dob(nullptr);
+        ConfirmDialog confirm(nullptr, QStringLiteral("Archive all chats?"),
+                              QStringLiteral("You can restore them."), QStringLiteral("Archive"), false);
+        const QFont body = confirm.findChild<QLabel*>(QStringLiteral("confirmMessage"))->font();
+        const QFont text = dob.findChild<QLabel*>(QStringLiteral("dobText"))->font();
+        QCOMPARE(QFontInfo(text).pixelSize(), QFontInfo(body).pixelSize());
+        QCOMPARE(text.weight(), body.weight());
     }
 
     void probeChoosesTheIdentifierHint_data() {

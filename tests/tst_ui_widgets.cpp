@@ -2,7 +2,9 @@
 #include "support/OffscreenWindows.h"
 #include "support/TestCase.h"
 #include "support/TestImages.h"
+#include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BalancedLines.h"
 #include "ui/BusyRing.h"
 #include "ui/CardFrame.h"
 #include "ui/Chip.h"
@@ -10,6 +12,7 @@
 #include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
 #include "ui/ElidedLabel.h"
+#include "ui/EmojiText.h"
 #include "ui/EmptyState.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
@@ -136,6 +139,161 @@ private Q_SLOTS:
         ui::setDialogRole(button, ui::DialogRole::cancel);
         QVERIFY(button->styleSheet().isEmpty());
         QCOMPARE(button->property("keltoRole").toString(), QStringLiteral("cancel"));
+    }
+
+    // How much of `image` is drawn in `ink` over `fill`, in whole-pixel units: a label's stroke
+    // weight as it shows.
+    static double inked(const QImage& image, const QColor& fill, const QColor& ink) {
+        const double dr = ink.redF() - fill.redF(), dg = ink.greenF() - fill.greenF(),
+                     db = ink.blueF() - fill.blueF();
+        const double span = dr * dr + dg * dg + db * db;
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                sum += ((c.redF() - fill.redF()) * dr + (c.greenF() - fill.greenF()) * dg +
+                        (c.blueF() - fill.blueF()) * db) /
+                       span;
+            }
+        return sum;
+    }
+
+    // A filled action's label shows one weight in both themes: light ink on the light theme's deep
+    // fill blends out wider than dark ink on the dark theme's pale one, and must not look bold.
+    void filledLabelsKeepOneWeight() {
+        QList<double> weights;
+        for (const Brightness brightness : {Brightness::Light, Brightness::Dark}) {
+            KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
+            const KeltoTokens& t = KeltoThemeX::tokens();
+            QWidget host;
+            QPushButton* button = ui::dialogButton(QStringLiteral("b"), QStringLiteral("Update now"),
+                                                   ui::DialogRole::primary, &host);
+            button->resize(140, 36);
+            // The label's band, clear of the rounded ends.
+            const QImage label = button->grab().toImage().copy(20, 8, 100, 20);
+            weights << inked(label, t.accent, contrast::inkOn(t.accent));
+        }
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QVERIFY2(std::abs(weights[0] - weights[1]) < 0.12 * weights[1],
+                 qPrintable(QStringLiteral("light %1, dark %2").arg(weights[0]).arg(weights[1])));
+    }
+
+    // A dialog's disabled action reads as disabled (a paler fill than its enabled one, closer to
+    // the page) and its label still reads at 3 : 1 on it.
+    void disabledActionsStayReadable_data() {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            const char* theme = dark ? " dark" : " light";
+            QTest::newRow(QByteArray("primary").append(theme).constData())
+                << int(ui::DialogRole::primary) << dark;
+            QTest::newRow(QByteArray("danger").append(theme).constData())
+                << int(ui::DialogRole::danger) << dark;
+        }
+    }
+    void disabledActionsStayReadable() {
+        QFETCH(int, role);
+        QFETCH(bool, dark);
+        KeltoThemeX::apply(
+            buildTheme(dark ? Brightness::Dark : Brightness::Light, QStringLiteral("default"), false));
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        QWidget host;
+        QPushButton* button =
+            ui::dialogButton(QStringLiteral("b"), QStringLiteral("Delete"), ui::DialogRole(role), &host);
+        button->resize(120, 36);
+        const QColor enabled = button->grab().toImage().pixelColor(60, 4);
+        button->setEnabled(false);
+        const QImage image = button->grab().toImage();
+        const QColor fill = image.pixelColor(60, 4);
+        QColor label = fill;
+        for (int y = 8; y < 28; ++y)
+            for (int x = 20; x < 100; ++x)
+                if (contrast::ratio(image.pixelColor(x, y), fill) > contrast::ratio(label, fill))
+                    label = image.pixelColor(x, y);
+        const QColor page = t.bg;
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QVERIFY(fill != enabled);
+        QVERIFY(contrast::ratio(fill, page) < contrast::ratio(enabled, page));
+        QVERIFY2(contrast::ratio(label, fill) >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                                     .arg(label.name(), fill.name())
+                                                                     .arg(contrast::ratio(label, fill))));
+    }
+
+    // The lines of `text` wrapped at words in `font` at `width`.
+    static QStringList wrapped(const QString& text, const QFont& font, int width) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    // A hint wrapped at a width that leaves its last word alone is narrowed until the lines share
+    // the words, on as many lines; a one-line text keeps its room.
+    void balancedLinesLeaveNoLoneWord_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qreal>("size");
+        QTest::newRow("planned, empty")
+            << QStringLiteral("Nothing planned. Ask for a daily briefing, a reminder, a price watch or a "
+                              "goal and it shows up here with its next run.")
+            << 14.0;
+        QTest::newRow("export steps")
+            << QStringLiteral("On LinkedIn: Settings \u2192 Data privacy \u2192 Get a copy of your data "
+                              "\u2192 Connections and Messages. LinkedIn emails the ZIP within minutes.")
+            << 12.0;
+    }
+    void balancedLinesLeaveNoLoneWord() {
+        QFETCH(QString, text);
+        QFETCH(qreal, size);
+        const QFont font = ui::textFont(size);
+        // The first width from 300 px up at which the last line holds one word.
+        int width = 300;
+        while (width < 900 && wrapped(text, font, width).constLast().contains(QLatin1Char(' ')))
+            ++width;
+        QVERIFY(width < 900);
+        const int lines = int(wrapped(text, font, width).size());
+        QVERIFY(lines >= 2);
+        const int fit = ui::balancedWidth(text, font, width);
+        QVERIFY(fit <= width);
+        const QStringList balanced = wrapped(text, font, fit);
+        QCOMPARE(balanced.size(), lines);
+        QVERIFY2(balanced.constLast().contains(QLatin1Char(' ')), qPrintable(balanced.join(u'|')));
+        QCOMPARE(ui::balancedWidth(QStringLiteral("Nothing here yet."), font, width), width);
+
+        // A label keeps its text in the middle, at the balanced width.
+        ui::PlainLabel label(text);
+        label.setFont(font);
+        label.setWordWrap(true);
+        label.setAlignment(Qt::AlignCenter);
+        ui::balanceLines(&label);
+        label.resize(width, 200);
+        label.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&label));
+        const QMargins margins = label.contentsMargins();
+        QCOMPARE(margins.left(), margins.right());
+        QVERIFY(std::abs(label.contentsRect().width() - fit) <= 1);
+
+        // A left-aligned label with margins of its own, given its text while shown: the text
+        // keeps to the left margin and is narrowed on the right.
+        ui::PlainLabel left;
+        left.setFont(font);
+        left.setWordWrap(true);
+        left.setContentsMargins(8, 6, 8, 6);
+        ui::balanceLines(&left);
+        left.resize(width + 16, 200);
+        left.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&left));
+        left.setText(text);
+        QTRY_COMPARE(left.contentsRect().width(), fit);
+        QCOMPARE(left.contentsMargins().left(), 8);
+        QCOMPARE(left.contentsMargins().top(), 6);
     }
 
     void textColourSurvivesRepolish_data() {
@@ -291,6 +449,58 @@ private Q_SLOTS:
             QVERIFY2(!emoji.contains(QStringLiteral("Noto Color Emoji")), qPrintable(emoji.join(u',')));
         QCOMPARE(family(0, 4), QStringList{QStringLiteral("Inter")});
         if (colour) QVERIFY(ui::isEmoji(text));
+    }
+
+    // An emoji beside text is as tall as the text's size: the colour face comes in steps and,
+    // asked for the text's size, would draw a step smaller (12 px beside 13 px text). The line
+    // keeps the height it has without the emoji. In a document each emoji takes the size of the
+    // text around it, a heading's as well as a paragraph's.
+    void emojiMatchTheTextSize_data() {
+        QTest::addColumn<qreal>("size");
+        for (const qreal size : {12.0, 13.0, 13.5, 15.0, 16.0})
+            QTest::newRow(QByteArray::number(size).append(" px").constData()) << size;
+    }
+    void emojiMatchTheTextSize() {
+        QFETCH(qreal, size);
+        const QFont font = ui::textFont(size);
+        const auto laidOut = [&font](const QString& text, QTextLayout& layout) {
+            layout.setText(text);
+            layout.setFont(font);
+            layout.setFormats(ui::emojiRanges(text, font));
+            layout.beginLayout();
+            const QTextLine line = layout.createLine();
+            layout.endLayout();
+            return line;
+        };
+        const auto emojiHeight = [](const QList<QGlyphRun>& runs) {
+            for (const QGlyphRun& run : runs)
+                if (run.rawFont().familyName() == QLatin1String("Noto Color Emoji"))
+                    return run.rawFont().ascent() + run.rawFont().descent();
+            return 0.0;
+        };
+        QTextLayout plain;
+        QTextLayout mixed;
+        const QTextLine plainLine = laidOut(QStringLiteral("Mood today"), plain);
+        const QTextLine mixedLine = laidOut(QStringLiteral("Mood \u2764\uFE0F \U0001F334 today"), mixed);
+        QVERIFY2(emojiHeight(mixed.glyphRuns()) >= size - 0.01,
+                 qPrintable(QString::number(emojiHeight(mixed.glyphRuns()))));
+        QCOMPARE(mixedLine.height(), plainLine.height());
+
+        QTextDocument doc;
+        doc.setDefaultFont(font);
+        ui::colourEmoji(doc);
+        doc.setHtml(
+            QStringLiteral("<h1 style=\"font-size: 24px\">Trip \U0001F334</h1><p>Pack \U0001F334</p>"));
+        doc.setTextWidth(600);
+        doc.documentLayout()->documentSize();
+        QCOMPARE(doc.blockCount(), 2);
+        const auto emojiSize = [](const QTextBlock& block) {
+            const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+            return ranges.isEmpty() ? 0 : ranges.first().format.intProperty(QTextFormat::FontPixelSize);
+        };
+        QVERIFY2(emojiSize(doc.begin()) >= 24, qPrintable(QString::number(emojiSize(doc.begin()))));
+        QVERIFY(emojiSize(doc.lastBlock()) >= size - 0.01);
+        QVERIFY(emojiSize(doc.lastBlock()) < 24);
     }
 
     // Each place that shows a text draws its emoji in colour, marker or not: a red heart, where the

@@ -33,7 +33,17 @@ private:
         for (; block.isValid() && block.position() <= end; block = block.next()) {
             QTextLayout* layout = block.layout();
             if (!layout) continue;
-            const QList<QTextLayout::FormatRange> ranges = emojiRanges(block.text(), font);
+            // Piece by piece, each emoji sized to the text around it (a heading's, a paragraph's).
+            QList<QTextLayout::FormatRange> ranges;
+            for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+                const QTextFragment fragment = piece.fragment();
+                const int offset = fragment.position() - block.position();
+                const QFont around = fragment.charFormat().font().resolve(font);
+                for (QTextLayout::FormatRange range : emojiRanges(fragment.text(), around)) {
+                    range.start += offset;
+                    ranges << range;
+                }
+            }
             if (ranges == layout->formats()) continue;
             layout->setFormats(ranges);
             m_doc.markContentsDirty(block.position(), block.length());

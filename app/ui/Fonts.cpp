@@ -3,7 +3,10 @@
 #include "theme/KeltoTheme.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QWidget>
 #include <cmath>
@@ -22,6 +25,50 @@ bool within(char32_t c, char32_t first, char32_t last) {
     return c >= first && c <= last;
 }
 
+// One line of `text` in `font`, `formats` over it.
+QTextLine sampleLine(QTextLayout& layout, const QString& text, const QFont& font,
+                     const QList<QTextLayout::FormatRange>& formats) {
+    layout.setText(text);
+    layout.setFont(font);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line;
+}
+
+// The pixel size to ask of the colour emoji face beside text in `font`, 0 for the text's own.
+// The face comes in steps (asked for 13 or 15 px it draws 12 or 14): the step at least as tall
+// as the text's size, as long as a marked emoji (its marker drawn by a fallback face at the same
+// size) stays within the text's ascent and descent, so lines keep their height.
+int emojiPixelSize(const QFont& font) {
+    static QHash<QString, int> known;
+    const QString key = font.key();
+    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+    const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
+    QTextLayout plain;
+    const QTextLine text = sampleLine(plain, QStringLiteral("x"), font, {});
+    QTextCharFormat marker;
+    marker.setFontFamilies(QStringList{QLatin1String(ui::emojiFamily)} + font.families());
+    QTextCharFormat colour = marker;
+    int chosen = 0;
+    for (int px = int(std::ceil(size)); px <= int(std::ceil(size * 1.2)) && !chosen; ++px) {
+        colour.setProperty(QTextFormat::FontPixelSize, px);
+        QTextLayout mixed;
+        const QTextLine line =
+            sampleLine(mixed, QStringLiteral("x\u2764\uFE0F"), font, {{1, 1, colour}, {2, 1, marker}});
+        qreal height = 0;
+        for (const QGlyphRun& run : mixed.glyphRuns())
+            if (run.rawFont().familyName() == QLatin1String(ui::emojiFamily))
+                height = run.rawFont().ascent() + run.rawFont().descent();
+        if (height >= size - 0.01 && line.ascent() <= text.ascent() + 0.01 &&
+            line.descent() <= text.descent() + 0.01)
+            chosen = px;
+    }
+    known.insert(key, chosen);
+    return chosen;
+}
+
 } // namespace
 
 namespace ui {
@@ -32,6 +79,11 @@ QFont textFont(qreal pixelSize, QFont::Weight weight) {
     setSize(font, pixelSize);
     font.setWeight(weight);
     return font;
+}
+
+QFont::Weight weightOn(const QColor& ink, QFont::Weight weight) {
+    if (ink.lightnessF() < 0.5 || weight <= QFont::Light) return weight;
+    return QFont::Weight(weight - 100);
 }
 
 QFont monoFont(qreal pixelSize) {
@@ -64,19 +116,31 @@ QList<QTextLayout::FormatRange> emojiRanges(const QString& text, const QFont& fo
     for (const QChar c : text)
         any = any || c.unicode() >= 0x2300;
     if (!any) return out;
-    QTextCharFormat colour;
     // A pictograph the colour face lacks (✓) comes from the text's own faces.
-    colour.setFontFamilies(QStringList{QLatin1String(emojiFamily)} + font.families());
+    QTextCharFormat marker;
+    marker.setFontFamilies(QStringList{QLatin1String(emojiFamily)} + font.families());
+    // The pictographs at the emoji size; a closing emoji-style marker, which another face draws
+    // as nothing, at the text's own size, so that face does not make the line taller.
+    QTextCharFormat colour = marker;
+    if (const int px = emojiPixelSize(font)) colour.setProperty(QTextFormat::FontPixelSize, px);
+    const auto add = [&out](qsizetype start, qsizetype length, const QTextCharFormat& format) {
+        // Neighbours in one format share one range.
+        if (!out.isEmpty() && out.last().start + out.last().length == start && out.last().format == format)
+            out.last().length += int(length);
+        else
+            out.append({int(start), int(length), format});
+    };
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     while (clusters.toNextBoundary() >= 0) {
         const qsizetype end = clusters.position();
         if (isEmoji(QStringView(text).mid(start, end - start))) {
-            // Neighbouring emoji share one range.
-            if (!out.isEmpty() && out.last().start + out.last().length == start)
-                out.last().length += int(end - start);
-            else
-                out.append({int(start), int(end - start), colour});
+            if (end - start > 1 && text.at(end - 1) == QChar(0xFE0F)) {
+                add(start, end - 1 - start, colour);
+                add(end - 1, 1, marker);
+            } else {
+                add(start, end - start, colour);
+            }
         }
         start = end;
     }

@@ -14,6 +14,10 @@ namespace ui {
 // The text face (Inter, then the theme's fallbacks) at a size in logical pixels. A size with a
 // fraction (13.5) goes through points, since pixel sizes are whole.
 QFont textFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+// The weight to draw `ink` at for a label meant to look `weight`: a step lighter for light ink,
+// since light strokes on a dark fill blend out wider than dark ones on a pale fill, so a filled
+// button's label keeps one weight in the light and the dark theme.
+QFont::Weight weightOn(const QColor& ink, QFont::Weight weight);
 // The system's fixed-pitch face, for code, commands, outputs and file contents.
 QFont monoFont(qreal pixelSize);
 

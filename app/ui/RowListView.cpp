@@ -1,5 +1,6 @@
 #include "RowListView.h"
 
+#include "BalancedLines.h"
 #include "FocusMarks.h"
 #include "Fonts.h"
 #include "Icons.h"
@@ -547,7 +548,10 @@ void RowListView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
     p.setFont(ui::textFont(14));
     p.setPen(KeltoThemeX::tokens().textMuted);
-    p.drawText(viewport()->rect().adjusted(sidePadding, 0, -sidePadding, 0),
+    // Balanced lines: a short text does not end in a lone word.
+    const QRect room = viewport()->rect().adjusted(sidePadding, 0, -sidePadding, 0);
+    const int width = ui::balancedWidth(m_emptyText, p.font(), room.width());
+    p.drawText(room.adjusted((room.width() - width) / 2, 0, -(room.width() - width) / 2, 0),
                Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
 }
 

@@ -1,5 +1,6 @@
 #include "Tint.h"
 
+#include "Fonts.h"
 #include "Icons.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoTokens.h"
@@ -28,10 +29,13 @@ void fillButton(QPushButton* button, const QColor& fill, const QColor& page, con
         }
         button->setIcon(both);
     }
-    button->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 18px; padding: 0 18px;"
-                                         " min-height: 36px; font-weight: 500; background: %1; color: %3; }"
-                                         "QPushButton:disabled { background: %2; color: %4; }")
-                              .arg(fill.name(), pale.name(), ink.name(), contrast::inkOn(pale).name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; border-radius: 18px; padding: 0 18px;"
+                       " min-height: 36px; font-weight: %5; background: %1; color: %3; }"
+                       "QPushButton:disabled { background: %2; color: %4; font-weight: %6; }")
+            .arg(fill.name(), pale.name(), ink.name(), contrast::inkOn(pale).name())
+            .arg(int(weightOn(ink, QFont::Medium)))
+            .arg(int(weightOn(contrast::inkOn(pale), QFont::Medium))));
 }
 
 void outlineButton(QPushButton* button, const QColor& ink, const QColor& border, const QString& iconName) {

@@ -19,6 +19,10 @@ const QSize pageSize(820, 760);
 const char* const overview = R"({"contacts": 812, "review_waiting": 4, "waiting_for_reply": 5,
   "by_seniority": {"c_level": 38, "vp": 71, "director": 126, "manager": 204},
   "linkedin": {"configured": true, "linked": true}})";
+// The same network with nothing written to review and no reply waiting: what an empty queue shows.
+const char* const quietOverview = R"({"contacts": 812, "review_waiting": 0, "waiting_for_reply": 0,
+  "by_seniority": {"c_level": 38, "vp": 71, "director": 126, "manager": 204},
+  "linkedin": {"configured": true, "linked": true}})";
 
 Json enrollments(int n) {
     static const char* const names[] = {
@@ -143,10 +147,12 @@ Json longQueue(int count) {
     return items;
 }
 
-// With `toEnd`, scrolled to the end of the queue.
+// With `toEnd`, scrolled to the end of the queue. An empty queue comes with an overview that agrees.
 QWidget* review(const Json& items, bool held, QSize size = pageSize, bool toEnd = false) {
     FakeService& service = gallery::service();
-    service.route("GET", QStringLiteral("/api/network/overview"), FakeReply::json(Json::parse(overview)));
+    const bool empty = items.empty() && !held;
+    service.route("GET", QStringLiteral("/api/network/overview"),
+                  FakeReply::json(Json::parse(empty ? quietOverview : overview)));
     service.route("GET", QStringLiteral("/api/network/campaigns"), FakeReply::json(Json::array()));
     FakeReply answer = FakeReply::json(items);
     if (held) answer.held();

@@ -77,6 +77,10 @@ void orbits(QPainter& p, const OrbitScene& scene) {
         p.drawEllipse(scene.center, r * scene.unitX * g, r * scene.unitY * g);
 }
 
+// The comet's head: a bright core in a soft halo of this radius (logical), so a still frame
+// reads as a comet and not as a stray stroke.
+constexpr double cometHead = 5;
+
 // The comet's arc: points of the hub ellipse, from its tail to its head.
 QPolygonF cometArc(const OrbitScene& scene, double v) {
     const double r = 178;
@@ -176,9 +180,10 @@ Sprite blank(QRect device) {
 // lit pixel's own angle.
 Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
     const QPolygonF arc = cometArc(scene, v);
+    const int reach = int(std::ceil(cometHead * dpr)) + 1;
     const QRect box = QRectF(arc.boundingRect().topLeft() * dpr, arc.boundingRect().bottomRight() * dpr)
                           .toAlignedRect()
-                          .adjusted(-3, -3, 3, 3);
+                          .adjusted(-reach, -reach, reach, reach);
     Sprite sprite = blank(box);
     auto trueAngle = [&scene](QPointF point) {
         const QPointF d = point - scene.center;
@@ -191,9 +196,10 @@ Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
         sweep += 2 * M_PI;
     const double tailAt = std::min(sweep / (2 * M_PI), 0.98);
     const double peak = 0.7 * scene.tokens.accent.alphaF();
+    // Eased, so the tail thins out long before it ends and the light gathers at the head.
     auto ramp = [&](double angle) {
         const double at = fraction((head - angle) / (2 * M_PI));
-        if (at <= tailAt) return peak * (1 - at / tailAt);
+        if (at <= tailAt) return peak * std::pow(1 - at / tailAt, 2);
         if (at < 0.99) return 0.0;
         return peak * (at - 0.99) / 0.01;
     };
@@ -248,6 +254,19 @@ Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
                 line[x - box.x()] = qRgba(byte(red * a), byte(green * a), byte(blue * a), byte(a));
             }
         }
+    }
+    // The head over the stroke's end.
+    {
+        QPainter p(&sprite.image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-QPointF(box.topLeft()));
+        QRadialGradient halo(tip, cometHead * dpr);
+        halo.setColorAt(0, accent);
+        halo.setColorAt(0.35, at(accent, 0.85));
+        halo.setColorAt(1, at(accent, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(halo);
+        p.drawEllipse(tip, cometHead * dpr, cometHead * dpr);
     }
     return sprite;
 }
@@ -455,6 +474,7 @@ QRegion movingRegion(const OrbitScene& scene, double v) {
         const QPolygonF part = arc.mid(i, piece + 1);
         region += part.boundingRect().toAlignedRect().adjusted(-3, -3, 3, 3);
     }
+    region += around(arc.last(), cometHead + 2);
     forEachPulse(scene, v, [&region](QPointF pos, double radius, double, const QColor&) {
         region += around(pos, radius + 1);
     });

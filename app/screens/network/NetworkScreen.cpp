@@ -12,6 +12,7 @@
 #include "state/AppState.h"
 #include "state/NetworkCalls.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BalancedLines.h"
 #include "ui/BusyRing.h"
 #include "ui/ConfirmDialog.h"
 #include "ui/Dialogs.h"
@@ -104,6 +105,7 @@ public:
         m_hint->setAlignment(Qt::AlignCenter);
         m_hint->setWordWrap(true);
         m_hint->setFont(ui::textFont(12));
+        ui::balanceLines(m_hint);
         m_link = new QPushButton(QStringLiteral("Or link LinkedIn for live sync"), content);
         m_link->setObjectName(QStringLiteral("emptyLink"));
         m_link->setCursor(Qt::PointingHandCursor);

@@ -10,11 +10,64 @@
 #include "ui/SidebarIcon.h"
 #include "ui/ThemeFollow.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The panel's colour rising over the foot of the list while more of it lies below, so the row
+// going under the account footer fades out instead of being cut through its text.
+class ListFade : public QWidget {
+public:
+    static constexpr int height = 28;
+
+    explicit ListFade(QScrollArea* scroll)
+        : QWidget(scroll)
+        , m_scroll(scroll) {
+        setObjectName(QStringLiteral("panelListFade"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        connect(bar, &QScrollBar::valueChanged, this, &ListFade::place);
+        connect(bar, &QScrollBar::rangeChanged, this, &ListFade::place);
+        scroll->viewport()->installEventFilter(this);
+        ui::followTheme(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) place();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        const QColor panel = KeltoThemeX::tokens().panel;
+        QColor clear = panel;
+        clear.setAlpha(0);
+        QLinearGradient fade(0, 0, 0, QWidget::height());
+        fade.setColorAt(0, clear);
+        fade.setColorAt(1, panel);
+        QPainter(this).fillRect(rect(), fade);
+    }
+
+private:
+    void place() {
+        const QRect view = m_scroll->viewport()->geometry();
+        setGeometry(view.left(), view.bottom() + 1 - height, view.width(), height);
+        const QScrollBar* bar = m_scroll->verticalScrollBar();
+        setVisible(bar->value() < bar->maximum());
+        raise();
+    }
+
+    QScrollArea* m_scroll;
+};
+
+} // namespace
 
 QList<CategoryInfo> LeftPanel::filtered(const QList<CategoryInfo>& categories, const QString& query) {
     const QString q = query.trimmed().toLower();
@@ -89,6 +142,7 @@ LeftPanel::LeftPanel(AppState& state, Opener& opener, std::function<void()> afte
     list->addWidget(m_threads);
     list->addStretch();
     m_scroll->setWidget(content);
+    new ListFade(m_scroll);
     column->addWidget(m_scroll, 1);
 
     // The account row, below a rule, outside the scrolled list.

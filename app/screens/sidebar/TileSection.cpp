@@ -6,6 +6,7 @@
 #include "state/CategoryInference.h"
 #include "state/DashboardCalls.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BalancedLines.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
@@ -87,6 +88,7 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
     m_nothing->setWordWrap(true);
     m_nothing->setFont(ui::textFont(12.5));
     m_nothing->setContentsMargins(8, 6, 8, 6);
+    ui::balanceLines(m_nothing);
     ui::setTextColor(m_nothing, t.textMuted);
     m_nothing->hide();
     column->addWidget(m_nothing);

@@ -1,6 +1,7 @@
 #include "DobDialog.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/BalancedLines.h"
 #include "ui/DialogButton.h"
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
@@ -28,7 +29,10 @@ DobDialog::DobDialog(QWidget* parent)
                        "never shown to anyone."),
         this);
     text->setObjectName(QStringLiteral("dobText"));
+    // The body size of every other dialog.
+    text->setFont(ui::textFont(14));
     text->setWordWrap(true);
+    ui::balanceLines(text);
     ui::setTextColor(text, t.textSecondary);
     auto* ok =
         ui::dialogButton(QStringLiteral("dobOk"), QStringLiteral("Got it"), ui::DialogRole::primary, this);

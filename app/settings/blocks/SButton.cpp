@@ -91,7 +91,9 @@ void SButton::paintEvent(QPaintEvent*) {
         x += iconPx + iconGap;
     }
     p.setPen(ink);
-    p.setFont(font());
+    QFont face = font();
+    if (m_style.filled) face.setWeight(ui::weightOn(ink, face.weight()));
+    p.setFont(face);
     p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
                fm.elidedText(text(), Qt::ElideRight, width() - x - padX + 1));
 }
