@@ -560,6 +560,79 @@ private Q_SLOTS:
         QVERIFY2(red > 20, qPrintable(QString::number(red)));
     }
 
+    // Texts holding an emoji are measured and laid out once per face and box and then reused:
+    // a label measured again after a change, and a text drawn in another face or width, must
+    // come out as the toolkit's own measure and layout of the new settings would.
+    void emojiMeasuresFollowTheLabel_data() {
+        QTest::addColumn<QString>("change");
+        for (const char* change : {"bigger face", "margin", "contents margins", "minimum width", "text"})
+            QTest::newRow(change) << QString::fromLatin1(change);
+    }
+    void emojiMeasuresFollowTheLabel() {
+        QFETCH(QString, change);
+        const QString text = QStringLiteral("\U0001F3AF Goals");
+        ui::PlainLabel label(text);
+        QLabel reference(text);
+        reference.setTextFormat(Qt::PlainText);
+        const auto apply = [&](QLabel& l) {
+            l.setFont(ui::textFont(15));
+            if (change == QLatin1String("bigger face")) l.setFont(ui::textFont(26));
+            if (change == QLatin1String("margin")) l.setMargin(7);
+            if (change == QLatin1String("contents margins")) l.setContentsMargins(3, 9, 12, 2);
+            if (change == QLatin1String("minimum width")) l.setMinimumWidth(240);
+            if (change == QLatin1String("text")) l.setText(text + QStringLiteral(" \u2764\uFE0F and more"));
+        };
+        label.setFont(ui::textFont(15));
+        const QSize before = label.sizeHint();
+        // A second label of the same text and face is given the measure already taken.
+        ui::PlainLabel twin(text);
+        twin.setFont(ui::textFont(15));
+        QCOMPARE(twin.sizeHint(), before);
+        apply(label);
+        apply(reference);
+        QCOMPARE(label.sizeHint(), reference.sizeHint());
+        QCOMPARE(label.minimumSizeHint(), reference.minimumSizeHint());
+        QVERIFY(label.sizeHint() != before);
+    }
+
+    void emojiDrawingFollowsFaceAndWidth_data() {
+        QTest::addColumn<int>("firstPx");
+        QTest::addColumn<int>("firstWidth");
+        QTest::addColumn<int>("secondPx");
+        QTest::addColumn<int>("secondWidth");
+        QTest::newRow("bigger face") << 14 << 400 << 28 << 400;
+        QTest::newRow("narrower box wraps") << 14 << 400 << 14 << 70;
+    }
+    void emojiDrawingFollowsFaceAndWidth() {
+        QFETCH(int, firstPx);
+        QFETCH(int, firstWidth);
+        QFETCH(int, secondPx);
+        QFETCH(int, secondWidth);
+        const QString text = QStringLiteral("Plan \U0001F3D6\uFE0F a weekend by the sea");
+        // The ink's bounds of the text drawn wrapping into a box of `width`, in a face of `px`.
+        const auto ink = [&](int px, int width) {
+            QImage image(420, 200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setFont(ui::textFont(px));
+            p.setPen(Qt::black);
+            ui::drawText(p, QRectF(0, 0, width, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+            p.end();
+            QRect bounds;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixel(x, y) != qRgb(255, 255, 255)) bounds |= QRect(x, y, 1, 1);
+            return bounds;
+        };
+        const QRect first = ink(firstPx, firstWidth);
+        const QRect second = ink(secondPx, secondWidth);
+        // Drawn again, the first text is where it was.
+        QCOMPARE(ink(firstPx, firstWidth), first);
+        QVERIFY2(second.height() > first.height() * 3 / 2,
+                 qPrintable(QStringLiteral("%1 then %2").arg(first.height()).arg(second.height())));
+        QVERIFY(second.right() <= secondWidth);
+    }
+
     void chipClicksAndSizes() {
         Chip chip(QStringLiteral("Travel"), QStringLiteral("flight"));
         chip.show();

@@ -2,6 +2,7 @@
 
 #include "theme/KeltoTheme.h"
 
+#include <QCache>
 #include <QFontDatabase>
 #include <QGlyphRun>
 #include <QHash>
@@ -153,26 +154,41 @@ void drawText(QPainter& painter, const QRectF& rect, int flags, const QString& t
         painter.drawText(rect, flags, text);
         return;
     }
-    QString shown = text;
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(shown, painter.font(), painter.device());
-    QTextOption option;
-    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.setFormats(ranges);
-    layout.beginLayout();
-    qreal height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(rect.width());
-        line.setPosition(QPointF(0, height));
-        height += line.height();
+    const QPaintDevice* device = painter.device();
+    const bool wrap = flags & Qt::TextWordWrap;
+    // Shaping a colour emoji decodes its bitmap every time; lists and tiles draw the same few
+    // texts again and again, so each is laid out once per face, device resolution and width.
+    const QFont& font = painter.font();
+    const QString key =
+        text + QChar(0x1f) + font.key() + font.families().join(QLatin1Char(',')) +
+        QStringLiteral("|%1|%2|%3").arg(device ? device->logicalDpiY() : 0).arg(wrap).arg(rect.width());
+    static QCache<QString, QTextLayout> laidOut(256);
+    QTextLayout* layout = laidOut.object(key);
+    if (!layout) {
+        QString shown = text;
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        layout = new QTextLayout(shown, font, device);
+        QTextOption option;
+        option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+        layout->setTextOption(option);
+        layout->setFormats(ranges);
+        layout->beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(rect.width());
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout->endLayout();
+        laidOut.insert(key, layout);
     }
-    layout.endLayout();
+    const int lines = layout->lineCount();
+    const qreal height = lines ? layout->lineAt(lines - 1).rect().bottom() : 0;
     qreal y = rect.top();
     if (flags & Qt::AlignBottom) y = rect.bottom() - height;
     if (flags & Qt::AlignVCenter) y = rect.top() + (rect.height() - height) / 2;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        QTextLine line = layout.lineAt(i);
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout->lineAt(i);
         const qreal width = line.naturalTextWidth();
         qreal x = rect.left();
         if (flags & Qt::AlignRight) x = rect.right() - width;

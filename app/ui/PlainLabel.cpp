@@ -3,6 +3,7 @@
 #include "ui/EmojiText.h"
 #include "ui/Fonts.h"
 
+#include <QCache>
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
@@ -55,6 +56,46 @@ PlainLabel::PlainLabel(const QString& text, QWidget* parent)
     setText(text);
     static EmojiPainter painter;
     installEventFilter(&painter);
+}
+
+std::optional<PlainLabel::Hints> PlainLabel::emojiHints() const {
+    ensurePolished(); // a style sheet may set the face
+    const QString shown = text();
+    // A wrapped, selectable or marked-up text, or one with a shortcut, is measured by the label.
+    if (textFormat() != Qt::PlainText || wordWrap() || !pixmap().isNull() || movie() || buddy() ||
+        (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) ||
+        emojiRanges(shown, font()).isEmpty())
+        return std::nullopt;
+    // Everything the label's own measure reads.
+    const QMargins m = contentsMargins();
+    const QString key = shown + QChar(0x1f) + font().key() + font().families().join(QLatin1Char(',')) +
+                        QStringLiteral("|%1|%2|%3|%4|%5,%6,%7,%8|%9|%10")
+                            .arg(logicalDpiY())
+                            .arg(margin())
+                            .arg(indent())
+                            .arg(frameWidth())
+                            .arg(m.left())
+                            .arg(m.top())
+                            .arg(m.right())
+                            .arg(m.bottom())
+                            .arg(int(alignment()))
+                            .arg(int(layoutDirection())) +
+                        QStringLiteral("|%1x%2").arg(minimumWidth()).arg(minimumHeight());
+    static QCache<QString, Hints> measured(512);
+    if (const Hints* found = measured.object(key)) return *found;
+    const Hints hints{QLabel::sizeHint(), QLabel::minimumSizeHint()};
+    measured.insert(key, new Hints(hints));
+    return hints;
+}
+
+QSize PlainLabel::sizeHint() const {
+    const std::optional<Hints> hints = emojiHints();
+    return hints ? hints->size : QLabel::sizeHint();
+}
+
+QSize PlainLabel::minimumSizeHint() const {
+    const std::optional<Hints> hints = emojiHints();
+    return hints ? hints->minimum : QLabel::minimumSizeHint();
 }
 
 } // namespace ui

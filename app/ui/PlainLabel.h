@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <optional>
 
 namespace ui {
 
@@ -11,6 +12,18 @@ class PlainLabel : public QLabel {
 public:
     explicit PlainLabel(QWidget* parent = nullptr);
     explicit PlainLabel(const QString& text, QWidget* parent = nullptr);
+
+    // Measured once per text, face and box for a text holding an emoji: tiles and rows repeat the
+    // same few, and measuring one decodes its colour bitmap every time.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    struct Hints {
+        QSize size;
+        QSize minimum;
+    };
+    std::optional<Hints> emojiHints() const;
 };
 
 } // namespace ui

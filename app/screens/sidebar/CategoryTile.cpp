@@ -91,7 +91,8 @@ protected:
     // A topic row that becomes active turns bold in place: cut again for the new font.
     void changeEvent(QEvent* event) override {
         QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
+        // Before its first place the label has no width to cut to; its first resize cuts it.
+        if (event->type() == QEvent::FontChange && testAttribute(Qt::WA_Resized))
             setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
     }
 
