@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -91,13 +92,18 @@ ui::ListRow watchRow(const Watch& watch, int position) {
     return row(watch.id, position, watch.target, subtitle, statusChip(watch.status));
 }
 
+// Rows of work items keyed by their id, made when seen.
 template <typename Item>
-QList<ui::ListRow> rowsOf(const QList<Item>& items, ui::ListRow (*make)(const Item&, int)) {
-    QList<ui::ListRow> out;
-    out.reserve(items.size());
-    for (int i = 0; i < items.size(); ++i)
-        out.append(make(items.at(i), i));
-    return out;
+void showItems(RowListView* view, const QList<Item>& items, ui::ListRow (*make)(const Item&, int)) {
+    view->rowModel()->setItems(
+        items,
+        [](const Item& item, int i) {
+            if constexpr (std::is_same_v<decltype(item.id), QString>)
+                return work::rowKey(item.id, i);
+            else
+                return work::rowKey(item.id.value_or(QString()), i);
+        },
+        make);
 }
 
 // The state's reminder calls report their own failures; the screen reloads either way.
@@ -194,16 +200,16 @@ void WorkScreen::fill(Tab tab, RowListView* view) {
     const WorkLists& lists = m_loader->lists();
     switch (tab) {
     case tasks:
-        view->rowModel()->setRows(rowsOf<WorkTask>(lists.tasks, &taskRow));
+        showItems<WorkTask>(view, lists.tasks, &taskRow);
         break;
     case goals:
-        view->rowModel()->setRows(rowsOf<Goal>(lists.goals, &goalRow));
+        showItems<Goal>(view, lists.goals, &goalRow);
         break;
     case watches:
-        view->rowModel()->setRows(rowsOf<Watch>(lists.watches, &watchRow));
+        showItems<Watch>(view, lists.watches, &watchRow);
         break;
     case reminders:
-        view->rowModel()->setRows(rowsOf<Reminder>(lists.reminders, &work::reminder));
+        showItems<Reminder>(view, lists.reminders, &work::reminder);
         break;
     case notifications:
         break;
