@@ -66,6 +66,12 @@ const ui::ListRow& RowListModel::rowAt(int row) const {
     return *slot.made;
 }
 
+bool RowListModel::isEmbedded(int row) const {
+    const Slot& slot = m_rows[size_t(row)];
+    if (slot.made) return slot.made->embedded;
+    return slot.source >= 0 && m_embedded && m_embedded(slot.source);
+}
+
 QList<ui::ListRow> RowListModel::rows() const {
     QList<ui::ListRow> out;
     out.reserve(qsizetype(m_rows.size()));
@@ -78,10 +84,11 @@ void RowListModel::setRows(QList<ui::ListRow> rows) {
     const int count = int(rows.size());
     auto kept = std::make_shared<const QList<ui::ListRow>>(std::move(rows));
     setRows(
-        count, [kept](int i) { return kept->at(i).key; }, [kept](int i) { return kept->at(i); });
+        count, [kept](int i) { return kept->at(i).key; }, [kept](int i) { return kept->at(i); },
+        [kept](int i) { return kept->at(i).embedded; });
 }
 
-void RowListModel::setRows(int count, KeyOf keyOf, MakeRow make) {
+void RowListModel::setRows(int count, KeyOf keyOf, MakeRow make, std::function<bool(int)> embedded) {
     QList<QString> keys;
     keys.reserve(count);
     QHash<QString, int> wanted;
@@ -104,6 +111,7 @@ void RowListModel::setRows(int count, KeyOf keyOf, MakeRow make) {
     }
     // Rows made from the last list are made from the new one from now on.
     m_make = std::move(make);
+    m_embedded = std::move(embedded);
     const auto fresh = [&keys](int i) { return Slot{keys.at(i), i, nullptr}; };
 
     if (m_rows.empty()) {

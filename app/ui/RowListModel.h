@@ -29,19 +29,24 @@ public:
     void setRows(QList<ui::ListRow> rows);
     // The same for `count` rows whose key is `keyOf(i)` and value `make(i)` (its key then ignored);
     // both are called with the index in the new list, `make` only for rows that are read. A row
-    // that was read before and stays is made again and told changed when it differs.
-    void setRows(int count, KeyOf keyOf, MakeRow make);
+    // that was read before and stays is made again and told changed when it differs. `embedded(i)`
+    // says which rows will be embedded without making them; none are when it is not given.
+    void setRows(int count, KeyOf keyOf, MakeRow make, std::function<bool(int)> embedded = {});
     // setRows() of `items` (kept: the list is shared, not copied), the row at i keyed by
     // `key(items[i], i)` and made by `make(items[i], i)` when read.
     template <typename Item, typename Key, typename Make>
-    void setItems(const QList<Item>& items, Key key, Make make) {
+    void setItems(const QList<Item>& items, Key key, Make make, bool (*embedded)(const Item&) = nullptr) {
         setRows(
             int(items.size()), [items, key](int i) { return QString(key(items.at(i), i)); },
-            [items, make](int i) { return ui::ListRow(make(items.at(i), i)); });
+            [items, make](int i) { return ui::ListRow(make(items.at(i), i)); },
+            embedded ? std::function<bool(int)>([items, embedded](int i) { return embedded(items.at(i)); })
+                     : std::function<bool(int)>());
     }
     // Every row, each made now.
     QList<ui::ListRow> rows() const;
     const ui::ListRow& rowAt(int row) const;
+    // Whether the row is drawn by a widget, read without making it where the list said so.
+    bool isEmbedded(int row) const;
     // The row of a key, or -1.
     int rowOf(const QString& key) const;
     // The row value of a key, or none.
@@ -63,5 +68,6 @@ private:
 
     std::vector<Slot> m_rows;
     MakeRow m_make;
+    std::function<bool(int)> m_embedded;
     QHash<QString, int> m_byKey;
 };

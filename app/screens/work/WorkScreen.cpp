@@ -53,8 +53,13 @@ ui::RowControl statusChip(const QString& status) {
             QStringLiteral("Change status")};
 }
 
+// A task waiting for an answer is drawn by the input request card.
+bool asksInput(const WorkTask& task) {
+    return task.status == QLatin1String("waiting_input") && task.id;
+}
+
 ui::ListRow taskRow(const WorkTask& task, int position) {
-    if (task.status == QLatin1String("waiting_input") && task.id) {
+    if (asksInput(task)) {
         // Drawn by the input request card; the row carries what the card asks.
         ui::ListRow card = row(task.id, position, task.title.isEmpty() ? QStringLiteral("Task") : task.title,
                                task.question, std::nullopt);
@@ -94,7 +99,8 @@ ui::ListRow watchRow(const Watch& watch, int position) {
 
 // Rows of work items keyed by their id, made when seen.
 template <typename Item>
-void showItems(RowListView* view, const QList<Item>& items, ui::ListRow (*make)(const Item&, int)) {
+void showItems(RowListView* view, const QList<Item>& items, ui::ListRow (*make)(const Item&, int),
+               bool (*embedded)(const Item&) = nullptr) {
     view->rowModel()->setItems(
         items,
         [](const Item& item, int i) {
@@ -103,7 +109,7 @@ void showItems(RowListView* view, const QList<Item>& items, ui::ListRow (*make)(
             else
                 return work::rowKey(item.id.value_or(QString()), i);
         },
-        make);
+        make, embedded);
 }
 
 // The state's reminder calls report their own failures; the screen reloads either way.
@@ -200,7 +206,7 @@ void WorkScreen::fill(Tab tab, RowListView* view) {
     const WorkLists& lists = m_loader->lists();
     switch (tab) {
     case tasks:
-        showItems<WorkTask>(view, lists.tasks, &taskRow);
+        showItems<WorkTask>(view, lists.tasks, &taskRow, &asksInput);
         break;
     case goals:
         showItems<Goal>(view, lists.goals, &goalRow);
