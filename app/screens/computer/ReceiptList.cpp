@@ -300,6 +300,9 @@ ReceiptList::ReceiptList(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // The first screen is laid out at once, the rest of a long history in later turns.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     verticalScrollBar()->setSingleStep(outputMetrics().lineHeight * 3);
     ui::followTheme(this, &ReceiptList::restyle);
     restyle();
