@@ -89,7 +89,23 @@ private:
 struct ReplyFrame {
     qint64 ready = -1;      // ns from the release until `ready()` first held
     qint64 firstPaint = -1; // ns until the first paint of `viewport` after that
+    qint64 longestTurn = 0; // ns of the longest event-loop turn meanwhile
 };
+
+// With MORVIK_BENCH_PERF_CTL naming perf's control fifo (`perf record -D -1 --control
+// fifo:PATH`), perf samples only between enable and disable: the measured span, not the set-up.
+inline void perfControl(const char* command) {
+    static QFile* fifo = [] {
+        const QByteArray path = qgetenv("MORVIK_BENCH_PERF_CTL");
+        auto* file = new QFile(QString::fromLocal8Bit(path));
+        if (!path.isEmpty() && !file->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            file->setFileName({});
+        return file;
+    }();
+    if (!fifo->isOpen()) return;
+    fifo->write(command);
+    fifo->write("\n");
+}
 
 // Releases the held reply and waits for the first paint of `viewport` (or of a widget inside
 // it) after `ready()` turned true; a frame that does not come within `limitMs` is reported as
@@ -102,11 +118,15 @@ ReplyFrame replyToPaint(FakeService& service, QWidget* viewport, Ready ready, in
     while (service.heldCount() == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     watch.clock = &clock;
+    perfControl("enable");
     clock.start();
     service.release();
     qint64 readyAt = -1;
+    qint64 longestTurn = 0;
     while ((readyAt < 0 || watch.firstPaint < 0) && clock.elapsed() < limitMs) {
+        const qint64 turnStart = clock.nsecsElapsed();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        longestTurn = std::max(longestTurn, clock.nsecsElapsed() - turnStart);
         if (readyAt < 0 && ready()) {
             readyAt = clock.nsecsElapsed();
             watch.firstPaint = -1; // the frame that counts is the first one after the rows arrived
@@ -115,7 +135,7 @@ ReplyFrame replyToPaint(FakeService& service, QWidget* viewport, Ready ready, in
             viewport->update();
         }
     }
-    return {readyAt, watch.firstPaint};
+    return {readyAt, watch.firstPaint, longestTurn};
 }
 
 // The same for a list, printed with its row count.
@@ -140,8 +160,9 @@ void replyToFrame(FakeService& service, QListView* list, Ready ready, const char
                 ms(all.nsecsElapsed()), ms(longest));
 }
 
-// 100 scroll steps over the whole scrolled content, each painted at once.
-inline void scrollSteps(QAbstractScrollArea* area, const char* what) {
+// 100 scroll steps over the whole scrolled content, each painted at once: the longest and the
+// mean step in ns.
+inline std::pair<qint64, qint64> scrollTimes(QAbstractScrollArea* area) {
     QScrollBar* bar = area->verticalScrollBar();
     const int step = std::max(1, bar->maximum() / 100);
     qint64 longest = 0;
@@ -155,8 +176,14 @@ inline void scrollSteps(QAbstractScrollArea* area, const char* what) {
         longest = std::max(longest, spent);
         total += spent;
     }
+    return {longest, total / 100};
+}
+
+inline void scrollSteps(QAbstractScrollArea* area, const char* what) {
+    const int step = std::max(1, area->verticalScrollBar()->maximum() / 100);
+    const auto [longest, mean] = scrollTimes(area);
     std::printf("100 scroll steps of %d px over %s: longest %.2f ms, mean %.2f ms\n", step, what, ms(longest),
-                ms(total) / 100);
+                ms(mean));
 }
 
 } // namespace listframes

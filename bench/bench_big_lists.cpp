@@ -1,11 +1,11 @@
-// Big lists: the ideas page, the computer tabs and the network tabs each given 100,000 rows by the
-// service. For each: the time from the service's reply to the first painted frame that shows
-// them, and the memory the page took (resident growth, and the peak of the whole process). Beside
-// it, the size of the answer and what reading it as JSON alone takes, the floor under the first
-// frame while answers are read on the window's thread. The activity log (10,000 entries whatever
-// the row count), the work lists and a campaign's people also give the longest of 100 scroll steps
-// over the whole list.
+// Big lists: the ideas page, the computer tabs, the network tabs, the activity log and the work
+// lists each given 100,000 rows by the service (the activity log 10,000). For each, from the
+// service's reply: when the rows are ready, the first painted frame that shows them, when the
+// last row has its place (lists that size their rows over later turns), the longest event-loop
+// turn meanwhile, the longest of 100 scroll steps over the whole list, and the memory the page
+// took (resident growth, and the peak of the whole process).
 //   bench_big_lists [rows] [only the measures whose name starts so]
+// With MORVIK_BENCH_PERF_CTL set (see ListFrames.h) perf samples only from reply to last row.
 #include "ListFrames.h"
 #include "base/Json.h"
 #include "screens/activity/ActivityScreen.h"
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
+#include <QPushButton>
 #include <QScrollArea>
 #include <cstdio>
 #include <functional>
@@ -29,167 +30,136 @@ namespace {
 using listframes::memoryMiB;
 using listframes::ms;
 
-// The widget whose paint shows the rows, once they are there; null before.
-using Shown = std::function<QWidget*(QWidget* page)>;
+// One measured page. `answer` builds the service's answer (only for the measures that run) and
+// routes it held; the predicates look at the page once it is shown.
+struct Case {
+    const char* what;
+    QString path; // where the held answer is routed; given an empty answer afterwards
+    std::function<FakeReply()> answer;
+    std::function<QWidget*()> make;
+    std::function<bool(QWidget*)> ready; // the rows are in the page
+    // What scrolls the rows; none when nothing does.
+    std::function<QAbstractScrollArea*(QWidget*)> scrolled = [](QWidget*) { return nullptr; };
+    // The last row has its place; by default as soon as the rows are ready.
+    std::function<bool(QWidget*)> sized = [](QWidget*) { return true; };
+};
 
-// Opens `make()`, waits for its held request, releases it and waits for the first paint inside
-// what `shown` names once it returns it. Only the measures whose name holds `only` run.
-void measure(const char* what, const char* only, FakeService& service, const FakeReply& answer,
-             const std::function<QWidget*()>& make, const Shown& shown) {
-    if (!std::string_view(what).starts_with(only)) return;
-    QElapsedTimer parse;
-    parse.start();
-    const bool read =
-        !json::tryParse(std::string_view(answer.body.constData(), size_t(answer.body.size()))).is_discarded();
-    const qint64 parsed = parse.nsecsElapsed();
-    const double before = memoryMiB().first;
-    std::unique_ptr<QWidget> page(make());
-    if (!listframes::showPage(*page, {1000, 800})) return;
-    QWidget* target = nullptr;
-    const listframes::ReplyFrame frame = listframes::replyToPaint(
-        service, page.get(), [&] { return (target = shown(page.get())) != nullptr; }, 60000);
-    const auto [after, peak] = memoryMiB();
-    std::printf(
-        "%-18s reply to rows %8.1f ms, to first frame %8.1f ms; resident +%.0f MiB, process peak %.0f "
-        "MiB; answer %.1f MB, JSON %s in %.1f ms\n",
-        what, ms(frame.ready), ms(frame.firstPaint), after - before, peak, double(answer.body.size()) / 1e6,
-        read ? "read" : "refused", ms(parsed));
-    std::fflush(stdout);
-    page.reset();
-    QCoreApplication::processEvents();
+// Answers to requests the last page left behind (a state reload of the same list) are sent now,
+// outside any measure.
+void settle(FakeService& service) {
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 100) {
+        if (service.heldCount() > 0) {
+            service.release();
+            quiet.restart();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
 }
 
-QWidget* listShown(QWidget* page, const char* name, int rows) {
-    auto* list = page->findChild<QListView*>(QLatin1String(name));
-    return list && list->isVisible() && list->model()->rowCount() >= rows ? list->viewport() : nullptr;
+void run(const Case& c, const char* only, FakeService& service) {
+    if (!std::string_view(c.what).starts_with(only)) return;
+    settle(service);
+    const FakeReply answer = c.answer().held();
+    service.route("GET", c.path, answer);
+    const double before = memoryMiB().first;
+    std::unique_ptr<QWidget> page(c.make());
+    if (!listframes::showPage(*page, {1000, 800})) return;
+    QElapsedTimer clock;
+    clock.start();
+    listframes::ReplyFrame frame = listframes::replyToPaint(
+        service, page.get(), [&] { return c.ready(page.get()); }, 60000);
+    // From the first frame on, until the last row has its place.
+    qint64 sized = -1;
+    if (frame.firstPaint >= 0) {
+        QElapsedTimer settled;
+        settled.start();
+        const qint64 offset = frame.firstPaint;
+        while (!c.sized(page.get()) && settled.elapsed() < 20000) {
+            QElapsedTimer turn;
+            turn.start();
+            QCoreApplication::processEvents();
+            frame.longestTurn = std::max(frame.longestTurn, turn.nsecsElapsed());
+        }
+        if (c.sized(page.get())) sized = offset + settled.nsecsElapsed();
+    }
+    listframes::perfControl("disable");
+    const auto [after, peak] = memoryMiB();
+    qint64 step = -1;
+    if (QAbstractScrollArea* area = c.scrolled(page.get()); area && frame.firstPaint >= 0)
+        step = listframes::scrollTimes(area).first;
+    std::printf("%-20s rows %7.1f ms, first frame %7.1f ms, last row sized %7.1f ms, longest turn %7.1f ms, "
+                "longest scroll step %5.2f ms; resident +%.0f MiB, peak %.0f MiB; answer %.1f MB\n",
+                c.what, ms(frame.ready), ms(frame.firstPaint), ms(sized), ms(frame.longestTurn), ms(step),
+                after - before, peak, double(answer.body.size()) / 1e6);
+    std::fflush(stdout);
+    page.reset();
+    service.route("GET", c.path, FakeReply::json(Json::array()));
+    settle(service);
+}
+
+template <typename List> List* visibleChild(QWidget* page, const char* name) {
+    auto* child = page->findChild<List*>(QLatin1String(name));
+    return child && child->isVisible() ? child : nullptr;
+}
+
+// The list of that name once it is shown with at least `rows` rows.
+std::function<bool(QWidget*)> listHolds(const char* name, int rows) {
+    return [name, rows](QWidget* page) {
+        auto* list = visibleChild<QListView>(page, name);
+        return list && list->model()->rowCount() >= rows;
+    };
+}
+
+bool lastRowPlaced(QListView* list) {
+    if (!list) return false;
+    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+    return last.isValid() && list->visualRect(last).isValid();
+}
+
+std::function<bool(QWidget*)> listSized(const char* name) {
+    return [name](QWidget* page) { return lastRowPlaced(page->findChild<QListView*>(QLatin1String(name))); };
+}
+
+std::function<QAbstractScrollArea*(QWidget*)> scrolledBy(const char* name) {
+    return [name](QWidget* page) { return page->findChild<QAbstractScrollArea*>(QLatin1String(name)); };
 }
 
 std::string n(int i) {
     return std::to_string(i);
 }
 
-// measure(), then 100 scroll steps over the list `shown` names.
-void measureScrolled(const char* what, const char* only, FakeService& service,
-                     const std::function<QWidget*()>& make,
-                     const std::function<QAbstractScrollArea*(QWidget*)>& list,
-                     const std::function<bool(QWidget*)>& ready) {
-    if (!std::string_view(what).starts_with(only)) return;
-    const double before = memoryMiB().first;
-    std::unique_ptr<QWidget> page(make());
-    if (!listframes::showPage(*page, {1000, 800})) return;
-    QAbstractScrollArea* area = nullptr;
-    const listframes::ReplyFrame frame = listframes::replyToPaint(
-        service, page.get(),
-        [&] {
-            area = list(page.get());
-            return area && area->isVisible() && ready(page.get());
-        },
-        60000);
-    const auto [after, peak] = memoryMiB();
-    std::printf(
-        "%-18s reply to rows %8.1f ms, to first frame %8.1f ms; resident +%.0f MiB, process peak %.0f "
-        "MiB\n",
-        what, ms(frame.ready), ms(frame.firstPaint), after - before, peak);
-    if (area) listframes::scrollSteps(area, what);
-    std::fflush(stdout);
-    page.reset();
-    QCoreApplication::processEvents();
+Json contact(int i) {
+    return Json{{"id", "c-" + n(i)}, {"name", "Person " + n(i) + " Surname"},
+                {"title", "CTO"},    {"company", "Company " + n(i % 97)},
+                {"city", "Pune"},    {"country", "India"}};
 }
 
-// The activity log, the work lists and a campaign's people.
-void activityAndWork(FakeService& service, AppState& state, int rows, const char* only) {
-    {
-        static const char* const decisions[] = {"approved", "granted", "rejected", "flagged",
-                                                "unknown",  "auto",    "edited"};
-        Json audit = Json::array();
-        for (int i = 0; i < 10000; ++i) {
-            Json entry = {{"ts", "2026-12-14T09:" + n(10 + i % 50) + ":00"},
-                          {"tool", "tool_" + n(i % 40)},
-                          {"result_summary", "Call number " + n(i) +
-                                                 " read three pages and wrote a summary of what it found "
-                                                 "there, long enough to need two lines in a list row."}};
-            if (i % 8 != 7) entry["decision"] = decisions[i % 7];
-            audit.push_back(entry);
-        }
-        for (const char* path : {"/api/grants", "/api/goals", "/api/watches", "/api/reminders", "/api/tasks"})
-            service.route("GET", QString::fromLatin1(path), FakeReply::json(Json::array()));
-        service.route("GET", QStringLiteral("/api/activity"), FakeReply::json(audit).held());
-        measureScrolled(
-            "activity log", only, service, [&] { return new ActivityScreen(state, ActivityScreen::did); },
-            [](QWidget* page) -> QAbstractScrollArea* {
-                return static_cast<ActivityScreen*>(page)->auditList();
-            },
-            [](QWidget* page) { return static_cast<ActivityScreen*>(page)->audit().has_value(); });
-    }
-
-    // The work screen loads its four lists, then the inbox; the list measured is held.
-    Json tasks = Json::array();
-    Json reminders = Json::array();
-    Json notifications = Json::array();
-    static const char* const statuses[] = {"running", "paused", "scheduled", "failed", "done"};
-    for (int i = 0; i < rows; ++i) {
-        tasks.push_back({{"id", "task-" + n(i)},
-                         {"title", "Task number " + n(i) + " with a title of ordinary length"},
-                         {"status", statuses[i % 5]},
-                         {"note", "a short note from the agent"}});
-        reminders.push_back({{"id", "r" + n(i)},
-                             {"text", "Call the dentist about the appointment " + n(i)},
-                             {"at", "2026-12-" + n(15 + i % 14) + "T10:00:00Z"},
-                             {"status", "pending"}});
-        notifications.push_back({{"id", "n" + n(i)},
-                                 {"kind", "task_done"},
-                                 {"title", "The weekly summary is ready " + n(i)},
-                                 {"body", "Three new receipts and a reply from the landlord."},
-                                 {"created_at", "2026-12-14T09:" + n(10 + i % 50) + ":00Z"}});
-    }
-    const struct {
-        const char* what;
-        const char* path;
-        const Json& items;
-        WorkScreen::Tab tab;
-    } work[] = {{"work tasks", "/api/tasks", tasks, WorkScreen::tasks},
-                {"work reminders", "/api/reminders", reminders, WorkScreen::reminders},
-                {"work notifications", "/api/notifications", notifications, WorkScreen::notifications}};
-    for (const auto& list : work) {
-        for (const auto& other : work)
-            service.route("GET", QString::fromLatin1(other.path), FakeReply::json(Json::array()));
-        service.route("GET", QString::fromLatin1(list.path), FakeReply::json(list.items).held());
+// Ready for every work list: the list of that tab with all its rows.
+Case workCase(AppState& state, const char* what, const char* path, WorkScreen::Tab tab, int rows,
+              std::function<Json(int)> item) {
+    const auto listOf = [tab](QWidget* page) -> QListView* {
         // The notifications are a page of their own around their list.
-        const auto listOf = [&list](QWidget* page) {
-            return list.tab == WorkScreen::notifications
-                       ? page->findChild<RowListView*>(QStringLiteral("notificationsList"))
-                       : static_cast<WorkScreen*>(page)->list(list.tab);
-        };
-        measureScrolled(
-            list.what, only, service, [&] { return new WorkScreen(state, list.tab); },
-            [&](QWidget* page) -> QAbstractScrollArea* { return listOf(page); },
-            [&](QWidget* page) { return listOf(page)->model()->rowCount() >= rows; });
-    }
-
-    {
-        Json enrollments = Json::array();
-        for (int i = 0; i < rows; ++i)
-            enrollments.push_back({{"contact",
-                                    {{"id", "p" + n(i)},
-                                     {"name", "Person " + n(i) + " Surname"},
-                                     {"title", "Founder"},
-                                     {"company", "Company " + n(i % 97)}}},
-                                   {"state", i % 2 ? "scheduled" : "review"},
-                                   {"sent", i % 4}});
-        service.route("GET", QStringLiteral("/api/network/campaigns/*"),
-                      FakeReply::json(Json{{"name", "Reconnect with fintech founders"},
-                                           {"status", "active"},
-                                           {"mode", "copilot"},
-                                           {"people", rows},
-                                           {"enrollments", enrollments}})
-                          .held());
-        measureScrolled(
-            "campaign people", only, service, [&] { return new CampaignScreen(state, QStringLiteral("k1")); },
-            [](QWidget* page) {
-                return page->findChild<QAbstractScrollArea*>(QStringLiteral("campaignContent"));
+        return tab == WorkScreen::notifications
+                   ? page->findChild<RowListView*>(QStringLiteral("notificationsList"))
+                   : static_cast<WorkScreen*>(page)->list(tab);
+    };
+    return {what,
+            QString::fromLatin1(path),
+            [rows, item] {
+                Json items = Json::array();
+                for (int i = 0; i < rows; ++i)
+                    items.push_back(item(i));
+                return FakeReply::json(items);
             },
-            [](QWidget* page) { return static_cast<CampaignScreen*>(page)->campaign().has_value(); });
-    }
+            [&state, tab] { return new WorkScreen(state, tab); },
+            [listOf, rows](QWidget* page) {
+                QListView* list = listOf(page);
+                return list && list->isVisible() && list->model()->rowCount() >= rows;
+            },
+            listOf,
+            [listOf](QWidget* page) { return lastRowPlaced(listOf(page)); }};
 }
 
 } // namespace
@@ -204,200 +174,257 @@ int main(int argc, char** argv) {
     FakeService& service = served.service;
     AppState& state = served.state;
     std::printf("%d rows each\n", rows);
-    activityAndWork(service, state, rows, only);
 
-    // Ideas.
-    {
-        Json ideas = Json::array();
-        for (int i = 0; i < rows; ++i)
-            ideas.push_back(
-                {{"id", "i" + n(i)},
-                 {"title", "Renew the car insurance before it lapses " + n(i)},
-                 {"why", "The policy ends on 3 January and the renewal quote arrived in your mail."},
-                 {"kind", i % 2 ? "prompt" : "task"},
-                 {"severity", "medium"},
-                 {"category", "Money"},
-                 {"status", "new"},
-                 {"evidence", Json::array({{{"source", "Mail"}, {"label", "Quote"}}})}});
-        const FakeReply answer = FakeReply::json(ideas).held();
-        service.route("GET", QStringLiteral("/api/ideas"), answer);
-        measure(
-            "ideas", only, service, answer, [&] { return new IdeasScreen(state); },
-            [&](QWidget* page) -> QWidget* {
-                auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("ideasScroll"));
-                return state.ideas().size() >= rows && scroll && scroll->isVisible() ? scroll->viewport()
-                                                                                     : nullptr;
-            });
-    }
-
-    // Computer: Terminal, Files, Tools.
+    // Every list a page loads beside the measured one answers empty.
+    for (const char* path : {"/api/grants", "/api/goals", "/api/watches", "/api/reminders", "/api/tasks",
+                             "/api/notifications", "/api/ideas"})
+        service.route("GET", QString::fromLatin1(path), FakeReply::json(Json::array()));
     service.route("GET", QStringLiteral("/api/computer"),
                   FakeReply::json(Json{{"enabled", true}, {"files", 3}}));
-    {
-        Json commands = Json::array();
-        for (int i = 0; i < rows; ++i)
-            commands.push_back({{"command", "python3 job_" + n(i) + ".py"},
-                                {"exit_code", 0},
-                                {"duration_ms", 120},
-                                {"started_at", "2026-12-14T09:12:00Z"},
-                                {"stdout", "row " + n(i) + "\tdone\n"},
-                                {"stderr", ""},
-                                {"source", "agent"}});
-        const FakeReply answer = FakeReply::json(commands).held();
-        service.route("GET", QStringLiteral("/api/computer/commands"), answer);
-        measure(
-            "computer terminal", only, service, answer,
-            [&] { return new ComputerScreen(state, ComputerScreen::terminal); },
-            [&](QWidget* page) { return listShown(page, "receiptList", rows); });
-    }
-    {
-        Json items = Json::array();
-        for (int i = 0; i < rows; ++i)
-            items.push_back({{"name", "report-" + n(i) + ".md"},
-                             {"path", "report-" + n(i) + ".md"},
-                             {"text", true},
-                             {"size", 1000 + i}});
-        const FakeReply answer = FakeReply::json(Json{{"items", items}}).held();
-        service.route("GET", QStringLiteral("/api/computer/files"), answer);
-        measure(
-            "computer files", only, service, answer,
-            [&] { return new ComputerScreen(state, ComputerScreen::files); },
-            [&](QWidget* page) { return listShown(page, "fileList", rows); });
-    }
-    {
-        Json tools = Json::array();
-        for (int i = 0; i < rows; ++i)
-            tools.push_back({{"name", "monthly_report_" + n(i)},
-                             {"description", "Sums the month's receipts into a short report."},
-                             {"language", "python"},
-                             {"uses", i % 20},
-                             {"args", {{"month", "the month, as 2026-12"}}}});
-        const FakeReply answer = FakeReply::json(tools).held();
-        service.route("GET", QStringLiteral("/api/computer/tools"), answer);
-        measure(
-            "computer tools", only, service, answer,
-            [&] { return new ComputerScreen(state, ComputerScreen::tools); },
-            [&](QWidget* page) { return listShown(page, "toolList", rows); });
-    }
-
-    // Network: Today, People, Campaigns, Review, Trips.
     service.route("GET", QStringLiteral("/api/network/overview"),
                   FakeReply::json(Json{{"contacts", rows}, {"review_waiting", rows}}));
-    const auto contact = [](int i) {
-        return Json{{"id", "c-" + n(i)}, {"name", "Person " + n(i) + " Surname"},
-                    {"title", "CTO"},    {"company", "Company " + n(i % 97)},
-                    {"city", "Pune"},    {"country", "India"}};
+    for (const char* path : {"/api/network/today", "/api/network/trips"})
+        service.route("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
+    for (const char* path : {"/api/network/contacts", "/api/network/campaigns", "/api/network/review"})
+        service.route("GET", QString::fromLatin1(path), FakeReply::json(Json::array()));
+
+    const auto network = [&state](int tab) {
+        return [&state, tab] { return new NetworkScreen(state, tab); };
     };
-    const auto network = [&](int tab) { return new NetworkScreen(state, tab); };
-    const auto todayShown = [](QWidget* page) -> QWidget* {
-        auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("todayScroll"));
-        QWidget* picks = page->findChild<QWidget*>(QStringLiteral("todayPicks"));
-        return scroll && picks && picks->isVisible() ? scroll->viewport() : nullptr;
+    const auto todayReady = [](QWidget* page) {
+        return visibleChild<QWidget>(page, "todayPicks") != nullptr;
     };
-    {
-        Json picks = Json::array();
-        for (int i = 0; i < rows; ++i)
-            picks.push_back({{"id", "c-" + n(i)},
-                             {"contact", contact(i)},
-                             {"why", "Changed jobs last week"},
-                             {"opener", "Congratulations on the new role!"}});
-        const FakeReply answer = FakeReply::json(Json{{"picks", picks}}).held();
-        service.route("GET", QStringLiteral("/api/network/today"), answer);
-        measure(
-            "network today", only, service, answer, [&] { return network(NetworkScreen::today); },
-            todayShown);
-    }
-    {
-        // Long texts: 60 picks whose every text is 50,000 characters of words (past what any
-        // field keeps, so as costly to show as longer ones), and one pick with a 10 MB reason.
-        std::string words;
-        while (words.size() < 50000)
-            words += "congratulations on the new role ";
-        Json picks = Json::array();
-        for (int i = 0; i < 60; ++i) {
-            Json person = {{"id", "c-" + n(i)}, {"name", words}, {"title", words},
-                           {"company", words},  {"city", words}, {"country", words}};
-            picks.push_back({{"id", "c-" + n(i)}, {"contact", person}, {"why", words}, {"opener", words}});
-        }
-        const FakeReply answer = FakeReply::json(Json{{"picks", picks}}).held();
-        service.route("GET", QStringLiteral("/api/network/today"), answer);
-        measure(
-            "network today texts", only, service, answer, [&] { return network(NetworkScreen::today); },
-            todayShown);
-        std::string huge;
-        while (huge.size() < 10 * 1024 * 1024)
-            huge += words;
-        const FakeReply huge10 =
-            FakeReply::json(
-                Json{{"picks",
-                      Json::array(
-                          {{{"id", "c-1"}, {"contact", contact(1)}, {"why", huge}, {"opener", huge}}})}})
-                .held();
-        service.route("GET", QStringLiteral("/api/network/today"), huge10);
-        measure(
-            "network today 10MB", only, service, huge10, [&] { return network(NetworkScreen::today); },
-            todayShown);
-    }
-    service.route("GET", QStringLiteral("/api/network/today"),
-                  FakeReply::json(Json{{"picks", Json::array()}}));
-    {
-        Json contacts = Json::array();
-        for (int i = 0; i < rows; ++i)
-            contacts.push_back(contact(i));
-        const FakeReply answer = FakeReply::json(Json{{"contacts", contacts}, {"total", rows}}).held();
-        service.route("GET", QStringLiteral("/api/network/contacts"), answer);
-        measure(
-            "network people", only, service, answer, [&] { return network(NetworkScreen::people); },
-            [&](QWidget* page) { return listShown(page, "contactList", qMin(rows, 1)); });
-    }
-    {
-        Json campaigns = Json::array();
-        for (int i = 0; i < rows; ++i)
-            campaigns.push_back({{"id", "k" + n(i)},
-                                 {"name", "Founders in Pune " + n(i)},
-                                 {"status", "active"},
-                                 {"people", 40},
-                                 {"reached", 12},
-                                 {"replied", 3}});
-        const FakeReply answer = FakeReply::json(campaigns).held();
-        service.route("GET", QStringLiteral("/api/network/campaigns"), answer);
-        measure(
-            "network campaigns", only, service, answer, [&] { return network(NetworkScreen::campaigns); },
-            [&](QWidget* page) { return listShown(page, "campaignList", rows); });
-    }
-    {
-        Json review = Json::array();
-        for (int i = 0; i < rows; ++i)
-            review.push_back({{"enrollment_id", "e" + n(i)},
-                              {"contact", contact(i)},
-                              {"campaign", "Founders"},
-                              {"draft", {{"kind", "message"}, {"text", "Hi, would you have 15 minutes?"}}},
-                              {"state", "review"},
-                              {"mode", "copilot"}});
-        const FakeReply answer = FakeReply::json(review).held();
-        service.route("GET", QStringLiteral("/api/network/review"), answer);
-        measure(
-            "network review", only, service, answer, [&] { return network(NetworkScreen::review); },
-            [&](QWidget* page) -> QWidget* {
-                auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("reviewList"));
-                return scroll && scroll->isVisible() &&
-                               page->findChild<QWidget*>(QStringLiteral("reviewCard"))
-                           ? scroll->viewport()
-                           : nullptr;
-            });
-    }
-    {
-        Json trips = Json::array();
-        for (int i = 0; i < rows; ++i)
-            trips.push_back({{"destination", "City " + n(i)},
-                             {"from_on", "2027-01-10"},
-                             {"total", 1},
-                             {"contacts", Json::array({contact(i)})}});
-        const FakeReply answer = FakeReply::json(Json{{"trips", trips}}).held();
-        service.route("GET", QStringLiteral("/api/network/trips"), answer);
-        measure(
-            "network trips", only, service, answer, [&] { return network(NetworkScreen::trips); },
-            [&](QWidget* page) { return listShown(page, "tripList", 1); });
-    }
+    // Long texts: 60 picks whose every text is 50,000 characters of words (past what any field
+    // keeps, so as costly to show as longer ones), and one pick with a 10 MB reason.
+    std::string words;
+    while (words.size() < 50000)
+        words += "congratulations on the new role ";
+
+    const Case cases[] = {
+        {"activity log", QStringLiteral("/api/activity"),
+         [] {
+             static const char* const decisions[] = {"approved", "granted", "rejected", "flagged",
+                                                     "unknown",  "auto",    "edited"};
+             Json audit = Json::array();
+             for (int i = 0; i < 10000; ++i) {
+                 Json entry = {{"ts", "2026-12-14T09:" + n(10 + i % 50) + ":00"},
+                               {"tool", "tool_" + n(i % 40)},
+                               {"result_summary", "Call number " + n(i) +
+                                                      " read three pages and wrote a summary of what it "
+                                                      "found there, long enough to need two lines in a "
+                                                      "list row."}};
+                 if (i % 8 != 7) entry["decision"] = decisions[i % 7];
+                 audit.push_back(entry);
+             }
+             return FakeReply::json(audit);
+         },
+         [&state] { return new ActivityScreen(state, ActivityScreen::did); },
+         [](QWidget* page) { return static_cast<ActivityScreen*>(page)->audit().has_value(); },
+         [](QWidget* page) -> QAbstractScrollArea* {
+             return static_cast<ActivityScreen*>(page)->auditList();
+         },
+         [](QWidget* page) { return lastRowPlaced(static_cast<ActivityScreen*>(page)->auditList()); }},
+        workCase(
+            state, "work tasks", "/api/tasks", WorkScreen::tasks, rows,
+            [](int i) {
+                static const char* const statuses[] = {"running", "paused", "scheduled", "failed", "done"};
+                return Json{{"id", "task-" + n(i)},
+                            {"title", "Task number " + n(i) + " with a title of ordinary length"},
+                            {"status", statuses[i % 5]},
+                            {"note", "a short note from the agent"}};
+            }),
+        workCase(state, "work reminders", "/api/reminders", WorkScreen::reminders, rows,
+                 [](int i) {
+                     return Json{{"id", "r" + n(i)},
+                                 {"text", "Call the dentist about the appointment " + n(i)},
+                                 {"at", "2026-12-" + n(15 + i % 14) + "T10:00:00Z"},
+                                 {"status", "pending"}};
+                 }),
+        workCase(state, "work notifications", "/api/notifications", WorkScreen::notifications, rows,
+                 [](int i) {
+                     return Json{{"id", "n" + n(i)},
+                                 {"kind", "task_done"},
+                                 {"title", "The weekly summary is ready " + n(i)},
+                                 {"body", "Three new receipts and a reply from the landlord."},
+                                 {"created_at", "2026-12-14T09:" + n(10 + i % 50) + ":00Z"}};
+                 }),
+        {"campaign people", QStringLiteral("/api/network/campaigns/*"),
+         [rows] {
+             Json enrollments = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 enrollments.push_back({{"contact",
+                                         {{"id", "p" + n(i)},
+                                          {"name", "Person " + n(i) + " Surname"},
+                                          {"title", "Founder"},
+                                          {"company", "Company " + n(i % 97)}}},
+                                        {"state", i % 2 ? "scheduled" : "review"},
+                                        {"sent", i % 4}});
+             return FakeReply::json(Json{{"name", "Reconnect with fintech founders"},
+                                         {"status", "active"},
+                                         {"mode", "copilot"},
+                                         {"people", rows},
+                                         {"enrollments", enrollments}});
+         },
+         [&state] { return new CampaignScreen(state, QStringLiteral("k1")); },
+         [rows](QWidget* page) {
+             auto* list = page->findChild<QListView*>();
+             return static_cast<CampaignScreen*>(page)->campaign().has_value() && list &&
+                    list->model()->rowCount() >= rows;
+         },
+         scrolledBy("campaignContent"),
+         [](QWidget* page) { return lastRowPlaced(page->findChild<QListView*>()); }},
+        {"ideas", QStringLiteral("/api/ideas"),
+         [rows] {
+             Json ideas = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 ideas.push_back(
+                     {{"id", "i" + n(i)},
+                      {"title", "Renew the car insurance before it lapses " + n(i)},
+                      {"why", "The policy ends on 3 January and the renewal quote arrived in your mail."},
+                      {"kind", i % 2 ? "prompt" : "task"},
+                      {"severity", "medium"},
+                      {"category", "Money"},
+                      {"status", "new"},
+                      {"evidence", Json::array({{{"source", "Mail"}, {"label", "Quote"}}})}});
+             return FakeReply::json(ideas);
+         },
+         [&state] { return new IdeasScreen(state); },
+         // The page shows its first tiles and counts the rest.
+         [rows](QWidget* page) {
+             return visibleChild<QScrollArea>(page, "ideasScroll") &&
+                    (rows > IdeasScreen::shownTiles ? visibleChild<QWidget>(page, "ideasMore") != nullptr
+                                                    : !page->findChildren<QPushButton*>().isEmpty());
+         },
+         scrolledBy("ideasScroll")},
+        {"computer terminal", QStringLiteral("/api/computer/commands"),
+         [rows] {
+             Json commands = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 commands.push_back({{"command", "python3 job_" + n(i) + ".py"},
+                                     {"exit_code", 0},
+                                     {"duration_ms", 120},
+                                     {"started_at", "2026-12-14T09:12:00Z"},
+                                     {"stdout", "row " + n(i) + "\tdone\n"},
+                                     {"stderr", ""},
+                                     {"source", "agent"}});
+             return FakeReply::json(commands);
+         },
+         [&state] { return new ComputerScreen(state, ComputerScreen::terminal); },
+         listHolds("receiptList", rows), scrolledBy("receiptList"), listSized("receiptList")},
+        {"computer files", QStringLiteral("/api/computer/files"),
+         [rows] {
+             Json items = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 items.push_back({{"name", "report-" + n(i) + ".md"},
+                                  {"path", "report-" + n(i) + ".md"},
+                                  {"text", true},
+                                  {"size", 1000 + i}});
+             return FakeReply::json(Json{{"items", items}});
+         },
+         [&state] { return new ComputerScreen(state, ComputerScreen::files); }, listHolds("fileList", rows),
+         scrolledBy("fileList"), listSized("fileList")},
+        {"computer tools", QStringLiteral("/api/computer/tools"),
+         [rows] {
+             Json tools = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 tools.push_back({{"name", "monthly_report_" + n(i)},
+                                  {"description", "Sums the month's receipts into a short report."},
+                                  {"language", "python"},
+                                  {"uses", i % 20},
+                                  {"args", {{"month", "the month, as 2026-12"}}}});
+             return FakeReply::json(tools);
+         },
+         [&state] { return new ComputerScreen(state, ComputerScreen::tools); }, listHolds("toolList", rows),
+         scrolledBy("toolList"), listSized("toolList")},
+        {"network today", QStringLiteral("/api/network/today"),
+         [rows] {
+             Json picks = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 picks.push_back({{"id", "c-" + n(i)},
+                                  {"contact", contact(i)},
+                                  {"why", "Changed jobs last week"},
+                                  {"opener", "Congratulations on the new role!"}});
+             return FakeReply::json(Json{{"picks", picks}});
+         },
+         network(NetworkScreen::today), todayReady, scrolledBy("todayScroll")},
+        {"network today texts", QStringLiteral("/api/network/today"),
+         [&words] {
+             Json picks = Json::array();
+             for (int i = 0; i < 60; ++i) {
+                 Json person = {{"id", "c-" + n(i)}, {"name", words}, {"title", words},
+                                {"company", words},  {"city", words}, {"country", words}};
+                 picks.push_back(
+                     {{"id", "c-" + n(i)}, {"contact", person}, {"why", words}, {"opener", words}});
+             }
+             return FakeReply::json(Json{{"picks", picks}});
+         },
+         network(NetworkScreen::today), todayReady, scrolledBy("todayScroll")},
+        {"network today 10MB", QStringLiteral("/api/network/today"),
+         [&words] {
+             std::string huge;
+             while (huge.size() < 10 * 1024 * 1024)
+                 huge += words;
+             return FakeReply::json(Json{
+                 {"picks",
+                  Json::array({{{"id", "c-1"}, {"contact", contact(1)}, {"why", huge}, {"opener", huge}}})}});
+         },
+         network(NetworkScreen::today), todayReady, scrolledBy("todayScroll")},
+        {"network people", QStringLiteral("/api/network/contacts"),
+         [rows] {
+             Json contacts = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 contacts.push_back(contact(i));
+             return FakeReply::json(Json{{"contacts", contacts}, {"total", rows}});
+         },
+         network(NetworkScreen::people), listHolds("contactList", qMin(rows, 1)), scrolledBy("contactList"),
+         listSized("contactList")},
+        {"network campaigns", QStringLiteral("/api/network/campaigns"),
+         [rows] {
+             Json campaigns = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 campaigns.push_back({{"id", "k" + n(i)},
+                                      {"name", "Founders in Pune " + n(i)},
+                                      {"status", "active"},
+                                      {"people", 40},
+                                      {"reached", 12},
+                                      {"replied", 3}});
+             return FakeReply::json(campaigns);
+         },
+         network(NetworkScreen::campaigns), listHolds("campaignList", rows), scrolledBy("campaignList"),
+         listSized("campaignList")},
+        {"network review", QStringLiteral("/api/network/review"),
+         [rows] {
+             Json review = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 review.push_back(
+                     {{"enrollment_id", "e" + n(i)},
+                      {"contact", contact(i)},
+                      {"campaign", "Founders"},
+                      {"draft", {{"kind", "message"}, {"text", "Hi, would you have 15 minutes?"}}},
+                      {"state", "review"},
+                      {"mode", "copilot"}});
+             return FakeReply::json(review);
+         },
+         network(NetworkScreen::review),
+         [](QWidget* page) {
+             return visibleChild<QScrollArea>(page, "reviewList") &&
+                    page->findChild<QWidget*>(QStringLiteral("reviewCard"));
+         },
+         scrolledBy("reviewList")},
+        {"network trips", QStringLiteral("/api/network/trips"),
+         [rows] {
+             Json trips = Json::array();
+             for (int i = 0; i < rows; ++i)
+                 trips.push_back({{"destination", "City " + n(i)},
+                                  {"from_on", "2027-01-10"},
+                                  {"total", 1},
+                                  {"contacts", Json::array({contact(i)})}});
+             return FakeReply::json(Json{{"trips", trips}});
+         },
+         network(NetworkScreen::trips), listHolds("tripList", 1), scrolledBy("tripList"),
+         listSized("tripList")},
+    };
+    for (const Case& c : cases)
+        run(c, only, service);
     return 0;
 }

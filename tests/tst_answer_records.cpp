@@ -6,6 +6,7 @@
 #include "models/ComputerRecords.h"
 #include "models/Goal.h"
 #include "models/Reminder.h"
+#include "models/TodayPick.h"
 #include "models/Watch.h"
 #include "models/WorkTask.h"
 #include "state/CallAnswers.h"
@@ -124,6 +125,11 @@ template <typename T> auto objects() {
     return [](const auto& root) { return calls::objectsOf<T>(root); };
 }
 
+// Today's picks of a reply; a reply that is no map reads as none.
+const auto todayPicks = [](const auto& root) {
+    return root.is_object() ? QList<TodayPicks>{TodayPicks::read(root)} : QList<TodayPicks>{};
+};
+
 } // namespace
 
 class TstAnswerRecords : public TestCase {
@@ -237,6 +243,26 @@ private Q_SLOTS:
                 return CampaignSummary::listOf(root).value_or(QList<CampaignSummary>{refused});
             },
             took));
+        QVERIFY(readAlike("{\"picks\":" + answer + "}", todayPicks, took));
+    }
+
+    // Today's picks past the ones kept are counted, not read, alike both ways.
+    void picksPastWhatIsKept() {
+        QByteArray answer = "{\"picks\":[";
+        for (int i = 0; i < TodayPicks::kept + 5; ++i)
+            answer +=
+                QByteArray(i ? "," : "") + "{\"id\":\"c" + QByteArray::number(i) + "\",\"why\":\"moved\"}";
+        answer += ",1,null]}";
+        bool took = false;
+        QVERIFY(readAlike(answer, todayPicks, took));
+        QVERIFY(took);
+        json::readAnswer(
+            std::string_view(answer.constData(), size_t(answer.size())), false, [](const json::Answer& root) {
+                const TodayPicks picks = root.read([](const auto& r) { return TodayPicks::read(r); });
+                QCOMPARE(picks.picks.size(), TodayPicks::kept);
+                QCOMPARE(picks.picks.last().id, QStringLiteral("c%1").arg(TodayPicks::kept - 1));
+                QCOMPARE(picks.more, 5);
+            });
     }
 };
 

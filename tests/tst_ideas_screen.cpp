@@ -1,4 +1,5 @@
 #include "screens/ideas/IdeasScreen.h"
+#include "state/IdeaCalls.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
 #include "support/StateTestBed.h"
@@ -221,7 +222,10 @@ private Q_SLOTS:
         service->route("POST", QStringLiteral("/api/ideas/i0/dismiss"), FakeReply::json(Json::object()));
         IdeasWindow w(state.get());
         // Megabytes of answer on a busy machine: the wait is bounded only against a hang.
-        QTRY_COMPARE_WITH_TIMEOUT(state->ideas().size(), count, 60000);
+        // The state reads the first ideas and counts the rest.
+        const int kept = qMin(count, ideas::kept);
+        QTRY_COMPARE_WITH_TIMEOUT(state->ideas().size(), kept, 60000);
+        QCOMPARE(ideas::notRead(*state), count - kept);
         QTRY_COMPARE(w.tiles().size(), tiles);
         auto* line = w.screen->findChild<QLabel*>(QStringLiteral("ideasMore"));
         QCOMPARE(line->isVisible(), !more.isEmpty());
@@ -229,8 +233,10 @@ private Q_SLOTS:
 
         QTest::mouseClick(w.tiles().first()->findChild<QPushButton*>(QStringLiteral("ideaDismiss")),
                           Qt::LeftButton);
-        QTRY_COMPARE(state->ideas().size(), count - 1);
+        QTRY_COMPARE(state->ideas().size(), kept - 1);
         QTRY_COMPARE(w.tiles().size(), qMin(count - 1, IdeasScreen::shownTiles));
+        if (count - 1 > IdeasScreen::shownTiles)
+            QCOMPARE(line->text(), QStringLiteral("%L1 more ideas").arg(count - 1 - IdeasScreen::shownTiles));
         QTRY_VERIFY(w.tiles().last()->accessibleName() ==
                     QStringLiteral("Idea %1").arg(qMin(count - 1, IdeasScreen::shownTiles)));
     }

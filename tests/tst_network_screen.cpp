@@ -758,7 +758,7 @@ private Q_SLOTS:
 
         service->route("GET", todayPath, FakeReply::json(answer(QStringLiteral("Spoke last week"), false)));
         QTest::mouseClick(tab->findChild<QToolButton*>(QStringLiteral("pickAgain")), Qt::LeftButton);
-        QTRY_COMPARE(tab->picks()->size(), 11);
+        QTRY_COMPARE(tab->picks()->total(), 11);
         QCOMPARE(card(QStringLiteral("Person c5")), same.data());
         QVERIFY(card(QStringLiteral("Person c1")) && card(QStringLiteral("Person c1")) != changed.data());
         QCOMPARE(card(QStringLiteral("Person c1"))->findChild<PersonRow*>()->secondLine(),
@@ -813,7 +813,8 @@ private Q_SLOTS:
         // Megabytes of answer on a busy machine: the wait is bounded only against a hang.
         QTRY_VERIFY_WITH_TIMEOUT(w.screen->todayTab() && w.screen->todayTab()->picks(), 60000);
         TodayTab* tab = w.screen->todayTab();
-        QCOMPARE(tab->picks()->size(), count);
+        QCOMPARE(tab->picks()->total(), count);
+        QCOMPARE(tab->picks()->picks.size(), qMin(count, TodayPicks::kept));
         QCOMPARE(tab->findChildren<QWidget*>(QStringLiteral("todayCard")).size(), TodayTab::shownPicks);
         auto* line = tab->findChild<QLabel*>(QStringLiteral("todayMore"));
         QCOMPARE(line != nullptr, !more.isEmpty());

@@ -62,52 +62,87 @@ class TstRowList : public TestCase {
 private Q_SLOTS:
     void initTestCase() { allowOffscreenPopups(); }
 
+    // A long list's rows are made when read: none on setRows, a read row once, and on a reload
+    // only the rows read before (to tell whether they changed).
+    void madeWhenRead() {
+        RowListModel model;
+        int made = 0;
+        const auto make = [&made](const QString& title) {
+            return [&made, title](int i) {
+                ++made;
+                ui::ListRow row;
+                row.title = title + QString::number(i);
+                return row;
+            };
+        };
+        const auto key = [](int i) { return QString::number(i); };
+        model.setRows(100000, key, make(QStringLiteral("row ")));
+        QCOMPARE(model.rowCount(), 100000);
+        QCOMPARE(made, 0);
+        QCOMPARE(model.rowAt(5).title, QStringLiteral("row 5"));
+        QCOMPARE(model.find(QStringLiteral("5"))->key, QStringLiteral("5"));
+        QCOMPARE(made, 1);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        model.setRows(100000, key, make(QStringLiteral("item ")));
+        QCOMPARE(made, 2);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.first().at(0).toModelIndex().row(), 5);
+        QCOMPARE(model.rowAt(6).title, QStringLiteral("item 6"));
+    }
+
     // The model reaches the new list by key: kept rows keep their persistent indexes, only rows
-    // whose value changed are told changed, and the model is never reset.
+    // that were read and whose value changed are told changed (a row never read has shown
+    // nothing), and the model is never reset.
     void keyedSync_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("changed");
+        QTest::addColumn<bool>("read");
         QTest::newRow("first fill") << ""
                                     << "a b c"
-                                    << "a b c" << 0;
+                                    << "a b c" << 0 << true;
         QTest::newRow("same again") << "a b c"
                                     << "a b c"
-                                    << "a b c" << 0;
+                                    << "a b c" << 0 << true;
         QTest::newRow("one changed") << "a b c"
                                      << "a b=x c"
-                                     << "a b=x c" << 1;
+                                     << "a b=x c" << 1 << true;
         QTest::newRow("removed runs") << "a b c d e"
                                       << "a d"
-                                      << "a d" << 0;
+                                      << "a d" << 0 << true;
         QTest::newRow("inserted runs") << "b d"
                                        << "a b c c2 d e"
-                                       << "a b c c2 d e" << 0;
+                                       << "a b c c2 d e" << 0 << true;
         QTest::newRow("reordered") << "a b c d"
                                    << "d c b a"
-                                   << "d c b a" << 0;
+                                   << "d c b a" << 0 << true;
         QTest::newRow("moved and changed") << "a b c"
                                            << "c=x a b"
-                                           << "c=x a b" << 1;
+                                           << "c=x a b" << 1 << true;
         QTest::newRow("everything new") << "a b"
                                         << "x y z"
-                                        << "x y z" << 0;
+                                        << "x y z" << 0 << true;
         QTest::newRow("emptied") << "a b"
                                  << ""
-                                 << "" << 0;
+                                 << "" << 0 << true;
+        QTest::newRow("one changed, never read") << "a b c"
+                                                 << "a b=x c"
+                                                 << "a b=x c" << 0 << false;
         QTest::newRow("repeated keys stay apart") << ""
                                                   << "a a b a"
-                                                  << "a a#2 b a#3" << 0;
+                                                  << "a a#2 b a#3" << 0 << true;
     }
     void keyedSync() {
         QFETCH(QString, before);
         QFETCH(QString, after);
         QFETCH(QString, result);
         QFETCH(int, changed);
+        QFETCH(bool, read);
         RowListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows(rows(before));
+        if (read) shown(model);
         QList<QPersistentModelIndex> kept;
         for (int i = 0; i < model.rowCount(); ++i)
             kept << QPersistentModelIndex(model.index(i));

@@ -38,8 +38,20 @@ void BoundedBody::limitReadBuffer(QNetworkReply* reply) {
 
 void BoundedBody::gather() {
     if (m_tooLarge) return;
-    m_body += m_reply->read(m_maxBytes + 1 - m_body.size());
-    check(m_body.size());
+    // Read straight into the room reserved for the body: no piece of its own for every read.
+    for (qint64 ready = m_reply->bytesAvailable(); ready > 0 && !m_tooLarge;
+         ready = m_reply->bytesAvailable()) {
+        const qsizetype at = m_body.size();
+        const qint64 wanted = qMin(ready, m_maxBytes + 1 - at);
+        // A body of no declared length grows by doubling, never past one byte over the cap.
+        if (at + wanted > m_body.capacity())
+            m_body.reserve(qsizetype(qMin(qMax<qint64>(2 * m_body.capacity(), at + wanted), m_maxBytes + 1)));
+        m_body.resize(at + qsizetype(wanted));
+        const qint64 read = m_reply->read(m_body.data() + at, wanted);
+        m_body.resize(at + qsizetype(qMax<qint64>(read, 0)));
+        check(m_body.size());
+        if (read <= 0) break;
+    }
 }
 
 void BoundedBody::check(qint64 size) {

@@ -12,11 +12,35 @@ TodayPick TodayPick::fromJson(const Json& map) {
     return pick;
 }
 
-QList<TodayPick> TodayPick::listOf(const Json& reply) {
-    QList<TodayPick> picks;
-    const Json* list = json::find(reply, "picks");
-    if (!list || !list->is_array()) return picks;
-    for (const Json& item : *list)
-        if (item.is_object()) picks.append(fromJson(item));
-    return picks;
+namespace {
+
+const Json& generic(const Json& map) {
+    return map;
+}
+Json generic(const json::Node& map) {
+    return map.toJson();
+}
+
+template <typename Map> TodayPicks readPicks(const Map& reply) {
+    TodayPicks out;
+    const auto list = json::find(reply, "picks");
+    if (!list || !list->is_array()) return out;
+    for (const auto& item : json::elements(*list)) {
+        if (!item.is_object()) continue;
+        if (out.picks.size() < TodayPicks::kept)
+            out.picks.append(TodayPick::fromJson(generic(item)));
+        else
+            ++out.more;
+    }
+    return out;
+}
+
+} // namespace
+
+TodayPicks TodayPicks::read(const Json& reply) {
+    return readPicks(reply);
+}
+
+TodayPicks TodayPicks::read(const json::Node& reply) {
+    return readPicks(reply);
 }

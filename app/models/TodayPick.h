@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Contact.h"
+#include "base/JsonNode.h"
 
 #include <optional>
 
@@ -15,6 +16,18 @@ struct TodayPick {
     bool operator==(const TodayPick&) const = default;
 
     static TodayPick fromJson(const Json& map);
-    // The "picks" of a reply, in order; other entries than maps are left out.
-    static QList<TodayPick> listOf(const Json& reply);
+};
+
+// The picks of a reply ("picks"): a short list, so the first `kept` maps are read into records and
+// the rest only counted. Other entries than maps are left out.
+struct TodayPicks {
+    static constexpr int kept = 200;
+    QList<TodayPick> picks;
+    qsizetype more = 0; // maps past the ones read
+
+    qsizetype total() const { return picks.size() + more; }
+    bool operator==(const TodayPicks&) const = default;
+
+    static TodayPicks read(const Json& reply);
+    static TodayPicks read(const json::Node& reply);
 };

@@ -1,4 +1,5 @@
 #include "AppStatePrivate.h"
+#include "IdeaCalls.h"
 
 #include "api/RunStream.h"
 #include "platform/MemoryPreferenceStore.h"
@@ -338,6 +339,7 @@ void AppState::logout(bool remote, std::function<void()> done) {
     d->stopTimers();
     auto finish = [this, done = std::move(done)] {
         d->clearSession();
+        ideas::setNotRead(*this, 0);
         if (d->m_speech) d->m_speech->stop();
         // The stored user id stays: it is not a secret and identifies the device's last user.
         if (d->m_secure && d->m_secure->available()) {

@@ -1,4 +1,5 @@
 #include "AppStatePrivate.h"
+#include "IdeaCalls.h"
 
 #include "api/Endpoints.h"
 #include "base/TextCaps.h"
@@ -22,6 +23,14 @@ void finish(const std::function<void()>& done) {
 
 bool hasText(const Json& map, std::string_view key, const QString& expected) {
     return json::optPlainText(map, key) == expected;
+}
+
+// An idea of either kind of map: a Node through its generic value (only a handful are read).
+Idea ideaOf(const Json& map) {
+    return Idea::fromJson(map);
+}
+Idea ideaOf(const json::Node& map) {
+    return Idea::fromJson(map.toJson());
 }
 
 // The maps of a list answer, each read into its record; anything else in the list is skipped.
@@ -185,14 +194,29 @@ void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> d
 
 void AppState::loadIdeas(std::function<void()> done) {
     const auto user = d->m_userId;
-    d->m_api->get(endpoints::ideas(), {{QStringLiteral("status"), QStringLiteral("new")}}, this,
-                  [this, user, done](ApiResult<Json> result) {
-                      if (result.ok() && d->sameSession(user)) {
-                          if (result.value().is_array()) d->m_ideas = recordsOf<Idea>(result.value());
-                          notify(Change::ideas);
-                      }
-                      finish(done);
-                  });
+    // A long answer is read where the parser left it: the first ideas become records, the rest
+    // are only counted.
+    d->m_api->getAnswer(endpoints::ideas(), ApiQuery{{QStringLiteral("status"), QStringLiteral("new")}}, this,
+                        [this, user, done](ApiResult<json::Answer> result) {
+                            if (result.ok() && d->sameSession(user)) {
+                                result.value().read([this](const auto& list) {
+                                    if (!list.is_array()) return;
+                                    QList<Idea> read;
+                                    qsizetype counted = 0;
+                                    for (const auto& item : json::elements(list)) {
+                                        if (!item.is_object()) continue;
+                                        if (read.size() == ideas::kept)
+                                            ++counted;
+                                        else
+                                            read.append(ideaOf(item));
+                                    }
+                                    d->m_ideas = std::move(read);
+                                    ideas::setNotRead(*this, counted);
+                                });
+                                notify(Change::ideas);
+                            }
+                            finish(done);
+                        });
 }
 
 void AppState::dropIdea(const QString& id) {

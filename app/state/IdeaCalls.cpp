@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <algorithm>
+#include <limits>
 
 namespace ideas {
 
@@ -46,8 +47,20 @@ void dismiss(AppState& state, const QString& id, std::function<void()> done) {
 
 int newCount(const AppState& state) {
     const QList<Idea>& ideas = state.ideas();
-    return static_cast<int>(std::count_if(
-        ideas.cbegin(), ideas.cend(), [](const Idea& idea) { return idea.status == QStringLiteral("new"); }));
+    const qsizetype read = std::count_if(
+        ideas.cbegin(), ideas.cend(), [](const Idea& idea) { return idea.status == QStringLiteral("new"); });
+    return int(qMin<qsizetype>(read + notRead(state), std::numeric_limits<int>::max()));
+}
+
+// Kept beside the state's ideas (its header is shared by most of the program).
+static const char* const notReadProperty = "ideasNotRead";
+
+qsizetype notRead(const AppState& state) {
+    return state.property(notReadProperty).value<qsizetype>();
+}
+
+void setNotRead(AppState& state, qsizetype count) {
+    state.setProperty(notReadProperty, QVariant::fromValue(count));
 }
 
 } // namespace ideas

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 class AppState;
@@ -20,7 +21,15 @@ void refresh(AppState& state, QObject* context, std::function<void()> done);
 // "Could not accept".
 void accept(AppState& state, const QString& id, std::function<void(QString)> done = {});
 void dismiss(AppState& state, const QString& id, std::function<void()> done = {});
-// The state's ideas whose status is "new".
+// The state's ideas whose status is "new", with those of the last answer past what was read (it
+// asked for new ones).
 int newCount(const AppState& state);
+
+// Ideas are a short list: the state reads the first `kept` ideas of an answer into records and
+// only counts the rest.
+constexpr int kept = 200;
+// How many ideas of the last answer were counted but not read.
+qsizetype notRead(const AppState& state);
+void setNotRead(AppState& state, qsizetype count);
 
 } // namespace ideas

@@ -80,17 +80,23 @@ void savePrefs(AppState& state, const QString& meetingLink, const QString& myNam
 }
 
 void loadToday(AppState& state, bool refresh, const QString& goal, QObject* context,
-               std::function<void(ApiResult<QList<TodayPick>>)> done) {
+               std::function<void(ApiResult<TodayPicks>)> done) {
     ApiQuery query;
     if (refresh) query.append({QStringLiteral("refresh"), QStringLiteral("true")});
     if (!goal.trimmed().isEmpty()) query.append({QStringLiteral("goal"), goal.trimmed()});
-    state.api()->get(endpoints::networkToday(), query, context,
-                     [done = std::move(done)](ApiResult<Json> result) {
-                         if (!done) return;
-                         result = mapOnly(std::move(result));
-                         if (!result.ok()) return done(result.error());
-                         done(TodayPick::listOf(result.value()));
-                     });
+    // A long answer is read where the parser left it.
+    state.api()->getAnswer(
+        endpoints::networkToday(), query, context, [done = std::move(done)](ApiResult<json::Answer> result) {
+            if (!done) return;
+            if (!result.ok()) return done(result.error());
+            std::optional<TodayPicks> picks =
+                result.value().read([](const auto& reply) -> std::optional<TodayPicks> {
+                    if (!reply.is_object()) return std::nullopt;
+                    return TodayPicks::read(reply);
+                });
+            if (!picks) return done(ApiException::format(QStringLiteral("the answer is not a map")));
+            done(std::move(*picks));
+        });
 }
 
 void searchContacts(AppState& state, const ContactQuery& query, QObject* context,

@@ -44,7 +44,7 @@ void savePrefs(AppState& state, const QString& meetingLink, const QString& myNam
 // Today's picks, picked anew when `refresh`, steered by the goal when it is not blank. An answer
 // that is no map fails.
 void loadToday(AppState& state, bool refresh, const QString& goal, QObject* context,
-               std::function<void(ApiResult<QList<TodayPick>>)> done);
+               std::function<void(ApiResult<TodayPicks>)> done);
 // At most 100 matching contacts; a failure gives a search that holds only its text.
 void searchContacts(AppState& state, const ContactQuery& query, QObject* context,
                     std::function<void(ContactSearch)> done);

@@ -4,6 +4,7 @@
 #include "theme/Contrast.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace ui {
 
@@ -35,9 +36,9 @@ RowListModel::RowListModel(QObject* parent)
 
 void RowListModel::reindex() {
     m_byKey.clear();
-    m_byKey.reserve(m_rows.size());
-    for (int i = 0; i < m_rows.size(); ++i)
-        m_byKey.insert(m_rows.at(i).key, i);
+    m_byKey.reserve(qsizetype(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        m_byKey.insert(m_rows[size_t(i)].key, i);
 }
 
 int RowListModel::rowOf(const QString& key) const {
@@ -46,86 +47,143 @@ int RowListModel::rowOf(const QString& key) const {
 
 const ui::ListRow* RowListModel::find(const QString& key) const {
     const int row = rowOf(key);
-    return row < 0 ? nullptr : &m_rows.at(row);
+    return row < 0 ? nullptr : &rowAt(row);
+}
+
+ui::ListRow RowListModel::made(const Slot& slot) const {
+    ui::ListRow row = slot.source >= 0 && m_make ? m_make(slot.source) : ui::ListRow{};
+    row.key = slot.key;
+    // Cut to what a row shows before anything measures or lays it out.
+    row.title = ui::rowText(row.title);
+    row.subtitle = ui::rowText(row.subtitle, 2);
+    row.trailing = ui::rowText(row.trailing, 2);
+    return row;
+}
+
+const ui::ListRow& RowListModel::rowAt(int row) const {
+    const Slot& slot = m_rows[size_t(row)];
+    if (!slot.made) slot.made = std::make_unique<ui::ListRow>(made(slot));
+    return *slot.made;
+}
+
+bool RowListModel::isEmbedded(int row) const {
+    const Slot& slot = m_rows[size_t(row)];
+    if (slot.made) return slot.made->embedded;
+    return slot.source >= 0 && m_embedded && m_embedded(slot.source);
+}
+
+QList<ui::ListRow> RowListModel::rows() const {
+    QList<ui::ListRow> out;
+    out.reserve(qsizetype(m_rows.size()));
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        out.append(rowAt(i));
+    return out;
 }
 
 void RowListModel::setRows(QList<ui::ListRow> rows) {
-    QHash<QString, int> seen;
-    seen.reserve(rows.size());
-    for (ui::ListRow& row : rows) {
-        // Cut to what a row shows before anything measures or lays it out.
-        row.title = ui::rowText(row.title);
-        row.subtitle = ui::rowText(row.subtitle, 2);
-        row.trailing = ui::rowText(row.trailing, 2);
-        const int n = ++seen[row.key];
-        if (n > 1) row.key += QStringLiteral("#%1").arg(n);
+    const int count = int(rows.size());
+    auto kept = std::make_shared<const QList<ui::ListRow>>(std::move(rows));
+    setRows(
+        count, [kept](int i) { return kept->at(i).key; }, [kept](int i) { return kept->at(i); },
+        [kept](int i) { return kept->at(i).embedded; });
+}
+
+void RowListModel::setRows(int count, KeyOf keyOf, MakeRow make, std::function<bool(int)> embedded) {
+    QList<QString> keys;
+    keys.reserve(count);
+    QHash<QString, int> wanted;
+    wanted.reserve(count);
+    bool repeats = false;
+    for (int i = 0; i < count; ++i) {
+        keys.append(keyOf(i));
+        const qsizetype before = wanted.size();
+        wanted.insert(keys.last(), i);
+        repeats = repeats || wanted.size() == before;
     }
-    if (m_rows.isEmpty()) {
+    if (repeats) {
+        QHash<QString, int> seen;
+        wanted.clear();
+        for (int i = 0; i < count; ++i) {
+            const int n = ++seen[keys.at(i)];
+            if (n > 1) keys[i] += QStringLiteral("#%1").arg(n);
+            wanted.insert(keys.at(i), i);
+        }
+    }
+    // Rows made from the last list are made from the new one from now on.
+    m_make = std::move(make);
+    m_embedded = std::move(embedded);
+    const auto fresh = [&keys](int i) { return Slot{keys.at(i), i, nullptr}; };
+
+    if (m_rows.empty()) {
         // A first fill: nothing to keep or move, so the rows go in whole.
-        if (rows.isEmpty()) return;
-        beginInsertRows({}, 0, int(rows.size()) - 1);
-        m_rows = std::move(rows);
+        if (count == 0) return;
+        beginInsertRows({}, 0, count - 1);
+        m_rows.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_rows.push_back(fresh(i));
         endInsertRows();
-        reindex();
+        m_byKey = std::move(wanted);
         return;
     }
-    QSet<QString> wanted;
-    wanted.reserve(rows.size());
-    for (const ui::ListRow& row : rows)
-        wanted.insert(row.key);
+    for (Slot& slot : m_rows)
+        slot.source = wanted.value(slot.key, -1);
 
     // Gone rows leave first, in runs from the end so the indexes before them stay.
     for (int end = int(m_rows.size()) - 1; end >= 0;) {
-        if (wanted.contains(m_rows.at(end).key)) {
+        if (m_rows[size_t(end)].source >= 0) {
             --end;
             continue;
         }
         int start = end;
-        while (start > 0 && !wanted.contains(m_rows.at(start - 1).key))
+        while (start > 0 && m_rows[size_t(start - 1)].source < 0)
             --start;
         beginRemoveRows({}, start, end);
-        m_rows.remove(start, end - start + 1);
+        m_rows.erase(m_rows.begin() + start, m_rows.begin() + end + 1);
         endRemoveRows();
         end = start - 1;
     }
 
     // Then position by position: keep, move up from further down, or insert a run of new rows.
     QSet<QString> present;
-    present.reserve(m_rows.size());
-    for (const ui::ListRow& row : m_rows)
-        present.insert(row.key);
-    for (int i = 0; i < rows.size(); ++i) {
-        const ui::ListRow& next = rows.at(i);
-        if (i < m_rows.size() && m_rows.at(i).key == next.key) {
-            if (!(m_rows.at(i) == next)) {
-                m_rows[i] = next;
-                Q_EMIT dataChanged(index(i), index(i));
-            }
-            continue;
-        }
-        if (present.contains(next.key)) {
+    present.reserve(qsizetype(m_rows.size()));
+    for (const Slot& slot : m_rows)
+        present.insert(slot.key);
+    for (int i = 0; i < count; ++i) {
+        const QString& next = keys.at(i);
+        if (i < int(m_rows.size()) && m_rows[size_t(i)].key == next) continue;
+        if (present.contains(next)) {
             int from = i + 1;
-            while (m_rows.at(from).key != next.key)
+            while (m_rows[size_t(from)].key != next)
                 ++from;
             beginMoveRows({}, from, from, {}, i);
-            m_rows.move(from, i);
+            std::rotate(m_rows.begin() + i, m_rows.begin() + from, m_rows.begin() + from + 1);
             endMoveRows();
-            if (!(m_rows.at(i) == next)) {
-                m_rows[i] = next;
-                Q_EMIT dataChanged(index(i), index(i));
-            }
             continue;
         }
         int last = i;
-        while (last + 1 < rows.size() && !present.contains(rows.at(last + 1).key))
+        while (last + 1 < count && !present.contains(keys.at(last + 1)))
             ++last;
         beginInsertRows({}, i, last);
+        std::vector<Slot> run;
+        run.reserve(size_t(last - i + 1));
         for (int k = i; k <= last; ++k)
-            m_rows.insert(k, rows.at(k));
+            run.push_back(fresh(k));
+        m_rows.insert(m_rows.begin() + i, std::make_move_iterator(run.begin()),
+                      std::make_move_iterator(run.end()));
         endInsertRows();
         i = last;
     }
-    reindex();
+    m_byKey = std::move(wanted);
+
+    // Only rows that were read can have been shown: those are made anew and told when they differ.
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        Slot& slot = m_rows[size_t(i)];
+        if (!slot.made) continue;
+        ui::ListRow next = made(slot);
+        if (next == *slot.made) continue;
+        *slot.made = std::move(next);
+        Q_EMIT dataChanged(index(i), index(i));
+    }
 }
 
 int RowListModel::rowCount(const QModelIndex& parent) const {
@@ -134,7 +192,7 @@ int RowListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant RowListModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const ui::ListRow& row = m_rows.at(index.row());
+    const ui::ListRow& row = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.title;

@@ -511,11 +511,14 @@ QRect RowListView::controlRect(const QString& key, const QString& controlId) con
 }
 
 void RowListView::syncEmbedded(int first, int last) {
+    // Without a factory no row has a widget; the rows are not made to find that out.
+    if (!m_factory) return;
     for (int i = std::max(0, first); i <= last && i < m_model->rowCount(); ++i) {
-        const ListRow& row = m_model->rowAt(i);
+        const bool embedded = m_model->isEmbedded(i);
         const QModelIndex index = m_model->index(i);
         QWidget* shown = indexWidget(index);
-        if (row.embedded && !shown && m_factory) {
+        if (embedded && !shown) {
+            const ListRow& row = m_model->rowAt(i);
             if (QWidget* made = m_factory(row)) {
                 made->setProperty("rowKey", row.key);
                 made->installEventFilter(this);
@@ -523,7 +526,7 @@ void RowListView::syncEmbedded(int first, int last) {
                 // The row takes the widget's height.
                 scheduleDelayedItemsLayout();
             }
-        } else if (!row.embedded && shown) {
+        } else if (!embedded && shown) {
             setIndexWidget(index, nullptr);
         }
     }

@@ -263,12 +263,13 @@ private:
     void showEntries() {
         const std::optional<QList<FileEntry>>& entries = m_loader->record();
         if (!entries) return m_listingPages->setCurrentIndex(0);
-        QList<ui::ListRow> rows;
-        rows.reserve(entries->size());
-        for (int i = 0; i < entries->size(); ++i) {
-            const FileEntry& entry = entries->at(i);
+        const auto key = [](const FileEntry& entry, int i) {
+            return entry.path.isEmpty() ? QStringLiteral("~%1").arg(i) : entry.path;
+        };
+        const std::optional<QString> opened = m_opened ? std::optional(m_opened->path) : std::nullopt;
+        m_list->rowModel()->setItems(*entries, key, [key, opened](const FileEntry& entry, int i) {
             ui::ListRow row;
-            row.key = entry.path.isEmpty() ? QStringLiteral("~%1").arg(i) : entry.path;
+            row.key = key(entry, i);
             row.ref = QString::number(i);
             row.icon = entry.dir    ? QStringLiteral("folder")
                        : entry.text ? QStringLiteral("description")
@@ -279,10 +280,9 @@ private:
                 row.subtitle = QString::number(*entry.size) + QStringLiteral(" bytes");
             row.controls.append({QStringLiteral("menu"), ui::RowControl::Kind::icon, QStringLiteral("More"),
                                  ui::Ink::muted, QStringLiteral("more_vert"), QStringLiteral("More")});
-            row.selected = m_opened && entry.path == m_opened->path;
-            rows.append(std::move(row));
-        }
-        m_list->rowModel()->setRows(std::move(rows));
+            row.selected = opened && entry.path == *opened;
+            return row;
+        });
         m_listingPages->setCurrentWidget(entries->isEmpty() ? static_cast<QWidget*>(m_listEmpty) : m_list);
     }
 

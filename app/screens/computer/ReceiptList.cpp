@@ -187,27 +187,33 @@ ReceiptModel::Row rowOf(const Receipt& receipt) {
 
 void ReceiptModel::setReceipts(const QList<Receipt>& receipts) {
     beginResetModel();
+    m_receipts = receipts;
     m_rows.clear();
-    m_rows.reserve(receipts.size());
-    for (const Receipt& receipt : receipts)
-        m_rows.append(rowOf(receipt));
+    m_rows.resize(size_t(receipts.size()));
     endResetModel();
 }
 
 void ReceiptModel::append(const Receipt& receipt) {
-    const int at = int(m_rows.size());
+    const int at = int(m_receipts.size());
     beginInsertRows({}, at, at);
-    m_rows.append(rowOf(receipt));
+    m_receipts.append(receipt);
+    m_rows.emplace_back();
     endInsertRows();
 }
 
+const ReceiptModel::Row& ReceiptModel::rowAt(int row) const {
+    std::unique_ptr<Row>& made = m_rows[size_t(row)];
+    if (!made) made = std::make_unique<Row>(rowOf(m_receipts.at(row)));
+    return *made;
+}
+
 int ReceiptModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_receipts.size());
 }
 
 QVariant ReceiptModel::data(const QModelIndex& index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
-    const Row& row = m_rows.at(index.row());
+    const Row& row = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case CommandRole:
@@ -294,6 +300,9 @@ ReceiptList::ReceiptList(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // The first screen is laid out at once, the rest of a long history in later turns.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
     verticalScrollBar()->setSingleStep(outputMetrics().lineHeight * 3);
     ui::followTheme(this, &ReceiptList::restyle);
     restyle();

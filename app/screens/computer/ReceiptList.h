@@ -5,6 +5,8 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
 // The receipts of the terminal, oldest first, with the texts their rows draw made once.
 class ReceiptModel : public QAbstractListModel {
@@ -20,8 +22,8 @@ public:
     };
 
     // One receipt with the texts its height needs; the output lines hold no control characters
-    // or tabs. The result line is made when a row is drawn or asked for: a date in words costs
-    // more than the rest of a row, and few of thousands of rows are ever drawn.
+    // or tabs. A row is made the first time it is read (drawn, sized or asked for), and its result
+    // line only when drawn: few of thousands of rows are ever seen.
     struct Row {
         Receipt receipt;
         QString command;
@@ -33,14 +35,15 @@ public:
 
     void setReceipts(const QList<Receipt>& receipts);
     void append(const Receipt& receipt);
-    const Row& rowAt(int row) const { return m_rows.at(row); }
+    const Row& rowAt(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    QList<Row> m_rows;
+    QList<Receipt> m_receipts;
+    mutable std::vector<std::unique_ptr<Row>> m_rows; // made when first read
 };
 
 // The scrolling list of receipts: each a bordered box with its header (who ran it, the command,

@@ -143,13 +143,13 @@ private:
 
     void present() {
         const QList<SavedTool>& shown = tools();
-        QList<ui::ListRow> rows;
-        rows.reserve(shown.size());
         using Kind = ui::RowControl::Kind;
-        for (int i = 0; i < shown.size(); ++i) {
-            const SavedTool& tool = shown.at(i);
+        const auto key = [](const SavedTool& tool, int i) {
+            return tool.name.isEmpty() ? QStringLiteral("~%1").arg(i) : tool.name;
+        };
+        m_list->rowModel()->setItems(shown, key, [key](const SavedTool& tool, int i) {
             ui::ListRow row;
-            row.key = tool.name.isEmpty() ? QStringLiteral("~%1").arg(i) : tool.name;
+            row.key = key(tool, i);
             row.ref = QString::number(i);
             row.icon = QStringLiteral("build_circle");
             row.iconInk = ui::Ink::accent;
@@ -165,9 +165,8 @@ private:
                 {QStringLiteral("delete"), Kind::icon, QStringLiteral("Delete"), ui::Ink::danger,
                  QStringLiteral("delete_outline"), QStringLiteral("Delete")},
             };
-            rows.append(std::move(row));
-        }
-        m_list->rowModel()->setRows(std::move(rows));
+            return row;
+        });
         m_pages->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(m_empty) : m_list);
     }
 

@@ -322,8 +322,9 @@ void IdeasScreen::refresh() {
         keys << tileKey(ideas.at(i), i);
         if (!positions.contains(keys.last())) positions.insert(keys.last(), i);
     }
-    m_more->setText(ui::moreText(ideas.size() - shown, QStringLiteral("idea"), QStringLiteral("ideas")));
-    m_more->setVisible(ideas.size() > shown);
+    const qsizetype more = ideas.size() - shown + ideas::notRead(m_state);
+    m_more->setText(ui::moreText(more, QStringLiteral("idea"), QStringLiteral("ideas")));
+    m_more->setVisible(more > 0);
     m_tiles->sync(keys, [this, &ideas, &positions](const QString& key) {
         const Idea& idea = ideas.at(positions.value(key));
         auto* tile = new IdeaTile(idea, this);

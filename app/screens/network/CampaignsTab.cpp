@@ -144,21 +144,20 @@ void CampaignsTab::present() {
     m_busy->setVisible(!campaigns);
     m_list->setVisible(campaigns.has_value());
     if (!campaigns) return;
-    QList<ui::ListRow> rows;
-    rows.reserve(campaigns->size());
-    for (int i = 0; i < campaigns->size(); ++i) {
-        const CampaignSummary& campaign = campaigns->at(i);
+    const auto key = [](const CampaignSummary& campaign, int i) {
+        return campaign.id.isEmpty() ? QStringLiteral("#") + QString::number(i) : campaign.id;
+    };
+    m_list->rowModel()->setItems(*campaigns, key, [key](const CampaignSummary& campaign, int i) {
         ui::ListRow row;
-        row.key = campaign.id.isEmpty() ? QStringLiteral("#") + QString::number(i) : campaign.id;
+        row.key = key(campaign, i);
         row.ref = campaign.id;
         row.title = campaign.name;
         row.titleWeight = QFont::DemiBold;
         row.subtitle = campaign.line();
         row.controls = {{QStringLiteral("open"), ui::RowControl::Kind::icon, QStringLiteral("Open"),
                          ui::Ink::muted, QStringLiteral("chevron_right")}};
-        rows.append(std::move(row));
-    }
-    m_list->rowModel()->setRows(std::move(rows));
+        return row;
+    });
 }
 
 void CampaignsTab::newCampaign() {

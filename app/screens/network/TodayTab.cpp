@@ -50,8 +50,8 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_ask(std::move(ask))
-    , m_loader(new Loader<QList<TodayPick>>(
-          [this](QObject* context, Loader<QList<TodayPick>>::Done done) {
+    , m_loader(new Loader<TodayPicks>(
+          [this](QObject* context, Loader<TodayPicks>::Done done) {
               network::loadToday(m_state, std::exchange(m_pickAnew, false), m_goal->text(), context,
                                  std::move(done));
           },
@@ -146,11 +146,11 @@ void TodayTab::keyPressEvent(QKeyEvent* event) {
 
 void TodayTab::present() {
     const LoadStatus& status = m_loader->status();
-    const std::optional<QList<TodayPick>>& picks = m_loader->record();
+    const std::optional<TodayPicks>& picks = m_loader->record();
     m_errorLabel->setText(status.error);
     m_errorLabel->setVisible(status.failed());
     m_busy->setVisible(!picks && !status.failed());
-    m_empty->setVisible(picks && picks->isEmpty());
+    m_empty->setVisible(picks && picks->total() == 0);
     // The cards stay until the next answer, which updates them in place: the card of a person
     // whose pick is the same is kept, a changed pick gets a new card.
     if (!picks || m_cardsVersion == m_picksVersion) return;
@@ -166,11 +166,11 @@ void TodayTab::present() {
     }
     // The picks are a short list: an answer of thousands builds the first cards and counts the
     // rest.
-    const qsizetype shown = qMin<qsizetype>(picks->size(), shownPicks);
+    const qsizetype shown = qMin<qsizetype>(picks->picks.size(), shownPicks);
     QStringList keys;
     QHash<QString, TodayPick> nowShown;
     for (qsizetype i = 0; i < shown; ++i) {
-        const TodayPick& pick = picks->at(i);
+        const TodayPick& pick = picks->picks.at(i);
         const QString key =
             nowShown.contains(pick.id) ? pick.id + QLatin1Char('\n') + QString::number(i) : pick.id;
         nowShown.insert(key, pick);
@@ -179,8 +179,8 @@ void TodayTab::present() {
     QStringList unchanged;
     for (const QString& key : std::as_const(keys))
         if (m_shownPicks.value(key) == nowShown.value(key)) unchanged << key;
-    const QString moreKey = QStringLiteral("\nmore\n") + QString::number(picks->size() - shown);
-    if (shown < picks->size()) {
+    const QString moreKey = QStringLiteral("\nmore\n") + QString::number(picks->total() - shown);
+    if (shown < picks->total()) {
         keys << moreKey;
         unchanged << moreKey;
     }
@@ -189,7 +189,8 @@ void TodayTab::present() {
     m_cardRows->sync(keys, [&](const QString& key) -> QWidget* {
         if (key != moreKey) return card(nowShown.value(key), m_cards);
         auto* more = new ui::PlainLabel(
-            ui::moreText(picks->size() - shown, QStringLiteral("person"), QStringLiteral("people")), m_cards);
+            ui::moreText(picks->total() - shown, QStringLiteral("person"), QStringLiteral("people")),
+            m_cards);
         more->setObjectName(QStringLiteral("todayMore"));
         more->setAlignment(Qt::AlignCenter);
         more->setFont(ui::textFont(13));

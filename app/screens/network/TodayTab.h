@@ -33,7 +33,7 @@ public:
     TodayTab(AppState& state, Ask ask, QWidget* parent = nullptr);
 
     void load(bool refresh = false);
-    const std::optional<QList<TodayPick>>& picks() const { return m_loader->record(); }
+    const std::optional<TodayPicks>& picks() const { return m_loader->record(); }
     const LoadStatus& status() const { return m_loader->status(); }
 
     // The prompt of "Write it" for a pick.
@@ -52,7 +52,7 @@ private:
 
     AppState& m_state;
     Ask m_ask;
-    Loader<QList<TodayPick>>* m_loader;
+    Loader<TodayPicks>* m_loader;
     // Whether the next load asks for a new pick rather than today's.
     bool m_pickAnew = false;
     quint64 m_picksVersion = 0;

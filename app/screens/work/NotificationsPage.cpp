@@ -94,11 +94,8 @@ void NotificationsPage::restyle() {
 
 void NotificationsPage::refresh() {
     m_shown = m_state.notifications();
-    QList<ui::ListRow> rows;
-    rows.reserve(m_shown.size());
-    for (int i = 0; i < m_shown.size(); ++i)
-        rows.append(notificationRow(m_shown.at(i), i));
-    m_list->rowModel()->setRows(std::move(rows));
+    m_list->rowModel()->setItems(
+        m_shown, [](const AppNotification& n, int i) { return work::rowKey(n.id, i); }, &notificationRow);
     m_markAll->setVisible(!m_shown.isEmpty());
 }
 

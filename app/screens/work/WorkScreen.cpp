@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -52,8 +53,13 @@ ui::RowControl statusChip(const QString& status) {
             QStringLiteral("Change status")};
 }
 
+// A task waiting for an answer is drawn by the input request card.
+bool asksInput(const WorkTask& task) {
+    return task.status == QLatin1String("waiting_input") && task.id;
+}
+
 ui::ListRow taskRow(const WorkTask& task, int position) {
-    if (task.status == QLatin1String("waiting_input") && task.id) {
+    if (asksInput(task)) {
         // Drawn by the input request card; the row carries what the card asks.
         ui::ListRow card = row(task.id, position, task.title.isEmpty() ? QStringLiteral("Task") : task.title,
                                task.question, std::nullopt);
@@ -91,13 +97,19 @@ ui::ListRow watchRow(const Watch& watch, int position) {
     return row(watch.id, position, watch.target, subtitle, statusChip(watch.status));
 }
 
+// Rows of work items keyed by their id, made when seen.
 template <typename Item>
-QList<ui::ListRow> rowsOf(const QList<Item>& items, ui::ListRow (*make)(const Item&, int)) {
-    QList<ui::ListRow> out;
-    out.reserve(items.size());
-    for (int i = 0; i < items.size(); ++i)
-        out.append(make(items.at(i), i));
-    return out;
+void showItems(RowListView* view, const QList<Item>& items, ui::ListRow (*make)(const Item&, int),
+               bool (*embedded)(const Item&) = nullptr) {
+    view->rowModel()->setItems(
+        items,
+        [](const Item& item, int i) {
+            if constexpr (std::is_same_v<decltype(item.id), QString>)
+                return work::rowKey(item.id, i);
+            else
+                return work::rowKey(item.id.value_or(QString()), i);
+        },
+        make, embedded);
 }
 
 // The state's reminder calls report their own failures; the screen reloads either way.
@@ -194,16 +206,16 @@ void WorkScreen::fill(Tab tab, RowListView* view) {
     const WorkLists& lists = m_loader->lists();
     switch (tab) {
     case tasks:
-        view->rowModel()->setRows(rowsOf<WorkTask>(lists.tasks, &taskRow));
+        showItems<WorkTask>(view, lists.tasks, &taskRow, &asksInput);
         break;
     case goals:
-        view->rowModel()->setRows(rowsOf<Goal>(lists.goals, &goalRow));
+        showItems<Goal>(view, lists.goals, &goalRow);
         break;
     case watches:
-        view->rowModel()->setRows(rowsOf<Watch>(lists.watches, &watchRow));
+        showItems<Watch>(view, lists.watches, &watchRow);
         break;
     case reminders:
-        view->rowModel()->setRows(rowsOf<Reminder>(lists.reminders, &work::reminder));
+        showItems<Reminder>(view, lists.reminders, &work::reminder);
         break;
     case notifications:
         break;
