@@ -136,9 +136,34 @@ void stream(QApplication& app, AppState& state, const QString& shape, const QStr
     std::fflush(stdout);
 }
 
-// Streams `markdown` into a live answer after 500 messages in pieces of `chunk` characters, one
-// frame each: every piece waits until the list shows it at its end, painted. The pieces do not
-// depend on the clock, so the CPU a stream costs compares across builds and loads.
+// Appends `markdown` to the live answer of `view` in pieces of `chunk` characters, one frame each:
+// every piece waits until the list shows it at its end, painted. Kept out of line, so an
+// instruction count can be taken of it alone (callgrind --toggle-collect='*feedFrames*').
+Q_NEVER_INLINE int feedFrames(AppState& state, ChatView& view, const ChatMessagePtr& live,
+                              const QString& markdown, int chunk) {
+    const QScrollBar* bar = view.list()->verticalScrollBar();
+    const auto shown = [&] {
+        const MessageRow* row = view.list()->rowFor(live);
+        const auto* text = row ? row->findChild<MarkdownView*>() : nullptr;
+        return text && text->markdown() == live->text() && bar->value() == bar->maximum();
+    };
+    int frames = 0;
+    for (qsizetype at = 0; at < markdown.size(); at += chunk, ++frames) {
+        live->appendText(markdown.mid(at, chunk));
+        Q_EMIT state.messageChanged(live, MessagePart::text);
+        // Waits for the frame's timer without spinning, which would count as the stream's CPU.
+        while (!shown())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The frame is painted before the next piece comes.
+        QCoreApplication::sendPostedEvents();
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&view, &update);
+    }
+    return frames;
+}
+
+// Streams `markdown` into a live answer after 500 messages in fixed pieces, a frame each. The
+// pieces do not depend on the clock, so the CPU a stream costs compares across builds and loads.
 void streamInFrames(AppState& state, const QString& markdown, int chunk) {
     StateSetup::messages(state) = {};
     ChatView view(state, routerOf(state));
@@ -155,24 +180,8 @@ void streamInFrames(AppState& state, const QString& markdown, int chunk) {
     settle.start();
     while (settle.elapsed() < 5000 && (view.list()->builtRows() == 0 || bar->value() != bar->maximum()))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const auto shown = [&] {
-        const MessageRow* row = view.list()->rowFor(live);
-        const auto* text = row ? row->findChild<MarkdownView*>() : nullptr;
-        return text && text->markdown() == live->text() && bar->value() == bar->maximum();
-    };
     const double cpu0 = cpuSeconds();
-    int frames = 0;
-    for (qsizetype at = 0; at < markdown.size(); at += chunk, ++frames) {
-        live->appendText(markdown.mid(at, chunk));
-        Q_EMIT state.messageChanged(live, MessagePart::text);
-        // Waits for the frame's timer without spinning, which would count as the stream's CPU.
-        while (!shown())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        // The frame is painted before the next piece comes.
-        QCoreApplication::sendPostedEvents();
-        QEvent update(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&view, &update);
-    }
+    const int frames = feedFrames(state, view, live, markdown, chunk);
     const double cpu = cpuSeconds() - cpu0;
     std::printf("stream realistic markdown (%.0f KB) in %d frames of %d characters: CPU %.0f ms, %.2f ms a "
                 "frame\n",
