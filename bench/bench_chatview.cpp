@@ -2,6 +2,8 @@
 // (one long paragraph, and a realistic markdown answer). Given a word, only the openings and
 // streams whose shape holds it run, for a profile of one of them:
 //   bench_chatview [realistic|paragraph|"50 KB"|among|...]
+// "frames" streams the realistic answer in fixed pieces a frame each instead, for the CPU it costs
+// whatever the clock does.
 #include "ListFrames.h"
 #include "base/LocalZone.h"
 #include "screens/conversation/ChatView.h"
@@ -134,6 +136,59 @@ void stream(QApplication& app, AppState& state, const QString& shape, const QStr
     std::fflush(stdout);
 }
 
+// Appends `markdown` to the live answer of `view` in pieces of `chunk` characters, one frame each:
+// every piece waits until the list shows it at its end, painted. Kept out of line, so an
+// instruction count can be taken of it alone (callgrind --toggle-collect='*feedFrames*').
+Q_NEVER_INLINE int feedFrames(AppState& state, ChatView& view, const ChatMessagePtr& live,
+                              const QString& markdown, int chunk) {
+    const QScrollBar* bar = view.list()->verticalScrollBar();
+    const auto shown = [&] {
+        const MessageRow* row = view.list()->rowFor(live);
+        const auto* text = row ? row->findChild<MarkdownView*>() : nullptr;
+        return text && text->markdown() == live->text() && bar->value() == bar->maximum();
+    };
+    int frames = 0;
+    for (qsizetype at = 0; at < markdown.size(); at += chunk, ++frames) {
+        live->appendText(markdown.mid(at, chunk));
+        Q_EMIT state.messageChanged(live, MessagePart::text);
+        // Waits for the frame's timer without spinning, which would count as the stream's CPU.
+        while (!shown())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The frame is painted before the next piece comes.
+        QCoreApplication::sendPostedEvents();
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&view, &update);
+    }
+    return frames;
+}
+
+// Streams `markdown` into a live answer after 500 messages in fixed pieces, a frame each. The
+// pieces do not depend on the clock, so the CPU a stream costs compares across builds and loads.
+void streamInFrames(AppState& state, const QString& markdown, int chunk) {
+    StateSetup::messages(state) = {};
+    ChatView view(state, routerOf(state));
+    view.resize(1200, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    StateSetup::messages(state) = thread(500);
+    auto live = ChatMessage::assistant();
+    live->streaming = true;
+    StateSetup::messages(state) << live;
+    Q_EMIT state.changed(AppState::Change::conversation);
+    QScrollBar* bar = view.list()->verticalScrollBar();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 5000 && (view.list()->builtRows() == 0 || bar->value() != bar->maximum()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double cpu0 = cpuSeconds();
+    const int frames = feedFrames(state, view, live, markdown, chunk);
+    const double cpu = cpuSeconds() - cpu0;
+    std::printf("stream realistic markdown (%.0f KB) in %d frames of %d characters: CPU %.0f ms, %.2f ms a "
+                "frame\n",
+                double(markdown.size()) / 1024, frames, chunk, cpu * 1000, cpu * 1000 / frames);
+    std::fflush(stdout);
+}
+
 struct OpenShape {
     const char* name;
     std::function<ChatMessageList()> history;
@@ -257,6 +312,11 @@ int main(int argc, char** argv) {
     KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
     AppState state;
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+
+    if (only == QLatin1String("frames")) {
+        streamInFrames(state, realisticAnswer(100 * 1024), 470);
+        return 0;
+    }
 
     // (a) Open a 5,000-message thread.
     if (only.isEmpty()) {

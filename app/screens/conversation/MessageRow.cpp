@@ -137,8 +137,9 @@ QString partContent(const PartSpec& spec, const ChatMessage& m, bool isLast) {
         return m.text() + (m.edited ? QStringLiteral("\x01edited") : QString()) +
                (m.status == sendingStatus ? QStringLiteral("\x01sending") : QString());
     case Part::answer:
-        // A text that stops streaming is shown as a settled one, though its letters stay.
-        return m.streaming ? m.text() + QStringLiteral("\x01streaming") : m.text();
+        // The message's own text, shared rather than copied: a streaming answer changes every
+        // frame. Whether it still streams is compared apart (Slot::streaming).
+        return m.text();
     case Part::ack:
         return m.ackText.value_or(QString()) + (m.text().isEmpty() ? QStringLiteral("\x01") : QString());
     case Part::steps: {
@@ -553,10 +554,13 @@ bool MessageRow::setMessage(const ChatMessagePtr& message, bool isLast, const Ro
         }
         if (s.spec != spec) changed = true;
         s.spec = spec;
-        if (content != s.content || s.view->property("interactive").isNull()) {
+        // A text that stops streaming is shown as a settled one, though its letters stay.
+        const bool streaming = spec.part == Part::answer && m.streaming;
+        if (content != s.content || streaming != s.streaming || s.view->property("interactive").isNull()) {
             fillPartView(s.view, spec, message, content, partInteractive(spec, m, isLast));
             s.measuredWidth = -1;
             s.content = std::move(content);
+            s.streaming = streaming;
             changed = true;
         }
         next.append(std::move(s));

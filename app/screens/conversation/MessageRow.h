@@ -117,7 +117,8 @@ private:
     struct Slot {
         PartSpec spec;
         QWidget* view = nullptr;
-        QString content; // what the slot shows, compared to skip untouched slots
+        QString content;        // what the slot shows, compared to skip untouched slots
+        bool streaming = false; // an answer whose text is still to come
         mutable int measuredWidth = -1;
         mutable int measuredHeight = 0;
     };
