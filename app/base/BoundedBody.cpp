@@ -1,6 +1,7 @@
 #include "base/BoundedBody.h"
 
 #include <QNetworkReply>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -38,7 +39,14 @@ void BoundedBody::limitReadBuffer(QNetworkReply* reply) {
 
 void BoundedBody::gather() {
     if (m_tooLarge) return;
-    m_body += m_reply->read(m_maxBytes + 1 - m_body.size());
+    // Straight into the body, only what is there: a read of up to the cap would first make a
+    // buffer of the cap's size for every piece.
+    const qint64 wanted = std::min(m_reply->bytesAvailable(), m_maxBytes + 1 - m_body.size());
+    if (wanted <= 0) return;
+    const qsizetype start = m_body.size();
+    m_body.resize(start + qsizetype(wanted));
+    const qint64 got = m_reply->read(m_body.data() + start, wanted);
+    m_body.truncate(start + qsizetype(std::max<qint64>(got, 0)));
     check(m_body.size());
 }
 

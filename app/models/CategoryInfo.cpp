@@ -5,7 +5,7 @@
 CategoryInfo CategoryInfo::fromJson(const Json& map) {
     CategoryInfo c;
     c.id = json::requiredText(map, "id");
-    c.title = caps::cut(json::requiredText(map, "title"), caps::line);
+    c.title = caps::requiredText(map, "title", caps::line);
     c.icon = json::text(map, "icon", QStringLiteral("\u2022"));
     // A stray non-text prompt is dropped rather than failing every later guess or tile that
     // reads the prompts.
