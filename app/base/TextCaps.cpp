@@ -64,6 +64,18 @@ QString fromUtf8(std::string_view utf8, qsizetype cap) {
     return cut(QString::fromUtf8(utf8.data(), qsizetype(end)), cap);
 }
 
+void cutTexts(Json& value, qsizetype cap) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        // Fewer bytes than the cap are fewer UTF-16 units too.
+        if (qsizetype(text.size()) > cap) value = json::toStd(fromUtf8(text, cap));
+        return;
+    }
+    if (!value.is_structured()) return;
+    for (Json& child : value)
+        cutTexts(child, cap);
+}
+
 std::optional<QString> optPlainText(const Json& map, std::string_view key, qsizetype cap) {
     return plainTextOf(map, key, cap);
 }

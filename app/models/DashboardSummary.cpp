@@ -20,7 +20,7 @@ DashboardSummary DashboardSummary::fromJson(const Json& map) {
     out.category = json::optPlainText(map, "category").value_or(QString());
     out.categoryIsText = map.contains("category") && map["category"].is_string();
     out.title = caps::optPlainText(map, "title", caps::line).value_or(QString());
-    out.icon = json::optPlainText(map, "icon").value_or(QString());
+    out.icon = caps::optPlainText(map, "icon", caps::icon).value_or(QString());
     out.headline = caps::optPlainText(map, "headline", caps::paragraph).value_or(QString());
     out.emptyHint = caps::optPlainText(map, "empty_hint", caps::paragraph);
     if (const Json* top = json::find(map, "top");
