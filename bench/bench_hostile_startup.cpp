@@ -86,6 +86,7 @@ struct Figures {
     double cpu = 0;
     double peakMb = 0;
     int requests = 0;
+    QStringList paths; // what the start asked for, in order, each once
 };
 
 bool measure(const QByteArray& routes, const QString& program, Figures& out) {
@@ -128,6 +129,11 @@ bool measure(const QByteArray& routes, const QString& program, Figures& out) {
         },
         kTimeoutMs);
     client.quit(0);
+    for (qsizetype i = 0; i < out.requests && i < service.requests().size(); ++i) {
+        const FakeRequest& request = service.requests().at(i);
+        const QString path = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+        if (!out.paths.contains(path)) out.paths << path;
+    }
     return idle;
 }
 
@@ -135,7 +141,8 @@ bool measure(const QByteArray& routes, const QString& program, Figures& out) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 2) return fail("bench_hostile_startup", "usage: bench_hostile_startup <demo-routes.json> [program]");
+    if (argc < 2)
+        return fail("bench_hostile_startup", "usage: bench_hostile_startup <demo-routes.json> [program]");
     QFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::ReadOnly)) return fail("bench_hostile_startup", "cannot read the demo routes");
     const QByteArray demo = file.readAll();
@@ -146,9 +153,11 @@ int main(int argc, char** argv) {
         qsizetype chars;
         bool all;
     };
-    const Mode modes[] = {{"plain", 0, false}, {"one 10 MB text per answer", 10 << 20, false},
+    const Mode modes[] = {{"plain", 0, false},
+                          {"one 10 MB text per answer", 10 << 20, false},
                           {"every text 1 MB", 1 << 20, true}};
     int status = 0;
+    bool named = false;
     for (const Mode& mode : modes) {
         Figures figures;
         if (!measure(hostileRoutes(demo, mode.chars, mode.all), program, figures)) {
@@ -157,8 +166,12 @@ int main(int argc, char** argv) {
             status = 1;
             continue;
         }
-        std::printf("%-26s window %6.0f ms, idle %6.0f ms, CPU %5.2f s, peak resident %4.0f MB, %d requests\n",
-                    mode.name, figures.windowMs, figures.idleMs, figures.cpu, figures.peakMb, figures.requests);
+        std::printf(
+            "%-26s window %6.0f ms, idle %6.0f ms, CPU %5.2f s, peak resident %4.0f MB, %d requests\n",
+            mode.name, figures.windowMs, figures.idleMs, figures.cpu, figures.peakMb, figures.requests);
+        if (!named)
+            std::printf("the start asks for: %s\n", qPrintable(figures.paths.join(QStringLiteral(", "))));
+        named = true;
         std::fflush(stdout);
     }
     return status;
