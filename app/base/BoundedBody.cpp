@@ -44,7 +44,13 @@ void BoundedBody::gather() {
     const qint64 wanted = std::min(m_reply->bytesAvailable(), m_maxBytes + 1 - m_body.size());
     if (wanted <= 0) return;
     const qsizetype start = m_body.size();
-    m_body.resize(start + qsizetype(wanted));
+    const qint64 needed = start + wanted;
+    // A body of unknown length grows by doubling, never past the cap: the last step then holds
+    // the cap once, not twice.
+    if (needed > m_body.capacity())
+        m_body.reserve(qsizetype(
+            std::min(std::max(needed, 2 * qint64(m_body.capacity())), m_maxBytes + 1 + spareBytes)));
+    m_body.resize(qsizetype(needed));
     const qint64 got = m_reply->read(m_body.data() + start, wanted);
     m_body.truncate(start + qsizetype(std::max<qint64>(got, 0)));
     check(m_body.size());
