@@ -311,7 +311,8 @@ private Q_SLOTS:
         QTest::newRow("three bytes") << QByteArray("\xe2\x82\xac");
         QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80");
         QTest::newRow("mixed") << QByteArray("a\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xa9");
-        QTest::newRow("broken sequences") << QByteArray("\xe2\x82" "a\x80\xf0\x9f");
+        QTest::newRow("broken sequences") << QByteArray("\xe2\x82"
+                                                        "a\x80\xf0\x9f");
     }
     void fromUtf8AsWholeThenCut() {
         QFETCH(QByteArray, unit);
