@@ -2,6 +2,7 @@
 
 #include "main/KeltoApp.h"
 #include "services/HostServices.h"
+#include "services/X11Blending.h"
 #include "services/X11CoverWatch.h"
 
 #include <QCloseEvent>
@@ -33,6 +34,7 @@ HostWindow::HostWindow(QWidget* parent)
     registerHostServices(this);
     registerClipboard(this);
     X11CoverWatch::watch(this);
+    answerBlendingFromX11();
     startApp(content);
 }
 

@@ -30,7 +30,7 @@ for bench in build/bench/bench_*; do
   case "$name" in
     # A private session bus, as on a desktop; without one the program would start its own.
     bench_startup) with_display dbus-run-session -- "$bench" "" 10 || status=$? ;;
-    bench_client | bench_life) with_display bash scripts/bench-client.sh "$bench" || status=$? ;;
+    bench_client | bench_life | bench_hostile_startup) with_display bash scripts/bench-client.sh "$bench" || status=$? ;;
     bench_chatview | bench_campaign | bench_integrations | bench_settings) with_display "$bench" || status=$? ;;
     # Views are laid out without a display.
     bench_conversation | bench_leftpanel | bench_work | bench_activity | bench_network | bench_trips | bench_computer | bench_dashboard | bench_scale) QT_QPA_PLATFORM=offscreen "$bench" || status=$? ;;

@@ -15,6 +15,7 @@
 #include "models/ReviewItem.h"
 #include "models/Thread.h"
 #include "models/TodayPick.h"
+#include "models/TopicChip.h"
 #include "models/TripsReply.h"
 #include "models/WaitingTask.h"
 #include "models/Watch.h"
@@ -22,6 +23,7 @@
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/PersonRow.h"
 #include "screens/network/TodayTab.h"
+#include "state/Prefs.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
 #include "support/StateTestBed.h"
@@ -222,12 +224,104 @@ private Q_SLOTS:
                 return DashboardSummary::fromJson(Json{{"headline", s}}).headline;
             },
             caps::paragraph);
+        row(
+            "goal title read in place",
+            [](const std::string& s) {
+                QString title;
+                json::readAnswer(Json{{"title", s}}.dump(), false, [&](const json::Answer& answer) {
+                    title = answer.read([](const auto& map) { return Goal::fromJson(map).title; });
+                });
+                return title;
+            },
+            caps::line);
+        row(
+            "category icon",
+            [](const std::string& s) {
+                return CategoryInfo::fromJson(Json{{"id", "c"}, {"title", "t"}, {"icon", s}}).icon;
+            },
+            caps::icon);
+        row(
+            "category group title",
+            [](const std::string& s) {
+                return CategoryInfo::fromJson(
+                           withText(R"({"id": "c", "title": "t", "group": {"title": "@"}})", s))
+                    .groupTitle;
+            },
+            caps::line);
+        row(
+            "category group icon",
+            [](const std::string& s) {
+                return CategoryInfo::fromJson(
+                           withText(R"({"id": "c", "title": "t", "group": {"icon": "@"}})", s))
+                    .groupIcon;
+            },
+            caps::icon);
+        row(
+            "topic chip icon",
+            [](const std::string& s) {
+                return TopicChip::fromJson(Json{{"icon", s}}).icon;
+            },
+            caps::icon);
+        row(
+            "topic chip label",
+            [](const std::string& s) {
+                return TopicChip::fromJson(Json{{"label", s}}).label;
+            },
+            caps::line);
+        row(
+            "dashboard icon",
+            [](const std::string& s) {
+                return DashboardSummary::fromJson(Json{{"icon", s}}).icon;
+            },
+            caps::icon);
+        // Preferences are read again at every change of state.
+        row(
+            "preference text",
+            [](const std::string& s) {
+                return Preferences::read(
+                           withText(R"({"settings": {"personalization": {"nickname": "@"}}})", s))
+                    .get(prefs::nickname);
+            },
+            caps::paragraph);
+        row(
+            "location city",
+            [](const std::string& s) {
+                return *Preferences::read(
+                            withText(R"({"settings": {"data_controls": {"location": {"city": "@"}}}})", s))
+                            .get(prefs::location)
+                            .city;
+            },
+            caps::line);
     }
     void cutWhenRead() {
         QFETCH(Read, read);
         QFETCH(qsizetype, cap);
+        // Just over the cap, and far over it.
+        QCOMPARE(read(std::string(size_t(cap) + 1, 'x')).size(), cap);
         QCOMPARE(read(huge).size(), cap);
         QCOMPARE(read("short"), QStringLiteral("short"));
+    }
+
+    // Converting only what the cap keeps gives what converting the whole text and then cutting it
+    // gives, whatever the width of the characters at the cut or a broken sequence there.
+    void fromUtf8AsWholeThenCut_data() {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::newRow("one byte") << QByteArray("a");
+        QTest::newRow("two bytes") << QByteArray("\xc3\xa9");
+        QTest::newRow("three bytes") << QByteArray("\xe2\x82\xac");
+        QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80");
+        QTest::newRow("mixed") << QByteArray("a\xe2\x82\xac\xf0\x9f\x98\x80\xc3\xa9");
+        QTest::newRow("broken sequences") << QByteArray("\xe2\x82"
+                                                        "a\x80\xf0\x9f");
+    }
+    void fromUtf8AsWholeThenCut() {
+        QFETCH(QByteArray, unit);
+        constexpr qsizetype cap = 10;
+        for (int repeat = 1; repeat < 40; ++repeat) {
+            const QByteArray text = unit.repeated(repeat) + unit.left(repeat % unit.size());
+            const std::string bytes = text.toStdString();
+            QCOMPARE(caps::fromUtf8(bytes, cap), caps::cut(QString::fromUtf8(text), cap));
+        }
     }
 
     // A cut never splits a character outside the basic plane.

@@ -12,11 +12,13 @@
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
+#include "ui/WindowBlending.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -101,6 +103,37 @@ private Q_SLOTS:
         auto* opened = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
         QVERIFY(opened);
         QCOMPARE(opened->size(), dialog);
+    }
+
+    // Where translucent windows are blended the corners are cleared softly; where they are not, or
+    // where the window system gives no answer, the window is cut to its rounded shape instead of
+    // showing black corners.
+    void roundedCorners_data() {
+        QTest::addColumn<int>("answer"); // -1: none given
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("no answer") << -1 << true;
+        QTest::newRow("not blended") << 0 << true;
+        QTest::newRow("blended") << 1 << false;
+    }
+    void roundedCorners() {
+        QFETCH(int, answer);
+        QFETCH(bool, cut);
+        if (answer >= 0) ui::setBlendingAnswer([answer] { return answer == 1; });
+        const auto restore = qScopeGuard([] { ui::setBlendingAnswer({}); });
+        PageWindow w(QSize(1000, 700));
+        showSettings(w.home, *state, QStringLiteral("general"));
+        auto* opened = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+        QVERIFY(opened);
+        QCOMPARE(opened->testAttribute(Qt::WA_TranslucentBackground), !cut);
+        const QRegion mask = opened->mask();
+        QCOMPARE(mask.isEmpty(), !cut);
+        if (cut) {
+            // The corner pixel is gone, the middle of each edge kept.
+            QVERIFY(!mask.contains(QPoint(0, 0)));
+            QVERIFY(!mask.contains(QPoint(opened->width() - 1, opened->height() - 1)));
+            QVERIFY(mask.contains(QPoint(opened->width() / 2, 0)));
+            QVERIFY(mask.contains(QPoint(0, opened->height() / 2)));
+        }
     }
 
     // From 720 wide a dialog over a veil; narrower a page that opens on the list with no entry

@@ -1,6 +1,7 @@
 #include "base/BoundedBody.h"
 
 #include <QNetworkReply>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -38,20 +39,21 @@ void BoundedBody::limitReadBuffer(QNetworkReply* reply) {
 
 void BoundedBody::gather() {
     if (m_tooLarge) return;
-    // Read straight into the room reserved for the body: no piece of its own for every read.
-    for (qint64 ready = m_reply->bytesAvailable(); ready > 0 && !m_tooLarge;
-         ready = m_reply->bytesAvailable()) {
-        const qsizetype at = m_body.size();
-        const qint64 wanted = qMin(ready, m_maxBytes + 1 - at);
-        // A body of no declared length grows by doubling, never past one byte over the cap.
-        if (at + wanted > m_body.capacity())
-            m_body.reserve(qsizetype(qMin(qMax<qint64>(2 * m_body.capacity(), at + wanted), m_maxBytes + 1)));
-        m_body.resize(at + qsizetype(wanted));
-        const qint64 read = m_reply->read(m_body.data() + at, wanted);
-        m_body.resize(at + qsizetype(qMax<qint64>(read, 0)));
-        check(m_body.size());
-        if (read <= 0) break;
-    }
+    // Straight into the body, only what is there: a read of up to the cap would first make a
+    // buffer of the cap's size for every piece.
+    const qint64 wanted = std::min(m_reply->bytesAvailable(), m_maxBytes + 1 - m_body.size());
+    if (wanted <= 0) return;
+    const qsizetype start = m_body.size();
+    const qint64 needed = start + wanted;
+    // A body of unknown length grows by doubling, never past the cap: the last step then holds
+    // the cap once, not twice.
+    if (needed > m_body.capacity())
+        m_body.reserve(qsizetype(
+            std::min(std::max(needed, 2 * qint64(m_body.capacity())), m_maxBytes + 1 + spareBytes)));
+    m_body.resize(qsizetype(needed));
+    const qint64 got = m_reply->read(m_body.data() + start, wanted);
+    m_body.truncate(start + qsizetype(std::max<qint64>(got, 0)));
+    check(m_body.size());
 }
 
 void BoundedBody::check(qint64 size) {

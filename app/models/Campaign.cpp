@@ -63,10 +63,10 @@ QList<CampaignPreview> CampaignPreview::listOf(const Json& reply) {
     for (const Json& item : listAt(reply, "previews")) {
         if (!item.is_object()) continue;
         CampaignPreview preview;
-        preview.to = caps::cut(json::optPlainText(item, "to").value_or(QString()), caps::line);
-        preview.text = caps::cut(json::textOrNone(item, "text"), caps::paragraph);
+        preview.to = caps::optPlainText(item, "to", caps::line).value_or(QString());
+        preview.text = caps::textOrNone(item, "text", caps::paragraph);
         if (preview.text && preview.text->isEmpty()) preview.text.reset();
-        preview.note = caps::cut(json::textOrNone(item, "note"), caps::paragraph);
+        preview.note = caps::textOrNone(item, "note", caps::paragraph);
         if (preview.note && preview.note->isEmpty()) preview.note.reset();
         previews.append(std::move(preview));
     }
@@ -76,7 +76,7 @@ QList<CampaignPreview> CampaignPreview::listOf(const Json& reply) {
 Campaign Campaign::fromJson(const Json& map) {
     Campaign campaign;
     if (!map.is_object()) return campaign;
-    campaign.name = caps::cut(json::optPlainText(map, "name"), caps::line);
+    campaign.name = caps::optPlainText(map, "name", caps::line);
     campaign.goal = caps::cut(textOf(map, "goal"), caps::paragraph);
     campaign.status = json::optValueText(map, "status").value_or(QString());
     campaign.mode = json::optValueText(map, "mode");

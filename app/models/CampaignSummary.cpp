@@ -8,7 +8,7 @@ template <typename Map> CampaignSummary readCampaignSummary(const Map& map) {
     CampaignSummary campaign;
     if (!map.is_object()) return campaign;
     campaign.id = json::optPlainText(map, "id").value_or(QString());
-    campaign.name = caps::cut(json::optPlainText(map, "name").value_or(QString()), caps::line);
+    campaign.name = caps::optPlainText(map, "name", caps::line).value_or(QString());
     campaign.status = json::optValueText(map, "status");
     campaign.mode = json::optValueText(map, "mode");
     campaign.people = json::optValueText(map, "people");

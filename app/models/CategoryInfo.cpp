@@ -5,8 +5,8 @@
 CategoryInfo CategoryInfo::fromJson(const Json& map) {
     CategoryInfo c;
     c.id = json::requiredText(map, "id");
-    c.title = caps::cut(json::requiredText(map, "title"), caps::line);
-    c.icon = json::text(map, "icon", QStringLiteral("\u2022"));
+    c.title = caps::requiredText(map, "title", caps::line);
+    c.icon = caps::optText(map, "icon", caps::icon).value_or(QStringLiteral("\u2022"));
     // A stray non-text prompt is dropped rather than failing every later guess or tile that
     // reads the prompts.
     if (const Json* prompts = json::optArray(map, "prompts")) {
@@ -30,8 +30,8 @@ CategoryInfo CategoryInfo::fromJson(const Json& map) {
     c.rollout = json::text(map, "rollout", QStringLiteral("live"));
     if (const Json* group = json::find(map, "group"); group && group->is_object()) {
         c.groupId = json::text(*group, "id");
-        c.groupTitle = json::text(*group, "title");
-        c.groupIcon = json::text(*group, "icon");
+        c.groupTitle = caps::text(*group, "title", caps::line);
+        c.groupIcon = caps::text(*group, "icon", caps::icon);
         c.order = json::integer(*group, "order", 99);
     }
     return c;

@@ -5,11 +5,11 @@
 ConnectorInfo ConnectorInfo::fromJson(const Json& map) {
     ConnectorInfo c;
     c.id = json::requiredText(map, "id");
-    c.name = caps::cut(json::requiredText(map, "name"), caps::line);
+    c.name = caps::requiredText(map, "name", caps::line);
     c.auth = json::text(map, "auth", QStringLiteral("oauth"));
     c.connected = json::boolean(map, "connected", false);
-    c.description = caps::cut(json::text(map, "description"), caps::paragraph);
-    c.notes = caps::cut(json::text(map, "notes"), caps::paragraph);
+    c.description = caps::text(map, "description", caps::paragraph);
+    c.notes = caps::text(map, "notes", caps::paragraph);
     c.status = json::text(map, "status", QStringLiteral("available"));
     c.requestUrl = json::text(map, "request_url");
     c.logo = json::text(map, "logo");

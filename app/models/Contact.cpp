@@ -5,7 +5,7 @@
 namespace {
 
 QString textOf(const Json& map, std::string_view key) {
-    return caps::cut(json::textOrNone(map, key).value_or(QString()), caps::line);
+    return caps::textOrNone(map, key, caps::line).value_or(QString());
 }
 
 } // namespace

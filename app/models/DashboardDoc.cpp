@@ -1,5 +1,7 @@
 #include "DashboardDoc.h"
 
+#include "base/TextCaps.h"
+
 #include <QHash>
 
 namespace {
@@ -53,7 +55,7 @@ std::optional<DashboardDoc> DashboardDoc::read(const Json& value) {
     DashboardDoc doc;
     doc.title = textOf(value, "title");
     if (doc.title.isEmpty()) doc.title = QStringLiteral("Dashboard");
-    doc.icon = textOf(value, "icon");
+    doc.icon = caps::cut(textOf(value, "icon"), caps::icon);
     doc.hasData = json::onlyTrue(value, "has_data");
     doc.headline = textOf(value, "headline");
     if (const Json* narrative = at(value, "narrative"); narrative && narrative->is_object()) {

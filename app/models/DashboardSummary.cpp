@@ -19,14 +19,13 @@ DashboardSummary DashboardSummary::fromJson(const Json& map) {
     if (!map.is_object()) return out;
     out.category = json::optPlainText(map, "category").value_or(QString());
     out.categoryIsText = map.contains("category") && map["category"].is_string();
-    out.title = caps::cut(json::optPlainText(map, "title").value_or(QString()), caps::line);
-    out.icon = json::optPlainText(map, "icon").value_or(QString());
-    out.headline = caps::cut(json::optPlainText(map, "headline").value_or(QString()), caps::paragraph);
-    out.emptyHint = caps::cut(json::optPlainText(map, "empty_hint"), caps::paragraph);
+    out.title = caps::optPlainText(map, "title", caps::line).value_or(QString());
+    out.icon = caps::optPlainText(map, "icon", caps::icon).value_or(QString());
+    out.headline = caps::optPlainText(map, "headline", caps::paragraph).value_or(QString());
+    out.emptyHint = caps::optPlainText(map, "empty_hint", caps::paragraph);
     if (const Json* top = json::find(map, "top");
         top && top->is_array() && !top->empty() && top->front().is_object())
-        out.topText =
-            caps::cut(json::optPlainText(top->front(), "text").value_or(QString()), caps::paragraph);
+        out.topText = caps::optPlainText(top->front(), "text", caps::paragraph).value_or(QString());
     out.hasData = map.contains("has_data") && map["has_data"] == Json(true);
     out.high = wholeAt(map, "high");
     out.actions = wholeAt(map, "actions");

@@ -7,8 +7,8 @@ namespace {
 template <typename Map> Goal readGoal(const Map& map) {
     Goal goal;
     goal.id = json::optPlainText(map, "id");
-    goal.title = caps::cut(json::optPlainText(map, "title").value_or(QString()), caps::line);
-    goal.cadence = caps::cut(json::optPlainText(map, "cadence").value_or(QString()), caps::line);
+    goal.title = caps::optPlainText(map, "title", caps::line).value_or(QString());
+    goal.cadence = caps::optPlainText(map, "cadence", caps::line).value_or(QString());
     goal.status = json::optPlainText(map, "status").value_or(QString());
     goal.nextCheckAt = json::dateOrNone(map, "next_check_at");
     return goal;

@@ -6,16 +6,15 @@ Profile Profile::fromJson(const Json& map) {
     Profile out;
     if (!map.is_object()) return out;
     out.id = json::optPlainText(map, "id");
-    out.username = caps::cut(json::optPlainText(map, "username"), caps::line);
-    out.email = caps::cut(json::optPlainText(map, "email"), caps::line);
-    out.displayName = caps::cut(json::textOrNone(map, "display_name"), caps::line);
+    out.username = caps::optPlainText(map, "username", caps::line);
+    out.email = caps::optPlainText(map, "email", caps::line);
+    out.displayName = caps::textOrNone(map, "display_name", caps::line);
     out.avatar = json::textOrNone(map, "avatar");
     out.createdAt = json::dateOrNone(map, "created_at");
-    out.tier = caps::cut(json::textOrNone(map, "tier"), caps::line);
+    out.tier = caps::textOrNone(map, "tier", caps::line);
     if (const Json* plan = json::find(map, "plan"); plan && plan->is_object())
-        out.plan =
-            Plan{json::optPlainText(*plan, "id"), caps::cut(json::textOrNone(*plan, "name"), caps::line),
-                 caps::cut(json::textOrNone(*plan, "tagline"), caps::paragraph)};
+        out.plan = Plan{json::optPlainText(*plan, "id"), caps::textOrNone(*plan, "name", caps::line),
+                        caps::textOrNone(*plan, "tagline", caps::paragraph)};
     if (const Json* providers = json::find(map, "byok_providers"); providers && providers->is_array()) {
         for (const Json& provider : *providers)
             if (provider.is_string())

@@ -8,7 +8,7 @@ namespace {
 template <typename Map> Reminder readReminder(const Map& map) {
     Reminder r;
     r.id = json::requiredAnyText(map, "id");
-    r.text = caps::cut(json::text(map, "text"), caps::paragraph);
+    r.text = caps::text(map, "text", caps::paragraph);
     r.at = json::optDate(map, "at");
     r.status = json::text(map, "status", QStringLiteral("pending"));
     r.chase = json::text(map, "chase", QStringLiteral("normal"));
@@ -36,7 +36,7 @@ namespace {
 template <typename Map> Reminder readWorkListEntry(const Map& map) {
     Reminder r;
     r.id = json::optPlainText(map, "id").value_or(QString());
-    r.text = caps::cut(json::optPlainText(map, "text").value_or(QString()), caps::paragraph);
+    r.text = caps::optPlainText(map, "text", caps::paragraph).value_or(QString());
     r.at = json::dateOrNone(map, "at");
     if (auto status = json::optPlainText(map, "status")) r.status = *status;
     if (auto chase = json::optPlainText(map, "chase")) r.chase = *chase;

@@ -19,10 +19,10 @@ std::optional<ReviewItem> ReviewItem::fromJson(const Json& map) {
     item.enrollmentId = *id;
     if (const Json* contact = json::find(map, "contact"); contact && contact->is_object())
         item.contact = Contact::fromJson(*contact);
-    item.campaign = caps::cut(json::optPlainText(map, "campaign").value_or(QString()), caps::line);
+    item.campaign = caps::optPlainText(map, "campaign", caps::line).value_or(QString());
     item.kind = textOf(*draft, "kind");
     item.text = caps::cut(textOf(*draft, "text"), caps::paragraph);
-    item.note = caps::cut(json::textOrNone(*draft, "note"), caps::paragraph);
+    item.note = caps::textOrNone(*draft, "note", caps::paragraph);
     if (item.note && item.note->isEmpty()) item.note.reset();
     item.state = textOf(map, "state");
     item.mode = textOf(map, "mode");

@@ -7,7 +7,7 @@
 Thread Thread::fromJson(const Json& map) {
     Thread t;
     t.id = json::requiredText(map, "id");
-    t.title = caps::cut(json::optText(map, "title"), caps::line);
+    t.title = caps::optText(map, "title", caps::line);
     t.updatedAt = json::optDate(map, "updated_at").value_or(Clock::now());
     json::readNotKept(map, "kind", Json::value_t::string);
     return t;

@@ -7,8 +7,8 @@ TodayPick TodayPick::fromJson(const Json& map) {
     pick.id = json::optPlainText(map, "id").value_or(QString());
     const Json* contact = json::find(map, "contact");
     pick.contact = Contact::fromJson(contact ? *contact : Json::object());
-    pick.why = caps::cut(json::textOrNone(map, "why"), caps::paragraph);
-    pick.opener = caps::cut(json::textOrNone(map, "opener").value_or(QString()), caps::paragraph);
+    pick.why = caps::textOrNone(map, "why", caps::paragraph);
+    pick.opener = caps::textOrNone(map, "opener", caps::paragraph).value_or(QString());
     return pick;
 }
 

@@ -1,9 +1,11 @@
 #include "TopicChip.h"
 
+#include "base/TextCaps.h"
+
 TopicChip TopicChip::fromJson(const Json& map) {
     TopicChip t;
-    t.icon = json::text(map, "icon", QStringLiteral("\u2022"));
-    t.label = json::text(map, "label");
+    t.icon = caps::optText(map, "icon", caps::icon).value_or(QStringLiteral("\u2022"));
+    t.label = caps::text(map, "label", caps::line);
     t.prompt = json::text(map, "prompt");
     return t;
 }

@@ -18,14 +18,14 @@ QString Trip::planPrompt() const {
 TripsReply TripsReply::fromJson(const Json& map) {
     TripsReply reply;
     if (!map.is_object()) return reply;
-    reply.note = caps::cut(json::textOrNone(map, "note"), caps::paragraph);
+    reply.note = caps::textOrNone(map, "note", caps::paragraph);
     const Json* trips = json::find(map, "trips");
     if (!trips || !trips->is_array()) return reply;
     for (const Json& item : *trips) {
         if (!item.is_object()) continue;
         Trip trip;
-        trip.destination = caps::cut(json::textOrNone(item, "destination").value_or(QString()), caps::line);
-        trip.fromOn = caps::cut(json::optPlainText(item, "from_on"), caps::line);
+        trip.destination = caps::textOrNone(item, "destination", caps::line).value_or(QString());
+        trip.fromOn = caps::optPlainText(item, "from_on", caps::line);
         trip.total = Contact::count(item, "total");
         if (const Json* contacts = json::find(item, "contacts"); contacts && contacts->is_array())
             for (const Json& contact : *contacts)

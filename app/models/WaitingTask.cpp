@@ -6,6 +6,6 @@ WaitingTask WaitingTask::fromJson(const Json& map) {
     WaitingTask task;
     task.id = json::optPlainText(map, "id");
     if (auto title = json::optPlainText(map, "title")) task.title = caps::cut(std::move(*title), caps::line);
-    task.question = caps::cut(json::optPlainText(map, "question").value_or(QString()), caps::paragraph);
+    task.question = caps::optPlainText(map, "question", caps::paragraph).value_or(QString());
     return task;
 }

@@ -270,10 +270,8 @@ void AppState::loadAnnouncement(std::function<void()> done) {
         d->m_lastAnnouncementId = id;
         const bool warning = hasText(first, "level", QStringLiteral("warning"));
         QString text = (warning ? QStringLiteral("\u26A0\uFE0F") : QStringLiteral("\U0001F4E3")) +
-                       QLatin1Char(' ') +
-                       caps::cut(json::optPlainText(first, "title").value_or(QString()), caps::line);
-        const QString body =
-            caps::cut(json::optPlainText(first, "body").value_or(QString()), caps::paragraph).trimmed();
+                       QLatin1Char(' ') + caps::optPlainText(first, "title", caps::line).value_or(QString());
+        const QString body = caps::optPlainText(first, "body", caps::paragraph).value_or(QString()).trimmed();
         if (!body.isEmpty()) text += QStringLiteral(" \u2014 ") + body;
         d->m_banner = text;
         notify(Change::banner);

@@ -1,6 +1,7 @@
 #include "AppStatePrivate.h"
 
 #include "api/Endpoints.h"
+#include "base/TextCaps.h"
 #include "platform/PreferenceStore.h"
 #include "platform/SystemBrightness.h"
 #include "services/BrowserServices.h"
@@ -246,7 +247,7 @@ void AppState::useCurrentLocation(std::function<void(bool)> done) {
         d->m_api->get(endpoints::mapReverse(), query, this, [this, finish, lat, lon](ApiResult<Json> result) {
             LocationPref location{true, lat, lon, std::nullopt}; // no city unless the lookup named one
             if (result.ok()) {
-                if (const Json* c = json::find(result.value(), "city")) location.city = json::anyText(*c);
+                location.city = caps::optPlainText(result.value(), "city", caps::line);
             }
             setPref(prefs::location, location, finish);
         });

@@ -1,9 +1,14 @@
 #include "Prefs.h"
 
+#include "base/TextCaps.h"
+
 Preferences Preferences::read(const Json& answer) {
     Preferences out;
-    if (const Json* settings = json::find(answer, "settings"); settings && settings->is_object())
+    if (const Json* settings = json::find(answer, "settings"); settings && settings->is_object()) {
         out.map = *settings;
+        // Preferences are read again at every change of state: each is cut once, here.
+        caps::cutTexts(out.map, caps::paragraph);
+    }
     out.locked = json::onlyTrue(answer, "locked");
     return out;
 }
@@ -24,7 +29,7 @@ std::optional<LocationPref> PrefValue<LocationPref>::read(const Json& v) {
     };
     out.lat = number("lat");
     out.lon = number("lon");
-    out.city = json::textOrNone(v, "city");
+    out.city = caps::textOrNone(v, "city", caps::line);
     return out;
 }
 

@@ -7,14 +7,16 @@
 #include <QtGlobal>
 
 // The offscreen platform warns whenever a window with size limits (a dialog, a fixed-size widget)
-// is shown; the warning says nothing about the code under test. Call once from initTestCase():
+// is shown, and whenever a window is cut to a shape (the widget keeps its mask all the same); the
+// warnings say nothing about the code under test. Call once from initTestCase():
 // every other message still reaches the test's own handler.
 inline void allowOffscreenWindowLimits() {
     static QtMessageHandler previous = nullptr;
     previous =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
             if (type == QtWarningMsg &&
-                text == QLatin1String("This plugin does not support propagateSizeHints()"))
+                (text == QLatin1String("This plugin does not support propagateSizeHints()") ||
+                 text == QLatin1String("This plugin does not support setting window masks")))
                 return;
             if (previous) previous(type, context, text);
         });
