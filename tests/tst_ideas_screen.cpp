@@ -225,7 +225,7 @@ private Q_SLOTS:
         // The state reads the first ideas and counts the rest.
         const int kept = qMin(count, ideas::kept);
         QTRY_COMPARE_WITH_TIMEOUT(state->ideas().size(), kept, 60000);
-        QCOMPARE(ideas::notRead(*state), count - kept);
+        QCOMPARE(state->ideasNotRead(), count - kept);
         QTRY_COMPARE(w.tiles().size(), tiles);
         auto* line = w.screen->findChild<QLabel*>(QStringLiteral("ideasMore"));
         QCOMPARE(line->isVisible(), !more.isEmpty());

@@ -325,6 +325,7 @@ void AppState::Private::clearSession() {
     m_work = {};
     m_dashboards.clear();
     m_ideas.clear();
+    m_ideasNotRead = 0;
     m_waitingTasks.clear();
     m_mfaToken.reset();
     m_lastAnnouncementId.reset();
@@ -339,7 +340,6 @@ void AppState::logout(bool remote, std::function<void()> done) {
     d->stopTimers();
     auto finish = [this, done = std::move(done)] {
         d->clearSession();
-        ideas::setNotRead(*this, 0);
         if (d->m_speech) d->m_speech->stop();
         // The stored user id stays: it is not a secret and identifies the device's last user.
         if (d->m_secure && d->m_secure->available()) {
@@ -580,6 +580,10 @@ const QStringList& AppState::sendQueue() const {
 bool AppState::queuePaused() const {
     return d->m_queuePaused;
 }
+qsizetype AppState::ideasNotRead() const {
+    return d->m_ideasNotRead;
+}
+
 const QList<Idea>& AppState::ideas() const {
     return d->m_ideas;
 }

@@ -153,6 +153,8 @@ public:
     const QStringList& sendQueue() const;
     bool queuePaused() const;
     const QList<Idea>& ideas() const;
+    // Ideas of the last answer past the ones read into `ideas()`: counted, not kept.
+    qsizetype ideasNotRead() const;
     const QList<WaitingTask>& waitingTasks() const;
     const QSet<QString>& watchedConnections() const;
 

@@ -211,7 +211,7 @@ void AppState::loadIdeas(std::function<void()> done) {
                                             read.append(ideaOf(item));
                                     }
                                     d->m_ideas = std::move(read);
-                                    ideas::setNotRead(*this, counted);
+                                    d->m_ideasNotRead = counted;
                                 });
                                 notify(Change::ideas);
                             }

@@ -170,6 +170,7 @@ struct AppState::Private {
     QStringList m_sendQueue;
     bool m_queuePaused = false;
     QList<Idea> m_ideas;
+    qsizetype m_ideasNotRead = 0;
     QList<WaitingTask> m_waitingTasks;
     QSet<QString> m_watchedConnections;
     std::optional<QString> m_unsentText;

@@ -49,18 +49,7 @@ int newCount(const AppState& state) {
     const QList<Idea>& ideas = state.ideas();
     const qsizetype read = std::count_if(
         ideas.cbegin(), ideas.cend(), [](const Idea& idea) { return idea.status == QStringLiteral("new"); });
-    return int(qMin<qsizetype>(read + notRead(state), std::numeric_limits<int>::max()));
-}
-
-// Kept beside the state's ideas (its header is shared by most of the program).
-static const char* const notReadProperty = "ideasNotRead";
-
-qsizetype notRead(const AppState& state) {
-    return state.property(notReadProperty).value<qsizetype>();
-}
-
-void setNotRead(AppState& state, qsizetype count) {
-    state.setProperty(notReadProperty, QVariant::fromValue(count));
+    return int(qMin<qsizetype>(read + state.ideasNotRead(), std::numeric_limits<int>::max()));
 }
 
 } // namespace ideas

@@ -28,8 +28,5 @@ int newCount(const AppState& state);
 // Ideas are a short list: the state reads the first `kept` ideas of an answer into records and
 // only counts the rest.
 constexpr int kept = 200;
-// How many ideas of the last answer were counted but not read.
-qsizetype notRead(const AppState& state);
-void setNotRead(AppState& state, qsizetype count);
 
 } // namespace ideas

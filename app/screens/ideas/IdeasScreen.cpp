@@ -322,7 +322,7 @@ void IdeasScreen::refresh() {
         keys << tileKey(ideas.at(i), i);
         if (!positions.contains(keys.last())) positions.insert(keys.last(), i);
     }
-    const qsizetype more = ideas.size() - shown + ideas::notRead(m_state);
+    const qsizetype more = ideas.size() - shown + m_state.ideasNotRead();
     m_more->setText(ui::moreText(more, QStringLiteral("idea"), QStringLiteral("ideas")));
     m_more->setVisible(more > 0);
     m_tiles->sync(keys, [this, &ideas, &positions](const QString& key) {
