@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -168,8 +169,9 @@ Json campaigns(int n) {
                          {"mode", modes[i % 4]},
                          {"people", 12 + i * 7},
                          {"reached", 8 + i},
-                         {"replied", i % 4}};
-        if (i % 4 == 0) campaign["reply_rate"] = 37.5;
+                         {"replied", i % 4 == 2 ? 0 : 3 + i % 4}};
+        // The rate agrees with the counts beside it.
+        if (i % 4 == 0) campaign["reply_rate"] = std::round(1000.0 * (3 + i % 4) / (8 + i)) / 10;
         if (i % 4 == 2) campaign["reply_rate"] = 0;
         list.push_back(campaign);
     }

@@ -81,7 +81,7 @@ QWidget* blocks() {
     column->setSpacing(0);
     column->addWidget(new SHeader(QStringLiteral("General"),
                                   QStringLiteral("How Morvik looks, sounds and answers on this device ✨")));
-    column->addWidget(new SRow({.title = QStringLiteral("Accent colour"),
+    column->addWidget(new SRow({.title = QStringLiteral("Accent color"),
                                 .trailing = new SDropdown(QStringLiteral("orange"), accents(), {}, accentDot),
                                 .divider = true}));
     column->addWidget(
