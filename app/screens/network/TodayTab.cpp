@@ -66,6 +66,9 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
+    // The scroll area then sizes the page by its height at the page's width alone: the page's
+    // own minimum (every wrapped text at its narrowest) would leave empty room under the cards.
+    content->setMinimumHeight(1);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(16, 12, 16, 16);
     m_column->setSpacing(12);
