@@ -767,6 +767,34 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), scrolled);
     }
 
+    // The page ends with its last card: scrolled to the end, no empty room is left under it.
+    void todayPageEndsAtItsLastCard() {
+        const Json some = parse(R"([
+          {"why": "Raised a 40 crore Series A last week and is hiring a CTO, you worked together at Flipkart.",
+           "opener": "Congratulations on the round, Asha! Would love to hear what you are building next, coffee in Koramangala this week?",
+           "contact": {"name": "Asha Raghunathan", "title": "Founder & CEO", "company": "Lumen Health", "city": "Bengaluru",
+                       "seniority_label": "C-level", "facts": {"they_wrote_last": true}}},
+          {"why": "Moved to Singapore in March; you are there on the 14th.", "opener": "Hi Ravi, in Singapore next week, free for lunch?",
+           "contact": {"name": "Ravi", "title": "VP Engineering", "company": "Grab", "seniority_label": "VP"}},
+          {"why": "Asked you about angel investing two months ago and you never replied.",
+           "contact": {"name": "Meera Krishnamoorthy-Venkataraman", "company": "Independent", "seniority_label": "Director"}}
+        ])");
+        Json picks = Json::array();
+        for (int i = 0; i < TodayTab::shownPicks + 10; ++i) {
+            Json pick = some.at(size_t(i) % some.size());
+            pick["id"] = "c" + std::to_string(i);
+            picks.push_back(pick);
+        }
+        routeOverview(parse(R"({"contacts": 5})"));
+        routeTabs(Json{{"picks", picks}});
+        NetworkWindow w(state.get());
+        QTRY_VERIFY(w.screen->todayTab() && w.screen->todayTab()->picks());
+        auto* scroll = w.screen->todayTab()->findChild<QScrollArea*>(QStringLiteral("todayScroll"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QWidget* page = scroll->widget();
+        QCOMPARE(page->height(), qMax(scroll->viewport()->height(), page->heightForWidth(page->width())));
+    }
+
     // A new overview updates the summary's tiles in place: a tile that stays is the same widget
     // with its new figure, one that went is gone.
     void summaryReloadKeepsTheTiles() {
