@@ -94,10 +94,13 @@ QImage render(const gallery::Entry& entry) {
     if (pagesLoading(view)) gallery::settle([view] { return !pagesLoading(view); }, 8000);
     freezeAnimations(view);
     const QPixmap shot = view->grab();
+    // A window cut to a shape shows only that shape on a desktop; a grab has every pixel.
+    const QRegion shape = view->mask();
     delete view;
     QImage out(shot.size() / shot.devicePixelRatio() + QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
     out.fill(KeltoThemeX::tokens().panel);
     QPainter p(&out);
+    if (!shape.isEmpty()) p.setClipRegion(shape.translated(margin, margin));
     p.drawPixmap(margin, margin, shot);
     return out;
 }
