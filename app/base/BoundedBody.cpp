@@ -9,6 +9,8 @@ namespace {
 // Room kept after a body of declared length, so a reader that looks a little past the end (the
 // JSON reader) can read it where it stands.
 constexpr qsizetype spareBytes = 64;
+// A body of unknown length past this size takes room for the whole cap at once.
+constexpr qint64 roomForTheCapFrom = 1 << 20;
 
 } // namespace
 
@@ -45,11 +47,15 @@ void BoundedBody::gather() {
     if (wanted <= 0) return;
     const qsizetype start = m_body.size();
     const qint64 needed = start + wanted;
-    // A body of unknown length grows by doubling, never past the cap: the last step then holds
-    // the cap once, not twice.
-    if (needed > m_body.capacity())
-        m_body.reserve(qsizetype(
-            std::min(std::max(needed, 2 * qint64(m_body.capacity())), m_maxBytes + 1 + spareBytes)));
+    // A body of unknown length grows by doubling while it is small. Past a megabyte it takes room
+    // for the cap at once and never moves again: a move holds the body twice, while room not yet
+    // written to takes no memory.
+    if (needed > m_body.capacity()) {
+        const qint64 cap = m_maxBytes + 1 + spareBytes;
+        m_body.reserve(qsizetype(needed > roomForTheCapFrom
+                                     ? cap
+                                     : std::min(std::max(needed, 2 * qint64(m_body.capacity())), cap)));
+    }
     m_body.resize(qsizetype(needed));
     const qint64 got = m_reply->read(m_body.data() + start, wanted);
     m_body.truncate(start + qsizetype(std::max<qint64>(got, 0)));
