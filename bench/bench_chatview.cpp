@@ -61,6 +61,19 @@ ChatMessageList thread(int count) {
     return list;
 }
 
+// Shows `view`, empty, then puts 500 messages and a live answer after them in the state (not yet
+// announced); gives the live answer.
+ChatMessagePtr showWithLiveAnswer(AppState& state, ChatView& view) {
+    view.resize(1200, 800);
+    view.show();
+    QCoreApplication::processEvents();
+    StateSetup::messages(state) = thread(500);
+    auto live = ChatMessage::assistant();
+    live->streaming = true;
+    StateSetup::messages(state) << live;
+    return live;
+}
+
 // Streams `pieces` into a live answer after 500 messages, each piece one token event, at
 // `kRate` events per second by the clock: events fall due by elapsed time and a tick that comes
 // late delivers every event due by then, so the rate is the one a stream delivers however long a
@@ -71,13 +84,7 @@ void stream(QApplication& app, AppState& state, const QString& shape, const QStr
     // follows the answer down as it grows, as a user watching it sees it.
     StateSetup::messages(state) = {};
     ChatView view(state, routerOf(state));
-    view.resize(1200, 800);
-    view.show();
-    QCoreApplication::processEvents();
-    StateSetup::messages(state) = thread(500);
-    auto live = ChatMessage::assistant();
-    live->streaming = true;
-    StateSetup::messages(state) << live;
+    const ChatMessagePtr live = showWithLiveAnswer(state, view);
     // The thread is on screen before its answer streams: the view's first frame is timed apart
     // from the streaming.
     QElapsedTimer settle;
@@ -167,13 +174,7 @@ Q_NEVER_INLINE int feedFrames(AppState& state, ChatView& view, const ChatMessage
 void streamInFrames(AppState& state, const QString& markdown, int chunk) {
     StateSetup::messages(state) = {};
     ChatView view(state, routerOf(state));
-    view.resize(1200, 800);
-    view.show();
-    QCoreApplication::processEvents();
-    StateSetup::messages(state) = thread(500);
-    auto live = ChatMessage::assistant();
-    live->streaming = true;
-    StateSetup::messages(state) << live;
+    const ChatMessagePtr live = showWithLiveAnswer(state, view);
     Q_EMIT state.changed(AppState::Change::conversation);
     QScrollBar* bar = view.list()->verticalScrollBar();
     QElapsedTimer settle;
