@@ -338,7 +338,7 @@ void registerNetwork() {
             s.overview = Json::parse(overview);
             const Json some = picks().at("picks");
             Json many = Json::array();
-            for (int i = 0; i < 1234; ++i) {
+            for (int i = 0; i < 96; ++i) {
                 Json pick = some.at(size_t(i) % some.size());
                 pick["id"] = "c" + std::to_string(i);
                 many.push_back(pick);
