@@ -286,14 +286,14 @@ private Q_SLOTS:
 
     // Events that arrived before the drop are delivered, also those a put-off read had not yet
     // taken (pieces that follow the first within a frame).
-    void aDroppedConnectionIsAnError_data() {
+    void aDroppedConnectionKeepsWhatArrived_data() {
         QTest::addColumn<QList<int>>("delays"); // ms before each piece
         QTest::addColumn<int>("dropAfter");
         QTest::newRow("one event") << QList<int>{0, 10} << 1;
         QTest::newRow("within a frame") << QList<int>{0, 5, 0, 0, 10} << 4;
     }
 
-    void aDroppedConnectionIsAnError() {
+    void aDroppedConnectionKeepsWhatArrived() {
         QFETCH(QList<int>, delays);
         QFETCH(int, dropAfter);
         Pieces pieces;
@@ -305,8 +305,10 @@ private Q_SLOTS:
         Followed f;
         f.follow(startRun());
         QVERIFY(f.wait());
-        QVERIFY(f.error);
-        QVERIFY(f.error->isNetwork());
+        // A reset that follows whole chunks is at times reported by the toolkit as the body's end,
+        // depending on when the reset is read. Either way the stream ends once with what had
+        // arrived; the run treats a quiet end like a drop (tst_runs droppedStream).
+        QVERIFY(f.error ? f.error->isNetwork() : f.done);
         QCOMPARE(f.events.size(), dropAfter);
     }
 
