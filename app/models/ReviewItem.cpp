@@ -4,24 +4,22 @@
 
 namespace {
 
-QString textOf(const Json& map, std::string_view key) {
+template <typename Map> QString textOf(const Map& map, std::string_view key) {
     return json::textOrNone(map, key).value_or(QString());
 }
 
-} // namespace
-
-std::optional<ReviewItem> ReviewItem::fromJson(const Json& map) {
+template <typename Map> std::optional<ReviewItem> readItem(const Map& map) {
     if (!map.is_object()) return std::nullopt;
     const std::optional<QString> id = json::optPlainText(map, "enrollment_id");
-    const Json* draft = json::find(map, "draft");
+    const auto draft = json::find(map, "draft");
     if (!id || id->isEmpty() || !draft || !draft->is_object()) return std::nullopt;
     ReviewItem item;
     item.enrollmentId = *id;
-    if (const Json* contact = json::find(map, "contact"); contact && contact->is_object())
+    if (const auto contact = json::find(map, "contact"); contact && contact->is_object())
         item.contact = Contact::fromJson(*contact);
     item.campaign = caps::optPlainText(map, "campaign", caps::line).value_or(QString());
     item.kind = textOf(*draft, "kind");
-    item.text = caps::cut(textOf(*draft, "text"), caps::paragraph);
+    item.text = caps::textOrNone(*draft, "text", caps::paragraph).value_or(QString());
     item.note = caps::textOrNone(*draft, "note", caps::paragraph);
     if (item.note && item.note->isEmpty()) item.note.reset();
     item.state = textOf(map, "state");
@@ -29,15 +27,34 @@ std::optional<ReviewItem> ReviewItem::fromJson(const Json& map) {
     return item;
 }
 
-std::optional<QList<ReviewItem>> ReviewItem::listOf(const Json& reply) {
+template <typename List> std::optional<QList<ReviewItem>> readList(const List& reply) {
     if (!reply.is_array()) return std::nullopt;
     QList<ReviewItem> items;
-    items.reserve(qsizetype(reply.size()));
-    for (const Json& entry : reply) {
+    const auto& entries = json::elements(reply);
+    items.reserve(qsizetype(entries.size()));
+    for (const auto& entry : entries) {
         if (!entry.is_object()) return std::nullopt;
-        if (std::optional<ReviewItem> item = fromJson(entry)) items.append(std::move(*item));
+        if (std::optional<ReviewItem> item = readItem(entry)) items.append(std::move(*item));
     }
     return items;
+}
+
+} // namespace
+
+std::optional<ReviewItem> ReviewItem::fromJson(const Json& map) {
+    return readItem(map);
+}
+
+std::optional<ReviewItem> ReviewItem::fromJson(const json::Node& map) {
+    return readItem(map);
+}
+
+std::optional<QList<ReviewItem>> ReviewItem::listOf(const Json& reply) {
+    return readList(reply);
+}
+
+std::optional<QList<ReviewItem>> ReviewItem::listOf(const json::Node& reply) {
+    return readList(reply);
 }
 
 QString ReviewItem::kindName(const QString& kind) {

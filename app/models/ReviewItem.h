@@ -21,8 +21,10 @@ struct ReviewItem {
 
     // None without an "enrollment_id" or a "draft" map.
     static std::optional<ReviewItem> fromJson(const Json& map);
+    static std::optional<ReviewItem> fromJson(const json::Node& map);
     // The queue reply: none unless it is a list of maps; items that fromJson refuses are left out.
     static std::optional<QList<ReviewItem>> listOf(const Json& reply);
+    static std::optional<QList<ReviewItem>> listOf(const json::Node& reply);
 
     bool ready() const { return state == QLatin1String("ready"); }
     bool manual() const { return mode == QLatin1String("manual"); }

@@ -240,13 +240,18 @@ void moveCampaign(AppState& state, const QString& campaignId, CampaignMove move,
 }
 
 void loadReview(AppState& state, QObject* context, std::function<void(ApiResult<QList<ReviewItem>>)> done) {
-    state.api()->get(endpoints::networkReview(), context, [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (!result.ok()) return done(result.error());
-        std::optional<QList<ReviewItem>> items = ReviewItem::listOf(result.value());
-        if (!items) return done(ApiException::format(QStringLiteral("the answer is not a list of messages")));
-        done(std::move(*items));
-    });
+    // The queue can be long: its records are read where the parser left them.
+    state.api()->getAnswer(
+        endpoints::networkReview(), std::nullopt, context,
+        [done = std::move(done)](ApiResult<json::Answer> result) {
+            if (!done) return;
+            if (!result.ok()) return done(result.error());
+            std::optional<QList<ReviewItem>> items =
+                result.value().read([](const auto& root) { return ReviewItem::listOf(root); });
+            if (!items)
+                return done(ApiException::format(QStringLiteral("the answer is not a list of messages")));
+            done(std::move(*items));
+        });
 }
 
 void decideReview(AppState& state, const QString& enrollmentId, const ReviewDecision& decision,
