@@ -6,6 +6,7 @@
 #include "models/ComputerRecords.h"
 #include "models/Goal.h"
 #include "models/Reminder.h"
+#include "models/ReviewItem.h"
 #include "models/TodayPick.h"
 #include "models/Watch.h"
 #include "models/WorkTask.h"
@@ -130,6 +131,12 @@ const auto todayPicks = [](const auto& root) {
     return root.is_object() ? QList<TodayPicks>{TodayPicks::read(root)} : QList<TodayPicks>{};
 };
 
+// The review queue of a reply; a refused reply reads as none.
+const auto reviewQueue = [](const auto& root) {
+    const std::optional<ReviewQueue> queue = ReviewQueue::read(root);
+    return queue ? QList<ReviewQueue>{*queue} : QList<ReviewQueue>{};
+};
+
 } // namespace
 
 class TstAnswerRecords : public TestCase {
@@ -205,6 +212,12 @@ private Q_SLOTS:
         row("escapes and unicode",
             "[{\"tool\":\"a\\\"b\\\\\\n\",\"result_summary\":\"caf\\u00e9 \\ud83d\\ude00 ✓\"}]", true);
         row("repeated keys", R"([{"tool":"first","tool":"last","decision":"x","decision":null}])", true);
+        row("review items",
+            R"([{"enrollment_id":"e1","contact":{"id":"c1","name":"Ana","facts":{"they_wrote_last":true}},
+                 "campaign":"Founders","draft":{"kind":"invite","text":" Hi ","note":""},"state":"ready",
+                 "mode":"manual"}, {"enrollment_id":7,"draft":{"note":"why"}}, {"enrollment_id":"","draft":{}},
+                 {"enrollment_id":"e4","draft":"text"}])",
+            true);
         row("not maps among the entries", R"([1, "x", null, [], {"tool":"kept"}])", true);
         row("no list", R"({"tool":"x"})", true);
         row("empty list", "[]", true);
@@ -244,6 +257,7 @@ private Q_SLOTS:
             },
             took));
         QVERIFY(readAlike("{\"picks\":" + answer + "}", todayPicks, took));
+        QVERIFY(readAlike(answer, reviewQueue, took));
     }
 
     // Today's picks past the ones kept are counted, not read, alike both ways.
@@ -263,6 +277,45 @@ private Q_SLOTS:
                 QCOMPARE(picks.picks.last().id, QStringLiteral("c%1").arg(TodayPicks::kept - 1));
                 QCOMPARE(picks.more, 5);
             });
+    }
+
+    // Review items past the ones kept are counted, not read: exactly those the reader would take,
+    // alike both ways; a tail that is not all maps refuses the whole reply, as a read one does.
+    void reviewQueuePastWhatIsKept_data() {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("more"); // -1: the reply is refused
+        QTest::newRow("items") << QByteArray(
+                                      R"({"enrollment_id":"a","draft":{}},{"enrollment_id":9,"draft":{}})")
+                               << 2;
+        QTest::newRow("items the reader refuses")
+            << QByteArray(
+                   R"({"enrollment_id":"","draft":{}},{"enrollment_id":"b"},{"enrollment_id":"c","draft":[]},)"
+                   R"({"enrollment_id":{},"draft":{}},{"draft":{}},{"enrollment_id":"d","draft":{}})")
+            << 1;
+        QTest::newRow("not a map") << QByteArray(R"({"enrollment_id":"a","draft":{}},3)") << -1;
+    }
+    void reviewQueuePastWhatIsKept() {
+        QFETCH(QByteArray, tail);
+        QFETCH(int, more);
+        QByteArray answer = "[";
+        for (int i = 0; i < ReviewQueue::kept; ++i)
+            answer += QByteArray(i ? "," : "") + "{\"enrollment_id\":\"e" + QByteArray::number(i) +
+                      "\",\"draft\":{\"text\":\"Hi\"}}";
+        answer += "," + tail + "]";
+        bool took = false;
+        QVERIFY(readAlike(answer, reviewQueue, took));
+        QVERIFY(took);
+        const std::optional<ReviewQueue> queue = ReviewQueue::read(json::parse(answer));
+        QCOMPARE(queue.has_value(), more >= 0);
+        if (!queue) return;
+        QCOMPARE(queue->items.size(), ReviewQueue::kept);
+        QCOMPARE(queue->items.last().enrollmentId, QStringLiteral("e%1").arg(ReviewQueue::kept - 1));
+        QCOMPARE(queue->more, more);
+        // Counted as the reader takes them one by one.
+        int taken = 0;
+        for (const Json& entry : json::parse("[" + tail + "]"))
+            taken += ReviewItem::fromJson(entry).has_value();
+        QCOMPARE(taken, more);
     }
 };
 

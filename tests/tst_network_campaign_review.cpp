@@ -173,7 +173,7 @@ class TstNetworkCampaignReview : public TestCase, public StateTestBed {
         if (screen) *screen = network;
         ReviewTab* tab = nullptr;
         // A queue of megabytes on a busy machine: the wait is bounded only against a hang.
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((tab = network->reviewTab()) && tab->items().has_value(), 60000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((tab = network->reviewTab()) && tab->queue().has_value(), 60000); }();
         return tab;
     }
     QPushButton* cardButton(ReviewTab* tab, const QString& id, const QString& name) {
@@ -675,8 +675,8 @@ private Q_SLOTS:
         const Json queue = Json::array({parse(item), parse(R"({"draft": {"text": "no id"}})"),
                                         parse(R"({"enrollment_id": "e9", "draft": "text"})")});
         ReviewTab* tab = openReview(w, queue);
-        QCOMPARE(tab->items()->size(), 1);
-        const QString id = tab->items()->first().enrollmentId;
+        QCOMPARE(tab->queue()->total(), 1);
+        const QString id = tab->queue()->items.first().enrollmentId;
         QWidget* card = tab->card(id);
         QVERIFY(card);
         QWidget* person = card->findChild<QWidget*>(QStringLiteral("personRow"));
@@ -705,7 +705,7 @@ private Q_SLOTS:
             queue.push_back(reviewItem(QStringLiteral("e%1").arg(i), QStringLiteral("Hi")));
         Window w;
         ReviewTab* tab = openReview(w, queue);
-        QCOMPARE(tab->items()->size(), count);
+        QCOMPARE(tab->queue()->total(), count);
         QTRY_COMPARE(tab->findChildren<QWidget*>(QStringLiteral("reviewCard")).size(), ReviewTab::shownCards);
         QTest::qWait(50); // no further cards come in later turns
         QCOMPARE(tab->findChildren<QWidget*>(QStringLiteral("reviewCard")).size(), ReviewTab::shownCards);
@@ -725,7 +725,7 @@ private Q_SLOTS:
         QTRY_COMPARE(service->heldCount(), 1);
         QVERIFY(tab->findChild<QWidget*>(QStringLiteral("reviewBusy"))->isVisible());
         service->release();
-        QTRY_VERIFY(tab->items().has_value());
+        QTRY_VERIFY(tab->queue().has_value());
         auto* empty = tab->findChild<QLabel*>(QStringLiteral("reviewEmpty"));
         QVERIFY(empty->isVisible());
         QCOMPARE(empty->text(),
@@ -738,10 +738,10 @@ private Q_SLOTS:
         QTest::keySequence(tab, QKeySequence::Refresh);
         QTRY_COMPARE(service->count("GET", reviewPath), 2);
         QTest::qWait(50);
-        QCOMPARE(tab->items()->size(), 0);
+        QCOMPARE(tab->queue()->total(), 0);
         service->route("GET", reviewPath, FakeReply::json(Json::array({reviewItem("e1", "Hi")})));
         tab->load();
-        QTRY_COMPARE(tab->items()->size(), 1);
+        QTRY_COMPARE(tab->queue()->total(), 1);
         QVERIFY(!empty->isVisible());
     }
 
@@ -918,7 +918,7 @@ private Q_SLOTS:
             FakeReply::json(Json::array({reviewItem("e2", "Hello again"), reviewItem("e1", "Hi v2")})));
         tab->load();
         QTRY_COMPARE(service->count("GET", reviewPath), 2);
-        QTRY_COMPARE(tab->items()->first().enrollmentId, QStringLiteral("e2"));
+        QTRY_COMPARE(tab->queue()->items.first().enrollmentId, QStringLiteral("e2"));
         QCOMPARE(tab->editor("e1")->toPlainText(), QStringLiteral("Hi Asha, my own words"));
         QCOMPARE(tab->editor("e2")->toPlainText(), QStringLiteral("Hello")); // editors are kept
         screen->setCurrentTab(NetworkScreen::campaigns);

@@ -8,13 +8,25 @@ template <typename Map> QString textOf(const Map& map, std::string_view key) {
     return json::textOrNone(map, key).value_or(QString());
 }
 
-template <typename Map> std::optional<ReviewItem> readItem(const Map& map) {
-    if (!map.is_object()) return std::nullopt;
-    const std::optional<QString> id = json::optPlainText(map, "enrollment_id");
+bool emptyText(const Json& text) {
+    return text.get_ref<const std::string&>().empty();
+}
+bool emptyText(const json::Node& text) {
+    return text.string().empty();
+}
+
+// Whether the map is a review item: an id and a draft map, looked at without reading a text.
+template <typename Map> bool taken(const Map& map) {
+    const auto id = json::find(map, "enrollment_id");
     const auto draft = json::find(map, "draft");
-    if (!id || id->isEmpty() || !draft || !draft->is_object()) return std::nullopt;
+    return id && !id->is_structured() && !(id->is_string() && emptyText(*id)) && draft && draft->is_object();
+}
+
+template <typename Map> std::optional<ReviewItem> readItem(const Map& map) {
+    if (!map.is_object() || !taken(map)) return std::nullopt;
+    const auto draft = json::find(map, "draft");
     ReviewItem item;
-    item.enrollmentId = *id;
+    item.enrollmentId = json::optPlainText(map, "enrollment_id").value_or(QString());
     if (const auto contact = json::find(map, "contact"); contact && contact->is_object())
         item.contact = Contact::fromJson(*contact);
     item.campaign = caps::optPlainText(map, "campaign", caps::line).value_or(QString());
@@ -27,16 +39,18 @@ template <typename Map> std::optional<ReviewItem> readItem(const Map& map) {
     return item;
 }
 
-template <typename List> std::optional<QList<ReviewItem>> readList(const List& reply) {
+template <typename List> std::optional<ReviewQueue> readQueue(const List& reply) {
     if (!reply.is_array()) return std::nullopt;
-    QList<ReviewItem> items;
-    const auto& entries = json::elements(reply);
-    items.reserve(qsizetype(entries.size()));
-    for (const auto& entry : entries) {
+    ReviewQueue queue;
+    for (const auto& entry : json::elements(reply)) {
         if (!entry.is_object()) return std::nullopt;
-        if (std::optional<ReviewItem> item = readItem(entry)) items.append(std::move(*item));
+        if (queue.items.size() < ReviewQueue::kept) {
+            if (std::optional<ReviewItem> item = readItem(entry)) queue.items.append(std::move(*item));
+        } else if (taken(entry)) {
+            ++queue.more;
+        }
     }
-    return items;
+    return queue;
 }
 
 } // namespace
@@ -49,12 +63,12 @@ std::optional<ReviewItem> ReviewItem::fromJson(const json::Node& map) {
     return readItem(map);
 }
 
-std::optional<QList<ReviewItem>> ReviewItem::listOf(const Json& reply) {
-    return readList(reply);
+std::optional<ReviewQueue> ReviewQueue::read(const Json& reply) {
+    return readQueue(reply);
 }
 
-std::optional<QList<ReviewItem>> ReviewItem::listOf(const json::Node& reply) {
-    return readList(reply);
+std::optional<ReviewQueue> ReviewQueue::read(const json::Node& reply) {
+    return readQueue(reply);
 }
 
 QString ReviewItem::kindName(const QString& kind) {

@@ -22,9 +22,6 @@ struct ReviewItem {
     // None without an "enrollment_id" or a "draft" map.
     static std::optional<ReviewItem> fromJson(const Json& map);
     static std::optional<ReviewItem> fromJson(const json::Node& map);
-    // The queue reply: none unless it is a list of maps; items that fromJson refuses are left out.
-    static std::optional<QList<ReviewItem>> listOf(const Json& reply);
-    static std::optional<QList<ReviewItem>> listOf(const json::Node& reply);
 
     bool ready() const { return state == QLatin1String("ready"); }
     bool manual() const { return mode == QLatin1String("manual"); }
@@ -32,6 +29,22 @@ struct ReviewItem {
     QString why() const;
     // The kind's name: "reply with your booking link", "invitation note" or "message".
     static QString kindName(const QString& kind);
+};
+
+// The review queue as the service answered it, worked from its top: the first items read, the
+// rest only counted.
+struct ReviewQueue {
+    static constexpr int kept = 50;
+    QList<ReviewItem> items; // the first `kept` items
+    qsizetype more = 0;      // items past those, counted as the ones read are
+
+    qsizetype total() const { return items.size() + more; }
+    bool operator==(const ReviewQueue&) const = default;
+
+    // None unless the reply is a list of maps; items that ReviewItem::fromJson refuses are left
+    // out and not counted.
+    static std::optional<ReviewQueue> read(const Json& reply);
+    static std::optional<ReviewQueue> read(const json::Node& reply);
 };
 
 // What the user decided on a review item, as sent.

@@ -239,18 +239,18 @@ void moveCampaign(AppState& state, const QString& campaignId, CampaignMove move,
                       std::move(answer));
 }
 
-void loadReview(AppState& state, QObject* context, std::function<void(ApiResult<QList<ReviewItem>>)> done) {
+void loadReview(AppState& state, QObject* context, std::function<void(ApiResult<ReviewQueue>)> done) {
     // The queue can be long: its records are read where the parser left them.
     state.api()->getAnswer(
         endpoints::networkReview(), std::nullopt, context,
         [done = std::move(done)](ApiResult<json::Answer> result) {
             if (!done) return;
             if (!result.ok()) return done(result.error());
-            std::optional<QList<ReviewItem>> items =
-                result.value().read([](const auto& root) { return ReviewItem::listOf(root); });
-            if (!items)
+            std::optional<ReviewQueue> queue =
+                result.value().read([](const auto& root) { return ReviewQueue::read(root); });
+            if (!queue)
                 return done(ApiException::format(QStringLiteral("the answer is not a list of messages")));
-            done(std::move(*items));
+            done(std::move(*queue));
         });
 }
 

@@ -84,8 +84,8 @@ enum class CampaignMove { launch, pause, cancel };
 void moveCampaign(AppState& state, const QString& campaignId, CampaignMove move, QObject* context,
                   std::function<void(ApiResult<std::optional<QString>>)> done);
 // The written messages waiting for the user. An answer that is not a list of maps fails; items
-// without an enrollment id or a draft are left out.
-void loadReview(AppState& state, QObject* context, std::function<void(ApiResult<QList<ReviewItem>>)> done);
+// without an enrollment id or a draft are left out; past the first ones they are only counted.
+void loadReview(AppState& state, QObject* context, std::function<void(ApiResult<ReviewQueue>)> done);
 // Sends a decision on one waiting message.
 void decideReview(AppState& state, const QString& enrollmentId, const ReviewDecision& decision,
                   QObject* context, std::function<void(ApiResult<DecisionReply>)> done);

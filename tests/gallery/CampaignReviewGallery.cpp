@@ -169,7 +169,7 @@ QWidget* review(const Json& items, bool held, QSize size = pageSize, bool toEnd 
     frame->resize(size);
     frame->show();
     gallery::settle([screen] { return screen->reviewTab() != nullptr; });
-    if (!held) gallery::settle([screen] { return screen->reviewTab()->items().has_value(); });
+    if (!held) gallery::settle([screen] { return screen->reviewTab()->queue().has_value(); });
     gallery::settle([] { return false; }, 150);
     if (toEnd) {
         gallery::settle([screen] {

@@ -215,8 +215,8 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
     : QWidget(parent)
     , m_state(state)
     , m_reloadOverview(std::move(reloadOverview))
-    , m_loader(new Loader<QList<ReviewItem>>(
-          [this](QObject* context, Loader<QList<ReviewItem>>::Done done) {
+    , m_loader(new Loader<ReviewQueue>(
+          [this](QObject* context, Loader<ReviewQueue>::Done done) {
               network::loadReview(m_state, context, std::move(done));
           },
           this)) {
@@ -295,22 +295,22 @@ void ReviewTab::keyPressEvent(QKeyEvent* event) {
 }
 
 void ReviewTab::present() {
-    const std::optional<QList<ReviewItem>>& queue = m_loader->record();
-    m_busy->setVisible(!queue);
-    m_scroll->setVisible(queue.has_value());
-    if (!queue) return;
-    m_empty->setVisible(queue->isEmpty());
+    const std::optional<ReviewQueue>& record = m_loader->record();
+    m_busy->setVisible(!record);
+    m_scroll->setVisible(record.has_value());
+    if (!record) return;
+    m_empty->setVisible(record->total() == 0);
     // The queue is worked from its top: past the first cards the rest are counted, not built.
-    const int shown = int(qMin<qsizetype>(queue->size(), shownCards));
+    const int shown = int(qMin<qsizetype>(record->items.size(), shownCards));
     const int wanted = qMin(shown, qMax(m_made, firstCards));
-    m_more->setText(ui::moreText(queue->size() - shown, QStringLiteral("message waiting"),
+    m_more->setText(ui::moreText(record->total() - shown, QStringLiteral("message waiting"),
                                  QStringLiteral("messages waiting")));
-    m_more->setVisible(queue->size() > shown);
+    m_more->setVisible(record->total() > shown);
     QStringList keys;
     keys.reserve(wanted);
     QHash<QString, const ReviewItem*> byId;
     for (int i = 0; i < wanted; ++i) {
-        const ReviewItem& item = queue->at(i);
+        const ReviewItem& item = record->items.at(i);
         keys << item.enrollmentId;
         byId.insert(item.enrollmentId, &item);
     }
@@ -332,8 +332,8 @@ void ReviewTab::present() {
                 *byId.value(id),
                 [this, key](const QString& decision) {
                     if (decision == QLatin1String("approve")) return approve(key);
-                    if (!items()) return;
-                    for (const ReviewItem& item : *items())
+                    if (!queue()) return;
+                    for (const ReviewItem& item : queue()->items)
                         if (item.enrollmentId == key) return decide(item, {decision, std::nullopt});
                 },
                 content);
@@ -356,8 +356,8 @@ void ReviewTab::present() {
 }
 
 void ReviewTab::approve(const QString& enrollmentId) {
-    if (!items()) return;
-    for (const ReviewItem& item : *items()) {
+    if (!queue()) return;
+    for (const ReviewItem& item : queue()->items) {
         if (item.enrollmentId != enrollmentId) continue;
         GrowingTextEdit* typed = editor(enrollmentId);
         return decide(item, ReviewDecision::approve(item, typed ? typed->toPlainText() : item.text));
@@ -390,7 +390,7 @@ void ReviewTab::decide(const ReviewItem& item, const ReviewDecision& decision) {
         if (refused) say(badProfile);
         m_editors.remove(id);
         // The queue after the decision; a failed reload keeps the one shown and says why.
-        network::loadReview(m_state, m_loader, [this, id](ApiResult<QList<ReviewItem>> reloaded) {
+        network::loadReview(m_state, m_loader, [this, id](ApiResult<ReviewQueue> reloaded) {
             m_deciding.remove(id);
             if (!reloaded.ok()) {
                 present();

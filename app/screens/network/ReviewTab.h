@@ -31,14 +31,14 @@ class ReviewTab : public QWidget {
 public:
     static const QString emptyText;
     // The cards built at most; a line under them counts the rest.
-    static constexpr int shownCards = 50;
+    static constexpr int shownCards = ReviewQueue::kept;
 
     ReviewTab(AppState& state, std::function<void()> reloadOverview, QWidget* parent = nullptr);
     ~ReviewTab() override;
 
     // Fetches the queue; a failed load leaves the queue (or the ring) as it is.
     void load();
-    const std::optional<QList<ReviewItem>>& items() const { return m_loader->record(); }
+    const std::optional<ReviewQueue>& queue() const { return m_loader->record(); }
     // The card of an item, or none.
     QWidget* card(const QString& enrollmentId) const;
     // The editor of an item, or none while it has none.
@@ -58,7 +58,7 @@ private:
 
     AppState& m_state;
     std::function<void()> m_reloadOverview;
-    Loader<QList<ReviewItem>>* m_loader;
+    Loader<ReviewQueue>* m_loader;
     // The editors by enrollment id; one goes when a decision on its item succeeds, so that a
     // message that comes back starts from the service's text.
     QHash<QString, QPointer<GrowingTextEdit>> m_editors;
