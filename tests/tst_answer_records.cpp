@@ -2,12 +2,14 @@
 // value. Both readers must give the same records for the same answer, odd answers included.
 #include "base/JsonNode.h"
 #include "models/AuditEntry.h"
+#include "models/Campaign.h"
 #include "models/CampaignSummary.h"
 #include "models/ComputerRecords.h"
 #include "models/Goal.h"
 #include "models/Reminder.h"
 #include "models/ReviewItem.h"
 #include "models/TodayPick.h"
+#include "models/TripsReply.h"
 #include "models/Watch.h"
 #include "models/WorkTask.h"
 #include "state/CallAnswers.h"
@@ -131,6 +133,11 @@ const auto todayPicks = [](const auto& root) {
     return root.is_object() ? QList<TodayPicks>{TodayPicks::read(root)} : QList<TodayPicks>{};
 };
 
+// A campaign's or the trips' reply; a reply that is no map reads as none.
+template <typename T> auto mapRecord() {
+    return [](const auto& root) { return root.is_object() ? QList<T>{T::fromJson(root)} : QList<T>{}; };
+}
+
 // The review queue of a reply; a refused reply reads as none.
 const auto reviewQueue = [](const auto& root) {
     const std::optional<ReviewQueue> queue = ReviewQueue::read(root);
@@ -216,7 +223,9 @@ private Q_SLOTS:
             R"([{"enrollment_id":"e1","contact":{"id":"c1","name":"Ana","facts":{"they_wrote_last":true}},
                  "campaign":"Founders","draft":{"kind":"invite","text":" Hi ","note":""},"state":"ready",
                  "mode":"manual"}, {"enrollment_id":7,"draft":{"note":"why"}}, {"enrollment_id":"","draft":{}},
-                 {"enrollment_id":"e4","draft":"text"}])",
+                 {"enrollment_id":"e4","draft":"text"}, {"contact":{"name":"Bo"},"state":"replied","sent":2.5,
+                 "reply":{"summary":"Yes"},"last_error":"","brief":"Say hi","delay_days":3,"destination":"Pune",
+                 "from_on":20270110,"total":4}])",
             true);
         row("not maps among the entries", R"([1, "x", null, [], {"tool":"kept"}])", true);
         row("no list", R"({"tool":"x"})", true);
@@ -258,6 +267,9 @@ private Q_SLOTS:
             took));
         QVERIFY(readAlike("{\"picks\":" + answer + "}", todayPicks, took));
         QVERIFY(readAlike(answer, reviewQueue, took));
+        QVERIFY(readAlike("{\"enrollments\":" + answer + ",\"steps\":" + answer + "}", mapRecord<Campaign>(),
+                          took));
+        QVERIFY(readAlike("{\"trips\":[{\"contacts\":" + answer + "}]}", mapRecord<TripsReply>(), took));
     }
 
     // Today's picks past the ones kept are counted, not read, alike both ways.

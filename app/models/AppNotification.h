@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,5 +18,7 @@ struct AppNotification {
     std::optional<QDateTime> readAt;
     QDateTime createdAt;
 
+    // Throws json::TypeError without an "id", "kind" or "title" text.
     static AppNotification fromJson(const Json& map);
+    static AppNotification fromJson(const json::Node& map);
 };

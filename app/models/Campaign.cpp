@@ -9,7 +9,7 @@ namespace {
 const QString dash = QStringLiteral("\u2014");
 const QString dot = QStringLiteral(" \u00b7 ");
 
-QString textOf(const Json& map, std::string_view key) {
+template <typename Map> QString textOf(const Map& map, std::string_view key) {
     return json::textOrNone(map, key).value_or(QString());
 }
 
@@ -18,6 +18,50 @@ const Json& listAt(const Json& map, std::string_view key) {
     static const Json empty = Json::array();
     const Json* value = json::find(map, key);
     return value && value->is_array() ? *value : empty;
+}
+std::vector<json::Node> listAt(const json::Node& map, std::string_view key) {
+    const std::optional<json::Node> value = json::find(map, key);
+    return value && value->is_array() ? value->items() : std::vector<json::Node>{};
+}
+
+template <typename Map> Campaign readCampaign(const Map& map) {
+    Campaign campaign;
+    if (!map.is_object()) return campaign;
+    campaign.name = caps::optPlainText(map, "name", caps::line);
+    campaign.goal = caps::textOrNone(map, "goal", caps::paragraph).value_or(QString());
+    campaign.status = json::optValueText(map, "status").value_or(QString());
+    campaign.mode = json::optValueText(map, "mode");
+    campaign.dailyLimit = json::optValueText(map, "daily_limit");
+    campaign.people = json::optValueText(map, "people");
+    campaign.reached = json::optValueText(map, "reached");
+    campaign.replied = json::optValueText(map, "replied");
+    campaign.interested = json::optValueText(map, "interested");
+    for (const auto& item : listAt(map, "steps")) {
+        if (!item.is_object()) continue;
+        campaign.steps.append({caps::textOrNone(item, "brief", caps::paragraph).value_or(QString()),
+                               json::optValueText(item, "delay_days")});
+    }
+    const auto& enrollments = listAt(map, "enrollments");
+    campaign.enrollmentCount = qsizetype(enrollments.size());
+    campaign.enrollments.reserve(campaign.enrollmentCount);
+    for (const auto& item : enrollments) {
+        if (!item.is_object()) continue;
+        Enrollment enrollment;
+        if (const auto contact = json::find(item, "contact"); contact && contact->is_object())
+            enrollment.contact = Contact::fromJson(*contact);
+        enrollment.state = json::optValueText(item, "state").value_or(QString());
+        enrollment.sent = Contact::count(item, "sent");
+        if (const auto reply = json::find(item, "reply"); reply && reply->is_object()) {
+            enrollment.replied = true;
+            enrollment.replySummary = json::textOrNone(*reply, "summary");
+            if (enrollment.replySummary && enrollment.replySummary->isEmpty())
+                enrollment.replySummary.reset();
+        }
+        enrollment.lastError = json::textOrNone(item, "last_error");
+        if (enrollment.lastError && enrollment.lastError->isEmpty()) enrollment.lastError.reset();
+        campaign.enrollments.append(std::move(enrollment));
+    }
+    return campaign;
 }
 
 } // namespace
@@ -74,43 +118,11 @@ QList<CampaignPreview> CampaignPreview::listOf(const Json& reply) {
 }
 
 Campaign Campaign::fromJson(const Json& map) {
-    Campaign campaign;
-    if (!map.is_object()) return campaign;
-    campaign.name = caps::optPlainText(map, "name", caps::line);
-    campaign.goal = caps::cut(textOf(map, "goal"), caps::paragraph);
-    campaign.status = json::optValueText(map, "status").value_or(QString());
-    campaign.mode = json::optValueText(map, "mode");
-    campaign.dailyLimit = json::optValueText(map, "daily_limit");
-    campaign.people = json::optValueText(map, "people");
-    campaign.reached = json::optValueText(map, "reached");
-    campaign.replied = json::optValueText(map, "replied");
-    campaign.interested = json::optValueText(map, "interested");
-    for (const Json& item : listAt(map, "steps")) {
-        if (!item.is_object()) continue;
-        campaign.steps.append(
-            {caps::cut(textOf(item, "brief"), caps::paragraph), json::optValueText(item, "delay_days")});
-    }
-    const Json& enrollments = listAt(map, "enrollments");
-    campaign.enrollmentCount = qsizetype(enrollments.size());
-    campaign.enrollments.reserve(campaign.enrollmentCount);
-    for (const Json& item : enrollments) {
-        if (!item.is_object()) continue;
-        Enrollment enrollment;
-        if (const Json* contact = json::find(item, "contact"); contact && contact->is_object())
-            enrollment.contact = Contact::fromJson(*contact);
-        enrollment.state = json::optValueText(item, "state").value_or(QString());
-        enrollment.sent = Contact::count(item, "sent");
-        if (const Json* reply = json::find(item, "reply"); reply && reply->is_object()) {
-            enrollment.replied = true;
-            enrollment.replySummary = json::textOrNone(*reply, "summary");
-            if (enrollment.replySummary && enrollment.replySummary->isEmpty())
-                enrollment.replySummary.reset();
-        }
-        enrollment.lastError = json::textOrNone(item, "last_error");
-        if (enrollment.lastError && enrollment.lastError->isEmpty()) enrollment.lastError.reset();
-        campaign.enrollments.append(std::move(enrollment));
-    }
-    return campaign;
+    return readCampaign(map);
+}
+
+Campaign Campaign::fromJson(const json::Node& map) {
+    return readCampaign(map);
 }
 
 QString Campaign::figures() const {

@@ -65,6 +65,7 @@ struct Campaign {
     bool operator==(const Campaign&) const = default;
 
     static Campaign fromJson(const Json& map);
+    static Campaign fromJson(const json::Node& map);
 
     // "active · copilot · up to 20 a day · 12 people · 8 reached · 3 replied · 1 interested"; a
     // missing status, mode or limit shows as "—", a missing count as 0.

@@ -24,6 +24,12 @@ template <typename Map> Contact readContact(const Map& map) {
     return contact;
 }
 
+template <typename Map> qint64 countOf(const Map& map, std::string_view key) {
+    const auto value = json::find(map, key);
+    if (!value || !value->is_number()) return 0;
+    return json::truncate(*value);
+}
+
 } // namespace
 
 Contact Contact::fromJson(const Json& map) {
@@ -35,7 +41,9 @@ Contact Contact::fromJson(const json::Node& map) {
 }
 
 qint64 Contact::count(const Json& map, std::string_view key) {
-    const Json* value = json::find(map, key);
-    if (!value || !value->is_number()) return 0;
-    return json::truncate(*value);
+    return countOf(map, key);
+}
+
+qint64 Contact::count(const json::Node& map, std::string_view key) {
+    return countOf(map, key);
 }

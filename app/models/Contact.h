@@ -28,4 +28,5 @@ struct Contact {
     static Contact fromJson(const json::Node& map);
     // A count as the network replies give it: a number cut to its whole part; anything else 0.
     static qint64 count(const Json& map, std::string_view key);
+    static qint64 count(const json::Node& map, std::string_view key);
 };

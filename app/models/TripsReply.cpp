@@ -15,22 +15,36 @@ QString Trip::planPrompt() const {
                           "up a coffee.");
 }
 
-TripsReply TripsReply::fromJson(const Json& map) {
+namespace {
+
+template <typename Map> TripsReply readTrips(const Map& map) {
     TripsReply reply;
     if (!map.is_object()) return reply;
     reply.note = caps::textOrNone(map, "note", caps::paragraph);
-    const Json* trips = json::find(map, "trips");
+    const auto trips = json::find(map, "trips");
     if (!trips || !trips->is_array()) return reply;
-    for (const Json& item : *trips) {
+    const auto& items = json::elements(*trips);
+    reply.trips.reserve(qsizetype(items.size()));
+    for (const auto& item : items) {
         if (!item.is_object()) continue;
         Trip trip;
         trip.destination = caps::textOrNone(item, "destination", caps::line).value_or(QString());
         trip.fromOn = caps::optPlainText(item, "from_on", caps::line);
         trip.total = Contact::count(item, "total");
-        if (const Json* contacts = json::find(item, "contacts"); contacts && contacts->is_array())
-            for (const Json& contact : *contacts)
+        if (const auto contacts = json::find(item, "contacts"); contacts && contacts->is_array())
+            for (const auto& contact : json::elements(*contacts))
                 if (contact.is_object()) trip.contacts.append(Contact::fromJson(contact));
         reply.trips.append(std::move(trip));
     }
     return reply;
+}
+
+} // namespace
+
+TripsReply TripsReply::fromJson(const Json& map) {
+    return readTrips(map);
+}
+
+TripsReply TripsReply::fromJson(const json::Node& map) {
+    return readTrips(map);
 }

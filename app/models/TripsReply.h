@@ -27,4 +27,5 @@ struct TripsReply {
     bool operator==(const TripsReply&) const = default;
 
     static TripsReply fromJson(const Json& map);
+    static TripsReply fromJson(const json::Node& map);
 };

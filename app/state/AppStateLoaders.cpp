@@ -53,54 +53,64 @@ bool AppState::Private::sameSession(const std::optional<QString>& user) const {
 
 void AppState::loadNotifications(std::function<void()> done) {
     const auto user = d->m_userId;
-    d->m_api->get(endpoints::notifications(), {{QStringLiteral("limit"), QStringLiteral("50")}}, this,
-                  guarded<Json>([this, user, done](std::optional<Json> answer) {
-                      if (!answer || !answer->is_array() || !d->sameSession(user)) return finish(done);
-                      QList<AppNotification> loaded;
-                      try {
-                          for (const Json& item : *answer)
-                              loaded.append(AppNotification::fromJson(item));
-                      } catch (const std::exception&) {
-                          // A malformed entry fails the whole load; the old list stays.
-                          return finish(done);
-                      }
-                      d->m_notifications = loaded;
+    // A long inbox is read where the parser left it.
+    d->m_api->getAnswer(
+        endpoints::notifications(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("50")}}, this,
+        guarded<json::Answer>([this, user, done](std::optional<json::Answer> answer) {
+            if (!answer || !d->sameSession(user)) return finish(done);
+            std::optional<QList<AppNotification>> read;
+            try {
+                read = answer->read([](const auto& list) -> std::optional<QList<AppNotification>> {
+                    if (!list.is_array()) return std::nullopt;
+                    QList<AppNotification> items;
+                    const auto& entries = json::elements(list);
+                    items.reserve(qsizetype(entries.size()));
+                    for (const auto& item : entries)
+                        items.append(AppNotification::fromJson(item));
+                    return items;
+                });
+            } catch (const std::exception&) {
+                // A malformed entry fails the whole load; the old list stays.
+                return finish(done);
+            }
+            if (!read) return finish(done);
+            d->m_notifications = std::move(*read);
+            const QList<AppNotification> loaded = d->m_notifications;
 
-                      if (!d->m_seenNotificationIds) {
-                          // The first load only learns what is there; nothing old is announced.
-                          QSet<QString> seen;
-                          for (const auto& n : d->m_notifications)
-                              seen.insert(n.id);
-                          d->m_seenNotificationIds = std::move(seen);
-                          notify(Change::notifications);
-                          return finish(done);
-                      }
+            if (!d->m_seenNotificationIds) {
+                // The first load only learns what is there; nothing old is announced.
+                QSet<QString> seen;
+                for (const auto& n : d->m_notifications)
+                    seen.insert(n.id);
+                d->m_seenNotificationIds = std::move(seen);
+                notify(Change::notifications);
+                return finish(done);
+            }
 
-                      for (const auto& n : loaded) {
-                          // The walk may ring or announce; re-check in case a listener signed out.
-                          if (!d->m_seenNotificationIds) break;
-                          if (n.readAt || d->m_seenNotificationIds->contains(n.id)) continue;
-                          d->m_seenNotificationIds->insert(n.id);
-                          const Json data = n.data.value_or(Json::object());
-                          if (n.kind == QLatin1String("reminder") &&
-                              hasText(data, "channel", QStringLiteral("alarm"))) {
-                              d->ring(n);
-                              continue;
-                          }
-                          // A run followed in the background announces its own end.
-                          if (const auto runId = json::optPlainText(data, "run_id")) {
-                              const bool followed =
-                                  std::any_of(d->m_backgroundRuns.cbegin(), d->m_backgroundRuns.cend(),
-                                              [&](const auto& entry) { return entry.first == *runId; });
-                              if (followed) continue;
-                          }
-                          const QString body = n.body.value_or(QString());
-                          Q_EMIT notices(body.isEmpty() ? n.title
-                                                        : n.title + QStringLiteral(" \u2014 ") + body);
-                      }
-                      notify(Change::notifications);
-                      finish(done);
-                  }));
+            for (const auto& n : loaded) {
+                // The walk may ring or announce; re-check in case a listener signed out.
+                if (!d->m_seenNotificationIds) break;
+                if (n.readAt || d->m_seenNotificationIds->contains(n.id)) continue;
+                d->m_seenNotificationIds->insert(n.id);
+                const Json data = n.data.value_or(Json::object());
+                if (n.kind == QLatin1String("reminder") &&
+                    hasText(data, "channel", QStringLiteral("alarm"))) {
+                    d->ring(n);
+                    continue;
+                }
+                // A run followed in the background announces its own end.
+                if (const auto runId = json::optPlainText(data, "run_id")) {
+                    const bool followed =
+                        std::any_of(d->m_backgroundRuns.cbegin(), d->m_backgroundRuns.cend(),
+                                    [&](const auto& entry) { return entry.first == *runId; });
+                    if (followed) continue;
+                }
+                const QString body = n.body.value_or(QString());
+                Q_EMIT notices(body.isEmpty() ? n.title : n.title + QStringLiteral(" \u2014 ") + body);
+            }
+            notify(Change::notifications);
+            finish(done);
+        }));
 }
 
 void AppState::Private::ring(const AppNotification& reminder) {

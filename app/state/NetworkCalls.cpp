@@ -143,13 +143,19 @@ void loadTrips(AppState& state, const QString& destination, QObject* context,
     ApiQuery query;
     if (!destination.trimmed().isEmpty())
         query.append({QStringLiteral("destination"), destination.trimmed()});
-    state.api()->get(endpoints::networkTrips(), query, context,
-                     [done = std::move(done)](ApiResult<Json> result) {
-                         if (!done) return;
-                         result = mapOnly(std::move(result));
-                         if (!result.ok()) return done(result.error());
-                         done(TripsReply::fromJson(result.value()));
-                     });
+    // Trips can be many: the answer is read where the parser left it.
+    state.api()->getAnswer(
+        endpoints::networkTrips(), query, context, [done = std::move(done)](ApiResult<json::Answer> result) {
+            if (!done) return;
+            if (!result.ok()) return done(result.error());
+            std::optional<TripsReply> trips =
+                result.value().read([](const auto& root) -> std::optional<TripsReply> {
+                    if (!root.is_object()) return std::nullopt;
+                    return TripsReply::fromJson(root);
+                });
+            if (!trips) return done(ApiException::format(QStringLiteral("the answer is not a map")));
+            done(std::move(*trips));
+        });
 }
 
 void loadCampaigns(AppState& state, QObject* context,
@@ -197,13 +203,21 @@ void addCampaignPeople(AppState& state, const QString& campaignId, const QString
 
 void loadCampaign(AppState& state, const QString& campaignId, QObject* context,
                   std::function<void(ApiResult<Campaign>)> done) {
-    state.api()->get(endpoints::networkCampaign(campaignId), context,
-                     [done = std::move(done)](ApiResult<Json> result) {
-                         if (!done) return;
-                         result = mapOnly(std::move(result));
-                         if (!result.ok()) return done(result.error());
-                         done(Campaign::fromJson(result.value()));
-                     });
+    // A campaign can hold many people: its answer is read where the parser left it.
+    state.api()->getAnswer(endpoints::networkCampaign(campaignId), std::nullopt, context,
+                           [done = std::move(done)](ApiResult<json::Answer> result) {
+                               if (!done) return;
+                               if (!result.ok()) return done(result.error());
+                               std::optional<Campaign> campaign =
+                                   result.value().read([](const auto& root) -> std::optional<Campaign> {
+                                       if (!root.is_object()) return std::nullopt;
+                                       return Campaign::fromJson(root);
+                                   });
+                               if (!campaign)
+                                   return done(
+                                       ApiException::format(QStringLiteral("the answer is not a map")));
+                               done(std::move(*campaign));
+                           });
 }
 
 void previewCampaign(AppState& state, const QString& campaignId, QObject* context,
