@@ -31,9 +31,12 @@ template <typename Map> TripsReply readTrips(const Map& map) {
         trip.destination = caps::textOrNone(item, "destination", caps::line).value_or(QString());
         trip.fromOn = caps::optPlainText(item, "from_on", caps::line);
         trip.total = Contact::count(item, "total");
-        if (const auto contacts = json::find(item, "contacts"); contacts && contacts->is_array())
-            for (const auto& contact : json::elements(*contacts))
+        if (const auto contacts = json::find(item, "contacts"); contacts && contacts->is_array()) {
+            const auto& people = json::elements(*contacts);
+            trip.contacts.reserve(qsizetype(people.size()));
+            for (const auto& contact : people)
                 if (contact.is_object()) trip.contacts.append(Contact::fromJson(contact));
+        }
         reply.trips.append(std::move(trip));
     }
     return reply;

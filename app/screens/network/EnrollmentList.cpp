@@ -9,6 +9,8 @@
 
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -44,10 +46,15 @@ EnrollmentListModel::EnrollmentListModel(QObject* parent)
     : QAbstractListModel(parent) {}
 
 void EnrollmentListModel::setEnrollments(const QList<Enrollment>& enrollments) {
+    // When every enrollment has a row the campaign's own list is shared, not copied row by row.
+    const auto hasRow = [](const Enrollment& enrollment) { return enrollment.contact.has_value(); };
     QList<Enrollment> rows;
-    rows.reserve(enrollments.size());
-    for (const Enrollment& enrollment : enrollments)
-        if (enrollment.contact) rows.append(enrollment);
+    if (std::all_of(enrollments.cbegin(), enrollments.cend(), hasRow)) {
+        rows = enrollments;
+    } else {
+        rows.reserve(enrollments.size());
+        std::copy_if(enrollments.cbegin(), enrollments.cend(), std::back_inserter(rows), hasRow);
+    }
     if (rows == m_rows) return;
     beginResetModel();
     m_rows = std::move(rows);

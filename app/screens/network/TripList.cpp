@@ -80,6 +80,10 @@ void TripListModel::setTrips(QList<Trip> trips) {
     beginResetModel();
     m_trips = std::move(trips);
     m_rows.clear();
+    qsizetype rows = m_trips.size();
+    for (const Trip& trip : std::as_const(m_trips))
+        rows += trip.contacts.size();
+    m_rows.reserve(rows);
     for (int i = 0; i < m_trips.size(); ++i) {
         m_rows.append({i, -1});
         for (int c = 0; c < m_trips.at(i).contacts.size(); ++c)
