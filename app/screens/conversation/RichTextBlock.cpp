@@ -46,6 +46,9 @@ void takeOverBullets(QTextDocument& doc) {
 // gives, so an "h1 { font-size: 20pt }" would still come out larger. A size set by the style
 // sheet is the one that counts.
 void loadHtml(QTextDocument& doc, const QString& html) {
+    // One change, laid out once, with the sizes and marks below already in place.
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
     doc.setHtml(html);
     struct Run {
         int start, end;
@@ -71,6 +74,7 @@ void loadHtml(QTextDocument& doc, const QString& html) {
         cursor.setCharFormat(run.format);
     }
     takeOverBullets(doc);
+    edit.endEditBlock();
 }
 
 std::unique_ptr<QTextDocument> sourceDocument(const QString& html, const QString& css, const QFont& font,
