@@ -641,7 +641,10 @@ private Q_SLOTS:
         layout->addWidget(whole);
         window->resize(600, 800);
         window->show();
-        whole->setMarkdown(text);
+        // Shown whole the way the view's text comes: a streamed text's last block joins the text
+        // above it as it does in the view.
+        whole->setMarkdown(text, MarkdownView::Build::now, streamed);
+        whole->buildAll();
         QVERIFY(!whole->reading());
         if (streamed) {
             view->streamMarkdown(text.left(10));
@@ -793,6 +796,54 @@ private Q_SLOTS:
         streamed->selection()->selectAll();
         single->selection()->selectAll();
         QCOMPARE(streamed->selection()->selectedText(), single->selection()->selectedText());
+    }
+
+    // A streamed answer lays out again only the paragraph that grows: the finished paragraphs
+    // joined above it keep their layout, however the text around them changes.
+    void streamedTextLaysOutOnlyItsGrowingEnd() {
+        auto* layout = columnOf(window.get());
+        auto* view = new MarkdownView(*state, MarkdownStyle::answer(), window.get());
+        layout->addWidget(view);
+        layout->addStretch();
+        window->resize(800, 4000);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QString markdown = QStringLiteral("## A heading to start with\n\n");
+        for (int i = 0; i < 8; ++i)
+            markdown += QStringLiteral("Paragraph %1 has **some** words, ").arg(i) +
+                        QStringLiteral("and then a few more of them ").repeated(2 + i % 4) +
+                        QStringLiteral("to close it.\n\n");
+        QStringList relaid;
+        for (qsizetype at = 30;; at += 30) {
+            // Every frame ends inside a word: at a paragraph's end, appending the next paragraph
+            // lays out the one it follows once more, which is not what this looks for.
+            while (at < markdown.size() && !markdown.at(at).isLetter())
+                ++at;
+            // What each text showed before the frame, block by block.
+            QHash<const QTextDocument*, QStringList> before;
+            QObject frame;
+            for (RichTextBlock* text : textsOf(view)) {
+                const QTextDocument* doc = &text->document();
+                for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+                    before[doc] << block.text();
+                connect(doc, &QTextDocument::contentsChange, &frame, [&, doc](int from, int, int added) {
+                    // Every block the change reaches is laid out again: each must be new or changed.
+                    const QTextBlock last = doc->findBlock(from + added);
+                    int index = doc->findBlock(from).blockNumber();
+                    for (QTextBlock block = doc->findBlock(from); block.isValid();
+                         block = block.next(), ++index) {
+                        if (index < before[doc].size() && before[doc][index] == block.text())
+                            relaid << block.text();
+                        if (block == last) break;
+                    }
+                });
+            }
+            view->setMarkdown(markdown.left(at), MarkdownView::Build::now, true);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (at >= markdown.size()) break;
+        }
+        QVERIFY2(relaid.isEmpty(), qPrintable(relaid.join(QLatin1Char('|'))));
+        QCOMPARE(textsOf(view).size(), 1);
     }
 
     void longStreamedParagraphMatchesItLaidOutWhole() {

@@ -115,8 +115,9 @@ QWidget* selectedAcrossAnswers() {
     view->resize(900, 720);
     view->show();
     gallery::settle([view] { return view->list()->builtRows() == 4; });
-    // The first answer's two paragraphs are texts 0 and 1, the second answer's start at 2.
-    view->list()->selection()->select(0, 36, 2, 45);
+    // Text 0 is the first question; the first answer, still streaming, is text 1, its two
+    // paragraphs joined: the selection ends 45 characters into the second.
+    view->list()->selection()->select(0, 36, 1, 72 + 1 + 45);
     return view;
 }
 

@@ -108,7 +108,7 @@ MarkdownView::MarkdownView(AppState& state, const MarkdownStyle& style, QWidget*
     ui::followTheme(this, [this] {
         m_css = css();
         for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i)
-            fillBlock(m_widgets[i], m_blocks[i]);
+            fillBlock(m_widgets[i], m_blocks[i], growsFrom(i));
     });
 }
 
@@ -208,6 +208,7 @@ void MarkdownView::apply(const QString& markdown, Build build) {
     } else {
         m_joinedFrom.clear();
         m_joinedStarts.clear();
+        m_growsFrom = 0;
     }
     // Blocks waiting above the built ones go on waiting while the new text keeps them; a text
     // that changes them is shown anew.
@@ -240,11 +241,12 @@ void MarkdownView::apply(const QString& markdown, Build build) {
         const bool pieces = inPieces(blocks[i]);
         ++m_relaid;
         // A block keeps its widget (and a code block its scroll position) while its kind stays.
+        const qsizetype grows = i + 1 == blocks.size() ? m_growsFrom : 0;
         if (i < m_widgets.size() && m_blocks[i].kind == blocks[i].kind && pieces == inPiecesNow) {
-            fillBlock(m_widgets[i], blocks[i]);
+            fillBlock(m_widgets[i], blocks[i], grows);
             continue;
         }
-        QWidget* widget = makeBlock(blocks[i]);
+        QWidget* widget = makeBlock(blocks[i], grows);
         // Shown now, not when the layout gets to it, so the next measure already counts it.
         widget->show();
         replaced = true;
@@ -362,7 +364,7 @@ void MarkdownView::showEndFirst(QList<MarkdownBlock> blocks) {
         m_build.start();
     }
     for (qsizetype i = m_unbuilt; i < m_blocks.size(); ++i) {
-        QWidget* widget = makeBlock(m_blocks[i]);
+        QWidget* widget = makeBlock(m_blocks[i], growsFrom(i));
         widget->show();
         m_layout->addWidget(widget);
         m_widgets.append(widget);
@@ -392,10 +394,13 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
     QList<MarkdownBlock> out = m_blocks.mid(0, entry);
     QList<qsizetype> starts = m_joinedStarts.mid(0, entry);
     int inGroup = 0;
+    m_growsFrom = 0;
     for (qsizetype i = from; i < blocks.size(); ++i) {
         const MarkdownBlock& block = blocks[i];
-        const bool joinable = block.kind == MarkdownBlock::Kind::Text && i + 1 < blocks.size() &&
-                              block.html.size() < joinBelow &&
+        // A streamed text's last block joins too: it is then read and laid out again alone as it
+        // grows, and the text it joins is not laid out again when it is finished.
+        const bool joinable = block.kind == MarkdownBlock::Kind::Text &&
+                              (i + 1 < blocks.size() || m_joined) && block.html.size() < joinBelow &&
                               !block.html.contains(QLatin1String("<table")) &&
                               !block.html.contains(QLatin1String("<li></li>")) && showsText(block.html);
         if (!joinable || inGroup == 0 || inGroup == groupSize) {
@@ -412,6 +417,7 @@ QList<MarkdownBlock> MarkdownView::grouped(const QList<MarkdownBlock>& blocks) {
         if (at > 0 && (html.startsWith(u"<ul") || html.startsWith(u"<ol")))
             if (const qsizetype item = html.indexOf(u"<li", at); item >= 0) at = item + 3;
         QString& joined = out.last().html;
+        if (i + 1 == blocks.size()) m_growsFrom = joined.size();
         if (at > 0) {
             joined += html.left(at);
             joined += gapStyle;
@@ -511,7 +517,7 @@ int MarkdownView::estimatedHeight(qsizetype from, qsizetype to) const {
     return int(height);
 }
 
-QWidget* MarkdownView::makeBlock(const MarkdownBlock& block) {
+QWidget* MarkdownView::makeBlock(const MarkdownBlock& block, qsizetype growsFrom) {
     if (block.kind == MarkdownBlock::Kind::Code) {
         auto* code = new CodeBlock(m_state, block.code, block.language, this);
         // The room a paragraph's last line leaves under its text.
@@ -532,11 +538,11 @@ QWidget* MarkdownView::makeBlock(const MarkdownBlock& block) {
                                                                  : QStringLiteral("markdownBlock"));
     text->setLinksActive(m_style.linksActive);
     connect(text, &RichTextBlock::linkActivated, this, &MarkdownView::openLink);
-    fillBlock(text, block);
+    fillBlock(text, block, growsFrom);
     return text;
 }
 
-void MarkdownView::fillBlock(QWidget* widget, const MarkdownBlock& block) {
+void MarkdownView::fillBlock(QWidget* widget, const MarkdownBlock& block, qsizetype growsFrom) {
     if (block.kind == MarkdownBlock::Kind::Code) {
         static_cast<CodeBlock*>(widget)->setCode(block.code, block.language);
         return;
@@ -550,7 +556,7 @@ void MarkdownView::fillBlock(QWidget* widget, const MarkdownBlock& block) {
     auto* text = static_cast<RichTextBlock*>(widget);
     text->setTextColor(t.text);
     if (block.kind == MarkdownBlock::Kind::Quote) text->setRule(quoteRule, quoteIndent, t.border);
-    text->setHtml(block.html, m_css, ui::textFont(m_style.paragraphPx));
+    text->setHtml(block.html, m_css, ui::textFont(m_style.paragraphPx), growsFrom);
 }
 
 void MarkdownView::openLink(const QString& href) {

@@ -63,9 +63,10 @@ public:
     // A text of more top-level blocks than this, or one that streams in, shows runs of up to
     // `groupSize` plain text blocks in one laid-out text each: a widget per block costs time and
     // memory for every one of thousands of short paragraphs, and a streamed block finished a
-    // frame later joins the text above it without a widget of its own. The last block always
-    // stands alone, as it may grow, and so does a block of `joinBelow` or more characters of rich
-    // text: a long paragraph grows a line at a time while it streams, and is cut into pieces.
+    // frame later joins the text above it without a widget of its own. A streamed text's last
+    // block joins as well and is read again alone as it grows; a settled long text's last block
+    // stands alone, and so does a block of `joinBelow` or more characters of rich text: a long
+    // paragraph grows a line at a time while it streams, and is cut into pieces.
     static constexpr int groupFrom = 400;
     static constexpr int groupSize = 32;
     static constexpr int joinBelow = 2000;
@@ -166,9 +167,12 @@ private:
     // each text at its real width.
     void holdLayout();
     void releaseLayout();
-    QWidget* makeBlock(const MarkdownBlock& block);
+    // `growsFrom`: where in the block's rich text its last joined block starts, when that may
+    // still change (see RichTextBlock::setHtml).
+    QWidget* makeBlock(const MarkdownBlock& block, qsizetype growsFrom = 0);
     // Shows `block` in its widget.
-    void fillBlock(QWidget* widget, const MarkdownBlock& block);
+    void fillBlock(QWidget* widget, const MarkdownBlock& block, qsizetype growsFrom = 0);
+    qsizetype growsFrom(qsizetype block) const { return block + 1 == m_blocks.size() ? m_growsFrom : 0; }
     void openLink(const QString& href);
     QString css() const;
 
@@ -214,4 +218,7 @@ private:
     // the blocks shown were not joined.
     QList<MarkdownBlock> m_joinedFrom;
     QList<qsizetype> m_joinedStarts;
+    // Where the last joined block starts in the rich text of the last block; 0 when that block
+    // joins nothing.
+    qsizetype m_growsFrom = 0;
 };

@@ -46,6 +46,9 @@ void takeOverBullets(QTextDocument& doc) {
 // gives, so an "h1 { font-size: 20pt }" would still come out larger. A size set by the style
 // sheet is the one that counts.
 void loadHtml(QTextDocument& doc, const QString& html) {
+    // One change, laid out once, with the sizes and marks below already in place.
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
     doc.setHtml(html);
     struct Run {
         int start, end;
@@ -71,6 +74,7 @@ void loadHtml(QTextDocument& doc, const QString& html) {
         cursor.setCharFormat(run.format);
     }
     takeOverBullets(doc);
+    edit.endEditBlock();
 }
 
 std::unique_ptr<QTextDocument> sourceDocument(const QString& html, const QString& css, const QFont& font,
@@ -199,11 +203,12 @@ RichTextBlock::RichTextBlock(QWidget* parent)
     setSizePolicy(policy);
 }
 
-void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont& font) {
+void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont& font, qsizetype growsFrom) {
     // A streamed text changes in its last lines: only those are drawn again.
     const QList<Shape> before = shownShape();
     const bool sameStyle = m_doc->defaultFont() == font && m_doc->defaultStyleSheet() == css;
-    if (sameStyle && appendBlocks(html, css, font)) {
+    if (sameStyle && appendBlocks(html, css, font, growsFrom)) {
+        clampSelection();
         contentChanged(before);
         return;
     }
@@ -218,8 +223,17 @@ void RichTextBlock::setHtml(const QString& html, const QString& css, const QFont
     // the style sheet is not read again. A streamed block keeps its style.
     if (!sameStyle) useDocument(ui::styledDocument(css, font, this));
     dropFrozen();
-    m_html = html;
-    loadHtml(*m_doc, html);
+    m_lastFrom = 0;
+    // A last block that may change is read apart from the ones above it, so the next text
+    // replaces it alone.
+    const bool apart =
+        growsFrom > 0 && growsFrom < html.size() && closesBlock(QStringView(html).left(growsFrom));
+    m_html = apart ? html.left(growsFrom) : html;
+    loadHtml(*m_doc, m_html);
+    if (apart && !appendBlocks(html, css, font, growsFrom)) {
+        m_html = html;
+        loadHtml(*m_doc, html);
+    }
     clampSelection();
     contentChanged(before);
 }
@@ -423,36 +437,87 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
     m_doc->documentLayout()->blockBoundingRect(m_doc->lastBlock());
     m_source = std::move(next);
     m_html = html;
+    m_lastFrom = 0;
     freezeLines();
     moveCut(css, font);
     return true;
 }
 
-bool RichTextBlock::appendBlocks(const QString& html, const QString& css, const QFont& font) {
-    // Blocks are added whole: the added text opens a block where the shown one closes one.
-    static const QRegularExpression opens(QStringLiteral("^<(p|h[1-6]|ul|ol|hr)\\b"));
+bool RichTextBlock::closesBlock(QStringView html) {
     static const QLatin1String closes[] = {
         QLatin1String("</p>"),  QLatin1String("</ul>"), QLatin1String("</ol>"), QLatin1String("</h1>"),
         QLatin1String("</h2>"), QLatin1String("</h3>"), QLatin1String("</h4>"), QLatin1String("</h5>"),
         QLatin1String("</h6>"), QLatin1String("/>")}; // a rule
-    if (m_frozen > 0 || html.size() <= m_html.size() || !html.startsWith(m_html) ||
-        !m_doc->rootFrame()->childFrames().isEmpty() ||
-        std::none_of(std::begin(closes), std::end(closes),
-                     [this](QLatin1String end) { return m_html.endsWith(end); }))
+    return std::any_of(std::begin(closes), std::end(closes),
+                       [html](QLatin1String end) { return html.endsWith(end); });
+}
+
+bool RichTextBlock::appendBlocks(const QString& html, const QString& css, const QFont& font,
+                                 qsizetype growsFrom) {
+    // Blocks are added whole: the added text opens a block where the kept one closes one.
+    static const QRegularExpression opens(QStringLiteral("^<(p|h[1-6]|ul|ol|hr)\\b"));
+    if (m_frozen > 0 || !m_doc->rootFrame()->childFrames().isEmpty()) return false;
+    // The whole shown text is kept, or all of it before the blocks that were to change.
+    qsizetype keep = -1;
+    if (html.size() > m_html.size() && html.startsWith(m_html) && closesBlock(m_html))
+        keep = m_html.size();
+    else if (m_lastFrom > 0 && html.size() >= m_lastFrom &&
+             QStringView(html).left(m_lastFrom) == QStringView(m_html).left(m_lastFrom))
+        keep = m_lastFrom;
+    else
         return false;
-    const QString added = html.mid(m_html.size());
-    if (!opens.match(added).hasMatch()) return false;
-    const std::unique_ptr<QTextDocument> extra = sourceDocument(added, css, font, this);
-    if (!extra->rootFrame()->childFrames().isEmpty()) return false;
-    // A fragment's first paragraph joins the one it is put into: an empty paragraph before it
-    // makes it one of its own, in its own format.
-    QTextCursor lead(extra.get());
-    lead.insertBlock(extra->firstBlock().blockFormat(), extra->firstBlock().charFormat());
-    lead.setPosition(0);
-    lead.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    // The new blocks, read in two parts when the last of them may change: it is then replaced alone.
+    QList<QStringView> parts;
+    const bool split =
+        growsFrom > keep && growsFrom < html.size() && closesBlock(QStringView(html).left(growsFrom));
+    if (split) parts << QStringView(html).mid(keep, growsFrom - keep);
+    if (keep < html.size()) parts << QStringView(html).mid(split ? growsFrom : keep);
+    QList<QTextDocumentFragment> fragments;
+    QTextCharFormat firstCharFormat;
+    for (const QStringView part : parts) {
+        const QString text = part.toString();
+        if (!opens.match(text).hasMatch()) return false;
+        const std::unique_ptr<QTextDocument> extra = sourceDocument(text, css, font, this);
+        if (!extra->rootFrame()->childFrames().isEmpty()) return false;
+        if (fragments.isEmpty()) firstCharFormat = extra->firstBlock().charFormat();
+        // A fragment's first paragraph joins the one it is put into: an empty paragraph before it
+        // makes it one of its own, in its own format.
+        QTextCursor lead(extra.get());
+        lead.insertBlock(extra->firstBlock().blockFormat(), extra->firstBlock().charFormat());
+        lead.setPosition(0);
+        lead.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        fragments << QTextDocumentFragment(lead);
+    }
+    // One change, laid out once. It starts where the new blocks do: a change that reaches into a
+    // block lays all of it out again, and the kept block above them stays as it was laid out.
+    const bool replacing = keep < m_html.size();
     QTextCursor end(m_doc.get());
-    end.movePosition(QTextCursor::End);
-    end.insertFragment(QTextDocumentFragment(lead));
+    end.beginEditBlock();
+    if (replacing) {
+        end.setPosition(fragments.isEmpty() ? m_lastPos - 1 : m_lastPos);
+        end.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        end.removeSelectedText();
+    } else {
+        end.movePosition(QTextCursor::End);
+    }
+    int lastPos = 0;
+    for (const QTextDocumentFragment& fragment : std::as_const(fragments)) {
+        // The fragment's first block starts after the break it brings.
+        lastPos = end.position() + 1;
+        end.insertFragment(fragment);
+    }
+    if (replacing && !fragments.isEmpty()) {
+        // The emptied first block of the replaced ones goes; the first new block keeps its own
+        // format but takes the emptied one's character format, which it is given where it differs.
+        end.setPosition(m_lastPos);
+        end.setPosition(m_lastPos + 1, QTextCursor::KeepAnchor);
+        end.removeSelectedText();
+        if (end.blockCharFormat() != firstCharFormat) end.setBlockCharFormat(firstCharFormat);
+        --lastPos;
+    }
+    end.endEditBlock();
+    m_lastFrom = fragments.isEmpty() ? 0 : split ? growsFrom : keep;
+    m_lastPos = lastPos;
     m_html = html;
     return true;
 }
@@ -570,6 +635,7 @@ void RichTextBlock::useDocument(std::unique_ptr<QTextDocument> doc) {
 void RichTextBlock::setPlainText(const QString& text, const QFont& font, qreal lineHeight) {
     const QList<Shape> before = shownShape();
     dropFrozen();
+    m_lastFrom = 0;
     m_html.clear();
     m_doc->setDefaultFont(font);
     m_doc->setPlainText(text);
@@ -741,13 +807,27 @@ void RichTextBlock::paintEvent(QPaintEvent* event) {
     context.palette = palette();
     if (m_textColor.isValid()) context.palette.setColor(QPalette::Text, m_textColor);
     if (m_selStart != m_selEnd) {
-        QAbstractTextDocumentLayout::Selection selected;
-        selected.cursor = QTextCursor(m_doc.get());
-        selected.cursor.setPosition(m_selStart);
-        selected.cursor.setPosition(m_selEnd, QTextCursor::KeepAnchor);
-        selected.format.setBackground(palette().color(QPalette::Highlight));
-        selected.format.setForeground(palette().color(QPalette::HighlightedText));
-        context.selections << selected;
+        const auto select = [&](int start, int end) {
+            QAbstractTextDocumentLayout::Selection selected;
+            selected.cursor = QTextCursor(m_doc.get());
+            selected.cursor.setPosition(start);
+            selected.cursor.setPosition(end, QTextCursor::KeepAnchor);
+            selected.format.setBackground(palette().color(QPalette::Highlight));
+            selected.format.setForeground(palette().color(QPalette::HighlightedText));
+            context.selections << selected;
+        };
+        // Blocks joined into this text are drawn selected as blocks of their own are: up to their
+        // last character, without the mark of the break after it.
+        int from = m_selStart;
+        if (m_blockGap > 0) {
+            for (QTextBlock block = m_doc->findBlock(m_selStart).next();
+                 block.isValid() && block.position() < m_selEnd; block = block.next()) {
+                if (block.blockFormat().topMargin() < m_blockGap) continue;
+                if (block.position() - 1 > from) select(from, block.position() - 1);
+                from = block.position();
+            }
+        }
+        select(from, m_selEnd);
     }
     // Only the lines in the exposed part are drawn: a long text is mostly scrolled away.
     QRectF exposed = QRectF(event->rect().translated(-m_indent, 0))

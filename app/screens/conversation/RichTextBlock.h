@@ -24,8 +24,10 @@ class RichTextBlock : public QWidget, public SelectableText {
 public:
     explicit RichTextBlock(QWidget* parent = nullptr);
 
-    // Rich text with the given style sheet and base font.
-    void setHtml(const QString& html, const QString& css, const QFont& font);
+    // Rich text with the given style sheet and base font. `growsFrom`: where the text's last block
+    // starts when that block may still change (0 for none); a next text that keeps what stands
+    // before it has only its blocks from there on read and laid out again.
+    void setHtml(const QString& html, const QString& css, const QFont& font, qsizetype growsFrom = 0);
     // Plain text in `font` with lines `lineHeight` times the font's size apart.
     void setPlainText(const QString& text, const QFont& font, qreal lineHeight);
     // Unwrapped text takes its natural width.
@@ -123,9 +125,11 @@ private:
     // Takes a text that continues the shown paragraph, laying out only its unfinished lines;
     // false when the text differs before them.
     bool extendParagraph(const QString& html, const QString& css, const QFont& font);
-    // Takes a text that adds blocks after the shown ones, reading and laying out only those;
-    // false when it changes the shown ones.
-    bool appendBlocks(const QString& html, const QString& css, const QFont& font);
+    // Takes a text that adds blocks after the shown ones, or replaces the ones that were to
+    // change, reading and laying out only those; false when it changes any other.
+    bool appendBlocks(const QString& html, const QString& css, const QFont& font, qsizetype growsFrom);
+    // Rich text that ends where a top-level block closes.
+    static bool closesBlock(QStringView html);
     // Takes the finished lines of a long paragraph out of the document, keeping how they were
     // drawn: they are not laid out again as the paragraph grows.
     void freezeLines();
@@ -160,6 +164,10 @@ private:
     // among the finished lines where the paragraph's `m_cutPos`-th character starts; `m_source`
     // holds that part unsplit.
     QString m_html;
+    // The blocks that may change start at `m_lastFrom` in the rich text (0: none known) and at
+    // `m_lastPos` in the document.
+    qsizetype m_lastFrom = 0;
+    int m_lastPos = 0;
     mutable std::unique_ptr<QTextDocument> m_source;
     mutable std::vector<FrozenLine> m_lines;
     mutable QString m_frozenText;
