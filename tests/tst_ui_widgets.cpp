@@ -25,6 +25,7 @@
 #include "ui/PictureDialog.h"
 #include "ui/PlainLabel.h"
 #include "ui/RenameDialog.h"
+#include "ui/ScrollPage.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
 #include "ui/TextColor.h"
@@ -41,6 +42,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -83,6 +86,30 @@ QSet<QRgb> colours(const QImage& image) {
             out.insert(image.pixel(x, y));
     return out;
 }
+
+// A wrapped text: as many 20 px lines as 1600 px of it take at a width. Its minimum is its
+// height at its narrowest, far taller than at a wide one.
+class Paragraph : public QWidget {
+public:
+    explicit Paragraph(QWidget* parent)
+        : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return 20 * ((1600 + width - 1) / std::max(width, 1)); }
+    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+    QSize minimumSizeHint() const override { return {100, heightForWidth(100)}; }
+};
+
+// A row that would take far less than its natural height if pressed.
+class Block : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {100, 40}; }
+    QSize minimumSizeHint() const override { return {10, 10}; }
+};
 
 int inkedPixels(const QPixmap& pixmap) {
     const QImage image = pixmap.toImage();
@@ -939,6 +966,65 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(submitted.size(), 1);
         QCOMPARE(field->height(), field->heightFor(3));
+    }
+
+    // A scroll page is as tall as its items at the shown width: a long one ends at its last item
+    // (no room under it, none cut or pressed), a short one keeps its items together at the top
+    // or in the middle.
+    void scrollPagesEndAtTheirLastItem_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("short") << 2 << true << false;
+        QTest::newRow("short, centred") << 2 << false << true;
+        QTest::newRow("long, wrapped texts") << 16 << true << false;
+        QTest::newRow("long, rows") << 16 << false << false;
+    }
+    void scrollPagesEndAtTheirLastItem() {
+        QFETCH(int, items);
+        QFETCH(bool, wrapped);
+        QFETCH(bool, centred);
+        const int margin = 8;
+        const int spacing = 6;
+        const ui::ScrollPage page = ui::scrollPage(QStringLiteral("page"), nullptr,
+                                                   centred ? ui::PagePlace::centred : ui::PagePlace::top);
+        std::unique_ptr<QScrollArea> owner(page.scroll);
+        page.column->setContentsMargins(12, margin, 12, margin);
+        page.column->setSpacing(spacing);
+        QList<QWidget*> rows;
+        for (int i = 0; i < items; ++i) {
+            if (wrapped) {
+                rows << new Paragraph(page.content);
+            } else {
+                rows << new Block(page.content);
+            }
+            page.column->addWidget(rows.last());
+        }
+        page.scroll->resize(900, 400);
+        page.scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.scroll));
+        QWidget* content = page.content;
+        QTRY_COMPARE(content->width(), page.scroll->viewport()->width());
+        for (const QWidget* row : rows) {
+            const int natural = wrapped ? row->heightForWidth(row->width()) : row->sizeHint().height();
+            QCOMPARE(row->height(), natural);
+        }
+        for (int i = 1; i < rows.size(); ++i)
+            QCOMPARE(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1 + spacing);
+        const int above = rows.first()->y() - margin;
+        const int below = content->height() - rows.last()->geometry().bottom() - 1 - margin;
+        const bool scrolls = page.scroll->verticalScrollBar()->maximum() > 0;
+        QCOMPARE(scrolls, items > 2);
+        if (scrolls) {
+            QCOMPARE(above, 0);
+            QCOMPARE(below, 0);
+        } else if (centred) {
+            QVERIFY2(above > 0 && qAbs(above - below) <= 1,
+                     qPrintable(QStringLiteral("%1 above, %2 below").arg(above).arg(below)));
+        } else {
+            QCOMPARE(above, 0);
+            QVERIFY(below > 0);
+        }
     }
 
     void keyedRowsFollowTheList_data() {
