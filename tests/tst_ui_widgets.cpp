@@ -205,45 +205,65 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("light %1, dark %2").arg(weights[0]).arg(weights[1])));
     }
 
-    // A dialog's disabled action reads as disabled (a paler fill than its enabled one, closer to
-    // the page) and its label still reads at 3 : 1 on it.
+    // A disabled button of any kind reads as disabled, not as a paler enabled one: its label in
+    // the muted text (still at 3 : 1 on its fill) and, when filled, a neutral fill closer to the
+    // page than the enabled one.
     void disabledActionsStayReadable_data() {
-        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("dark");
         for (const bool dark : {false, true}) {
             const char* theme = dark ? " dark" : " light";
-            QTest::newRow(QByteArray("primary").append(theme).constData())
-                << int(ui::DialogRole::primary) << dark;
-            QTest::newRow(QByteArray("danger").append(theme).constData())
-                << int(ui::DialogRole::danger) << dark;
+            for (const char* kind : {"primary", "danger", "outlined"})
+                QTest::newRow(QByteArray(kind).append(theme).constData())
+                    << QString::fromLatin1(kind) << dark;
         }
     }
     void disabledActionsStayReadable() {
-        QFETCH(int, role);
+        QFETCH(QString, kind);
         QFETCH(bool, dark);
         KeltoThemeX::apply(
             buildTheme(dark ? Brightness::Dark : Brightness::Light, QStringLiteral("default"), false));
-        const KeltoTokens& t = KeltoThemeX::tokens();
+        const KeltoTokens t = KeltoThemeX::tokens();
         QWidget host;
-        QPushButton* button =
-            ui::dialogButton(QStringLiteral("b"), QStringLiteral("Delete"), ui::DialogRole(role), &host);
+        QPushButton* button = nullptr;
+        if (kind == QLatin1String("outlined")) {
+            button = new QPushButton(QStringLiteral("Delete"), &host);
+            ui::outlineButton(button, t.danger, t.border);
+        } else {
+            button = ui::dialogButton(
+                QStringLiteral("b"), QStringLiteral("Delete"),
+                kind == QLatin1String("danger") ? ui::DialogRole::danger : ui::DialogRole::primary, &host);
+        }
         button->resize(120, 36);
-        const QColor enabled = button->grab().toImage().pixelColor(60, 4);
+        // On the page, as the button stands on it.
+        const auto shot = [&] {
+            QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(t.bg);
+            button->render(&image);
+            return image;
+        };
+        const QColor enabled = shot().pixelColor(60, 4);
         button->setEnabled(false);
-        const QImage image = button->grab().toImage();
-        const QColor fill = image.pixelColor(60, 4);
+        const QImage image = shot();
+        const QColor fill = kind == QLatin1String("outlined") ? t.bg : image.pixelColor(60, 4);
         QColor label = fill;
         for (int y = 8; y < 28; ++y)
             for (int x = 20; x < 100; ++x)
                 if (contrast::ratio(image.pixelColor(x, y), fill) > contrast::ratio(label, fill))
                     label = image.pixelColor(x, y);
-        const QColor page = t.bg;
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
-        QVERIFY(fill != enabled);
-        QVERIFY(contrast::ratio(fill, page) < contrast::ratio(enabled, page));
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                             std::abs(a.blue() - b.blue())}) <= 6;
+        };
+        QVERIFY2(near(label, t.textMuted), qPrintable(label.name() + QStringLiteral(" is not muted")));
         QVERIFY2(contrast::ratio(label, fill) >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3")
                                                                      .arg(label.name(), fill.name())
                                                                      .arg(contrast::ratio(label, fill))));
+        if (kind == QLatin1String("outlined")) return;
+        QVERIFY(fill != enabled);
+        QVERIFY(contrast::ratio(fill, t.bg) < contrast::ratio(enabled, t.bg));
+        QVERIFY2(fill.hsvSaturationF() < 0.1, qPrintable(fill.name() + QStringLiteral(" is not neutral")));
     }
 
     // The lines of `text` wrapped at words in `font` at `width`.

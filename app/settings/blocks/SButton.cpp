@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/ThemeFollow.h"
+#include "ui/Tint.h"
 
 #include <QPainter>
 
@@ -46,11 +47,13 @@ void SButton::setLabel(const QString& label) {
 QColor SButton::fillColor() const {
     const KeltoTokens& t = KeltoThemeX::tokens();
     if (!m_style.filled) return Qt::transparent;
+    if (!isEnabled()) return ui::disabledFill(t.bg);
     return m_style.danger ? t.danger : t.text;
 }
 
 QColor SButton::inkColor() const {
     const KeltoTokens& t = KeltoThemeX::tokens();
+    if (!isEnabled()) return ui::disabledInk();
     if (m_style.filled) return m_style.danger ? contrast::inkOn(t.danger) : t.bg;
     return m_style.danger ? t.danger : t.text;
 }
@@ -66,8 +69,6 @@ void SButton::paintEvent(QPaintEvent*) {
     const KeltoTokens& t = KeltoThemeX::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The disabled look: the whole button faded.
-    if (!isEnabled()) p.setOpacity(0.45);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal r = box.height() / 2;
     if (m_style.filled) {
@@ -76,7 +77,7 @@ void SButton::paintEvent(QPaintEvent*) {
         if (isDown()) fill = KeltoTokens::blendOver(t.bg, 0.15, fill);
         p.setBrush(fill);
     } else {
-        p.setPen(QPen(m_style.danger ? t.danger : t.border, 1));
+        p.setPen(QPen(m_style.danger && isEnabled() ? t.danger : t.border, 1));
         p.setBrush(isDown() || underMouse() ? t.surfaceAlt : QColor(Qt::transparent));
     }
     p.drawRoundedRect(box, r, r);
