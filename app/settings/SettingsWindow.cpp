@@ -42,7 +42,7 @@ SettingsWindow::SettingsWindow(AppState& state, const QString& section, QWidget*
     layout->addWidget(m_view);
     connect(m_view, &SettingsDialog::closeRequested, this, &QDialog::reject);
     // A rounded frame clips the panes to its corners.
-    new RoundedFrame(this, 16);
+    new RoundedFrame(this, cornerRadius);
     if (parent) setFixedSize(SettingsDialog::dialogSize(parent->window()->size()));
 }
 
