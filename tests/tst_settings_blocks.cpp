@@ -76,8 +76,7 @@ private Q_SLOTS:
     }
 
     // A button without an operation is disabled whatever its flags, and then in the disabled look
-    // (the muted text on a neutral fill or none); the filled danger button is white on the danger
-    // colour.
+    // (the muted text on a neutral fill); the filled danger button is white on the danger colour.
     void buttonLooks_data() {
         QTest::addColumn<bool>("danger");
         QTest::addColumn<bool>("filled");
@@ -108,7 +107,7 @@ private Q_SLOTS:
         int presses = 0;
         SButton busy(QStringLiteral("Checking…"), {}, {danger, filled, QStringLiteral("refresh")});
         QVERIFY(!busy.isEnabled());
-        QCOMPARE(busy.fillColor(), filled ? ui::disabledFill(t.bg) : QColor(Qt::transparent));
+        QCOMPARE(busy.fillColor(), ui::disabledFill(t.bg));
         QCOMPARE(busy.inkColor(), t.textMuted);
 
         ViewHost host;

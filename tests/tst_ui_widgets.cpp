@@ -206,8 +206,8 @@ private Q_SLOTS:
     }
 
     // A disabled button of any kind reads as disabled, not as a paler enabled one: its label in
-    // the muted text (still at 3 : 1 on its fill) and, when filled, a neutral fill closer to the
-    // page than the enabled one.
+    // the muted text (still at 3 : 1) on a neutral fill, closer to the page than a filled
+    // button's enabled one.
     void disabledActionsStayReadable_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("dark");
@@ -245,7 +245,7 @@ private Q_SLOTS:
         const QColor enabled = shot().pixelColor(60, 4);
         button->setEnabled(false);
         const QImage image = shot();
-        const QColor fill = kind == QLatin1String("outlined") ? t.bg : image.pixelColor(60, 4);
+        const QColor fill = image.pixelColor(60, 4);
         QColor label = fill;
         for (int y = 8; y < 28; ++y)
             for (int x = 20; x < 100; ++x)
@@ -260,10 +260,10 @@ private Q_SLOTS:
         QVERIFY2(contrast::ratio(label, fill) >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3")
                                                                      .arg(label.name(), fill.name())
                                                                      .arg(contrast::ratio(label, fill))));
-        if (kind == QLatin1String("outlined")) return;
-        QVERIFY(fill != enabled);
-        QVERIFY(contrast::ratio(fill, t.bg) < contrast::ratio(enabled, t.bg));
         QVERIFY2(fill.hsvSaturationF() < 0.1, qPrintable(fill.name() + QStringLiteral(" is not neutral")));
+        QVERIFY(fill != enabled);
+        if (kind != QLatin1String("outlined"))
+            QVERIFY(contrast::ratio(fill, t.bg) < contrast::ratio(enabled, t.bg));
     }
 
     // The lines of `text` wrapped at words in `font` at `width`.

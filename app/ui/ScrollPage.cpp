@@ -40,10 +40,10 @@ ScrollPage newPageIn(QScrollArea* scroll, PagePlace place) {
     auto* frame = new QVBoxLayout(content);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->setSpacing(0);
-    if (place == PagePlace::centred) frame->addStretch(1);
+    if (place != PagePlace::top) frame->addStretch(1);
     auto* column = new QVBoxLayout;
     frame->addLayout(column);
-    frame->addStretch(1);
+    frame->addStretch(place == PagePlace::raised ? 2 : 1);
     scroll->setWidget(content);
     return {scroll, content, column};
 }

@@ -62,8 +62,8 @@ void outlineButton(QPushButton* button, const QColor& ink, const QColor& border,
     button->setStyleSheet(
         QStringLiteral("QPushButton { border: 1px solid %2; border-radius: 18px; padding: 0 18px;"
                        " min-height: 34px; font-weight: 500; background: transparent; color: %1; }"
-                       "QPushButton:disabled { color: %3; }")
-            .arg(ink.name(), border.name(), offInk.name()));
+                       "QPushButton:disabled { color: %3; background: %4; border-color: %4; }")
+            .arg(ink.name(), border.name(), offInk.name(), disabledFill(KeltoThemeX::tokens().bg).name()));
 }
 
 void cancelButton(QPushButton* button) {

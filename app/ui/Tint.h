@@ -24,8 +24,8 @@ QColor disabledInk();
 void fillButton(QPushButton* button, const QColor& fill, const QColor& page, const QString& iconName = {});
 
 // Makes `button` an outlined action beside a filled one: a stadium of the same height with a
-// one-pixel `border` and its label (and, when named, a leading icon) in `ink`; its label and icon
-// muted while disabled. Call again when the theme changes.
+// one-pixel `border` and its label (and, when named, a leading icon) in `ink`; in the disabled
+// look while disabled. Call again when the theme changes.
 void outlineButton(QPushButton* button, const QColor& ink, const QColor& border,
                    const QString& iconName = {});
 

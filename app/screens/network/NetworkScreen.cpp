@@ -79,7 +79,7 @@ public:
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        const ui::ScrollPage page = ui::newPageIn(this, ui::PagePlace::centred);
+        const ui::ScrollPage page = ui::newPageIn(this, ui::PagePlace::raised);
         QWidget* content = page.content;
         QVBoxLayout* column = page.column;
         column->setContentsMargins(48, 40, 48, 32);

@@ -46,8 +46,9 @@ void SButton::setLabel(const QString& label) {
 
 QColor SButton::fillColor() const {
     const KeltoTokens& t = KeltoThemeX::tokens();
-    if (!m_style.filled) return Qt::transparent;
+    // Disabled, filled or not, it takes the one disabled look.
     if (!isEnabled()) return ui::disabledFill(t.bg);
+    if (!m_style.filled) return Qt::transparent;
     return m_style.danger ? t.danger : t.text;
 }
 
@@ -71,13 +72,13 @@ void SButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal r = box.height() / 2;
-    if (m_style.filled) {
+    if (m_style.filled || !isEnabled()) {
         p.setPen(Qt::NoPen);
         QColor fill = fillColor();
         if (isDown()) fill = KeltoTokens::blendOver(t.bg, 0.15, fill);
         p.setBrush(fill);
     } else {
-        p.setPen(QPen(m_style.danger && isEnabled() ? t.danger : t.border, 1));
+        p.setPen(QPen(m_style.danger ? t.danger : t.border, 1));
         p.setBrush(isDown() || underMouse() ? t.surfaceAlt : QColor(Qt::transparent));
     }
     p.drawRoundedRect(box, r, r);
