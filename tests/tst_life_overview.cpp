@@ -699,6 +699,57 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("worst %1, %2 pixels off").arg(worst).arg(off)));
     }
 
+    // The comet runs on the hubs' orbit: all round the loop, none of it lies within a hub's glow
+    // (it would show through), while it stays lit between the hubs.
+    void cometEndsBeforeAHubsGlow_data() {
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("1x") << 1.0 << false;
+        QTest::newRow("1x, an area picked") << 1.0 << true;
+        QTest::newRow("2x") << 2.0 << false;
+    }
+
+    void cometEndsBeforeAHubsGlow() {
+        QFETCH(double, dpr);
+        QFETCH(bool, picked);
+        fill(*state, {{"money", 5, 2}, {"health", 5, 1}, {"work", 5}, {"home", 3, 3}});
+        Window w(*state, {1240, 880});
+        QVERIFY(w.exposed());
+        w.settle();
+        QTRY_VERIFY(w.life->orbitShown());
+        OrbitScene scene = w.life->orbitPainter()->scene();
+        scene.satellites.clear(); // no ripples
+        scene.progress = 0.99;    // no pulses: the comet alone
+        if (picked) scene.selected = scene.hubs.first().area.id;
+        QImage image(w.life->orbitPainter()->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        for (int step = 0; step < 24; ++step) {
+            const double v = step / 24.0;
+            image.fill(Qt::transparent);
+            {
+                QPainter p(&image);
+                paintMoving(p, scene, v);
+            }
+            qint64 ink = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(line[x]) == 0) continue;
+                    ink += qAlpha(line[x]);
+                    const QPointF at = QPointF(x + 0.5, y + 0.5) / dpr;
+                    for (const HubPos& hub : scene.hubs)
+                        QVERIFY2(QLineF(at, hub.pos).length() >= hubGlowReach(scene, hub.area.id),
+                                 qPrintable(QStringLiteral("lit at %1,%2 in the glow of %3 at phase %4")
+                                                .arg(at.x())
+                                                .arg(at.y())
+                                                .arg(hub.area.id)
+                                                .arg(v)));
+                }
+            }
+            QVERIFY2(ink > 0, qPrintable(QStringLiteral("no comet at phase %1").arg(v)));
+        }
+    }
+
     // The orbit's highlight: the picked area's spoke wider and bright, the others faint unless
     // their hub is under the pointer; pulses only on spokes of areas with data, once the entry
     // is over.

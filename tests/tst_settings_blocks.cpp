@@ -12,6 +12,7 @@
 #include "support/ViewHost.h"
 #include "theme/KeltoTheme.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Tint.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -74,8 +75,8 @@ private Q_SLOTS:
         QCOMPARE(subtitle->palette().color(QPalette::WindowText), KeltoThemeX::tokens().textSecondary);
     }
 
-    // A button without an operation is disabled whatever its flags; the filled danger button is
-    // white on the danger colour.
+    // A button without an operation is disabled whatever its flags, and then in the disabled look
+    // (the muted text on a neutral fill); the filled danger button is white on the danger colour.
     void buttonLooks_data() {
         QTest::addColumn<bool>("danger");
         QTest::addColumn<bool>("filled");
@@ -106,13 +107,15 @@ private Q_SLOTS:
         int presses = 0;
         SButton busy(QStringLiteral("Checking…"), {}, {danger, filled, QStringLiteral("refresh")});
         QVERIFY(!busy.isEnabled());
-        QCOMPARE(busy.fillColor(), color(fill));
-        QCOMPARE(busy.inkColor(), color(ink));
+        QCOMPARE(busy.fillColor(), ui::disabledFill(t.bg));
+        QCOMPARE(busy.inkColor(), t.textMuted);
 
         ViewHost host;
         auto* button = new SButton(QStringLiteral("Delete"), [&] { ++presses; }, {danger, filled});
         QVERIFY(host.hold(button, button->sizeHint()));
         QVERIFY(button->isEnabled());
+        QCOMPARE(button->fillColor(), color(fill));
+        QCOMPARE(button->inkColor(), color(ink));
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(presses, 1);
         // Busy: the label changes and presses do nothing.

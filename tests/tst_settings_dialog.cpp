@@ -9,6 +9,7 @@
 #include "support/PageWindow.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
@@ -120,19 +121,63 @@ private Q_SLOTS:
         QFETCH(bool, cut);
         if (answer >= 0) ui::setBlendingAnswer([answer] { return answer == 1; });
         const auto restore = qScopeGuard([] { ui::setBlendingAnswer({}); });
-        PageWindow w(QSize(1000, 700));
-        showSettings(w.home, *state, QStringLiteral("general"));
+        PageWindow host(QSize(1000, 700));
+        showSettings(host.home, *state, QStringLiteral("general"));
         auto* opened = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
         QVERIFY(opened);
         QCOMPARE(opened->testAttribute(Qt::WA_TranslucentBackground), !cut);
         const QRegion mask = opened->mask();
         QCOMPARE(mask.isEmpty(), !cut);
-        if (cut) {
-            // The corner pixel is gone, the middle of each edge kept.
-            QVERIFY(!mask.contains(QPoint(0, 0)));
-            QVERIFY(!mask.contains(QPoint(opened->width() - 1, opened->height() - 1)));
-            QVERIFY(mask.contains(QPoint(opened->width() / 2, 0)));
-            QVERIFY(mask.contains(QPoint(0, opened->height() / 2)));
+        if (!cut) return;
+        // The corner pixel is gone, the middle of each edge kept.
+        const int w = opened->width();
+        const int h = opened->height();
+        QVERIFY(!mask.contains(QPoint(0, 0)));
+        QVERIFY(!mask.contains(QPoint(w - 1, h - 1)));
+        QVERIFY(mask.contains(QPoint(w / 2, 0)));
+        QVERIFY(mask.contains(QPoint(0, h / 2)));
+        // The four corners are cut alike.
+        const int r = SettingsWindow::cornerRadius;
+        for (int y = 0; y < r; ++y)
+            for (int x = 0; x < r; ++x) {
+                const bool kept = mask.contains(QPoint(x, y));
+                QCOMPARE(mask.contains(QPoint(w - 1 - x, y)), kept);
+                QCOMPARE(mask.contains(QPoint(x, h - 1 - y)), kept);
+                QCOMPARE(mask.contains(QPoint(w - 1 - x, h - 1 - y)), kept);
+            }
+        // What the cut keeps past the border's outer edge shows the border, at either density.
+        const QColor border = KeltoThemeX::tokens().border;
+        for (const qreal dpr : {1.0, 2.0}) {
+            QImage image(opened->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            opened->render(&image);
+            const int side = int(r * dpr);
+            for (int corner = 0; corner < 4; ++corner) {
+                const bool right = corner & 1;
+                const bool bottom = corner & 2;
+                const QPointF centre(right ? w - r : r, bottom ? h - r : r);
+                for (int j = 0; j < side; ++j)
+                    for (int i = 0; i < side; ++i) {
+                        const int px = right ? image.width() - 1 - i : i;
+                        const int py = bottom ? image.height() - 1 - j : j;
+                        const QPointF at((px + 0.5) / dpr, (py + 0.5) / dpr);
+                        if (!mask.contains(QPoint(int(std::floor(at.x())), int(std::floor(at.y())))))
+                            continue;
+                        const QPointF d = at - centre;
+                        if ((right ? d.x() < 0 : d.x() > 0) || (bottom ? d.y() < 0 : d.y() > 0)) continue;
+                        if ((std::hypot(d.x(), d.y()) - r) * dpr < 0.75) continue;
+                        const QColor shown = image.pixelColor(px, py);
+                        QVERIFY2(std::max({std::abs(shown.red() - border.red()),
+                                           std::abs(shown.green() - border.green()),
+                                           std::abs(shown.blue() - border.blue())}) <= 4,
+                                 qPrintable(QStringLiteral("%1 at %2,%3 (x%4)")
+                                                .arg(shown.name())
+                                                .arg(px)
+                                                .arg(py)
+                                                .arg(dpr)));
+                    }
+            }
         }
     }
 

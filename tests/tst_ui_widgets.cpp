@@ -25,6 +25,7 @@
 #include "ui/PictureDialog.h"
 #include "ui/PlainLabel.h"
 #include "ui/RenameDialog.h"
+#include "ui/ScrollPage.h"
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
 #include "ui/TextColor.h"
@@ -41,6 +42,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -83,6 +86,30 @@ QSet<QRgb> colours(const QImage& image) {
             out.insert(image.pixel(x, y));
     return out;
 }
+
+// A wrapped text: as many 20 px lines as 1600 px of it take at a width. Its minimum is its
+// height at its narrowest, far taller than at a wide one.
+class Paragraph : public QWidget {
+public:
+    explicit Paragraph(QWidget* parent)
+        : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return 20 * ((1600 + width - 1) / std::max(width, 1)); }
+    QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+    QSize minimumSizeHint() const override { return {100, heightForWidth(100)}; }
+};
+
+// A row that would take far less than its natural height if pressed.
+class Block : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {100, 40}; }
+    QSize minimumSizeHint() const override { return {10, 10}; }
+};
 
 int inkedPixels(const QPixmap& pixmap) {
     const QImage image = pixmap.toImage();
@@ -178,45 +205,65 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("light %1, dark %2").arg(weights[0]).arg(weights[1])));
     }
 
-    // A dialog's disabled action reads as disabled (a paler fill than its enabled one, closer to
-    // the page) and its label still reads at 3 : 1 on it.
+    // A disabled button of any kind reads as disabled, not as a paler enabled one: its label in
+    // the muted text (still at 3 : 1) on a neutral fill, closer to the page than a filled
+    // button's enabled one.
     void disabledActionsStayReadable_data() {
-        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("dark");
         for (const bool dark : {false, true}) {
             const char* theme = dark ? " dark" : " light";
-            QTest::newRow(QByteArray("primary").append(theme).constData())
-                << int(ui::DialogRole::primary) << dark;
-            QTest::newRow(QByteArray("danger").append(theme).constData())
-                << int(ui::DialogRole::danger) << dark;
+            for (const char* kind : {"primary", "danger", "outlined"})
+                QTest::newRow(QByteArray(kind).append(theme).constData())
+                    << QString::fromLatin1(kind) << dark;
         }
     }
     void disabledActionsStayReadable() {
-        QFETCH(int, role);
+        QFETCH(QString, kind);
         QFETCH(bool, dark);
         KeltoThemeX::apply(
             buildTheme(dark ? Brightness::Dark : Brightness::Light, QStringLiteral("default"), false));
-        const KeltoTokens& t = KeltoThemeX::tokens();
+        const KeltoTokens t = KeltoThemeX::tokens();
         QWidget host;
-        QPushButton* button =
-            ui::dialogButton(QStringLiteral("b"), QStringLiteral("Delete"), ui::DialogRole(role), &host);
+        QPushButton* button = nullptr;
+        if (kind == QLatin1String("outlined")) {
+            button = new QPushButton(QStringLiteral("Delete"), &host);
+            ui::outlineButton(button, t.danger, t.border);
+        } else {
+            button = ui::dialogButton(
+                QStringLiteral("b"), QStringLiteral("Delete"),
+                kind == QLatin1String("danger") ? ui::DialogRole::danger : ui::DialogRole::primary, &host);
+        }
         button->resize(120, 36);
-        const QColor enabled = button->grab().toImage().pixelColor(60, 4);
+        // On the page, as the button stands on it.
+        const auto shot = [&] {
+            QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(t.bg);
+            button->render(&image);
+            return image;
+        };
+        const QColor enabled = shot().pixelColor(60, 4);
         button->setEnabled(false);
-        const QImage image = button->grab().toImage();
+        const QImage image = shot();
         const QColor fill = image.pixelColor(60, 4);
         QColor label = fill;
         for (int y = 8; y < 28; ++y)
             for (int x = 20; x < 100; ++x)
                 if (contrast::ratio(image.pixelColor(x, y), fill) > contrast::ratio(label, fill))
                     label = image.pixelColor(x, y);
-        const QColor page = t.bg;
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
-        QVERIFY(fill != enabled);
-        QVERIFY(contrast::ratio(fill, page) < contrast::ratio(enabled, page));
+        const auto near = [](const QColor& a, const QColor& b) {
+            return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                             std::abs(a.blue() - b.blue())}) <= 6;
+        };
+        QVERIFY2(near(label, t.textMuted), qPrintable(label.name() + QStringLiteral(" is not muted")));
         QVERIFY2(contrast::ratio(label, fill) >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3")
                                                                      .arg(label.name(), fill.name())
                                                                      .arg(contrast::ratio(label, fill))));
+        QVERIFY2(fill.hsvSaturationF() < 0.1, qPrintable(fill.name() + QStringLiteral(" is not neutral")));
+        QVERIFY(fill != enabled);
+        if (kind != QLatin1String("outlined"))
+            QVERIFY(contrast::ratio(fill, t.bg) < contrast::ratio(enabled, t.bg));
     }
 
     // The lines of `text` wrapped at words in `font` at `width`.
@@ -939,6 +986,65 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(submitted.size(), 1);
         QCOMPARE(field->height(), field->heightFor(3));
+    }
+
+    // A scroll page is as tall as its items at the shown width: a long one ends at its last item
+    // (no room under it, none cut or pressed), a short one keeps its items together at the top
+    // or in the middle.
+    void scrollPagesEndAtTheirLastItem_data() {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<bool>("wrapped");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("short") << 2 << true << false;
+        QTest::newRow("short, centred") << 2 << false << true;
+        QTest::newRow("long, wrapped texts") << 16 << true << false;
+        QTest::newRow("long, rows") << 16 << false << false;
+    }
+    void scrollPagesEndAtTheirLastItem() {
+        QFETCH(int, items);
+        QFETCH(bool, wrapped);
+        QFETCH(bool, centred);
+        const int margin = 8;
+        const int spacing = 6;
+        const ui::ScrollPage page = ui::scrollPage(QStringLiteral("page"), nullptr,
+                                                   centred ? ui::PagePlace::centred : ui::PagePlace::top);
+        std::unique_ptr<QScrollArea> owner(page.scroll);
+        page.column->setContentsMargins(12, margin, 12, margin);
+        page.column->setSpacing(spacing);
+        QList<QWidget*> rows;
+        for (int i = 0; i < items; ++i) {
+            if (wrapped) {
+                rows << new Paragraph(page.content);
+            } else {
+                rows << new Block(page.content);
+            }
+            page.column->addWidget(rows.last());
+        }
+        page.scroll->resize(900, 400);
+        page.scroll->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.scroll));
+        QWidget* content = page.content;
+        QTRY_COMPARE(content->width(), page.scroll->viewport()->width());
+        for (const QWidget* row : rows) {
+            const int natural = wrapped ? row->heightForWidth(row->width()) : row->sizeHint().height();
+            QCOMPARE(row->height(), natural);
+        }
+        for (int i = 1; i < rows.size(); ++i)
+            QCOMPARE(rows[i]->y(), rows[i - 1]->geometry().bottom() + 1 + spacing);
+        const int above = rows.first()->y() - margin;
+        const int below = content->height() - rows.last()->geometry().bottom() - 1 - margin;
+        const bool scrolls = page.scroll->verticalScrollBar()->maximum() > 0;
+        QCOMPARE(scrolls, items > 2);
+        if (scrolls) {
+            QCOMPARE(above, 0);
+            QCOMPARE(below, 0);
+        } else if (centred) {
+            QVERIFY2(above > 0 && qAbs(above - below) <= 1,
+                     qPrintable(QStringLiteral("%1 above, %2 below").arg(above).arg(below)));
+        } else {
+            QCOMPARE(above, 0);
+            QVERIFY(below > 0);
+        }
     }
 
     void keyedRowsFollowTheList_data() {

@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/Navigator.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -54,26 +55,14 @@ HelpPageScreen::HelpPageScreen(AppState& state, const QString& slug, QWidget* pa
     m_errorView->setFont(ui::textFont(15));
     errorBox->addWidget(m_errorView, 0, 0, Qt::AlignCenter);
 
-    auto* scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("helpScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* sheet = new QWidget(scroll);
-    auto* row = new QHBoxLayout(sheet);
-    row->setContentsMargins(padding, padding, padding, padding);
-    auto* column = new QWidget(sheet);
-    column->setMaximumWidth(columnWidth);
-    auto* columnBox = new QVBoxLayout(column);
-    columnBox->setContentsMargins(0, 0, 0, 0);
-    m_view = new MarkdownView(state, MarkdownStyle::page(), column);
+    const ui::ScrollPage sheet = ui::scrollPage(QStringLiteral("helpScroll"), m_pages);
+    QScrollArea* scroll = sheet.scroll;
+    sheet.column->setContentsMargins(padding, padding, padding, padding);
+    // Wider than the text's measure, the room is shared on both sides.
+    m_view = new MarkdownView(state, MarkdownStyle::page(), sheet.content);
     m_view->setObjectName(QStringLiteral("helpMarkdown"));
-    columnBox->addWidget(m_view);
-    columnBox->addStretch();
-    row->addStretch();
-    row->addWidget(column, 1);
-    row->addStretch();
-    scroll->setWidget(sheet);
+    m_view->setMaximumWidth(columnWidth);
+    sheet.column->addWidget(m_view);
 
     m_pages->insertWidget(ringPage, ring);
     m_pages->insertWidget(errorPage, error);

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -220,13 +221,9 @@ QWidget* SettingsDialog::makeNavColumn() {
     connect(m_search, &QLineEdit::textChanged, this, &SettingsDialog::filter);
     column->addWidget(m_search);
 
-    auto* scroll = new QScrollArea(pane);
-    scroll->setObjectName(QStringLiteral("settingsNavList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget;
-    auto* entries = new QVBoxLayout(list);
+    const ui::ScrollPage nav = ui::scrollPage(QStringLiteral("settingsNavList"), pane);
+    QWidget* list = nav.content;
+    QVBoxLayout* entries = nav.column;
     entries->setContentsMargins(0, 0, 0, 16);
     entries->setSpacing(2);
     for (const SettingsSection& section : settingsSections()) {
@@ -241,12 +238,10 @@ QWidget* SettingsDialog::makeNavColumn() {
     m_noMatch->setFont(ui::textFont(14));
     m_noMatch->setContentsMargins(12, 8, 12, 8);
     entries->addWidget(m_noMatch);
-    entries->addStretch();
-    scroll->setWidget(list);
     // Taking the list in makes it fill its background; the pane's colour shows through instead.
     list->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    nav.scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(nav.scroll, 1);
 
     const auto restyle = [this] { ui::setTextColor(m_noMatch, KeltoThemeX::tokens().textMuted); };
     ui::followTheme(m_noMatch, restyle);
@@ -354,17 +349,12 @@ void SettingsDialog::showSection() {
     if (m_compactTitle) m_compactTitle->setText(section.title);
 
     // A fresh view each time: the old one goes with its state, the new one starts at the top.
-    auto* holder = new QWidget;
-    holder->setObjectName(QStringLiteral("section_") + section.id);
-    auto* margins = new QVBoxLayout(holder);
-    margins->setContentsMargins(28, 24, 28, 32);
-    margins->setSpacing(0);
     QWidget* view = section.build(m_state);
-    view->setParent(holder);
-    margins->addWidget(view);
-    margins->addStretch();
-    delete m_scroll->takeWidget();
-    m_scroll->setWidget(holder);
+    const ui::ScrollPage page = ui::newPageIn(m_scroll);
+    page.content->setObjectName(QStringLiteral("section_") + section.id);
+    page.column->setContentsMargins(28, 24, 28, 32);
+    page.column->setSpacing(0);
+    page.column->addWidget(view);
 }
 
 void SettingsDialog::setShowList(bool on) {

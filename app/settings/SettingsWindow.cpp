@@ -11,6 +11,7 @@
 #include "ui/PageFrame.h"
 #include "ui/PlainLabel.h"
 #include "ui/RoundedFrame.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -41,7 +42,7 @@ SettingsWindow::SettingsWindow(AppState& state, const QString& section, QWidget*
     layout->addWidget(m_view);
     connect(m_view, &SettingsDialog::closeRequested, this, &QDialog::reject);
     // A rounded frame clips the panes to its corners.
-    new RoundedFrame(this, 16);
+    new RoundedFrame(this, cornerRadius);
     if (parent) setFixedSize(SettingsDialog::dialogSize(parent->window()->size()));
 }
 
@@ -110,18 +111,10 @@ QDialog* makeShortcutsDialog(AppState& state, QWidget* parent) {
     header->addWidget(close);
     layout->addLayout(header);
 
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setObjectName(QStringLiteral("shortcutsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget;
-    auto* margins = new QVBoxLayout(holder);
-    margins->setContentsMargins(24, 0, 24, 24);
-    margins->addWidget(new KeyboardSection(state, true, holder));
-    margins->addStretch();
-    scroll->setWidget(holder);
-    layout->addWidget(scroll, 1);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("shortcutsScroll"), dialog);
+    page.column->setContentsMargins(24, 0, 24, 24);
+    page.column->addWidget(new KeyboardSection(state, true, page.content));
+    layout->addWidget(page.scroll, 1);
 
     const auto restyle = [title] { ui::setTextColor(title, KeltoThemeX::tokens().text); };
     ui::followTheme(title, restyle);

@@ -13,6 +13,8 @@ class SettingsDialog;
 class SettingsWindow : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int cornerRadius = 16;
+
     SettingsWindow(AppState& state, const QString& section, QWidget* parent);
 
     QString section() const;

@@ -10,6 +10,7 @@
 #include "ui/Icons.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -146,8 +147,7 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     : QDialog(parent)
     , m_current(currentPlan(plans, state))
     , m_cards(new QBoxLayout(QBoxLayout::LeftToRight))
-    , m_tail(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed))
-    , m_scroll(new QScrollArea(this)) {
+    , m_tail(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)) {
     setObjectName(QStringLiteral("upgradeDialog"));
     setWindowTitle(QStringLiteral("Upgrade your plan"));
     auto* column = new QVBoxLayout(this);
@@ -166,22 +166,18 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     header->addWidget(close);
     column->addLayout(header);
 
-    auto* cards = new QWidget;
-    cards->setObjectName(QStringLiteral("upgradeCards"));
     // The cards are as tall as the tallest one's content; the room left stays under them rather
     // than opening a gap in the middle of each.
-    auto* cardsColumn = new QVBoxLayout(cards);
-    cardsColumn->setContentsMargins(0, 0, 0, 0);
-    cardsColumn->addLayout(m_cards);
-    cardsColumn->addStretch(1);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("upgradeScroll"), this);
+    m_scroll = page.scroll;
+    QWidget* cards = page.content;
+    cards->setObjectName(QStringLiteral("upgradeCards"));
+    page.column->setContentsMargins(0, 0, 0, 0);
+    page.column->addLayout(m_cards);
     m_cards->setContentsMargins(0, 0, 0, 0);
     for (const BillingPlans::Plan& plan : plans.plans)
         m_cards->addWidget(new PlanCard(state, plan, plan.id == m_current, plans.paymentsOpen, cards));
     m_cards->addItem(m_tail);
-    m_scroll->setWidget(cards);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     cards->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);

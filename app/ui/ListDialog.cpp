@@ -4,6 +4,7 @@
 #include "ui/DialogButton.h"
 #include "ui/EmptyState.h"
 #include "ui/Fonts.h"
+#include "ui/ScrollPage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,8 +16,7 @@ ListDialog::ListDialog(const QString& name, const QString& title, const QString&
     : QDialog(parent)
     , m_spinner(new QWidget(this))
     , m_empty(new EmptyState(emptyText, this))
-    , m_error(new EmptyState(QString(), this))
-    , m_scroll(new QScrollArea(this)) {
+    , m_error(new EmptyState(QString(), this)) {
     setObjectName(name);
     setWindowTitle(title);
     setModal(true);
@@ -35,18 +35,11 @@ ListDialog::ListDialog(const QString& name, const QString& title, const QString&
     m_error->setFixedWidth(contentWidth);
     m_error->hide();
 
-    auto* rows = new QWidget;
-    rows->setObjectName(QStringLiteral("listRows"));
-    auto* rowColumn = new QVBoxLayout(rows);
-    rowColumn->setContentsMargins(0, 0, 8, 0);
-    rowColumn->setSpacing(0);
-    rowColumn->addStretch();
-    m_rowList = KeyedRows(rowColumn);
-    m_scroll->setObjectName(QStringLiteral("listScroll"));
-    m_scroll->setWidget(rows);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const ui::ScrollPage list = ui::scrollPage(QStringLiteral("listScroll"), this);
+    m_scroll = list.scroll;
+    list.column->setContentsMargins(0, 0, 8, 0);
+    list.column->setSpacing(0);
+    m_rowList = KeyedRows(list.column);
     m_scroll->setFixedSize(contentWidth, listHeight);
     m_scroll->hide();
 

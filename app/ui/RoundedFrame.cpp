@@ -8,14 +8,29 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The rounded shape in whole pixels: the window keeps every pixel its rounded rectangle covers.
+// The rounded shape in whole pixels: the window keeps every pixel whose middle lies within its
+// rounded rectangle, the border's outer edge. Each row is cut by the same inset at both ends and
+// the rows mirror top to bottom, so the four corners are alike.
 QRegion roundedRegion(const QSize& size, qreal radius) {
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(QPointF(0, 0), size), radius, radius);
-    return QRegion(shape.toFillPolygon().toPolygon());
+    const int w = size.width();
+    const int h = size.height();
+    const qreal r = std::min({radius, w / 2.0, h / 2.0});
+    const int band = int(std::ceil(r));
+    QRegion region(0, band, w, std::max(0, h - 2 * band));
+    for (int y = 0; y < band && y < h - y; ++y) {
+        const qreal dy = r - (y + 0.5);
+        const qreal inset = dy > 0 ? r - std::sqrt(r * r - dy * dy) : 0;
+        const int cut = int(std::ceil(inset - 0.5));
+        if (w - 2 * cut <= 0) continue;
+        region += QRect(cut, y, w - 2 * cut, 1);
+        region += QRect(cut, h - 1 - y, w - 2 * cut, 1);
+    }
+    return region;
 }
 
 } // namespace
@@ -50,17 +65,22 @@ void RoundedFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF edge = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QColor border = KeltoThemeX::tokens().border;
+    QPainterPath outside;
+    outside.addRect(QRectF(rect()));
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(rect()), m_radius, m_radius);
     if (!m_cut) {
-        QPainterPath outside;
-        outside.addRect(QRectF(rect()));
-        QPainterPath inside;
-        inside.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         // Whatever the children drew beyond the corners is cleared, with soft edges.
         p.setCompositionMode(QPainter::CompositionMode_Clear);
         p.fillPath(outside.subtracted(inside), Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else {
+        // The cut keeps whole pixels that reach a little past the curve: they take the border's
+        // colour, so no sliver of the page shows outside the line, at any pixel density.
+        p.fillPath(outside.subtracted(inside), border);
     }
-    p.setPen(QPen(KeltoThemeX::tokens().border, 1));
+    p.setPen(QPen(border, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(edge, m_radius - 0.5, m_radius - 0.5);
 }

@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -163,18 +164,11 @@ ChatView::ChatView(AppState& state, Opener& opener, QWidget* parent)
     m_list = new MessageList(state, m_layers);
     m_layers->addWidget(m_list);
 
-    auto* empty = new QScrollArea(m_layers);
-    empty->setObjectName(QStringLiteral("chatEmptyState"));
-    empty->setFrameShape(QFrame::NoFrame);
-    empty->setWidgetResizable(true);
-    empty->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    empty->viewport()->setAutoFillBackground(false);
-    auto* emptyPage = new QWidget(empty);
-    emptyPage->setAutoFillBackground(false);
-    auto* emptyLayout = new QVBoxLayout(emptyPage);
-    emptyLayout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    empty->setWidget(emptyPage);
-    m_empty = empty;
+    const ui::ScrollPage empty = ui::scrollPage(QStringLiteral("chatEmptyState"), m_layers);
+    empty.scroll->viewport()->setAutoFillBackground(false);
+    empty.content->setAutoFillBackground(false);
+    m_empty = empty.scroll;
+    m_emptyColumn = empty.column;
     m_layers->addWidget(m_empty);
 
     m_jump = new JumpButton(m_area);
@@ -301,11 +295,10 @@ void ChatView::showEmptyState(const ChatViewState& view) {
                          : view.hasDashboards     ? QStringLiteral("life360")
                                                   : QStringLiteral("dashboardsHint");
     if (m_emptyContent && m_emptyContent->objectName() == kind) return;
-    auto* scroll = static_cast<QScrollArea*>(m_empty);
-    QWidget* page = scroll->widget();
+    QWidget* page = static_cast<QScrollArea*>(m_empty)->widget();
     delete m_emptyContent;
     const int margin = ChatColumn::sideMargin(window()->width());
-    page->layout()->setContentsMargins(margin, 12, margin, 12);
+    m_emptyColumn->setContentsMargins(margin, 12, margin, 12);
     if (kind == QLatin1String("historyLoading")) {
         // A thread's history on its way: a ring where its messages will be.
         m_emptyContent = new QWidget(page);
@@ -336,7 +329,7 @@ void ChatView::showEmptyState(const ChatViewState& view) {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(m_emptyContent->sizePolicy().hasHeightForWidth());
     m_emptyContent->setSizePolicy(policy);
-    static_cast<QVBoxLayout*>(page->layout())->addWidget(m_emptyContent);
+    m_emptyColumn->addWidget(m_emptyContent);
 }
 
 void ChatView::onScroll() {

@@ -9,6 +9,7 @@
 class AppState;
 class Opener;
 class MessageList;
+class QBoxLayout;
 class QPropertyAnimation;
 class QStackedWidget;
 class QToolButton;
@@ -68,6 +69,7 @@ private:
     QStackedWidget* m_layers;
     MessageList* m_list;
     QWidget* m_empty;
+    QBoxLayout* m_emptyColumn;
     QWidget* m_emptyContent = nullptr;
     QToolButton* m_jump;
     QWidget* m_dropOverlay;

@@ -4,6 +4,7 @@
 #include "ui/DialogButton.h"
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 
@@ -43,9 +44,11 @@ SentinelDialog::SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent
     layout->addWidget(titleLabel);
     layout->addSpacing(12);
 
-    auto* content = new QWidget;
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("sentinelScroll"), this);
+    QScrollArea* scroll = page.scroll;
+    QWidget* content = page.content;
     content->setFixedWidth(contentWidth);
-    auto* column = new QVBoxLayout(content);
+    QVBoxLayout* column = page.column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* intro =
@@ -76,16 +79,9 @@ SentinelDialog::SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent
         column->addSpacing(4);
         column->addWidget(text);
     }
-    column->addStretch(1);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sentinelScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
     // As tall as the content; a long list scrolls.
-    const int wanted = column->totalHeightForWidth(contentWidth);
+    const int wanted = content->heightForWidth(contentWidth);
     scroll->setFixedWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
     scroll->setFixedHeight(qMin(wanted, maxHeight));
     layout->addWidget(scroll, 1);

@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
+#include "ui/ScrollPage.h"
 #include "ui/SoftShadow.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -123,19 +124,15 @@ SlashMenu::SlashMenu(QWidget* parent)
     inBox->setContentsMargins(border, border, border, border);
     inBox->setSpacing(0);
 
-    m_scroll = new QScrollArea(m_box);
-    m_scroll->setObjectName(QStringLiteral("slashList"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    const ui::ScrollPage list = ui::scrollPage(QStringLiteral("slashList"), m_box);
+    m_scroll = list.scroll;
+    m_list = list.content;
+    m_rows = list.column;
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QWidget;
-    m_rows = new QVBoxLayout(m_list);
     m_rows->setContentsMargins(0, listPadding, 0, listPadding);
     m_rows->setSpacing(0);
     m_rowList = std::make_unique<KeyedRows>(m_rows);
-    m_scroll->setWidget(m_list);
     m_list->setAutoFillBackground(false); // setWidget turned it on; the box paints the fill
     inBox->addWidget(m_scroll);
 

@@ -11,6 +11,7 @@
 #include "ui/NoticeHost.h"
 #include "ui/Pictures.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Veil.h"
 
@@ -462,13 +463,12 @@ QDialog* showTakeoverConsole(AppState& state, const ChatMessagePtr& message, QWi
 
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* console = new TakeoverConsole(state, message, nullptr, interval);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("takeoverPage"), dialog);
+    page.column->setContentsMargins(0, 0, 0, 0);
+    auto* console = new TakeoverConsole(state, message, page.content, interval);
     console->setContentsMargins(edge, edge, edge, edge);
-    scroll->setWidget(console);
-    layout->addWidget(scroll);
+    page.column->addWidget(console);
+    layout->addWidget(page.scroll);
 
     QObject::connect(console, &TakeoverConsole::closeRequested, dialog, &QDialog::accept);
     QObject::connect(dialog, &QDialog::finished, veil, [veil, console, closed] {

@@ -16,6 +16,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/Navigator.h"
+#include "ui/ScrollPage.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
@@ -486,16 +487,15 @@ private:
 
 // The page of a document without data: its icon, a note, the hint and the suggested questions.
 QWidget* emptyPage(const DashboardDoc& doc, const Ask& onAsk, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    page->setObjectName(QStringLiteral("dashboardEmpty"));
-    auto* outer = new QHBoxLayout(page);
-    outer->setContentsMargins(16, 24, 16, 24);
-    auto* column = new QWidget(page);
+    const ui::ScrollPage page = ui::scrollPage(QString(), parent, ui::PagePlace::centred);
+    page.content->setObjectName(QStringLiteral("dashboardEmpty"));
+    page.column->setContentsMargins(16, 24, 16, 24);
+    // Narrower than the page, the column stands in its middle.
+    auto* column = new QWidget(page.content);
     column->setMaximumWidth(520);
     auto* lines = new QVBoxLayout(column);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(10);
-    lines->addStretch(1);
     if (!doc.icon.isEmpty()) {
         auto* big = pageText(doc.icon, 44, textOf, column);
         big->setAlignment(Qt::AlignHCenter);
@@ -513,11 +513,8 @@ QWidget* emptyPage(const DashboardDoc& doc, const Ask& onAsk, QWidget* parent) {
         // Under the centred icon and texts, each row of chips is centred too.
         lines->addWidget(promptChips(doc.prompts, onAsk, column, true));
     }
-    lines->addStretch(1);
-    outer->addStretch(1);
-    outer->addWidget(column, 1000);
-    outer->addStretch(1);
-    return page;
+    page.column->addWidget(column);
+    return page.scroll;
 }
 
 // A centred message of the page without a document.
@@ -651,32 +648,21 @@ void DashboardScreen::present() {
         m_content = messagePage(loadFailed, this);
         break;
     case Mode::empty: {
-        auto* scroll = new QScrollArea(this);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(emptyPage(*doc, onAsk, scroll));
-        m_content = scroll;
+        m_content = emptyPage(*doc, onAsk, this);
         break;
     }
     case Mode::page: {
-        m_scroll = new QScrollArea(this);
-        m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* holder = new QWidget(m_scroll);
-        auto* row = new QHBoxLayout(holder);
-        row->setContentsMargins(16, 12, 16, 32);
-        row->setSpacing(0);
-        auto* body = new Body(m_state, onAsk, holder);
+        const ui::ScrollPage page = ui::scrollPage(QStringLiteral("dashboardScroll"), this);
+        m_scroll = page.scroll;
+        page.column->setContentsMargins(16, 12, 16, 32);
+        page.column->setSpacing(0);
+        // Wider than its measure, the page stands in the middle.
+        auto* body = new Body(m_state, onAsk, page.content);
         body->setMaximumWidth(maxPageWidth);
         body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         body->setDocument(*doc, refreshing());
         m_body = body;
-        row->addStretch(1);
-        row->addWidget(m_body, 1000);
-        row->addStretch(1);
-        m_scroll->setWidget(holder);
+        page.column->addWidget(m_body);
         m_scroll->viewport()->installEventFilter(this);
         m_content = m_scroll;
         break;

@@ -15,6 +15,7 @@
 #include "ui/LineHeight.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -227,8 +228,7 @@ LearningScreen::LearningScreen(AppState& state, QWidget* parent)
           },
           this))
     , m_learn(new QPushButton(QStringLiteral("Learn now"), this))
-    , m_pages(new QStackedWidget(this))
-    , m_scroll(new QScrollArea(m_pages)) {
+    , m_pages(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("learningScreen"));
     m_learn->setObjectName(QStringLiteral("learnNow"));
     m_learn->setFlat(true);
@@ -246,13 +246,12 @@ LearningScreen::LearningScreen(AppState& state, QWidget* parent)
     ringBox->addWidget(new BusyRing(28, ringHolder), 0, 0, Qt::AlignCenter);
     m_pages->setObjectName(QStringLiteral("learningPages"));
     m_pages->addWidget(ringHolder);
-    m_scroll->setObjectName(QStringLiteral("learningScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("learningScroll"), m_pages);
+    m_scroll = page.scroll;
+    page.content->setObjectName(QStringLiteral("learningContent"));
     m_pages->addWidget(m_scroll);
     body()->addWidget(m_pages, 1);
-    m_scroll->setWidget(buildContent());
+    buildContent(page.column);
 
     ui::followTheme(this, &LearningScreen::restyle);
     restyle();
@@ -285,10 +284,7 @@ void LearningScreen::present() {
     m_pages->setCurrentIndex(1);
 }
 
-QWidget* LearningScreen::buildContent() {
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("learningContent"));
-    auto* column = new QVBoxLayout(content);
+void LearningScreen::buildContent(QVBoxLayout* column) {
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(10);
     addIntro(column);
@@ -297,8 +293,6 @@ QWidget* LearningScreen::buildContent() {
     column->addSpacing(8);
     addPublished(column);
     addInsights(column);
-    column->addStretch(1);
-    return content;
 }
 
 void LearningScreen::addIntro(QVBoxLayout* column) {

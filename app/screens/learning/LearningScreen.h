@@ -41,7 +41,7 @@ private:
     void edit(const QString& name, const QString& text);
     void remove(const QString& name);
     // The page is built once; each part is then brought up to date in place.
-    QWidget* buildContent();
+    void buildContent(QVBoxLayout* column);
     void addIntro(QVBoxLayout* column);
     void addProposals(QVBoxLayout* column);
     void addPublished(QVBoxLayout* column);

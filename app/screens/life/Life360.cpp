@@ -329,6 +329,7 @@ void Life360::pushScene() {
     scene.center = g.center;
     scene.unitX = g.e;
     scene.unitY = g.f;
+    scene.hubRadius = g.hubRadius;
     scene.satRadius = g.satRadius;
     scene.scale = g.s;
     scene.progress = eased(m_intro ? m_intro->currentValue().toDouble() : 1);

@@ -1,5 +1,6 @@
 #include "LifeParts.h"
 #include "LifePaint.h"
+#include "OrbitGeometry.h"
 
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
@@ -404,7 +405,7 @@ void Hub::paintItem(QPainter& p) {
 
     const double r = 31 * m_s;
     const QPointF center(m_margin + 70 * m_s, m_margin + r);
-    halo(p, center, r, c, m_selected ? 0.55 : 0.28, m_selected ? 22 : 12);
+    halo(p, center, r, c, m_selected ? 0.55 : 0.28, m_selected ? hubGlowPicked : hubGlow);
     // The disc hides the lines that end at its centre.
     p.setPen(Qt::NoPen);
     p.setBrush(t.bg);

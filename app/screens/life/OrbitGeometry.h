@@ -18,6 +18,10 @@ inline constexpr double hubOrbit = 178;
 inline constexpr double innerOrbit = 280;
 inline constexpr double outerOrbit = 322;
 
+// How far a hub's glow reaches past its circle, in pixels: further round the picked area.
+inline constexpr double hubGlow = 12;
+inline constexpr double hubGlowPicked = 22;
+
 struct SatellitePoint {
     int area = 0;  // index of its area
     int index = 0; // its place among the area's sections

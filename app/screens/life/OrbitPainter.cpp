@@ -268,6 +268,26 @@ Sprite cometSprite(const OrbitScene& scene, double v, double dpr) {
         p.setBrush(halo);
         p.drawEllipse(tip, cometHead * dpr, cometHead * dpr);
     }
+    // The comet passes behind the hubs: it fades out before a hub's glow rather than showing
+    // through it.
+    for (const HubPos& hub : scene.hubs) {
+        const double reach = hubGlowReach(scene, hub.area.id) * dpr;
+        const double clear = reach + cometFadeBeforeHub * dpr;
+        const QPointF c = hub.pos * dpr;
+        const QRect zone = QRectF(c.x() - clear, c.y() - clear, 2 * clear, 2 * clear).toAlignedRect() & box;
+        for (int y = zone.top(); y <= zone.bottom(); ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(sprite.image.scanLine(y - box.y()));
+            for (int x = zone.left(); x <= zone.right(); ++x) {
+                QRgb& pixel = line[x - box.x()];
+                if (pixel == 0) continue;
+                const double d = QLineF(c, QPointF(x + 0.5, y + 0.5)).length();
+                if (d >= clear) continue;
+                const double k = d <= reach ? 0.0 : (d - reach) / (clear - reach);
+                pixel = qRgba(int(qRed(pixel) * k), int(qGreen(pixel) * k), int(qBlue(pixel) * k),
+                              int(qAlpha(pixel) * k));
+            }
+        }
+    }
     return sprite;
 }
 
@@ -438,6 +458,10 @@ double pulsePeak(const OrbitScene& scene, const Area& area) {
 
 double pulseRadius(const OrbitScene& scene) {
     return 2.4 * lineScale(scene);
+}
+
+double hubGlowReach(const OrbitScene& scene, const QString& areaId) {
+    return scene.hubRadius + (scene.selected == areaId ? hubGlowPicked : hubGlow);
 }
 
 double glowOpacity(const QColor& background) {

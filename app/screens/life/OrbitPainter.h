@@ -36,6 +36,7 @@ struct OrbitScene {
     QList<SatPos> satellites;
     double unitX = 1;
     double unitY = 1;
+    double hubRadius = 31;
     double satRadius = 21;
     double progress = 0; // eased entry progress
     double scale = 1;
@@ -60,6 +61,12 @@ double linkOpacity(const OrbitScene& scene, const SatPos& satellite);
 // (no section with data, or the entry still playing).
 double pulsePeak(const OrbitScene& scene, const Area& area);
 double pulseRadius(const OrbitScene& scene);
+
+// How far from its centre a hub's glow reaches. The comet ends before it, so that it never
+// shows through the glow.
+double hubGlowReach(const OrbitScene& scene, const QString& areaId);
+// The comet fades out over this many pixels before a hub's glow.
+inline constexpr double cometFadeBeforeHub = 10;
 
 // The peak opacity of the glow: stronger on a dark background.
 double glowOpacity(const QColor& background);

@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -110,14 +111,10 @@ QLabel* CampaignEditor::buildTitle() {
 
 // The scrolling form: what the campaign is, its steps and how its messages go out.
 QScrollArea* CampaignEditor::buildForm() {
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("campaignScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("campaignScroll"), this);
+    QWidget* content = page.content;
     content->setFixedWidth(contentWidth + 48);
-    auto* column = new QVBoxLayout(content);
+    QVBoxLayout* column = page.column;
     column->setContentsMargins(24, 4, 24, 4);
     column->setSpacing(6);
 
@@ -126,10 +123,7 @@ QScrollArea* CampaignEditor::buildForm() {
     buildSteps(column, content);
 
     buildMode(column, content);
-
-    column->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
+    return page.scroll;
 }
 
 // The name, the goal and who it is for.

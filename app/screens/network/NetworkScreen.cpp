@@ -26,6 +26,7 @@
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -78,11 +79,11 @@ public:
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto* content = new QWidget(this);
-        auto* column = new QVBoxLayout(content);
+        const ui::ScrollPage page = ui::newPageIn(this, ui::PagePlace::raised);
+        QWidget* content = page.content;
+        QVBoxLayout* column = page.column;
         column->setContentsMargins(48, 40, 48, 32);
         column->setSpacing(14);
-        column->addStretch(1);
         m_icon = new ui::PlainLabel(content);
         m_icon->setAlignment(Qt::AlignCenter);
         m_heading = new ui::PlainLabel(QStringLiteral("Your network, working for you"), content);
@@ -119,8 +120,6 @@ public:
         column->addWidget(m_import, 0, Qt::AlignHCenter);
         column->addWidget(m_hint);
         column->addWidget(m_link, 0, Qt::AlignHCenter);
-        column->addStretch(2);
-        setWidget(content);
         restyle();
     }
 

@@ -12,6 +12,7 @@
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
+#include "ui/ScrollPage.h"
 #include "ui/Switch.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -141,23 +142,16 @@ void PersonSheet::present() {
 }
 
 void PersonSheet::buildBody() {
-    auto* scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("personScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget(scroll);
-    auto* column = new QVBoxLayout(body);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("personScroll"), m_pages);
+    QVBoxLayout* column = page.column;
     column->setContentsMargins(24, 4, 24, 24);
     column->setSpacing(8);
     addIdentity(column);
     addActions(column);
     addOptOut(column);
     addConversation(column);
-    column->addStretch(1);
-    scroll->setWidget(body);
-    m_body = scroll;
-    m_pages->addWidget(scroll);
+    m_body = page.scroll;
+    m_pages->addWidget(page.scroll);
 }
 
 void PersonSheet::addIdentity(QVBoxLayout* column) {

@@ -7,6 +7,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/MorvikLockup.h"
+#include "ui/ScrollPage.h"
 #include "ui/SidebarIcon.h"
 #include "ui/ThemeFollow.h"
 
@@ -123,16 +124,13 @@ LeftPanel::LeftPanel(AppState& state, Opener& opener, std::function<void()> afte
     headerRow->addWidget(m_close);
     column->addWidget(header);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("panelScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(m_scroll);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("panelScroll"), this);
+    m_scroll = page.scroll;
+    QWidget* content = page.content;
     content->setObjectName(QStringLiteral("panelContent"));
     content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* list = new QVBoxLayout(content);
+    QVBoxLayout* list = page.column;
     list->setContentsMargins(10, 10, 10, 10);
     list->setSpacing(6);
     m_tiles = new TileSection(state, opener, afterPick, m_scroll, content);
@@ -140,8 +138,6 @@ LeftPanel::LeftPanel(AppState& state, Opener& opener, std::function<void()> afte
     list->addSpacing(10);
     m_threads = new ThreadSection(state, afterPick, content);
     list->addWidget(m_threads);
-    list->addStretch();
-    m_scroll->setWidget(content);
     new ListFade(m_scroll);
     column->addWidget(m_scroll, 1);
 

@@ -13,6 +13,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/ThemeFollow.h"
 
 #include <QGraphicsOpacityEffect>
@@ -26,26 +27,20 @@
 AuthFlowView::AuthFlowView(AuthFlow* flow, QWidget* parent)
     : QWidget(parent)
     , m_flow(flow)
-    , m_scroll(new QScrollArea(this))
-    , m_page(new QWidget)
     , m_back(new IconButton(
           QStringLiteral("backButton"), QStringLiteral("Back"),
           {.icon = QStringLiteral("arrow_back"), .ink = ui::textOf, .iconSide = 24, .side = 0}, this)) {
     setObjectName(QStringLiteral("authFlow"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_scroll->setObjectName(QStringLiteral("stepScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The step sits in the middle: the room its maximum width leaves is shared on both sides.
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("stepScroll"), this, ui::PagePlace::centred);
+    m_scroll = page.scroll;
+    m_page = page.content;
+    m_column = page.column;
     m_scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    // The step sits in the middle: stretches around it take what its maximum width leaves.
-    auto* pageLayout = new QHBoxLayout(m_page);
-    pageLayout->setContentsMargins(24, 32, 24, 32);
-    pageLayout->addStretch(1);
-    pageLayout->addStretch(1);
-    m_scroll->setWidget(m_page);
+    m_column->setContentsMargins(24, 32, 24, 32);
     layout->addWidget(m_scroll);
 
     m_back->setGeometry(12, 12, 40, 40);
@@ -125,8 +120,7 @@ void AuthFlowView::showStep(AuthFlow::Step step, bool animate) {
     m_view = makeStep(m_flow, step, m_page);
     m_view->setMaximumWidth(maxWidth(step));
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* pageLayout = static_cast<QHBoxLayout*>(m_page->layout());
-    pageLayout->insertWidget(1, m_view, 1000, Qt::AlignVCenter);
+    m_column->addWidget(m_view);
     // Shown at once, not on the layout's next turn, so the step takes input right away.
     m_view->show();
     if (animate) {

@@ -7,6 +7,7 @@
 
 class Confetti;
 class QScrollArea;
+class QVBoxLayout;
 class QToolButton;
 class StepView;
 
@@ -41,6 +42,7 @@ private:
     AuthFlow* m_flow;
     QScrollArea* m_scroll;
     QWidget* m_page;
+    QVBoxLayout* m_column;
     QToolButton* m_back;
     StepView* m_view = nullptr;
     AuthFlow::Step m_shown = AuthFlow::Step::identify;

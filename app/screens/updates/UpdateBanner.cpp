@@ -186,7 +186,8 @@ void UpdateBanner::applyColors() {
     ui::tint(m_percent, QPalette::WindowText, t.textSecondary);
     ui::tint(m_bar, QPalette::Highlight, t.accent);
     ui::tint(m_later, QPalette::ButtonText, t.accent);
-    ui::fillButton(m_install, t.accent, t.bg);
+    // On the banner's tint: a disabled button's fill is mixed over it.
+    ui::fillButton(m_install, t.accent, t.accentSoft);
     update();
 }
 

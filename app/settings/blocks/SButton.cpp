@@ -5,6 +5,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/ThemeFollow.h"
+#include "ui/Tint.h"
 
 #include <QPainter>
 
@@ -45,12 +46,15 @@ void SButton::setLabel(const QString& label) {
 
 QColor SButton::fillColor() const {
     const KeltoTokens& t = KeltoThemeX::tokens();
+    // Disabled, filled or not, it takes the one disabled look.
+    if (!isEnabled()) return ui::disabledFill(t.bg);
     if (!m_style.filled) return Qt::transparent;
     return m_style.danger ? t.danger : t.text;
 }
 
 QColor SButton::inkColor() const {
     const KeltoTokens& t = KeltoThemeX::tokens();
+    if (!isEnabled()) return ui::disabledInk();
     if (m_style.filled) return m_style.danger ? contrast::inkOn(t.danger) : t.bg;
     return m_style.danger ? t.danger : t.text;
 }
@@ -66,11 +70,9 @@ void SButton::paintEvent(QPaintEvent*) {
     const KeltoTokens& t = KeltoThemeX::tokens();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The disabled look: the whole button faded.
-    if (!isEnabled()) p.setOpacity(0.45);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal r = box.height() / 2;
-    if (m_style.filled) {
+    if (m_style.filled || !isEnabled()) {
         p.setPen(Qt::NoPen);
         QColor fill = fillColor();
         if (isDown()) fill = KeltoTokens::blendOver(t.bg, 0.15, fill);

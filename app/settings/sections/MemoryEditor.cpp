@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -113,11 +114,7 @@ public:
                     QStringLiteral("Nothing yet. Facts are saved as you chat (\"I drive a Swift\", \"my "
                                    "daughter is in class 4\") and recalled when they fit a message."));
         m_error = centred(QStringLiteral("factsError"), QString());
-        m_scroll = new QScrollArea(m_pages);
-        m_scroll->setObjectName(QStringLiteral("factsList"));
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll = ui::scrollPage(QStringLiteral("factsList"), m_pages).scroll;
         m_pages->addWidget(m_scroll);
         column->addWidget(m_pages, 1);
         ui::followTheme(this, [this] { restyle(); });
@@ -157,16 +154,12 @@ private:
             m_pages->setCurrentWidget(m_empty);
             return;
         }
-        auto* holder = new QWidget;
-        auto* rows = new QVBoxLayout(holder);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(0);
+        const ui::ScrollPage page = ui::newPageIn(m_scroll);
+        page.column->setContentsMargins(0, 0, 0, 0);
+        page.column->setSpacing(0);
         for (const MemoryFact& fact : facts)
-            rows->addWidget(new FactRow(
-                fact, [this, id = fact.id] { forget(id); }, holder));
-        rows->addStretch();
-        delete m_scroll->takeWidget();
-        m_scroll->setWidget(holder);
+            page.column->addWidget(new FactRow(
+                fact, [this, id = fact.id] { forget(id); }, page.content));
         m_pages->setCurrentWidget(m_scroll);
     }
 

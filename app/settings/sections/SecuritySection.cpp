@@ -22,6 +22,7 @@
 #include "ui/KeyedRows.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -64,18 +65,11 @@ public:
         m_empty = new SEmpty(QStringLiteral("No other sessions"), this);
         m_empty->setObjectName(QStringLiteral("sessionsEmpty"));
         m_empty->setFixedWidth(contentWidth);
-        auto* rows = new QWidget;
-        auto* rowColumn = new QVBoxLayout(rows);
-        rowColumn->setContentsMargins(0, 0, 8, 0);
-        rowColumn->setSpacing(0);
-        rowColumn->addStretch();
-        m_sessionRows = KeyedRows(rowColumn);
-        m_scroll = new QScrollArea(this);
-        m_scroll->setObjectName(QStringLiteral("sessionsScroll"));
-        m_scroll->setWidget(rows);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const ui::ScrollPage list = ui::scrollPage(QStringLiteral("sessionsScroll"), this);
+        m_scroll = list.scroll;
+        list.column->setContentsMargins(0, 0, 8, 0);
+        list.column->setSpacing(0);
+        m_sessionRows = KeyedRows(list.column);
         m_scroll->setFixedWidth(contentWidth);
         auto* logOutAll =
             new TextButton(QStringLiteral("sessionsLogOutAll"), QStringLiteral("Log out all"), true, this);

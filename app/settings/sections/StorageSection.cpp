@@ -15,6 +15,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -63,18 +64,11 @@ public:
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         m_empty = new SEmpty(QStringLiteral("No ") + title.toLower() + QStringLiteral(" yet"), this);
         m_empty->setObjectName(QStringLiteral("filesEmpty"));
-        auto* rows = new QWidget;
-        auto* rowColumn = new QVBoxLayout(rows);
-        rowColumn->setContentsMargins(0, 0, 8, 0);
-        rowColumn->setSpacing(0);
-        rowColumn->addStretch();
-        m_fileRows = KeyedRows(rowColumn);
-        m_scroll = new QScrollArea(this);
-        m_scroll->setObjectName(QStringLiteral("filesScroll"));
-        m_scroll->setWidget(rows);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const ui::ScrollPage list = ui::scrollPage(QStringLiteral("filesScroll"), this);
+        m_scroll = list.scroll;
+        list.column->setContentsMargins(0, 0, 8, 0);
+        list.column->setSpacing(0);
+        m_fileRows = KeyedRows(list.column);
         auto* area = new QWidget(this);
         area->setFixedSize(width, height);
         auto* areaCol = new QVBoxLayout(area);
