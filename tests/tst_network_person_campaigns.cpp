@@ -619,14 +619,6 @@ private Q_SLOTS:
             << R"({"id": "c1", "name": "Founders", "status": "draft", "mode": "auto", "people": 0, "reached": 0, "replied": 0, "reply_rate": 0})"
             << "Founders"
             << "draft · auto · 0 people · 0 reached · 0 replied (0%)";
-        QTest::newRow("reply rate 25.0, a whole percent")
-            << R"({"name": "Founders", "status": "active", "mode": "copilot", "people": 8, "reached": 8, "replied": 2, "reply_rate": 25.0})"
-            << "Founders"
-            << "active · copilot · 8 people · 8 reached · 2 replied (25%)";
-        QTest::newRow("reply rate 33.333, to a tenth")
-            << R"({"name": "Founders", "status": "active", "mode": "copilot", "people": 3, "reached": 3, "replied": 1, "reply_rate": 33.333})"
-            << "Founders"
-            << "active · copilot · 3 people · 3 reached · 1 replied (33.3%)";
         QTest::newRow("reply rate 12.5")
             << R"({"id": 9, "name": "VPs 🚀", "status": "paused", "mode": "manual", "people": 40, "reached": 16, "replied": 2, "reply_rate": 12.5})"
             << "VPs 🚀"

@@ -2,20 +2,7 @@
 
 #include "base/TextCaps.h"
 
-#include <cmath>
-
 namespace {
-
-// A rate reads one way whatever the service wrote: a whole percent, with its tenth only when it
-// is not zero ("25.0" and "25" read 25, "37.5" reads 37.5). A rate that is no number stays as sent.
-QString rateText(const QString& sent) {
-    bool ok = false;
-    const double rate = sent.toDouble(&ok);
-    if (!ok || !std::isfinite(rate)) return sent;
-    const double tenths = std::round(rate * 10);
-    const bool whole = std::fmod(tenths, 10.0) == 0;
-    return QString::number(tenths / 10, 'f', whole ? 0 : 1);
-}
 
 template <typename Map> CampaignSummary readCampaignSummary(const Map& map) {
     CampaignSummary campaign;
@@ -72,7 +59,7 @@ QString CampaignSummary::line() const {
     QString text = status.value_or(dash) + dot + mode.value_or(dash) + dot + people.value_or(zero) +
                    QStringLiteral(" people") + dot + reached.value_or(zero) + QStringLiteral(" reached") +
                    dot + replied.value_or(zero) + QStringLiteral(" replied");
-    if (replyRate) text += QStringLiteral(" (") + rateText(*replyRate) + QStringLiteral("%)");
+    if (replyRate) text += QStringLiteral(" (") + *replyRate + QStringLiteral("%)");
     return text;
 }
 

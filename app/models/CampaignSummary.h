@@ -28,8 +28,7 @@ struct CampaignSummary {
     static std::optional<QList<CampaignSummary>> listOf(const json::Node& reply);
 
     // "active · copilot · 12 people · 8 reached · 3 replied (37.5%)"; a missing status or mode
-    // shows as "—", a missing count as 0, and the bracket only comes with a reply rate, written
-    // as a whole percent unless its tenth is not zero.
+    // shows as "—", a missing count as 0, and the bracket only comes with a reply rate.
     QString line() const;
 };
 
