@@ -14,6 +14,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -238,14 +239,11 @@ IdeasScreen::IdeasScreen(AppState& state, QWidget* parent)
     connect(m_lookAgain, &QToolButton::clicked, this, &IdeasScreen::lookAgain);
     actions()->addWidget(m_lookAgain);
 
-    auto* scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("ideasScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new QWidget(scroll);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("ideasScroll"), m_pages);
+    QScrollArea* scroll = page.scroll;
+    QWidget* list = page.content;
     list->setObjectName(QStringLiteral("ideasList"));
-    m_column = new QVBoxLayout(list);
+    m_column = page.column;
     m_column->setContentsMargins(12, 12, 12, 12);
     m_column->setSpacing(10);
     m_more = new ui::PlainLabel(list);
@@ -256,7 +254,6 @@ IdeasScreen::IdeasScreen(AppState& state, QWidget* parent)
     m_column->addWidget(m_more);
     m_column->addStretch();
     m_tiles = std::make_unique<KeyedRows>(m_column);
-    scroll->setWidget(list);
 
     auto* empty = new QWidget(m_pages);
     empty->setObjectName(QStringLiteral("ideasEmpty"));

@@ -13,6 +13,7 @@
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -225,13 +226,10 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     body()->addWidget(m_failed, 1);
     connect(m_retry, &QPushButton::clicked, this, &CampaignScreen::load);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("campaignContent"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(m_scroll);
-    auto* column = new QVBoxLayout(content);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("campaignContent"), this);
+    m_scroll = page.scroll;
+    QWidget* content = page.content;
+    QVBoxLayout* column = page.column;
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(10);
     m_goal = plainLabel(QStringLiteral("campaignGoal"), 15, QFont::Normal, content);
@@ -289,7 +287,6 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     // The rows run to the page's edges, like the other contact lists.
     column->addWidget(m_people);
     column->addStretch(1);
-    m_scroll->setWidget(content);
     body()->addWidget(m_scroll, 1);
 
     ui::followTheme(this, &CampaignScreen::restyle);

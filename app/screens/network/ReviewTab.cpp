@@ -14,6 +14,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -232,14 +233,11 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
     ringBox->addWidget(new BusyRing(28, m_busy), 0, Qt::AlignCenter);
     column->addWidget(m_busy);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("reviewList"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(m_scroll);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("reviewList"), this);
+    m_scroll = page.scroll;
+    QWidget* content = page.content;
     content->setObjectName(QStringLiteral("reviewContent"));
-    auto* cards = new QVBoxLayout(content);
+    QVBoxLayout* cards = page.column;
     cards->setContentsMargins(12, 12, 12, 12);
     cards->setSpacing(12);
     m_empty = new ui::PlainLabel(emptyText, content);
@@ -259,7 +257,6 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
     cards->addStretch(1);
     // The cards stand between the empty text and the line that counts the rest.
     m_rows = std::make_unique<KeyedRows>(cards, 1);
-    m_scroll->setWidget(content);
     column->addWidget(m_scroll, 1);
 
     ui::followTheme(this, &ReviewTab::restyle);
