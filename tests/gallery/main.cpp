@@ -92,6 +92,15 @@ QImage render(const gallery::Entry& entry) {
         QApplication::processEvents(); // the arrived pictures lay out and repaint
     }
     if (pagesLoading(view)) gallery::settle([view] { return !pagesLoading(view); }, 8000);
+    // A view sized by its content is sized again once what arrived late (rows, pictures) is in:
+    // its first size may predate them on a loaded machine.
+    if (entry.size.isEmpty()) {
+        const QSize settled = sizeFor(view, entry.size);
+        if (settled != view->size()) {
+            view->resize(settled);
+            QApplication::processEvents();
+        }
+    }
     freezeAnimations(view);
     const QPixmap shot = view->grab();
     // A window cut to a shape shows only that shape on a desktop; a grab has every pixel.
