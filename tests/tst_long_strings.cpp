@@ -357,6 +357,30 @@ private Q_SLOTS:
         QCOMPARE(second.size(), 2);
         QVERIFY(second.join(QString()).size() < 2 * ui::lineChars);
     }
+
+    // A text cut to what a line of a width can show elides there as the whole text does, even a
+    // text of the narrowest characters.
+    void widthCutShowsWhatTheWholeShows_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("narrow letters") << QStringLiteral("il");
+        QTest::newRow("spaces and stops") << QStringLiteral(" .");
+        QTest::newRow("words") << QStringLiteral("congratulations on the new role ");
+        QTest::newRow("wide script") << QStringLiteral("\u6f22\u5b57");
+        QTest::newRow("emoji") << QStringLiteral("\U0001F600 ");
+    }
+    void widthCutShowsWhatTheWholeShows() {
+        QFETCH(QString, unit);
+        const QString whole = unit.repeated(4000 / unit.size());
+        for (const QFont& font : {ui::textFont(11), ui::textFont(13.5), ui::textFont(12.5, QFont::Bold)}) {
+            const QFontMetrics metrics(font);
+            for (int width : {40, 300, 1200}) {
+                const QString cut = ui::rowText(whole, 1, width);
+                QVERIFY(cut.size() < whole.size());
+                QCOMPARE(metrics.elidedText(cut, Qt::ElideRight, width),
+                         metrics.elidedText(whole, Qt::ElideRight, width));
+            }
+        }
+    }
 };
 
 QTEST_MAIN(TstLongStrings)
