@@ -4,13 +4,11 @@
 
 namespace {
 
-QString textOf(const Json& map, std::string_view key) {
+template <typename Map> QString textOf(const Map& map, std::string_view key) {
     return caps::textOrNone(map, key, caps::line).value_or(QString());
 }
 
-} // namespace
-
-Contact Contact::fromJson(const Json& map) {
+template <typename Map> Contact read(const Map& map) {
     Contact contact;
     if (!map.is_object()) return contact;
     contact.id = json::optPlainText(map, "id").value_or(QString());
@@ -21,9 +19,19 @@ Contact Contact::fromJson(const Json& map) {
     contact.country = textOf(map, "country");
     contact.pictureUrl = textOf(map, "picture_url");
     contact.seniorityLabel = textOf(map, "seniority_label");
-    if (const Json* facts = json::find(map, "facts"); facts && facts->is_object())
+    if (const auto facts = json::find(map, "facts"); facts && facts->is_object())
         contact.theyWroteLast = json::onlyTrue(*facts, "they_wrote_last");
     return contact;
+}
+
+} // namespace
+
+Contact Contact::fromJson(const Json& map) {
+    return read(map);
+}
+
+Contact Contact::fromJson(const json::Node& map) {
+    return read(map);
 }
 
 qint64 Contact::count(const Json& map, std::string_view key) {

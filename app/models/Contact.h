@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,7 @@ struct Contact {
     QString displayName() const { return name.isEmpty() ? QStringLiteral("?") : name; }
 
     static Contact fromJson(const Json& map);
+    static Contact fromJson(const json::Node& map);
     // A count as the network replies give it: a number cut to its whole part; anything else 0.
     static qint64 count(const Json& map, std::string_view key);
 };
