@@ -10,6 +10,7 @@
 #include "models/DashboardSummary.h"
 #include "models/Goal.h"
 #include "models/Idea.h"
+#include "models/PhoneInfo.h"
 #include "models/Profile.h"
 #include "models/Reminder.h"
 #include "models/ReviewItem.h"
@@ -216,6 +217,43 @@ private Q_SLOTS:
             "profile display name",
             [](const std::string& s) {
                 return *Profile::fromJson(Json{{"display_name", s}}).displayName;
+            },
+            caps::line);
+        row(
+            "waiting task title",
+            [](const std::string& s) {
+                return WaitingTask::fromJson(Json{{"title", s}}).title;
+            },
+            caps::line);
+        row(
+            "phone number",
+            [](const std::string& s) {
+                return *PhoneInfo::fromJson(Json{{"phone", s}}).phone;
+            },
+            caps::line);
+        row(
+            "profile time zone",
+            [](const std::string& s) {
+                return *Profile::fromJson(Json{{"tz", s}}).tz;
+            },
+            caps::line);
+        row(
+            "profile hidden feature",
+            [](const std::string& s) {
+                return Profile::fromJson(Json{{"features_hidden", {s}}}).featuresHidden.first();
+            },
+            caps::line);
+        row(
+            "profile reply language",
+            [](const std::string& s) {
+                return json::toQString(
+                    Profile::fromJson(Json{{"languages", {s}}}).languages->at(0).get<std::string>());
+            },
+            caps::line);
+        row(
+            "dashboard category",
+            [](const std::string& s) {
+                return DashboardSummary::fromJson(Json{{"category", s}}).category;
             },
             caps::line);
         row(
