@@ -1,11 +1,8 @@
 #include "Json.h"
 
-#include <QScopeGuard>
-
 #include "JsonTree.h"
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
@@ -102,14 +99,12 @@ FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
     if (!parser || detail::mayHoldNegativeZero(utf8)) return FastRead::Declined;
     static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
     const char* text = utf8.data();
-    std::string padded;
     if (!readAhead) {
-        padded.reserve(utf8.size() + simdjson::SIMDJSON_PADDING);
+        static std::string padded;
         padded.assign(utf8.data(), utf8.size());
         padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
         text = padded.data();
     }
-    const auto released = qScopeGuard(detail::releaseParser);
     simdjson::dom::element root;
     const simdjson::error_code error = parser->parse(text, utf8.size(), false).get(root);
     if (error == simdjson::DEPTH_ERROR) return FastRead::TooDeep;
@@ -141,30 +136,12 @@ Json parseOrDiscard(std::string_view utf8, bool readAhead) {
 
 namespace detail {
 
-namespace {
-
-constexpr size_t keptCapacity = 64 * 1024;
-
-simdjson::dom::parser& sharedParser() {
-    static simdjson::dom::parser shared;
-    return shared;
-}
-
-} // namespace
-
 simdjson::dom::parser* parser() {
+    static simdjson::dom::parser shared;
     // One level above the limit: simdjson counts the document as a level and lets an empty list
     // or map one deeper through, so the conversion applies the exact limit.
-    static const bool ready =
-        sharedParser().allocate(keptCapacity, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
-    return ready ? &sharedParser() : nullptr;
-}
-
-void releaseParser() {
-    simdjson::dom::parser& shared = sharedParser();
-    if (shared.capacity() <= 1024 * 1024) return;
-    // Failing, it keeps no room at all and takes it anew at the next parse.
-    [[maybe_unused]] const simdjson::error_code shrunk = shared.allocate(keptCapacity, shared.max_depth());
+    static const bool ready = shared.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
+    return ready ? &shared : nullptr;
 }
 
 // "-0" reads as a signed whole number in the full parser and as an unsigned one in simdjson's tree,

@@ -2,7 +2,6 @@
 
 #include "JsonTree.h"
 
-#include <QScopeGuard>
 #include <cstring>
 #include <type_traits>
 #include <unordered_map>
@@ -167,7 +166,6 @@ bool readAnswer(std::string_view utf8, bool readAhead, const std::function<void(
             padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
             text = padded.data();
         }
-        const auto released = qScopeGuard(detail::releaseParser);
         element root;
         if (!parser->parse(text, utf8.size(), false).get(root) &&
             detail::checkedTree(root, utf8.find("\\u") != std::string_view::npos)) {

@@ -12,9 +12,6 @@ namespace json::detail {
 // The one parser of the window's thread; null when it could not be set up. A tree it gave is valid
 // until its next parse.
 simdjson::dom::parser* parser();
-// Gives back what the parser took for a long text once its tree is no longer read: the room of the
-// longest answer ever read would otherwise stay taken for the rest of the run.
-void releaseParser();
 // A "-0" the tree would read differently from the full parser (see Json.cpp).
 bool mayHoldNegativeZero(std::string_view utf8);
 // The generic value of an element of a tree already checked by `checkedTree`.
