@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
         return visibleChild<QWidget>(page, "todayPicks") != nullptr;
     };
     // Long texts: 60 picks whose every text is 50,000 characters of words (past what any field
-    // keeps, so as costly to show as longer ones), and one pick with a 10 MB reason.
+    // keeps, so as costly to show as longer ones), 4 picks whose every text is 1 MB (as much as an answer may
+    // hold), and one pick with a 10 MB reason and opener.
     std::string words;
     while (words.size() < 50000)
         words += "congratulations on the new role ";
@@ -355,6 +356,20 @@ int main(int argc, char** argv) {
                                 {"company", words},  {"city", words}, {"country", words}};
                  picks.push_back(
                      {{"id", "c-" + n(i)}, {"contact", person}, {"why", words}, {"opener", words}});
+             }
+             return FakeReply::json(Json{{"picks", picks}});
+         },
+         network(NetworkScreen::today), todayReady, scrolledBy("todayScroll")},
+        {"network today 1MB", QStringLiteral("/api/network/today"),
+         [&words] {
+             std::string mega;
+             while (mega.size() < 1024 * 1024)
+                 mega += words;
+             Json picks = Json::array();
+             for (int i = 0; i < 4; ++i) {
+                 Json person = {{"id", "c-" + n(i)}, {"name", mega}, {"title", mega},
+                                {"company", mega},   {"city", mega}, {"country", mega}};
+                 picks.push_back({{"id", "c-" + n(i)}, {"contact", person}, {"why", mega}, {"opener", mega}});
              }
              return FakeReply::json(Json{{"picks", picks}});
          },

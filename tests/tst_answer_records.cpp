@@ -212,6 +212,13 @@ private Q_SLOTS:
                  "text":3,"attempts":"2","cadence_minutes":"60","exit_code":"1","timed_out":"true","size":[1],
                  "args":["month"],"stdout":5,"people":{"n":1},"at":20261215,"thread_id":1}])",
             true);
+        row("a pick's fields",
+            R"([{"id":"c1","why":"Raised a round","opener":"Congrats!","contact":{"id":"c1","name":"Asha",
+                 "title":"CEO","company":"Acme","city":"Pune","country":"India","picture_url":"/p.png",
+                 "seniority_label":"C-level","facts":{"they_wrote_last":true}}},
+                {"id":"c2","why":null,"opener":7,"contact":{"name":3,"facts":{"they_wrote_last":"yes"}}},
+                {"id":"c3","contact":"Ravi"}, {"contact":[{"name":"x"}],"facts":{"they_wrote_last":true}}])",
+            true);
         row("a text where a reminder needs its kind", R"([{"id":1,"status":5}])", true);
         row("a reminder without its id", R"([{"text":"no id"}])", true);
         row("numbers as texts", R"([{"tool":-3,"decision":18446744073709551615,"result_summary":1.5e3}])",

@@ -10,6 +10,7 @@
 #include "models/DashboardSummary.h"
 #include "models/Goal.h"
 #include "models/Idea.h"
+#include "models/PhoneInfo.h"
 #include "models/Profile.h"
 #include "models/Reminder.h"
 #include "models/ReviewItem.h"
@@ -219,6 +220,43 @@ private Q_SLOTS:
             },
             caps::line);
         row(
+            "waiting task title",
+            [](const std::string& s) {
+                return WaitingTask::fromJson(Json{{"title", s}}).title;
+            },
+            caps::line);
+        row(
+            "phone number",
+            [](const std::string& s) {
+                return *PhoneInfo::fromJson(Json{{"phone", s}}).phone;
+            },
+            caps::line);
+        row(
+            "profile time zone",
+            [](const std::string& s) {
+                return *Profile::fromJson(Json{{"tz", s}}).tz;
+            },
+            caps::line);
+        row(
+            "profile hidden feature",
+            [](const std::string& s) {
+                return Profile::fromJson(Json{{"features_hidden", {s}}}).featuresHidden.first();
+            },
+            caps::line);
+        row(
+            "profile reply language",
+            [](const std::string& s) {
+                return json::toQString(
+                    Profile::fromJson(Json{{"languages", {s}}}).languages->at(0).get<std::string>());
+            },
+            caps::line);
+        row(
+            "dashboard category",
+            [](const std::string& s) {
+                return DashboardSummary::fromJson(Json{{"category", s}}).category;
+            },
+            caps::line);
+        row(
             "dashboard headline",
             [](const std::string& s) {
                 return DashboardSummary::fromJson(Json{{"headline", s}}).headline;
@@ -356,6 +394,30 @@ private Q_SLOTS:
         const QStringList second = PersonRow::secondLines(text, 300);
         QCOMPARE(second.size(), 2);
         QVERIFY(second.join(QString()).size() < 2 * ui::lineChars);
+    }
+
+    // A text cut to what a line of a width can show elides there as the whole text does, even a
+    // text of the narrowest characters.
+    void widthCutShowsWhatTheWholeShows_data() {
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("narrow letters") << QStringLiteral("il");
+        QTest::newRow("spaces and stops") << QStringLiteral(" .");
+        QTest::newRow("words") << QStringLiteral("congratulations on the new role ");
+        QTest::newRow("wide script") << QStringLiteral("\u6f22\u5b57");
+        QTest::newRow("emoji") << QStringLiteral("\U0001F600 ");
+    }
+    void widthCutShowsWhatTheWholeShows() {
+        QFETCH(QString, unit);
+        const QString whole = unit.repeated(4000 / unit.size());
+        for (const QFont& font : {ui::textFont(11), ui::textFont(13.5), ui::textFont(12.5, QFont::Bold)}) {
+            const QFontMetrics metrics(font);
+            for (int width : {40, 300, 1200}) {
+                const QString cut = ui::rowText(whole, 1, width);
+                QVERIFY(cut.size() < whole.size());
+                QCOMPARE(metrics.elidedText(cut, Qt::ElideRight, width),
+                         metrics.elidedText(whole, Qt::ElideRight, width));
+            }
+        }
     }
 };
 

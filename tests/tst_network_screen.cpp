@@ -12,10 +12,10 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BottomSheet.h"
 #include "ui/Chip.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "ui/PicturePool.h"
-#include "ui/RowText.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -644,8 +644,8 @@ private Q_SLOTS:
                  QStringLiteral("Pick again"));
     }
 
-    // A long opener shows a row's worth on its card (the card lays it out for every width its
-    // column tries); Copy still takes it whole.
+    // A long opener shows a few lines on its card, the last elided (the card lays it out for every
+    // width its column tries); Copy still takes it whole.
     void todayLongOpenerIsCutOnItsCardOnly() {
         QString opener;
         while (opener.size() < 5000)
@@ -657,11 +657,15 @@ private Q_SLOTS:
         NetworkWindow w(state.get());
         QTRY_VERIFY(w.screen->todayTab());
         TodayTab* tab = w.screen->todayTab();
-        QTRY_VERIFY(tab->findChild<QLabel*>(QStringLiteral("todayOpener")));
-        const QString shown = tab->findChild<QLabel*>(QStringLiteral("todayOpener"))->text();
-        QCOMPARE(shown, QStringLiteral("\u201c") + ui::rowText(opener, TodayTab::openerLines) +
-                            QStringLiteral("\u201d"));
-        QVERIFY(shown.size() < opener.size());
+        QTRY_VERIFY(tab->findChild<ElidedLabel*>(QStringLiteral("todayOpener")));
+        auto* label = tab->findChild<ElidedLabel*>(QStringLiteral("todayOpener"));
+        QTRY_VERIFY(label->isVisible() && label->width() > 100);
+        const QStringList shown =
+            ElidedLabel::linesFor(label->text(), label->font(), label->width(), TodayTab::openerLines);
+        QCOMPARE(shown.size(), TodayTab::openerLines);
+        QVERIFY(shown.first().startsWith(QStringLiteral("\u201cCongratulations on the new role")));
+        QVERIFY(shown.last().endsWith(QChar(0x2026)));
+        QCOMPARE(label->height(), TodayTab::openerLines * label->fontMetrics().lineSpacing());
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("copyOpener")), Qt::LeftButton);
         QCOMPARE(w.takeNotice(), QStringLiteral("Copied"));
@@ -684,9 +688,9 @@ private Q_SLOTS:
         const auto cards = tab->findChildren<QWidget*>(QStringLiteral("todayCard"));
         auto* first = cards.at(0)->findChild<PersonRow*>(QStringLiteral("personRow"));
         QCOMPARE(first->secondLine(), QStringLiteral("Raised a Series A last week"));
-        QCOMPARE(cards.at(0)->findChild<QLabel*>(QStringLiteral("todayOpener"))->text(),
+        QCOMPARE(cards.at(0)->findChild<ElidedLabel*>(QStringLiteral("todayOpener"))->text(),
                  QStringLiteral("\u201cCongrats on the round!\u201d"));
-        QVERIFY(!cards.at(1)->findChild<QLabel*>(QStringLiteral("todayOpener")));
+        QVERIFY(!cards.at(1)->findChild<ElidedLabel*>(QStringLiteral("todayOpener")));
         QVERIFY(cards.at(1)->findChild<QPushButton*>(QStringLiteral("writeIt")));
         QVERIFY(cards.at(1)->findChild<QPushButton*>(QStringLiteral("copyOpener")));
         QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("todayEmpty"))->isVisible());

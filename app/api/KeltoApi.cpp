@@ -4,6 +4,7 @@
 #include "api/HttpBody.h"
 #include "api/RunStream.h"
 #include "api/Utf8Validator.h"
+#include "base/BodyGate.h"
 #include "base/ContextGuard.h"
 #include "base/UrlJoin.h"
 
@@ -60,7 +61,8 @@ struct KeltoApi::Call {
     int limitMs = 0; // 0: no time limit
     bool refreshAllowed = true;
     bool retried = false;
-    std::function<void(const Response&)> finish;
+    // May take the body: the answer's reader is done with it before its record is delivered.
+    std::function<void(Response&)> finish;
 };
 
 KeltoApi::KeltoApi(QObject* parent)
@@ -176,7 +178,11 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
     QNetworkReply* reply = call->send();
     // The body is gathered as it arrives through a bounded read buffer, so an oversized answer is
     // stopped at the cap whether or not it declares its length, before Qt holds more of it.
-    auto* body = new BoundedBody(reply, kMaxAnswerBytes);
+    // Long answers are gathered one after the other: a start that loads many at once holds one
+    // long body at a time, not all of them.
+    auto* gate = findChild<BodyGate*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!gate) gate = new BodyGate(this);
+    auto* body = new BoundedBody(reply, kMaxAnswerBytes, gate);
     auto timedOut = std::make_shared<bool>(false);
     if (call->limitMs > 0) {
         // A timer of the reply's own: it goes with the reply, and tests reach it by its name.
@@ -216,7 +222,7 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
             // Another request refreshed while this one was on its way: its one retry needs no
             // refresh of its own.
             if (m_accessToken != sentToken) return start(call);
-            tryRefresh(this, [this, call, response](bool ok) {
+            tryRefresh(this, [this, call, response](bool ok) mutable {
                 if (ok)
                     start(call);
                 else
@@ -254,9 +260,12 @@ void KeltoApi::json(const QByteArray& method, const QString& path, const std::op
                     const std::optional<Json>& body, QObject* context, JsonCallback done, int limitMs) {
     auto deliver = whileAlive<ApiResult<Json>>(context, std::move(done));
     auto call = jsonCall(method, path, query, body, limitMs);
-    call->finish = [deliver](const Response& r) {
+    call->finish = [deliver](Response& r) {
         if (auto failure = failureOf(r)) return deliver(*failure);
-        deliver(httpbody::jsonOf(r.body, r.contentType));
+        ApiResult<Json> answer = httpbody::jsonOf(r.body, r.contentType);
+        // The value holds all the reader needs: the body is given back before the record is read.
+        r.body = QByteArray();
+        deliver(std::move(answer));
     };
     start(call);
 }

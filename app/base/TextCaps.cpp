@@ -76,6 +76,31 @@ void cutTexts(Json& value, qsizetype cap) {
         cutTexts(child, cap);
 }
 
+Json withTextsCut(const Json& value, qsizetype cap) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        return qsizetype(text.size()) > cap ? Json(json::toStd(fromUtf8(text, cap))) : value;
+    }
+    if (value.is_array()) {
+        Json out = Json::array();
+        auto& list = out.get_ref<Json::array_t&>();
+        list.reserve(value.size());
+        for (const Json& item : value)
+            list.push_back(withTextsCut(item, cap));
+        return out;
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        auto& map = out.get_ref<Json::object_t&>();
+        map.reserve(value.size());
+        // Keys are unique already: appended without a look-up each.
+        for (const auto& [key, item] : value.get_ref<const Json::object_t&>())
+            map.emplace_back(key, withTextsCut(item, cap));
+        return out;
+    }
+    return value;
+}
+
 std::optional<QString> optPlainText(const Json& map, std::string_view key, qsizetype cap) {
     return plainTextOf(map, key, cap);
 }

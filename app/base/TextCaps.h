@@ -29,6 +29,8 @@ QString fromUtf8(std::string_view utf8, qsizetype cap);
 // Cuts every text inside `value` (its keys aside) to `cap`, for a tree that is kept and read
 // again and again.
 void cutTexts(Json& value, qsizetype cap);
+// A copy of `value` with its texts cut to `cap`: no text is copied whole first.
+Json withTextsCut(const Json& value, qsizetype cap);
 
 // The json:: readers of the same names, read cut to `cap`, for either kind of map.
 std::optional<QString> optPlainText(const Json& map, std::string_view key, qsizetype cap);

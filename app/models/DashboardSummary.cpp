@@ -17,7 +17,7 @@ int wholeAt(const Json& map, const char* key) {
 DashboardSummary DashboardSummary::fromJson(const Json& map) {
     DashboardSummary out;
     if (!map.is_object()) return out;
-    out.category = json::optPlainText(map, "category").value_or(QString());
+    out.category = caps::optPlainText(map, "category", caps::line).value_or(QString());
     out.categoryIsText = map.contains("category") && map["category"].is_string();
     out.title = caps::optPlainText(map, "title", caps::line).value_or(QString());
     out.icon = caps::optPlainText(map, "icon", caps::icon).value_or(QString());

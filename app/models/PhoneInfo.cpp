@@ -1,8 +1,10 @@
 #include "PhoneInfo.h"
 
+#include "base/TextCaps.h"
+
 PhoneInfo PhoneInfo::fromJson(const Json& map) {
     PhoneInfo p;
-    p.phone = json::optText(map, "phone");
+    p.phone = caps::optText(map, "phone", caps::line);
     p.verified = json::onlyTrue(map, "verified");
     p.whatsappEnabled = json::onlyTrue(map, "whatsapp_enabled");
     return p;

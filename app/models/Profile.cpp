@@ -18,17 +18,18 @@ Profile Profile::fromJson(const Json& map) {
     if (const Json* providers = json::find(map, "byok_providers"); providers && providers->is_array()) {
         for (const Json& provider : *providers)
             if (provider.is_string())
-                out.byokProviders << json::toQString(provider.get_ref<const std::string&>());
+                out.byokProviders << caps::fromUtf8(provider.get_ref<const std::string&>(), caps::line);
     }
     out.hasPassword = json::onlyTrue(map, "has_password");
     out.totpEnabled = json::onlyTrue(map, "totp_enabled");
     out.zapierConnected = json::onlyTrue(map, "zapier_connected");
     if (const Json* hidden = json::find(map, "features_hidden"); hidden && hidden->is_array()) {
         for (const Json& feature : *hidden)
-            out.featuresHidden << json::anyText(feature);
+            out.featuresHidden << caps::cut(json::anyText(feature), caps::line);
     }
     if (const Json* languages = json::find(map, "languages"); languages && languages->is_array())
         out.languages = *languages;
-    out.tz = json::optPlainText(map, "tz");
+    if (out.languages) caps::cutTexts(*out.languages, caps::line);
+    out.tz = caps::optPlainText(map, "tz", caps::line);
     return out;
 }

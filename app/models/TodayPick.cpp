@@ -2,23 +2,15 @@
 
 #include "base/TextCaps.h"
 
-TodayPick TodayPick::fromJson(const Json& map) {
+namespace {
+
+template <typename Map> TodayPick readPick(const Map& map) {
     TodayPick pick;
     pick.id = json::optPlainText(map, "id").value_or(QString());
-    const Json* contact = json::find(map, "contact");
-    pick.contact = Contact::fromJson(contact ? *contact : Json::object());
+    if (const auto contact = json::find(map, "contact")) pick.contact = Contact::fromJson(*contact);
     pick.why = caps::textOrNone(map, "why", caps::paragraph);
     pick.opener = caps::textOrNone(map, "opener", caps::paragraph).value_or(QString());
     return pick;
-}
-
-namespace {
-
-const Json& generic(const Json& map) {
-    return map;
-}
-Json generic(const json::Node& map) {
-    return map.toJson();
 }
 
 template <typename Map> TodayPicks readPicks(const Map& reply) {
@@ -28,7 +20,7 @@ template <typename Map> TodayPicks readPicks(const Map& reply) {
     for (const auto& item : json::elements(*list)) {
         if (!item.is_object()) continue;
         if (out.picks.size() < TodayPicks::kept)
-            out.picks.append(TodayPick::fromJson(generic(item)));
+            out.picks.append(readPick(item));
         else
             ++out.more;
     }
@@ -36,6 +28,14 @@ template <typename Map> TodayPicks readPicks(const Map& reply) {
 }
 
 } // namespace
+
+TodayPick TodayPick::fromJson(const Json& map) {
+    return readPick(map);
+}
+
+TodayPick TodayPick::fromJson(const json::Node& map) {
+    return readPick(map);
+}
 
 TodayPicks TodayPicks::read(const Json& reply) {
     return readPicks(reply);

@@ -16,6 +16,7 @@ struct TodayPick {
     bool operator==(const TodayPick&) const = default;
 
     static TodayPick fromJson(const Json& map);
+    static TodayPick fromJson(const json::Node& map);
 };
 
 // The picks of a reply ("picks"): a short list, so the first `kept` maps are read into records and

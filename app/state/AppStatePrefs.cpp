@@ -20,7 +20,10 @@ void AppState::loadPrefs(std::function<void()> done) {
                       if (answer && answer->is_object() && d->sameSession(user)) {
                           d->m_preferences = Preferences::read(*answer);
                           const Json* catalogue = json::find(*answer, "catalogue");
-                          d->m_catalogue = catalogue && catalogue->is_object() ? *catalogue : Json::object();
+                          // Kept for the whole session: its texts are cut as the preferences' are.
+                          d->m_catalogue = catalogue && catalogue->is_object()
+                                               ? caps::withTextsCut(*catalogue, caps::paragraph)
+                                               : Json::object();
                           d->m_prefsLoaded = true;
                           d->cacheTheme();
                           notify(Change::preferences);

@@ -5,9 +5,9 @@
 Preferences Preferences::read(const Json& answer) {
     Preferences out;
     if (const Json* settings = json::find(answer, "settings"); settings && settings->is_object()) {
-        out.map = *settings;
-        // Preferences are read again at every change of state: each is cut once, here.
-        caps::cutTexts(out.map, caps::paragraph);
+        // Preferences are read again at every change of state: each is cut once, here, as it is
+        // copied.
+        out.map = caps::withTextsCut(*settings, caps::paragraph);
     }
     out.locked = json::onlyTrue(answer, "locked");
     return out;

@@ -27,7 +27,7 @@ void ElidedLabel::setColor(const QColor& color) {
 
 QStringList ElidedLabel::linesFor(const QString& whole, const QFont& font, int width, int maxLines) {
     QStringList lines;
-    const QString text = ui::rowText(whole, maxLines);
+    const QString text = ui::rowText(whole, maxLines, width);
     if (text.isEmpty() || width <= 0) return lines;
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
@@ -62,13 +62,24 @@ QStringList ElidedLabel::linesFor(const QString& whole, const QFont& font, int w
     return lines;
 }
 
+const QStringList& ElidedLabel::linesAt(int width) const {
+    for (qsizetype i = 0; i < m_laid.size(); ++i) {
+        if (m_laid.at(i).width != width || m_laid.at(i).font != font()) continue;
+        if (i > 0) m_laid.move(i, 0);
+        return m_laid.first().lines;
+    }
+    if (m_laid.size() == 4) m_laid.removeLast();
+    m_laid.prepend({width, font(), linesFor(m_text, font(), width, m_maxLines)});
+    return m_laid.first().lines;
+}
+
 int ElidedLabel::heightForWidth(int width) const {
-    const int count = int(linesFor(m_text, font(), width, m_maxLines).size());
+    const int count = int(linesAt(width).size());
     return count * fontMetrics().lineSpacing();
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const int width = std::min(fontMetrics().horizontalAdvance(m_text), 400);
+    const int width = std::min(fontMetrics().horizontalAdvance(ui::rowText(m_text, 1, 400)), 400);
     return {width, heightForWidth(std::max(width, 1))};
 }
 
@@ -82,7 +93,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     p.setFont(font());
     const int step = fontMetrics().lineSpacing();
     int y = 0;
-    for (const QString& line : linesFor(m_text, font(), width(), m_maxLines)) {
+    for (const QString& line : linesAt(width())) {
         ui::drawText(p, QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
         y += step;
     }

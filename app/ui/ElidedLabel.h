@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 // Plain text in at most a given number of lines; what does not fit ends in an ellipsis.
@@ -25,7 +28,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The lines at a width, from the few widths last asked: a layout asks each of its widths many
+    // times a pass, and painting asks again.
+    const QStringList& linesAt(int width) const;
+
     QString m_text;
     int m_maxLines;
     QColor m_color;
+    struct Laid {
+        int width;
+        QFont font;
+        QStringList lines;
+    };
+    mutable QList<Laid> m_laid;
 };

@@ -9,6 +9,15 @@ QString rowText(const QString& text, int lines) {
     return text.size() <= cap ? text : caps::cut(text, cap);
 }
 
+qsizetype lineCharsIn(int width) {
+    return qBound(qsizetype(1), qsizetype(width / 2 + 1), lineChars);
+}
+
+QString rowText(const QString& text, int lines, int width) {
+    const qsizetype cap = lineCharsIn(width) * qMax(1, lines);
+    return text.size() <= cap ? text : caps::cut(text, cap);
+}
+
 QString moreText(qsizetype more, const QString& one, const QString& many) {
     if (more <= 0) return {};
     if (more == 1) return QStringLiteral("1 more ") + one;

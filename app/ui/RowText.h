@@ -10,6 +10,13 @@ inline constexpr qsizetype lineChars = 1000;
 // `text` cut to what `lines` lines of a row can show, so nothing lays out more than is seen.
 QString rowText(const QString& text, int lines = 1);
 
+// The most UTF-16 units one line `width` pixels wide can show: no glyph of a text face is
+// narrower than two pixels (only marks drawn over another take none), so a text cut there before
+// it is laid out and elided shows what the whole text would.
+qsizetype lineCharsIn(int width);
+// `text` cut to what `lines` lines `width` pixels wide can show.
+QString rowText(const QString& text, int lines, int width);
+
 // The line under a short list that shows only its first entries: "1 more idea",
 // "2,345 more ideas"; empty for none.
 QString moreText(qsizetype more, const QString& one, const QString& many);

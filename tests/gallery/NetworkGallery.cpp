@@ -358,6 +358,26 @@ void registerNetwork() {
         },
         QSize(440, 760));
     add(
+        QStringLiteral("network/today-long"),
+        [] {
+            Setup s;
+            s.overview = Json::parse(overview);
+            s.today = picks();
+            // A reason and an opener far longer than a card shows: two lines and four, elided.
+            std::string opener;
+            std::string why;
+            for (int i = 0; i < 40; ++i) {
+                opener +=
+                    "Congratulations on the round, Asha! Would love to hear what you are building next, "
+                    "and whether the diagnostics team is hiring. ";
+                why += "Raised a Series A last week and is hiring a CTO; you worked together at Flipkart. ";
+            }
+            s.today["picks"][0]["opener"] = opener;
+            s.today["picks"][0]["why"] = why;
+            return screen(s);
+        },
+        screenSize);
+    add(
         QStringLiteral("network/today-error"),
         [] {
             Setup s;

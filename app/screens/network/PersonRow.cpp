@@ -98,7 +98,7 @@ QStringList PersonRow::secondLines(const QString& text, int width) {
     const QFont font = secondFont();
     const QFontMetrics metrics(font);
     // Cut to the two lines a row shows before it is laid out.
-    QString flat = ui::rowText(text, 2);
+    QString flat = ui::rowText(text, 2, width);
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     QTextLayout layout(flat, font);
     layout.beginLayout();
@@ -123,14 +123,32 @@ QStringList PersonRow::secondLines(const QString& text, int width) {
     return {head, metrics.elidedText(rest, Qt::ElideRight, width)};
 }
 
-int PersonRow::heightFor(const QString& second, int width, bool trailing) {
+namespace {
+
+int heightOf(qsizetype lines) {
+    return qMax(PersonRow::avatarSize + 2 * topPadding,
+                2 * topPadding + nameHeight + int(lines) * lineHeight + (lines ? 2 : 0));
+}
+
+int textWidth(int width, bool trailing) {
     const QRect rect(0, 0, width, 100);
-    const int lines = int(secondLines(second, textRight(rect, trailing) - textLeft(rect)).size());
-    return qMax(avatarSize + 2 * topPadding,
-                2 * topPadding + nameHeight + lines * lineHeight + (lines ? 2 : 0));
+    return textRight(rect, trailing) - textLeft(rect);
+}
+
+} // namespace
+
+int PersonRow::heightFor(const QString& second, int width, bool trailing) {
+    return heightOf(secondLines(second, textWidth(width, trailing)).size());
 }
 
 void PersonRow::paint(QPainter& p, const QRect& rect, const Contact& contact, const QString& second,
+                      const QImage& picture, const QString& trailingIcon, const KeltoTokens& t,
+                      const QColor& trailingColor) {
+    paint(p, rect, contact, secondLines(second, textWidth(rect.width(), !trailingIcon.isEmpty())), picture,
+          trailingIcon, t, trailingColor);
+}
+
+void PersonRow::paint(QPainter& p, const QRect& rect, const Contact& contact, const QStringList& lines,
                       const QImage& picture, const QString& trailingIcon, const KeltoTokens& t,
                       const QColor& trailingColor) {
     p.save();
@@ -138,7 +156,6 @@ void PersonRow::paint(QPainter& p, const QRect& rect, const Contact& contact, co
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const bool trailing = !trailingIcon.isEmpty();
-    const QStringList lines = secondLines(second, textRight(rect, trailing) - textLeft(rect));
     const int contentHeight = nameHeight + int(lines.size()) * lineHeight + (lines.isEmpty() ? 0 : 2);
     const int top = rect.top() + qMax(topPadding, (rect.height() - contentHeight) / 2);
 
@@ -164,13 +181,15 @@ void PersonRow::paint(QPainter& p, const QRect& rect, const Contact& contact, co
     // First line: name, chip, unread mark.
     const int left = textLeft(rect);
     const int right = textRight(rect, trailing);
-    const QString label = level(contact);
+    // Name and chip are cut to a line before they are measured.
+    const QString label = ui::rowText(level(contact), 1, 160);
     const QFontMetrics chipMetrics(chipFont());
     const int chipWidth = label.isEmpty() ? 0 : qMin(chipMetrics.horizontalAdvance(label) + 14, 160);
     const int markWidth = contact.theyWroteLast ? 16 + 6 : 0;
     const QFontMetrics nameMetrics(nameFont());
     const int room = right - left - (chipWidth ? chipWidth + 8 : 0) - markWidth;
-    const QString name = nameMetrics.elidedText(contact.displayName(), Qt::ElideRight, qMax(room, 0));
+    const QString name = nameMetrics.elidedText(ui::rowText(contact.displayName(), 1, qMax(room, 0)),
+                                                Qt::ElideRight, qMax(room, 0));
     p.setFont(nameFont());
     p.setPen(t.text);
     const QRect nameRect(left, top, nameMetrics.horizontalAdvance(name), nameHeight);
@@ -212,15 +231,25 @@ QSize PersonRow::sizeHint() const {
     return {360, heightForWidth(360)};
 }
 
+const QStringList& PersonRow::linesAt(int width) const {
+    for (qsizetype i = 0; i < m_linesAt.size(); ++i) {
+        if (m_linesAt.at(i).first != width) continue;
+        if (i > 0) m_linesAt.move(i, 0);
+        return m_linesAt.first().second;
+    }
+    if (m_linesAt.size() == 4) m_linesAt.removeLast();
+    m_linesAt.prepend({width, secondLines(m_second, width)});
+    return m_linesAt.first().second;
+}
+
 int PersonRow::heightForWidth(int width) const {
-    if (m_heightAt.first != width) m_heightAt = {width, heightFor(m_second, width, !m_trailing.isEmpty())};
-    return m_heightAt.second;
+    return heightOf(linesAt(textWidth(width, !m_trailing.isEmpty())).size());
 }
 
 void PersonRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paint(p, rect(), m_contact, m_second, PicturePool::shared().picture(m_contact.pictureUrl), m_trailing,
-          KeltoThemeX::tokens());
+    paint(p, rect(), m_contact, linesAt(textWidth(width(), !m_trailing.isEmpty())),
+          PicturePool::shared().picture(m_contact.pictureUrl), m_trailing, KeltoThemeX::tokens());
 }
 
 void PersonRow::mouseReleaseEvent(QMouseEvent* event) {

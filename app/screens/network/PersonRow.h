@@ -3,6 +3,8 @@
 #include "models/Contact.h"
 
 #include <QImage>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 #include <utility>
@@ -36,6 +38,10 @@ public:
     static void paint(QPainter& p, const QRect& rect, const Contact& contact, const QString& second,
                       const QImage& picture, const QString& trailingIcon, const KeltoTokens& t,
                       const QColor& trailingColor = {});
+    // The same with the second line already laid out for the rect's text width.
+    static void paint(QPainter& p, const QRect& rect, const Contact& contact, const QStringList& lines,
+                      const QImage& picture, const QString& trailingIcon, const KeltoTokens& t,
+                      const QColor& trailingColor = {});
     // That second line as a row shows it in `width`: at most two lines, the second elided.
     static QStringList secondLines(const QString& second, int width);
     // The height of a row `width` wide with that second line.
@@ -54,9 +60,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The second line laid out at a text width, from the few widths last asked: a layout asks
+    // each of its widths many times a pass, and painting asks again.
+    const QStringList& linesAt(int textWidth) const;
+
     Contact m_contact;
     QString m_second;
     QString m_trailing;
-    // The last width asked and its height: a layout asks the same width many times a pass.
-    mutable std::pair<int, int> m_heightAt{-1, 0};
+    mutable QList<std::pair<int, QStringList>> m_linesAt;
 };

@@ -6,6 +6,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -217,17 +218,14 @@ QWidget* TodayTab::card(const TodayPick& pick, QWidget* parent) {
         box->setObjectName(QStringLiteral("todayOpenerBox"));
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 10, 12, 10);
-        // Cut to what the box shows before it is laid out: a card's label lays its text out
-        // again for every width its column tries. Copy and Write take the whole opener.
-        auto* opener = new ui::PlainLabel(
-            QStringLiteral("\u201c") + ui::rowText(pick.opener, openerLines) + QStringLiteral("\u201d"), box);
-        opener->setObjectName(QStringLiteral("todayOpener"));
-        opener->setTextFormat(Qt::PlainText);
-        opener->setWordWrap(true);
-        opener->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // At most a few lines, the last elided: a card lays its texts out again for every width
+        // its column tries. Copy and Write take the whole opener.
         QFont italic = ui::textFont(13.5);
         italic.setItalic(true);
-        opener->setFont(italic);
+        auto* opener = new ElidedLabel(QStringLiteral("\u201c") + ui::rowText(pick.opener, openerLines) +
+                                           QStringLiteral("\u201d"),
+                                       openerLines, italic, KeltoThemeX::tokens().text, box);
+        opener->setObjectName(QStringLiteral("todayOpener"));
         boxLayout->addWidget(opener);
         auto* boxRow = new QHBoxLayout;
         boxRow->setContentsMargins(PersonRow::sidePadding, 0, PersonRow::sidePadding, 0);
@@ -270,8 +268,8 @@ void TodayTab::restyle() {
     }
     for (auto* box : findChildren<RoundedPanel*>(QStringLiteral("todayOpenerBox")))
         box->setFill(t.surfaceAlt);
-    for (auto* label : findChildren<QLabel*>(QStringLiteral("todayOpener")))
-        ui::setTextColor(label, t.text);
+    for (auto* label : findChildren<ElidedLabel*>(QStringLiteral("todayOpener")))
+        label->setColor(t.text);
     for (auto* button : findChildren<QPushButton*>(QStringLiteral("writeIt"))) {
         ui::setTextColor(button, t.accent);
         button->setIcon(ui::icon(QStringLiteral("edit_note"), t.accent, 18));

@@ -27,8 +27,8 @@ class TodayTab : public QWidget {
 public:
     using Ask = std::function<void(const QString& prompt)>;
     static constexpr int shownPicks = 50;
-    // The most lines of row text an opener shows on its card.
-    static constexpr int openerLines = 1;
+    // The most lines an opener shows on its card.
+    static constexpr int openerLines = 4;
 
     TodayTab(AppState& state, Ask ask, QWidget* parent = nullptr);
 
