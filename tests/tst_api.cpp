@@ -1,7 +1,6 @@
 #include "api/Endpoints.h"
 #include "api/KeltoApi.h"
 #include "api/RunStream.h"
-#include "base/BodyGate.h"
 #include "support/FakeService.h"
 #include "support/PeakMemory.h"
 #include "support/TestCase.h"
@@ -558,43 +557,6 @@ private Q_SLOTS:
         QVERIFY2(flood.written() < past, qPrintable(QString::number(flood.written())));
         QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), 120000);
         QCOMPARE(failure->kind(), ApiException::Kind::Format);
-    }
-
-    // Long answers that arrive together are gathered in turn, each whole; one that stops arriving
-    // midway holds the others back only for a moment.
-    void longAnswersTakeTurns_data() {
-        QTest::addColumn<bool>("firstStalls");
-        QTest::newRow("all arrive") << false;
-        QTest::newRow("the first stalls") << true;
-    }
-    void longAnswersTakeTurns() {
-        QFETCH(bool, firstStalls);
-        const qint64 size = 3 * BodyGate::longFrom;
-        const auto text = [size](char fill) { return '"' + QByteArray(size - 2, fill) + '"'; };
-        FakeReply first = FakeReply::text(text('f'), 200, "application/json");
-        if (firstStalls) {
-            // Past the long mark, then nothing more.
-            first = FakeReply::sse({{text('f').left(2 * BodyGate::longFrom), 0}});
-            first.keepOpen = true;
-        }
-        m_service->route("GET", QStringLiteral("/api/items/first"), first);
-        for (const char* name : {"second", "third"})
-            m_service->route("GET", QStringLiteral("/api/items/") + QLatin1String(name),
-                             FakeReply::text(text(name[0]), 200, "application/json"));
-        QMap<QString, ApiResult<Json>> answers;
-        for (const char* name : {"first", "second", "third"}) {
-            const QString key = QLatin1String(name);
-            m_api->get(QStringLiteral("/api/items/") + key, nullptr,
-                       [&answers, key](ApiResult<Json> r) { answers.insert(key, std::move(r)); });
-        }
-        const qsizetype expected = firstStalls ? 2 : 3;
-        QVERIFY(QTest::qWaitFor([&] { return answers.size() == expected; }, 60000));
-        QVERIFY(answers.contains(QStringLiteral("second")) && answers.contains(QStringLiteral("third")));
-        for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
-            QVERIFY2(it.value().ok(), qPrintable(it.key()));
-            QCOMPARE(qint64(it.value().value().get_ref<const std::string&>().size()), size - 2);
-            QCOMPARE(it.value().value().get_ref<const std::string&>().front(), it.key().front().toLatin1());
-        }
     }
 
     void sendFeedbackTrimsTheComment_data() {

@@ -4,7 +4,6 @@
 #include "api/HttpBody.h"
 #include "api/RunStream.h"
 #include "api/Utf8Validator.h"
-#include "base/BodyGate.h"
 #include "base/ContextGuard.h"
 #include "base/UrlJoin.h"
 
@@ -178,11 +177,7 @@ void KeltoApi::start(const std::shared_ptr<Call>& call) {
     QNetworkReply* reply = call->send();
     // The body is gathered as it arrives through a bounded read buffer, so an oversized answer is
     // stopped at the cap whether or not it declares its length, before Qt holds more of it.
-    // Long answers are gathered one after the other: a start that loads many at once holds one
-    // long body at a time, not all of them.
-    auto* gate = findChild<BodyGate*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!gate) gate = new BodyGate(this);
-    auto* body = new BoundedBody(reply, kMaxAnswerBytes, gate);
+    auto* body = new BoundedBody(reply, kMaxAnswerBytes);
     auto timedOut = std::make_shared<bool>(false);
     if (call->limitMs > 0) {
         // A timer of the reply's own: it goes with the reply, and tests reach it by its name.

@@ -1,7 +1,5 @@
 #include "base/BoundedBody.h"
 
-#include "base/BodyGate.h"
-
 #include <QNetworkReply>
 #include <algorithm>
 #include <utility>
@@ -16,24 +14,18 @@ constexpr qint64 roomForTheCapFrom = 1 << 20;
 
 } // namespace
 
-BoundedBody::BoundedBody(QNetworkReply* reply, qint64 maxBytes, BodyGate* gate)
+BoundedBody::BoundedBody(QNetworkReply* reply, qint64 maxBytes)
     : QObject(reply)
     , m_reply(reply)
-    , m_maxBytes(maxBytes)
-    , m_gate(gate) {
+    , m_maxBytes(maxBytes) {
     limitReadBuffer(reply);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         const qint64 declared = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        m_declared = declared;
         check(declared);
         // Room for the whole declared body, so it is gathered without moving.
         if (!m_tooLarge && declared > m_body.size()) m_body.reserve(declared + spareBytes);
     });
-    connect(reply, &QNetworkReply::readyRead, this, [this] { gather(); });
-}
-
-BoundedBody::~BoundedBody() {
-    if (m_gate) m_gate->leave(this);
+    connect(reply, &QNetworkReply::readyRead, this, &BoundedBody::gather);
 }
 
 void BoundedBody::limitReadBuffer(QNetworkReply* reply) {
@@ -47,10 +39,8 @@ void BoundedBody::limitReadBuffer(QNetworkReply* reply) {
     connect(reply, &QNetworkReply::metaDataChanged, reply, again);
 }
 
-void BoundedBody::gather(bool finishing) {
+void BoundedBody::gather() {
     if (m_tooLarge) return;
-    const bool isLong = std::max(m_declared, m_body.size() + m_reply->bytesAvailable()) > BodyGate::longFrom;
-    if (m_gate && isLong && !finishing && !m_gate->admit(this)) return;
     // Straight into the body, only what is there: a read of up to the cap would first make a
     // buffer of the cap's size for every piece.
     const qint64 wanted = std::min(m_reply->bytesAvailable(), m_maxBytes + 1 - m_body.size());
@@ -69,7 +59,6 @@ void BoundedBody::gather(bool finishing) {
     m_body.resize(qsizetype(needed));
     const qint64 got = m_reply->read(m_body.data() + start, wanted);
     m_body.truncate(start + qsizetype(std::max<qint64>(got, 0)));
-    if (m_gate && got > 0) m_gate->progressed(this);
     check(m_body.size());
 }
 
@@ -81,7 +70,6 @@ void BoundedBody::check(qint64 size) {
 }
 
 QByteArray BoundedBody::take() {
-    gather(true);
-    if (m_gate) m_gate->leave(this);
+    gather();
     return m_tooLarge ? QByteArray() : std::exchange(m_body, {});
 }

@@ -2,9 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 
-class BodyGate;
 class QNetworkReply;
 
 // Bounds what a reply may hold: Qt's read buffer stays small and the body is gathered here as it
@@ -16,9 +14,7 @@ public:
     // What Qt may hold of a body before it is read.
     static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
-    // With a `gate`, a long body waits its turn behind the other long bodies of that gate.
-    BoundedBody(QNetworkReply* reply, qint64 maxBytes, BodyGate* gate = nullptr);
-    ~BoundedBody() override;
+    BoundedBody(QNetworkReply* reply, qint64 maxBytes);
 
     // Keeps what Qt holds of `reply`'s body to kReadBufferBytes. Qt's transfer thread drops a size
     // that reaches it before the thread has started the request, and then holds the whole body;
@@ -28,18 +24,13 @@ public:
     bool tooLarge() const { return m_tooLarge; }
     // The whole body once the reply finished; empty when it was too large.
     QByteArray take();
-    // Reads what arrived, its turn come.
-    void resume() { gather(); }
 
 private:
-    // `finishing`: the reply is complete, so what is left is read whatever the gate says.
-    void gather(bool finishing = false);
+    void gather();
     void check(qint64 size);
 
     QNetworkReply* m_reply;
     qint64 m_maxBytes;
-    QPointer<BodyGate> m_gate;
-    qint64 m_declared = -1;
     QByteArray m_body;
     bool m_tooLarge = false;
 };
