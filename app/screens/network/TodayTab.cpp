@@ -15,6 +15,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
+#include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Tint.h"
@@ -60,17 +61,11 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
     setObjectName(QStringLiteral("todayTab"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("todayScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const ui::ScrollPage page = ui::scrollPage(QStringLiteral("todayScroll"), this);
+    QScrollArea* scroll = page.scroll;
     outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    // The scroll area then sizes the page by its height at the page's width alone: the page's
-    // own minimum (every wrapped text at its narrowest) would leave empty room under the cards.
-    content->setMinimumHeight(1);
-    m_column = new QVBoxLayout(content);
+    QWidget* content = page.content;
+    m_column = page.column;
     m_column->setContentsMargins(16, 12, 16, 16);
     m_column->setSpacing(12);
 
@@ -111,7 +106,6 @@ TodayTab::TodayTab(AppState& state, Ask ask, QWidget* parent)
     m_empty->setContentsMargins(24, 32, 24, 32);
     m_column->addWidget(m_empty);
     m_column->addStretch(1);
-    scroll->setWidget(content);
 
     ui::followTheme(this, &TodayTab::restyle);
     restyle();
