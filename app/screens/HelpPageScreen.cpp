@@ -58,11 +58,15 @@ HelpPageScreen::HelpPageScreen(AppState& state, const QString& slug, QWidget* pa
     const ui::ScrollPage sheet = ui::scrollPage(QStringLiteral("helpScroll"), m_pages);
     QScrollArea* scroll = sheet.scroll;
     sheet.column->setContentsMargins(padding, padding, padding, padding);
-    // Wider than the text's measure, the room is shared on both sides.
     m_view = new MarkdownView(state, MarkdownStyle::page(), sheet.content);
     m_view->setObjectName(QStringLiteral("helpMarkdown"));
     m_view->setMaximumWidth(columnWidth);
-    sheet.column->addWidget(m_view);
+    // Wider than the text's measure, the room is shared on both sides.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(m_view, 1);
+    row->addStretch();
+    sheet.column->addLayout(row);
 
     m_pages->insertWidget(ringPage, ring);
     m_pages->insertWidget(errorPage, error);

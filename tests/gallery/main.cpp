@@ -92,9 +92,9 @@ QImage render(const gallery::Entry& entry) {
         QApplication::processEvents(); // the arrived pictures lay out and repaint
     }
     if (pagesLoading(view)) gallery::settle([view] { return !pagesLoading(view); }, 8000);
-    // A view sized by its content is sized again once what arrived late (rows, pictures) is in:
-    // its first size may predate them on a loaded machine.
-    if (entry.size.isEmpty()) {
+    // A view given a width alone is sized again once what arrived late (rows, pictures) is in: its
+    // first height may predate them on a loaded machine.
+    if (entry.size.width() > 0 && entry.size.height() <= 0) {
         const QSize settled = sizeFor(view, entry.size);
         if (settled != view->size()) {
             view->resize(settled);

@@ -74,7 +74,6 @@ public:
         setMaximumWidth(maxWidth);
         resize(maxWidth, sizeHint().height());
         restyle();
-        refresh();
     }
 
 protected:
@@ -235,6 +234,8 @@ private:
     void refresh() {
         const bool waiting = m_busy || m_state.locating();
         m_device->setEnabled(!waiting);
+        // The label is a child of the button: it takes the disabled ink the button's own text would.
+        ui::setTextColor(m_deviceText, waiting ? ui::disabledInk() : onAccent(KeltoThemeX::tokens()));
         m_deviceMark->setVisible(!waiting);
         m_ring->setVisible(waiting);
         m_city->setEnabled(!m_busy);
@@ -248,11 +249,11 @@ private:
         ui::fillButton(m_device, t.accent, t.bg);
         m_deviceMark->setPixmap(
             ui::iconPixmap(QStringLiteral("my_location"), onAccent(t), 18, devicePixelRatioF()));
-        ui::setTextColor(m_deviceText, onAccent(t));
         ui::setTextColor(m_or, t.textMuted);
         ui::setTextColor(m_cityLabel, t.textSecondary);
         ui::setTextColor(m_error, contrast::textTone(t, t.danger));
         ui::setTextColor(m_save, t.accent);
+        refresh();
     }
 
     AppState& m_state;
