@@ -79,24 +79,36 @@ void savePrefs(AppState& state, const QString& meetingLink, const QString& myNam
                      });
 }
 
+namespace {
+
+// The record `read` makes of a long answer, read where the parser left it; an answer that is no
+// map fails.
+template <typename T, typename Read>
+void getMap(AppState& state, const QString& path, const std::optional<ApiQuery>& query, QObject* context,
+            std::function<void(ApiResult<T>)> done, Read read) {
+    state.api()->getAnswer(
+        path, query, context, [done = std::move(done), read](ApiResult<json::Answer> result) {
+            if (!done) return;
+            if (!result.ok()) return done(result.error());
+            std::optional<T> record = result.value().read([&read](const auto& root) -> std::optional<T> {
+                if (!root.is_object()) return std::nullopt;
+                return read(root);
+            });
+            if (!record) return done(ApiException::format(QStringLiteral("the answer is not a map")));
+            done(std::move(*record));
+        });
+}
+
+} // namespace
+
 void loadToday(AppState& state, bool refresh, const QString& goal, QObject* context,
                std::function<void(ApiResult<TodayPicks>)> done) {
     ApiQuery query;
     if (refresh) query.append({QStringLiteral("refresh"), QStringLiteral("true")});
     if (!goal.trimmed().isEmpty()) query.append({QStringLiteral("goal"), goal.trimmed()});
     // A long answer is read where the parser left it.
-    state.api()->getAnswer(
-        endpoints::networkToday(), query, context, [done = std::move(done)](ApiResult<json::Answer> result) {
-            if (!done) return;
-            if (!result.ok()) return done(result.error());
-            std::optional<TodayPicks> picks =
-                result.value().read([](const auto& reply) -> std::optional<TodayPicks> {
-                    if (!reply.is_object()) return std::nullopt;
-                    return TodayPicks::read(reply);
-                });
-            if (!picks) return done(ApiException::format(QStringLiteral("the answer is not a map")));
-            done(std::move(*picks));
-        });
+    getMap<TodayPicks>(state, endpoints::networkToday(), query, context, std::move(done),
+                       [](const auto& reply) { return TodayPicks::read(reply); });
 }
 
 void searchContacts(AppState& state, const ContactQuery& query, QObject* context,
@@ -144,18 +156,8 @@ void loadTrips(AppState& state, const QString& destination, QObject* context,
     if (!destination.trimmed().isEmpty())
         query.append({QStringLiteral("destination"), destination.trimmed()});
     // Trips can be many: the answer is read where the parser left it.
-    state.api()->getAnswer(
-        endpoints::networkTrips(), query, context, [done = std::move(done)](ApiResult<json::Answer> result) {
-            if (!done) return;
-            if (!result.ok()) return done(result.error());
-            std::optional<TripsReply> trips =
-                result.value().read([](const auto& root) -> std::optional<TripsReply> {
-                    if (!root.is_object()) return std::nullopt;
-                    return TripsReply::fromJson(root);
-                });
-            if (!trips) return done(ApiException::format(QStringLiteral("the answer is not a map")));
-            done(std::move(*trips));
-        });
+    getMap<TripsReply>(state, endpoints::networkTrips(), query, context, std::move(done),
+                       [](const auto& root) { return TripsReply::fromJson(root); });
 }
 
 void loadCampaigns(AppState& state, QObject* context,
@@ -204,20 +206,8 @@ void addCampaignPeople(AppState& state, const QString& campaignId, const QString
 void loadCampaign(AppState& state, const QString& campaignId, QObject* context,
                   std::function<void(ApiResult<Campaign>)> done) {
     // A campaign can hold many people: its answer is read where the parser left it.
-    state.api()->getAnswer(endpoints::networkCampaign(campaignId), std::nullopt, context,
-                           [done = std::move(done)](ApiResult<json::Answer> result) {
-                               if (!done) return;
-                               if (!result.ok()) return done(result.error());
-                               std::optional<Campaign> campaign =
-                                   result.value().read([](const auto& root) -> std::optional<Campaign> {
-                                       if (!root.is_object()) return std::nullopt;
-                                       return Campaign::fromJson(root);
-                                   });
-                               if (!campaign)
-                                   return done(
-                                       ApiException::format(QStringLiteral("the answer is not a map")));
-                               done(std::move(*campaign));
-                           });
+    getMap<Campaign>(state, endpoints::networkCampaign(campaignId), std::nullopt, context, std::move(done),
+                     [](const auto& root) { return Campaign::fromJson(root); });
 }
 
 void previewCampaign(AppState& state, const QString& campaignId, QObject* context,
