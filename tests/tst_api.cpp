@@ -7,12 +7,16 @@
 
 #include <QDeadlineTimer>
 #include <QTcpServer>
+#include <QThread>
 #include <arpa/inet.h>
 #include <atomic>
+#include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
@@ -898,6 +902,107 @@ private Q_SLOTS:
         m_api->logout(nullptr, [&] { done = true; });
         QTRY_VERIFY(done);
         QCOMPARE(m_service->count("POST", QStringLiteral("/api/auth/logout")), 1);
+    }
+
+    // Long answers are parsed and read on the reading thread, never on this one, and their records
+    // arrive here in the order the answers did: a short answer that arrives while a long one is
+    // being read waits for it.
+    void recordsAreReadAwayInTheOrderAnswersArrive() {
+        Json big = Json::array();
+        for (int i = 0; i < 50000; ++i)
+            big.push_back(Json{{"id", i}, {"name", "an item of an ordinary length"}});
+        m_service->route("GET", QStringLiteral("/api/items/big"), FakeReply::json(big));
+        m_service->route("GET", QStringLiteral("/api/items/small"), FakeReply::json(Json::array({1})));
+        std::promise<void> go;
+        std::shared_future<void> held = go.get_future().share();
+        std::atomic<bool> bigStarted = false;
+        std::atomic<bool> readHere = false;
+        QStringList delivered;
+        const auto read = [&, held](const json::Answer& answer) -> qsizetype {
+            readHere = readHere || QThread::currentThread() == qApp->thread();
+            const qsizetype size =
+                answer.read([](const auto& root) { return qsizetype(json::elements(root).size()); });
+            if (size > 1) {
+                bigStarted = true;
+                held.wait();
+            }
+            return size;
+        };
+        const auto record = [&](const QString& name) {
+            return [&, name](ApiResult<qsizetype> r) {
+                QVERIFY(QThread::currentThread() == qApp->thread());
+                delivered.append(name + QLatin1Char(' ') +
+                                 (r.ok() ? QString::number(r.value()) : r.error().text()));
+            };
+        };
+        m_api->getRecord<qsizetype>(QStringLiteral("/api/items/big"), std::nullopt, nullptr, read,
+                                    record("big"));
+        QTRY_VERIFY(bigStarted);
+        m_api->getRecord<qsizetype>(QStringLiteral("/api/items/small"), std::nullopt, nullptr, read,
+                                    record("small"));
+        QVERIFY(m_service->waitForRequest(2));
+        QTest::qWait(100); // the short answer arrives meanwhile
+        QVERIFY(delivered.isEmpty());
+        go.set_value();
+        QTRY_COMPARE(delivered, QStringList({QStringLiteral("big 50000"), QStringLiteral("small 1")}));
+        QVERIFY(!readHere);
+    }
+
+    void recordReadingFailures_data() {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("failed status")
+            << FakeReply::json(Json{{"detail", "gone"}}, 500) << false << QStringLiteral("HTTP 500: gone");
+        QTest::newRow("not JSON") << FakeReply::text("[1,", 200, "application/json") << false
+                                  << QStringLiteral("Format error: The answer is not JSON");
+        QTest::newRow("reader throws") << FakeReply::json(Json::array({1})) << true
+                                       << QStringLiteral("Format error: The answer could not be read");
+    }
+
+    void recordReadingFailures() {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, throws);
+        QFETCH(QString, expected);
+        m_service->route("GET", kItems, reply);
+        std::optional<ApiResult<int>> result;
+        m_api->getRecord<int>(
+            QStringLiteral("/api/items/1"), std::nullopt, nullptr,
+            [throws](const json::Answer&) -> int {
+                if (throws) throw json::TypeError("not a record");
+                return 1;
+            },
+            [&](ApiResult<int> r) { result = std::move(r); });
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!result->ok());
+        QCOMPARE(result->error().text(), expected);
+    }
+
+    // A client that ends while an answer is being read waits for the reading, and its record is
+    // never delivered.
+    void aClientEndingWhileReadingDeliversNothing() {
+        m_service->route("GET", kItems, FakeReply::json(Json::array({1, 2})));
+        std::promise<void> go;
+        std::shared_future<void> held = go.get_future().share();
+        std::atomic<bool> started = false;
+        bool delivered = false;
+        m_api->getRecord<int>(
+            QStringLiteral("/api/items/1"), std::nullopt, nullptr,
+            [&started, held](const json::Answer&) {
+                started = true;
+                held.wait();
+                return 1;
+            },
+            [&](ApiResult<int>) { delivered = true; });
+        QTRY_VERIFY(started);
+        std::thread later([&go] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            go.set_value();
+        });
+        m_api.reset();
+        later.join();
+        QTest::qWait(50);
+        QVERIFY(!delivered);
     }
 
     void noCallbackAfterTheContextIsGone() {

@@ -13,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -67,12 +68,18 @@ struct KeltoApi::Call {
 KeltoApi::KeltoApi(QObject* parent)
     : QObject(parent)
     , m_baseUrl(defaultBaseUrl())
-    , m_client(new QNetworkAccessManager(this)) {
+    , m_client(new QNetworkAccessManager(this))
+    , m_readers(new QThreadPool(this)) {
     m_client->setTransferTimeout(0);
     m_client->setAutoDeleteReplies(false);
+    m_readers->setMaxThreadCount(1);
 }
 
-KeltoApi::~KeltoApi() = default;
+KeltoApi::~KeltoApi() {
+    // A reading under way posts its record to this client: it has to end before the client does.
+    m_readers->clear();
+    m_readers->waitForDone();
+}
 
 QString KeltoApi::defaultBaseUrl() {
     return QStringLiteral(MORVIK_SERVICE_URL);
@@ -101,6 +108,10 @@ bool KeltoApi::sendablePath(const QString& path) {
 
 ApiException KeltoApi::unsendablePath() {
     return ApiException::format(QStringLiteral("The request path holds an empty, \".\" or \"..\" id"));
+}
+
+ApiException KeltoApi::unreadable() {
+    return ApiException::format(QStringLiteral("The answer could not be read"));
 }
 
 ApiException KeltoApi::answerTooLarge() {
@@ -265,13 +276,25 @@ void KeltoApi::json(const QByteArray& method, const QString& path, const std::op
     start(call);
 }
 
-void KeltoApi::getAnswer(const QString& path, const std::optional<ApiQuery>& query, QObject* context,
-                         Callback<json::Answer> done) {
-    auto deliver = whileAlive<ApiResult<json::Answer>>(context, std::move(done));
+void KeltoApi::readAway(const QString& path, const std::optional<ApiQuery>& query,
+                        std::function<void(const ApiResult<json::Answer>&)> read,
+                        std::function<void()> done) {
     auto call = jsonCall("GET", path, query, std::nullopt, 0);
-    call->finish = [deliver](const Response& r) {
-        if (auto failure = failureOf(r)) return deliver(*failure);
-        httpbody::answerOf(r.body, r.contentType, deliver);
+    call->finish = [this, read = std::move(read), done = std::move(done)](Response& r) {
+        // Failures go through the reading thread too, so every answer keeps its place in line.
+        std::optional<ApiException> failure = failureOf(r);
+        m_readers->start([this, failure = std::move(failure), body = std::exchange(r.body, {}),
+                          contentType = r.contentType, read, done] {
+            try {
+                if (failure)
+                    read(*failure);
+                else
+                    httpbody::answerOf(body, contentType, read);
+            } catch (...) {
+                // Out of memory while parsing: `done` reports the answer unread.
+            }
+            QMetaObject::invokeMethod(this, done, Qt::QueuedConnection);
+        });
     };
     start(call);
 }

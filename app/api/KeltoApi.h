@@ -3,6 +3,7 @@
 #include "api/ApiException.h"
 #include "api/ApiResult.h"
 #include "base/BoundedBody.h"
+#include "base/ContextGuard.h"
 #include "base/Json.h"
 #include "base/JsonNode.h"
 
@@ -20,6 +21,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class QThreadPool;
 class RunStream;
 
 // Query parameters in the order they are sent. Keys and values are percent-encoded on sending
@@ -121,11 +123,34 @@ public:
     void patch(const QString& path, const Json& body, QObject* context, JsonCallback done);
     void del(const QString& path, QObject* context, JsonCallback done); // DELETE
     void deleteWithBody(const QString& path, const Json& body, QObject* context, JsonCallback done);
-    // get() for answers that can be long lists: the root reaches `done` read in place
-    // (json::Answer), so the records are read without building the generic value of the whole
-    // answer first. The answer is valid only while `done` runs.
-    void getAnswer(const QString& path, const std::optional<ApiQuery>& query, QObject* context,
-                   Callback<json::Answer> done);
+    // get() for answers that can be long lists. The answer is parsed, and `read` makes its record,
+    // on a worker thread, so a long answer never holds up the window; the record reaches `done`
+    // here. `read` gets the root read in place (json::Answer, valid while it runs), so the records
+    // are read without building the generic value of the whole answer first, and gives an
+    // ApiResult<T> or a T. It runs beside the event loop: it may only read the answer. Answers are
+    // read one at a time, in the order they arrived. A failed call reaches `done` as it is; a reader
+    // that throws fails it as a format error.
+    template <typename T, typename Read>
+    void getRecord(const QString& path, const std::optional<ApiQuery>& query, QObject* context, Read read,
+                   Callback<T> done) {
+        auto record = std::make_shared<std::optional<ApiResult<T>>>();
+        readAway(
+            path, query,
+            [record, read = std::move(read)](const ApiResult<json::Answer>& answer) {
+                if (!answer.ok()) {
+                    record->emplace(answer.error());
+                    return;
+                }
+                try {
+                    record->emplace(read(answer.value()));
+                } catch (const std::exception&) {
+                    record->emplace(unreadable());
+                }
+            },
+            whileAlive<>(context, [record, done = std::move(done)] {
+                if (done) done(record->has_value() ? std::move(**record) : ApiResult<T>(unreadable()));
+            }));
+    }
 
     // The body as UTF-8 text, whatever the content type says.
     void getText(const QString& path, QObject* context, Callback<QString> done);
@@ -179,6 +204,10 @@ private:
 
     static ApiException unsendablePath();
     static ApiException answerTooLarge();
+    static ApiException unreadable();
+    // The untyped core of getRecord: `read` runs on the reading thread, then `done` here.
+    void readAway(const QString& path, const std::optional<ApiQuery>& query,
+                  std::function<void(const ApiResult<json::Answer>&)> read, std::function<void()> done);
     std::shared_ptr<Call> jsonCall(const QByteArray& method, const QString& path,
                                    const std::optional<ApiQuery>& query, const std::optional<Json>& body,
                                    int limitMs);
@@ -198,6 +227,9 @@ private:
     std::optional<QString> m_refreshToken;
     std::optional<QString> m_clientTag;
     QNetworkAccessManager* m_client;
+    // One thread that parses and reads long answers (getRecord), in the order they arrived. It ends
+    // after a while without work, and the parser's room with it.
+    QThreadPool* m_readers;
     bool m_refreshing = false;
     std::vector<std::function<void(bool)>> m_refreshWaiters;
 };

@@ -100,7 +100,7 @@ FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
     static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
     const char* text = utf8.data();
     if (!readAhead) {
-        static std::string padded;
+        thread_local std::string padded;
         padded.assign(utf8.data(), utf8.size());
         padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
         text = padded.data();
@@ -137,10 +137,11 @@ Json parseOrDiscard(std::string_view utf8, bool readAhead) {
 namespace detail {
 
 simdjson::dom::parser* parser() {
-    static simdjson::dom::parser shared;
+    // One per thread: long answers are also read on a worker thread.
+    thread_local simdjson::dom::parser shared;
     // One level above the limit: simdjson counts the document as a level and lets an empty list
     // or map one deeper through, so the conversion applies the exact limit.
-    static const bool ready = shared.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
+    thread_local const bool ready = shared.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
     return ready ? &shared : nullptr;
 }
 

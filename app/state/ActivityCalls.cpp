@@ -20,11 +20,10 @@ KeltoApi::JsonCallback always(std::function<void()> done) {
 } // namespace
 
 void loadLog(AppState& state, QObject* context, std::function<void(QList<AuditEntry>)> done) {
-    // The log can be long: its entries are read where the parser left them.
-    state.api()->getAnswer(endpoints::activity(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("200")}},
-                           context, [done = std::move(done)](ApiResult<json::Answer> result) {
-                               if (done) done(calls::answerObjects<AuditEntry>(result));
-                           });
+    // The log can be long: it is read off the window's thread, where the parser left it.
+    state.api()->getRecord<QList<AuditEntry>>(
+        endpoints::activity(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("200")}}, context,
+        &calls::answerList<AuditEntry>, calls::listOrEmpty(std::move(done)));
 }
 
 void loadGrants(AppState& state, QObject* context, std::function<void(QList<Grant>)> done) {

@@ -53,14 +53,13 @@ bool AppState::Private::sameSession(const std::optional<QString>& user) const {
 
 void AppState::loadNotifications(std::function<void()> done) {
     const auto user = d->m_userId;
-    // A long inbox is read where the parser left it.
-    d->m_api->getAnswer(
+    using Inbox = std::optional<QList<AppNotification>>;
+    // A long inbox is read off the window's thread, where the parser left it.
+    d->m_api->getRecord<Inbox>(
         endpoints::notifications(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("50")}}, this,
-        guarded<json::Answer>([this, user, done](std::optional<json::Answer> answer) {
-            if (!answer || !d->sameSession(user)) return finish(done);
-            std::optional<QList<AppNotification>> read;
+        [](const json::Answer& answer) -> Inbox {
             try {
-                read = answer->read([](const auto& list) -> std::optional<QList<AppNotification>> {
+                return answer.read([](const auto& list) -> Inbox {
                     if (!list.is_array()) return std::nullopt;
                     QList<AppNotification> items;
                     const auto& entries = json::elements(list);
@@ -71,10 +70,12 @@ void AppState::loadNotifications(std::function<void()> done) {
                 });
             } catch (const std::exception&) {
                 // A malformed entry fails the whole load; the old list stays.
-                return finish(done);
+                return std::nullopt;
             }
-            if (!read) return finish(done);
-            d->m_notifications = std::move(*read);
+        },
+        guarded<Inbox>([this, user, done](std::optional<Inbox> read) {
+            if (!read || !*read || !d->sameSession(user)) return finish(done);
+            d->m_notifications = std::move(**read);
             const QList<AppNotification> loaded = d->m_notifications;
 
             if (!d->m_seenNotificationIds) {
@@ -204,29 +205,38 @@ void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> d
 
 void AppState::loadIdeas(std::function<void()> done) {
     const auto user = d->m_userId;
-    // A long answer is read where the parser left it: the first ideas become records, the rest
-    // are only counted.
-    d->m_api->getAnswer(endpoints::ideas(), ApiQuery{{QStringLiteral("status"), QStringLiteral("new")}}, this,
-                        [this, user, done](ApiResult<json::Answer> result) {
-                            if (result.ok() && d->sameSession(user)) {
-                                result.value().read([this](const auto& list) {
-                                    if (!list.is_array()) return;
-                                    QList<Idea> read;
-                                    qsizetype counted = 0;
-                                    for (const auto& item : json::elements(list)) {
-                                        if (!item.is_object()) continue;
-                                        if (read.size() == ideas::kept)
-                                            ++counted;
-                                        else
-                                            read.append(ideaOf(item));
-                                    }
-                                    d->m_ideas = std::move(read);
-                                    d->m_ideasNotRead = counted;
-                                });
-                                notify(Change::ideas);
-                            }
-                            finish(done);
-                        });
+    struct Read {
+        QList<Idea> ideas;
+        qsizetype notRead = 0;
+    };
+    // A long answer is read off the window's thread, where the parser left it: the first ideas
+    // become records, the rest are only counted.
+    d->m_api->getRecord<std::optional<Read>>(
+        endpoints::ideas(), ApiQuery{{QStringLiteral("status"), QStringLiteral("new")}}, this,
+        [](const json::Answer& answer) {
+            return answer.read([](const auto& list) -> std::optional<Read> {
+                if (!list.is_array()) return std::nullopt;
+                Read out;
+                for (const auto& item : json::elements(list)) {
+                    if (!item.is_object()) continue;
+                    if (out.ideas.size() == ideas::kept)
+                        ++out.notRead;
+                    else
+                        out.ideas.append(ideaOf(item));
+                }
+                return out;
+            });
+        },
+        [this, user, done](ApiResult<std::optional<Read>> result) {
+            if (result.ok() && d->sameSession(user)) {
+                if (result.value()) {
+                    d->m_ideas = std::move(result.value()->ideas);
+                    d->m_ideasNotRead = result.value()->notRead;
+                }
+                notify(Change::ideas);
+            }
+            finish(done);
+        });
 }
 
 void AppState::dropIdea(const QString& id) {

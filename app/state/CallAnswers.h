@@ -38,18 +38,16 @@ template <typename T, typename List> QList<T> objectsOf(const List& list) {
     return objectsOf<T>(list, [](const auto& map) { return T::fromJson(map); });
 }
 
-// objectsOf() of an answer read in place (KeltoApi::getAnswer); a failed call reads as empty.
-template <typename T> QList<T> answerObjects(const ApiResult<json::Answer>& result) {
-    if (!result.ok()) return {};
-    return result.value().read([](const auto& root) { return objectsOf<T>(root); });
+// objectsOf() of an answer read in place (a reader for KeltoApi::getRecord).
+template <typename T> QList<T> answerList(const json::Answer& answer) {
+    return answer.read([](const auto& root) { return objectsOf<T>(root); });
 }
 
 // The same with a reader of each kind of map (the two overloads of a record's reader).
 template <typename T>
-QList<T> answerObjects(const ApiResult<json::Answer>& result, T (*fromValue)(const Json&),
+QList<T> answerObjects(const json::Answer& answer, T (*fromValue)(const Json&),
                        T (*fromNode)(const json::Node&)) {
-    if (!result.ok()) return {};
-    return result.value().read([&](const auto& root) {
+    return answer.read([&](const auto& root) {
         return objectsOf<T>(root, [&](const auto& map) {
             if constexpr (std::is_same_v<std::decay_t<decltype(map)>, Json>)
                 return fromValue(map);
@@ -57,6 +55,14 @@ QList<T> answerObjects(const ApiResult<json::Answer>& result, T (*fromValue)(con
                 return fromNode(map);
         });
     });
+}
+
+// A getRecord callback that hands on the list, or an empty one when the call failed.
+template <typename T>
+std::function<void(ApiResult<QList<T>>)> listOrEmpty(std::function<void(QList<T>)> done) {
+    return [done = std::move(done)](ApiResult<QList<T>> result) {
+        if (done) done(result.ok() ? std::move(result).value() : QList<T>());
+    };
 }
 
 // A callback that hands on only whether the call failed.

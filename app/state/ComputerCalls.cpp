@@ -13,26 +13,29 @@ namespace computer {
 
 void loadHistory(AppState& state, QObject* context, std::function<void(History)> done) {
     KeltoApi* api = state.api();
-    // The lists of the computer can be long: their records are read where the parser left them.
-    api->getAnswer(endpoints::computerCommands(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}},
-                   context, [api, context, done = std::move(done)](ApiResult<json::Answer> commands) {
-                       if (!done) return;
-                       // An empty body is an empty list.
-                       const bool list = commands.ok() && commands.value().read([](const auto& root) {
-                           return root.is_array() || root.is_null();
-                       });
-                       if (!list) return done(History{});
-                       QList<Receipt> receipts = answerObjects<Receipt>(commands);
-                       std::reverse(receipts.begin(), receipts.end());
-                       api->get(endpoints::computer(), context,
-                                [done, receipts = std::move(receipts)](ApiResult<Json> status) {
-                                    if (!status.ok()) return done(History{});
-                                    History history{receipts, std::nullopt};
-                                    if (status.value().is_object())
-                                        history.status = ComputerStatus::fromJson(status.value());
-                                    done(std::move(history));
-                                });
-                   });
+    // The lists of the computer can be long: they are read off the window's thread, where the
+    // parser left them. An empty body is an empty list; anything else but a list fails.
+    api->getRecord<std::optional<QList<Receipt>>>(
+        endpoints::computerCommands(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, context,
+        [](const json::Answer& answer) -> std::optional<QList<Receipt>> {
+            if (!answer.read([](const auto& root) { return root.is_array() || root.is_null(); }))
+                return std::nullopt;
+            return answerList<Receipt>(answer);
+        },
+        [api, context, done = std::move(done)](ApiResult<std::optional<QList<Receipt>>> commands) {
+            if (!done) return;
+            if (!commands.ok() || !commands.value()) return done(History{});
+            QList<Receipt> receipts = std::move(*commands.value());
+            std::reverse(receipts.begin(), receipts.end());
+            api->get(endpoints::computer(), context,
+                     [done, receipts = std::move(receipts)](ApiResult<Json> status) {
+                         if (!status.ok()) return done(History{});
+                         History history{receipts, std::nullopt};
+                         if (status.value().is_object())
+                             history.status = ComputerStatus::fromJson(status.value());
+                         done(std::move(history));
+                     });
+        });
 }
 
 void run(AppState& state, const QString& command, QObject* context,
@@ -48,16 +51,16 @@ void run(AppState& state, const QString& command, QObject* context,
 
 void listFiles(AppState& state, const QString& folder, QObject* context,
                std::function<void(QList<FileEntry>)> done) {
-    state.api()->getAnswer(endpoints::computerFiles(), ApiQuery{{QStringLiteral("path"), folder}}, context,
-                           [done = std::move(done)](ApiResult<json::Answer> result) {
-                               if (!done) return;
-                               if (!result.ok()) return done({});
-                               done(result.value().read([](const auto& root) {
-                                   // A null "items" reads as no list, as a missing one does.
-                                   const auto items = json::find(root, "items");
-                                   return items ? objectsOf<FileEntry>(*items) : QList<FileEntry>{};
-                               }));
-                           });
+    state.api()->getRecord<QList<FileEntry>>(
+        endpoints::computerFiles(), ApiQuery{{QStringLiteral("path"), folder}}, context,
+        [](const json::Answer& answer) {
+            return answer.read([](const auto& root) {
+                // A null "items" reads as no list, as a missing one does.
+                const auto items = json::find(root, "items");
+                return items ? objectsOf<FileEntry>(*items) : QList<FileEntry>{};
+            });
+        },
+        listOrEmpty(std::move(done)));
 }
 
 void readFile(AppState& state, const QString& path, QObject* context,
@@ -105,10 +108,8 @@ void exportFile(AppState& state, const QString& path, const std::optional<QStrin
 }
 
 void loadTools(AppState& state, QObject* context, std::function<void(QList<SavedTool>)> done) {
-    state.api()->getAnswer(endpoints::computerTools(), std::nullopt, context,
-                           [done = std::move(done)](ApiResult<json::Answer> result) {
-                               if (done) done(answerObjects<SavedTool>(result));
-                           });
+    state.api()->getRecord<QList<SavedTool>>(endpoints::computerTools(), std::nullopt, context,
+                                             &answerList<SavedTool>, listOrEmpty(std::move(done)));
 }
 
 void showTool(AppState& state, const QString& name, QObject* context,

@@ -81,22 +81,22 @@ void savePrefs(AppState& state, const QString& meetingLink, const QString& myNam
 
 namespace {
 
-// The record `read` makes of a long answer, read where the parser left it; an answer that is no
-// map fails.
+// The record `read` makes of a long answer, read off the window's thread where the parser left it;
+// an answer that is no map fails.
 template <typename T, typename Read>
 void getMap(AppState& state, const QString& path, const std::optional<ApiQuery>& query, QObject* context,
             std::function<void(ApiResult<T>)> done, Read read) {
-    state.api()->getAnswer(
-        path, query, context, [done = std::move(done), read](ApiResult<json::Answer> result) {
-            if (!done) return;
-            if (!result.ok()) return done(result.error());
-            std::optional<T> record = result.value().read([&read](const auto& root) -> std::optional<T> {
+    state.api()->getRecord<T>(
+        path, query, context,
+        [read](const json::Answer& answer) -> ApiResult<T> {
+            std::optional<T> record = answer.read([&read](const auto& root) -> std::optional<T> {
                 if (!root.is_object()) return std::nullopt;
                 return read(root);
             });
-            if (!record) return done(ApiException::format(QStringLiteral("the answer is not a map")));
-            done(std::move(*record));
-        });
+            if (!record) return ApiException::format(QStringLiteral("the answer is not a map"));
+            return std::move(*record);
+        },
+        std::move(done));
 }
 
 } // namespace
@@ -106,7 +106,6 @@ void loadToday(AppState& state, bool refresh, const QString& goal, QObject* cont
     ApiQuery query;
     if (refresh) query.append({QStringLiteral("refresh"), QStringLiteral("true")});
     if (!goal.trimmed().isEmpty()) query.append({QStringLiteral("goal"), goal.trimmed()});
-    // A long answer is read where the parser left it.
     getMap<TodayPicks>(state, endpoints::networkToday(), query, context, std::move(done),
                        [](const auto& reply) { return TodayPicks::read(reply); });
 }
@@ -155,25 +154,23 @@ void loadTrips(AppState& state, const QString& destination, QObject* context,
     ApiQuery query;
     if (!destination.trimmed().isEmpty())
         query.append({QStringLiteral("destination"), destination.trimmed()});
-    // Trips can be many: the answer is read where the parser left it.
+    // Trips can be many.
     getMap<TripsReply>(state, endpoints::networkTrips(), query, context, std::move(done),
                        [](const auto& root) { return TripsReply::fromJson(root); });
 }
 
 void loadCampaigns(AppState& state, QObject* context,
                    std::function<void(ApiResult<QList<CampaignSummary>>)> done) {
-    // The list can be long: its records are read where the parser left them.
-    state.api()->getAnswer(
+    // The list can be long: it is read off the window's thread, where the parser left it.
+    state.api()->getRecord<QList<CampaignSummary>>(
         endpoints::networkCampaigns(), std::nullopt, context,
-        [done = std::move(done)](ApiResult<json::Answer> result) {
-            if (!done) return;
-            if (!result.ok()) return done(result.error());
+        [](const json::Answer& answer) -> ApiResult<QList<CampaignSummary>> {
             std::optional<QList<CampaignSummary>> list =
-                result.value().read([](const auto& root) { return CampaignSummary::listOf(root); });
-            if (!list)
-                return done(ApiException::format(QStringLiteral("the answer is not a list of campaigns")));
-            done(std::move(*list));
-        });
+                answer.read([](const auto& root) { return CampaignSummary::listOf(root); });
+            if (!list) return ApiException::format(QStringLiteral("the answer is not a list of campaigns"));
+            return std::move(*list);
+        },
+        std::move(done));
 }
 
 void createCampaign(AppState& state, const CampaignDraft& draft, QObject* context,
@@ -205,7 +202,7 @@ void addCampaignPeople(AppState& state, const QString& campaignId, const QString
 
 void loadCampaign(AppState& state, const QString& campaignId, QObject* context,
                   std::function<void(ApiResult<Campaign>)> done) {
-    // A campaign can hold many people: its answer is read where the parser left it.
+    // A campaign can hold many people.
     getMap<Campaign>(state, endpoints::networkCampaign(campaignId), std::nullopt, context, std::move(done),
                      [](const auto& root) { return Campaign::fromJson(root); });
 }
@@ -244,18 +241,16 @@ void moveCampaign(AppState& state, const QString& campaignId, CampaignMove move,
 }
 
 void loadReview(AppState& state, QObject* context, std::function<void(ApiResult<ReviewQueue>)> done) {
-    // The queue can be long: its records are read where the parser left them.
-    state.api()->getAnswer(
+    // The queue can be long: it is read off the window's thread, where the parser left it.
+    state.api()->getRecord<ReviewQueue>(
         endpoints::networkReview(), std::nullopt, context,
-        [done = std::move(done)](ApiResult<json::Answer> result) {
-            if (!done) return;
-            if (!result.ok()) return done(result.error());
+        [](const json::Answer& answer) -> ApiResult<ReviewQueue> {
             std::optional<ReviewQueue> queue =
-                result.value().read([](const auto& root) { return ReviewQueue::read(root); });
-            if (!queue)
-                return done(ApiException::format(QStringLiteral("the answer is not a list of messages")));
-            done(std::move(*queue));
-        });
+                answer.read([](const auto& root) { return ReviewQueue::read(root); });
+            if (!queue) return ApiException::format(QStringLiteral("the answer is not a list of messages"));
+            return std::move(*queue);
+        },
+        std::move(done));
 }
 
 void decideReview(AppState& state, const QString& enrollmentId, const ReviewDecision& decision,

@@ -12,36 +12,42 @@
 namespace work {
 namespace {
 
-// The next list of the chain, or the whole set once the last one has answered. The lists can be
-// long: their records are read where the parser left them.
+QList<Reminder> remindersOf(const json::Answer& answer) {
+    return calls::answerObjects<Reminder>(answer, &Reminder::fromWorkList, &Reminder::fromWorkList);
+}
+
+// One list of the chain into its member of `lists`, then `next`. The list can be long: it is read
+// off the window's thread, where the parser left it. A failed list reads as empty.
+template <typename T>
+void loadInto(KeltoApi* api, const char* kind, const ApiQuery& query, QList<T> WorkLists::*member,
+              QList<T> (*read)(const json::Answer&), const std::shared_ptr<WorkLists>& lists,
+              QObject* context, std::function<void()> next) {
+    api->getRecord<QList<T>>(endpoints::workList(QLatin1String(kind)), query, context, read,
+                             [lists, member, next = std::move(next)](ApiResult<QList<T>> result) {
+                                 if (result.ok()) (*lists).*member = std::move(result).value();
+                                 next();
+                             });
+}
+
+// The next list of the chain, or the whole set once the last one has answered.
 void loadList(KeltoApi* api, int index, std::shared_ptr<WorkLists> lists, QObject* context,
               std::function<void(WorkLists)> done) {
-    static const char* const kinds[] = {"tasks", "goals", "watches", "reminders"};
-    if (index == 4) {
+    const auto next = [api, index, lists, context, done] { loadList(api, index + 1, lists, context, done); };
+    switch (index) {
+    case 0:
+        return loadInto(api, "tasks", {}, &WorkLists::tasks, &calls::answerList<WorkTask>, lists, context,
+                        next);
+    case 1:
+        return loadInto(api, "goals", {}, &WorkLists::goals, &calls::answerList<Goal>, lists, context, next);
+    case 2:
+        return loadInto(api, "watches", {}, &WorkLists::watches, &calls::answerList<Watch>, lists, context,
+                        next);
+    case 3:
+        return loadInto(api, "reminders", ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}},
+                        &WorkLists::reminders, &remindersOf, lists, context, next);
+    default:
         if (done) done(std::move(*lists));
-        return;
     }
-    const bool reminders = index == 3;
-    const ApiQuery query =
-        reminders ? ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}} : ApiQuery{};
-    api->getAnswer(endpoints::workList(QLatin1String(kinds[index])), query, context,
-                   [api, index, lists, context, done](ApiResult<json::Answer> result) {
-                       switch (index) {
-                       case 0:
-                           lists->tasks = calls::answerObjects<WorkTask>(result);
-                           break;
-                       case 1:
-                           lists->goals = calls::answerObjects<Goal>(result);
-                           break;
-                       case 2:
-                           lists->watches = calls::answerObjects<Watch>(result);
-                           break;
-                       default:
-                           lists->reminders = calls::answerObjects<Reminder>(result, &Reminder::fromWorkList,
-                                                                             &Reminder::fromWorkList);
-                       }
-                       loadList(api, index + 1, lists, context, done);
-                   });
 }
 
 KeltoApi::JsonCallback tookIt(std::function<void(bool)> done) {

@@ -315,9 +315,20 @@ void IdeasScreen::refresh() {
     QStringList keys;
     QHash<QString, int> positions;
     keys.reserve(shown);
+    // Only a few new tiles per turn; the next turn builds more.
+    int built = 0;
     for (int i = 0; i < shown; ++i) {
-        keys << tileKey(ideas.at(i), i);
-        if (!positions.contains(keys.last())) positions.insert(keys.last(), i);
+        const QString key = tileKey(ideas.at(i), i);
+        if (!m_tiles->row(key) && ++built > tilesPerTurn) break;
+        keys << key;
+        if (!positions.contains(key)) positions.insert(key, i);
+    }
+    if (keys.size() < shown && !m_moreTilesDue) {
+        m_moreTilesDue = true;
+        QTimer::singleShot(0, this, [this] {
+            m_moreTilesDue = false;
+            refresh();
+        });
     }
     const qsizetype more = ideas.size() - shown + m_state.ideasNotRead();
     m_more->setText(ui::moreText(more, QStringLiteral("idea"), QStringLiteral("ideas")));

@@ -28,6 +28,8 @@ public:
     // True while "Look again" runs.
     bool busy() const { return m_busy; }
     static constexpr int shownTiles = 50;
+    // Tiles built per turn: about a screen, so a full list shows as soon as a short one does.
+    static constexpr int tilesPerTurn = 8;
 
 private:
     void refresh();
@@ -38,6 +40,7 @@ private:
 
     AppState& m_state;
     bool m_busy = false;
+    bool m_moreTilesDue = false;
     QToolButton* m_lookAgain;
     BusyRing* m_ring;
     QStackedWidget* m_pages;
