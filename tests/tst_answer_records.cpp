@@ -15,6 +15,8 @@
 #include "state/CallAnswers.h"
 #include "support/TestCase.h"
 
+#include <QThread>
+
 #include <variant>
 
 namespace {
@@ -277,6 +279,44 @@ private Q_SLOTS:
         QVERIFY(readAlike("{\"enrollments\":" + answer + ",\"steps\":" + answer + "}", mapRecord<Campaign>(),
                           took));
         QVERIFY(readAlike("{\"trips\":[{\"contacts\":" + answer + "}]}", mapRecord<TripsReply>(), took));
+    }
+
+    // A long list read in place is read in parts side by side: its records come out in order and
+    // alike both ways, with what is left out left out, and a failure in any part fails the read.
+    void longListsAreReadInParts_data() {
+        QTest::addColumn<QByteArray>("last"); // the list's last element
+        QTest::newRow("all read") << QByteArray("{\"id\":\"end\",\"text\":\"last\"}");
+        QTest::newRow("the last part fails") << QByteArray("{\"text\":\"a reminder without its id\"}");
+    }
+    void longListsAreReadInParts() {
+        QFETCH(QByteArray, last);
+        const int count = 40000;
+        QVERIFY(json::partsToRead(count) > 1 || QThread::idealThreadCount() < 2);
+        QByteArray answer = "[";
+        for (int i = 0; i < count; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            // Every seventh element is no map.
+            answer += i % 7 == 3 ? QByteArray("7,")
+                                 : "{\"id\":\"t" + n + "\",\"title\":\"Task " + n + "\",\"text\":\"Call " +
+                                       n + "\",\"tool\":\"tool " + n + "\",\"destination\":\"City " + n +
+                                       "\",\"contact\":{\"name\":\"P" + n + "\"},\"state\":\"ready\"},";
+        }
+        answer += last + "]";
+        bool took = false;
+        QVERIFY(readAlike(answer, objects<WorkTask>(), took));
+        QVERIFY(took);
+        QVERIFY(readAlike(answer, objects<AuditEntry>(), took));
+        QVERIFY(readAlike(answer, objects<Reminder>(), took));
+        QVERIFY(readAlike("{\"enrollments\":" + answer + "}", mapRecord<Campaign>(), took));
+        QVERIFY(readAlike("{\"trips\":" + answer + "}", mapRecord<TripsReply>(), took));
+        json::readAnswer(
+            std::string_view(answer.constData(), size_t(answer.size())), false,
+            [&](const json::Answer& root) {
+                const auto tasks = root.read([](const auto& r) { return calls::objectsOf<WorkTask>(r); });
+                QCOMPARE(tasks.size(), count - count / 7 + 1);
+                QCOMPARE(tasks.at(3).title, QStringLiteral("Task 4"));
+                QCOMPARE(tasks.at(tasks.size() - 2).title, QStringLiteral("Task %1").arg(count - 1));
+            });
     }
 
     // Today's picks past the ones kept are counted, not read, alike both ways.

@@ -2,6 +2,8 @@
 
 #include "JsonTree.h"
 
+#include <QThread>
+
 #include <cstring>
 #include <type_traits>
 #include <unordered_map>
@@ -178,6 +180,13 @@ bool readAnswer(std::string_view utf8, bool readAhead, const std::function<void(
     if (value.is_discarded()) return false;
     use(Answer(value));
     return true;
+}
+
+std::size_t partsToRead(std::size_t count) {
+    // Below a few thousand elements a part would cost more to start than it saves.
+    constexpr std::size_t leastPerPart = 4096;
+    const std::size_t cores = std::size_t(std::max(1, QThread::idealThreadCount()));
+    return std::clamp<std::size_t>(count / leastPerPart, 1, std::min<std::size_t>(cores, 8));
 }
 
 std::optional<Node> find(const Node& map, std::string_view key) {

@@ -3,11 +3,14 @@
 #include "Json.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -123,6 +126,44 @@ inline const Json& elements(const Json& list) {
 inline std::vector<Node> elements(const Node& list) {
     return list.items();
 }
+// How many parts a list of `count` elements read in place is read in, side by side: one for a short
+// list, at most one per core for a long one.
+std::size_t partsToRead(std::size_t count);
+
+// The records `read` makes of the elements of a list (a Json or a Node), in order: `read` gives a
+// std::optional<T>, and none leaves the element out. A long list read in place is read in parts
+// side by side, so `read` must be safe to run on several threads at once; the exception of any part
+// reaches the caller.
+template <typename T, typename Read> QList<T> readEach(const Json& list, Read read) {
+    QList<T> out;
+    if (!list.is_array()) return out;
+    out.reserve(qsizetype(list.size()));
+    for (const Json& item : list)
+        if (std::optional<T> record = read(item)) out.append(std::move(*record));
+    return out;
+}
+template <typename T, typename Read> QList<T> readEach(const Node& list, Read read) {
+    const std::vector<Node> items = list.items();
+    const auto readPart = [&items, &read](std::size_t from, std::size_t to) {
+        QList<T> out;
+        out.reserve(qsizetype(to - from));
+        for (std::size_t i = from; i < to; ++i)
+            if (std::optional<T> record = read(items[i])) out.append(std::move(*record));
+        return out;
+    };
+    const std::size_t parts = partsToRead(items.size());
+    const std::size_t step = (items.size() + parts - 1) / std::max<std::size_t>(parts, 1);
+    std::vector<std::future<QList<T>>> later;
+    for (std::size_t from = step; from < items.size(); from += step)
+        later.push_back(std::async(std::launch::async, readPart, from, std::min(items.size(), from + step)));
+    QList<T> out = readPart(0, std::min(items.size(), step));
+    for (std::future<QList<T>>& part : later) {
+        QList<T> read = part.get();
+        out.append(std::move(read));
+    }
+    return out;
+}
+
 // A text value as QString (a Json text or a Node's).
 QString textOf(const Node& value);
 inline QString textOf(const Json& value) {

@@ -41,26 +41,27 @@ template <typename Map> Campaign readCampaign(const Map& map) {
         campaign.steps.append({caps::textOrNone(item, "brief", caps::paragraph).value_or(QString()),
                                json::optValueText(item, "delay_days")});
     }
-    const auto& enrollments = listAt(map, "enrollments");
-    campaign.enrollmentCount = qsizetype(enrollments.size());
-    campaign.enrollments.reserve(campaign.enrollmentCount);
-    for (const auto& item : enrollments) {
-        if (!item.is_object()) continue;
-        Enrollment enrollment;
-        if (const auto contact = json::find(item, "contact"); contact && contact->is_object())
-            enrollment.contact = Contact::fromJson(*contact);
-        enrollment.state = json::optValueText(item, "state").value_or(QString());
-        enrollment.sent = Contact::count(item, "sent");
-        if (const auto reply = json::find(item, "reply"); reply && reply->is_object()) {
-            enrollment.replied = true;
-            enrollment.replySummary = json::textOrNone(*reply, "summary");
-            if (enrollment.replySummary && enrollment.replySummary->isEmpty())
-                enrollment.replySummary.reset();
-        }
-        enrollment.lastError = json::textOrNone(item, "last_error");
-        if (enrollment.lastError && enrollment.lastError->isEmpty()) enrollment.lastError.reset();
-        campaign.enrollments.append(std::move(enrollment));
-    }
+    const auto enrollments = json::find(map, "enrollments");
+    if (!enrollments || !enrollments->is_array()) return campaign;
+    campaign.enrollmentCount = qsizetype(enrollments->size());
+    campaign.enrollments =
+        json::readEach<Enrollment>(*enrollments, [](const auto& item) -> std::optional<Enrollment> {
+            if (!item.is_object()) return std::nullopt;
+            Enrollment enrollment;
+            if (const auto contact = json::find(item, "contact"); contact && contact->is_object())
+                enrollment.contact = Contact::fromJson(*contact);
+            enrollment.state = json::optValueText(item, "state").value_or(QString());
+            enrollment.sent = Contact::count(item, "sent");
+            if (const auto reply = json::find(item, "reply"); reply && reply->is_object()) {
+                enrollment.replied = true;
+                enrollment.replySummary = json::textOrNone(*reply, "summary");
+                if (enrollment.replySummary && enrollment.replySummary->isEmpty())
+                    enrollment.replySummary.reset();
+            }
+            enrollment.lastError = json::textOrNone(item, "last_error");
+            if (enrollment.lastError && enrollment.lastError->isEmpty()) enrollment.lastError.reset();
+            return enrollment;
+        });
     return campaign;
 }
 

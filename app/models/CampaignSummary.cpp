@@ -32,14 +32,11 @@ namespace {
 
 template <typename List> std::optional<QList<CampaignSummary>> readList(const List& reply) {
     if (!reply.is_array()) return std::nullopt;
-    QList<CampaignSummary> list;
-    const auto& items = json::elements(reply);
-    list.reserve(qsizetype(items.size()));
-    for (const auto& item : items) {
+    for (const auto& item : json::elements(reply))
         if (!item.is_object()) return std::nullopt;
-        list.append(CampaignSummary::fromJson(item));
-    }
-    return list;
+    return json::readEach<CampaignSummary>(reply, [](const auto& item) -> std::optional<CampaignSummary> {
+        return CampaignSummary::fromJson(item);
+    });
 }
 
 } // namespace

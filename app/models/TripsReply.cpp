@@ -23,10 +23,8 @@ template <typename Map> TripsReply readTrips(const Map& map) {
     reply.note = caps::textOrNone(map, "note", caps::paragraph);
     const auto trips = json::find(map, "trips");
     if (!trips || !trips->is_array()) return reply;
-    const auto& items = json::elements(*trips);
-    reply.trips.reserve(qsizetype(items.size()));
-    for (const auto& item : items) {
-        if (!item.is_object()) continue;
+    reply.trips = json::readEach<Trip>(*trips, [](const auto& item) -> std::optional<Trip> {
+        if (!item.is_object()) return std::nullopt;
         Trip trip;
         trip.destination = caps::textOrNone(item, "destination", caps::line).value_or(QString());
         trip.fromOn = caps::optPlainText(item, "from_on", caps::line);
@@ -37,8 +35,8 @@ template <typename Map> TripsReply readTrips(const Map& map) {
             for (const auto& contact : people)
                 if (contact.is_object()) trip.contacts.append(Contact::fromJson(contact));
         }
-        reply.trips.append(std::move(trip));
-    }
+        return trip;
+    });
     return reply;
 }
 

@@ -61,12 +61,10 @@ void AppState::loadNotifications(std::function<void()> done) {
             try {
                 return answer.read([](const auto& list) -> Inbox {
                     if (!list.is_array()) return std::nullopt;
-                    QList<AppNotification> items;
-                    const auto& entries = json::elements(list);
-                    items.reserve(qsizetype(entries.size()));
-                    for (const auto& item : entries)
-                        items.append(AppNotification::fromJson(item));
-                    return items;
+                    return json::readEach<AppNotification>(
+                        list, [](const auto& item) -> std::optional<AppNotification> {
+                            return AppNotification::fromJson(item);
+                        });
                 });
             } catch (const std::exception&) {
                 // A malformed entry fails the whole load; the old list stays.

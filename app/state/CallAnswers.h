@@ -22,15 +22,13 @@ inline const Json& mapOrEmpty(const Json& value) {
 }
 
 // The records `read` makes of a list's maps (a Json or a json::Node); anything that is not a list
-// reads as empty.
+// reads as empty. A long list read in place is read in parts side by side (json::readEach).
 template <typename T, typename List, typename Read> QList<T> objectsOf(const List& list, Read read) {
-    QList<T> out;
-    if (!list.is_array()) return out;
-    const auto& items = json::elements(list);
-    out.reserve(qsizetype(items.size()));
-    for (const auto& item : items)
-        if (item.is_object()) out.append(read(item));
-    return out;
+    if (!list.is_array()) return {};
+    return json::readEach<T>(list, [&read](const auto& item) -> std::optional<T> {
+        if (!item.is_object()) return std::nullopt;
+        return read(item);
+    });
 }
 
 // The records of a list's maps; anything that is not a list reads as empty.
