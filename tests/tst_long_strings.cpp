@@ -35,6 +35,7 @@
 #include "ui/RowText.h"
 
 #include <QLabel>
+#include <QTextLayout>
 #include <functional>
 
 namespace {
@@ -416,6 +417,37 @@ private Q_SLOTS:
                 QVERIFY(cut.size() < whole.size());
                 QCOMPARE(metrics.elidedText(cut, Qt::ElideRight, width),
                          metrics.elidedText(whole, Qt::ElideRight, width));
+            }
+        }
+    }
+
+    // Labels and rows lay out a likely part of a long text first. The lines they show are those of
+    // the whole text, and the line counts that size them are those they paint.
+    void likelyPartShowsWhatTheWholeShows_data() { widthCutShowsWhatTheWholeShows_data(); }
+    void likelyPartShowsWhatTheWholeShows() {
+        QFETCH(QString, unit);
+        const QFont font = ui::textFont(13);
+        for (const qsizetype length : {qsizetype(12), qsizetype(90), qsizetype(4000)}) {
+            QString whole = unit.repeated(qMax<qsizetype>(1, length / unit.size()));
+            if (length == 90) whole.insert(40, QChar(QChar::LineSeparator));
+            for (int width : {40, 300, 900}) {
+                QTextLayout layout(whole, font);
+                layout.beginLayout();
+                QStringList direct;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(width);
+                    direct << whole.mid(line.textStart(), line.textLength()).trimmed();
+                }
+                layout.endLayout();
+                for (int lines : {1, 4}) {
+                    const QStringList shown = ElidedLabel::linesFor(whole, font, width, lines);
+                    QCOMPARE(ElidedLabel::lineCountFor(whole, font, width, lines), int(shown.size()));
+                    QCOMPARE(shown.size(), qMin(direct.size(), qsizetype(lines)));
+                    QCOMPARE(shown.mid(0, shown.size() - 1), direct.mid(0, shown.size() - 1));
+                }
+                const QString second = QString(whole).replace(QChar(QChar::LineSeparator), QLatin1Char(' '));
+                QCOMPARE(PersonRow::secondLineCount(second, width),
+                         int(PersonRow::secondLines(second, width).size()));
             }
         }
     }

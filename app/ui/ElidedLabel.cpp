@@ -25,10 +25,13 @@ void ElidedLabel::setColor(const QColor& color) {
     update();
 }
 
-QStringList ElidedLabel::linesFor(const QString& whole, const QFont& font, int width, int maxLines) {
+namespace {
+
+// The lines of `text` in `width`, the last one cut with an ellipsis when the text goes on; `last`
+// is where the last line starts in the text.
+QStringList layOut(const QString& text, const QFont& font, int width, int maxLines, qsizetype& last) {
     QStringList lines;
-    const QString text = ui::rowText(whole, maxLines, width);
-    if (text.isEmpty() || width <= 0) return lines;
+    last = 0;
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
     layout.beginLayout();
@@ -36,30 +39,72 @@ QStringList ElidedLabel::linesFor(const QString& whole, const QFont& font, int w
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
+        last = line.textStart();
         if (int(lines.size()) == maxLines - 1) {
             // The last allowed line takes the rest of the text, cut to fit. A line break in the
             // rest ends the line, which then shows that the text goes on.
             const QString rest = text.mid(line.textStart());
             const qsizetype end = rest.indexOf(QChar(QChar::LineSeparator));
             const bool more = end >= 0 && !rest.mid(end + 1).trimmed().isEmpty();
-            const QString shown = (end >= 0 ? rest.left(end) : rest).simplified();
-            QString last =
+            // Only what one line can show is measured for the cut.
+            const QString shown = ui::rowText((end >= 0 ? rest.left(end) : rest).simplified(), 1, width);
+            QString cut =
                 metrics.elidedText(more ? shown + QStringLiteral("\u2026") : shown, Qt::ElideRight, width);
             // A cut right after a full stop shows the ellipsis alone: "most.…" doubles the mark.
-            if (last != shown && last.endsWith(QChar(0x2026))) {
-                qsizetype keep = last.size() - 1;
-                while (keep > 0 && (last.at(keep - 1) == QLatin1Char('.') ||
-                                    last.at(keep - 1) == QChar(0x2026) || last.at(keep - 1).isSpace()))
+            if (cut != shown && cut.endsWith(QChar(0x2026))) {
+                qsizetype keep = cut.size() - 1;
+                while (keep > 0 && (cut.at(keep - 1) == QLatin1Char('.') ||
+                                    cut.at(keep - 1) == QChar(0x2026) || cut.at(keep - 1).isSpace()))
                     --keep;
-                if (keep > 0) last = last.left(keep) + QChar(0x2026);
+                if (keep > 0) cut = cut.left(keep) + QChar(0x2026);
             }
-            lines << last;
+            lines << cut;
             break;
         }
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;
+}
+
+// How many lines `text` takes in `width`, up to `maxLines`.
+int countLines(const QString& text, const QFont& font, int width, int maxLines) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int count = 0;
+    while (count < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        ++count;
+    }
+    layout.endLayout();
+    return count;
+}
+
+} // namespace
+
+int ElidedLabel::lineCountFor(const QString& whole, const QFont& font, int width, int maxLines) {
+    if (whole.isEmpty() || width <= 0) return 0;
+    // A little more than the lines hold at the face's average width first: a longer text never
+    // takes fewer lines, so when that fills them all, so does the whole text.
+    const qsizetype perLine = qsizetype(width) * 5 / 4 / qMax(1, QFontMetrics(font).averageCharWidth()) + 8;
+    if (const qsizetype likely = perLine * maxLines; likely < whole.size())
+        if (countLines(whole.left(likely), font, width, maxLines) == maxLines) return maxLines;
+    return countLines(ui::rowText(whole, maxLines, width), font, width, maxLines);
+}
+
+QStringList ElidedLabel::linesFor(const QString& whole, const QFont& font, int width, int maxLines) {
+    if (whole.isEmpty() || width <= 0) return {};
+    qsizetype last = 0;
+    // A likely length first. Its lines are those of the whole text when they fill every line and
+    // the last one starts a full line's worth of characters before the cut.
+    const qsizetype likely = ui::likelyChars(QFontMetrics(font), width, maxLines);
+    if (likely < whole.size()) {
+        QStringList lines = layOut(whole.left(likely), font, width, maxLines, last);
+        if (lines.size() == maxLines && likely - last >= ui::lineCharsIn(width)) return lines;
+    }
+    return layOut(ui::rowText(whole, maxLines, width), font, width, maxLines, last);
 }
 
 const QStringList& ElidedLabel::linesAt(int width) const {
@@ -73,9 +118,21 @@ const QStringList& ElidedLabel::linesAt(int width) const {
     return m_laid.first().lines;
 }
 
+int ElidedLabel::lineCountAt(int width) const {
+    for (const Laid& laid : m_laid)
+        if (laid.width == width && laid.font == font()) return int(laid.lines.size());
+    for (qsizetype i = 0; i < m_counted.size(); ++i) {
+        if (m_counted.at(i).width != width || m_counted.at(i).font != font()) continue;
+        if (i > 0) m_counted.move(i, 0);
+        return m_counted.first().count;
+    }
+    if (m_counted.size() == 4) m_counted.removeLast();
+    m_counted.prepend({width, font(), lineCountFor(m_text, font(), width, m_maxLines)});
+    return m_counted.first().count;
+}
+
 int ElidedLabel::heightForWidth(int width) const {
-    const int count = int(linesAt(width).size());
-    return count * fontMetrics().lineSpacing();
+    return lineCountAt(width) * fontMetrics().lineSpacing();
 }
 
 QSize ElidedLabel::sizeHint() const {

@@ -18,6 +18,8 @@ public:
     void setColor(const QColor& color);
     // The lines shown in `width`, the last one cut with an ellipsis when the text goes on.
     static QStringList linesFor(const QString& text, const QFont& font, int width, int maxLines);
+    // How many lines linesFor gives, found with less of the text laid out.
+    static int lineCountFor(const QString& text, const QFont& font, int width, int maxLines);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -31,6 +33,9 @@ private:
     // The lines at a width, from the few widths last asked: a layout asks each of its widths many
     // times a pass, and painting asks again.
     const QStringList& linesAt(int width) const;
+    // The number of lines at a width, kept the same way: a layout asks heights at several widths,
+    // and only the painted one needs its lines.
+    int lineCountAt(int width) const;
 
     QString m_text;
     int m_maxLines;
@@ -41,4 +46,10 @@ private:
         QStringList lines;
     };
     mutable QList<Laid> m_laid;
+    struct Counted {
+        int width;
+        QFont font;
+        int count;
+    };
+    mutable QList<Counted> m_counted;
 };

@@ -2,6 +2,8 @@
 
 #include "base/TextCaps.h"
 
+#include <QFontMetrics>
+
 namespace ui {
 
 QString rowText(const QString& text, int lines) {
@@ -16,6 +18,11 @@ qsizetype lineCharsIn(int width) {
 QString rowText(const QString& text, int lines, int width) {
     const qsizetype cap = lineCharsIn(width) * qMax(1, lines);
     return text.size() <= cap ? text : caps::cut(text, cap);
+}
+
+qsizetype likelyChars(const QFontMetrics& metrics, int width, int lines) {
+    const qsizetype perLine = 2 * qsizetype(width) / qMax(1, metrics.averageCharWidth()) + 8;
+    return qMin(perLine, lineCharsIn(width)) * qMax(1, lines);
 }
 
 QString moreText(qsizetype more, const QString& one, const QString& many) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFontMetrics;
+
 namespace ui {
 
 // The most characters one line of a row can show: the widest screens hold a few hundred.
@@ -16,6 +18,10 @@ QString rowText(const QString& text, int lines = 1);
 qsizetype lineCharsIn(int width);
 // `text` cut to what `lines` lines `width` pixels wide can show.
 QString rowText(const QString& text, int lines, int width);
+// What `lines` lines `width` pixels wide likely show in the face of `metrics`: twice as many
+// characters as fit at its average width, and never more than rowText keeps. Laying out this much
+// first and the rest only when it ran short keeps long texts cheap.
+qsizetype likelyChars(const QFontMetrics& metrics, int width, int lines);
 
 // The line under a short list that shows only its first entries: "1 more idea",
 // "2,345 more ideas"; empty for none.

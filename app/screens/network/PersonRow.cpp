@@ -97,15 +97,28 @@ QStringList PersonRow::secondLines(const QString& text, int width) {
     if (text.isEmpty() || width <= 0) return {};
     const QFont font = secondFont();
     const QFontMetrics metrics(font);
-    // Cut to the two lines a row shows before it is laid out.
+    // Cut to the two lines a row shows before it is laid out: to a likely length when the first
+    // line ends a full line's worth of characters before that cut, else to the safe one.
     QString flat = ui::rowText(text, 2, width);
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QTextLayout layout(flat, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    qsizetype cut = first.textStart() + first.textLength();
-    layout.endLayout();
+    const auto firstLineEnd = [&font, width](const QString& shown) {
+        QTextLayout layout(shown, font);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(width);
+        const qsizetype end = first.textStart() + first.textLength();
+        layout.endLayout();
+        return end;
+    };
+    qsizetype cut = -1;
+    if (const qsizetype likely = ui::likelyChars(metrics, width, 2); likely < flat.size()) {
+        cut = firstLineEnd(flat.left(likely));
+        if (likely - cut >= ui::lineCharsIn(width))
+            flat.truncate(likely);
+        else
+            cut = -1;
+    }
+    if (cut < 0) cut = firstLineEnd(flat);
     if (const QString tail = flat.mid(cut).trimmed(); !tail.isEmpty() && withoutWords(tail)) {
         // A closing emoji (or any closing run without words) goes down with the word before it
         // rather than onto a line of its own.
@@ -120,7 +133,8 @@ QStringList PersonRow::secondLines(const QString& text, int width) {
     const QString head = flat.left(cut).trimmed();
     const QString rest = flat.mid(cut).trimmed();
     if (rest.isEmpty()) return {head};
-    return {head, metrics.elidedText(rest, Qt::ElideRight, width)};
+    // Only what one line can show is measured for the cut.
+    return {head, metrics.elidedText(ui::rowText(rest, 1, width), Qt::ElideRight, width)};
 }
 
 namespace {
@@ -137,8 +151,28 @@ int textWidth(int width, bool trailing) {
 
 } // namespace
 
+int PersonRow::secondLineCount(const QString& second, int width) {
+    if (second.isEmpty() || width <= 0) return 0;
+    // Whether the text goes on past its first line shows within a little more than a line at the
+    // face's average width.
+    const QFont font = secondFont();
+    const qsizetype likely = qsizetype(width) * 5 / 4 / qMax(1, QFontMetrics(font).averageCharWidth()) + 8;
+    if (likely < second.size()) {
+        QString head = second.left(likely);
+        head.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QTextLayout layout(head, font);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(width);
+        const qsizetype end = first.textStart() + first.textLength();
+        layout.endLayout();
+        if (!head.mid(end).trimmed().isEmpty()) return 2;
+    }
+    return int(secondLines(second, width).size());
+}
+
 int PersonRow::heightFor(const QString& second, int width, bool trailing) {
-    return heightOf(secondLines(second, textWidth(width, trailing)).size());
+    return heightOf(secondLineCount(second, textWidth(width, trailing)));
 }
 
 void PersonRow::paint(QPainter& p, const QRect& rect, const Contact& contact, const QString& second,
@@ -243,7 +277,17 @@ const QStringList& PersonRow::linesAt(int width) const {
 }
 
 int PersonRow::heightForWidth(int width) const {
-    return heightOf(linesAt(textWidth(width, !m_trailing.isEmpty())).size());
+    const int text = textWidth(width, !m_trailing.isEmpty());
+    for (const auto& [laidWidth, lines] : m_linesAt)
+        if (laidWidth == text) return heightOf(lines.size());
+    for (qsizetype i = 0; i < m_countAt.size(); ++i) {
+        if (m_countAt.at(i).first != text) continue;
+        if (i > 0) m_countAt.move(i, 0);
+        return heightOf(m_countAt.first().second);
+    }
+    if (m_countAt.size() == 4) m_countAt.removeLast();
+    m_countAt.prepend({text, secondLineCount(m_second, text)});
+    return heightOf(m_countAt.first().second);
 }
 
 void PersonRow::paintEvent(QPaintEvent*) {

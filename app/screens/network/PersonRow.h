@@ -44,6 +44,8 @@ public:
                       const QColor& trailingColor = {});
     // That second line as a row shows it in `width`: at most two lines, the second elided.
     static QStringList secondLines(const QString& second, int width);
+    // How many lines secondLines gives, found with less of the text laid out.
+    static int secondLineCount(const QString& second, int width);
     // The height of a row `width` wide with that second line.
     static int heightFor(const QString& second, int width, bool trailing);
 
@@ -68,4 +70,6 @@ private:
     QString m_second;
     QString m_trailing;
     mutable QList<std::pair<int, QStringList>> m_linesAt;
+    // The counts of those lines at the widths last asked for a height.
+    mutable QList<std::pair<int, int>> m_countAt;
 };
