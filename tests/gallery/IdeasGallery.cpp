@@ -59,6 +59,11 @@ QWidget* screen(bool empty, bool busy, QSize size = screenSize, int many = 0) {
     frame->resize(size);
     frame->show();
     gallery::settle([state, empty] { return empty || !state->ideas().isEmpty(); });
+    // The page builds its tiles a few per turn.
+    gallery::settle([page, state] {
+        return page->findChildren<QWidget*>(QStringLiteral("ideaTile")).size() ==
+               qMin<qsizetype>(state->ideas().size(), IdeasScreen::shownTiles);
+    });
     if (busy) page->findChild<QToolButton*>(QStringLiteral("lookAgain"))->click();
     gallery::settle([] { return false; }, 150);
     if (many > 0) {

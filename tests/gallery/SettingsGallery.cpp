@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <algorithm>
 
 namespace {
 
@@ -178,6 +179,18 @@ QWidget* dialog(const QString& section, bool compact, const QString& query = {},
     column->addWidget(view);
     if (!query.isEmpty()) view->findChild<QLineEdit*>(QStringLiteral("settingsSearch"))->setText(query);
     if (!open.isEmpty()) view->choose(open);
+    // A section loads its figures once shown, and they arrive some turns later; the picture shows
+    // them.
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    page->resize(952, 652);
+    page->show();
+    gallery::settle(
+        [view] {
+            const auto boxes = view->findChildren<SEmpty*>();
+            return std::none_of(boxes.begin(), boxes.end(),
+                                [](SEmpty* box) { return box->text() == QStringLiteral("Loading…"); });
+        },
+        2000);
     return page;
 }
 
