@@ -86,10 +86,8 @@ int countLines(const QString& text, const QFont& font, int width, int maxLines) 
 
 int ElidedLabel::lineCountFor(const QString& whole, const QFont& font, int width, int maxLines) {
     if (whole.isEmpty() || width <= 0) return 0;
-    // A little more than the lines hold at the face's average width first: a longer text never
-    // takes fewer lines, so when that fills them all, so does the whole text.
-    const qsizetype perLine = qsizetype(width) * 5 / 4 / qMax(1, QFontMetrics(font).averageCharWidth()) + 8;
-    if (const qsizetype likely = perLine * maxLines; likely < whole.size())
+    // Enough to fill the lines first; the whole (safe) cut only when that falls short.
+    if (const qsizetype likely = ui::fillingChars(QFontMetrics(font), width, maxLines); likely < whole.size())
         if (countLines(whole.left(likely), font, width, maxLines) == maxLines) return maxLines;
     return countLines(ui::rowText(whole, maxLines, width), font, width, maxLines);
 }
@@ -107,28 +105,25 @@ QStringList ElidedLabel::linesFor(const QString& whole, const QFont& font, int w
     return layOut(ui::rowText(whole, maxLines, width), font, width, maxLines, last);
 }
 
-const QStringList& ElidedLabel::linesAt(int width) const {
+ElidedLabel::Laid& ElidedLabel::laidAt(int width) const {
     for (qsizetype i = 0; i < m_laid.size(); ++i) {
         if (m_laid.at(i).width != width || m_laid.at(i).font != font()) continue;
         if (i > 0) m_laid.move(i, 0);
-        return m_laid.first().lines;
+        return m_laid.first();
     }
-    if (m_laid.size() == 4) m_laid.removeLast();
-    m_laid.prepend({width, font(), linesFor(m_text, font(), width, m_maxLines)});
-    return m_laid.first().lines;
+    if (m_laid.size() == 6) m_laid.removeLast();
+    m_laid.prepend({width, font(), lineCountFor(m_text, font(), width, m_maxLines), std::nullopt});
+    return m_laid.first();
+}
+
+const QStringList& ElidedLabel::linesAt(int width) const {
+    Laid& laid = laidAt(width);
+    if (!laid.lines) laid.lines = linesFor(m_text, font(), width, m_maxLines);
+    return *laid.lines;
 }
 
 int ElidedLabel::lineCountAt(int width) const {
-    for (const Laid& laid : m_laid)
-        if (laid.width == width && laid.font == font()) return int(laid.lines.size());
-    for (qsizetype i = 0; i < m_counted.size(); ++i) {
-        if (m_counted.at(i).width != width || m_counted.at(i).font != font()) continue;
-        if (i > 0) m_counted.move(i, 0);
-        return m_counted.first().count;
-    }
-    if (m_counted.size() == 4) m_counted.removeLast();
-    m_counted.prepend({width, font(), lineCountFor(m_text, font(), width, m_maxLines)});
-    return m_counted.first().count;
+    return laidAt(width).count;
 }
 
 int ElidedLabel::heightForWidth(int width) const {

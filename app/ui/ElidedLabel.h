@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 // Plain text in at most a given number of lines; what does not fit ends in an ellipsis.
 class ElidedLabel : public QWidget {
@@ -40,16 +41,13 @@ private:
     QString m_text;
     int m_maxLines;
     QColor m_color;
+    // What is known at a width: its line count, and its lines once painted there.
     struct Laid {
         int width;
         QFont font;
-        QStringList lines;
-    };
-    mutable QList<Laid> m_laid;
-    struct Counted {
-        int width;
-        QFont font;
         int count;
+        std::optional<QStringList> lines;
     };
-    mutable QList<Counted> m_counted;
+    Laid& laidAt(int width) const;
+    mutable QList<Laid> m_laid;
 };

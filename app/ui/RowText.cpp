@@ -25,6 +25,10 @@ qsizetype likelyChars(const QFontMetrics& metrics, int width, int lines) {
     return qMin(perLine, lineCharsIn(width)) * qMax(1, lines);
 }
 
+qsizetype fillingChars(const QFontMetrics& metrics, int width, int lines) {
+    return (qsizetype(width) * 5 / 4 / qMax(1, metrics.averageCharWidth()) + 8) * qMax(1, lines);
+}
+
 QString moreText(qsizetype more, const QString& one, const QString& many) {
     if (more <= 0) return {};
     if (more == 1) return QStringLiteral("1 more ") + one;

@@ -22,6 +22,10 @@ QString rowText(const QString& text, int lines, int width);
 // characters as fit at its average width, and never more than rowText keeps. Laying out this much
 // first and the rest only when it ran short keeps long texts cheap.
 qsizetype likelyChars(const QFontMetrics& metrics, int width, int lines);
+// A little more than `lines` lines `width` pixels wide hold at the face's average width: enough
+// to tell whether a text fills them. A longer text never takes fewer lines, so when this much
+// fills them, so does the whole text.
+qsizetype fillingChars(const QFontMetrics& metrics, int width, int lines);
 
 // The line under a short list that shows only its first entries: "1 more idea",
 // "2,345 more ideas"; empty for none.

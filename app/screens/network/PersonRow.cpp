@@ -93,6 +93,21 @@ QString PersonRow::initial(const Contact& contact) {
     return name.left(length).toUpper();
 }
 
+namespace {
+
+// Where the first line of `text` in `width` ends.
+qsizetype firstLineEnd(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    const qsizetype end = first.textStart() + first.textLength();
+    layout.endLayout();
+    return end;
+}
+
+} // namespace
+
 QStringList PersonRow::secondLines(const QString& text, int width) {
     if (text.isEmpty() || width <= 0) return {};
     const QFont font = secondFont();
@@ -101,24 +116,15 @@ QStringList PersonRow::secondLines(const QString& text, int width) {
     // line ends a full line's worth of characters before that cut, else to the safe one.
     QString flat = ui::rowText(text, 2, width);
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const auto firstLineEnd = [&font, width](const QString& shown) {
-        QTextLayout layout(shown, font);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        first.setLineWidth(width);
-        const qsizetype end = first.textStart() + first.textLength();
-        layout.endLayout();
-        return end;
-    };
     qsizetype cut = -1;
     if (const qsizetype likely = ui::likelyChars(metrics, width, 2); likely < flat.size()) {
-        cut = firstLineEnd(flat.left(likely));
+        cut = firstLineEnd(flat.left(likely), font, width);
         if (likely - cut >= ui::lineCharsIn(width))
             flat.truncate(likely);
         else
             cut = -1;
     }
-    if (cut < 0) cut = firstLineEnd(flat);
+    if (cut < 0) cut = firstLineEnd(flat, font, width);
     if (const QString tail = flat.mid(cut).trimmed(); !tail.isEmpty() && withoutWords(tail)) {
         // A closing emoji (or any closing run without words) goes down with the word before it
         // rather than onto a line of its own.
@@ -153,20 +159,12 @@ int textWidth(int width, bool trailing) {
 
 int PersonRow::secondLineCount(const QString& second, int width) {
     if (second.isEmpty() || width <= 0) return 0;
-    // Whether the text goes on past its first line shows within a little more than a line at the
-    // face's average width.
+    // Whether the text goes on past its first line shows within a little more than a line.
     const QFont font = secondFont();
-    const qsizetype likely = qsizetype(width) * 5 / 4 / qMax(1, QFontMetrics(font).averageCharWidth()) + 8;
-    if (likely < second.size()) {
+    if (const qsizetype likely = ui::fillingChars(QFontMetrics(font), width, 1); likely < second.size()) {
         QString head = second.left(likely);
         head.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QTextLayout layout(head, font);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        first.setLineWidth(width);
-        const qsizetype end = first.textStart() + first.textLength();
-        layout.endLayout();
-        if (!head.mid(end).trimmed().isEmpty()) return 2;
+        if (!head.mid(firstLineEnd(head, font, width)).trimmed().isEmpty()) return 2;
     }
     return int(secondLines(second, width).size());
 }
