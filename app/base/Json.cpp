@@ -100,13 +100,14 @@ FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
     static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
     const char* text = utf8.data();
     if (!readAhead) {
-        thread_local std::string padded;
+        std::string& padded = detail::paddedCopy();
         padded.assign(utf8.data(), utf8.size());
         padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
         text = padded.data();
     }
     simdjson::dom::element root;
     const simdjson::error_code error = parser->parse(text, utf8.size(), false).get(root);
+    const detail::RoomRelease release(utf8.size());
     if (error == simdjson::DEPTH_ERROR) return FastRead::TooDeep;
     if (error) return FastRead::Declined;
     try {
@@ -136,13 +137,37 @@ Json parseOrDiscard(std::string_view utf8, bool readAhead) {
 
 namespace detail {
 
+namespace {
+
+// The room a parser keeps between texts; a longer text's room is given back after it.
+constexpr std::size_t keptRoom = 4 * 1024 * 1024;
+
+bool prepare(simdjson::dom::parser& parser) {
+    // One level above the limit: simdjson counts the document as a level and lets an empty list
+    // or map one deeper through, so the conversion applies the exact limit.
+    return parser.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
+}
+
+} // namespace
+
+std::string& paddedCopy() {
+    thread_local std::string padded;
+    return padded;
+}
+
 simdjson::dom::parser* parser() {
     // One per thread: long answers are also read on a worker thread.
     thread_local simdjson::dom::parser shared;
-    // One level above the limit: simdjson counts the document as a level and lets an empty list
-    // or map one deeper through, so the conversion applies the exact limit.
-    thread_local const bool ready = shared.allocate(64 * 1024, size_t(kMaxDepth) + 1) == simdjson::SUCCESS;
+    thread_local const bool ready = prepare(shared);
     return ready ? &shared : nullptr;
+}
+
+void releaseRoom(std::size_t size) {
+    simdjson::dom::parser* used = parser();
+    if (size <= keptRoom || !used) return;
+    *used = simdjson::dom::parser();
+    prepare(*used);
+    if (paddedCopy().capacity() > keptRoom) paddedCopy() = std::string();
 }
 
 // "-0" reads as a signed whole number in the full parser and as an unsigned one in simdjson's tree,

@@ -169,6 +169,7 @@ bool readAnswer(std::string_view utf8, bool readAhead, const std::function<void(
             text = padded.data();
         }
         element root;
+        const detail::RoomRelease release(utf8.size());
         if (!parser->parse(text, utf8.size(), false).get(root) &&
             detail::checkedTree(root, utf8.find("\\u") != std::string_view::npos)) {
             use(Answer(NodeAccess::make(root)));

@@ -9,9 +9,27 @@
 
 namespace json::detail {
 
-// The one parser of the window's thread; null when it could not be set up. A tree it gave is valid
-// until its next parse.
+// The parser of this thread; null when it could not be set up. A tree it gave is valid until its
+// next parse, or until releaseRoom after a long text.
 simdjson::dom::parser* parser();
+// Gives back the room this thread's parser took for a text of `size` bytes when that was long:
+// kept, it would hold several times the text for as long as the thread lives.
+void releaseRoom(std::size_t size);
+// This thread's copy of a text read without room after it, padded for the parser; releaseRoom
+// gives back a long one's.
+std::string& paddedCopy();
+// Calls releaseRoom as it goes: held while a tree is read.
+class RoomRelease {
+public:
+    explicit RoomRelease(std::size_t size)
+        : m_size(size) {}
+    ~RoomRelease() { releaseRoom(m_size); }
+    RoomRelease(const RoomRelease&) = delete;
+    RoomRelease& operator=(const RoomRelease&) = delete;
+
+private:
+    std::size_t m_size;
+};
 // A "-0" the tree would read differently from the full parser (see Json.cpp).
 bool mayHoldNegativeZero(std::string_view utf8);
 // The generic value of an element of a tree already checked by `checkedTree`.
