@@ -1,4 +1,6 @@
 #include "base/Json.h"
+#include "base/JsonNode.h"
+#include "base/JsonTree.h"
 #include "support/SameKinds.h"
 #include "support/TestCase.h"
 
@@ -231,6 +233,31 @@ private Q_SLOTS:
             QVERIFY(!json::parse(view).is_null());
         else
             QVERIFY_THROWS_EXCEPTION(std::exception, json::parse(view));
+    }
+
+    // A parser gives back the room it took for a long text once the text is read, whichever way
+    // it was read; a short text's room is kept for the next.
+    void longTextsRoomIsGivenBack() {
+        const auto text = [](int items) {
+            std::string out = "[";
+            for (int i = 0; i < items; ++i)
+                out += (i ? ",\"" : "\"") + std::string(100, 'x') + "\"";
+            return out + "]";
+        };
+        const std::string shortText = text(1000);
+        const std::string longText = text(60000);
+        QVERIFY(!json::tryParse(shortText).is_discarded());
+        const std::size_t kept = json::detail::parser()->capacity();
+        QVERIFY(kept >= shortText.size());
+        QVERIFY(!json::tryParse(longText).is_discarded());
+        QVERIFY(json::detail::parser()->capacity() < longText.size());
+        bool read = false;
+        QVERIFY(json::readAnswer(longText, false, [&read](const json::Answer& answer) {
+            read = answer.inPlace();
+            QVERIFY(json::detail::parser()->capacity() >= 6000000);
+        }));
+        QVERIFY(read);
+        QVERIFY(json::detail::parser()->capacity() < longText.size());
     }
 
     void keyOrderKept() {
