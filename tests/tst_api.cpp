@@ -919,7 +919,7 @@ private Q_SLOTS:
         std::atomic<bool> readHere = false;
         QStringList delivered;
         const auto read = [&, held](const json::Answer& answer) -> qsizetype {
-            readHere = readHere || QThread::currentThread() == qApp->thread();
+            readHere = readHere || QThread::currentThread() == QCoreApplication::instance()->thread();
             const qsizetype size =
                 answer.read([](const auto& root) { return qsizetype(json::elements(root).size()); });
             if (size > 1) {
@@ -930,7 +930,7 @@ private Q_SLOTS:
         };
         const auto record = [&](const QString& name) {
             return [&, name](ApiResult<qsizetype> r) {
-                QVERIFY(QThread::currentThread() == qApp->thread());
+                QVERIFY(QThread::currentThread() == QCoreApplication::instance()->thread());
                 delivered.append(name + QLatin1Char(' ') +
                                  (r.ok() ? QString::number(r.value()) : r.error().text()));
             };
