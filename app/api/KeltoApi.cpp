@@ -285,6 +285,7 @@ void KeltoApi::readAway(const QString& path, const std::optional<ApiQuery>& quer
         std::optional<ApiException> failure = failureOf(r);
         m_readers->start([this, failure = std::move(failure), body = std::exchange(r.body, {}),
                           contentType = r.contentType, read, done] {
+            json::keepParserRoom();
             try {
                 if (failure)
                     read(*failure);

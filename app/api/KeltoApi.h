@@ -227,8 +227,9 @@ private:
     std::optional<QString> m_refreshToken;
     std::optional<QString> m_clientTag;
     QNetworkAccessManager* m_client;
-    // One thread that parses and reads long answers (getRecord), in the order they arrived. It ends
-    // after a while without work, and the parser's room with it.
+    // One thread that parses and reads long answers (getRecord), in the order they arrived. Its
+    // parser keeps its room between answers; the thread ends after a while without work, and the
+    // room with it.
     QThreadPool* m_readers;
     bool m_refreshing = false;
     std::vector<std::function<void(bool)>> m_refreshWaiters;

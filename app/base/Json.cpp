@@ -139,8 +139,10 @@ namespace detail {
 
 namespace {
 
-// The room a parser keeps between texts; a longer text's room is given back after it.
+// The room a parser keeps between texts; a longer text's room is given back after it, unless the
+// thread keeps all its room.
 constexpr std::size_t keptRoom = 4 * 1024 * 1024;
+thread_local bool keepsAllRoom = false;
 
 bool prepare(simdjson::dom::parser& parser) {
     // One level above the limit: simdjson counts the document as a level and lets an empty list
@@ -149,6 +151,10 @@ bool prepare(simdjson::dom::parser& parser) {
 }
 
 } // namespace
+
+void keepAllRoom() {
+    keepsAllRoom = true;
+}
 
 std::string& paddedCopy() {
     thread_local std::string padded;
@@ -164,7 +170,7 @@ simdjson::dom::parser* parser() {
 
 void releaseRoom(std::size_t size) {
     simdjson::dom::parser* used = parser();
-    if (size <= keptRoom || !used) return;
+    if (size <= keptRoom || !used || keepsAllRoom) return;
     *used = simdjson::dom::parser();
     prepare(*used);
     if (paddedCopy().capacity() > keptRoom) paddedCopy() = std::string();

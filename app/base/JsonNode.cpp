@@ -183,6 +183,10 @@ bool readAnswer(std::string_view utf8, bool readAhead, const std::function<void(
     return true;
 }
 
+void keepParserRoom() {
+    detail::keepAllRoom();
+}
+
 std::size_t partsToRead(std::size_t count) {
     // Below a few thousand elements a part would cost more to start than it saves.
     constexpr std::size_t leastPerPart = 4096;

@@ -126,6 +126,11 @@ inline const Json& elements(const Json& list) {
 inline std::vector<Node> elements(const Node& list) {
     return list.items();
 }
+// From now on this thread's parser keeps the room its longest text took, instead of giving back
+// what a long text took: for a thread that reads long answers one after another and, when it has
+// none left to read, ends with its room.
+void keepParserRoom();
+
 // How many parts a list of `count` elements read in place is read in, side by side: one for a short
 // list, at most one per core for a long one.
 std::size_t partsToRead(std::size_t count);

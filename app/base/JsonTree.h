@@ -15,6 +15,9 @@ simdjson::dom::parser* parser();
 // Gives back the room this thread's parser took for a text of `size` bytes when that was long:
 // kept, it would hold several times the text for as long as the thread lives.
 void releaseRoom(std::size_t size);
+// This thread's parser keeps the room of its longest text from then on: for a thread that reads
+// many long texts and ends, room and all, when it has none left to read.
+void keepAllRoom();
 // This thread's copy of a text read without room after it, padded for the parser; releaseRoom
 // gives back a long one's.
 std::string& paddedCopy();
