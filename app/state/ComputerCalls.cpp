@@ -14,7 +14,7 @@ namespace computer {
 void loadHistory(AppState& state, QObject* context, std::function<void(History)> done) {
     KeltoApi* api = state.api();
     // The lists of the computer can be long: they are read off the window's thread, where the
-    // parser left them. An empty body is an empty list; anything else but a list fails.
+    // parser left them. An empty body is an empty list; anything else but a list gives no history.
     api->getRecord<std::optional<QList<Receipt>>>(
         endpoints::computerCommands(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, context,
         [](const json::Answer& answer) -> std::optional<QList<Receipt>> {
