@@ -137,6 +137,9 @@ private Q_SLOTS:
         QCOMPARE(t.id, QStringLiteral("t"));
         QVERIFY(!t.title);
         QCOMPARE(t.updatedAt, loadTime ? clock.now() : updatedAt);
+        // The time is read only for a record without a date: reading it takes a process-wide lock,
+        // which a long list read on several threads would queue on.
+        QCOMPARE(clock.reads() > 0, loadTime);
     }
 
     void notification() {
@@ -151,6 +154,11 @@ private Q_SLOTS:
             AppNotification::fromJson(J(R"({"id":"n","kind":"k","title":"T","read_at":"soon"})"));
         QVERIFY(!bad.readAt);
         QVERIFY(!bad.data);
+        const int reads = clock.reads();
+        const AppNotification dated = AppNotification::fromJson(
+            J(R"({"id":"n","kind":"k","title":"T","created_at":"2026-03-01T10:20:30Z"})"));
+        QCOMPARE(dated.createdAt, utc(2026, 3, 1, 10, 20, 30));
+        QCOMPARE(clock.reads(), reads);
     }
 
     void reminderDefaults() {

@@ -21,7 +21,7 @@ template <typename Map> AppNotification readNotification(const Map& map) {
     n.body = caps::optText(map, "body", caps::paragraph);
     if (const auto data = json::optObject(map, "data")) n.data = generic(*data);
     n.readAt = json::optDate(map, "read_at");
-    n.createdAt = json::optDate(map, "created_at").value_or(Clock::now());
+    n.createdAt = Clock::orNow(json::optDate(map, "created_at"));
     return n;
 }
 

@@ -8,7 +8,7 @@ Thread Thread::fromJson(const Json& map) {
     Thread t;
     t.id = json::requiredText(map, "id");
     t.title = caps::optText(map, "title", caps::line);
-    t.updatedAt = json::optDate(map, "updated_at").value_or(Clock::now());
+    t.updatedAt = Clock::orNow(json::optDate(map, "updated_at"));
     json::readNotKept(map, "kind", Json::value_t::string);
     return t;
 }

@@ -17,7 +17,7 @@ const QLocale& usEnglish() {
 
 // `format` for a day of this year, `withYear` for any other.
 const QString& yearFormat(const QDate& day, const QString& format, const QString& withYear) {
-    return day.year() == Clock::now().toLocalTime().date().year() ? format : withYear;
+    return day.year() == Clock::currentYear() ? format : withYear;
 }
 
 QString localText(const QDateTime& time, const QString& format) {
