@@ -4,6 +4,8 @@
 #include "support/SameKinds.h"
 #include "support/TestCase.h"
 
+#include <thread>
+
 class TstJson : public TestCase {
     Q_OBJECT
 private Q_SLOTS:
@@ -258,6 +260,46 @@ private Q_SLOTS:
         }));
         QVERIFY(read);
         QVERIFY(json::detail::parser()->capacity() < longText.size());
+    }
+
+    void aWorkersRoomIsKeptBetweenLongTexts() {
+        // A worker keeps its parser's room, asked for in huge pages, from one long text to the
+        // next: each is read whole and right, and the room stays once the texts are read.
+        const auto text = [](int items, char fill) {
+            std::string out = "[";
+            for (int i = 0; i < items; ++i)
+                out += (i ? ",\"" : "\"") + std::string(100, fill) + "\"";
+            return out + "]";
+        };
+        const std::string first = text(60000, 'x');
+        const std::string second = text(50000, 'y');
+        std::vector<std::pair<std::size_t, QString>> seen;
+        bool inPlace = true;
+        std::size_t keptAfter = 0;
+        std::thread worker([&] {
+            json::keepParserRoom();
+            for (const std::string* read : {&first, &second, &first})
+                json::readAnswer(*read, false, [&](const json::Answer& answer) {
+                    inPlace = inPlace && answer.inPlace();
+                    answer.read([&seen](const auto& list) {
+                        std::size_t count = 0;
+                        QString last;
+                        for (const auto& item : json::elements(list)) {
+                            ++count;
+                            last = json::textOf(item);
+                        }
+                        seen.emplace_back(count, last);
+                    });
+                });
+            keptAfter = json::detail::parser()->capacity();
+        });
+        worker.join();
+        QVERIFY(inPlace);
+        QCOMPARE(seen.size(), std::size_t(3));
+        QCOMPARE(seen[0], std::make_pair(std::size_t(60000), QString(100, QLatin1Char('x'))));
+        QCOMPARE(seen[1], std::make_pair(std::size_t(50000), QString(100, QLatin1Char('y'))));
+        QCOMPARE(seen[2], seen[0]);
+        QVERIFY(keptAfter >= first.size());
     }
 
     void keyOrderKept() {

@@ -1,10 +1,12 @@
 #include "Json.h"
 
 #include "JsonTree.h"
+#include "base/HugePages.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_set>
 
@@ -95,12 +97,12 @@ Json convert(simdjson::dom::element element, bool escapes, int depth = 1) {
 // from its tree. Numbers it cannot hold (beyond 64 bits, out of range), negative zeros and the
 // rare shapes above are declined and go to the full parser.
 FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
-    simdjson::dom::parser* parser = detail::parser();
+    simdjson::dom::parser* parser = detail::parserFor(utf8.size());
     if (!parser || detail::mayHoldNegativeZero(utf8)) return FastRead::Declined;
     static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
     const char* text = utf8.data();
     if (!readAhead) {
-        std::string& padded = detail::paddedCopy();
+        std::string& padded = detail::paddedCopy(utf8.size());
         padded.assign(utf8.data(), utf8.size());
         padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
         text = padded.data();
@@ -161,11 +163,42 @@ std::string& paddedCopy() {
     return padded;
 }
 
+std::string& paddedCopy(std::size_t size) {
+    std::string& padded = paddedCopy();
+    const std::size_t wanted = size + simdjson::SIMDJSON_PADDING;
+    if (wanted > padded.capacity()) {
+        padded = std::string();
+        padded.reserve(wanted);
+        if (wanted >= hugepages::worthFrom && keepsAllRoom)
+            hugepages::advise(padded.data(), padded.capacity());
+    }
+    return padded;
+}
+
 simdjson::dom::parser* parser() {
     // One per thread: long answers are also read on a worker thread.
     thread_local simdjson::dom::parser shared;
     thread_local const bool ready = prepare(shared);
     return ready ? &shared : nullptr;
+}
+
+simdjson::dom::parser* parserFor(std::size_t size) {
+    simdjson::dom::parser* used = parser();
+    if (!used || size <= used->capacity()) return used;
+    // The document's buffers are made here too, not once the parse runs, so they can be advised.
+    // A failure fails the parse as well, and the text goes to the full parser. Only a worker's
+    // room comes in huge pages: making one may wait for the system to gather it, which the
+    // window's thread must not.
+    if (used->allocate(size, used->max_depth()) != simdjson::SUCCESS ||
+        used->doc.allocate(size) != simdjson::SUCCESS || size < hugepages::worthFrom || !keepsAllRoom)
+        return used;
+    // Bounds each buffer is at least as long as (the tape holds 8 bytes per structural character,
+    // the index 4; the text buffer holds the texts).
+    hugepages::advise(used->doc.tape.get(), size * sizeof(std::uint64_t));
+    hugepages::advise(used->doc.string_buf.get(), size);
+    if (used->implementation)
+        hugepages::advise(used->implementation->structural_indexes.get(), size * sizeof(std::uint32_t));
+    return used;
 }
 
 void releaseRoom(std::size_t size) {

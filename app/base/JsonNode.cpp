@@ -157,13 +157,12 @@ Json Node::scalar() const {
 }
 
 bool readAnswer(std::string_view utf8, bool readAhead, const std::function<void(const Answer&)>& use) {
-    simdjson::dom::parser* parser = detail::parser();
+    simdjson::dom::parser* parser = detail::parserFor(utf8.size());
     if (parser && !detail::mayHoldNegativeZero(utf8)) {
         static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
-        std::string padded;
         const char* text = utf8.data();
         if (!readAhead) {
-            padded.reserve(utf8.size() + simdjson::SIMDJSON_PADDING);
+            std::string& padded = detail::paddedCopy(utf8.size());
             padded.assign(utf8.data(), utf8.size());
             padded.resize(utf8.size() + simdjson::SIMDJSON_PADDING);
             text = padded.data();

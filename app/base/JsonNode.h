@@ -161,11 +161,20 @@ template <typename T, typename Read> QList<T> readEach(const Node& list, Read re
     std::vector<std::future<QList<T>>> later;
     for (std::size_t from = step; from < items.size(); from += step)
         later.push_back(std::async(std::launch::async, readPart, from, std::min(items.size(), from + step)));
-    QList<T> out = readPart(0, std::min(items.size(), step));
-    for (std::future<QList<T>>& part : later) {
-        QList<T> read = part.get();
-        out.append(std::move(read));
-    }
+    QList<T> first = readPart(0, std::min(items.size(), step));
+    if (later.empty()) return first;
+    std::vector<QList<T>> rest;
+    rest.reserve(later.size());
+    qsizetype count = first.size();
+    for (std::future<QList<T>>& part : later)
+        count += rest.emplace_back(part.get()).size();
+    // Room for all at once: appending part by part would move the records read so far each time
+    // the list grows.
+    QList<T> out;
+    out.reserve(count);
+    out.append(std::move(first));
+    for (QList<T>& part : rest)
+        out.append(std::move(part));
     return out;
 }
 

@@ -12,15 +12,20 @@ namespace json::detail {
 // The parser of this thread; null when it could not be set up. A tree it gave is valid until its
 // next parse, or until releaseRoom after a long text.
 simdjson::dom::parser* parser();
+// The same, with room for a text of `size` bytes; on a thread that keeps all its room, a long
+// text's room comes in huge pages.
+simdjson::dom::parser* parserFor(std::size_t size);
 // Gives back the room this thread's parser took for a text of `size` bytes when that was long:
 // kept, it would hold several times the text for as long as the thread lives.
 void releaseRoom(std::size_t size);
-// This thread's parser keeps the room of its longest text from then on: for a thread that reads
+// This thread's parser keeps the room of its longest text from then on: for a worker that reads
 // many long texts and ends, room and all, when it has none left to read.
 void keepAllRoom();
 // This thread's copy of a text read without room after it, padded for the parser; releaseRoom
 // gives back a long one's.
 std::string& paddedCopy();
+// The same with room for a text of `size` bytes and its padding.
+std::string& paddedCopy(std::size_t size);
 // Calls releaseRoom as it goes: held while a tree is read.
 class RoomRelease {
 public:

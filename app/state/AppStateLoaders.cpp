@@ -53,7 +53,12 @@ bool AppState::Private::sameSession(const std::optional<QString>& user) const {
 
 void AppState::loadNotifications(std::function<void()> done) {
     const auto user = d->m_userId;
-    using Inbox = std::optional<QList<AppNotification>>;
+    // The ids are gathered where the list is read: a first load learns them all.
+    struct Read {
+        QList<AppNotification> items;
+        QSet<QString> ids;
+    };
+    using Inbox = std::optional<Read>;
     // A long inbox is read off the window's thread, where the parser left it.
     d->m_api->getRecord<Inbox>(
         endpoints::notifications(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("50")}}, this,
@@ -61,10 +66,16 @@ void AppState::loadNotifications(std::function<void()> done) {
             try {
                 return answer.read([](const auto& list) -> Inbox {
                     if (!list.is_array()) return std::nullopt;
-                    return json::readEach<AppNotification>(
-                        list, [](const auto& item) -> std::optional<AppNotification> {
-                            return AppNotification::fromJson(item);
-                        });
+                    Read out{json::readEach<AppNotification>(
+                                 list,
+                                 [](const auto& item) -> std::optional<AppNotification> {
+                                     return AppNotification::fromJson(item);
+                                 }),
+                             {}};
+                    out.ids.reserve(out.items.size());
+                    for (const AppNotification& n : out.items)
+                        out.ids.insert(n.id);
+                    return out;
                 });
             } catch (const std::exception&) {
                 // A malformed entry fails the whole load; the old list stays.
@@ -73,15 +84,12 @@ void AppState::loadNotifications(std::function<void()> done) {
         },
         guarded<Inbox>([this, user, done](std::optional<Inbox> read) {
             if (!read || !*read || !d->sameSession(user)) return finish(done);
-            d->m_notifications = std::move(**read);
+            d->m_notifications = std::move((*read)->items);
             const QList<AppNotification> loaded = d->m_notifications;
 
             if (!d->m_seenNotificationIds) {
                 // The first load only learns what is there; nothing old is announced.
-                QSet<QString> seen;
-                for (const auto& n : d->m_notifications)
-                    seen.insert(n.id);
-                d->m_seenNotificationIds = std::move(seen);
+                d->m_seenNotificationIds = std::move((*read)->ids);
                 notify(Change::notifications);
                 return finish(done);
             }
