@@ -8,6 +8,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
+#include "ui/LaterTurn.h"
 #include "ui/ListRow.h"
 #include "ui/Navigator.h"
 #include "ui/Notices.h"
@@ -315,7 +316,7 @@ void IdeasScreen::refresh() {
     QStringList keys;
     QHash<QString, int> positions;
     keys.reserve(shown);
-    // Only a few new tiles per turn; the next turn builds more.
+    // Only a few new tiles per turn; the next turn, once they are painted, builds more.
     int built = 0;
     for (int i = 0; i < shown; ++i) {
         const QString key = tileKey(ideas.at(i), i);
@@ -325,7 +326,7 @@ void IdeasScreen::refresh() {
     }
     if (keys.size() < shown && !m_moreTilesDue) {
         m_moreTilesDue = true;
-        QTimer::singleShot(0, this, [this] {
+        ui::afterFrame(this, [this] {
             m_moreTilesDue = false;
             refresh();
         });

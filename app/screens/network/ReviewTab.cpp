@@ -10,6 +10,7 @@
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
+#include "ui/LaterTurn.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
@@ -27,13 +28,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int firstCards = 12;
+constexpr int firstCards = 6;
 constexpr int cardsPerTurn = 24;
 
 const QString badProfile =
@@ -314,7 +314,7 @@ void ReviewTab::present() {
     m_made = wanted;
     if (wanted < shown && !m_growing) {
         m_growing = true;
-        QTimer::singleShot(0, this, [this] {
+        ui::afterFrame(this, [this] {
             m_growing = false;
             m_made += cardsPerTurn;
             present();
