@@ -2,6 +2,7 @@
 // ignores the limit would send) and the Planned tab over 5,000 work items: from the service's
 // reply to the first painted frame of the list, the longest of 100 scroll steps, and whether a
 // notification of another kind rebuilds the Planned tab.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "screens/activity/ActivityScreen.h"
 #include "state/AppState.h"
@@ -57,6 +58,7 @@ Json manyItems(int n, const char* titleKey, const char* timeKey) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     listframes::Served served;

@@ -1,5 +1,6 @@
 // Applies streams of token events to one message and prints the rate for growing stream
 // lengths; a rate that holds as the stream grows shows appending stays linear.
+#include "AllocatorTuning.h"
 #include "models/ChatMessage.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@ double eventsPerSecond(int count, const QList<SseEvent>& events) {
 } // namespace
 
 int main() {
+    tuneAllocator();
     QList<SseEvent> blanks;
     QList<SseEvent> words;
     for (int i = 0; i < 16; ++i) {

@@ -6,6 +6,7 @@
 // took (resident growth, and the peak of the whole process).
 //   bench_big_lists [rows] [only the measures whose name starts so]
 // With MORVIK_BENCH_PERF_CTL set (see ListFrames.h) perf samples only from reply to last row.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "base/Json.h"
 #include "screens/activity/ActivityScreen.h"
@@ -165,6 +166,7 @@ Case workCase(AppState& state, const char* what, const char* path, WorkScreen::T
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;

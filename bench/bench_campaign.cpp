@@ -1,6 +1,7 @@
 // Campaign page and review queue figures: a campaign of 5,000 enrollments and a review queue of
 // 500 written messages: from the reply to the first painted frame, the longest of 100 scroll
 // steps, and a reload of the queue while the user has typed into some of its editors.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "screens/network/CampaignScreen.h"
 #include "screens/network/NetworkScreen.h"
@@ -84,6 +85,7 @@ template <typename Ready> void shown(FakeService& service, QWidget* content, Rea
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     FakeService service;

@@ -4,6 +4,7 @@
 //   bench_chatview [realistic|paragraph|"50 KB"|among|...]
 // "frames" streams the realistic answer in fixed pieces a frame each instead, for the CPU it costs
 // whatever the clock does.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "base/LocalZone.h"
 #include "screens/conversation/ChatView.h"
@@ -307,6 +308,7 @@ void openThread(AppState& state, const OpenShape& shape) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     localzone::pin(); // as the program does
     QApplication app(argc, argv);
     // The program's theme: its colours, fonts and style sheet, scroll bars included.

@@ -19,6 +19,7 @@
 // keyring (scripts/bench-client.sh sets them up). Another build of the program can be given to
 // compare with.
 //   bench_client <demo-routes.json> [program]
+#include "AllocatorTuning.h"
 #include "ClientRun.h"
 #include "support/RealisticAnswer.h"
 
@@ -181,6 +182,7 @@ int fail(const char* why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     QCoreApplication app(argc, argv);
     if (argc < 2) return fail("usage: bench_client <demo-routes.json> [program]");
     FakeService service;

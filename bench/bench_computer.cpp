@@ -1,6 +1,7 @@
 // Computer screen figures: 100 receipts holding 10,000 output lines in all, from the service's
 // reply to the first painted frame, 100 scroll steps over them, a run's reply to the frame that
 // shows it at the end of the list, and a 2 MB file from the reply into the editor.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "screens/computer/ComputerScreen.h"
 #include "screens/computer/ReceiptList.h"
@@ -59,6 +60,7 @@ double threadCpuMs() {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     FakeService service;

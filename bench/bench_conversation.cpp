@@ -5,6 +5,7 @@
 // of markdown: the answer view (parse, compare, re-lay the changed blocks) against re-setting the
 // whole text as markdown in one QTextDocument, in the same run.
 //   bench_conversation   (run with QT_QPA_PLATFORM=offscreen)
+#include "AllocatorTuning.h"
 #include "base/LocalZone.h"
 #include "screens/conversation/MarkdownView.h"
 #include "support/StateTestBed.h"
@@ -99,6 +100,7 @@ const std::pair<const char*, std::function<void(AppState&)>> measurements[] = {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     localzone::pin(); // as the program does
     QApplication app(argc, argv);
     StateTestBed bed;

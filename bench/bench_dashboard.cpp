@@ -1,5 +1,6 @@
 // Dashboard figures with a 12-section document: from the service's reply to the first painted
 // frame of the page at 1280 wide, and each re-pack of the grid while the window narrows.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "base/LocalZone.h"
 #include "screens/dashboards/DashGrid.h"
@@ -40,6 +41,7 @@ Json twelveSections() {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 // should fire every millisecond measures the gaps between turns of the loop. Cases: this
 // machine's default microphone as it is, and a microphone said to be present, which reads the
 // model before it can listen.
+#include "AllocatorTuning.h"
 #include "services/Dictation.h"
 #include "services/PocketSphinxRecognizer.h"
 
@@ -64,6 +65,7 @@ void print(const char* name, const Figures& f) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     QCoreApplication app(argc, argv);
     {
         PocketSphinxRecognizer recognizer;

@@ -3,6 +3,7 @@
 // resident set before and after, what stays once freed memory is handed back, and the cost per
 // message.
 //   bench_history [messages]   (default 5000)
+#include "AllocatorTuning.h"
 #include "base/LocalZone.h"
 #include "platform/PlatformRegistry.h"
 #include "state/AppState.h"
@@ -72,6 +73,7 @@ Json history(int count) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QCoreApplication app(argc, argv);

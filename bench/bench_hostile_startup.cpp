@@ -17,6 +17,7 @@
 // keyring (scripts/bench-client.sh sets them up). Another build of the program can be given to
 // compare with.
 //   bench_hostile_startup <demo-routes.json> [program]
+#include "AllocatorTuning.h"
 #include "ClientRun.h"
 
 #include <QElapsedTimer>
@@ -140,6 +141,7 @@ bool measure(const QByteArray& routes, const QString& program, Figures& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return fail("bench_hostile_startup", "usage: bench_hostile_startup <demo-routes.json> [program]");

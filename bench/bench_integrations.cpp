@@ -1,6 +1,7 @@
 // Integrations screen figures: a catalogue of 1,000 apps (a service that ignores the limit) at
 // three columns, from the service's reply to the first painted frame, 100 scroll steps over the
 // grid, and how many logos were asked for: only those of the tiles near the view.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "screens/integrations/AppGrid.h"
 #include "screens/integrations/IntegrationsScreen.h"
@@ -38,6 +39,7 @@ Json catalogue(int count) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     FakeService service;

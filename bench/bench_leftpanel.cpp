@@ -1,4 +1,5 @@
 // Left panel figures: opening it over 2,000 threads, typing a search, folding a section, scrolling.
+#include "AllocatorTuning.h"
 #include "base/LocalZone.h"
 #include "screens/sidebar/LeftPanel.h"
 #include "screens/sidebar/ThreadList.h"
@@ -36,6 +37,7 @@ QList<CategoryInfo> catalogue() {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);

@@ -17,6 +17,7 @@
 // keyring (scripts/bench-client.sh sets them up). Another build of the program can be given to
 // compare with.
 //   bench_life <demo-routes.json> [program]
+#include "AllocatorTuning.h"
 #include "ClientRun.h"
 
 #include <QElapsedTimer>
@@ -175,6 +176,7 @@ Span watchFor(qint64 pid, FrameCounter& frames) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     QCoreApplication app(argc, argv);
     if (argc < 2) return fail("usage: bench_life <demo-routes.json> [program]");
     FakeService service;

@@ -1,6 +1,7 @@
 // Network screen figures: a People reply of 5,000 contacts with pictures (more than the asked
 // limit): from the reply to the first painted frame of the list, the longest of 100 scroll steps,
 // and how many pictures were asked for.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "screens/network/ContactList.h"
 #include "screens/network/NetworkScreen.h"
@@ -48,6 +49,7 @@ QByteArray smallPng() {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     listframes::Served served(false);

@@ -5,6 +5,7 @@
 //   2. the same bytes without the socket: UTF-8 check, event parsing and ChatMessage::apply,
 //      in 16 KiB chunks, as the stream does with what it reads.
 //   bench_runs [megabytes]   (default 20)
+#include "AllocatorTuning.h"
 #include "RunStreamGenerator.h"
 #include "api/SseParser.h"
 #include "api/Utf8Validator.h"
@@ -125,6 +126,7 @@ Figures withoutTheSocket(const QByteArray& stream) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QCoreApplication app(argc, argv);

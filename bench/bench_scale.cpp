@@ -5,6 +5,7 @@
 // frame, and the longest single step (one call that blocks the event loop: the build, a frame, a
 // scroll) is given beside it.
 //   bench_scale [shape...]   (run with QT_QPA_PLATFORM=offscreen)
+#include "AllocatorTuning.h"
 #include "base/LocalZone.h"
 #include "models/ChatMessage.h"
 #include "screens/cards/CardView.h"
@@ -348,6 +349,7 @@ int child(int argc, char** argv, const Shape& shape, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     localzone::pin(); // as the program does
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         const int index = std::atoi(argv[2]);

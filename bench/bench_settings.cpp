@@ -1,4 +1,5 @@
 // Settings figures: opening the dialog to its first paint, and switching through every section.
+#include "AllocatorTuning.h"
 #include "base/LocalZone.h"
 #include "settings/SettingsDialog.h"
 #include "settings/sections/SettingsSections.h"
@@ -21,6 +22,7 @@ double ms(const QElapsedTimer& t) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);

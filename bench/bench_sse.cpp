@@ -5,6 +5,7 @@
 // a moment of load on the machine moves it less than a best or a mean would.
 //   bench_sse            run the benchmark
 //   bench_sse --write F  only write the generated stream to F, to measure other parsers on it
+#include "AllocatorTuning.h"
 #include "RunStreamGenerator.h"
 #include "api/SseParser.h"
 #include "api/Utf8Validator.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QByteArray stream = generateRunStream(50 * 1000 * 1000);

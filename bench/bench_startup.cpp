@@ -3,6 +3,7 @@
 // display (Xvfb :N given as the first argument, or the DISPLAY of the environment when it is empty
 // or missing), in test mode with a private home folder.
 //   bench_startup [:display] [runs]
+#include "AllocatorTuning.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,6 +44,7 @@ QStringList childrenOf(pid_t parent) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString display =

@@ -1,6 +1,7 @@
 // Trips and campaigns figures: a trips reply of 40 trips holding 5,000 contacts with pictures, and
 // a campaigns reply of 2,000 campaigns: from the reply to the first painted frame of each list, and
 // the longest of 100 scroll steps.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "screens/network/CampaignsTab.h"
 #include "screens/network/NetworkScreen.h"
@@ -82,6 +83,7 @@ template <typename Tab, typename Find> Tab* waitForTab(NetworkScreen& screen, Fi
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);
     FakeService service;

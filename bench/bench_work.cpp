@@ -1,5 +1,6 @@
 // Work screen figures with 5,000 tasks: from the service's reply to the first painted frame of the
 // list, and the longest of 100 scroll steps.
+#include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "base/LocalZone.h"
 #include "screens/work/WorkLoader.h"
@@ -35,6 +36,7 @@ Json manyTasks(int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    tuneAllocator();
     localzone::pin(); // as the program does
     qputenv("MORVIK_TEST_MODE", "1");
     QApplication app(argc, argv);

@@ -1,12 +1,10 @@
+#include "AllocatorTuning.h"
 #include "HostWindow.h"
 #include "base/LocalZone.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <cstdlib>
-#ifdef MORVIK_MIMALLOC
-#include <mimalloc.h>
-#endif
 
 namespace {
 
@@ -28,11 +26,7 @@ protected:
 } // namespace
 
 int main(int argc, char* argv[]) {
-#ifdef MORVIK_MIMALLOC
-    // A streamed answer frees and makes much the same memory every frame. Emptied pages go back
-    // to the system after a second's pause, not 25 ms, so a frame does not fault them in again.
-    mi_option_set(mi_option_decommit_delay, 1000);
-#endif
+    tuneAllocator();
     localzone::pin();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvik"));
