@@ -19,6 +19,7 @@
 #include "ui/Icons.h"
 #include "ui/InertText.h"
 #include "ui/KeyedRows.h"
+#include "ui/LaterTurn.h"
 #include "ui/LineHeight.h"
 #include "ui/NetworkImage.h"
 #include "ui/PageFrame.h"
@@ -1165,6 +1166,59 @@ private Q_SLOTS:
         QCOMPARE(second[1], first[0]);
         QVERIFY(!first[1]->parent());
         QVERIFY(!first[2]->parent());
+    }
+
+    // Work put off to a later turn runs after the frame the window was asked for: when a widget
+    // asked for a repaint, and when a new row settles a layout first and only then asks for one.
+    void laterWorkWaitsForThePaint_data() {
+        QTest::addColumn<bool>("throughLayout");
+        QTest::newRow("repaint asked") << false;
+        QTest::newRow("row added to a layout") << true;
+    }
+
+    void laterWorkWaitsForThePaint() {
+        QFETCH(bool, throughLayout);
+        class Painted : public QWidget {
+        public:
+            QStringList* events = nullptr;
+
+        protected:
+            void paintEvent(QPaintEvent*) override { *events << QStringLiteral("paint"); }
+        };
+        QStringList events;
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* first = new Painted;
+        first->events = &events;
+        first->setMinimumHeight(40);
+        column->addWidget(first);
+        page.resize(300, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(!events.isEmpty());
+        events.clear();
+        if (throughLayout) {
+            auto* added = new Painted;
+            added->events = &events;
+            added->setMinimumHeight(40);
+            column->addWidget(added);
+        } else {
+            first->update();
+        }
+        ui::afterFrame(&page, [&events] { events << QStringLiteral("work"); });
+        QTRY_VERIFY(events.contains(QStringLiteral("work")));
+        QVERIFY2(events.indexOf(QStringLiteral("paint")) >= 0 &&
+                     events.indexOf(QStringLiteral("paint")) < events.indexOf(QStringLiteral("work")),
+                 qPrintable(events.join(QLatin1Char(' '))));
+    }
+
+    void laterWorkEndsWithItsContext() {
+        bool ran = false;
+        auto* context = new QObject;
+        ui::afterFrame(context, [&ran] { ran = true; });
+        delete context;
+        QTest::qWait(20);
+        QVERIFY(!ran);
     }
 
     void pictureGeometry_data() {

@@ -1,17 +1,26 @@
 #include "Clock.h"
 
+#include <QMutex>
+#include <memory>
+
 namespace Clock {
 
 namespace {
-Source& current() {
-    static Source source;
-    return source;
+
+// Records are read on worker threads too, which may ask for the time while a test sets its source.
+QMutex sourceLock;
+std::shared_ptr<const Source> installed;
+
+std::shared_ptr<const Source> current() {
+    const QMutexLocker locked(&sourceLock);
+    return installed;
 }
+
 } // namespace
 
 QDateTime now() {
-    const Source& source = current();
-    return source ? source() : QDateTime::currentDateTime();
+    const std::shared_ptr<const Source> source = current();
+    return source ? (*source)() : QDateTime::currentDateTime();
 }
 
 QDateTime orNow(const std::optional<QDateTime>& when) {
@@ -19,7 +28,8 @@ QDateTime orNow(const std::optional<QDateTime>& when) {
 }
 
 int currentYear() {
-    if (const Source& source = current()) return source().toLocalTime().date().year();
+    if (const std::shared_ptr<const Source> source = current())
+        return (*source)().toLocalTime().date().year();
     // The span of the year last worked out, in the clock's own count: reading that count takes
     // no lock and converts nothing.
     thread_local qint64 from = 0;
@@ -35,7 +45,9 @@ int currentYear() {
 }
 
 void setSource(Source source) {
-    current() = std::move(source);
+    auto kept = source ? std::make_shared<const Source>(std::move(source)) : nullptr;
+    const QMutexLocker locked(&sourceLock);
+    installed = std::move(kept);
 }
 
 } // namespace Clock
