@@ -149,32 +149,41 @@ template <typename T, typename Read> QList<T> readEach(const Json& list, Read re
 }
 template <typename T, typename Read> QList<T> readEach(const Node& list, Read read) {
     const std::vector<Node> items = list.items();
-    const auto readPart = [&items, &read](std::size_t from, std::size_t to) {
-        QList<T> out;
-        out.reserve(qsizetype(to - from));
-        for (std::size_t i = from; i < to; ++i)
-            if (std::optional<T> record = read(items[i])) out.append(std::move(*record));
-        return out;
-    };
     const std::size_t parts = partsToRead(items.size());
-    const std::size_t step = (items.size() + parts - 1) / std::max<std::size_t>(parts, 1);
-    std::vector<std::future<QList<T>>> later;
+    if (parts <= 1) {
+        QList<T> out;
+        out.reserve(qsizetype(items.size()));
+        for (const Node& item : items)
+            if (std::optional<T> record = read(item)) out.append(std::move(*record));
+        return out;
+    }
+    // Each part reads straight into its stretch of one list, so no record is moved again to join
+    // the parts; an element left out leaves a gap, closed once all are read.
+    QList<T> out(qsizetype(items.size()));
+    T* const places = out.data();
+    std::vector<char> kept(items.size(), 1);
+    const auto readPart = [&items, &read, places, &kept](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (std::optional<T> record = read(items[i]))
+                places[i] = std::move(*record);
+            else
+                kept[i] = 0;
+        }
+    };
+    const std::size_t step = (items.size() + parts - 1) / parts;
+    std::vector<std::future<void>> later;
     for (std::size_t from = step; from < items.size(); from += step)
         later.push_back(std::async(std::launch::async, readPart, from, std::min(items.size(), from + step)));
-    QList<T> first = readPart(0, std::min(items.size(), step));
-    if (later.empty()) return first;
-    std::vector<QList<T>> rest;
-    rest.reserve(later.size());
-    qsizetype count = first.size();
-    for (std::future<QList<T>>& part : later)
-        count += rest.emplace_back(part.get()).size();
-    // Room for all at once: appending part by part would move the records read so far each time
-    // the list grows.
-    QList<T> out;
-    out.reserve(count);
-    out.append(std::move(first));
-    for (QList<T>& part : rest)
-        out.append(std::move(part));
+    readPart(0, step);
+    for (std::future<void>& part : later)
+        part.get();
+    qsizetype filled = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (!kept[i]) continue;
+        if (qsizetype(i) != filled) places[filled] = std::move(places[i]);
+        ++filled;
+    }
+    out.resize(filled);
     return out;
 }
 
