@@ -217,6 +217,10 @@ private Q_SLOTS:
             << "12:00 PM"
             << "Mon 16 Dec 1726"
             << "16 Dec 1726";
+        QTest::newRow("morning") << QDateTime(QDate(2026, 3, 5), QTime(3, 35), Qt::UTC) << "Mar 5 9:05 AM"
+                                 << "9:05 AM"
+                                 << "Thu 5 Mar"
+                                 << "5 Mar";
         QTest::newRow("noon") << QDateTime(QDate(2026, 9, 14), QTime(6, 30), Qt::UTC) << "Sep 14 12:00 PM"
                               << "12:00 PM"
                               << "Mon 14 Sep"

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -20,19 +21,91 @@ const QString& yearFormat(const QDate& day, const QString& format, const QString
     return day.year() == Clock::currentYear() ? format : withYear;
 }
 
+// The locale's text of `day` (and `time`, when given) in `format`, written directly for the few
+// fields the client's formats use; none for anything else, which the locale then writes. The
+// locale reads the format anew for every date, and lists write thousands of them.
+std::optional<QString> writtenText(const QDate& day, const QTime* time, QStringView format) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    // Every field is at most five characters for a character of the format.
+    constexpr qsizetype longest = 32;
+    if (format.size() > longest) return std::nullopt;
+    char16_t out[longest * 5];
+    qsizetype n = 0;
+    const auto put = [&](const char* text) {
+        while (*text)
+            out[n++] = char16_t(*text++);
+    };
+    const auto number = [&](int value, int digits) {
+        char text[8];
+        int length = 0;
+        do {
+            text[length++] = char('0' + value % 10);
+            value /= 10;
+        } while (value > 0 || length < digits);
+        while (length > 0)
+            out[n++] = char16_t(text[--length]);
+    };
+    bool twelveHours = false;
+    for (qsizetype at = 0; at + 1 < format.size(); ++at)
+        twelveHours = twelveHours || (format[at] == QLatin1Char('A') && format[at + 1] == QLatin1Char('P'));
+    for (qsizetype at = 0; at < format.size();) {
+        const char16_t c = format[at].unicode();
+        qsizetype run = 1;
+        while (at + run < format.size() && format[at + run].unicode() == c)
+            ++run;
+        if (c == u'M' && run == 3) {
+            put(months[day.month() - 1]);
+        } else if (c == u'd' && run == 3) {
+            put(weekdays[day.dayOfWeek() - 1]);
+        } else if (c == u'd' && run == 1) {
+            number(day.day(), 1);
+        } else if (c == u'y' && run == 4 && day.year() >= 1000 && day.year() <= 9999) {
+            number(day.year(), 4);
+        } else if (time && c == u'h' && run == 1) {
+            const int hour = time->hour();
+            number(twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour, 1);
+        } else if (time && c == u'm' && run == 2) {
+            number(time->minute(), 2);
+        } else if (time && c == u'A' && run == 1 && at + 1 < format.size() &&
+                   format[at + 1] == QLatin1Char('P') &&
+                   (at + 2 == format.size() || format[at + 2] != QLatin1Char('P'))) {
+            put(time->hour() < 12 ? "AM" : "PM");
+            run = 2;
+        } else if (c == u' ' || c == u',' || c == u':') {
+            for (qsizetype i = 0; i < run; ++i)
+                out[n++] = c;
+        } else {
+            return std::nullopt;
+        }
+        at += run;
+    }
+    return QString(reinterpret_cast<const QChar*>(out), n);
+}
+
 QString localText(const QDateTime& time, const QString& format) {
     if (!time.isValid()) return {};
-    return usEnglish().toString(time.toLocalTime(), format);
+    const QDateTime local = time.toLocalTime();
+    const QTime clock = local.time();
+    if (std::optional<QString> written = writtenText(local.date(), &clock, format)) return *written;
+    return usEnglish().toString(local, format);
 }
 
 QString localText(const QDateTime& time, const QString& format, const QString& withYear) {
     if (!time.isValid()) return {};
     const QDateTime local = time.toLocalTime();
-    return usEnglish().toString(local, yearFormat(local.date(), format, withYear));
+    const QString& chosen = yearFormat(local.date(), format, withYear);
+    const QTime clock = local.time();
+    if (std::optional<QString> written = writtenText(local.date(), &clock, chosen)) return *written;
+    return usEnglish().toString(local, chosen);
 }
 
 QString dayText(const QDate& day, const QString& format, const QString& withYear) {
-    return day.isValid() ? usEnglish().toString(day, yearFormat(day, format, withYear)) : QString();
+    if (!day.isValid()) return {};
+    const QString& chosen = yearFormat(day, format, withYear);
+    if (std::optional<QString> written = writtenText(day, nullptr, chosen)) return *written;
+    return usEnglish().toString(day, chosen);
 }
 
 } // namespace
