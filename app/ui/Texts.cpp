@@ -84,14 +84,6 @@ std::optional<QString> writtenText(const QDate& day, const QTime* time, QStringV
     return QString(reinterpret_cast<const QChar*>(out), n);
 }
 
-QString localText(const QDateTime& time, const QString& format) {
-    if (!time.isValid()) return {};
-    const QDateTime local = time.toLocalTime();
-    const QTime clock = local.time();
-    if (std::optional<QString> written = writtenText(local.date(), &clock, format)) return *written;
-    return usEnglish().toString(local, format);
-}
-
 QString localText(const QDateTime& time, const QString& format, const QString& withYear) {
     if (!time.isValid()) return {};
     const QDateTime local = time.toLocalTime();
@@ -99,6 +91,11 @@ QString localText(const QDateTime& time, const QString& format, const QString& w
     const QTime clock = local.time();
     if (std::optional<QString> written = writtenText(local.date(), &clock, chosen)) return *written;
     return usEnglish().toString(local, chosen);
+}
+
+// A format without a year, the same for any year.
+QString localText(const QDateTime& time, const QString& format) {
+    return localText(time, format, format);
 }
 
 QString dayText(const QDate& day, const QString& format, const QString& withYear) {
