@@ -622,6 +622,18 @@ private Q_SLOTS:
         QCOMPARE(rewrites(), 0);
     }
 
+    // A page may close on its loaded notice, taking its loader along: the stale document it was
+    // told about is then rewritten by nobody, and nothing runs on the loader that is gone.
+    void closedOnTheLoadedNotice() {
+        service->route("GET", QStringLiteral("/api/dashboards/money"),
+                       FakeReply::json(doc(R"({"has_data": true, "narrative": {"stale": true}})")));
+        QPointer<DashboardScreen> screen = new DashboardScreen(*state, QStringLiteral("money"));
+        connect(screen, &DashboardScreen::loaded, screen, [screen] { delete screen.data(); });
+        QTRY_VERIFY(!screen);
+        QCOMPARE(gets(), 1);
+        QCOMPARE(rewrites(), 0);
+    }
+
     // ---- The dashboards menu ----
 
     void menuEntries_data() {

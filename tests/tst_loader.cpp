@@ -16,10 +16,10 @@ struct PendingFetches {
     void answer(size_t request, ApiResult<QString> result) { waiting.at(request)(std::move(result)); }
 };
 
-// One step of a script: a reload, or the answer to request `request` (text, or a failure with
-// that detail when `fails`).
+// One step of a script: a reload, a record set by hand (`text`), or the answer to request
+// `request` (text, or a failure with that detail when `fails`).
 struct Step {
-    enum Kind { reload, answer } kind;
+    enum Kind { reload, set, answer } kind;
     size_t request = 0;
     QString text{};
     bool fails = false;
@@ -75,6 +75,26 @@ private Q_SLOTS:
             << std::vector<Step>{{S::reload}, {S::reload}, {S::answer, 0, "old"}}
             << LoadStatus::Phase::loading << "-"
             << "";
+        QTest::newRow("a record set while an older reload waits survives that reload's answer")
+            << std::vector<Step>{{S::reload},
+                                 {S::answer, 0, "one"},
+                                 {S::reload},
+                                 {S::set, 0, "mine"},
+                                 {S::answer, 1, "old"}}
+            << LoadStatus::Phase::ready << "mine"
+            << "";
+        QTest::newRow("a record set before the first answer ends the waiting, whatever comes")
+            << std::vector<Step>{{S::reload}, {S::set, 0, "mine"}, {S::answer, 0, "x", true}}
+            << LoadStatus::Phase::ready << "mine"
+            << "";
+        QTest::newRow("a record set clears the last failure")
+            << std::vector<Step>{{S::reload}, {S::answer, 0, "x", true}, {S::set, 0, "mine"}}
+            << LoadStatus::Phase::ready << "mine"
+            << "";
+        QTest::newRow("a reload after a record set wins again")
+            << std::vector<Step>{{S::set, 0, "mine"}, {S::reload}, {S::answer, 0, "new"}}
+            << LoadStatus::Phase::ready << "new"
+            << "";
     }
 
     void states() {
@@ -88,6 +108,8 @@ private Q_SLOTS:
         for (const Step& step : steps) {
             if (step.kind == Step::reload) {
                 loader.reload();
+            } else if (step.kind == Step::set) {
+                loader.setRecord(step.text);
             } else if (step.fails) {
                 fetches.answer(step.request, ApiException(404, step.text));
             } else {

@@ -5,6 +5,7 @@
 #include "screens/network/EnrollmentList.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/ReviewTab.h"
+#include "state/NetworkCalls.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
 #include "support/StateTestBed.h"
@@ -18,16 +19,23 @@
 #include "ui/RowListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractSpinBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include "platform/LinkOpener.h"
@@ -951,6 +959,115 @@ private Q_SLOTS:
         service->release();
         QTRY_VERIFY(!tab->deciding("e1") && !tab->deciding("e2"));
         QCOMPARE(service->count("POST", decidePath), 2);
+    }
+
+    // A decision's follow-up reload wins over an older reload still on its way: when the list from
+    // before the decision answers last, the decided card does not come back.
+    void decidedCardStaysGone() {
+        Window w;
+        const Json before = Json::array({reviewItem("e1", "Hi"), reviewItem("e2", "Hello")});
+        ReviewTab* tab = openReview(w, before);
+        service->route("GET", reviewPath, FakeReply::json(before).held());
+        tab->load();
+        QTRY_COMPARE(service->heldCount(), 1);
+        service->route("POST", decidePath, FakeReply::json(Json::object()));
+        service->route("GET", reviewPath, FakeReply::json(Json::array({reviewItem("e2", "Hello")})));
+        QTest::mouseClick(cardButton(tab, "e1", QStringLiteral("reviewSkip")), Qt::LeftButton);
+        QTRY_VERIFY(!tab->card(QStringLiteral("e1")));
+        QTRY_VERIFY(!tab->deciding(QStringLiteral("e1")));
+
+        QStringList finished;
+        QObject watch;
+        connect(state->api()->client(), &QNetworkAccessManager::finished, &watch,
+                [&finished](QNetworkReply* reply) { finished << reply->url().path(); });
+        service->release();
+        QTRY_VERIFY(finished.contains(reviewPath));
+        // Queues are read one after another in the order they came: once one asked for now is in,
+        // the older one has been handled.
+        bool later = false;
+        QObject context;
+        network::loadReview(*state, &context, [&later](ApiResult<ReviewQueue>) { later = true; });
+        QTRY_VERIFY(later);
+        QVERIFY(!tab->card(QStringLiteral("e1")));
+        QCOMPARE(tab->queue()->items.size(), 1);
+        QVERIFY(cardButton(tab, "e2", QStringLiteral("reviewApprove"))->isEnabled());
+    }
+
+    // A button that goes away with its decision hands focus to a control that edits nothing:
+    // while the decision runs, its own card's row; after it, the card that takes the place, or the
+    // tab bar. Keys typed next change no message.
+    void decisionsHandFocusOn_data() {
+        QTest::addColumn<QStringList>("queue"); // ids, "!" before one in state "ready"
+        QTest::addColumn<QString>("pressed");   // id/button
+        QTest::addColumn<QStringList>("after"); // the queue after the decision
+        QTest::addColumn<QString>("focused");   // id/button, or "tabs"
+        QTest::newRow("approve: the next card's approve")
+            << QStringList{"e1", "e2", "e3"} << "e1/reviewApprove" << QStringList{"e2", "e3"}
+            << "e2/reviewApprove";
+        QTest::newRow("skip in the middle: the next card") << QStringList{"e1", "e2", "e3"} << "e2/reviewSkip"
+                                                           << QStringList{"e1", "e3"} << "e3/reviewApprove";
+        QTest::newRow("mark sent: the next card, ready too")
+            << QStringList{"!e1", "!e2"} << "e1/reviewMarkSent" << QStringList{"!e2"} << "e2/reviewMarkSent";
+        QTest::newRow("approve the last card: the one before")
+            << QStringList{"e1", "e2"} << "e2/reviewApprove" << QStringList{"e1"} << "e1/reviewApprove";
+        QTest::newRow("rewrite: the card stays, its approve")
+            << QStringList{"e1", "e2"} << "e1/reviewRewrite" << QStringList{"e1", "e2"} << "e1/reviewApprove";
+        QTest::newRow("skip the only card: the tab bar")
+            << QStringList{"e1"} << "e1/reviewSkip" << QStringList{} << "tabs";
+    }
+    void decisionsHandFocusOn() {
+        QFETCH(QStringList, queue);
+        QFETCH(QString, pressed);
+        QFETCH(QStringList, after);
+        QFETCH(QString, focused);
+        const auto items = [](const QStringList& ids) {
+            Json list = Json::array();
+            for (const QString& id : ids) {
+                const bool ready = id.startsWith(QLatin1Char('!'));
+                list.push_back(reviewItem(ready ? id.mid(1) : id, "Hi " + id,
+                                          ready ? QStringLiteral("ready") : QStringLiteral("review")));
+            }
+            return list;
+        };
+        // The control holding the keyboard, when it edits nothing and shows.
+        const auto calmFocus = [](QWidget* window) -> QWidget* {
+            QWidget* now = window->focusWidget();
+            if (!now || !now->isVisible() || qobject_cast<QLineEdit*>(now) || qobject_cast<QTextEdit*>(now) ||
+                qobject_cast<QPlainTextEdit*>(now) || qobject_cast<QAbstractSpinBox*>(now))
+                return nullptr;
+            if (auto* combo = qobject_cast<QComboBox*>(now); combo && combo->isEditable()) return nullptr;
+            return now;
+        };
+        Window w;
+        QApplication::setActiveWindow(&w.window);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QPointer<NetworkScreen> screen;
+        ReviewTab* tab = openReview(w, items(queue), &screen);
+        QTRY_COMPARE(tab->findChildren<QWidget*>(QStringLiteral("reviewCard")).size(), queue.size());
+        service->route("POST", decidePath, FakeReply::json(Json::object()).held());
+        service->route("GET", reviewPath, FakeReply::json(items(after)));
+        const QStringList press = pressed.split(QLatin1Char('/'));
+        QTest::mouseClick(cardButton(tab, press.at(0), press.at(1)), Qt::LeftButton);
+        QTRY_COMPARE(service->heldCount(), 1);
+        QWidget* waiting = calmFocus(&w.window);
+        QVERIFY(waiting);
+        QVERIFY(tab->card(press.at(0))->isAncestorOf(waiting));
+
+        service->release();
+        QTRY_VERIFY(!tab->deciding(press.at(0)));
+        QTRY_COMPARE(tab->findChildren<QWidget*>(QStringLiteral("reviewCard")).size(), after.size());
+        QWidget* now = calmFocus(&w.window);
+        QVERIFY(now);
+        if (focused == QLatin1String("tabs")) {
+            QCOMPARE(now, screen->tabBar());
+        } else {
+            const QStringList want = focused.split(QLatin1Char('/'));
+            QCOMPARE(now, cardButton(tab, want.at(0), want.at(1)));
+        }
+        // What is typed next lands in no message.
+        QTest::keyClicks(now, QStringLiteral("zq"));
+        for (auto* editor : tab->findChildren<GrowingTextEdit*>())
+            QVERIFY(!editor->toPlainText().contains(QStringLiteral("zq")));
     }
 
     // A decision whose answer arrives after the network screen closed shows nothing.

@@ -44,6 +44,17 @@ protected:
         m_status = {anyPending() ? LoadStatus::Phase::loading : LoadStatus::Phase::ready};
         Q_EMIT changed();
     }
+    // A record put in place by hand: every request still on its way was asked before it, so none
+    // of their answers may replace it.
+    void supersede() {
+        for (Lane& lane : m_lanes) {
+            ++lane.serial;
+            lane.pending = false;
+        }
+        m_failure.reset();
+        m_status = {LoadStatus::Phase::ready};
+        Q_EMIT changed();
+    }
     void fail(int lane, ApiException failure) {
         m_lanes[lane].pending = false;
         m_status = anyPending() ? LoadStatus{LoadStatus::Phase::loading}
@@ -117,10 +128,12 @@ protected:
 
 public:
     // Puts a record in place without a request: what an operation that answers with the whole
-    // record (a save) gives back.
+    // record (a save) gives back. It wins over every request still on its way; their `then` work
+    // still runs when their answers arrive. To show the state after an action, reload instead: a
+    // record fetched by hand could be older than one a reload already brought.
     void setRecord(T record) {
         m_record = std::move(record);
-        succeed(0);
+        supersede();
     }
 
 private:

@@ -3,6 +3,8 @@
 #include "state/AppState.h"
 #include "state/DashboardCalls.h"
 
+#include <QPointer>
+
 DashboardLoader::DashboardLoader(AppState& state, const QString& categoryId, QObject* parent)
     : Loader<DashboardDoc>(
           [this, &state, categoryId](QObject* context, Done done) {
@@ -10,8 +12,11 @@ DashboardLoader::DashboardLoader(AppState& state, const QString& categoryId, QOb
                   return dashboards::load(state, categoryId, context,
                                           [this, done = std::move(done)](auto result) {
                                               const bool stale = result.ok() && result.value().stale();
+                                              // The page that went on the changed notice may have
+                                              // closed, taking this loader with it.
+                                              const QPointer<DashboardLoader> alive(this);
                                               done(std::move(result));
-                                              if (stale) rewriteIfStale();
+                                              if (stale && alive) rewriteIfStale();
                                           });
               dashboards::rewrite(state, categoryId, context, [&state, done = std::move(done)](auto result) {
                   const bool rewritten = result.ok();

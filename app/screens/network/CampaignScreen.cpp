@@ -307,12 +307,11 @@ void CampaignScreen::run(std::function<void(Noted)> request, const QString& succ
             return setBusy(false);
         }
         say(result.value().value_or(success));
-        // The campaign after the change; a failed reload keeps the one shown and says why.
-        network::loadCampaign(m_state, m_id, m_loader, [this](ApiResult<Campaign> reloaded) {
-            if (reloaded.ok())
-                m_loader->setRecord(std::move(reloaded).value());
-            else
-                say(ui::stripHttpPrefix(reloaded.error().text()));
+        // The campaign after the change, through the loader so that no older reload still on its
+        // way can put the campaign before the change back; a failed reload keeps the one shown
+        // and says why.
+        m_loader->reloadThen([this] {
+            if (m_loader->status().failed()) say(ui::stripHttpPrefix(m_loader->status().error));
             setBusy(false);
         });
     });

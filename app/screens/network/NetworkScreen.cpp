@@ -291,10 +291,10 @@ void NetworkScreen::load() {
 }
 
 void NetworkScreen::reloadAfterWork(std::function<void()> then) {
-    // The overview after a sync or an import, shown with the work ended.
-    network::loadOverview(m_state, this, [this, then = std::move(then)](NetworkOverview overview) {
-        m_busy = false;
-        m_loader->setRecord(std::move(overview));
+    // The overview after a sync or an import, shown with the work ended. It goes through the
+    // loader, so an older reload still on its way cannot bring back the counts from before.
+    m_loader->reloadThen([this, then = std::move(then)] {
+        setWorking(false);
         if (then) then();
     });
 }

@@ -6,6 +6,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/FocusHandover.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/Icons.h"
@@ -16,6 +17,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/RowText.h"
 #include "ui/ScrollPage.h"
+#include "ui/TabbedPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -28,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabBar>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -131,6 +134,7 @@ public:
     }
 
     GrowingTextEdit* editor() const { return m_editor; }
+    const QString& id() const { return m_id; }
 
     void set(const ReviewItem& item, bool deciding) {
         if (!m_item || m_item->contact != item.contact || m_item->why() != item.why()) {
@@ -154,8 +158,22 @@ public:
         m_ready = item.ready();
         m_item = item;
         if (firstTime || wasReady != item.ready() || wasManual != item.manual()) restyleApprove();
-        for (QPushButton* button : {m_approve, m_rewrite, m_skip})
+        // A pressed button that turns off hands focus to its row: Qt would pass it on down the
+        // chain, into the next card's message, where the next keys typed would change what its
+        // approve sends. Once the buttons are on again, focus parked on the row goes to approve.
+        for (QPushButton* button : {m_approve, m_rewrite, m_skip}) {
+            if (deciding) ui::handFocus(button, m_buttons);
             button->setEnabled(!deciding);
+        }
+        if (!deciding && window()->focusWidget() == m_buttons) ui::handFocus(m_buttons, m_approve);
+    }
+
+    // Takes focus in place of a card that went away: the first button, or its row while off.
+    void takeFocus() {
+        if (m_approve->isEnabled())
+            m_approve->setFocus(Qt::OtherFocusReason);
+        else
+            m_buttons->setFocus(Qt::OtherFocusReason);
     }
 
     void restyle() {
@@ -261,9 +279,7 @@ ReviewTab::ReviewTab(AppState& state, std::function<void()> reloadOverview, QWid
 
     ui::followTheme(this, &ReviewTab::restyle);
     restyle();
-    connect(m_loader, &LoaderBase::changed, this, [this] {
-        if (m_loader->status().ready()) present();
-    });
+    connect(m_loader, &LoaderBase::changed, this, &ReviewTab::settle);
     present();
     load();
 }
@@ -272,6 +288,21 @@ ReviewTab::~ReviewTab() = default;
 
 void ReviewTab::load() {
     m_loader->reload();
+}
+
+void ReviewTab::settle() {
+    if (m_loader->pending()) return;
+    const LoadStatus& status = m_loader->status();
+    // A failed load shows nothing, unless decisions waited for it.
+    if (!status.ready() && !(status.failed() && !m_settling.isEmpty())) return;
+    const bool decided = !m_settling.isEmpty();
+    m_deciding -= m_settling;
+    m_settling.clear();
+    present();
+    if (!decided) return;
+    // A failed reload after a decision keeps the queue shown and says why.
+    if (status.failed()) return say(ui::stripHttpPrefix(status.error));
+    if (m_reloadOverview) m_reloadOverview();
 }
 
 QWidget* ReviewTab::card(const QString& enrollmentId) const {
@@ -320,7 +351,25 @@ void ReviewTab::present() {
             present();
         });
     }
+    // Focus in a card that goes away is parked on the tab while the cards change, then handed
+    // to the card that takes its place (the next one, else the one before), or to the tab bar
+    // when none is left: never on down the chain into a message editor.
     auto* content = m_scroll->widget();
+    QWidget* holder = window()->focusWidget();
+    while (holder && holder->parentWidget() != content)
+        holder = holder->parentWidget();
+    std::optional<QString> heir;
+    bool parked = false;
+    if (auto* card = dynamic_cast<ReviewCard*>(holder); card && !byId.contains(card->id())) {
+        parked = ui::handFocus(card, this);
+        const QStringList& before = m_rows->keys();
+        const qsizetype at = before.indexOf(card->id());
+        for (qsizetype j = at + 1; j < before.size() && !heir; ++j)
+            if (byId.contains(before.at(j))) heir = before.at(j);
+        for (qsizetype j = at - 1; j >= 0 && !heir; --j)
+            if (byId.contains(before.at(j))) heir = before.at(j);
+        if (!heir && !keys.isEmpty()) heir = keys.first();
+    }
     m_rows->sync(
         keys,
         [&](const QString& id) {
@@ -350,6 +399,18 @@ void ReviewTab::present() {
         });
     for (auto it = m_editors.begin(); it != m_editors.end();)
         it = it.value() && keys.contains(it.key()) ? std::next(it) : m_editors.erase(it);
+    if (parked && window()->focusWidget() == this) {
+        if (heir) {
+            static_cast<ReviewCard*>(m_rows->row(*heir))->takeFocus();
+        } else {
+            for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+                if (auto* page = qobject_cast<TabbedPage*>(up)) {
+                    page->tabBar()->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 void ReviewTab::approve(const QString& enrollmentId) {
@@ -386,16 +447,11 @@ void ReviewTab::decide(const ReviewItem& item, const ReviewDecision& decision) {
         say(reply.note.value_or(decision.doneText()));
         if (refused) say(badProfile);
         m_editors.remove(id);
-        // The queue after the decision; a failed reload keeps the one shown and says why.
-        network::loadReview(m_state, m_loader, [this, id](ApiResult<ReviewQueue> reloaded) {
-            m_deciding.remove(id);
-            if (!reloaded.ok()) {
-                present();
-                return say(ui::stripHttpPrefix(reloaded.error().text()));
-            }
-            m_loader->setRecord(std::move(reloaded).value());
-            if (m_reloadOverview) m_reloadOverview();
-        });
+        // The queue after the decision comes through the loader, so an older reload still on its
+        // way cannot bring the decided message back. The item stays off until a queue asked for
+        // after the decision is in (settle).
+        m_settling.insert(id);
+        m_loader->reload();
     });
 }
 

@@ -51,6 +51,8 @@ protected:
 
 private:
     void decide(const ReviewItem& item, const ReviewDecision& decision);
+    // Applies a load that has ended: the queue, and the end of the decisions that waited for it.
+    void settle();
     void approve(const QString& enrollmentId);
     void present();
     void say(const QString& text);
@@ -63,6 +65,8 @@ private:
     // message that comes back starts from the service's text.
     QHash<QString, QPointer<GrowingTextEdit>> m_editors;
     QSet<QString> m_deciding;
+    // Decisions that went through, waiting for the queue after them.
+    QSet<QString> m_settling;
     // Cards are made a few at a time, so a long queue shows its first cards at once.
     int m_made = 0;
     bool m_growing = false;
