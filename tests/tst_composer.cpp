@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -260,6 +261,58 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QVERIFY(!state->queuePaused());
         QTRY_COMPARE(streamInputs(*service).value(0), QStringLiteral("one"));
+    }
+
+    // A strip button that goes with its press hands focus to a neighbour that edits nothing: the
+    // remove button of the line now in its place, or the attach button once the strip goes. Keys
+    // typed next do not reach the text field.
+    void queueButtonsHandFocusOn_data() {
+        QTest::addColumn<QStringList>("queue");
+        QTest::addColumn<QString>("pressed"); // "sendQueued", or the text whose line is removed
+        QTest::addColumn<QString>("focused"); // the text whose remove button holds focus, or a name
+        QTest::newRow("remove in the middle: the line now there")
+            << QStringList{"one", "two", "three"} << "two"
+            << "three";
+        QTest::newRow("remove the last line: the one before") << QStringList{"one", "two"} << "two"
+                                                              << "one";
+        QTest::newRow("remove the only line: the attach button") << QStringList{"only"} << "only"
+                                                                 << "attachButton";
+        QTest::newRow("send queued: the first line left") << QStringList{"one", "two"} << "sendQueued"
+                                                          << "two";
+    }
+    void queueButtonsHandFocusOn() {
+        QFETCH(QStringList, queue);
+        QFETCH(QString, pressed);
+        QFETCH(QString, focused);
+        // The run that "Send queued" starts goes on, so the rest of the queue stays.
+        service->route("POST", kStream, run("r1"));
+        open();
+        StateSetup::sendQueue(*state) = queue;
+        StateSetup::queuePaused(*state) = true;
+        notify(AppState::Change::queue);
+        QAbstractButton* button = composer->findChild<QAbstractButton*>(QStringLiteral("sendQueued"));
+        for (QWidget* line : composer->findChildren<QWidget*>(QStringLiteral("queuedLine")))
+            if (line->findChild<QWidget*>(QStringLiteral("queuedText"))->accessibleName() == pressed)
+                button = line->findChild<QAbstractButton*>(QStringLiteral("removeQueued"));
+        // Reached by keyboard, as these buttons take no focus from a click.
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTRY_VERIFY(
+            !state->sendQueue().contains(pressed == QLatin1String("sendQueued") ? queue.first() : pressed));
+        QTRY_COMPARE(queuedTexts(), state->sendQueue());
+        // A line made anew shows on the next turn.
+        QWidget* now = nullptr;
+        QTRY_VERIFY((now = host->focusWidget()) && now->isVisible());
+        QVERIFY(!qobject_cast<QTextEdit*>(now));
+        if (focused == QLatin1String("attachButton")) {
+            QCOMPARE(now->objectName(), focused);
+        } else {
+            QCOMPARE(now->objectName(), QStringLiteral("removeQueued"));
+            QCOMPARE(now->parentWidget()->findChild<QWidget*>(QStringLiteral("queuedText"))->accessibleName(),
+                     focused);
+        }
+        QTest::keyClicks(now, QStringLiteral("zq"));
+        QVERIFY(field()->toPlainText().isEmpty());
     }
 
     void removingTheLastPausedTextHidesTheStrip() {

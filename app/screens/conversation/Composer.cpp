@@ -10,6 +10,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FocusHandover.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
 #include "ui/IconButton.h"
@@ -154,6 +155,27 @@ public:
                 line->findChild<QToolButton*>(QStringLiteral("removeQueued"))
                     ->setIcon(ui::icon(QStringLiteral("close"), t.textMuted, 14));
             });
+    }
+
+    // The line whose remove button holds focus, or -1.
+    int focusedLine() const {
+        const QList<QWidget*> lines = m_lines.rows<QWidget>();
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (ui::holdsFocus(lines.at(i))) return int(i);
+        return -1;
+    }
+    // Takes focus in place of a button that went: the remove button of the line now at `place`
+    // (or the last), else "Send queued". False when the strip has neither.
+    bool takeFocus(int place) {
+        const QList<QWidget*> lines = m_lines.rows<QWidget>();
+        if (!lines.isEmpty()) {
+            QWidget* line = lines.at(qBound(qsizetype(0), qsizetype(place), lines.size() - 1));
+            line->findChild<QToolButton*>(QStringLiteral("removeQueued"))->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        if (m_resume->isHidden()) return false;
+        m_resume->setFocus(Qt::OtherFocusReason);
+        return true;
     }
 
 private:
@@ -456,7 +478,20 @@ void Composer::refresh() {
 }
 
 void Composer::fillQueue(const ComposerViewState& view) {
-    static_cast<QueueStrip*>(m_queue)->set(view.queue, view.queuePaused);
+    auto* strip = static_cast<QueueStrip*>(m_queue);
+    // A strip button that goes ("Remove" with its line, "Send queued" once the queue runs) hands
+    // focus to a neighbour in the strip, or to the attach button when the strip goes: Qt would
+    // pass it on down into the text field, where the next keys would edit what is sent next.
+    const QPointer<QWidget> held = ui::holdsFocus(strip) ? window()->focusWidget() : nullptr;
+    const int place = strip->focusedLine();
+    if (held) strip->setFocus(Qt::OtherFocusReason);
+    strip->set(view.queue, view.queuePaused);
+    if (held && window()->focusWidget() == strip) {
+        if (strip->isAncestorOf(held) && held->isVisibleTo(strip) && held->isEnabled())
+            held->setFocus(Qt::OtherFocusReason);
+        else if (!strip->takeFocus(place))
+            ui::handFocus(strip, m_plus->isEnabled() ? static_cast<QWidget*>(m_plus) : m_send);
+    }
     m_queueLine->setVisible(!view.queue.isEmpty());
 }
 
