@@ -65,6 +65,24 @@ QString longParagraph(int kb) {
     return repeated(QStringLiteral("word "), kb * 1024 / 5);
 }
 
+// An answer of one fenced code block of about `kb` kilobytes, in lines of about 40 characters.
+QString codeBlock(int kb) {
+    QString code = QStringLiteral("```\n");
+    code.reserve(kb * 1024 + 64);
+    for (int i = 0; code.size() < kb * 1024; ++i)
+        code += QStringLiteral("    total_%1 = compute(total, rows[%1]);\n").arg(i % 100000);
+    return code + QStringLiteral("```\n");
+}
+
+// An answer of one fenced code block of `lines` short lines (about 7 characters each).
+QString shortLineCode(int lines) {
+    QString code = QStringLiteral("```\n");
+    code.reserve(lines * 8 + 16);
+    for (int i = 0; i < lines; ++i)
+        code += QStringLiteral("x = %1;\n").arg(i % 100);
+    return code + QStringLiteral("```\n");
+}
+
 Json chartOf(const char* type, int points) {
     Json values = Json::array();
     Json labels = Json::array();
@@ -208,6 +226,10 @@ void answerShape(AppState& state, const QString& markdown) {
     });
     paint(list);
     firstFrame = sinceStart.elapsed();
+    // A long text is read over several turns before it is shown.
+    if (auto* view = list.findChild<MarkdownView*>())
+        while (view->reading() || view->unbuiltBlocks() > 0)
+            step([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
     settle();
     QScrollBar* bar = list.verticalScrollBar();
     for (const double at : {0.5, 1.0, 0.25}) {
@@ -302,6 +324,9 @@ const std::vector<Shape>& shapes() {
         {"one paragraph", "KB", 128, from(longParagraph, markdownShape)},
         {"one-paragraph answer", "KB", 128, from(longParagraph, answerShape)},
         {"one-paragraph answer", "KB", 2900, from(longParagraph, answerShape), {1}},
+        {"one-paragraph answer", "KB", 10240, from(longParagraph, answerShape), {1}},
+        {"code-block answer", "KB", 1024, from(codeBlock, answerShape), {1, 8}},
+        {"short-line code answer", "lines", 200000, from(shortLineCode, answerShape), {1}},
         {"chart, 3 paints", "points", 25000,
          from([](int n) { return chartOf("line", n); },
               [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},

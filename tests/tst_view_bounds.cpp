@@ -8,6 +8,7 @@
 #include "screens/cards/ChartPainter.h"
 #include "screens/cards/TodoList.h"
 #include "screens/conversation/CodeBlock.h"
+#include "screens/conversation/CodeLines.h"
 #include "screens/conversation/ExecutionSteps.h"
 #include "screens/conversation/MarkdownBlock.h"
 #include "screens/conversation/MarkdownView.h"
@@ -19,7 +20,9 @@
 #include "support/TestCase.h"
 #include "theme/KeltoTheme.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/Fonts.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
@@ -27,6 +30,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(Json)
@@ -97,6 +102,21 @@ QString words(int from, int to) {
         out << QStringLiteral("w%1").arg(i);
     return out.join(u' ');
 }
+
+// Lines of code "    value_0 = compute(0, data[0]);" … from `from` up to `to`.
+QString codeLines(int from, int to) {
+    QStringList out;
+    for (int i = from; i < to; ++i)
+        out << QStringLiteral("    value_%1 = compute(%1, data[%1]);").arg(i);
+    return out.join(u'\n');
+}
+
+// Code as an answer's code block shows it.
+const QFont& codeFont() {
+    static const QFont font = ui::monoFont(13.5);
+    return font;
+}
+constexpr qreal codeLineHeight = 1.5;
 
 // A 600 × 400 window showing `markdown` as an answer, in a scroll area when `scrolled`.
 struct AnswerWindow {
@@ -502,6 +522,224 @@ private Q_SLOTS:
             QVERIFY(colours.contains(KeltoThemeX::tokens().accent.rgb() & 0xffffff));
         }
         KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+    }
+
+    // A long code block lays out only the pieces of lines painted; the others count as their
+    // lines, as tall as they turn out to be, with all of their code there to select and copy.
+    void longCodeLaysOutWhatIsShown() {
+        const QString code = codeLines(0, 5000);
+        AnswerWindow shown(*bed.state,
+                           QStringLiteral("Before the code.\n\n```\n") + code +
+                               QStringLiteral("\n```\n\nAfter the code."),
+                           true);
+        MarkdownView* view = shown.view;
+        auto* block = view->findChild<CodeBlock*>(QStringLiteral("codeBlock"));
+        QVERIFY(block);
+        CodeLines* lines = block->lines();
+        QVERIFY(lines);
+        QVERIFY(!block->textBlock());
+        const int pieces = lines->pieceCount();
+        QVERIFY2(pieces > 30, qPrintable(QString::number(pieces)));
+        QTRY_VERIFY(lines->hasLines(0));
+        QVERIFY2(lines->layouts() <= 2, qPrintable(QString::number(lines->layouts())));
+
+        // Scrolled to its end once the column has its height, the last piece is laid out where it
+        // was counted to be; the pieces in between never are.
+        QTRY_COMPARE(view->height(), view->heightForWidth(view->width()));
+        const QRect last = lines->pieceRect(pieces - 1);
+        shown.scroll->verticalScrollBar()->setValue(shown.scroll->verticalScrollBar()->maximum());
+        QTRY_VERIFY(lines->hasLines(pieces - 1));
+        QCOMPARE(lines->pieceRect(pieces - 1), last);
+        QVERIFY2(lines->layouts() <= 5, qPrintable(QString::number(lines->layouts())));
+
+        // Everything selected is the whole code between the texts around it, and the copy button
+        // copies all of the code; neither lays anything out.
+        view->selection()->selectAll();
+        QCOMPARE(view->selection()->selectedText(),
+                 QStringLiteral("Before the code.\n\n") + code + QStringLiteral("\n\nAfter the code."));
+        QGuiApplication::clipboard()->clear();
+        block->findChild<QToolButton*>(QStringLiteral("copyCode"))->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+        QVERIFY2(lines->layouts() <= 5, qPrintable(QString::number(lines->layouts())));
+
+        // The code is drawn in the theme's colours, and in the new ones when the theme changes.
+        view->selection()->clear();
+        const QRect end(0, block->height() - 120, block->width(), 120);
+        for (const Brightness brightness : {Brightness::Dark, Brightness::Light}) {
+            KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
+            const QImage image = block->grab(end).toImage();
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    colours.insert(image.pixel(x, y) & 0xffffff);
+            QVERIFY(colours.contains(KeltoThemeX::tokens().text.rgb() & 0xffffff));
+            QVERIFY(colours.contains(KeltoThemeX::tokens().surfaceAlt.rgb() & 0xffffff));
+        }
+
+        // Streamed in, the code grows in the same block: laid out whole while short, in pieces once
+        // long, and selected with the answer all along.
+        auto* live = new MarkdownView(*bed.state, MarkdownStyle::answer(), &shown.window);
+        const QString streamed = QStringLiteral("```\n") + code;
+        CodeBlock* liveBlock = nullptr;
+        QList<bool> inPieces;
+        for (qsizetype end = 200; end < streamed.size(); end += streamed.size() / 9) {
+            live->streamMarkdown(streamed.left(end));
+            live->flush();
+            auto* now = live->findChild<CodeBlock*>(QStringLiteral("codeBlock"));
+            QVERIFY(now);
+            if (liveBlock) QCOMPARE(now, liveBlock);
+            liveBlock = now;
+            QCOMPARE(bool(liveBlock->lines()), CodeLines::wanted(liveBlock->code()));
+            inPieces << bool(liveBlock->lines());
+            live->selection()->selectAll();
+            QCOMPARE(live->selection()->selectedText(), liveBlock->code());
+        }
+        QVERIFY(!inPieces.first() && inPieces.last());
+        live->setMarkdown(streamed + QStringLiteral("\n```"));
+        QVERIFY(liveBlock->lines());
+        live->selection()->selectAll();
+        QCOMPARE(live->selection()->selectedText(), code);
+    }
+
+    // Code shown in pieces looks, is hit and is moved through as the same code laid out whole,
+    // across the cuts between pieces too. Lines that a fallback font makes taller fall between
+    // pixels, where a selection's edge may round to the pixel next to it.
+    void codeInPiecesActsAsLaidOutWhole_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("wholePixelLines");
+        QTest::newRow("lines of code") << codeLines(0, 300) << true;
+        QStringList tabbed;
+        for (int i = 0; i < 300; ++i)
+            tabbed << (i % 7 == 3 ? QString() : QStringLiteral("\tif (x%1) {\t// \u00e9t\u00e9 %1").arg(i));
+        QTest::newRow("tabs, accents and empty lines") << tabbed.join(u'\n') << true;
+        QStringList mixed;
+        for (int i = 0; i < 300; ++i)
+            mixed << QStringLiteral("if (x%1) { // 中文 %1 😀 e\u0301").arg(i);
+        QTest::newRow("wide characters, pictures and marks") << mixed.join(u'\n') << false;
+        QStringList wide;
+        for (int i = 0; i < 200; ++i)
+            wide << (i % 9 == 0 ? repeated(QStringLiteral("abc, "), 300) : codeLines(i, i + 1));
+        QTest::newRow("long lines among short ones") << wide.join(u'\n') << true;
+    }
+
+    void codeInPiecesActsAsLaidOutWhole() {
+        QFETCH(QString, code);
+        QFETCH(bool, wholePixelLines);
+        const QColor ink(20, 40, 60);
+        RichTextBlock whole;
+        whole.setWrapping(false);
+        whole.setTextColor(ink);
+        whole.setPlainText(code, codeFont(), codeLineHeight);
+        CodeLines pieces;
+        pieces.setColors(ink, Qt::gray);
+        pieces.setCode(code, codeFont(), codeLineHeight);
+        QVERIFY2(pieces.pieceCount() >= 3, qPrintable(QString::number(pieces.pieceCount())));
+        whole.resize(whole.sizeHint());
+        pieces.resize(whole.sizeHint());
+        // Drawn whole, every piece is laid out: the pieces then take the room the whole text does
+        // and show what it shows.
+        const QImage drawn = pieces.grab().toImage();
+        QCOMPARE(pieces.sizeHint(), whole.sizeHint());
+        QCOMPARE(drawn, whole.grab().toImage());
+        // A selection from within one piece to within another.
+        const int from = int(code.indexOf(u'\n', 100)) - 3;
+        const int to =
+            int(code.indexOf(u'\n', pieces.pieceText(0).size() + pieces.pieceText(1).size() + 40)) - 5;
+        whole.setSelection(from, to);
+        pieces.setSelection(from, to);
+        // The mark of a selected line break at the end of the widest line is cut by the code's
+        // edge, which rounds a pixel apart.
+        const QRect inside(0, 0, whole.width() - 1, whole.height());
+        if (wholePixelLines) QCOMPARE(pieces.grab(inside).toImage(), whole.grab(inside).toImage());
+
+        // Around every cut: points hit the same positions, and the keys move to the same ones.
+        const int height = whole.height();
+        int start = 0;
+        for (int i = 1; i < pieces.pieceCount(); ++i) {
+            // No line here is long enough to be cut: a line break stands between two pieces.
+            start += int(pieces.pieceText(i - 1).size()) + 1;
+            const int cut = pieces.pieceRect(i).top();
+            for (const int y : wholePixelLines ? QList<int>{cut - 25, cut - 3, cut, cut + 3, cut + 25}
+                                               : QList<int>{cut - 25, cut + 25})
+                for (const int x : {0, 17, 120, 5000}) {
+                    const QPoint at(x, qBound(0, y, height - 1));
+                    QCOMPARE(pieces.positionAt(at), whole.positionAt(at));
+                }
+            for (const int pos :
+                 {start - 30, start - 2, start - 1, start, start + 1, start + 5, start + 40}) {
+                const int p = qBound(0, pos, int(code.size()));
+                for (const int op : {QTextCursor::PreviousCharacter, QTextCursor::NextCharacter,
+                                     QTextCursor::Up, QTextCursor::Down, QTextCursor::WordLeft,
+                                     QTextCursor::NextWord, QTextCursor::StartOfLine, QTextCursor::EndOfLine})
+                    QVERIFY2(pieces.moved(p, op) == whole.moved(p, op),
+                             qPrintable(QStringLiteral("move %1 from %2: %3, not %4")
+                                            .arg(op)
+                                            .arg(p)
+                                            .arg(pieces.moved(p, op))
+                                            .arg(whole.moved(p, op))));
+            }
+        }
+    }
+
+    // However long its lines, or however many, long code keeps every character: rows no longer
+    // than a widget can be wide, the rows shown no taller than it can be, and the copy whole.
+    void longCodeKeepsEveryCharacter_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("hidden");
+        QTest::newRow("a line longer than a row, a pair at the cut")
+            << QString(CodeLines::rowChars - 1, u'a') + QStringLiteral("😀") + QString(40000, u'b') +
+                   QStringLiteral("\nshort")
+            << 0;
+        QTest::newRow("tabs and empty lines") << repeated(QStringLiteral("\tx\n\n"), 600) << 0;
+        QStringList many(CodeLines::maxRows + 10, QStringLiteral("x"));
+        QTest::newRow("more lines than are shown") << many.join(u'\n') << 10;
+    }
+
+    void longCodeKeepsEveryCharacter() {
+        QFETCH(QString, code);
+        QFETCH(int, hidden);
+        CodeBlock block(*bed.state, code, std::nullopt);
+        CodeLines* lines = block.lines();
+        QVERIFY(lines);
+        QCOMPARE(lines->hiddenLines(), qsizetype(hidden));
+        QString shown;
+        for (int i = 0; i < lines->pieceCount(); ++i) {
+            const QString piece = lines->pieceText(i);
+            QVERIFY(piece.isEmpty() || !piece.front().isLowSurrogate());
+            for (const QStringView row : QStringView(piece).split(u'\n'))
+                QVERIFY(row.size() <= CodeLines::rowChars);
+            shown += piece;
+        }
+        QString expected = code.left(lines->length());
+        QCOMPARE(shown.remove(u'\n'), expected.remove(u'\n'));
+        QCOMPARE(lines->length() < code.size(), hidden > 0);
+        const QSize size = lines->sizeHint();
+        QVERIFY(size.width() < QWIDGETSIZE_MAX && size.height() < QWIDGETSIZE_MAX - 1000);
+        QGuiApplication::clipboard()->clear();
+        block.findChild<QToolButton*>(QStringLiteral("copyCode"))->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), code);
+    }
+
+    // The mouse selects across the cut between two pieces as within one.
+    void longCodeIsSelectedAcrossPieces() {
+        const QString code = codeLines(0, 1200);
+        AnswerWindow shown(*bed.state, QStringLiteral("```\n") + code + QStringLiteral("\n```"), true);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        auto* lines = shown.view->findChild<CodeLines*>(QStringLiteral("codeLines"));
+        QVERIFY(lines);
+        QTRY_VERIFY(lines->hasLines(0));
+        const QPoint from(40, lines->pieceRect(0).top() + 30);
+        const QPoint to(80, lines->pieceRect(1).top() + 10);
+        const int start = lines->positionAt(from);
+        const int end = lines->positionAt(to);
+        QVERIFY(start > 0 && end > lines->pieceText(0).size() && end < code.size());
+        QTest::mousePress(lines, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, lines->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(lines, &move);
+        QTest::mouseRelease(lines, Qt::LeftButton, {}, to);
+        QCOMPARE(shown.view->selection()->selectedText(), code.mid(start, end - start));
+        QCOMPARE(lines->selection(), std::make_pair(start, end));
     }
 
     // A piece's characters are known from its markup when it is simple, exactly as a document

@@ -164,6 +164,22 @@ QString longParagraph() {
     return text;
 }
 
+// An answer with a code block long enough to be shown in pieces of lines. A long data line near
+// its top ends the first piece, so the cut to the second shows in the picture.
+QString longCode() {
+    QString code = QStringLiteral(
+        "Here is the whole generated module:\n\n```cpp\n#include <array>\n\n// Lookup table, one "
+        "entry per code point block.\nconstexpr std::array<int, 2400> table = {");
+    for (int i = 0; i < 2400; ++i)
+        code += QString::number((i * 7919) % 1000) + QStringLiteral(", ");
+    code += QStringLiteral("};\n\n");
+    for (int i = 0; i < 1500; ++i)
+        code += QStringLiteral("int step_%1(int x) { return table[(x + %1) % table.size()] * %2; }\n")
+                    .arg(i)
+                    .arg(i % 17 + 1);
+    return code + QStringLiteral("```\n\nEach function looks up one entry of the table.");
+}
+
 // An answer with part of it selected, from within its first paragraph into its list.
 QWidget* selectedAnswer() {
     auto* page = new Column(answerWidth);
@@ -205,6 +221,15 @@ void registerConversation() {
         scroll->setWidgetResizable(true);
         scroll->setFixedSize(answerWidth, 520);
         scroll->setWidget(answer(longParagraph()));
+        return scroll;
+    });
+    add(QStringLiteral("conversation/answer-long-code"), [] {
+        // As the conversation shows it: the top of the block, the rest laid out when scrolled to.
+        auto* scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setFixedSize(answerWidth, 520);
+        scroll->setWidget(answer(longCode()));
         return scroll;
     });
     add(QStringLiteral("conversation/card-markdown"), [] {

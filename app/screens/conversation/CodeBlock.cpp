@@ -1,5 +1,6 @@
 #include "screens/conversation/CodeBlock.h"
 
+#include "screens/conversation/CodeLines.h"
 #include "screens/conversation/RichTextBlock.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
@@ -60,11 +61,6 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(padding, padding + halfLeading(), paddingRight,
                                       padding - halfLeading());
-    m_text = new RichTextBlock(content);
-    m_text->setObjectName(QStringLiteral("codeText"));
-    m_text->setWrapping(false);
-    m_text->setLinksActive(false);
-    contentLayout->addWidget(m_text);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("codeScroll"));
@@ -90,11 +86,10 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     m_language->setTextFormat(Qt::PlainText);
     m_language->setFont(ui::textFont(11));
     row->addWidget(m_language);
-    QToolButton* copyButton =
-        IconButton::plain(QStringLiteral("copyCode"), QStringLiteral("Copy code"), m_buttons);
-    copyButton->setIconSize(QSize(14, 14));
-    connect(copyButton, &QToolButton::clicked, this, &CodeBlock::copy);
-    row->addWidget(copyButton);
+    m_copyButton = IconButton::plain(QStringLiteral("copyCode"), QStringLiteral("Copy code"), m_buttons);
+    m_copyButton->setIconSize(QSize(14, 14));
+    connect(m_copyButton, &QToolButton::clicked, this, &CodeBlock::copy);
+    row->addWidget(m_copyButton);
 
     m_opacity = new QGraphicsOpacityEffect(m_buttons);
     m_opacity->setOpacity(0.0);
@@ -102,26 +97,67 @@ CodeBlock::CodeBlock(AppState& state, const QString& code, const std::optional<Q
     m_fade = new QPropertyAnimation(m_opacity, "opacity", this);
     m_fade->setDuration(fadeMs);
 
-    auto applyTheme = [this, copyButton] {
-        const KeltoTokens& t = KeltoThemeX::tokens();
-        m_text->setTextColor(t.text);
-        ui::setTextColor(m_language, t.textMuted);
-        ui::tint(m_buttons, QPalette::Window, t.surfaceAlt);
-        copyButton->setIcon(ui::icon(QStringLiteral("content_copy"), t.textMuted, 14));
-        update();
-    };
-    applyTheme();
-    ui::followTheme(this, applyTheme);
-
     setCode(code, language);
+    ui::followTheme(this, [this] { applyTheme(); });
     updateButtons(false);
+}
+
+void CodeBlock::applyTheme() {
+    const KeltoTokens& t = KeltoThemeX::tokens();
+    if (m_text) m_text->setTextColor(t.text);
+    if (m_lines) m_lines->setColors(t.text, t.textMuted);
+    ui::setTextColor(m_language, t.textMuted);
+    ui::tint(m_buttons, QPalette::Window, t.surfaceAlt);
+    m_copyButton->setIcon(ui::icon(QStringLiteral("content_copy"), t.textMuted, 14));
+    update();
+}
+
+QWidget* CodeBlock::text() const {
+    return m_lines ? static_cast<QWidget*>(m_lines) : m_text;
+}
+
+SelectableText* CodeBlock::selectable() const {
+    return m_lines ? static_cast<SelectableText*>(m_lines) : m_text;
+}
+
+void CodeBlock::makeText(bool inPieces) {
+    QWidget* content = m_scroll->widget();
+    QWidget* gone = text();
+    if (inPieces) {
+        m_lines = new CodeLines(content);
+        m_lines->setObjectName(QStringLiteral("codeLines"));
+        // A piece laid out as it comes into sight may take another room than it was counted at.
+        connect(m_lines, &CodeLines::sizeChanged, this, [this] { updateGeometry(); });
+        m_text = nullptr;
+    } else {
+        m_text = new RichTextBlock(content);
+        m_text->setObjectName(QStringLiteral("codeText"));
+        m_text->setWrapping(false);
+        m_text->setLinksActive(false);
+        m_lines = nullptr;
+    }
+    auto* layout = static_cast<QVBoxLayout*>(content->layout());
+    if (gone) {
+        delete layout->replaceWidget(gone, text());
+        gone->hide();
+        gone->deleteLater();
+    } else {
+        layout->addWidget(text());
+    }
+    applyTheme();
 }
 
 void CodeBlock::setCode(const QString& code, const std::optional<QString>& language) {
     const QString label = language.value_or(QString());
-    if (code != m_code || m_text->toPlainText().isEmpty()) {
+    if (code != m_code || !m_filled) {
+        m_filled = true;
         m_code = code;
-        m_text->setPlainText(code, ui::monoFont(codePx), codeLineHeight);
+        const bool inPieces = CodeLines::wanted(code);
+        if (!text() || inPieces != (m_lines != nullptr)) makeText(inPieces);
+        if (m_lines)
+            m_lines->setCode(code, ui::monoFont(codePx), codeLineHeight);
+        else
+            m_text->setPlainText(code, ui::monoFont(codePx), codeLineHeight);
         m_scroll->widget()->adjustSize();
     }
     m_language->setText(label);
@@ -143,14 +179,14 @@ QRect CodeBlock::box() const {
 }
 
 int CodeBlock::heightForWidth(int width) const {
-    const QSize text = m_text->sizeHint();
+    const QSize text = this->text()->sizeHint();
     const bool scrolls = text.width() + padding + paddingRight > width;
     return text.height() + 2 * padding +
            (scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0) + m_spaceBelow;
 }
 
 QSize CodeBlock::sizeHint() const {
-    const int w = width() > 0 ? width() : m_text->sizeHint().width() + padding + paddingRight;
+    const int w = width() > 0 ? width() : text()->sizeHint().width() + padding + paddingRight;
     return {w, heightForWidth(w)};
 }
 

@@ -5,15 +5,19 @@
 #include <optional>
 
 class AppState;
+class CodeLines;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QPropertyAnimation;
 class QScrollArea;
+class QToolButton;
 class RichTextBlock;
+class SelectableText;
 
 // A code block of an answer: the code unwrapped in the fixed-pitch font, scrolling sideways, on
 // a rounded box, with its language and a copy button in the top right corner. The buttons show
-// while the pointer is over the block, or always in a narrow window.
+// while the pointer is over the block, or always in a narrow window. Long code is shown in pieces
+// laid out as they come into sight (CodeLines); shorter code is laid out whole.
 class CodeBlock : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +27,8 @@ public:
     CodeBlock(AppState& state, const QString& code, const std::optional<QString>& language,
               QWidget* parent = nullptr);
 
-    // Shows a new code or language in place; the scroll position and hover state stay.
+    // Shows a new code or language in place; the scroll position and hover state stay. Code that
+    // grows long enough to be shown in pieces gets a new text (see selectable()).
     void setCode(const QString& code, const std::optional<QString>& language);
     const QString& code() const { return m_code; }
     // Empty room under the box. Text lines carry their extra height below the text, so a
@@ -31,7 +36,10 @@ public:
     // the box sets the text below as far off as the text above.
     void setSpaceBelow(int space);
     // The code's text, for a selection over the answer it belongs to.
+    SelectableText* selectable() const;
+    // The code laid out whole, or the long code in pieces; one of them is none.
     RichTextBlock* textBlock() const { return m_text; }
+    CodeLines* lines() const { return m_lines; }
     // Whether the buttons are meant to be visible now (their fade may still be running).
     bool buttonsShown() const { return m_buttonsShown; }
 
@@ -50,6 +58,10 @@ protected:
 
 private:
     void copy();
+    // Makes the text that shows `code`: laid out whole, or in pieces when it is long.
+    void makeText(bool inPieces);
+    QWidget* text() const;
+    void applyTheme();
     void updateButtons(bool animate);
     void placeButtons();
     // Where the box is drawn: the block less its space below.
@@ -57,8 +69,10 @@ private:
 
     AppState& m_state;
     QString m_code;
-    RichTextBlock* m_text;
+    RichTextBlock* m_text = nullptr;
+    CodeLines* m_lines = nullptr;
     QScrollArea* m_scroll;
+    QToolButton* m_copyButton;
     QWidget* m_buttons;
     QLabel* m_language;
     QGraphicsOpacityEffect* m_opacity;
@@ -67,4 +81,5 @@ private:
     int m_spaceBelow = 0;
     bool m_hovered = false;
     bool m_buttonsShown = false;
+    bool m_filled = false;
 };

@@ -243,7 +243,11 @@ void MarkdownView::apply(const QString& markdown, Build build) {
         // A block keeps its widget (and a code block its scroll position) while its kind stays.
         const qsizetype grows = i + 1 == blocks.size() ? m_growsFrom : 0;
         if (i < m_widgets.size() && m_blocks[i].kind == blocks[i].kind && pieces == inPiecesNow) {
+            // Code that grows long enough to be shown in pieces gets a new text to select in.
+            auto* code = qobject_cast<CodeBlock*>(m_widgets[i]);
+            const SelectableText* text = code ? code->selectable() : nullptr;
             fillBlock(m_widgets[i], blocks[i], grows);
+            if (code && code->selectable() != text) replaced = true;
             continue;
         }
         QWidget* widget = makeBlock(blocks[i], grows);
@@ -439,7 +443,7 @@ void MarkdownView::updateSelectable() {
     for (QWidget* widget : std::as_const(m_widgets)) {
         if (!widget) continue;
         if (auto* code = qobject_cast<CodeBlock*>(widget))
-            texts << code->textBlock();
+            texts << code->selectable();
         else if (auto* pieces = qobject_cast<ParagraphPieces*>(widget))
             texts << pieces;
         else
