@@ -432,7 +432,7 @@ private Q_SLOTS:
             Navigator::pop(w.screen);
             QTRY_VERIFY(!w.screen);
             service->release();
-            QTest::qWait(100);
+            QVERIFY(settled());
         }
         QCOMPARE(workLoads(), 0);
         QVERIFY(!state->banner());

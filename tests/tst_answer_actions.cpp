@@ -217,7 +217,7 @@ private Q_SLOTS:
         if (runId)
             QTRY_COMPARE(bed.service->count("POST", feedback), 1);
         else
-            QTest::qWait(50);
+            QVERIFY(bed.settled());
         QCOMPARE(bed.service->count("POST", feedback), runId ? 1 : 0);
         QCOMPARE(view->commentOpen(), runId);
     }
@@ -434,7 +434,7 @@ private Q_SLOTS:
             QCOMPARE(flows.first().first, card);
             QCOMPARE(flows.first().second, connectorId);
         }
-        QTest::qWait(50);
+        QVERIFY(bed.settled());
         QVERIFY(opener->opened.isEmpty());
         QVERIFY(said.isEmpty());
         QVERIFY(bed.service->requests().isEmpty());
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QVERIFY(opener->opened.isEmpty());
         QCOMPARE(said.size(), 1);
         QCOMPARE(said.first().first().toString(), QStringLiteral("Could not start the Notion connection"));
-        QTest::qWait(60);
+        QVERIFY(bed.settled());
         QVERIFY(bed.service->requests().isEmpty());
         QVERIFY(state->watchedConnections().isEmpty());
     }

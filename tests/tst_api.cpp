@@ -3,11 +3,15 @@
 #include "api/RunStream.h"
 #include "support/FakeService.h"
 #include "support/PeakMemory.h"
+#include "support/Settle.h"
 #include "support/TestCase.h"
 
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QThread>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <future>
@@ -698,7 +702,7 @@ private Q_SLOTS:
         QVERIFY(m_api->refreshing());
         Answer during;
         m_api->get(QStringLiteral("/api/items/2"), nullptr, during.callback());
-        QTest::qWait(100);
+        QVERIFY(settleAnswers(*m_service, *m_api));
         QCOMPARE(m_service->count("GET", kItems), 1);
         m_service->release();
         QVERIFY(first.wait());
@@ -941,7 +945,11 @@ private Q_SLOTS:
         m_api->getRecord<qsizetype>(QStringLiteral("/api/items/small"), std::nullopt, nullptr, read,
                                     record("small"));
         QVERIFY(m_service->waitForRequest(2));
-        QTest::qWait(100); // the short answer arrives meanwhile
+        // The short answer arrives meanwhile.
+        QTRY_VERIFY(!m_service->answering() &&
+                    std::ranges::all_of(m_api->client()->findChildren<QNetworkReply*>(),
+                                        [](const QNetworkReply* r) { return r->isFinished(); }));
+        QVERIFY(drainEvents());
         QVERIFY(delivered.isEmpty());
         go.set_value();
         QTRY_COMPARE(delivered, QStringList({QStringLiteral("big 50000"), QStringLiteral("small 1")}));
@@ -1001,7 +1009,7 @@ private Q_SLOTS:
         });
         m_api.reset();
         later.join();
-        QTest::qWait(50);
+        QVERIFY(drainEvents());
         QVERIFY(!delivered);
     }
 

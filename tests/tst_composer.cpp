@@ -413,7 +413,7 @@ private Q_SLOTS:
         Q_EMIT state->composerCommands(QStringLiteral("send_background"));
         QCOMPARE(notices->shownText(), QString());
         QCOMPARE(field()->toPlainText(), QStringLiteral("   "));
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->requests().size(), 0);
     }
 
@@ -552,7 +552,7 @@ private Q_SLOTS:
         settle();
         QVERIFY(composer->findChild<QWidget*>(QStringLiteral("uploadingChip")));
         QVERIFY(!plus->isEnabled());
-        QTest::qWait(100);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", kUpload), 1); // the next waits for this one
         service->releaseOne();
         // The next upload carries the whole 20 MB file, slow in an instrumented build.
@@ -610,8 +610,8 @@ private Q_SLOTS:
         Q_EMIT state->composerCommands(QStringLiteral("attach"));
         QVERIFY(service->waitForRequest(1));
         QTRY_VERIFY(!state->uploading());
-        QTest::qWait(150);
-        QTRY_VERIFY(!state->uploading());
+        QVERIFY(settled());
+        QVERIFY(!state->uploading());
         QStringList names;
         for (const FakeRequest& r : service->requestsTo("POST", kUpload)) {
             const QString name = r.parts.value(0).filename;
@@ -824,7 +824,7 @@ private Q_SLOTS:
         QVERIFY(!micButton()->isVisible());
         Q_EMIT state->composerCommands(QStringLiteral("dictation"));
         QCOMPARE(notices->shownText(), QStringLiteral("Dictation is turned off in Settings → General."));
-        QTest::qWait(10);
+        QVERIFY(drainEvents());
         QCOMPARE(recognizer->initializeCalls + recognizer->listenCalls, 0);
         checkListening(false);
         // Switched on again in the settings, the microphone comes back.

@@ -304,7 +304,7 @@ private Q_SLOTS:
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("   "));
         QTest::keyClick(field, Qt::Key_Return);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", QStringLiteral("/api/computer/run")), 0); // blanks send nothing
         QVERIFY(run->isEnabled());
 
@@ -317,7 +317,7 @@ private Q_SLOTS:
         // A second Enter or press while the run is in flight sends nothing.
         QTest::keyClick(field, Qt::Key_Return);
         run->click();
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", QStringLiteral("/api/computer/run")), 1);
         QCOMPARE(service->requestsTo("POST", QStringLiteral("/api/computer/run")).first().json(),
                  Json({{"command", "ls -la"}, {"timeout_s", 60}}));
@@ -373,7 +373,7 @@ private Q_SLOTS:
         w.screen->setCurrentTab(ComputerScreen::tools);
         QTRY_VERIFY(!w.find<QLineEdit>("commandField"));
         service->release();
-        QTest::qWait(100);
+        QVERIFY(settled());
         QVERIFY(w.host->shownText().isEmpty());
         // Coming back makes a new tab that loads again, with an empty command line.
         const int loads = service->count("GET", QStringLiteral("/api/computer/commands"));
@@ -649,7 +649,7 @@ private Q_SLOTS:
             dialog->findChild<QPushButton*>(QStringLiteral("newFileCreate"))->click();
             if (asks) answer(w.screen, confirm);
             if (!confirm && asks) {
-                QTest::qWait(50);
+                QVERIFY(settled());
                 QCOMPARE(service->count("PUT", QStringLiteral("/api/computer/file")), 0);
                 continue;
             }
@@ -780,7 +780,7 @@ private Q_SLOTS:
             QVERIFY2(error->text().startsWith(QLatin1String("parse error at line 1, column ")),
                      qPrintable(error->text()));
         }
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", QStringLiteral("/api/computer/tools/*/run")), 0);
 
         field->setPlainText(QStringLiteral("{\"from\": \"a.csv\", \"to\": [1, 2.5]}"));
@@ -834,7 +834,7 @@ private Q_SLOTS:
         }
         if (status != 200) {
             QTRY_COMPARE(w.host->shownText(), QStringLiteral("HTTP %1: no such tool").arg(status));
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->count("GET", QStringLiteral("/api/computer/tools")), loads);
             QTRY_VERIFY(!w.screen->findChild<QDialog*>());
             return;

@@ -217,7 +217,7 @@ private Q_SLOTS:
         QVERIFY(!control->graphicsEffect());
 
         QTest::mouseClick(control, Qt::LeftButton);
-        QTest::qWait(50);
+        QVERIFY(bed.settled());
         QCOMPARE(shownDialog() != nullptr, tap == QLatin1String("dialog"));
         QCOMPARE(shownMenu(row) != nullptr, tap == QLatin1String("menu"));
         // The request may take longer than the wait on a busy machine.
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         QTest::keyClick(menu, Qt::Key_Escape);
         QTRY_VERIFY(!shownMenu(row));
-        QTest::qWait(50);
+        QVERIFY(bed.settled());
         QVERIFY(bed.service->requests().isEmpty());
     }
 
@@ -517,7 +517,7 @@ private Q_SLOTS:
             QTest::mouseClick(shownDialog()->findChild<QPushButton*>(QStringLiteral("accessTry")),
                               Qt::LeftButton);
             QTRY_VERIFY(ended);
-            QTest::qWait(20);
+            QVERIFY(bed.settled());
             QVERIFY(bed.service->requests().isEmpty());
             QVERIFY(opener->opened.isEmpty());
         } else {

@@ -309,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(!state->banner().has_value());
         // The error page cannot be pulled down.
         QTest::keyClick(page.screen, Qt::Key_F5);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(gets(), 1);
         QCOMPARE(rewrites(), 0);
     }
@@ -409,7 +409,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page.overviewForm(), QStringLiteral("overviewText"));
         // The rewrite reloads the dashboards list.
         QTRY_COMPARE(service->count("GET", QStringLiteral("/api/dashboards")), 1);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(rewrites(), 1);
         // A new page rewrites again.
         DashboardWindow again(state.get(), QStringLiteral("money"));
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QTRY_VERIFY(items->showAll());
         breakdown->select(2);
         // The opened list lays itself out on the next turns; the middle is taken once it has.
-        QTest::qWait(100);
+        QVERIFY(drainEvents());
         const int middle = scroll->verticalScrollBar()->maximum() / 2;
         scroll->verticalScrollBar()->setValue(middle);
 
@@ -541,7 +541,7 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/dashboards/money"), FakeReply::json(body));
         DashboardWindow page(state.get(), QStringLiteral("money"), width);
         QTRY_VERIFY(page.find("overviewText"));
-        QTest::qWait(20);
+        QVERIFY(drainEvents());
         auto* button = page.find<QToolButton>("overviewMore");
         QCOMPARE(button != nullptr, more);
         if (!button) return;
@@ -618,7 +618,7 @@ private Q_SLOTS:
         Navigator::pop(page->screen);
         QTRY_VERIFY(!page->screen);
         service->release();
-        QTest::qWait(100);
+        QVERIFY(settled());
         QCOMPARE(rewrites(), 0);
     }
 

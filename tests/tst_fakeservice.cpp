@@ -1,4 +1,6 @@
+#include "api/KeltoApi.h"
 #include "support/FakeService.h"
+#include "support/Settle.h"
 #include "support/TestCase.h"
 
 #include <QHttpMultiPart>
@@ -136,6 +138,63 @@ private Q_SLOTS:
         QVERIFY(waitFinished(reply));
         QCOMPARE(reply->readAll(), QByteArrayLiteral("late"));
         reply->deleteLater();
+    }
+
+    // settleAnswers returns once the client took in every answer that is not held and the work the
+    // answers set off (a few turns deep, a request more) has run, however late the answers come.
+    void settleWaitsForWhatAnswersSetOff_data() {
+        QTest::addColumn<int>("pauseMs");    // before the answer's last piece
+        QTest::addColumn<bool>("follow");    // the answer sends one more request
+        QTest::addColumn<bool>("otherHeld"); // another reply stays held throughout
+        QTest::newRow("released at once") << 0 << false << false;
+        QTest::newRow("last piece late") << 300 << false << false;
+        QTest::newRow("a late request follows") << 300 << true << false;
+        QTest::newRow("another reply stays held") << 0 << false << true;
+    }
+    void settleWaitsForWhatAnswersSetOff() {
+        QFETCH(int, pauseMs);
+        QFETCH(bool, follow);
+        QFETCH(bool, otherHeld);
+        KeltoApi api;
+        api.setBaseUrl(m_service->baseUrl());
+        m_service->route("GET", QStringLiteral("/late"),
+                         FakeReply::sse({{"{\"n\":", 0}, {"1}", pauseMs}}).held());
+        m_service->route("GET", QStringLiteral("/next"), FakeReply::sse({{"{}", pauseMs}}));
+        m_service->route("GET", QStringLiteral("/held"), FakeReply::json(Json::object()).held());
+        QStringList done;
+        api.get(QStringLiteral("/late"), nullptr, [&](const ApiResult<Json>&) {
+            QMetaObject::invokeMethod(
+                this,
+                [&] {
+                    QMetaObject::invokeMethod(
+                        this, [&] { done << QStringLiteral("late"); }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+            if (follow)
+                api.get(QStringLiteral("/next"), nullptr,
+                        [&](const ApiResult<Json>&) { done << QStringLiteral("next"); });
+        });
+        QTRY_COMPARE(m_service->heldCount(), 1);
+        if (otherHeld) {
+            api.get(QStringLiteral("/held"), nullptr,
+                    [&](const ApiResult<Json>&) { done << QStringLiteral("held"); });
+            QTRY_COMPARE(m_service->heldCount(), 2);
+        }
+        m_service->releaseOne();
+        QVERIFY(settleAnswers(*m_service, api));
+        QCOMPARE(done, follow ? QStringList({"late", "next"}) : QStringList({"late"}));
+        QCOMPARE(m_service->heldCount(), otherHeld ? 1 : 0);
+    }
+
+    void settleFailsWhileAStreamStaysOpen() {
+        KeltoApi api;
+        api.setBaseUrl(m_service->baseUrl());
+        FakeReply open = FakeReply::sse({{"data: {}\n\n", 0}});
+        open.keepOpen = true;
+        m_service->route("GET", QStringLiteral("/open"), open);
+        api.get(QStringLiteral("/open"), nullptr, [](const ApiResult<Json>&) {});
+        QVERIFY(m_service->waitForRequest(1));
+        QVERIFY(!settleAnswers(*m_service, api, 300));
     }
 
     void droppedConnectionGivesNetworkError_data() {

@@ -255,7 +255,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!w.screen);
         service->release();
         QTRY_VERIFY(state->ideas().isEmpty());
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(w.host->shownText(), QString());
     }
 };

@@ -577,7 +577,7 @@ private Q_SLOTS:
         QTRY_COMPARE(w.host->shownText(), notice);
         QCOMPARE(opener->opened, opened.isEmpty() ? QStringList() : QStringList{opened});
         if (opened.isEmpty()) {
-            QTest::qWait(100);
+            QVERIFY(settled());
             QCOMPARE(service->count("GET", QStringLiteral("/api/integrations/*/status")), 0);
             return;
         }

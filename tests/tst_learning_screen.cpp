@@ -254,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QPlainTextEdit*>(QStringLiteral("dialogField"))->toPlainText(),
                  QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"));
         dialog->findChild<QPushButton*>(QStringLiteral("dialogCancel"))->click();
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->requests().size(), 1);
     }
 
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QPlainTextEdit*>(QStringLiteral("dialogField"))->toPlainText(), QString());
         dialog->findChild<QPushButton*>(QStringLiteral("dialogConfirm"))->click();
         QTRY_COMPARE(service->count("PUT", QStringLiteral("/api/learning/skills/*")), 1);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(loads(), 1);
         QCOMPARE(w.host->shownText(), QString());
     }
@@ -427,7 +427,7 @@ private Q_SLOTS:
         w.screen->requestBack();
         QTRY_VERIFY(!w.screen);
         service->release();
-        QTest::qWait(100);
+        QVERIFY(settled());
         QCOMPARE(w.host->shownText(), QString());
         QCOMPARE(loads(), 1);
     }

@@ -375,7 +375,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton*>(save ? "renameSave" : "renameCancel"),
                           Qt::LeftButton);
         if (sent.isEmpty()) {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->requests().size(), 0);
             return;
         }
@@ -407,7 +407,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton*>(confirm ? "confirmAction" : "confirmCancel"),
                           Qt::LeftButton);
         if (!confirm) {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->requests().size(), 0);
             QCOMPARE(w.list()->entries().size(), 3);
             return;
@@ -455,7 +455,7 @@ private Q_SLOTS:
         showShareDialog(context, *state, panelfixture::thread("t1", "One", now));
         delete context;
         QVERIFY(service->waitForRequest());
-        QTest::qWait(50);
+        QVERIFY(settled());
         QVERIFY(!shownDialog<ShareDialog>());
     }
 
@@ -737,7 +737,7 @@ private Q_SLOTS:
         // The same change is followed once: closing the tile keeps it closed.
         w.tapHeader(key);
         Q_EMIT state->changed(AppState::Change::categories);
-        QTest::qWait(20);
+        QVERIFY(drainEvents());
         QCOMPARE(w.panel->openTileKey(), std::nullopt);
     }
 

@@ -213,7 +213,7 @@ private Q_SLOTS:
         bool done = false;
         state->loadWork([&] { done = true; });
         QTRY_COMPARE(service->heldCount(), 1);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->requests().size(), 1); // nothing else while goals are asked for
         service->release();
         QTRY_VERIFY(done);
@@ -552,7 +552,7 @@ private Q_SLOTS:
             FakeReply::json(parse(R"({"gmail_connected":true,"last_synced_at":"2026-01-01T00:00:00Z"})")));
         state->maybeFirstMailSync();
         QVERIFY(service->waitForRequest(1));
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", QStringLiteral("/api/mail/sync")), 0);
     }
 
@@ -728,7 +728,7 @@ private Q_SLOTS:
         for (int i = 0; i < 2; ++i)
             state->loadCommands([&](QList<SlashCommand> c) { results << c; });
         QTRY_COMPARE(service->heldCount(), 1);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->count("GET", QStringLiteral("/api/commands")), 1);
         service->release();
         QTRY_COMPARE(results.size(), 2);

@@ -355,7 +355,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         if (!yes) {
             QTRY_VERIFY(!page->findChild<ConfirmDialog*>());
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->count("POST", launchPath), 0);
             return;
         }
@@ -530,7 +530,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         if (notice.isEmpty()) {
             QTRY_VERIFY(!page->findChild<QLineEdit*>(QStringLiteral("addPeopleQuestion")));
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->count("POST", peoplePath), 0);
             QVERIFY(w.quiet());
             return;
@@ -627,7 +627,7 @@ private Q_SLOTS:
         Navigator::pop(page);
         QTRY_VERIFY(!guard);
         service->release();
-        QTest::qWait(100);
+        QVERIFY(settled());
         QVERIFY(w.quiet());
     }
 
@@ -715,7 +715,7 @@ private Q_SLOTS:
         ReviewTab* tab = openReview(w, queue);
         QCOMPARE(tab->queue()->total(), count);
         QTRY_COMPARE(tab->findChildren<QWidget*>(QStringLiteral("reviewCard")).size(), ReviewTab::shownCards);
-        QTest::qWait(50); // no further cards come in later turns
+        QVERIFY(drainEvents());
         QCOMPARE(tab->findChildren<QWidget*>(QStringLiteral("reviewCard")).size(), ReviewTab::shownCards);
         QVERIFY(tab->card(QStringLiteral("e%1").arg(ReviewTab::shownCards - 1)));
         auto* line = tab->findChild<QLabel*>(QStringLiteral("reviewMore"));
@@ -745,7 +745,7 @@ private Q_SLOTS:
         tab->setFocus();
         QTest::keySequence(tab, QKeySequence::Refresh);
         QTRY_COMPARE(service->count("GET", reviewPath), 2);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(tab->queue()->total(), 0);
         service->route("GET", reviewPath, FakeReply::json(Json::array({reviewItem("e1", "Hi")})));
         tab->load();
@@ -949,7 +949,7 @@ private Q_SLOTS:
         QVERIFY(!approve->isEnabled());
         QVERIFY(!cardButton(tab, "e1", QStringLiteral("reviewSkip"))->isEnabled());
         approve->click();
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", decidePath), 1);
         QPushButton* other = cardButton(tab, "e2", QStringLiteral("reviewSkip"));
         QVERIFY(other->isEnabled());
@@ -1082,7 +1082,7 @@ private Q_SLOTS:
         Navigator::pop(screen);
         QTRY_VERIFY(!screen);
         service->release();
-        QTest::qWait(100);
+        QVERIFY(settled());
         QVERIFY(w.quiet());
         QCOMPARE(service->count("GET", reviewPath), queues);
     }

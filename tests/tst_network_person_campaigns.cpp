@@ -339,7 +339,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!sheet);
             QTRY_VERIFY(!w.find<QWidget>(QStringLiteral("sheetVeil")));
         } else {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QVERIFY(sheet);
             QVERIFY(sheet->isVisible());
             QCOMPARE(toggle->isChecked(), loaded);
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QTest::keyClick(w.find<BottomSheet>(), Qt::Key_Escape);
         QTRY_VERIFY(!sheet);
         service->release();
-        QTest::qWait(50);
+        QVERIFY(settled());
         QVERIFY(w.screen);
         QCOMPARE(w.host->shownText(), QString());
     }
@@ -533,7 +533,7 @@ private Q_SLOTS:
         const QRect header = list->visualRect(list->model()->index(0, 0));
         // Beside the button the header does nothing.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, header.topLeft() + QPoint(20, 20));
-        QTest::qWait(30);
+        QVERIFY(settled());
         QVERIFY(w.screen);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, TripListView::planRect(header).center());
         QTRY_VERIFY(!w.screen);
@@ -573,7 +573,7 @@ private Q_SLOTS:
         w.screen->setCurrentTab(NetworkScreen::people);
         w.screen->setCurrentTab(NetworkScreen::trips);
         QCOMPARE(field->text(), typed);
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(service->count("GET", tripsPath), 2);
     }
 
@@ -673,13 +673,13 @@ private Q_SLOTS:
                 FakeReply::json(Json::parse(reply), QByteArray(reply).contains("boom") ? 500 : 200));
             tab->load();
             QTRY_COMPARE(service->count("GET", campaignsPath), before + 1);
-            QTest::qWait(30);
+            QVERIFY(settled());
             QCOMPARE(rowsOf(tab->list()->model()), QStringList({"A", "B"}));
         }
         const int loads = service->count("GET", campaignsPath);
         w.screen->setCurrentTab(NetworkScreen::trips);
         w.screen->setCurrentTab(NetworkScreen::campaigns);
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(service->count("GET", campaignsPath), loads);
         QCOMPARE(w.screen->campaignsTab(), tab);
     }
@@ -917,7 +917,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor);
         QTRY_COMPARE(service->count("GET", campaignsPath), listLoads);
         QTRY_COMPARE(service->count("GET", overviewPath), overviewLoads);
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(service->count("GET", campaignsPath), listLoads);
         if (how == QLatin1String("create")) {
             const auto people = service->requestsTo("POST", peoplePath);
@@ -997,7 +997,7 @@ private Q_SLOTS:
         QTest::mouseDClick(create, Qt::LeftButton);
         service->release();
         QTRY_VERIFY(!editor);
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", campaignsPath), 1);
     }
 };

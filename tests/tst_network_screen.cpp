@@ -372,7 +372,7 @@ private Q_SLOTS:
             seen << w.takeNotice();
         QCOMPARE(seen, notices);
         QTRY_COMPARE(service->requests().size(), calls.size());
-        QTest::qWait(30);
+        QVERIFY(settled());
         QStringList made;
         for (const FakeRequest& request : service->requests())
             made << QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
@@ -394,7 +394,7 @@ private Q_SLOTS:
         QTRY_VERIFY((shown = w.screen->findChild<QDialog*>(QStringLiteral("linkDialog"))));
         QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("confirmCancel")), Qt::LeftButton);
         QTRY_VERIFY(!w.screen->findChild<QDialog*>(QStringLiteral("linkDialog")));
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", QStringLiteral("/api/network/linkedin/confirm")), 0);
         QCOMPARE(loads(), 1);
     }
@@ -416,7 +416,7 @@ private Q_SLOTS:
         w.trigger(QStringLiteral("unlinkLinkedIn"));
         QTRY_COMPARE(service->count("DELETE", QStringLiteral("/api/network/linkedin")), 1);
         QTRY_COMPARE(loads(), reloads);
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(loads(), reloads);
         QCOMPARE(w.host->shownText(), QString());
     }
@@ -484,7 +484,7 @@ private Q_SLOTS:
         QCOMPARE(uploads.first().parts.first().contentType, type.toLatin1());
         QCOMPARE(uploads.first().parts.first().data, QByteArray("First Name,Last Name\nAsha,Rao\n"));
         if (fails) {
-            QTest::qWait(30);
+            QVERIFY(settled());
             QCOMPARE(loads(), 1);
             QCOMPARE(loads(todayPath), 1);
             return;
@@ -547,7 +547,7 @@ private Q_SLOTS:
         dialog->findChild<QLineEdit*>(QStringLiteral("myName"))->setText(QStringLiteral("Asha"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("prefsCancel")), Qt::LeftButton);
         QTRY_VERIFY(!w.screen->findChild<QDialog*>(QStringLiteral("networkPrefsDialog")));
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(service->count("PUT", QStringLiteral("/api/network/prefs")), 0);
     }
 
@@ -587,7 +587,7 @@ private Q_SLOTS:
         Navigator::pop(w.screen);
         QTRY_VERIFY(!w.screen);
         service->release();
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(w.host->shownText(), QString());
         QCOMPARE(loads(), 1);
     }
@@ -947,7 +947,7 @@ private Q_SLOTS:
             if (step.startsWith(QLatin1String("q:"))) {
                 auto* field = tab->findChild<QLineEdit*>(QStringLiteral("peopleSearch"));
                 field->setText(step.mid(2));
-                QTest::qWait(20);
+                QVERIFY(settled());
                 QCOMPARE(loads(contactsPath), expected); // typing alone searches nothing
                 QTest::keyClick(field, Qt::Key_Return);
             } else {
@@ -1061,7 +1061,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!tab->busy());
         QCOMPARE(tab->list()->contactModel()->contacts().first().id, QStringLiteral("new"));
         service->release();
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(tab->list()->contactModel()->contacts().first().id, QStringLiteral("new"));
     }
 

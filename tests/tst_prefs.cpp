@@ -434,7 +434,7 @@ private Q_SLOTS:
         state->loadPhone(false, [&] { ++finished; });
         state->loadPhone(true, [&] { ++finished; });
         QVERIFY(service->waitForRequest(1));
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->count("GET", QStringLiteral("/api/me/phone")), 1);
         QCOMPARE(finished, 0);
         service->release();

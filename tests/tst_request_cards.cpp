@@ -387,7 +387,7 @@ private Q_SLOTS:
             answerDialog(card, cancel ? std::nullopt : std::optional<QString>(answer), !cancel);
             if (QTest::currentTestFailed()) return;
         }
-        QTest::qWait(50);
+        QVERIFY(bed.settled());
         QVERIFY(!card->findChild<ApprovalDialog*>()); // no further question
         QVERIFY(bed.service->requests().isEmpty());
         QVERIFY(!message->approval->decision);
@@ -410,7 +410,7 @@ private Q_SLOTS:
         click(*card, "approvalReject");
         answerDialog(card, QStringLiteral("no"), false);
         if (QTest::currentTestFailed()) return;
-        QTest::qWait(50);
+        QVERIFY(bed.settled());
         QVERIFY(bed.service->requests().isEmpty());
         QVERIFY(!message->approval->decision);
     }
@@ -463,13 +463,13 @@ private Q_SLOTS:
         QTRY_COMPARE(bed.service->heldCount(), 1);
         QTRY_VERIFY(shownButtons(*card).isEmpty());
         QCOMPARE(headerOf(*card), QStringLiteral("You approved this · allowed Always"));
-        QTest::qWait(30);
+        QVERIFY(bed.settled());
         QCOMPARE(bed.service->count("POST", resumeRoute), 1);
 
         bed.service->release();
         QTRY_VERIFY(!state->messages().last()->streaming);
         if (!reopened) {
-            QTest::qWait(50);
+            QVERIFY(bed.settled());
             QCOMPARE(headerOf(*card), QStringLiteral("You approved this · allowed Always"));
             QCOMPARE(message->approval->grant, std::optional<QString>(QStringLiteral("always")));
             return;
@@ -503,7 +503,7 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = card->findChild<ApprovalDialog*>()));
         delete card.data();
         QVERIFY(!dialog);
-        QTest::qWait(30);
+        QVERIFY(bed.settled());
         QVERIFY(bed.service->requests().isEmpty());
         QVERIFY(!message->approval->decision);
     }
@@ -616,7 +616,7 @@ private Q_SLOTS:
         bed.service->release();
         // The state takes the answer; the closed card's step never runs.
         QTRY_VERIFY(message->inputRequests.first().answered);
-        QTest::qWait(30);
+        QVERIFY(bed.settled());
         QCOMPARE(answeredSteps, 0);
     }
 
@@ -727,7 +727,7 @@ private Q_SLOTS:
         }
 
         if (followUp.isEmpty()) {
-            QTest::qWait(50);
+            QVERIFY(bed.settled());
             QCOMPARE(bed.service->count("POST", streamRoute), 0);
             QCOMPARE(state->sendQueue(), QStringList{}); // not queued for later either
         } else {
@@ -793,7 +793,7 @@ private Q_SLOTS:
         QVERIFY(window->hold(view, QSize(600, 300)));
         QTest::keyClicks(view->findChild<QLineEdit*>(QStringLiteral("secretField")), typed);
         QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("secretSave")), Qt::LeftButton);
-        QTest::qWait(30);
+        QVERIFY(bed.settled());
         QVERIFY(bed.service->requests().isEmpty());
         QCOMPARE(view->findChild<QPushButton*>(QStringLiteral("secretSave"))->text(), QStringLiteral("Save"));
         QVERIFY(!view->findChild<QLabel*>(QStringLiteral("secretError"))->isVisible());

@@ -462,7 +462,7 @@ private Q_SLOTS:
         click(choice);
         QTRY_VERIFY(!shown(QStringLiteral("improveDialog")));
         if (sent.is_null()) {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(patches().size(), 0);
         } else {
             QTRY_COMPARE(patches().size(), 1);
@@ -626,7 +626,7 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(picker.bytes), QStringLiteral("{\n  \"name\": \"Zoë\"\n}"));
         } else {
             QTRY_COMPARE(w.host->shownText(), QStringLiteral("Export failed"));
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(picker.saves, 0);
         }
     }

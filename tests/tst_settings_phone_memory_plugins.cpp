@@ -289,7 +289,7 @@ private Q_SLOTS:
                  QStringLiteral("+91 98765 43210"));
         w.click(QStringLiteral("phoneCancel"));
         QTRY_VERIFY(!phoneDialog(w));
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(patches().size(), 0);
         QCOMPARE(pickerLabel(w, QStringLiteral("tasks")), QStringLiteral("Push"));
     }
@@ -457,7 +457,7 @@ private Q_SLOTS:
                  QString());
         StateSetup::settings(*state) = Json{{"personalization", {{"nickname", "Other"}}}};
         state->toggleThinking();
-        QTest::qWait(20);
+        QVERIFY(settled());
         QCOMPARE(nickname->text(), QStringLiteral("Ash"));
     }
 
@@ -583,7 +583,7 @@ private Q_SLOTS:
         QCOMPARE(save->isEnabled(), error.isEmpty());
         save->click();
         if (!error.isEmpty()) {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->count("PUT", QStringLiteral("/api/memory/files/AGENTS.md")), 0);
             return;
         }
@@ -644,7 +644,7 @@ private Q_SLOTS:
         field->setText(QStringLiteral("  abc  "));
         QTest::keyClick(field, Qt::Key_Return);
         dialog.findChild<QAbstractButton*>(QStringLiteral("factAdd"))->click();
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", QStringLiteral("/api/memories")), 0);
         field->setText(QStringLiteral(" abcd "));
         QTest::keyClick(field, Qt::Key_Return);
@@ -814,7 +814,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(w.host->shownText(), QStringLiteral("URL must be https"));
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(service->count("GET", QStringLiteral("/api/me/mcp")), 1);
     }
 
@@ -884,7 +884,7 @@ private Q_SLOTS:
         field->setText(token);
         dialog->findChild<QAbstractButton*>(QStringLiteral("zapierDialogAction"))->click();
         if (order.isEmpty()) {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(calls(), QStringList{});
             return;
         }

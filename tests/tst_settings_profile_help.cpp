@@ -819,7 +819,7 @@ private Q_SLOTS:
         help->setParent(nullptr, help->windowFlags());
         delete w;
         terms->trigger();
-        QTest::qWait(50);
+        QVERIFY(settled());
         QVERIFY(service->requests().isEmpty());
         delete help;
     }

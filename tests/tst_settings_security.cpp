@@ -204,7 +204,7 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/me/sessions"), reply);
         Window w(build(*state, QStringLiteral("security")));
         QTRY_COMPARE(service->count("GET", QStringLiteral("/api/me/sessions")), 1);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(textOf(QStringLiteral("securitySessionsChevron")), QStringLiteral("0"));
         QCOMPARE(w.host->shownText(), QString());
         QVERIFY(!state->banner());
@@ -279,7 +279,7 @@ private Q_SLOTS:
         if (status == 200) {
             QTRY_VERIFY(!state->api()->accessToken().has_value());
             QVERIFY(!shown(QStringLiteral("sessionsDialog")));
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->count("POST", QStringLiteral("/api/auth/logout")), 0);
         } else {
             QTRY_COMPARE(noticeOnTop(w.host), QStringLiteral("Not now"));
@@ -320,7 +320,7 @@ private Q_SLOTS:
         type(QStringLiteral("passwordRepeat"), QStringLiteral("abc1234x "));
         click(QStringLiteral("passwordDialogAction"));
         QCOMPARE(textOf(QStringLiteral("passwordDialogError")), QStringLiteral("The two passwords differ"));
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", QStringLiteral("/api/me/password")), 0);
 
         type(QStringLiteral("passwordRepeat"), QStringLiteral("abc1234x"));
@@ -541,7 +541,7 @@ private Q_SLOTS:
                        FakeReply::json(Json{{"detail", "Down"}}, 500));
         Window w(build(*state, QStringLiteral("parental")));
         QTRY_COMPARE(service->count("GET", QStringLiteral("/api/me/family")), 1);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QVERIFY(!shown(QStringLiteral("parentalFamily")));
         QVERIFY(!shown(QStringLiteral("parentalInvitations")));
         QVERIFY(shown(QStringLiteral("parentalAdd")));
@@ -583,7 +583,7 @@ private Q_SLOTS:
             QTRY_COMPARE(textOf(QStringLiteral("locked_voice")), QStringLiteral("Off"));
         } else {
             QTRY_COMPARE(service->count("POST", QStringLiteral("/api/me/family/*/accept")), 1);
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(calls(), QStringList({"GET /api/me/family", "POST /api/me/family/i%201/accept"}));
             QCOMPARE(w.host->shownText(), QString());
             QVERIFY(!state->banner());
@@ -648,7 +648,7 @@ private Q_SLOTS:
 
         voice->click(); // refused
         QTRY_COMPARE(service->count("PATCH", QStringLiteral("/api/me/family/*")), 1);
-        QTest::qWait(50);
+        QVERIFY(settled());
         QVERIFY(voice->value());
         QCOMPARE(service->count("GET", QStringLiteral("/api/me/family")), 1);
 
@@ -865,7 +865,7 @@ private Q_SLOTS:
             QTRY_VERIFY(shown(QStringLiteral("trustedAdd")));
         } else {
             QTRY_COMPARE(service->count("DELETE", QStringLiteral("/api/me/trusted-contact")), 1);
-            QTest::qWait(50);
+            QVERIFY(settled());
             QVERIFY(shown(QStringLiteral("trustedCard")));
             QCOMPARE(service->count("GET", QStringLiteral("/api/me/trusted-contact")), 1);
             QCOMPARE(w.host->shownText(), QString());

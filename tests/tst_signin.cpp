@@ -172,7 +172,7 @@ private Q_SLOTS:
                            FakeReply::text(reply, status, "application/json"));
         open();
         QTRY_COMPARE(bed.service->count("GET", QStringLiteral("/api/auth/methods")), 1);
-        QTest::qWait(50);
+        QVERIFY(bed.settled());
         auto* field = child<QLineEdit>("identifierField");
         QCOMPARE(field->placeholderText(), whatsApp ? QStringLiteral("Mobile number or email address")
                                                     : QStringLiteral("Email address"));
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QCOMPARE(primary()->text(), QStringLiteral("Checking…"));
         QTest::keyClick(child<QLineEdit>("identifierField"), Qt::Key_Return);
         QTRY_COMPARE(bed.service->heldCount(), 1);
-        QTest::qWait(30);
+        QVERIFY(bed.settled());
         QCOMPARE(bed.service->count("POST", QStringLiteral("/api/auth/start")), 1);
         bed.service->release();
         QTRY_VERIFY(!flow()->busy());
@@ -552,7 +552,7 @@ private Q_SLOTS:
         QCOMPARE(lastBody("/api/auth/invite-code"), Json({{"code", "ABCD"}}));
         QTRY_COMPARE(flow()->inviteMessage().value_or(QString()), QStringLiteral("Welcome in"));
         bed.service->release();
-        QTest::qWait(100);
+        QVERIFY(bed.settled());
         QCOMPARE(flow()->inviteMessage().value_or(QString()), QStringLiteral("Welcome in"));
         QVERIFY(flow()->inviteValid());
         auto* message = child<QLabel>("inviteMessage");
@@ -604,7 +604,7 @@ private Q_SLOTS:
             // A digit past the sixth is not taken and submits nothing more.
             QTest::keyClicks(input, QStringLiteral("9"));
             QCOMPARE(input->text(), code);
-            QTest::qWait(50);
+            QVERIFY(bed.settled());
             QCOMPARE(bed.service->count("POST", QStringLiteral("/api/auth/verify")), submits);
         }
     }

@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return menuShown(); }));
         QTest::keyClick(field(), Qt::Key_Return);
         QCOMPARE(field()->toPlainText(), QStringLiteral("please /read /remind "));
-        QTest::qWait(20);
+        QVERIFY(settled());
         QVERIFY(sentInputs().isEmpty());
         QCOMPARE(service->requestsTo("GET", kCommands).size(), 1);
     }
@@ -305,14 +305,14 @@ private Q_SLOTS:
         type(QStringLiteral("/re"));
         QVERIFY(service->waitForRequest(1));
         QVERIFY(QTest::qWaitFor([this] { return state->commandsCache().has_value(); }));
-        QTest::qWait(10);
+        QVERIFY(settled());
         QVERIFY(!menuShown());
         QTest::keyClick(field(), Qt::Key_Return);
         QTRY_COMPARE(sentInputs(), QStringList{"/re"});
         // Not asked again while the program runs (the network layer may resend a dropped GET once).
         const qsizetype asked = service->requestsTo("GET", kCommands).size();
         type(QStringLiteral("/b"));
-        QTest::qWait(20);
+        QVERIFY(settled());
         QVERIFY(!menuShown());
         QCOMPARE(service->requestsTo("GET", kCommands).size(), asked);
     }

@@ -2,6 +2,7 @@
 #include "api/RunStream.h"
 #include "support/FakeService.h"
 #include "support/PeakMemory.h"
+#include "support/Settle.h"
 #include "support/TestCase.h"
 
 namespace {
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QPointer<RunStream> stream = m_api->streamRun(
             QStringLiteral("t/1?x"), QStringLiteral("hi"), {QStringLiteral("f1")}, Json{{"screen", "chat"}},
             QStringLiteral("auto"), QStringLiteral("Europe/Oslo"), true, true);
-        QTest::qWait(50);
+        QVERIFY(settleAnswers(*m_service, *m_api));
         QVERIFY(m_service->requests().isEmpty());
         Followed f;
         f.follow(stream);

@@ -265,7 +265,7 @@ private Q_SLOTS:
             const ChatMessagePtr target = kind == 3 ? ChatMessage::user(QStringLiteral("x")) : first;
             state->editAndResend(target, kind == 0 ? QStringLiteral("   ") : QStringLiteral("changed"));
         }
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(first->text(), QStringLiteral("u1"));
         QVERIFY(!first->edited);
         QCOMPARE(changed.count(), 0);
@@ -328,14 +328,14 @@ private Q_SLOTS:
         QVERIFY(service->waitForRequest(1));
         const Json body = service->requests().last().json();
         QCOMPARE(json::text(body, "comment"), QStringLiteral("earlier note"));
-        QTest::qWait(30);
+        QVERIFY(settled());
         QVERIFY(!state->banner()); // failures are silent
         QCOMPARE(answer->rating, std::optional<QString>(QStringLiteral("down")));
 
         // Without a run id nothing is sent.
         state->sendFeedback(state->messages().at(3), QStringLiteral("up"), QStringLiteral("great"));
         QCOMPARE(state->messages().at(3)->comment, std::optional<QString>(QStringLiteral("great")));
-        QTest::qWait(30);
+        QVERIFY(settled());
         QCOMPARE(service->requests().size(), 1);
     }
 

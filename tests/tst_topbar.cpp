@@ -753,11 +753,11 @@ private Q_SLOTS:
                            {{"data_controls", {{"location", {{"enabled", true}, {"city", "Goa"}}}}}})));
         Window w;
         auto* shell = w.hold(new Shell(*state, nullptr));
-        QTest::qWait(20);
+        QVERIFY(settled());
         QVERIFY(!QApplication::activeModalWidget()); // the settings are not loaded yet
         loadSettings({{"data_controls", {{"location", {{"enabled", false}}}}}});
         if (!signedIn) {
-            QTest::qWait(20);
+            QVERIFY(settled());
             QVERIFY(!QApplication::activeModalWidget());
             return;
         }
@@ -771,7 +771,7 @@ private Q_SLOTS:
         // Turned off later: the same shell does not ask again.
         loadSettings({{"data_controls", {{"location", {{"enabled", false}}}}}});
         QVERIFY(state->needsLocation());
-        QTest::qWait(20);
+        QVERIFY(settled());
         QVERIFY(!QApplication::activeModalWidget());
         Q_UNUSED(shell);
     }

@@ -1,6 +1,7 @@
 #include "api/KeltoApi.h"
 #include "support/FakeService.h"
 #include "support/OffscreenWindows.h"
+#include "support/Settle.h"
 #include "support/TestCase.h"
 #include "ui/Dialogs.h"
 #include "ui/Notices.h"
@@ -250,7 +251,7 @@ private Q_SLOTS:
         delete closing;
         service.release();
         QTRY_COMPARE(stayingCalls, 1);
-        QTest::qWait(50);
+        QVERIFY(settleAnswers(service, api));
         QCOMPARE(closingCalls, 0);
         QCOMPARE(shown.size(), 0);
         QCOMPARE(m_host->shownText(), QString());

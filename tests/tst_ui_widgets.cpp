@@ -1,5 +1,6 @@
 #include "support/FakeService.h"
 #include "support/OffscreenWindows.h"
+#include "support/Settle.h"
 #include "support/TestCase.h"
 #include "support/TestImages.h"
 #include "theme/Contrast.h"
@@ -1217,7 +1218,7 @@ private Q_SLOTS:
         auto* context = new QObject;
         ui::afterFrame(context, [&ran] { ran = true; });
         delete context;
-        QTest::qWait(20);
+        QVERIFY(drainEvents());
         QVERIFY(!ran);
     }
 
@@ -1365,7 +1366,8 @@ private Q_SLOTS:
         QTRY_COMPARE(service.heldCount(), 1);
         delete image;
         service.release();
-        QTest::qWait(50);
+        QTRY_VERIFY(!service.answering());
+        QVERIFY(drainEvents());
     }
 
     void networkImageFit_data() {

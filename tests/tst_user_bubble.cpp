@@ -173,7 +173,7 @@ private Q_SLOTS:
         click("saveEdit");
         QVERIFY(!bubble->editing());
         if (sent.isEmpty()) {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->count("POST", kStream), 0);
             QCOMPARE(question->text(), stored);
             QVERIFY(!question->edited);

@@ -306,7 +306,7 @@ private Q_SLOTS:
         w.clickControl(WorkScreen::Tab(tab), id, control);
         if (!entry.isEmpty()) w.pick("statusMenu", entry);
         if (request.isEmpty()) {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->requests().size(), 0);
             return;
         }
@@ -318,7 +318,7 @@ private Q_SLOTS:
             QTRY_COMPARE(loads(), 1);
             QTRY_VERIFY(!w.screen->busy());
         } else {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->requests().size(), 1);
         }
         QVERIFY(!state->banner());
@@ -552,7 +552,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!w.screen);
             QCOMPARE(state->currentThread()->id, QStringLiteral("t1"));
         } else {
-            QTest::qWait(50);
+            QVERIFY(settled());
             QVERIFY(w.screen);
             QVERIFY(!page->findChild<QDialog*>());
         }
@@ -596,7 +596,7 @@ private Q_SLOTS:
             Navigator::pop(w.screen);
             QTRY_VERIFY(!w.screen);
             service->release();
-            QTest::qWait(100);
+            QVERIFY(settled());
             QCOMPARE(w.host->shownText(), QString());
         }
         QCOMPARE(service->count("GET", QStringLiteral("/api/goals")), 0);

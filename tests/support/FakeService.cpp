@@ -383,9 +383,16 @@ bool FakeService::waitForAbort(int requestIndex, int timeoutMs) {
 
 int FakeService::heldCount() const {
     int n = 0;
+    // A connection the client closed meanwhile holds nothing any more.
     for (const auto& s : m_held)
-        if (s) ++n;
+        if (s && m_connections.contains(s)) ++n;
     return n;
+}
+
+bool FakeService::answering() const {
+    for (const Connection* c : m_connections)
+        if ((c->busy && !c->reply.hold) || !c->buffer.isEmpty()) return true;
+    return false;
 }
 
 void FakeService::release() {

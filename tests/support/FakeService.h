@@ -132,6 +132,9 @@ public:
     int heldCount() const;
     void release();
     void releaseOne();
+    // Whether a reply is being written, or a request that came in waits for its turn; a held
+    // reply is not being written.
+    bool answering() const;
 
     // Request indexes (into requests()) whose connection the client closed before the reply was
     // complete, for instance because it aborted a stream.

@@ -6,6 +6,7 @@
 #include "state/AppState.h"
 #include "support/FakePreferenceStore.h"
 #include "support/FakeService.h"
+#include "support/Settle.h"
 #include "support/StateSetup.h"
 
 #include <QString>
@@ -68,6 +69,10 @@ public:
                                   FakeReply::json(Json{{"detail", "Not Found"}}, 404));
     }
     void routeRefreshLoads() { routeRefreshLoads(*service); }
+
+    // The service and the state's client are done with every answer and the work the answers set
+    // off has run: for checks that a late answer changed nothing.
+    bool settled(int timeoutMs = 10000) { return settleAnswers(*service, *state->api(), timeoutMs); }
 
     // The state goes first (it may still talk to the service), then the service and the fakes.
     void stop() {
