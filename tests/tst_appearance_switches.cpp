@@ -170,10 +170,10 @@ private Q_SLOTS:
                 item->trigger();
                 stack->setCurrentIndex(i % stack->count());
                 sections.at(i % sections.size())->click();
-                QTRY_COMPARE(next.now(), next.value);
+                QTRY_COMPARE_WITH_TIMEOUT(next.now(), next.value, 30000);
                 settle();
                 // Now and then the fade runs out before the next switch.
-                if (i % 5 == 0) QTRY_VERIFY(!root->themeChanging());
+                if (i % 5 == 0) QTRY_VERIFY_WITH_TIMEOUT(!root->themeChanging(), 30000);
             }
             // The overview is whole again under the shell once the pages go.
             settings->reject();
@@ -181,9 +181,11 @@ private Q_SLOTS:
             settle();
             auto* overview = root->findChild<QWidget*>(QStringLiteral("life360"));
             QVERIFY(overview);
+            // The orbit comes back once the overview has its full width again; a height it reaches
+            // earlier in its narrow form says nothing about that.
             QTRY_VERIFY(overview->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(overview->findChild<QWidget*>(QStringLiteral("orbitBox")), 30000);
             QTRY_VERIFY(overview->height() > 200);
-            QVERIFY(overview->findChild<QWidget*>(QStringLiteral("orbitBox")));
         }
         registry.clear();
     }

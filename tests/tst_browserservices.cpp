@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -12,6 +13,7 @@
 #include "support/FakeSoundPlayer.h"
 #include "support/FakeTimeZoneService.h"
 #include "support/FixedClock.h"
+#include "support/Settle.h"
 #include "support/TestCase.h"
 
 using Permission = NotificationService::Permission;
@@ -186,16 +188,21 @@ private Q_SLOTS:
 
     void secondRingRestartsTheTimerAndReusesTheFile() {
         BrowserServices services;
-        services.setRingDuration(300);
+        const int ringMs = 2000;
+        services.setRingDuration(ringMs);
         QVERIFY(services.ring(QByteArray(1000, 'a')));
-        QTest::qWait(200);
+        QTest::qWait(400); // the second ring comes a while after the first
         // Same length, other bytes: the existing file is reused as it is.
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
         QVERIFY(services.ring(QByteArray(1000, 'b')));
         QCOMPARE(player->stops, 1); // the first sound stopped
         QCOMPARE(player->plays, 2);
-        QTest::qWait(200);
-        QVERIFY2(player->playing, "the second ring's timer counts from the second ring");
-        QTRY_VERIFY(!player->playing);
+        // Timers end late on a busy machine, never early (but for the 5% of a coarse one): counted
+        // from the first ring it would end 400 ms sooner.
+        QTRY_VERIFY_WITH_TIMEOUT(!player->playing, 10000);
+        QVERIFY2(sinceSecond.elapsed() >= ringMs * 9 / 10,
+                 "the second ring's timer counts from the second ring");
         QFile written(player->source);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray(1000, 'a'));
@@ -357,7 +364,7 @@ private Q_SLOTS:
             QObject context;
             services.currentPosition(&context, [&](auto) { called = true; });
         }
-        QTest::qWait(20);
+        QVERIFY(drainEvents());
         QVERIFY(!called);
         QCOMPARE(location->positionCalls, 1);
     }

@@ -12,6 +12,7 @@
 #include "support/TestCase.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -274,7 +275,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!state->streaming());
         QCOMPARE(lastMessage()->status, QStringLiteral("error"));
         QVERIFY(state->queuePaused());
-        QTest::qWait(50);
+        QVERIFY(settled());
         QCOMPARE(service->count("POST", kStream), 2);
 
         state->resumeQueue();
@@ -601,14 +602,18 @@ private Q_SLOTS:
         service->route("GET", kReplay, FakeReply::sse({{token("All set.") + finished(), 0}}));
         state->send(QStringLiteral("go"));
         QTRY_COMPARE(service->heldCount(), 1);
-        QTest::qWait(state->durations().backgroundPoll * 5); // several ticks while the answer waits
+        QVERIFY(StateSetup::backgroundPollTimer(*state));
+        QSignalSpy ticks(StateSetup::backgroundPollTimer(*state), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 3); // several ticks while the answer waits
+        QVERIFY(settled());
         QCOMPARE(service->count("GET", kRunRecord), 1);
         service->release();
         QTRY_COMPARE(lastMessage()->text(), QStringLiteral("All set."));
-        QTest::qWait(state->durations().backgroundPoll * 3);
+        // Once the polling ends no tick can ask again.
+        QTRY_VERIFY(!StateSetup::backgroundPollTimer(*state));
+        QVERIFY(settled());
         QCOMPARE(service->count("GET", kReplay), 1);
         QCOMPARE(noticeTexts().count(QStringLiteral("Done: Trip plans")), 1);
-        QVERIFY(!StateSetup::backgroundPollTimer(*state));
     }
 
     void twoRunsEndingTogetherAreBothReplayed() {
@@ -689,7 +694,7 @@ private Q_SLOTS:
         if (finalStatus == QLatin1String("error")) {
             QVERIFY(answer->error);
             QVERIFY(state->queuePaused());
-            QTest::qWait(50);
+            QVERIFY(settled());
             QCOMPARE(service->count("POST", kStream), 1);
             QCOMPARE(state->messages().size(), 2);
         } else {

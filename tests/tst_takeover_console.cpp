@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -100,7 +102,12 @@ private Q_SLOTS:
         bed.service->route("GET", shotRoute, FakeReply::json(shot()).held());
         TakeoverConsole console(*bed.state, message, nullptr, 30);
         QVERIFY(bed.service->waitForRequest(1));
-        QTest::qWait(200);
+        // Several ticks pass while the picture is on its way; none of them asks again.
+        auto* poller = console.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(poller);
+        QSignalSpy ticks(poller, &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 3);
+        QVERIFY(bed.settled());
         QCOMPARE(shots(), 1);
         bed.service->route("GET", shotRoute, FakeReply::json(shot()));
         bed.service->release();
@@ -208,7 +215,7 @@ private Q_SLOTS:
         else
             console->findChild<QPushButton*>(control)->click();
         if (sent.isEmpty()) {
-            QTest::qWait(100);
+            QVERIFY(bed.settled());
             QVERIFY(inputs().isEmpty());
         } else {
             QTRY_COMPARE(inputs().size(), 1);
@@ -234,7 +241,7 @@ private Q_SLOTS:
         field->setText(QStringLiteral("secret code"));
         QTest::keyClick(field, Qt::Key_Return);
         QTest::mouseClick(console->findChild<QWidget*>(QStringLiteral("takeoverPicture")), Qt::LeftButton);
-        QTest::qWait(100);
+        QVERIFY(bed.settled());
         QCOMPARE(inputs().size(), 1);
         // The text that could not go stays for another try.
         QCOMPARE(field->text(), QStringLiteral("secret code"));
@@ -398,7 +405,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialog);
         const int after = shots();
         bed.service->release();
-        QTest::qWait(200);
+        QVERIFY(bed.settled());
         QCOMPARE(shots(), after);
         QCOMPARE(windowNotices->shownText(), QString());
         QVERIFY(!window.findChild<QWidget*>(QStringLiteral("takeoverVeil")));

@@ -113,6 +113,27 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
     return out;
 }
 
+// The content of a file, empty while it is missing.
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Whether a `sleep` runs as a child of process `pid`: the swap script is inside its wait.
+bool sleepsBelow(qint64 pid) {
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        // "pid (comm) state ppid ...", where comm may hold blanks and parentheses.
+        const QByteArray stat = contentOf(QStringLiteral("/proc/%1/stat").arg(entry));
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (stat.mid(open + 1, close - open - 1) == "sleep" && rest.value(1).toLongLong() == pid) return true;
+    }
+    return false;
+}
+
 bool writeFile(const QString& path, const QByteArray& data, QFile::Permissions perms = {}) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -190,7 +211,8 @@ class TstUpdates : public TestCase, public StateTestBed {
     std::unique_ptr<QTemporaryDir> base;
     QString installed; // B, below a folder whose name the shell would love to interpret
     KeyPair keys;
-    QProcess sleeper; // stands in for the running program the swap waits for
+    QProcess sleeper;     // stands in for the running program the swap waits for
+    qint64 scriptPid = 0; // the swap script, once started
     QStringList opened;
     QList<int> exits;
 
@@ -204,6 +226,7 @@ class TstUpdates : public TestCase, public StateTestBed {
         QVERIFY(writeFile(installed + QStringLiteral("/bin/morvik"), "#!/bin/sh\nexit 0\n", executable));
         QVERIFY(writeFile(installed + QStringLiteral("/lib/old.txt"), "old"));
         opened.clear();
+        scriptPid = 0;
         exits.clear();
         sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
         QVERIFY(sleeper.waitForStarted());
@@ -216,8 +239,8 @@ class TstUpdates : public TestCase, public StateTestBed {
         s.httpAllowed = true;
         s.pid = sleeper.processId();
         s.tempRoot = base->path();
-        s.startDetached = [](const QString& program, const QStringList& arguments) {
-            return QProcess::startDetached(program, arguments);
+        s.startDetached = [this](const QString& program, const QStringList& arguments) {
+            return QProcess::startDetached(program, arguments, QString(), &scriptPid);
         };
         s.exit = [this](int status) { exits << status; };
         s.openLink = [this](const QString& url) {
@@ -438,16 +461,16 @@ private Q_SLOTS:
         QCOMPARE(leftoverTempFolders().size(), 1); // T lives on for the script
 
         // The script waits for the program to end before it touches anything.
-        QTest::qWait(400);
+        QVERIFY(scriptPid > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sleepsBelow(scriptPid), 30000);
         QVERIFY(QFile::exists(installed + QStringLiteral("/lib/old.txt")));
         sleeper.kill();
         sleeper.waitForFinished();
 
         const QString now = parent + QLatin1Char('/') + endsAs;
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(now + QStringLiteral("/started")), 10000);
-        QFile started(now + QStringLiteral("/started"));
-        QVERIFY(started.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(started.readAll()), now + QStringLiteral("/bin/morvik"));
+        // The new program's shell creates the file before it writes the path into it.
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(contentOf(now + QStringLiteral("/started"))),
+                                  now + QStringLiteral("/bin/morvik"), 30000);
         QVERIFY(QFile::exists(now + QStringLiteral("/lib/new.txt")));
         QVERIFY(!QFile::exists(now + QStringLiteral("/lib/old.txt")));
         QVERIFY(!QFileInfo::exists(installed + QStringLiteral(".old")));
