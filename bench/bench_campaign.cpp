@@ -1,6 +1,8 @@
 // Campaign page and review queue figures: a campaign of 5,000 enrollments and a review queue of
-// 500 written messages: from the reply to the first painted frame, the longest of 100 scroll
-// steps, and a reload of the queue while the user has typed into some of its editors.
+// 500 written messages, of which the tab reads and builds cards for the first few and counts the
+// rest: from the reply to the first painted frame, the time until every card is made, the longest
+// of 100 scroll steps, and a reload of the queue while the user has typed into some of its
+// editors.
 #include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "screens/network/CampaignScreen.h"
@@ -126,8 +128,10 @@ int main(int argc, char** argv) {
             ReviewTab* tab = screen.reviewTab();
             auto* area = tab->findChild<QScrollArea*>(QStringLiteral("reviewList"));
             shown(
-                service, area->widget(), [&] { return tab->items().has_value() && area->isVisible(); },
+                service, area->widget(), [&] { return tab->queue().has_value() && area->isVisible(); },
                 first ? "review queue of 500 (first screen)" : "review queue of 500 (second screen)");
+            std::printf("the queue keeps %d items and counts %d more\n", int(tab->queue()->items.size()),
+                        int(tab->queue()->more));
             // The rest of the cards come in later turns; scrolling and typing wait for them.
             QElapsedTimer all;
             all.start();
@@ -140,8 +144,12 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
             scrollSteps(area, "a review queue of 500");
 
-            for (int i = 0; i < ReviewTab::shownCards; i += 5)
-                tab->editor(QStringLiteral("e%1").arg(i))->setText(QStringLiteral("My own words %1").arg(i));
+            int typed = 0;
+            QString lastTyped;
+            for (int i = 0; i < ReviewTab::shownCards; i += 5, ++typed) {
+                lastTyped = QStringLiteral("e%1").arg(i);
+                tab->editor(lastTyped)->setText(QStringLiteral("My own words %1").arg(i));
+            }
             service.route("GET", QStringLiteral("/api/network/review"), FakeReply::json(rewritten).held());
             bool loaded = false;
             QElapsedTimer clock;
@@ -161,11 +169,12 @@ int main(int argc, char** argv) {
             area->viewport()->repaint();
             const qint64 painted = clock.nsecsElapsed();
             const bool kept =
-                tab->editor(QStringLiteral("e45"))->toPlainText() == QStringLiteral("My own words 45");
+                tab->editor(lastTyped) && tab->editor(lastTyped)->toPlainText() ==
+                                              QStringLiteral("My own words %1").arg(lastTyped.mid(1));
             std::printf(
-                "reload of 500 with 10 typed editors: reply sent to applied %.1f ms, to painted %.1f ms "
+                "reload of 500 with %d typed editors: reply sent to applied %.1f ms, to painted %.1f ms "
                 "(typed text kept: %s)\n",
-                ms(applied), ms(painted), kept ? "yes" : "NO");
+                typed, ms(applied), ms(painted), kept ? "yes" : "NO");
         }
     }
     return 0;

@@ -7,6 +7,11 @@ source scripts/step.sh
 bash scripts/build.sh
 BUILD_DIR=build
 [ "${MORVIK_SANITIZE:-0}" != 1 ] || BUILD_DIR=build-asan
+# Every benchmark builds (none runs here), so a change that breaks one fails the whole run; the
+# sanitizer pass leaves them to the plain one.
+if [ $# -eq 0 ] && [ "${MORVIK_SANITIZE:-0}" != 1 ]; then
+  step "benchmarks" cmake --build "$BUILD_DIR" --target benchmarks --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+fi
 # Every tracked source is in the repository's format.
 check_format() { git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror; }
 step "format" check_format
