@@ -11,9 +11,11 @@ namespace {
 // its language from the fence when there is one.
 class CodeBlockBuilder {
 public:
-    static void build(MarkdownBlock& block, const QString& text, const QString& language) {
+    static void build(MarkdownBlock& block, QString&& text, const QString& language) {
         block.kind = MarkdownBlock::Kind::Code;
-        block.code = text.endsWith(QLatin1Char('\n')) ? text.chopped(1) : text;
+        // Taken over, not copied: a long block's code is megabytes.
+        block.code = std::move(text);
+        if (block.code.endsWith(QLatin1Char('\n'))) block.code.chop(1);
         if (!language.isEmpty()) block.language = language;
     }
 };
@@ -198,7 +200,8 @@ public:
         }
         if (depth == 2 && (type == MD_BLOCK_QUOTE || type == MD_BLOCK_CODE)) {
             if (type == MD_BLOCK_CODE) {
-                CodeBlockBuilder::build(blocks.last(), m_code, m_language);
+                CodeBlockBuilder::build(blocks.last(), std::move(m_code), m_language);
+                m_code = QString();
                 m_topCode = false;
             }
             return 0;
