@@ -324,7 +324,7 @@ const std::vector<Shape>& shapes() {
         {"one paragraph", "KB", 128, from(longParagraph, markdownShape)},
         {"one-paragraph answer", "KB", 128, from(longParagraph, answerShape)},
         {"one-paragraph answer", "KB", 2900, from(longParagraph, answerShape), {1}},
-        {"one-paragraph answer", "KB", 10240, from(longParagraph, answerShape), {1}},
+        {"one-paragraph answer", "KB", 8000, from(longParagraph, answerShape), {1}},
         {"code-block answer", "KB", 1024, from(codeBlock, answerShape), {1, 8}},
         {"short-line code answer", "lines", 200000, from(shortLineCode, answerShape), {1}},
         {"chart, 3 paints", "points", 25000,
