@@ -1,22 +1,30 @@
 // Long list answers are read where the parser left them (json::Node) instead of through the generic
 // value. Both readers must give the same records for the same answer, odd answers included.
+#include "base/Clock.h"
 #include "base/JsonNode.h"
 #include "models/AuditEntry.h"
 #include "models/Campaign.h"
 #include "models/CampaignSummary.h"
+#include "models/CategoryInfo.h"
 #include "models/ComputerRecords.h"
+#include "models/DashboardSummary.h"
 #include "models/Goal.h"
 #include "models/Reminder.h"
 #include "models/ReviewItem.h"
+#include "models/Thread.h"
 #include "models/TodayPick.h"
 #include "models/TripsReply.h"
+#include "models/WaitingTask.h"
 #include "models/Watch.h"
 #include "models/WorkTask.h"
 #include "state/CallAnswers.h"
+#include "support/PeakMemory.h"
 #include "support/TestCase.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
+#include <atomic>
 #include <variant>
 
 namespace {
@@ -126,6 +134,9 @@ template <typename Read> bool readAlike(const QByteArray& text, Read read, bool&
     return fast && *fast == orFailure([&] { return read(generic); });
 }
 
+// A list long enough to be read in parts side by side.
+constexpr int kLongList = 40000;
+
 template <typename T> auto objects() {
     return [](const auto& root) { return calls::objectsOf<T>(root); };
 }
@@ -221,6 +232,18 @@ private Q_SLOTS:
                 {"id":"c2","why":null,"opener":7,"contact":{"name":3,"facts":{"they_wrote_last":"yes"}}},
                 {"id":"c3","contact":"Ravi"}, {"contact":[{"name":"x"}],"facts":{"they_wrote_last":true}}])",
             true);
+        row("a catalogue's and dashboards' fields",
+            R"([{"id":"money","title":"Money","icon":"$","prompts":["a",2,"b"],"more":{"query":"q","category":"c"},
+                 "connectors":[{"id":"composio:gmail","name":"Gmail","auth":"composio","connected":true,
+                   "status":"builtin","slug":"gmail","accounts":[{"id":"a1","label":"me","status":"ok"}]}],
+                 "topics":[{"icon":"*","label":"Bills","prompt":"Show bills"},{}],"coming_soon":"true",
+                 "group":{"id":"g","title":"Group","icon":"G","order":2.5},"category":"money","has_data":true,
+                 "headline":"Up","empty_hint":"Add one","top":[{"text":"Rent due"}],"high":3.9,"actions":1e12,
+                 "question":"Which?","updated_at":"2026-12-14T09:10:00Z","kind":"chat"},
+                {"id":"x","title":"X","group":"text","more":[1],"top":["first no map"],"category":7,
+                 "has_data":"true","high":"2"},
+                {"id":"y","name":"Y","title":"Y","connectors":[{"id":"c"}],"top":[],"updated_at":"no date"}])",
+            true);
         row("a text where a reminder needs its kind", R"([{"id":1,"status":5}])", true);
         row("a reminder without its id", R"([{"text":"no id"}])", true);
         row("numbers as texts", R"([{"tool":-3,"decision":18446744073709551615,"result_summary":1.5e3}])",
@@ -248,6 +271,9 @@ private Q_SLOTS:
     void recordsReadAlike() {
         QFETCH(QByteArray, answer);
         QFETCH(bool, inPlace);
+        // A thread without its date takes now: the same now both ways.
+        Clock::setSource([] { return QDateTime(QDate(2026, 12, 14), QTime(9, 0)); });
+        const auto restore = qScopeGuard([] { Clock::setSource({}); });
         bool took = false;
         QVERIFY(readAlike(answer, objects<AuditEntry>(), took));
         QCOMPARE(took, inPlace);
@@ -262,6 +288,11 @@ private Q_SLOTS:
                     root, [](const auto& map) { return Reminder::fromWorkList(map); });
             },
             took));
+        QVERIFY(readAlike(answer, objects<DashboardSummary>(), took));
+        QVERIFY(readAlike(answer, objects<WaitingTask>(), took));
+        QVERIFY(readAlike(answer, objects<Thread>(), took));
+        QVERIFY(readAlike(answer, objects<ConnectorInfo>(), took));
+        QVERIFY(readAlike(answer, objects<CategoryInfo>(), took));
         QVERIFY(readAlike(answer, objects<Receipt>(), took));
         QVERIFY(readAlike(answer, objects<FileEntry>(), took));
         QVERIFY(readAlike(answer, objects<SavedTool>(), took));
@@ -317,6 +348,117 @@ private Q_SLOTS:
                 QCOMPARE(tasks.at(3).title, QStringLiteral("Task 4"));
                 QCOMPARE(tasks.at(tasks.size() - 2).title, QStringLiteral("Task %1").arg(count - 1));
             });
+    }
+
+    // Parts of a long list join in order whichever of them keep records: none, one at either end,
+    // a stretch, or all.
+    void partsJoinWhateverEachKept_data() {
+        QTest::addColumn<int>("from"); // the elements kept: from `from` up to `to`
+        QTest::addColumn<int>("to");
+        const int count = kLongList;
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("only the first") << 0 << 1;
+        QTest::newRow("only the last") << count - 1 << count;
+        QTest::newRow("the first half") << 0 << count / 2;
+        QTest::newRow("a stretch across two parts") << count / 3 - 2 << count / 3 + 3;
+        QTest::newRow("all") << 0 << count;
+    }
+    void partsJoinWhateverEachKept() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QVERIFY(json::partsToRead(kLongList) > 1 || QThread::idealThreadCount() < 2);
+        QByteArray answer = "[";
+        for (int i = 0; i < kLongList; ++i)
+            answer += QByteArray(i ? "," : "") + "{\"id\":" + QByteArray::number(i) + "}";
+        answer += "]";
+        inPlace(answer, [&](const json::Node& list) {
+            const QList<WorkTask> kept = calls::objectsOf<WorkTask>(
+                list, [from, to](const json::Node& map) -> std::optional<WorkTask> {
+                    const int n = int(json::integer(map, "id", -1));
+                    if (n < from || n >= to) return std::nullopt;
+                    return WorkTask::fromJson(map);
+                });
+            QCOMPARE(kept.size(), to - from);
+            for (int i = 0; i < kept.size(); ++i)
+                QCOMPARE(kept.at(i).id.value_or(QString()), QString::number(from + i));
+        });
+    }
+
+    // Elements a reader refuses cost no room, however many: millions of empty maps read whole (in
+    // parts side by side) or for their first records hold about nothing beyond the parsed answer.
+    void refusedElementsCostNothing_data() {
+        QTest::addColumn<bool>("first"); // read for the first records, else whole
+        QTest::newRow("read whole") << false;
+        QTest::newRow("read for the first records") << true;
+    }
+    void refusedElementsCostNothing() {
+        QFETCH(bool, first);
+        const int count = 3'000'000;
+        QByteArray answer;
+        answer.reserve(3 * count + 2);
+        answer += '[';
+        for (int i = 0; i < count; ++i)
+            answer += i ? ",{}" : "{}";
+        answer += ']';
+        std::atomic<int> offered = 0;
+        const auto refuse = [&offered](const json::Node&) -> std::optional<DashboardSummary> {
+            ++offered;
+            return std::nullopt;
+        };
+        inPlace(answer, [&](const json::Node& list) {
+            // Only what reading takes counts, not the parsed answer.
+            const PeakMemory peak;
+            const QList<DashboardSummary> kept = first ? calls::firstObjects<DashboardSummary>(list, refuse)
+                                                       : calls::objectsOf<DashboardSummary>(list, refuse);
+            QVERIFY(kept.isEmpty());
+            QCOMPARE(offered.load(), count);
+            if (peak.measurable())
+                QVERIFY2(peak.growthMb() < 16, qPrintable(QStringLiteral("%1 MiB").arg(peak.growthMb())));
+        });
+    }
+
+    // A list read for its first records keeps the first ones the reader takes, alike both ways, and
+    // reads nothing past the last one kept.
+    void firstRecordsOnly() {
+        const qsizetype keep = calls::keptRecords;
+        QByteArray answer = "[";
+        // Every third element is refused (no id), every seventh is no map.
+        for (qsizetype i = 0; i < keep * 2; ++i)
+            answer +=
+                QByteArray(i ? "," : "") + (i % 7 == 5   ? QByteArray("5")
+                                            : i % 3 == 1 ? QByteArray("{\"title\":\"no id\"}")
+                                                         : "{\"id\":\"t" + QByteArray::number(i) + "\"}");
+        answer += "]";
+        const auto read = [](const auto& root) {
+            return calls::firstObjects<WorkTask>(root, [](const auto& map) -> std::optional<WorkTask> {
+                WorkTask task = WorkTask::fromJson(map);
+                if (!task.id) return std::nullopt;
+                return task;
+            });
+        };
+        bool took = false;
+        QVERIFY(readAlike(answer, read, took));
+        QVERIFY(took);
+        const QList<WorkTask> kept = read(json::parse(answer));
+        QCOMPARE(kept.size(), keep);
+        qsizetype last = -1;
+        for (qsizetype i = 0, found = 0; found < keep; ++i)
+            if (i % 7 != 5 && i % 3 != 1) last = i, ++found;
+        QCOMPARE(kept.last().id.value_or(QString()), QStringLiteral("t%1").arg(last));
+        // Nothing past the last one kept is read.
+        qsizetype maps = 0;
+        for (qsizetype i = 0; i <= last; ++i)
+            maps += i % 7 != 5;
+        inPlace(answer, [&](const json::Node& list) {
+            qsizetype offered = 0;
+            calls::firstObjects<WorkTask>(list, [&offered](const json::Node& map) -> std::optional<WorkTask> {
+                ++offered;
+                WorkTask task = WorkTask::fromJson(map);
+                if (!task.id) return std::nullopt;
+                return task;
+            });
+            QCOMPARE(offered, maps);
+        });
     }
 
     // Today's picks past the ones kept are counted, not read, alike both ways.

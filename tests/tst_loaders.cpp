@@ -2,6 +2,7 @@
 #include "platform/PlatformRegistry.h"
 #include "services/BrowserServices.h"
 #include "state/AppState.h"
+#include "state/CallAnswers.h"
 #include "state/ConnectorCalls.h"
 #include "state/DashboardCalls.h"
 #include "state/IdeaCalls.h"
@@ -15,7 +16,12 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <atomic>
+#include <future>
 #include <memory>
 
 namespace {
@@ -321,6 +327,183 @@ private Q_SLOTS:
                     QLatin1String("second"));
             QVERIFY(!dashboards::summaryFor(*state, QStringLiteral("travel")));
         }
+    }
+
+    // --- Every list ------------------------------------------------------------------------------
+
+    // Every list the state loads is read on the reading thread, not this one: while that thread is
+    // held, an answer that has arrived whole changes nothing here; let go, the list lands.
+    void listsAreReadOffTheWindowsThread_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("path"); // the answer awaited while the reading thread is held
+        QTest::newRow("threads") << "threads"
+                                 << "/api/threads";
+        QTest::newRow("notifications") << "notifications"
+                                       << "/api/notifications";
+        QTest::newRow("work lists") << "work"
+                                    << "/api/goals";
+        QTest::newRow("dashboards") << "dashboards"
+                                    << "/api/dashboards";
+        QTest::newRow("waiting tasks") << "waiting"
+                                       << "/api/tasks";
+        QTest::newRow("catalogue") << "connectors"
+                                   << "/api/connectors";
+    }
+    void listsAreReadOffTheWindowsThread() {
+        QFETCH(QString, what);
+        QFETCH(QString, path);
+        service->route("GET", QStringLiteral("/api/threads"), FakeReply::json(parse(R"([{"id":"th1"}])")));
+        service->route("GET", QStringLiteral("/api/notifications"),
+                       FakeReply::json(Json::array({notification(QStringLiteral("n1"), QStringLiteral("info"),
+                                                                 QStringLiteral("Hi"))})));
+        for (const char* kind : {"goals", "reminders", "watches"})
+            service->route("GET", QStringLiteral("/api/") + QLatin1String(kind),
+                           FakeReply::json(parse(R"([{"id":"w1"}])")));
+        service->route("GET", QStringLiteral("/api/tasks"),
+                       FakeReply::json(parse(R"([{"id":"t1","status":"running"}])")));
+        service->route("GET", QStringLiteral("/api/dashboards"),
+                       FakeReply::json(parse(R"([{"category":"money"}])")));
+        service->route("GET", QStringLiteral("/api/connectors"),
+                       FakeReply::json(parse(R"({"categories":[{"id":"mail","title":"Mail"}]})")));
+        const auto loaded = [&]() -> qsizetype {
+            if (what == QLatin1String("threads")) return state->threads().size();
+            if (what == QLatin1String("notifications")) return state->notifications().size();
+            if (what == QLatin1String("work")) return state->work().count();
+            if (what == QLatin1String("dashboards")) return state->dashboards().size();
+            if (what == QLatin1String("waiting")) return state->waitingTasks().size();
+            return state->categories().size();
+        };
+
+        // An answer the reading thread stops at until it is let go.
+        service->route("GET", QStringLiteral("/api/hold"), FakeReply::json(Json::array()));
+        std::promise<void> go;
+        bool letGo = false;
+        const auto release = [&] {
+            if (!std::exchange(letGo, true)) go.set_value();
+        };
+        const auto releaseAtEnd = qScopeGuard(release);
+        std::atomic<bool> holding = false;
+        state->api()->getRecord<int>(QStringLiteral("/api/hold"), std::nullopt, nullptr,
+                                     [&holding, held = go.get_future().share()](const json::Answer&) {
+                                         holding = true;
+                                         held.wait();
+                                         return 0;
+                                     },
+                                     {});
+        QTRY_VERIFY(holding);
+
+        QStringList arrived;
+        QObject watching;
+        connect(state->api()->client(), &QNetworkAccessManager::finished, &watching,
+                [&arrived](QNetworkReply* reply) { arrived << reply->url().path(); });
+        bool done = false;
+        const auto finished = [&done] { done = true; };
+        if (what == QLatin1String("threads")) state->loadThreads(finished);
+        if (what == QLatin1String("notifications")) state->loadNotifications(finished);
+        if (what == QLatin1String("work")) state->loadWork(finished);
+        if (what == QLatin1String("dashboards"))
+            state->loadDashboards([&done](std::optional<ApiException>) { done = true; });
+        if (what == QLatin1String("waiting")) state->loadWaitingTasks(finished);
+        if (what == QLatin1String("connectors")) state->loadConnectors(finished);
+        QTRY_VERIFY(arrived.contains(path));
+        QCoreApplication::processEvents();
+        QVERIFY(!done);
+        QCOMPARE(loaded(), 0);
+
+        release();
+        QTRY_VERIFY(done);
+        QCOMPARE(loaded(), what == QLatin1String("work") ? 4 : 1);
+    }
+
+    // A record without what its list needs is refused where it is read, and the rest keep their
+    // order: a dashboard summary without its category as a text, a reminder without its id, a task
+    // that is not running, paused or scheduled (the state's work lists; the work screen keeps every
+    // task).
+    void recordsWithoutWhatTheyNeedAreRefused_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("dashboards")
+            << "dashboards"
+            << QByteArray(R"([{}, {"category":"money","has_data":true}, {"category":7,"has_data":true},
+                              {"title":"Health","has_data":true}, {"category":null}, "health",
+                              {"category":"home"}])")
+            << QStringList{"money", "home"};
+        QTest::newRow("reminders") << "reminders"
+                                   << QByteArray(
+                                          R"([{}, {"id":"r1"}, {"text":"Call","status":"pending"}, {"id":7},
+                                             {"id":""}, {"id":null}])")
+                                   << QStringList{"r1", "7"};
+        QTest::newRow("tasks") << "tasks" << QByteArray(R"([{}, {"id":"t1","status":"running"}, {"id":"t2"},
+                                                 {"id":"t3","status":"done"}, {"id":"t4","status":"paused"}])")
+                               << QStringList{"t1", "t4"};
+        QTest::newRow("the work screen's reminders")
+            << "screen reminders" << QByteArray(R"([{}, {"id":"r1"}, {"text":"no id"}, {"id":2}])")
+            << QStringList{"r1", "2"};
+        QTest::newRow("the work screen's tasks")
+            << "screen tasks" << QByteArray(R"([{"id":"t1","status":"done"}, {"id":"t2"}])")
+            << QStringList{"t1", "t2"};
+    }
+    void recordsWithoutWhatTheyNeedAreRefused() {
+        QFETCH(QString, what);
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, kept);
+        const Json list = json::parse(std::string_view(answer.constData(), size_t(answer.size())));
+        for (const char* kind : {"goals", "reminders", "watches", "tasks"})
+            service->route("GET", QStringLiteral("/api/") + QLatin1String(kind),
+                           FakeReply::json(Json::array()));
+        QStringList ids;
+        if (what == QLatin1String("dashboards")) {
+            service->route("GET", QStringLiteral("/api/dashboards"), FakeReply::json(list));
+            QVERIFY(await(
+                [&](auto done) { state->loadDashboards([done](std::optional<ApiException>) { done(); }); }));
+            for (const DashboardSummary& summary : state->dashboards())
+                ids << summary.category;
+        } else if (what.startsWith(QLatin1String("screen"))) {
+            const bool reminders = what.endsWith(QLatin1String("reminders"));
+            service->route("GET", reminders ? QStringLiteral("/api/reminders") : QStringLiteral("/api/tasks"),
+                           FakeReply::json(list));
+            std::optional<WorkLists> lists;
+            work::loadLists(*state, state.get(), [&lists](WorkLists read) { lists = std::move(read); });
+            QTRY_VERIFY(lists);
+            if (reminders) {
+                for (const Reminder& reminder : lists->reminders)
+                    ids << reminder.id;
+            } else {
+                for (const WorkTask& task : lists->tasks)
+                    ids << task.id.value_or(QString());
+            }
+        } else {
+            service->route("GET", QStringLiteral("/api/") + what, FakeReply::json(list));
+            QVERIFY(await([&](auto done) { state->loadWork(done); }));
+            if (what == QLatin1String("reminders")) {
+                for (const Reminder& reminder : state->work().reminders)
+                    ids << reminder.id;
+            } else {
+                for (const WorkTask& task : state->work().tasks)
+                    ids << task.id.value_or(QString());
+            }
+        }
+        QCOMPARE(ids, kept);
+    }
+
+    // A list far past any real one keeps only its first records.
+    void listsKeepTheirFirstRecords() {
+        const qsizetype past = calls::keptRecords + 3;
+        Json threads = Json::array(), dashboards = Json::array();
+        for (qsizetype i = 0; i < past; ++i) {
+            threads.push_back(Json{{"id", "th" + std::to_string(i)}});
+            dashboards.push_back(Json{{"category", "c" + std::to_string(i)}});
+        }
+        service->route("GET", QStringLiteral("/api/threads"), FakeReply::json(threads));
+        service->route("GET", QStringLiteral("/api/dashboards"), FakeReply::json(dashboards));
+        QVERIFY(await([&](auto done) { state->loadThreads(done); }));
+        QVERIFY(await(
+            [&](auto done) { state->loadDashboards([done](std::optional<ApiException>) { done(); }); }));
+        QCOMPARE(state->threads().size(), calls::keptRecords);
+        QCOMPARE(state->threads().last().id, QStringLiteral("th%1").arg(calls::keptRecords - 1));
+        QCOMPARE(state->dashboards().size(), calls::keptRecords);
+        QCOMPARE(state->dashboards().last().category, QStringLiteral("c%1").arg(calls::keptRecords - 1));
     }
 
     // --- Ideas and waiting tasks -----------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <unordered_map>
@@ -27,6 +28,26 @@ public:
         Node node;
         std::memcpy(node.m_element.data(), static_cast<const void*>(&from), sizeof(from));
         return node;
+    }
+
+    using Place = simdjson::dom::array::iterator;
+    static_assert(std::is_trivially_copyable_v<Place>);
+    static_assert(sizeof(Place) == sizeof(Items::Iterator::m_at));
+
+    static Place place(const Items::Iterator& at) {
+        Place out;
+        std::memcpy(static_cast<void*>(&out), at.m_at.data(), sizeof(out));
+        return out;
+    }
+    static void setPlace(Items::Iterator& at, Place from) {
+        std::memcpy(at.m_at.data(), static_cast<const void*>(&from), sizeof(from));
+    }
+    static Items run(Place begin, Place end, std::size_t size) {
+        Items out;
+        setPlace(out.m_begin, begin);
+        setPlace(out.m_end, end);
+        out.m_size = size;
+        return out;
     }
 };
 
@@ -104,6 +125,58 @@ std::vector<Node> Node::items() const {
     out.reserve(list.size());
     for (const element item : list)
         out.push_back(NodeAccess::make(item));
+    return out;
+}
+
+Node Items::Iterator::operator*() const {
+    return NodeAccess::make(*NodeAccess::place(*this));
+}
+
+Items::Iterator& Items::Iterator::operator++() {
+    NodeAccess::Place at = NodeAccess::place(*this);
+    ++at;
+    NodeAccess::setPlace(*this, at);
+    return *this;
+}
+
+bool Items::Iterator::operator==(const Iterator& other) const {
+    return NodeAccess::place(*this) == NodeAccess::place(other);
+}
+
+Items itemsOf(const Node& list) {
+    std::vector<Items> whole = splitItems(list, 1);
+    return whole.empty() ? Items() : whole.front();
+}
+
+std::vector<Items> splitItems(const Node& list, std::size_t parts) {
+    std::vector<Items> out;
+    const element value = of(list);
+    if (value.type() != element_type::ARRAY) return out;
+    const simdjson::dom::array elements(value);
+    std::size_t count = elements.size();
+    // The tape keeps a list's length only up to 0xFFFFFF; a longer one is counted.
+    if (count >= 0xFFFFFF) {
+        count = 0;
+        for (auto at = elements.begin(); at != elements.end(); ++at)
+            ++count;
+    }
+    if (count == 0) return out;
+    parts = std::clamp<std::size_t>(parts, 1, count);
+    const std::size_t step = (count + parts - 1) / parts;
+    out.reserve(parts);
+    NodeAccess::Place from = elements.begin();
+    for (std::size_t first = 0; first < count; first += step) {
+        const std::size_t size = std::min(step, count - first);
+        NodeAccess::Place to = from;
+        if (first + size == count) {
+            to = elements.end();
+        } else {
+            for (std::size_t i = 0; i < size; ++i)
+                ++to;
+        }
+        out.push_back(NodeAccess::run(from, to, size));
+        from = to;
+    }
     return out;
 }
 

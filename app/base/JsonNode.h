@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <future>
 #include <optional>
@@ -119,12 +120,47 @@ void readNotKept(const Node& map, std::string_view key, Json::value_t kind);
 std::optional<QDateTime> optDate(const Node& map, std::string_view key);
 std::optional<QDateTime> dateOrNone(const Node& map, std::string_view key);
 
+// A run of a list's elements, walked in order where the parser left them: walking it copies no
+// element out, so a long list costs nothing per element before each is read.
+class Items {
+public:
+    class Iterator {
+    public:
+        Node operator*() const;
+        Iterator& operator++();
+        bool operator==(const Iterator& other) const;
+        bool operator!=(const Iterator& other) const { return !(*this == other); }
+
+    private:
+        friend class NodeAccess;
+        // simdjson's place on its tape, kept opaque like Node's element.
+        alignas(std::size_t) std::array<std::byte, 2 * sizeof(std::size_t)> m_at{};
+    };
+
+    Iterator begin() const { return m_begin; }
+    Iterator end() const { return m_end; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+
+private:
+    friend class NodeAccess;
+    Iterator m_begin;
+    Iterator m_end;
+    std::size_t m_size = 0;
+};
+
+// The elements of a list, in order; none for anything else.
+Items itemsOf(const Node& list);
+// The elements of a list in at most `parts` runs of about equal length, in order; none for
+// anything else.
+std::vector<Items> splitItems(const Node& list, std::size_t parts);
+
 // The elements of a list of either kind, for reading loops written once: the list itself for Json.
 inline const Json& elements(const Json& list) {
     return list;
 }
-inline std::vector<Node> elements(const Node& list) {
-    return list.items();
+inline Items elements(const Node& list) {
+    return itemsOf(list);
 }
 // From now on this thread's parser keeps the room its longest text took, instead of giving back
 // what a long text took: for a thread that reads long answers one after another and, when it has
@@ -136,54 +172,72 @@ void keepParserRoom();
 std::size_t partsToRead(std::size_t count);
 
 // The records `read` makes of the elements of a list (a Json or a Node), in order: `read` gives a
-// std::optional<T>, and none leaves the element out. A long list read in place is read in parts
-// side by side, so `read` must be safe to run on several threads at once; the exception of any part
+// std::optional<T>, and none leaves the element out. Only records made take room: an element left
+// out costs nothing, however many there are. A long list read in place is read in parts side by
+// side, so `read` must be safe to run on several threads at once; the exception of any part
 // reaches the caller.
 template <typename T, typename Read> QList<T> readEach(const Json& list, Read read) {
     QList<T> out;
     if (!list.is_array()) return out;
-    out.reserve(qsizetype(list.size()));
     for (const Json& item : list)
         if (std::optional<T> record = read(item)) out.append(std::move(*record));
     return out;
 }
 template <typename T, typename Read> QList<T> readEach(const Node& list, Read read) {
-    const std::vector<Node> items = list.items();
-    const std::size_t parts = partsToRead(items.size());
-    if (parts <= 1) {
+    const auto readRun = [&read](const Items& run) {
         QList<T> out;
-        out.reserve(qsizetype(items.size()));
-        for (const Node& item : items)
+        for (const Node& item : run)
             if (std::optional<T> record = read(item)) out.append(std::move(*record));
         return out;
-    }
-    // Each part reads straight into its stretch of one list, so no record is moved again to join
-    // the parts; an element left out leaves a gap, closed once all are read.
-    QList<T> out(qsizetype(items.size()));
-    T* const places = out.data();
-    std::vector<char> kept(items.size(), 1);
-    const auto readPart = [&items, &read, places, &kept](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) {
-            if (std::optional<T> record = read(items[i]))
-                places[i] = std::move(*record);
-            else
-                kept[i] = 0;
-        }
     };
-    const std::size_t step = (items.size() + parts - 1) / parts;
-    std::vector<std::future<void>> later;
-    for (std::size_t from = step; from < items.size(); from += step)
-        later.push_back(std::async(std::launch::async, readPart, from, std::min(items.size(), from + step)));
-    readPart(0, step);
-    for (std::future<void>& part : later)
-        part.get();
-    qsizetype filled = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (!kept[i]) continue;
-        if (qsizetype(i) != filled) places[filled] = std::move(places[i]);
-        ++filled;
+    const std::vector<Items> runs = splitItems(list, partsToRead(list.size()));
+    if (runs.empty()) return {};
+    if (runs.size() == 1) return readRun(runs.front());
+    std::vector<std::future<QList<T>>> later;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        later.push_back(std::async(std::launch::async, readRun, runs[i]));
+    QList<T> first = readRun(runs.front());
+    std::vector<QList<T>> rest;
+    rest.reserve(later.size());
+    // Every part is waited for before any exception leaves, as the parts read `read` by reference.
+    std::exception_ptr failure;
+    for (std::future<QList<T>>& part : later) {
+        try {
+            rest.push_back(part.get());
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
     }
-    out.resize(filled);
+    if (failure) std::rethrow_exception(failure);
+    qsizetype total = first.size();
+    for (const QList<T>& part : rest)
+        total += part.size();
+    if (total == first.size()) return first;
+    // The parts are joined into room made once for the records kept.
+    QList<T> out;
+    out.reserve(total);
+    for (T& record : first)
+        out.append(std::move(record));
+    first = QList<T>();
+    for (QList<T>& part : rest) {
+        for (T& record : part)
+            out.append(std::move(record));
+        part = QList<T>();
+    }
+    return out;
+}
+
+// The first `keep` records `read` makes of a list's elements (a Json or a Node), in order: for a
+// list of which a client never needs more than a first stretch. Elements left out cost no room, and
+// none past the last record kept is read.
+template <typename T, typename List, typename Read>
+QList<T> readFirst(const List& list, qsizetype keep, Read read) {
+    QList<T> out;
+    if (!list.is_array()) return out;
+    for (const auto& item : elements(list)) {
+        if (out.size() >= keep) break;
+        if (std::optional<T> record = read(item)) out.append(std::move(*record));
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 #include "models/ConnectorInfo.h"
 #include "models/TopicChip.h"
 
@@ -30,5 +31,8 @@ struct CategoryInfo {
     qint64 order = 99;
 
     // Fails as a whole when one of its topics, connectors or accounts fails.
+    bool operator==(const CategoryInfo&) const = default;
+
     static CategoryInfo fromJson(const Json& map);
+    static CategoryInfo fromJson(const json::Node& map);
 };

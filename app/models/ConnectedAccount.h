@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QString>
 
@@ -9,5 +10,8 @@ struct ConnectedAccount {
     QString id;
     QString label;
 
+    bool operator==(const ConnectedAccount&) const = default;
+
     static ConnectedAccount fromJson(const Json& map);
+    static ConnectedAccount fromJson(const json::Node& map);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 #include "models/ConnectedAccount.h"
 
 #include <QList>
@@ -23,7 +24,10 @@ struct ConnectorInfo {
     QString slug;
     QList<ConnectedAccount> accounts;
 
+    bool operator==(const ConnectorInfo&) const = default;
+
     static ConnectorInfo fromJson(const Json& map);
+    static ConnectorInfo fromJson(const json::Node& map);
 
     bool builtin() const { return status == QLatin1String("builtin"); }
     bool comingSoon() const { return status == QLatin1String("coming_soon"); }

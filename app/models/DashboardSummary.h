@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QString>
 #include <optional>
@@ -23,4 +24,5 @@ struct DashboardSummary {
     bool operator==(const DashboardSummary&) const = default;
 
     static DashboardSummary fromJson(const Json& map);
+    static DashboardSummary fromJson(const json::Node& map);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QString>
 
@@ -11,5 +12,8 @@ struct TopicChip {
     // The text sent when the topic is picked.
     QString prompt;
 
+    bool operator==(const TopicChip&) const = default;
+
     static TopicChip fromJson(const Json& map);
+    static TopicChip fromJson(const json::Node& map);
 };

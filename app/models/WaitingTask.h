@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "base/JsonNode.h"
 
 #include <QString>
 #include <optional>
@@ -14,4 +15,5 @@ struct WaitingTask {
     bool operator==(const WaitingTask&) const = default;
 
     static WaitingTask fromJson(const Json& map);
+    static WaitingTask fromJson(const json::Node& map);
 };

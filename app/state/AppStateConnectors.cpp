@@ -1,4 +1,5 @@
 #include "AppStatePrivate.h"
+#include "CallAnswers.h"
 
 #include "api/Endpoints.h"
 
@@ -30,22 +31,32 @@ struct AppState::Private::ConnectionWatch {
 
 void AppState::loadConnectors(std::function<void()> done) {
     const auto user = d->m_userId;
-    d->m_api->get(endpoints::connectors(), this,
-                  guarded<Json>([this, user, done](std::optional<Json> answer) {
-                      const Json* list = answer ? json::find(*answer, "categories") : nullptr;
-                      if (!list || !list->is_array() || !d->sameSession(user)) return finish(done);
-                      QList<CategoryInfo> loaded;
-                      try {
-                          for (const Json& item : *list)
-                              loaded.append(CategoryInfo::fromJson(item));
-                      } catch (const std::exception&) {
-                          // A malformed category fails the whole load; the old catalogue stays.
-                          return finish(done);
-                      }
-                      d->m_categories = std::move(loaded);
-                      notify(Change::categories);
-                      finish(done);
-                  }));
+    using Loaded = std::optional<QList<CategoryInfo>>;
+    // Read off the window's thread, where the parser left it. A malformed category fails the whole
+    // load and the old catalogue stays.
+    d->m_api->getRecord<Loaded>(
+        endpoints::connectors(), std::nullopt, this,
+        [](const json::Answer& answer) -> Loaded {
+            try {
+                return answer.read([](const auto& root) -> Loaded {
+                    if (!root.is_object()) return std::nullopt;
+                    const auto list = json::find(root, "categories");
+                    if (!list || !list->is_array()) return std::nullopt;
+                    return json::readFirst<CategoryInfo>(*list, calls::keptRecords,
+                                                         [](const auto& item) -> std::optional<CategoryInfo> {
+                                                             return CategoryInfo::fromJson(item);
+                                                         });
+                });
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        },
+        guarded<Loaded>([this, user, done](std::optional<Loaded> answer) {
+            if (!answer || !*answer || !d->sameSession(user)) return finish(done);
+            d->m_categories = std::move(**answer);
+            notify(Change::categories);
+            finish(done);
+        }));
 }
 
 int AppState::Private::activeCount(const QString& slug) const {

@@ -1,4 +1,5 @@
 #include "AppStatePrivate.h"
+#include "CallAnswers.h"
 #include "IdeaCalls.h"
 
 #include "api/Endpoints.h"
@@ -33,13 +34,26 @@ Idea ideaOf(const json::Node& map) {
     return Idea::fromJson(map.toJson());
 }
 
-// The maps of a list answer, each read into its record; anything else in the list is skipped.
-template <typename Record>
-QList<Record> recordsOf(const Json& list, Record (*read)(const Json&) = &Record::fromJson) {
-    QList<Record> out;
-    for (const Json& item : list)
-        if (item.is_object()) out.append(read(item));
-    return out;
+// Tasks the work lists keep: those that run, wait for their next run or are paused.
+bool liveTask(const WorkTask& task) {
+    return task.status == QLatin1String("running") || task.status == QLatin1String("paused") ||
+           task.status == QLatin1String("scheduled");
+}
+
+// The first records of a list answer read where the parser left it, off the window's thread:
+// `read` gives a record of a map or refuses it; anything but a list reads as none.
+template <typename T, typename Read> auto firstRecordsOf(Read read) {
+    return [read](const json::Answer& answer) {
+        return answer.read([&read](const auto& list) -> std::optional<QList<T>> {
+            if (!list.is_array()) return std::nullopt;
+            return calls::firstObjects<T>(list, read);
+        });
+    };
+}
+
+// A record of any map (for a list whose records need no key).
+template <typename T> std::optional<T> anyRecord(const auto& map) {
+    return T::fromJson(map);
 }
 
 } // namespace
@@ -66,8 +80,8 @@ void AppState::loadNotifications(std::function<void()> done) {
             try {
                 return answer.read([](const auto& list) -> Inbox {
                     if (!list.is_array()) return std::nullopt;
-                    Read out{json::readEach<AppNotification>(
-                                 list,
+                    Read out{json::readFirst<AppNotification>(
+                                 list, calls::keptRecords,
                                  [](const auto& item) -> std::optional<AppNotification> {
                                      return AppNotification::fromJson(item);
                                  }),
@@ -139,44 +153,56 @@ void AppState::loadWork(std::function<void()> done) {
 
 void AppState::Private::loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::optional<QString> user,
                                      quint64 session, std::function<void()> done) {
-    static const char* const kinds[] = {"goals", "reminders", "watches", "tasks"};
     // The lists of a session that ended meanwhile are neither asked for nor kept.
     if (index > 0 && !sessionLasts(session)) return finish(done);
-    if (index == 4) {
+    const auto next = [this, index, lists, user, session, done] {
+        loadWorkKind(index + 1, lists, user, session, done);
+    };
+    const ApiQuery active{{QStringLiteral("status"), QStringLiteral("active")}};
+    switch (index) {
+    case 0:
+        return loadWorkList<Goal>("goals", active, &WorkLists::goals, lists, next,
+                                  [](const auto& map) { return anyRecord<Goal>(map); });
+    case 1:
+        // A reminder is acted on by its id: one without is of no use.
+        return loadWorkList<Reminder>("reminders", active, &WorkLists::reminders, lists, next,
+                                      [](const auto& map) -> std::optional<Reminder> {
+                                          Reminder reminder = Reminder::fromWorkList(map);
+                                          if (reminder.id.isEmpty()) return std::nullopt;
+                                          return reminder;
+                                      });
+    case 2:
+        return loadWorkList<Watch>("watches", active, &WorkLists::watches, lists, next,
+                                   [](const auto& map) { return anyRecord<Watch>(map); });
+    case 3:
+        return loadWorkList<WorkTask>("tasks", {}, &WorkLists::tasks, lists, next,
+                                      [](const auto& map) -> std::optional<WorkTask> {
+                                          WorkTask task = WorkTask::fromJson(map);
+                                          if (!liveTask(task)) return std::nullopt;
+                                          return task;
+                                      });
+    default:
         if (sameSession(user)) {
             m_work = std::move(*lists);
             q->notify(Change::work);
         }
         return finish(done);
     }
-    const bool tasks = index == 3;
-    const ApiQuery query =
-        tasks ? ApiQuery{} : ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}};
-    // One after the other: the next list is asked for once this one has answered.
-    m_api->get(endpoints::workList(QLatin1String(kinds[index])), query, q,
-               q->guarded<Json>([this, index, lists, user, session, done](std::optional<Json> answer) {
-                   // A failed load empties its list rather than keeping the old one.
-                   const Json list = answer && answer->is_array() ? std::move(*answer) : Json::array();
-                   switch (index) {
-                   case 0:
-                       lists->goals = recordsOf<Goal>(list);
-                       break;
-                   case 1:
-                       lists->reminders = recordsOf<Reminder>(list, &Reminder::fromWorkList);
-                       break;
-                   case 2:
-                       lists->watches = recordsOf<Watch>(list);
-                       break;
-                   default:
-                       lists->tasks = recordsOf<WorkTask>(list);
-                       lists->tasks.removeIf([](const WorkTask& task) {
-                           return task.status != QLatin1String("running") &&
-                                  task.status != QLatin1String("paused") &&
-                                  task.status != QLatin1String("scheduled");
-                       });
-                   }
-                   loadWorkKind(index + 1, lists, user, session, done);
-               }));
+}
+
+template <typename T, typename Read>
+void AppState::Private::loadWorkList(const char* kind, const ApiQuery& query, QList<T> WorkLists::*member,
+                                     const std::shared_ptr<WorkLists>& lists, std::function<void()> next,
+                                     Read read) {
+    // One after the other: the next list is asked for once this one has answered. A long list is
+    // read off the window's thread; a failed load empties its list rather than keeping the old one.
+    m_api->getRecord<std::optional<QList<T>>>(
+        endpoints::workList(QLatin1String(kind)), query, q, firstRecordsOf<T>(std::move(read)),
+        q->guarded<std::optional<QList<T>>>(
+            [lists, member, next = std::move(next)](std::optional<std::optional<QList<T>>> answer) {
+                if (answer && *answer) (*lists).*member = std::move(**answer);
+                next();
+            }));
 }
 
 // --- Dashboards ------------------------------------------------------------------------------------
@@ -186,25 +212,33 @@ void AppState::loadDashboards(std::function<void(std::optional<ApiException>)> d
     const auto finishWith = [done](std::optional<ApiException> failure) {
         if (done) done(std::move(failure));
     };
-    d->m_api->get(endpoints::dashboards(), {{QStringLiteral("all"), QStringLiteral("true")}}, this,
-                  [this, user, finishWith](ApiResult<Json> result) {
-                      std::optional<Json> answer;
-                      if (result.ok()) {
-                          answer = std::move(result).value();
-                      } else if (result.error().isHttp() && result.error().status() == 404) {
-                          answer = Json::array(); // no dashboards yet
-                      } else if (result.error().isHttp()) {
-                          return guardFailed(result.error(), [finishWith] { finishWith(std::nullopt); });
-                      } else {
-                          return finishWith(result.error());
-                      }
-                      if (answer->is_array() && d->sameSession(user)) {
-                          d->m_dashboards = recordsOf<DashboardSummary>(*answer);
-                          d->m_dashboardsLoaded = true;
-                          notify(Change::dashboards);
-                      }
-                      finishWith(std::nullopt);
-                  });
+    // A summary is known by its category: one without it is shown nowhere and counts nowhere.
+    const auto summary = [](const auto& map) -> std::optional<DashboardSummary> {
+        const auto category = json::find(map, "category");
+        if (!category || !category->is_string()) return std::nullopt;
+        return DashboardSummary::fromJson(map);
+    };
+    d->m_api->getRecord<std::optional<QList<DashboardSummary>>>(
+        endpoints::dashboards(), ApiQuery{{QStringLiteral("all"), QStringLiteral("true")}}, this,
+        firstRecordsOf<DashboardSummary>(summary),
+        [this, user, finishWith](ApiResult<std::optional<QList<DashboardSummary>>> result) {
+            std::optional<QList<DashboardSummary>> answer;
+            if (result.ok()) {
+                answer = std::move(result).value();
+            } else if (result.error().isHttp() && result.error().status() == 404) {
+                answer = QList<DashboardSummary>(); // no dashboards yet
+            } else if (result.error().isHttp()) {
+                return guardFailed(result.error(), [finishWith] { finishWith(std::nullopt); });
+            } else {
+                return finishWith(result.error());
+            }
+            if (answer && d->sameSession(user)) {
+                d->m_dashboards = std::move(*answer);
+                d->m_dashboardsLoaded = true;
+                notify(Change::dashboards);
+            }
+            finishWith(std::nullopt);
+        });
 }
 
 // --- Ideas -----------------------------------------------------------------------------------------
@@ -254,15 +288,16 @@ void AppState::dropIdea(const QString& id) {
 
 void AppState::loadWaitingTasks(std::function<void()> done) {
     const auto user = d->m_userId;
-    d->m_api->get(endpoints::tasks(), {{QStringLiteral("status"), QStringLiteral("waiting_input")}}, this,
-                  [this, user, done](ApiResult<Json> result) {
-                      if (result.ok() && d->sameSession(user)) {
-                          if (result.value().is_array())
-                              d->m_waitingTasks = recordsOf<WaitingTask>(result.value());
-                          notify(Change::work);
-                      }
-                      finish(done);
-                  });
+    d->m_api->getRecord<std::optional<QList<WaitingTask>>>(
+        endpoints::tasks(), ApiQuery{{QStringLiteral("status"), QStringLiteral("waiting_input")}}, this,
+        firstRecordsOf<WaitingTask>([](const auto& map) { return anyRecord<WaitingTask>(map); }),
+        [this, user, done](ApiResult<std::optional<QList<WaitingTask>>> result) {
+            if (result.ok() && d->sameSession(user)) {
+                if (result.value()) d->m_waitingTasks = std::move(*result.value());
+                notify(Change::work);
+            }
+            finish(done);
+        });
 }
 
 void AppState::answerTask(const QString& taskId, const QString& answer, std::function<void(bool)> done) {
@@ -286,23 +321,40 @@ void AppState::answerTask(const QString& taskId, const QString& answer, std::fun
 // --- Announcement ----------------------------------------------------------------------------------
 
 void AppState::loadAnnouncement(std::function<void()> done) {
-    d->m_api->get(endpoints::meAnnouncements(), this, [this, done](ApiResult<Json> result) {
-        if (!result.ok() || !result.value().is_array() || result.value().empty()) return finish(done);
-        const Json& first = result.value().front();
-        if (!first.is_object()) return finish(done);
-        // Shown once per process; one without an id is never shown.
-        const auto id = json::optPlainText(first, "id");
-        if (!id || id == d->m_lastAnnouncementId) return finish(done);
-        d->m_lastAnnouncementId = id;
-        const bool warning = hasText(first, "level", QStringLiteral("warning"));
-        QString text = (warning ? QStringLiteral("\u26A0\uFE0F") : QStringLiteral("\U0001F4E3")) +
-                       QLatin1Char(' ') + caps::optPlainText(first, "title", caps::line).value_or(QString());
-        const QString body = caps::optPlainText(first, "body", caps::paragraph).value_or(QString()).trimmed();
-        if (!body.isEmpty()) text += QStringLiteral(" \u2014 ") + body;
-        d->m_banner = text;
-        notify(Change::banner);
-        finish(done);
-    });
+    struct Announcement {
+        std::optional<QString> id;
+        QString text;
+    };
+    // Only the first element counts: it is read off the window's thread, the rest not at all.
+    d->m_api->getRecord<std::optional<Announcement>>(
+        endpoints::meAnnouncements(), std::nullopt, this,
+        [](const json::Answer& answer) {
+            return answer.read([](const auto& list) -> std::optional<Announcement> {
+                if (!list.is_array()) return std::nullopt;
+                const auto& items = json::elements(list);
+                const auto first = items.begin();
+                if (first == items.end() || !(*first).is_object()) return std::nullopt;
+                const auto& map = *first;
+                const bool warning = json::optPlainText(map, "level") == QStringLiteral("warning");
+                QString text = (warning ? QStringLiteral("\u26A0\uFE0F") : QStringLiteral("\U0001F4E3")) +
+                               QLatin1Char(' ') +
+                               caps::optPlainText(map, "title", caps::line).value_or(QString());
+                const QString body =
+                    caps::optPlainText(map, "body", caps::paragraph).value_or(QString()).trimmed();
+                if (!body.isEmpty()) text += QStringLiteral(" \u2014 ") + body;
+                return Announcement{json::optPlainText(map, "id"), text};
+            });
+        },
+        [this, done](ApiResult<std::optional<Announcement>> result) {
+            if (!result.ok() || !result.value()) return finish(done);
+            // Shown once per process; one without an id is never shown.
+            const Announcement& read = *result.value();
+            if (!read.id || read.id == d->m_lastAnnouncementId) return finish(done);
+            d->m_lastAnnouncementId = read.id;
+            d->m_banner = read.text;
+            notify(Change::banner);
+            finish(done);
+        });
 }
 
 // --- Mail sync -------------------------------------------------------------------------------------

@@ -119,6 +119,11 @@ struct AppState::Private {
     quint64 m_sessionSerial = 0;
     void loadWorkKind(int index, std::shared_ptr<WorkLists> lists, std::optional<QString> user,
                       quint64 session, std::function<void()> done);
+    // One list of loadWorkKind into its member of `lists`, then `next`; `read` makes a record of a
+    // map or refuses it.
+    template <typename T, typename Read>
+    void loadWorkList(const char* kind, const ApiQuery& query, QList<T> WorkLists::*member,
+                      const std::shared_ptr<WorkLists>& lists, std::function<void()> next, Read read);
     QHash<QString, std::shared_ptr<ConnectionWatch>> m_connectionWatches;
 
     // What the getters read; changed only by the operations.

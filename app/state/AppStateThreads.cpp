@@ -1,4 +1,5 @@
 #include "AppStatePrivate.h"
+#include "CallAnswers.h"
 
 #include "api/Endpoints.h"
 #include "api/RunStream.h"
@@ -51,25 +52,29 @@ void AppState::newThread() {
 
 void AppState::loadThreads(std::function<void()> done) {
     const auto user = d->m_userId;
-    d->m_api->get(endpoints::threads(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
-                  guarded<Json>([this, done, user](std::optional<Json> answer) {
-                      if (answer && answer->is_array() && d->sameSession(user)) {
-                          QList<Thread> loaded;
-                          bool readable = true;
-                          try {
-                              for (const Json& item : *answer) {
-                                  if (item.is_object()) loaded << Thread::fromJson(item);
-                              }
-                          } catch (const json::TypeError&) {
-                              readable = false;
-                          }
-                          if (readable) {
-                              d->m_threads = loaded;
-                              notify(Change::threads);
-                          }
-                      }
-                      if (done) done();
-                  }));
+    using Loaded = std::optional<QList<Thread>>;
+    // Read off the window's thread, where the parser left it. A malformed thread fails the whole
+    // load and the old list stays.
+    d->m_api->getRecord<Loaded>(
+        endpoints::threads(), ApiQuery{{QStringLiteral("limit"), QStringLiteral("100")}}, this,
+        [](const json::Answer& answer) -> Loaded {
+            try {
+                return answer.read([](const auto& list) -> Loaded {
+                    if (!list.is_array()) return std::nullopt;
+                    return calls::firstObjects<Thread>(
+                        list, [](const auto& map) -> std::optional<Thread> { return Thread::fromJson(map); });
+                });
+            } catch (const json::TypeError&) {
+                return std::nullopt;
+            }
+        },
+        guarded<Loaded>([this, done, user](std::optional<Loaded> answer) {
+            if (answer && *answer && d->sameSession(user)) {
+                d->m_threads = std::move(**answer);
+                notify(Change::threads);
+            }
+            if (done) done();
+        }));
 }
 
 void AppState::openThread(const Thread& thread, std::function<void()> done) {

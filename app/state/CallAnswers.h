@@ -7,7 +7,6 @@
 #include <QList>
 #include <functional>
 #include <optional>
-#include <type_traits>
 
 // How the per-area call files read the service's answers: one shape for every area. A call that
 // only succeeds or fails answers a `Failure`; one that brings a record answers an ApiResult of it.
@@ -31,6 +30,20 @@ template <typename T, typename List, typename Read> QList<T> objectsOf(const Lis
     });
 }
 
+// The most records of one list the state holds for the session: far past any real list, so that a
+// broken or hostile answer costs the window and the memory no more than this many.
+constexpr qsizetype keptRecords = 500;
+
+// The first keptRecords records `read` makes of a list's maps (a Json or a json::Node), in order:
+// `read` gives a std::optional<T>, none refusing the map. Anything that is not a list reads as
+// empty; refused elements cost nothing.
+template <typename T, typename List, typename Read> QList<T> firstObjects(const List& list, Read read) {
+    return json::readFirst<T>(list, keptRecords, [&read](const auto& item) -> std::optional<T> {
+        if (!item.is_object()) return std::nullopt;
+        return read(item);
+    });
+}
+
 // The records of a list's maps; anything that is not a list reads as empty.
 template <typename T, typename List> QList<T> objectsOf(const List& list) {
     return objectsOf<T>(list, [](const auto& map) { return T::fromJson(map); });
@@ -39,20 +52,6 @@ template <typename T, typename List> QList<T> objectsOf(const List& list) {
 // objectsOf() of an answer read in place (a reader for KeltoApi::getRecord).
 template <typename T> QList<T> answerList(const json::Answer& answer) {
     return answer.read([](const auto& root) { return objectsOf<T>(root); });
-}
-
-// The same with a reader of each kind of map (the two overloads of a record's reader).
-template <typename T>
-QList<T> answerObjects(const json::Answer& answer, T (*fromValue)(const Json&),
-                       T (*fromNode)(const json::Node&)) {
-    return answer.read([&](const auto& root) {
-        return objectsOf<T>(root, [&](const auto& map) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(map)>, Json>)
-                return fromValue(map);
-            else
-                return fromNode(map);
-        });
-    });
 }
 
 // A getRecord callback that hands on the list, or an empty one when the call failed.

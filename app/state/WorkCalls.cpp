@@ -12,8 +12,15 @@
 namespace work {
 namespace {
 
+// A reminder is acted on by its id: one without is of no use, and costs nothing.
 QList<Reminder> remindersOf(const json::Answer& answer) {
-    return calls::answerObjects<Reminder>(answer, &Reminder::fromWorkList, &Reminder::fromWorkList);
+    return answer.read([](const auto& list) {
+        return calls::objectsOf<Reminder>(list, [](const auto& map) -> std::optional<Reminder> {
+            Reminder reminder = Reminder::fromWorkList(map);
+            if (reminder.id.isEmpty()) return std::nullopt;
+            return reminder;
+        });
+    });
 }
 
 // One list of the chain into its member of `lists`, then `next`. The list can be long: it is read
