@@ -6,6 +6,13 @@
 // took (resident growth, and the peak of the whole process).
 //   bench_big_lists [rows] [only the measures whose name starts so]
 // With MORVIK_BENCH_PERF_CTL set (see ListFrames.h) perf samples only from reply to last row.
+//
+// Before them, the start: the shell shown while every load of a signed-in start (and the loads
+// that follow it) is answered, every list answer in one shape: 10,000,000 empty maps, 100,000 full
+// elements, 1,000,000 small elements. For each shape: the longest gap of a 5 ms timer on the
+// window's thread from the first load until all have settled, and the peak resident memory
+// meanwhile. The service answers from a thread of its own, so its writing is not counted.
+//   bench_big_lists 0 start   (the start only)
 #include "AllocatorTuning.h"
 #include "ListFrames.h"
 #include "base/Json.h"
@@ -14,6 +21,7 @@
 #include "screens/ideas/IdeasScreen.h"
 #include "screens/network/CampaignScreen.h"
 #include "screens/network/NetworkScreen.h"
+#include "screens/shell/Shell.h"
 #include "screens/work/WorkScreen.h"
 #include "ui/RowListView.h"
 
@@ -22,6 +30,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -163,6 +173,217 @@ Case workCase(AppState& state, const char* what, const char* path, WorkScreen::T
             [listOf](QWidget* page) { return lastRowPlaced(listOf(page)); }};
 }
 
+// --- The start ------------------------------------------------------------------------------------
+
+// One list the start asks for: a full element of it and a small one (the least it reads).
+struct StartList {
+    const char* path;
+    std::function<Json(int)> full;
+    std::function<Json(int)> small;
+    bool inMap = false; // the list is the answer's "categories"
+};
+
+const StartList startLists[] = {
+    {"/api/threads",
+     [](int i) {
+         return Json{{"id", "th" + n(i)},
+                     {"title", "Trip to Pune and the hotel " + n(i)},
+                     {"updated_at", "2026-12-14T09:10:00Z"}};
+     },
+     [](int i) {
+         return Json{{"id", n(i)}};
+     }},
+    {"/api/notifications",
+     [](int i) {
+         return Json{{"id", "n" + n(i)},
+                     {"kind", "task_done"},
+                     {"title", "The weekly summary is ready " + n(i)},
+                     {"body", "Three new receipts and a reply from the landlord."},
+                     {"created_at", "2026-12-14T09:10:00Z"}};
+     },
+     [](int i) {
+         return Json{{"id", n(i)}, {"kind", "k"}, {"title", "t"}};
+     }},
+    {"/api/goals",
+     [](int i) {
+         return Json{{"id", "g" + n(i)},
+                     {"title", "Run three times a week " + n(i)},
+                     {"cadence", "daily"},
+                     {"status", "active"},
+                     {"next_check_at", "2026-12-15T08:00:00Z"}};
+     },
+     [](int i) {
+         return Json{{"id", n(i)}};
+     }},
+    {"/api/reminders",
+     [](int i) {
+         return Json{{"id", "r" + n(i)},
+                     {"text", "Call the dentist about the appointment " + n(i)},
+                     {"at", "2026-12-15T10:00:00Z"},
+                     {"status", "pending"}};
+     },
+     [](int i) {
+         return Json{{"id", n(i)}};
+     }},
+    {"/api/watches",
+     [](int i) {
+         return Json{{"id", "w" + n(i)},
+                     {"target", "Flights to Lisbon " + n(i)},
+                     {"condition", "under 100"},
+                     {"cadence_minutes", 60},
+                     {"status", "active"}};
+     },
+     [](int i) {
+         return Json{{"id", n(i)}};
+     }},
+    {"/api/tasks",
+     [](int i) {
+         return Json{{"id", "t" + n(i)},
+                     {"title", "Task number " + n(i) + " with a title of ordinary length"},
+                     {"status", "running"},
+                     {"question", "Which account should I use?"}};
+     },
+     [](int i) {
+         return Json{{"id", n(i)}, {"status", "running"}};
+     }},
+    {"/api/dashboards",
+     [](int i) {
+         return Json{{"category", "c" + n(i)},
+                     {"title", "Money " + n(i)},
+                     {"icon", "$"},
+                     {"headline", "Three bills due"},
+                     {"has_data", true},
+                     {"high", 1},
+                     {"actions", 2},
+                     {"top", Json::array({{{"text", "Rent due"}}})}};
+     },
+     [](int i) {
+         return Json{{"category", n(i)}};
+     }},
+    {"/api/ideas",
+     [](int i) {
+         return Json{{"id", "i" + n(i)},
+                     {"title", "Renew the car insurance " + n(i)},
+                     {"why", "The policy ends on 3 January."},
+                     {"status", "new"}};
+     },
+     [](int i) {
+         return Json{{"id", n(i)}};
+     }},
+    {"/api/me/announcements",
+     [](int i) {
+         return Json{{"id", "a" + n(i)}, {"title", "New"}, {"body", "Something new"}};
+     },
+     [](int i) {
+         return Json{{"id", n(i)}};
+     }},
+    {"/api/connectors",
+     [](int i) {
+         return Json{{"id", "cat" + n(i)},
+                     {"title", "Money " + n(i)},
+                     {"group", {{"id", "money"}, {"title", "Money"}, {"order", 1}}},
+                     {"connectors", Json::array({{{"id", "x" + n(i)}, {"name", "Bank"}}})}};
+     },
+     [](int i) {
+         return Json{{"id", n(i)}, {"title", "t"}};
+     },
+     true},
+};
+
+struct Shape {
+    const char* name;
+    int count;
+    enum { empty, full, small } kind;
+};
+
+QByteArray shapeBody(const StartList& list, const Shape& shape) {
+    QByteArray body;
+    if (shape.kind == Shape::empty) {
+        body.reserve(3 * qsizetype(shape.count) + 2);
+        body += '[';
+        for (int i = 0; i < shape.count; ++i)
+            body += i ? ",{}" : "{}";
+        body += ']';
+    } else {
+        body += '[';
+        for (int i = 0; i < shape.count; ++i) {
+            if (i) body += ',';
+            body +=
+                QByteArray::fromStdString((shape.kind == Shape::full ? list.full(i) : list.small(i)).dump());
+        }
+        body += ']';
+    }
+    return list.inMap ? "{\"categories\":" + body + "}" : body;
+}
+
+void resetPeak() {
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly)) reset.write("5");
+}
+
+void measureStart(const Shape& shape) {
+    auto* service = new FakeService;
+    service->setStrict(false);
+    qint64 answered = 0;
+    for (const StartList& list : startLists) {
+        FakeReply reply = FakeReply::text(shapeBody(list, shape), 200, "application/json");
+        answered = std::max<qint64>(answered, reply.body.size());
+        service->route("GET", QString::fromLatin1(list.path), reply);
+    }
+    for (const char* path : {"/api/settings", "/api/me", "/api/me/phone", "/api/mail/status"})
+        service->route("GET", QString::fromLatin1(path), FakeReply::json(Json::object()));
+    if (!service->listen()) return;
+    const QString base = service->baseUrl();
+    QThread serving;
+    service->moveToThread(&serving);
+    serving.start();
+    {
+        AppState state;
+        state.api()->setBaseUrl(base);
+        state.api()->setTokens(QStringLiteral("a"), QStringLiteral("r"));
+        Shell shell(state);
+        if (listframes::showPage(shell, {1200, 800})) {
+            QCoreApplication::processEvents();
+            resetPeak();
+            QElapsedTimer clock;
+            clock.start();
+            qint64 last = 0;
+            qint64 longest = 0;
+            QTimer tick;
+            tick.setInterval(5);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                longest = std::max(longest, now - last);
+                last = now;
+            });
+            tick.start();
+            bool done = false;
+            state.refreshAll([&done] { done = true; });
+            while (!done && clock.elapsed() < 240000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            const qint64 loaded = clock.nsecsElapsed();
+            // The loads the start sets off without waiting: ideas, waiting tasks, the announcement.
+            QElapsedTimer after;
+            after.start();
+            while (after.elapsed() < 4000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            tick.stop();
+            const double peak = memoryMiB().second;
+            std::printf("start, %-22s loads done %8.1f ms, longest stall %7.1f ms, peak resident %5.0f MiB; "
+                        "largest answer %.1f MB; %lld threads, %lld dashboards, %lld work items\n",
+                        shape.name, ms(loaded), ms(longest), peak, double(answered) / 1e6,
+                        static_cast<long long>(state.threads().size()),
+                        static_cast<long long>(state.dashboards().size()),
+                        static_cast<long long>(state.work().count()));
+            std::fflush(stdout);
+        }
+    }
+    QMetaObject::invokeMethod(
+        service, [service] { delete service; }, Qt::BlockingQueuedConnection);
+    serving.quit();
+    serving.wait();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +396,13 @@ int main(int argc, char** argv) {
     if (!served.ready) return 1;
     FakeService& service = served.service;
     AppState& state = served.state;
+    if (std::string_view("start").starts_with(only)) {
+        const Shape shapes[] = {{"10,000,000 empty maps", 10'000'000, Shape::empty},
+                                {"100,000 full elements", 100'000, Shape::full},
+                                {"1,000,000 small elements", 1'000'000, Shape::small}};
+        for (const Shape& shape : shapes)
+            measureStart(shape);
+    }
     std::printf("%d rows each\n", rows);
 
     // Every list a page loads beside the measured one answers empty.
