@@ -33,7 +33,7 @@ for bench in build/bench/bench_*; do
     bench_client | bench_life | bench_hostile_startup) with_display bash scripts/bench-client.sh "$bench" || status=$? ;;
     bench_chatview | bench_campaign | bench_integrations | bench_settings) with_display "$bench" || status=$? ;;
     # Views are laid out without a display.
-    bench_conversation | bench_leftpanel | bench_work | bench_activity | bench_network | bench_trips | bench_computer | bench_dashboard | bench_scale) QT_QPA_PLATFORM=offscreen "$bench" || status=$? ;;
+    bench_conversation | bench_leftpanel | bench_work | bench_activity | bench_network | bench_trips | bench_computer | bench_dashboard | bench_scale | bench_big_lists) QT_QPA_PLATFORM=offscreen "$bench" || status=$? ;;
     *) "$bench" || status=$? ;;
   esac
   if [ "$status" != 0 ]; then
