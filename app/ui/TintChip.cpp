@@ -19,16 +19,17 @@ constexpr int tonedPadY = 3;
 constexpr int tonedIconGap = 4;
 } // namespace
 
-TintChip::TintChip(const QString& text, const QColor& ink, const QColor& fill, QWidget* parent,
-                   const QString& icon, QFont::Weight weight)
+TintChip::TintChip(const QString& text, ui::Tone ink, ui::Tone fill, QWidget* parent, const QString& icon,
+                   QFont::Weight weight)
     : QWidget(parent)
     , m_text(text)
-    , m_ink(ink)
-    , m_fill(fill)
+    , m_ink(std::move(ink))
+    , m_fill(std::move(fill))
     , m_icon(icon)
     , m_font(ui::textFont(11, weight)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
+    ui::followTheme(this);
 }
 
 TintChip::TintChip(const QString& text, TokenOf tone, const QString& icon, QWidget* parent)
@@ -44,11 +45,11 @@ TintChip::TintChip(const QString& text, TokenOf tone, const QString& icon, QWidg
 }
 
 QColor TintChip::ink() const {
-    return m_tone ? m_tone(KeltoThemeX::tokens()) : m_ink;
+    return m_tone ? m_tone(KeltoThemeX::tokens()) : m_ink(KeltoThemeX::tokens());
 }
 
 QColor TintChip::fill() const {
-    if (!m_tone) return m_fill;
+    if (!m_tone) return m_fill(KeltoThemeX::tokens());
     QColor fill = ink();
     fill.setAlphaF(0.14f);
     return fill;
@@ -74,9 +75,10 @@ void TintChip::paintEvent(QPaintEvent*) {
     QPainterPath path;
     const QRectF r = QRectF(rect());
     path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(path, m_fill);
+    const QColor fill = this->fill();
+    p.fillPath(path, fill);
     // A state colour can be too pale for small text on its own tint; darken (or lighten) it to read.
-    const QColor ink = contrast::readableOn(m_ink, m_fill);
+    const QColor ink = contrast::readableOn(this->ink(), fill);
     int x = padX;
     if (!m_icon.isEmpty()) {
         p.drawPixmap(QRect(x, (height() - iconPx) / 2, iconPx, iconPx),

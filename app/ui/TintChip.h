@@ -1,14 +1,15 @@
 #pragma once
 
 #include "theme/KeltoTokens.h"
+#include "ui/Themed.h"
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QWidget>
 
-// A small label on a rounded pill with an optional icon. Given two colours, the text in `ink` on
-// `fill`: the left panel's state labels, count badges and chips. Given one theme colour (a tone),
+// A small label on a rounded pill with an optional icon. Given two theme colours, the text in `ink`
+// on `fill`: the left panel's state labels, count badges and chips. Given one theme colour (a tone),
 // it follows the theme: a bold label a little larger, in the tone's text shade on a 14 % tint of
 // the tone, ending in an ellipsis when the chip is narrower than its label (the dashboards' chips).
 class TintChip : public QWidget {
@@ -16,7 +17,7 @@ class TintChip : public QWidget {
 public:
     using TokenOf = QColor (*)(const KeltoTokens&);
 
-    TintChip(const QString& text, const QColor& ink, const QColor& fill, QWidget* parent = nullptr,
+    TintChip(const QString& text, ui::Tone ink, ui::Tone fill, QWidget* parent = nullptr,
              const QString& icon = {}, QFont::Weight weight = QFont::DemiBold);
     TintChip(const QString& text, TokenOf tone, const QString& icon = {}, QWidget* parent = nullptr);
 
@@ -35,8 +36,8 @@ private:
     void paintToned();
 
     QString m_text;
-    QColor m_ink;
-    QColor m_fill;
+    ui::Tone m_ink;
+    ui::Tone m_fill;
     TokenOf m_tone = nullptr;
     QString m_icon;
     QFont m_font;

@@ -15,6 +15,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/TapRow.h"
 #include "ui/TextColor.h"
+#include "ui/Themed.h"
 #include "ui/TintChip.h"
 
 #include <QGraphicsOpacityEffect>
@@ -55,19 +56,25 @@ bool same(const CategoryInfo& a, const CategoryInfo& b) {
            a.groupTitle == b.groupTitle && a.groupIcon == b.groupIcon && a.order == b.order;
 }
 
-QLabel* iconLabel(const QString& icon, const QColor& ink, QWidget* parent, int px = 16) {
+QLabel* iconLabel(const QString& icon, ui::Tone ink, QWidget* parent, int px = 16) {
     auto* label = new ui::PlainLabel(parent);
-    label->setPixmap(ui::iconPixmap(icon, ink, px, parent->devicePixelRatioF()));
+    ui::themedIcon(label, icon, std::move(ink), px);
     label->setFixedSize(px, px);
     return label;
 }
 
-QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& ink, QWidget* parent) {
+QLabel* textLabel(const QString& text, qreal size, QFont::Weight weight, ui::Tone ink, QWidget* parent) {
     auto* label = new ui::PlainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(ui::textFont(size, weight));
-    ui::setTextColor(label, ink);
+    ui::themedTextColor(label, std::move(ink));
     return label;
+}
+
+// A state label's tint over the panel.
+ui::Tone chipFill(QColor KeltoTokens::*tone, double opacity) {
+    return
+        [tone, opacity](const KeltoTokens& k) { return KeltoTokens::blendOver(k.*tone, opacity, k.panel); };
 }
 
 // A label that cuts its one line with an ellipsis at whatever width it gets.
@@ -118,7 +125,7 @@ public:
         setObjectName(QStringLiteral("topicRow"));
         m_line = new QHBoxLayout(this);
         m_line->setSpacing(8);
-        m_line->addWidget(textLabel(icon, 13, QFont::Normal, KeltoThemeX::tokens().text, this));
+        m_line->addWidget(textLabel(icon, 13, QFont::Normal, ui::ink(&KeltoTokens::text), this));
         m_text = new ElidedLabel(label, this);
         m_text->setObjectName(QStringLiteral("topicLabel"));
         m_line->addWidget(m_text, 1);
@@ -136,7 +143,6 @@ public:
         m_shown = true;
         m_active = active;
         setProperty("active", active);
-        const KeltoTokens& t = KeltoThemeX::tokens();
         if (active) {
             setFill([](const KeltoTokens& k) { return KeltoTokens::blendOver(k.accent, 0.10, k.panel); });
             setHoverFill({});
@@ -146,9 +152,9 @@ public:
         }
         m_line->setContentsMargins(active ? 10 : 8, 5, 8, 5);
         m_text->setFont(ui::textFont(13, active ? QFont::DemiBold : QFont::Normal));
-        ui::setTextColor(m_text, active ? t.accent : t.textSecondary);
-        m_arrow->setPixmap(ui::iconPixmap(QStringLiteral("north_east"), active ? t.accent : t.textMuted, 14,
-                                          devicePixelRatioF()));
+        ui::themedTextColor(m_text, ui::ink(active ? &KeltoTokens::accent : &KeltoTokens::textSecondary));
+        ui::themedIcon(m_arrow, QStringLiteral("north_east"),
+                       ui::ink(active ? &KeltoTokens::accent : &KeltoTokens::textMuted), 14);
         m_arrow->setVisible(active || hovered());
         update();
     }
@@ -269,7 +275,6 @@ void CategoryTile::setSpec(Spec spec) {
 }
 
 void CategoryTile::fillHeader() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     const CategoryInfo& c = m_spec.category;
     const bool bright = m_spec.focused || m_spec.open;
     if (m_spec.focused && !m_spec.focusedTopic)
@@ -292,7 +297,7 @@ void CategoryTile::fillHeader() {
     m_headerParts->sync(keys, [&](const QString& key) -> QWidget* {
         const QString part = key.section(QLatin1Char('\n'), 0, 0);
         if (part == QLatin1String("icon")) {
-            auto* icon = textLabel(c.icon, 15, QFont::Normal, t.text, header);
+            auto* icon = textLabel(c.icon, 15, QFont::Normal, ui::ink(&KeltoTokens::text), header);
             icon->setObjectName(QStringLiteral("tileIcon"));
             if (c.comingSoon) {
                 auto* dim = new QGraphicsOpacityEffect(icon);
@@ -305,29 +310,31 @@ void CategoryTile::fillHeader() {
             auto* title = new ElidedLabel(c.title, header);
             title->setObjectName(QStringLiteral("tileTitle"));
             title->setFont(ui::textFont(14, bright ? QFont::DemiBold : QFont::Medium));
-            ui::setTextColor(title, c.comingSoon ? t.textMuted : bright ? t.text : t.textSecondary);
+            ui::themedTextColor(title, ui::ink(c.comingSoon ? &KeltoTokens::textMuted
+                                               : bright     ? &KeltoTokens::text
+                                                            : &KeltoTokens::textSecondary));
             return title;
         }
         if (part == QLatin1String("comingSoon")) {
-            auto* chip = new TintChip(QStringLiteral("Coming soon"), t.textMuted,
-                                      KeltoTokens::blendOver(t.textMuted, 0.14, t.panel), header);
+            auto* chip = new TintChip(QStringLiteral("Coming soon"), ui::ink(&KeltoTokens::textMuted),
+                                      chipFill(&KeltoTokens::textMuted, 0.14), header);
             chip->setObjectName(QStringLiteral("tileComingSoon"));
             return chip;
         }
         if (part == QLatin1String("adminsOnly")) {
-            auto* chip = new TintChip(QStringLiteral("Admins only"), t.warning,
-                                      KeltoTokens::blendOver(t.warning, 0.14, t.panel), header);
+            auto* chip = new TintChip(QStringLiteral("Admins only"), ui::ink(&KeltoTokens::warning),
+                                      chipFill(&KeltoTokens::warning, 0.14), header);
             chip->setObjectName(QStringLiteral("tileAdminsOnly"));
             return chip;
         }
         if (part == QLatin1String("badge")) {
-            auto* chip =
-                new TintChip(*badge, t.success, KeltoTokens::blendOver(t.success, 0.15, t.panel), header);
+            auto* chip = new TintChip(*badge, ui::ink(&KeltoTokens::success),
+                                      chipFill(&KeltoTokens::success, 0.15), header);
             chip->setObjectName(QStringLiteral("tileBadge"));
             return chip;
         }
         return iconLabel(m_spec.open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                         t.textMuted, header, 18);
+                         ui::ink(&KeltoTokens::textMuted), header, 18);
     });
     // The title takes the room the others leave.
     auto* line = static_cast<QHBoxLayout*>(m_header->layout());
@@ -336,7 +343,6 @@ void CategoryTile::fillHeader() {
 }
 
 QWidget* CategoryTile::makeBody() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     const CategoryInfo& c = m_spec.category;
     auto* body = new TileBody(this);
     body->setObjectName(QStringLiteral("tileBody"));
@@ -372,14 +378,14 @@ QWidget* CategoryTile::makeBody() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 5, 8, 5);
         line->setSpacing(8);
-        line->addWidget(iconLabel(QStringLiteral("apps"), t.textSecondary, row));
+        line->addWidget(iconLabel(QStringLiteral("apps"), ui::ink(&KeltoTokens::textSecondary), row));
         const QString text = !c.moreQuery.isEmpty() || !c.moreCategory.isEmpty()
                                  ? QStringLiteral("More ") + c.title.toLower() + QStringLiteral(" apps")
                                  : QStringLiteral("More · all 1,500+ apps");
-        auto* label = textLabel(text, 13, QFont::Normal, t.textSecondary, row);
+        auto* label = textLabel(text, 13, QFont::Normal, ui::ink(&KeltoTokens::textSecondary), row);
         label->setObjectName(QStringLiteral("moreAppsLabel"));
         line->addWidget(label, 1);
-        line->addWidget(iconLabel(QStringLiteral("chevron_right"), t.textMuted, row));
+        line->addWidget(iconLabel(QStringLiteral("chevron_right"), ui::ink(&KeltoTokens::textMuted), row));
         connect(row, &TapRow::tapped, this, [this, state, query = c.moreQuery, category = c.moreCategory] {
             if (!state) return;
             state->setScreen(QStringLiteral("integrations"), QStringLiteral("all"));
@@ -393,15 +399,16 @@ QWidget* CategoryTile::makeBody() {
     if (c.id == goalsId) column->addWidget(new WorkList(m_state, m_opener, body));
 
     if (c.connectors.isEmpty() && c.topics.isEmpty() && c.id != goalsId && !dashboard) {
-        auto* note =
-            textLabel(QStringLiteral("Built in — just ask in chat."), 12.5, QFont::Normal, t.textMuted, body);
+        auto* note = textLabel(QStringLiteral("Built in — just ask in chat."), 12.5, QFont::Normal,
+                               ui::ink(&KeltoTokens::textMuted), body);
         note->setObjectName(QStringLiteral("builtInNote"));
         note->setContentsMargins(8, 4, 8, 4);
         column->addWidget(note);
     }
 
     if (!c.prompts.isEmpty()) {
-        auto* tryLabel = textLabel(QStringLiteral("TRY"), 11, QFont::Bold, t.textMuted, body);
+        auto* tryLabel =
+            textLabel(QStringLiteral("TRY"), 11, QFont::Bold, ui::ink(&KeltoTokens::textMuted), body);
         tryLabel->setObjectName(QStringLiteral("tryLabel"));
         QFont spaced = tryLabel->font();
         spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
@@ -414,10 +421,11 @@ QWidget* CategoryTile::makeBody() {
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(8, 5, 8, 5);
             line->setSpacing(8);
-            line->addWidget(iconLabel(QStringLiteral("chat_bubble_outline"), t.textMuted, row, 14));
+            line->addWidget(
+                iconLabel(QStringLiteral("chat_bubble_outline"), ui::ink(&KeltoTokens::textMuted), row, 14));
             auto* text = new ElidedLabel(prompt, row);
             text->setFont(ui::textFont(12.5));
-            ui::setTextColor(text, t.textSecondary);
+            ui::themedTextColor(text, ui::ink(&KeltoTokens::textSecondary));
             line->addWidget(text, 1);
             connect(row, &TapRow::tapped, this, pick(prompt));
             column->addWidget(row);

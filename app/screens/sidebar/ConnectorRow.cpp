@@ -9,6 +9,8 @@
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
 #include "ui/InertText.h"
+#include "ui/ThemeFollow.h"
+#include "ui/Themed.h"
 #include "ui/TintChip.h"
 
 #include <QGraphicsOpacityEffect>
@@ -29,9 +31,9 @@ const QString offPrefix = QStringLiteral("off:");
 // A state label that answers a tap.
 class TapChip : public TintChip {
 public:
-    TapChip(const QString& text, const QColor& ink, const QColor& fill, QWidget* parent, const QString& icon,
+    TapChip(const QString& text, ui::Tone ink, ui::Tone fill, QWidget* parent, const QString& icon,
             std::function<void(QWidget*)> onTap)
-        : TintChip(text, ink, fill, parent, icon)
+        : TintChip(text, std::move(ink), std::move(fill), parent, icon)
         , m_onTap(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
     }
@@ -83,8 +85,9 @@ protected:
     }
 };
 
-QColor chipFill(const QColor& ink) {
-    return KeltoTokens::blendOver(ink, 0.14, KeltoThemeX::tokens().panel);
+// A state label's tint of its tone over the panel.
+ui::Tone chipFill(QColor KeltoTokens::*tone) {
+    return [tone](const KeltoTokens& k) { return KeltoTokens::blendOver(k.*tone, 0.14, k.panel); };
 }
 
 } // namespace
@@ -144,6 +147,7 @@ ConnectorRow::ConnectorRow(AppState& state, const ConnectorInfo& connector, QWid
     auto* name = new ElidedLabel(connector.name, 1, ui::textFont(13), t.textSecondary, this);
     name->setObjectName(QStringLiteral("connectorName"));
     name->setAccessibleName(connector.name);
+    ui::followTheme(name, [name] { name->setColor(KeltoThemeX::tokens().textSecondary); });
     line->addWidget(name, 1, Qt::AlignVCenter);
     QWidget* control = makeControl();
     control->setObjectName(QStringLiteral("connectorState"));
@@ -160,14 +164,16 @@ ConnectorRow::ConnectorRow(AppState& state, const ConnectorInfo& connector, QWid
 }
 
 QWidget* ConnectorRow::makeControl() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     switch (controlFor(m_connector)) {
     case Control::builtIn:
-        return new TintChip(QStringLiteral("Built in"), t.accent, chipFill(t.accent), this);
+        return new TintChip(QStringLiteral("Built in"), ui::ink(&KeltoTokens::accent),
+                            chipFill(&KeltoTokens::accent), this);
     case Control::comingSoon:
-        return new TintChip(QStringLiteral("Coming soon"), t.textMuted, chipFill(t.textMuted), this);
+        return new TintChip(QStringLiteral("Coming soon"), ui::ink(&KeltoTokens::textMuted),
+                            chipFill(&KeltoTokens::textMuted), this);
     case Control::awaitingApproval:
-        return new TapChip(QStringLiteral("Awaiting approval"), t.warning, chipFill(t.warning), this, {},
+        return new TapChip(QStringLiteral("Awaiting approval"), ui::ink(&KeltoTokens::warning),
+                           chipFill(&KeltoTokens::warning), this, {},
                            [this](QWidget*) { startConnecting(); });
     case Control::connect: {
         auto* button = new ConnectButton(this);
@@ -175,8 +181,9 @@ QWidget* ConnectorRow::makeControl() {
         return button;
     }
     case Control::accounts: {
-        auto* chip = new TapChip(accountsLabel(m_connector), t.success, chipFill(t.success), this,
-                                 QStringLiteral("check"), [this](QWidget* anchor) { openMenu(anchor); });
+        auto* chip = new TapChip(accountsLabel(m_connector), ui::ink(&KeltoTokens::success),
+                                 chipFill(&KeltoTokens::success), this, QStringLiteral("check"),
+                                 [this](QWidget* anchor) { openMenu(anchor); });
         chip->setToolTip(ui::plainTip(accountsTooltip(m_connector)));
         return chip;
     }

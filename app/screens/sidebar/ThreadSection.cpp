@@ -13,6 +13,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/RenameDialog.h"
 #include "ui/TextColor.h"
+#include "ui/Themed.h"
 #include "ui/ViewBinding.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@ ThreadSection::ThreadSection(AppState& state, std::function<void()> afterPick, Q
     : QWidget(parent)
     , m_state(state)
     , m_afterPick(std::move(afterPick)) {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -36,12 +36,12 @@ ThreadSection::ThreadSection(AppState& state, std::function<void()> afterPick, Q
     QFont font = ui::textFont(11, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     label->setFont(font);
-    ui::setTextColor(label, t.textMuted);
+    ui::themedTextColor(label, ui::ink(&KeltoTokens::textMuted));
     heading->addWidget(label);
     heading->addStretch();
     auto* reload = IconButton::plain(QStringLiteral("refreshThreads"), QStringLiteral("Refresh"), this);
     reload->setIconSize(QSize(16, 16));
-    reload->setIcon(ui::icon(QStringLiteral("refresh"), t.textSecondary, 16));
+    ui::themedIcon(reload, QStringLiteral("refresh"), ui::ink(&KeltoTokens::textSecondary), 16);
     connect(reload, &QToolButton::clicked, this, [this] { m_state.loadThreads(); });
     heading->addWidget(reload);
     column->addLayout(heading);
@@ -51,7 +51,7 @@ ThreadSection::ThreadSection(AppState& state, std::function<void()> afterPick, Q
     m_noChats->setWordWrap(true);
     m_noChats->setFont(ui::textFont(12.5));
     m_noChats->setContentsMargins(8, 6, 8, 6);
-    ui::setTextColor(m_noChats, t.textMuted);
+    ui::themedTextColor(m_noChats, ui::ink(&KeltoTokens::textMuted));
     column->addWidget(m_noChats);
 
     m_list = new ThreadList(this);

@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
+#include "ui/Themed.h"
 #include "ui/ViewBinding.h"
 
 #include <QAction>
@@ -40,7 +41,6 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
     , m_opener(opener)
     , m_afterPick(std::move(afterPick))
     , m_scroll(scroll) {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -49,9 +49,10 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
     m_search->setObjectName(QStringLiteral("panelSearch"));
     m_search->setPlaceholderText(QStringLiteral("What can I do for you"));
     m_search->setFont(ui::textFont(13.5));
-    m_search->addAction(ui::icon(QStringLiteral("search"), t.textMuted, 18), QLineEdit::LeadingPosition);
-    m_clear =
-        m_search->addAction(ui::icon(QStringLiteral("close"), t.textMuted, 16), QLineEdit::TrailingPosition);
+    ui::themedIcon(m_search->addAction(QIcon(), QLineEdit::LeadingPosition), QStringLiteral("search"),
+                   ui::ink(&KeltoTokens::textMuted), 18);
+    m_clear = m_search->addAction(QIcon(), QLineEdit::TrailingPosition);
+    ui::themedIcon(m_clear, QStringLiteral("close"), ui::ink(&KeltoTokens::textMuted), 16);
     m_clear->setObjectName(QStringLiteral("searchClear"));
     m_clear->setToolTip(QStringLiteral("Clear"));
     m_clear->setVisible(false);
@@ -65,7 +66,7 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
 
     auto* newChat = new QPushButton(QStringLiteral("New chat"), this);
     newChat->setObjectName(QStringLiteral("newChat"));
-    newChat->setIcon(ui::icon(QStringLiteral("add"), t.text, 18));
+    ui::themedIcon(newChat, QStringLiteral("add"), ui::ink(&KeltoTokens::text), 18);
     newChat->setFont(ui::textFont(13.5, QFont::Medium));
     newChat->setMinimumHeight(36);
     newChat->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -89,7 +90,7 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
     m_nothing->setFont(ui::textFont(12.5));
     m_nothing->setContentsMargins(8, 6, 8, 6);
     ui::balanceLines(m_nothing);
-    ui::setTextColor(m_nothing, t.textMuted);
+    ui::themedTextColor(m_nothing, ui::ink(&KeltoTokens::textMuted));
     m_nothing->hide();
     column->addWidget(m_nothing);
 
@@ -181,7 +182,7 @@ void TileSection::syncTiles() {
                 font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
                 label->setFont(font);
                 label->setContentsMargins(8, 4, 0, 4);
-                ui::setTextColor(label, KeltoThemeX::tokens().textMuted);
+                ui::themedTextColor(label, ui::ink(&KeltoTokens::textMuted));
                 return label;
             }
             if (key == pinnedGapKey) {

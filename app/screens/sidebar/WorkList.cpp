@@ -168,8 +168,9 @@ QWidget* WorkList::itemRow(const WorkItem& item, int index) {
     ui::setTextColor(title, t.text);
     top->addWidget(title, 1);
     if (item.chip) {
-        auto* chip =
-            new TintChip(*item.chip, t.warning, KeltoTokens::blendOver(t.warning, 0.15, t.panel), row);
+        auto* chip = new TintChip(
+            *item.chip, ui::ink(&KeltoTokens::warning),
+            [](const KeltoTokens& k) { return KeltoTokens::blendOver(k.warning, 0.15, k.panel); }, row);
         chip->setObjectName(QStringLiteral("workChip"));
         top->addWidget(chip, 0, Qt::AlignTop);
     }
