@@ -41,6 +41,15 @@ QString fixturePicture(const QString& file);
 // shows the page; elsewhere the view shows the stand-in it has in tests.
 QWidget* withWebView(const std::function<QWidget*()>& make);
 
+// Whether withWebView may load the engine; a test that compares pictures keeps the stand-in.
+void useWebViews(bool on);
+// Builds the entry's view and shows it offscreen at its size, settled as it would be on screen
+// before anyone looks: its pictures and pages arrived, its animations stopped at a frame that
+// shows them. The caller owns the view.
+QWidget* present(const Entry& entry);
+// Lets a shown view settle again after a change such as a theme switch.
+void settleAgain(QWidget* view);
+
 // One function per area registers that area's views; registerAll() calls them all.
 void registerKit();
 void registerRunViews();

@@ -7,6 +7,7 @@
 #include "screens/conversation/TakeoverConsole.h"
 #include "support/FakeService.h"
 
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace {

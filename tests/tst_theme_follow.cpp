@@ -1,0 +1,298 @@
+#include "Gallery.h"
+#include "support/OffscreenWindows.h"
+#include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLocale>
+#include <QSet>
+#include <QWidget>
+
+namespace {
+
+// Views that still take some colour when they are built (a placeholder, a tinted icon, a style
+// sheet set once) and show it after a switch. Each is a fault to fix; the test names them as
+// skipped rows, so none passes unseen, and the list only shrinks.
+const QSet<QString> stillKeepColours{
+    QStringLiteral("activity/did"),
+    QStringLiteral("activity/did-empty"),
+    QStringLiteral("activity/loading"),
+    QStringLiteral("activity/narrow-did"),
+    QStringLiteral("activity/permissions"),
+    QStringLiteral("activity/planned"),
+    QStringLiteral("activity/planned-empty"),
+    QStringLiteral("answer/sentinel-dialog"),
+    QStringLiteral("cards/files"),
+    QStringLiteral("cards/form-errors"),
+    QStringLiteral("cards/form-every-kind"),
+    QStringLiteral("cards/html"),
+    QStringLiteral("cards/html-short"),
+    QStringLiteral("cards/plan-list"),
+    QStringLiteral("cards/progress"),
+    QStringLiteral("cards/scheduled"),
+    QStringLiteral("composer/empty"),
+    QStringLiteral("composer/queue-paused-uploading"),
+    QStringLiteral("computer/files-dirty"),
+    QStringLiteral("computer/files-loading"),
+    QStringLiteral("computer/files-narrow-list"),
+    QStringLiteral("computer/files-wide"),
+    QStringLiteral("computer/result-dialog"),
+    QStringLiteral("computer/run-dialog"),
+    QStringLiteral("computer/script-dialog"),
+    QStringLiteral("computer/terminal"),
+    QStringLiteral("computer/terminal-failed"),
+    QStringLiteral("computer/terminal-loading"),
+    QStringLiteral("computer/terminal-narrow"),
+    QStringLiteral("computer/tools"),
+    QStringLiteral("computer/tools-loading"),
+    QStringLiteral("conversation/background-notice"),
+    QStringLiteral("conversation/background-notice-wrapped"),
+    QStringLiteral("conversation/empty"),
+    QStringLiteral("conversation/narrow"),
+    QStringLiteral("conversation/notes-and-error"),
+    QStringLiteral("conversation/progress-empty"),
+    QStringLiteral("conversation/progress-items"),
+    QStringLiteral("conversation/progress-open-ended"),
+    QStringLiteral("conversation/progress-percent"),
+    QStringLiteral("conversation/run-error"),
+    QStringLiteral("conversation/run-live"),
+    QStringLiteral("conversation/selected-across-answers"),
+    QStringLiteral("conversation/wide"),
+    QStringLiteral("dashboard-screen/loading"),
+    QStringLiteral("dashboard-screen/one-column"),
+    QStringLiteral("dashboard-screen/rewriting"),
+    QStringLiteral("dashboard-screen/three-columns"),
+    QStringLiteral("dashboard-screen/two-columns"),
+    QStringLiteral("dashboard/bar-chart-12-tooltip"),
+    QStringLiteral("dashboard/bar-chart-6"),
+    QStringLiteral("dashboard/breakdown"),
+    QStringLiteral("dashboard/breakdown-selected"),
+    QStringLiteral("dashboard/breakdown-stacked"),
+    QStringLiteral("dashboard/compare-dense"),
+    QStringLiteral("dashboard/donut"),
+    QStringLiteral("dashboard/donut-dense"),
+    QStringLiteral("dashboard/donut-selected"),
+    QStringLiteral("dashboard/grid-1-column"),
+    QStringLiteral("dashboard/grid-2-columns"),
+    QStringLiteral("dashboard/grid-3-columns"),
+    QStringLiteral("dashboard/line-chart"),
+    QStringLiteral("dashboard/line-chart-one-day"),
+    QStringLiteral("dashboard/line-chart-tooltip"),
+    QStringLiteral("dashboard/line-chart-tooltip-edge"),
+    QStringLiteral("dashboard/pattern-dense"),
+    QStringLiteral("dashboard/quality-dense"),
+    QStringLiteral("dashboards-menu/empty"),
+    QStringLiteral("dashboards-menu/with-badges"),
+    QStringLiteral("grants/filled"),
+    QStringLiteral("ideas/busy"),
+    QStringLiteral("integrations/busy-tile"),
+    QStringLiteral("integrations/loading"),
+    QStringLiteral("kit/busy-and-empty"),
+    QStringLiteral("kit/card-frame"),
+    QStringLiteral("kit/confirm-dialog"),
+    QStringLiteral("kit/icons"),
+    QStringLiteral("kit/picture-dialog"),
+    QStringLiteral("learning/loading"),
+    QStringLiteral("learning/publish-dialog"),
+    QStringLiteral("learning/skill-dialog"),
+    QStringLiteral("leftpanel/connect-access-warning"),
+    QStringLiteral("leftpanel/connect-finish"),
+    QStringLiteral("leftpanel/connect-token"),
+    QStringLiteral("network/campaign-loading"),
+    QStringLiteral("network/campaigns"),
+    QStringLiteral("network/campaigns-empty"),
+    QStringLiteral("network/campaigns-loading"),
+    QStringLiteral("network/campaigns-narrow"),
+    QStringLiteral("network/link-dialog"),
+    QStringLiteral("network/loading"),
+    QStringLiteral("network/people"),
+    QStringLiteral("network/people-error"),
+    QStringLiteral("network/people-none"),
+    QStringLiteral("network/person-sheet"),
+    QStringLiteral("network/person-sheet-failed"),
+    QStringLiteral("network/person-sheet-loading"),
+    QStringLiteral("network/prefs-dialog"),
+    QStringLiteral("network/review"),
+    QStringLiteral("network/review-empty"),
+    QStringLiteral("network/review-loading"),
+    QStringLiteral("network/review-more"),
+    QStringLiteral("network/review-narrow"),
+    QStringLiteral("network/today"),
+    QStringLiteral("network/today-empty"),
+    QStringLiteral("network/today-error"),
+    QStringLiteral("network/today-long"),
+    QStringLiteral("network/today-more"),
+    QStringLiteral("network/today-narrow"),
+    QStringLiteral("network/trips"),
+    QStringLiteral("network/trips-busy"),
+    QStringLiteral("network/trips-note-only"),
+    QStringLiteral("profile-help/help-loading"),
+    QStringLiteral("run/browser-live"),
+    QStringLiteral("run/browser-takeover"),
+    QStringLiteral("run/steps-folded"),
+    QStringLiteral("run/steps-unfolded"),
+    QStringLiteral("run/steps-unfolded-done"),
+    QStringLiteral("run/steps-unfolded-many"),
+    QStringLiteral("run/takeover-console"),
+    QStringLiteral("settings/blocks"),
+    QStringLiteral("settings/dialog-compact-list"),
+    QStringLiteral("settings/dialog-compact-section"),
+    QStringLiteral("settings/dialog-no-match"),
+    QStringLiteral("settings/dialog-notice"),
+    QStringLiteral("settings/dialog-wide"),
+    QStringLiteral("settings/dialog-window"),
+    QStringLiteral("settings/dropdown-open"),
+    QStringLiteral("settings/general-paid"),
+    QStringLiteral("settings/plugins-mode-dialog"),
+    QStringLiteral("shell/everything-1024"),
+    QStringLiteral("shell/everything-1100"),
+    QStringLiteral("shell/everything-960"),
+    QStringLiteral("shell/folded"),
+    QStringLiteral("shell/narrow"),
+    QStringLiteral("shell/wide"),
+    QStringLiteral("signin/date-of-birth-dialog"),
+    QStringLiteral("signin/identify"),
+    QStringLiteral("signin/profile"),
+    QStringLiteral("topbar/chat-search"),
+    QStringLiteral("topbar/chat-search-none"),
+    QStringLiteral("topbar/chat-search-typed"),
+    QStringLiteral("topbar/language-menu"),
+    QStringLiteral("topbar/location-gate-locating"),
+    QStringLiteral("topbar/location-pills"),
+    QStringLiteral("topbar/mind-menu"),
+    QStringLiteral("work/empty-tab"),
+    QStringLiteral("work/goals"),
+    QStringLiteral("work/input-dialog"),
+    QStringLiteral("work/loading"),
+    QStringLiteral("work/narrow-reminders"),
+    QStringLiteral("work/no-notifications"),
+    QStringLiteral("work/notifications"),
+    QStringLiteral("work/reminders"),
+    QStringLiteral("work/tasks"),
+    QStringLiteral("work/watches"),
+};
+
+void useTheme(Brightness brightness) {
+    KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
+}
+
+struct Pictures {
+    QImage built;    // as built in the first theme
+    QImage switched; // the same view after a switch to the second
+};
+
+Pictures buildAndSwitch(const gallery::Entry& entry, Brightness first, Brightness second) {
+    useTheme(first);
+    QWidget* view = gallery::present(entry);
+    Pictures out;
+    out.built = view->grab().toImage();
+    useTheme(second);
+    gallery::settleAgain(view);
+    out.switched = view->grab().toImage();
+    delete view;
+    return out;
+}
+
+// Where two pictures differ, for the failure message; empty when they are equal.
+QString difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return QStringLiteral("size %1x%2, fresh %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    QRect box;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            if (p[col] == q[col]) continue;
+            ++count;
+            box |= QRect(col, row, 1, 1);
+        }
+    }
+    if (count == 0) return {};
+    return QStringLiteral("%1 pixels differ in %2,%3 %4x%5")
+        .arg(count)
+        .arg(box.x())
+        .arg(box.y())
+        .arg(box.width())
+        .arg(box.height());
+}
+
+// Keeps both pictures of a failure where the build puts its outputs, to look at.
+void keep(const QString& name, const QString& direction, const QImage& switched, const QImage& fresh) {
+    const QDir dir(qEnvironmentVariable("MORVIK_BINARY_DIR", QDir::tempPath()) +
+                   QStringLiteral("/theme-follow"));
+    if (!QDir().mkpath(dir.path())) return;
+    QString slug = name;
+    slug.replace(QLatin1Char('/'), QLatin1Char('-'));
+    switched.save(dir.filePath(slug + QLatin1Char('-') + direction + QStringLiteral("-switched.png")));
+    fresh.save(dir.filePath(slug + QLatin1Char('-') + direction + QStringLiteral("-fresh.png")));
+}
+
+} // namespace
+
+// Every view of the gallery, built in one theme and switched to the other, looks exactly as the
+// same view built in that other theme: no colour is kept from the theme it was built in.
+class TstThemeFollow : public TestCase {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        allowOffscreenWindowLimits();
+        allowOffscreenPopups();
+        // The font database notes once per font that the shaping of a script it lacks falls back,
+        // for whichever view first shows that script. That says nothing about the views.
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+                if (type == QtWarningMsg && text.contains(QLatin1String("OpenType support missing for")))
+                    return;
+                if (previous) previous(type, context, text);
+            });
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // The page previews show their stand-in: the engine draws the agent's page, not the theme.
+        gallery::useWebViews(false);
+        gallery::registerAll();
+    }
+
+    void cleanupTestCase() { useTheme(Brightness::Light); }
+
+    void everyViewFollowsASwitch_data() {
+        QTest::addColumn<int>("index");
+        // The suite runs the views in shards side by side ("MORVIK_TEST_SHARD=2/4").
+        const QStringList shard = qEnvironmentVariable("MORVIK_TEST_SHARD").split(QLatin1Char('/'));
+        const int part = shard.size() == 2 ? shard[0].toInt() : 0;
+        const int parts = shard.size() == 2 ? qMax(1, shard[1].toInt()) : 1;
+        const QList<gallery::Entry>& entries = gallery::entries();
+        for (int i = 0; i < entries.size(); ++i)
+            if (i % parts == part) QTest::newRow(qPrintable(entries[i].name)) << i;
+    }
+
+    void everyViewFollowsASwitch() {
+        QFETCH(int, index);
+        const gallery::Entry& entry = gallery::entries().at(index);
+        if (stillKeepColours.contains(entry.name))
+            QSKIP("still keeps a colour from the theme it was built in");
+        // Built light and switched to dark; built dark and switched to light. Each switched picture
+        // is compared with the other build's first picture: a fresh build in that theme.
+        const Pictures fromLight = buildAndSwitch(entry, Brightness::Light, Brightness::Dark);
+        const Pictures fromDark = buildAndSwitch(entry, Brightness::Dark, Brightness::Light);
+        const QString toDark = difference(fromLight.switched, fromDark.built);
+        const QString toLight = difference(fromDark.switched, fromLight.built);
+        if (!toDark.isEmpty())
+            keep(entry.name, QStringLiteral("to-dark"), fromLight.switched, fromDark.built);
+        if (!toLight.isEmpty())
+            keep(entry.name, QStringLiteral("to-light"), fromDark.switched, fromLight.built);
+        QVERIFY2(toDark.isEmpty(), qPrintable(QStringLiteral("light to dark: ") + toDark));
+        QVERIFY2(toLight.isEmpty(), qPrintable(QStringLiteral("dark to light: ") + toLight));
+    }
+};
+
+QTEST_MAIN(TstThemeFollow)
+#include "tst_theme_follow.moc"
