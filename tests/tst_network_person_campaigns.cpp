@@ -827,17 +827,24 @@ private Q_SLOTS:
                  QStringList({"Copilot — each waits for my OK", "Auto — within daily caps (linked LinkedIn)",
                               "Manual — I send each on LinkedIn"}));
         QCOMPARE(mode->currentIndex(), 0);
-        // Its list opens with every mode, none behind a scroll.
-        mode->showPopup();
+        // Its list opens with every mode, none behind a scroll, also where the box is narrower
+        // than the longest mode: once the list has laid itself out, no scroll bar takes a row's room.
         QAbstractItemView* list = mode->view();
-        QTRY_VERIFY(list->isVisible());
-        for (int i = 0; i < mode->count(); ++i) {
-            const QRect row = list->visualRect(list->model()->index(i, 0));
-            QVERIFY2(row.top() >= 0 && row.bottom() < list->viewport()->height(),
-                     qPrintable(QString::number(i)));
+        for (const int width : {mode->width(), 180}) {
+            mode->setFixedWidth(width);
+            mode->showPopup();
+            QTRY_VERIFY(list->isVisible());
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            for (int i = 0; i < mode->count(); ++i) {
+                const QRect row = list->visualRect(list->model()->index(i, 0));
+                QVERIFY2(row.top() >= 0 && row.bottom() < list->viewport()->height(),
+                         qPrintable(QStringLiteral("%1 at %2").arg(i).arg(width)));
+            }
+            QCOMPARE(list->verticalScrollBar()->maximum(), 0);
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+            mode->hidePopup();
         }
-        QCOMPARE(list->verticalScrollBar()->maximum(), 0);
-        mode->hidePopup();
         // The choice shows its drop-down arrow: ink on the field's background at its right end,
         // past the text.
         const QImage box = mode->grab().toImage();

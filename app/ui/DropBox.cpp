@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -13,8 +14,14 @@ DropBox::DropBox(QWidget* parent)
     : QComboBox(parent) {}
 
 void DropBox::showPopup() {
-    QComboBox::showPopup();
     QAbstractItemView* list = view();
+    // The list is as wide as its longest choice, so no scroll bar across its foot takes a row's
+    // room once it has laid itself out (after the height below was measured).
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QMargins frame = list->contentsMargins();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + frame.left() + frame.right() + 2 * list->frameWidth() +
+                          list->verticalScrollBar()->sizeHint().width());
+    QComboBox::showPopup();
     QWidget* popup = list->window();
     if (popup == window() || count() == 0) return;
     int needed = 0;

@@ -10,7 +10,8 @@ public:
     explicit DropBox(QWidget* parent = nullptr);
 
     // The list opens tall enough for every choice up to maxVisibleItems (within the screen): the
-    // style sheet's padding around the list is not counted by the combo box itself.
+    // style sheet's padding around the list is not counted by the combo box itself. It is at least
+    // as wide as its longest choice.
     void showPopup() override;
 
 protected:
