@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -1060,10 +1061,15 @@ private Q_SLOTS:
         StateSetup::dashboardsLoaded(*state) = loaded;
         if (dashboards)
             StateSetup::dashboards(*state) << DashboardSummary::fromJson(Json{{"category", "health"}});
-        auto view = open({});
+        // Low enough that the overview scrolls.
+        auto view = open({}, {900, 260});
         QWidget* empty = view->findChild<QWidget*>(QStringLiteral("chatEmptyState"));
         QVERIFY(empty && empty->isVisible());
         QVERIFY(empty->findChild<QWidget*>(shown));
+        QScrollBar* pageBar = static_cast<QScrollArea*>(empty)->verticalScrollBar();
+        QCoreApplication::sendPostedEvents();
+        if (shown == QLatin1String("life360")) QTRY_VERIFY(pageBar->maximum() > 0);
+        pageBar->setValue(pageBar->maximum());
         QVERIFY(view->findChild<QWidget*>(QStringLiteral("jumpToLatest"))->isHidden());
         if (shown == QLatin1String("dashboardsBlank"))
             QCOMPARE(empty->findChild<QWidget*>(shown)->height(), 240);
@@ -1083,6 +1089,9 @@ private Q_SLOTS:
         QVERIFY(empty->isVisible());
         QWidget* again = empty->findChild<QWidget*>(shown);
         QVERIFY(again);
+        // It starts at its top, not where the page before it was scrolled to.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(pageBar->value(), 0);
         if (auto* overview = qobject_cast<Life360*>(again)) {
             QVERIFY(!overview->selected());
             if (QVariantAnimation* intro = overview->introAnimation())

@@ -295,8 +295,11 @@ void ChatView::showEmptyState(const ChatViewState& view) {
                          : view.hasDashboards     ? QStringLiteral("life360")
                                                   : QStringLiteral("dashboardsHint");
     if (m_emptyContent && m_emptyContent->objectName() == kind) return;
-    QWidget* page = static_cast<QScrollArea*>(m_empty)->widget();
+    auto* scroll = static_cast<QScrollArea*>(m_empty);
+    QWidget* page = scroll->widget();
     delete m_emptyContent;
+    // A fresh page starts at its top, wherever the one before it was scrolled to.
+    scroll->verticalScrollBar()->setValue(0);
     const int margin = ChatColumn::sideMargin(window()->width());
     m_emptyColumn->setContentsMargins(margin, 12, margin, 12);
     if (kind == QLatin1String("historyLoading")) {
