@@ -603,6 +603,77 @@ private Q_SLOTS:
         if (!published.isEmpty()) QCOMPARE(published.first().first().toString(), id);
     }
 
+    // The toggles act wherever the user is in the application; the bindings that open or edit
+    // what the shell shows stay with it, and a control that records keys keeps them.
+    void togglesActInEveryWindow_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("acts");
+        QTest::newRow("read aloud, settings window") << "voice"
+                                                     << "settings" << true;
+        QTest::newRow("thinking, settings window") << "thinking"
+                                                   << "settings" << true;
+        QTest::newRow("thinking, page over the shell") << "thinking"
+                                                       << "page" << true;
+        QTest::newRow("composer command, settings window") << "attach"
+                                                           << "settings" << false;
+        QTest::newRow("thinking, key recorder") << "thinking"
+                                                << "recorder" << false;
+    }
+    void togglesActInEveryWindow() {
+        QFETCH(QString, id);
+        QFETCH(QString, where);
+        QFETCH(bool, acts);
+        service->route("GET", QStringLiteral("/api/*"), FakeReply::json(Json::object()));
+        service->route("PATCH", QStringLiteral("/api/settings"),
+                       FakeReply::json(Json{{"settings", Json::object()}}));
+        StateSetup::catalogue(*state) =
+            Json{{"shortcuts", Json::array({shortcut(qPrintable(id), "Meta+Alt+K")})}};
+        ShellWindow w(state.get(), 1200);
+        QSignalSpy published(state.get(), &AppState::composerCommands);
+        std::unique_ptr<QDialog> shortcuts;
+        QWidget* target = nullptr;
+        if (where == QLatin1String("page")) {
+            goTo(w.shell, *state, QStringLiteral("activity"));
+            settle();
+            target = w.stack->currentWidget();
+        } else {
+            goTo(w.shell, *state, QStringLiteral("settings"), QStringLiteral("voice"));
+            target = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+            QVERIFY(target);
+            if (where == QLatin1String("recorder")) {
+                shortcuts.reset(makeShortcutsDialog(*state, target));
+                shortcuts->show();
+                shortcuts->findChild<QWidget*>(QStringLiteral("shortcut_") + id)
+                    ->findChild<QAbstractButton*>(QStringLiteral("shortcutChip"))
+                    ->click();
+                target = shortcuts->findChild<QWidget*>(QStringLiteral("captureArea"));
+                QVERIFY(target);
+            }
+        }
+        const int patches = service->requestsTo("PATCH", QStringLiteral("/api/settings")).size();
+        QTest::keyClick(target, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        settle();
+        const auto acted = [&] {
+            if (id == QLatin1String("voice"))
+                return service->requestsTo("PATCH", QStringLiteral("/api/settings")).size() > patches;
+            if (id == QLatin1String("thinking")) return state->mind() == QLatin1String("deep");
+            return !published.isEmpty();
+        };
+        if (acts)
+            QTRY_VERIFY(acted());
+        else
+            QVERIFY(!acted());
+        if (where == QLatin1String("recorder"))
+            QVERIFY(!target->findChild<QLabel*>(QStringLiteral("captureText"))
+                         ->text()
+                         .contains(QLatin1String("modifier")));
+        shortcuts.reset();
+        if (auto* settings = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget()))
+            settings->reject();
+        settle();
+    }
+
     void thinkingAndVoiceKeysSnack() {
         StateSetup::catalogue(*state) = Json{{"shortcuts", Json::array({shortcut("thinking", "Meta+T")})}};
         ShellWindow w(state.get(), 1200);

@@ -295,7 +295,8 @@ void Shell::rebuildBindings(const Json& shortcuts) {
         } else {
             action = [this, id] { Q_EMIT m_state.composerCommands(id); };
         }
-        m_bindings.append(ShellBinding{id, *keys, std::move(action)});
+        const bool everywhere = id == QLatin1String("voice") || id == QLatin1String("thinking");
+        m_bindings.append(ShellBinding{id, *keys, std::move(action), everywhere});
     }
 }
 
@@ -307,15 +308,24 @@ bool Shell::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     auto* target = static_cast<QWidget*>(watched);
-    // Only inside this page: dialogs are other windows, pushed pages are not inside the shell.
-    if (target != this && !isAncestorOf(target)) return false;
-    if (!isVisible()) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Inside this page every binding acts. The toggles act anywhere in the application too (the
+    // settings window, a dialog, a page pushed over the shell); there a control that claims the
+    // key for itself (a key recorder, a field's editing key) keeps it.
+    const bool inPage = isVisible() && (target == this || isAncestorOf(target));
+    if (!inPage) {
+        QKeyEvent claim(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->nativeScanCode(),
+                        key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+                        key->count());
+        claim.ignore();
+        QCoreApplication::sendEvent(target, &claim);
+        if (claim.isAccepted()) return false;
+    }
     // Copy first: an action may rebuild the table.
     const QList<ShellBinding> table = m_bindings;
     bool matched = false;
     for (const ShellBinding& binding : table) {
-        if (!binding.keys.matches(*key)) continue;
+        if (!binding.keys.matches(*key) || (!inPage && !binding.everywhere)) continue;
         matched = true;
         binding.action();
     }

@@ -33,6 +33,9 @@ struct ShellBinding {
     QString id;
     KeyCombination keys;
     std::function<void()> action;
+    // Acts anywhere in the application, not only in the shell page: the toggles, whose notice
+    // shows wherever the user is. The others open or edit what the shell shows.
+    bool everywhere = false;
 };
 
 // The page of a signed-in user: the left panel (or the rail when folded) beside the top bar and
