@@ -12,6 +12,7 @@
 #include "screens/updates/UpdateGate.h"
 #include "state/AppState.h"
 #include "support/EveryScreen.h"
+#include "support/HostileRoutes.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
 #include "support/RouterOf.h"
@@ -139,53 +140,6 @@ QList<std::pair<QString, Factory>> views() {
                     return page;
                 }});
     return all;
-}
-
-// Where the every-screen check puts the service's texts: in every string of every answer, or only
-// in the strings that read as texts (so the kinds, states and dates that pick what a screen
-// builds stay as the service sends them).
-enum class Spread { everyString, textsOnly };
-
-bool readsAsText(const std::string& value) {
-    if (value.empty() || std::isdigit(static_cast<unsigned char>(value.front()))) return false;
-    if (value.rfind("http", 0) == 0 || value.front() == '/') return false;
-    return std::any_of(value.begin(), value.end(), [](char c) { return c == ' ' || std::isupper(uchar(c)); });
-}
-
-Json spreadText(const Json& value, const QString& text, Spread spread) {
-    if (value.is_string())
-        return spread == Spread::everyString || readsAsText(value.get<std::string>())
-                   ? Json(text.toStdString())
-                   : value;
-    if (value.is_array()) {
-        Json out = Json::array();
-        for (const Json& entry : value)
-            out.push_back(spreadText(entry, text, spread));
-        return out;
-    }
-    if (value.is_object()) {
-        Json out = Json::object();
-        for (auto it = value.begin(); it != value.end(); ++it)
-            out[it.key()] = spreadText(it.value(), text, spread);
-        return out;
-    }
-    return value;
-}
-
-// The demo's answers to every endpoint, each text replaced by `text`. Streams and generated
-// answers are left out: the conversation's own checks cover them.
-QByteArray hostileRoutes(const QString& text, Spread spread) {
-    QFile file(qEnvironmentVariable("MORVIK_SOURCE_DIR") +
-               QStringLiteral("/tests/fakeservice/demo-routes.json"));
-    if (!file.open(QIODevice::ReadOnly)) return "[]";
-    Json out = Json::array();
-    for (Json route : json::parse(file.readAll())) {
-        if (route.contains("generated") || route.contains("pieces")) continue;
-        if (route.contains("body") && !route["body"].is_string())
-            route["body"] = spreadText(route["body"], text, spread);
-        out.push_back(route);
-    }
-    return QByteArray::fromStdString(out.dump());
 }
 
 } // namespace
@@ -369,9 +323,10 @@ private Q_SLOTS:
         for (const auto& [name, open] : everyScreen()) {
             if (inShard(row++))
                 QTest::newRow(qPrintable(name + QStringLiteral(", every string")))
-                    << name << int(Spread::everyString);
+                    << name << int(hostile::Spread::everyString);
             if (inShard(row++))
-                QTest::newRow(qPrintable(name + QStringLiteral(", texts"))) << name << int(Spread::textsOnly);
+                QTest::newRow(qPrintable(name + QStringLiteral(", texts")))
+                    << name << int(hostile::Spread::textsOnly);
         }
     }
 
@@ -383,8 +338,9 @@ private Q_SLOTS:
         // Ids become texts too: what the demo does not know is a quiet 404.
         bed.service->setStrict(false);
         QString error;
-        QVERIFY2(bed.service->loadRoutes(hostileRoutes(hostileText(), Spread(spread)), &error),
-                 qPrintable(error));
+        QVERIFY2(
+            bed.service->loadRoutes(hostile::routesWithTexts(hostileText(), hostile::Spread(spread)), &error),
+            qPrintable(error));
         int answered = 0;
         connect(bed.service.get(), &FakeService::replyFinished, this, [&answered] { ++answered; });
         // Waits until every request is answered and the screen has asked nothing more for a while.

@@ -122,6 +122,46 @@ private Q_SLOTS:
         QCOMPARE(areas[1].high(), 2);
     }
 
+    // The overview keeps the first sections over all areas; what it leaves out still counts in
+    // its area, and an area left with none goes.
+    void keepFirst_data() {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("counts"); // per area kept: "more/lit/high/total"
+        QTest::newRow("all fit") << 5 << "money(Money,💰)[a,b] work(Work,💼)[c,d,e]"
+                                 << "0/2/3/2 0/2/0/3";
+        QTest::newRow("cut inside the second area") << 3 << "money(Money,💰)[a,b] work(Work,💼)[c]"
+                                                    << "0/2/3/2 2/2/0/3";
+        QTest::newRow("second area goes") << 2 << "money(Money,💰)[a,b]"
+                                          << "0/2/3/2";
+        QTest::newRow("cut inside the first area") << 1 << "money(Money,💰)[a]"
+                                                   << "1/2/3/2";
+    }
+
+    void keepFirst() {
+        QFETCH(int, shown);
+        QFETCH(QString, kept);
+        QFETCH(QString, counts);
+        QList<life::Area> areas = life::areas(
+            summaries(R"([
+            {"category": "a", "has_data": true, "high": 2},
+            {"category": "b", "has_data": true, "high": 1},
+            {"category": "c", "has_data": true},
+            {"category": "d", "has_data": true},
+            {"category": "e", "has_data": false}])"),
+            catalogue({"a:money:::1", "b:money:::1", "c:work:::2", "d:work:::2", "e:work:::2"}), accent);
+        life::keepFirst(areas, shown);
+        QCOMPARE(describe(areas), kept);
+        QStringList got;
+        for (const life::Area& area : areas)
+            got << QStringLiteral("%1/%2/%3/%4")
+                       .arg(area.more)
+                       .arg(area.lit())
+                       .arg(area.high())
+                       .arg(area.total());
+        QCOMPARE(got.join(QLatin1Char(' ')), counts);
+    }
+
     void sectionLine_data() {
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("line");

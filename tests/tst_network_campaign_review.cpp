@@ -275,6 +275,34 @@ private Q_SLOTS:
         QCOMPARE(int(service->requests().size()), requests);
     }
 
+    // A campaign's steps are a short list: a real one shows whole, a list of thousands its first
+    // rows and a line counting the rest.
+    void longStepListIsCounted_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("more"); // empty: no line
+        QTest::newRow("a real campaign") << 12 << 12 << QString();
+        QTest::newRow("just past the rows") << 51 << 50 << QStringLiteral("1 more step");
+        QTest::newRow("100,000") << 100000 << 50 << QStringLiteral("99,950 more steps");
+    }
+    void longStepListIsCounted() {
+        QFETCH(int, count);
+        QFETCH(int, rows);
+        QFETCH(QString, more);
+        Json steps = Json::array();
+        for (int i = 0; i < count; ++i)
+            steps.push_back(Json{{"brief", "Step " + std::to_string(i)}, {"delay_days", 1}});
+        Window w;
+        CampaignScreen* page = openCampaign(w, Json{{"name", "Long"}, {"status", "draft"}, {"steps", steps}});
+        const auto shown = page->findChildren<QWidget*>(QStringLiteral("campaignStep"));
+        QCOMPARE(shown.size(), rows);
+        QCOMPARE(shown.last()->findChild<QLabel*>(QStringLiteral("stepBadge"))->text(),
+                 QString::number(rows));
+        auto* line = page->findChild<QLabel*>(QStringLiteral("campaignMoreSteps"));
+        QCOMPARE(line->isVisible(), !more.isEmpty());
+        if (!more.isEmpty()) QCOMPARE(line->text(), more);
+    }
+
     // Missing values: the title falls back, the figures show dashes and zeros.
     void sparseCampaign() {
         Window w;

@@ -363,6 +363,37 @@ private Q_SLOTS:
         QCOMPARE(view->verticalScrollBar()->value(), scrolled);
     }
 
+    // Each task waiting for an answer holds a card: the first few dozen do, a list of thousands
+    // shows the rest as rows with their status.
+    void waitingCardsAreCapped_data() {
+        QTest::addColumn<int>("waiting");
+        QTest::addColumn<int>("cards");
+        QTest::newRow("a real list") << 12 << 12;
+        QTest::newRow("past the cards") << 120 << 50;
+    }
+    void waitingCardsAreCapped() {
+        QFETCH(int, waiting);
+        QFETCH(int, cards);
+        Json tasks = Json::array();
+        for (int i = 0; i < waiting; ++i)
+            tasks.push_back({{"id", "t" + std::to_string(i)},
+                             {"title", "Task " + std::to_string(i)},
+                             {"status", "waiting_input"},
+                             {"question", "Which?"}});
+        routeLists(tasks, Json::array(), Json::array(), Json::array());
+        WorkWindow w(state.get());
+        QTRY_VERIFY(!w.screen->busy());
+        RowListView* view = w.list(WorkScreen::tasks);
+        QTRY_COMPARE(view->rowModel()->rowCount(), waiting);
+        QCOMPARE(view->findChildren<InputRequestCard*>().size(), cards);
+        const QString last = QStringLiteral("t%1").arg(waiting - 1);
+        QCOMPARE(view->embeddedWidget(last) != nullptr, waiting == cards);
+        const ui::ListRow* row = view->rowModel()->find(last);
+        QVERIFY(row);
+        QCOMPARE(row->embedded, waiting == cards);
+        QCOMPARE(row->controls.size(), waiting == cards ? 0 : 1); // the status chip
+    }
+
     void answeredCardReloads() {
         routeLists(
             Json::parse(

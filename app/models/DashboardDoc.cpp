@@ -12,10 +12,32 @@ const Json* at(const Json& map, std::string_view key) {
     return found == map.end() ? nullptr : &*found;
 }
 
-// A value's text form; "" for none or null.
-QString textOf(const Json& map, std::string_view key) {
+// A value's text form cut to `cap`; "" for none or null.
+QString textOf(const Json& map, std::string_view key, qsizetype cap = caps::line) {
     const Json* value = at(map, key);
-    return !value || value->is_null() ? QString() : json::anyText(*value);
+    if (!value || value->is_null()) return QString();
+    return value->is_string() ? caps::fromUtf8(value->get_ref<const std::string&>(), cap)
+                              : caps::cut(json::anyText(*value), cap);
+}
+
+// A section shows a handful of entries of each of its lists: past the first few dozen an entry
+// is left out when it is read, so no section builds or measures thousands.
+constexpr size_t sectionEntries = 50;
+
+Json withListsCut(const Json& value) {
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (size_t i = 0; i < value.size() && i < sectionEntries; ++i)
+            out.push_back(withListsCut(value[i]));
+        return out;
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out[it.key()] = withListsCut(it.value());
+        return out;
+    }
+    return value;
 }
 
 QList<const Json*> mapsOf(const Json& map, std::string_view key) {
@@ -29,19 +51,19 @@ QList<const Json*> mapsOf(const Json& map, std::string_view key) {
 
 // The question a chip asks: its "prompt", or `fallback` when it has none.
 QString questionOf(const Json& map, const QString& fallback) {
-    const Json* prompt = at(map, "prompt");
-    return prompt ? json::anyText(*prompt) : fallback;
+    return at(map, "prompt") ? textOf(map, "prompt", caps::paragraph) : fallback;
 }
 
 QList<DashboardDoc::Action> actionsOf(const Json& map) {
     QList<DashboardDoc::Action> out;
     for (const Json* action : mapsOf(map, "actions")) {
         DashboardDoc::Action row;
-        row.text = textOf(*action, "text");
-        const QString prompt = textOf(*action, "prompt");
+        row.text = textOf(*action, "text", caps::paragraph);
+        const QString prompt = textOf(*action, "prompt", caps::paragraph);
         row.question = prompt.isEmpty() ? row.text : prompt;
         const Json* severity = at(*action, "severity");
-        row.severity = severity && !severity->is_null() ? json::anyText(*severity) : QStringLiteral("medium");
+        row.severity =
+            severity && !severity->is_null() ? textOf(*action, "severity") : QStringLiteral("medium");
         row.due = textOf(*action, "due");
         out.append(row);
     }
@@ -60,7 +82,7 @@ std::optional<DashboardDoc> DashboardDoc::read(const Json& value) {
     doc.headline = textOf(value, "headline");
     if (const Json* narrative = at(value, "narrative"); narrative && narrative->is_object()) {
         Narrative n;
-        n.overview = textOf(*narrative, "overview");
+        n.overview = textOf(*narrative, "overview", caps::paragraph);
         if (const Json* when = at(*narrative, "generated_at"); when && when->is_string())
             if (auto moment = json::parseIsoDate(json::toQString(when->get<std::string>())))
                 n.written = moment->toLocalTime();
@@ -74,7 +96,9 @@ std::optional<DashboardDoc> DashboardDoc::read(const Json& value) {
         s.kind = textOf(*section, "kind");
         s.title = textOf(*section, "title");
         const Json* payload = at(*section, "payload");
-        s.payload = payload && payload->is_object() ? *payload : Json::object();
+        s.payload = payload && payload->is_object()
+                        ? caps::withTextsCut(withListsCut(*payload), caps::paragraph)
+                        : Json::object();
         s.subtitle = textOf(s.payload, "subtitle");
         doc.sections.append(std::move(s));
     }
@@ -88,7 +112,7 @@ std::optional<DashboardDoc> DashboardDoc::read(const Json& value) {
         doc.prompts.append({label, question});
     }
     doc.emptyHint = at(value, "empty_hint")
-                        ? textOf(value, "empty_hint")
+                        ? textOf(value, "empty_hint", caps::paragraph)
                         : QStringLiteral("Start a chat in this section and the dashboard fills itself in.");
     return doc;
 }

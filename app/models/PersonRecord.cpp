@@ -1,18 +1,19 @@
 #include "PersonRecord.h"
 
 #include "Contact.h"
+#include "base/TextCaps.h"
 
 #include <QStringList>
 
 PersonRecord PersonRecord::fromJson(const Json& map) {
     PersonRecord person;
     if (!map.is_object()) return person;
-    person.name = json::textOrNone(map, "name").value_or(QString());
-    person.title = json::textOrNone(map, "title");
-    person.company = json::textOrNone(map, "company");
-    person.city = json::textOrNone(map, "city");
-    person.summary = json::textOrNone(map, "summary");
-    person.profileUrl = json::textOrNone(map, "profile_url");
+    person.name = caps::textOrNone(map, "name", caps::line).value_or(QString());
+    person.title = caps::textOrNone(map, "title", caps::line);
+    person.company = caps::textOrNone(map, "company", caps::line);
+    person.city = caps::textOrNone(map, "city", caps::line);
+    person.summary = caps::textOrNone(map, "summary", caps::paragraph);
+    person.profileUrl = caps::textOrNone(map, "profile_url", caps::line);
     person.optedOut = json::onlyTrue(map, "opted_out");
     if (const Json* facts = json::find(map, "facts"); facts && facts->is_object()) {
         person.facts.messagesIn = Contact::count(*facts, "messages_in");
@@ -25,8 +26,8 @@ PersonRecord PersonRecord::fromJson(const Json& map) {
         for (const Json& item : *thread) {
             if (!item.is_object()) continue;
             const std::optional<QString> direction = json::textOrNone(item, "direction");
-            person.thread.append(
-                {direction == QLatin1String("out"), json::textOrNone(item, "text").value_or(QString())});
+            person.thread.append({direction == QLatin1String("out"),
+                                  caps::textOrNone(item, "text", caps::paragraph).value_or(QString())});
         }
     }
     return person;

@@ -1,11 +1,13 @@
 #include "TrustedContact.h"
 
+#include "base/TextCaps.h"
+
 #include <QStringList>
 
 namespace {
 
 QString textOf(const Json& map, std::string_view key) {
-    return json::optValueText(map, key).value_or(QString());
+    return caps::cut(json::optValueText(map, key).value_or(QString()), caps::line);
 }
 
 } // namespace

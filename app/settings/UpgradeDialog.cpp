@@ -8,8 +8,10 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/MoreLine.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
+#include "ui/RowText.h"
 #include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -24,6 +26,9 @@
 
 namespace {
 
+constexpr qsizetype shownPlans = 8;
+constexpr qsizetype shownFeatures = 20;
+
 // One plan: its name, price, tagline and features, and the button its situation calls for.
 class PlanCard : public QWidget {
 public:
@@ -36,13 +41,15 @@ public:
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(0);
 
-        auto* name = label(plan.name, ui::textFont(20, QFont::Bold), QStringLiteral("planName"));
+        auto* name =
+            label(ui::rowText(plan.name, 2), ui::textFont(20, QFont::Bold), QStringLiteral("planName"));
         column->addWidget(name);
         column->addSpacing(8);
 
         auto* priceLine = new QHBoxLayout;
         priceLine->setSpacing(0);
-        auto* price = label(QStringLiteral("₹") + (plan.price.isEmpty() ? QStringLiteral("—") : plan.price),
+        auto* price = label(QStringLiteral("₹") +
+                                (plan.price.isEmpty() ? QStringLiteral("—") : ui::rowText(plan.price)),
                             ui::textFont(26, QFont::Bold), QStringLiteral("planPrice"));
         auto* interval = label(plan.yearly ? QStringLiteral(" / year") : QStringLiteral(" / month"),
                                ui::textFont(14), QStringLiteral("planInterval"));
@@ -52,23 +59,29 @@ public:
         column->addLayout(priceLine);
         column->addSpacing(6);
 
-        m_tagline = label(plan.tagline, ui::textFont(13.5), QStringLiteral("planTagline"));
+        m_tagline = label(ui::rowText(plan.tagline, 4), ui::textFont(13.5), QStringLiteral("planTagline"));
         m_tagline->setVisible(!plan.tagline.isEmpty());
         column->addWidget(m_tagline);
         column->addSpacing(14);
 
-        for (const QString& feature : plan.features) {
+        // A plan names a handful of features; past the first dozens they are counted.
+        for (const QString& feature : plan.features.mid(0, shownFeatures)) {
             auto* line = new QHBoxLayout;
             line->setSpacing(8);
             auto* check = new ui::PlainLabel(this);
             check->setFixedSize(16, 16);
             m_checks << check;
             line->addWidget(check, 0, Qt::AlignTop);
-            auto* text = label(feature, ui::textFont(13.5), QStringLiteral("planFeature"));
+            auto* text = label(ui::rowText(feature, 3), ui::textFont(13.5), QStringLiteral("planFeature"));
             line->addWidget(text, 1);
             column->addLayout(line);
             column->addSpacing(6);
         }
+        auto* more = new ui::MoreLine(QStringLiteral("planMoreFeatures"), QStringLiteral("feature"),
+                                      QStringLiteral("features"), this);
+        more->setAlignment(Qt::AlignLeft);
+        more->setMore(plan.features.size() - shownFeatures);
+        column->addWidget(more);
         column->addStretch();
 
         SButton* button = nullptr;
@@ -79,7 +92,7 @@ public:
         } else if (paymentsOpen) {
             const QString id = plan.id;
             button = new SButton(
-                QStringLiteral("Get ") + plan.name,
+                QStringLiteral("Get ") + ui::rowText(plan.name),
                 [this, &state, id] {
                     billing::checkout(state, id, this,
                                       ui::whileShown(this, [this](ApiResult<std::optional<QString>> result) {
@@ -175,9 +188,14 @@ UpgradeDialog::UpgradeDialog(AppState& state, const BillingPlans& plans, QWidget
     page.column->setContentsMargins(0, 0, 0, 0);
     page.column->addLayout(m_cards);
     m_cards->setContentsMargins(0, 0, 0, 0);
-    for (const BillingPlans::Plan& plan : plans.plans)
+    // A handful of plans side by side; a list of thousands shows its first few.
+    for (const BillingPlans::Plan& plan : plans.plans.mid(0, shownPlans))
         m_cards->addWidget(new PlanCard(state, plan, plan.id == m_current, plans.paymentsOpen, cards));
     m_cards->addItem(m_tail);
+    auto* morePlans = new ui::MoreLine(QStringLiteral("upgradeMorePlans"), QStringLiteral("plan"),
+                                       QStringLiteral("plans"), cards);
+    morePlans->setMore(plans.plans.size() - shownPlans);
+    page.column->addWidget(morePlans);
     m_scroll->viewport()->setAutoFillBackground(false);
     cards->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);

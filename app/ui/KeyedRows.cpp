@@ -79,7 +79,11 @@ void KeyedRows::syncRows(const QStringList& keys, const std::function<QWidget*(c
             continue;
         }
         const int at = m_first + int(rows.size()) - 1;
-        const int now = m_layout->indexOf(row);
+        // A row already in its place is found there, a new one is in no place: only a row that
+        // moved is looked for, so a list in step costs no search per row.
+        const QLayoutItem* there = m_layout->itemAt(at);
+        if (kept && there && there->widget() == row) continue;
+        const int now = kept ? m_layout->indexOf(row) : -1;
         if (now == at) continue;
         // Moving a widget within its layout keeps it shown and keeps its focus.
         if (now >= 0) m_layout->removeWidget(row);

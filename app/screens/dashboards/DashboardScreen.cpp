@@ -15,7 +15,9 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/MoreLine.h"
 #include "ui/Navigator.h"
+#include "ui/RowText.h"
 #include "ui/ScrollPage.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -171,8 +173,9 @@ QWidget* promptChips(const QList<DashboardDoc::Prompt>& prompts, const Ask& onAs
     auto* flow = new WrapLayout(8, 8, holder);
     flow->setContentsMargins(0, 0, 0, 0);
     if (centred) flow->setAlignment(Qt::AlignHCenter);
-    for (const DashboardDoc::Prompt& prompt : prompts) {
-        auto* chip = new Chip(prompt.label, {}, holder);
+    // A few questions; a list of thousands asks its first few dozen.
+    for (const DashboardDoc::Prompt& prompt : prompts.mid(0, ui::shownEntries)) {
+        auto* chip = new Chip(ui::rowText(prompt.label), {}, holder);
         chip->setObjectName(QStringLiteral("askChip"));
         chip->setAccessibleName(prompt.label);
         QObject::connect(chip, &Chip::clicked, holder,
@@ -427,14 +430,20 @@ public:
         m_grid = new DashGrid(this);
         m_grid->setObjectName(QStringLiteral("dashboardGrid"));
         m_column->addWidget(m_grid);
+        m_moreCells = new ui::MoreLine(QStringLiteral("dashboardMoreSections"), QStringLiteral("section"),
+                                       QStringLiteral("sections"), this);
+        m_column->addWidget(m_moreCells);
         m_column->addStretch(1);
     }
 
     void setDocument(const DashboardDoc& doc, bool rewriting) {
-        m_headline->setText(doc.headline);
+        m_headline->setText(ui::rowText(doc.headline, 4));
         QList<DashGrid::Cell> cells;
         QHash<QString, QWidget*> views;
-        for (const DashboardDoc::Cell& cell : doc.cells()) {
+        // A dashboard has about a dozen sections: past the first few dozen they are counted.
+        const QList<DashboardDoc::Cell> all = doc.cells();
+        m_moreCells->setMore(all.size() - ui::shownEntries);
+        for (const DashboardDoc::Cell& cell : all.mid(0, ui::shownEntries)) {
             QWidget* view = m_views.value(cell.key);
             if (cell.section) {
                 if (view)
@@ -480,6 +489,7 @@ private:
     QVBoxLayout* m_column;
     SectionText* m_headline;
     DashGrid* m_grid;
+    ui::MoreLine* m_moreCells;
     QHash<QString, QWidget*> m_views;
     QWidget* m_prompts = nullptr;
     QList<DashboardDoc::Prompt> m_shownPrompts;

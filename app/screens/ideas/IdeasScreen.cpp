@@ -10,6 +10,7 @@
 #include "ui/KeyedRows.h"
 #include "ui/LaterTurn.h"
 #include "ui/ListRow.h"
+#include "ui/MoreLine.h"
 #include "ui/Navigator.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
@@ -161,8 +162,9 @@ public:
             auto* chips = new QWidget(this);
             auto* wrap = new WrapLayout(6, 6, chips);
             wrap->setContentsMargins(0, 0, 0, 0);
-            for (const Idea::Evidence& evidence : idea.evidence)
-                wrap->addWidget(new SmallChip(evidenceText(evidence), true, chips));
+            // A few sources back an idea; a list of thousands shows its first few dozen.
+            for (const Idea::Evidence& evidence : idea.evidence.mid(0, ui::shownEntries))
+                wrap->addWidget(new SmallChip(ui::rowText(evidenceText(evidence)), true, chips));
             column->addWidget(chips);
         }
 

@@ -13,8 +13,10 @@
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/LineHeight.h"
+#include "ui/MoreLine.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
+#include "ui/RowText.h"
 #include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -146,6 +148,8 @@ QString proposalKey(const LearningProposal& proposal) {
 }
 
 const QString emptyKey = QStringLiteral("\nempty");
+// The most lines of an insight the page shows: a longer one is cut before it is laid out.
+constexpr int insightLines = 6;
 
 // A dialog 640 wide: the title, an optional small line, an optional field label, then a
 // monospace field at most `maxLines` tall holding `text`, and two buttons at its foot.
@@ -312,7 +316,11 @@ void LearningScreen::addProposals(QVBoxLayout* column) {
     column->addWidget(textLabel(QStringLiteral("proposalsHeading"), QStringLiteral("Proposals"), 16,
                                 QFont::DemiBold, Ink::text, content));
     auto* box = new QWidget(content);
-    m_proposals = std::make_unique<KeyedRows>(listColumn(box));
+    QVBoxLayout* rows = listColumn(box);
+    m_proposals = std::make_unique<KeyedRows>(rows);
+    m_moreProposals = new ui::MoreLine(QStringLiteral("moreProposals"), QStringLiteral("proposal"),
+                                       QStringLiteral("proposals"), box);
+    rows->addWidget(m_moreProposals);
     column->addWidget(box);
 }
 
@@ -321,7 +329,11 @@ void LearningScreen::addPublished(QVBoxLayout* column) {
     column->addWidget(textLabel(QStringLiteral("publishedHeading"), QStringLiteral("Published"), 16,
                                 QFont::DemiBold, Ink::text, content));
     auto* box = new QWidget(content);
-    m_skills = std::make_unique<KeyedRows>(listColumn(box));
+    QVBoxLayout* rows = listColumn(box);
+    m_skills = std::make_unique<KeyedRows>(rows);
+    m_moreSkills = new ui::MoreLine(QStringLiteral("moreSkills"), QStringLiteral("skill"),
+                                    QStringLiteral("skills"), box);
+    rows->addWidget(m_moreSkills);
     column->addWidget(box);
 }
 
@@ -332,6 +344,9 @@ void LearningScreen::addInsights(QVBoxLayout* column) {
     // The gap above the heading is that above the page's other headings.
     lines->setContentsMargins(0, 8, 0, 0);
     m_insights = std::make_unique<KeyedRows>(lines);
+    m_moreInsights = new ui::MoreLine(QStringLiteral("moreInsights"), QStringLiteral("line"),
+                                      QStringLiteral("lines"), m_insightsBox);
+    lines->addWidget(m_moreInsights);
     m_insightsBox->hide();
     column->addWidget(m_insightsBox);
 }
@@ -347,9 +362,13 @@ void LearningScreen::showLastPass(const LearningRecord& record) {
 }
 
 void LearningScreen::showProposals(const LearningRecord& record) {
+    // Cards for the first few dozen; the rest are counted.
     QStringList keys;
-    for (const LearningProposal& proposal : record.proposals)
-        keys << proposalKey(proposal);
+    QHash<QString, qsizetype> positions;
+    for (qsizetype i = 0; i < qMin(record.proposals.size(), ui::shownEntries); ++i) {
+        keys << proposalKey(record.proposals.at(i));
+        positions.insert(keys.last(), i);
+    }
     if (keys.isEmpty()) keys << emptyKey;
     m_proposals->sync(keys, [&](const QString& key) -> QWidget* {
         if (key == emptyKey)
@@ -357,8 +376,9 @@ void LearningScreen::showProposals(const LearningRecord& record) {
                              QStringLiteral("None waiting. Proposals appear after a few conversations of the "
                                             "same kind."),
                              13, QFont::Normal, Ink::muted, nullptr);
-        return proposalCard(record.proposals.at(keys.indexOf(key)));
+        return proposalCard(record.proposals.at(positions.value(key)));
     });
+    m_moreProposals->setMore(record.proposals.size() - ui::shownEntries);
 }
 
 QWidget* LearningScreen::proposalCard(const LearningProposal& proposal) {
@@ -366,15 +386,15 @@ QWidget* LearningScreen::proposalCard(const LearningProposal& proposal) {
     card->setObjectName(QStringLiteral("proposalCard"));
     card->setAccessibleName(proposal.heading());
     card->content()->setSpacing(6);
-    card->content()->addWidget(
-        textLabel(QStringLiteral("proposalTitle"), proposal.heading(), 15, QFont::DemiBold, Ink::text, card));
+    card->content()->addWidget(textLabel(QStringLiteral("proposalTitle"), ui::rowText(proposal.heading(), 2),
+                                         15, QFont::DemiBold, Ink::text, card));
     if (!proposal.when.isEmpty())
         card->content()->addWidget(textLabel(QStringLiteral("proposalWhen"),
-                                             QStringLiteral("When: ") + proposal.when, 12, QFont::Normal,
-                                             Ink::muted, card));
+                                             QStringLiteral("When: ") + ui::rowText(proposal.when, 2), 12,
+                                             QFont::Normal, Ink::muted, card));
     // At most eight lines, wrapped lines counted; a cut ends in an ellipsis. The text's own
     // line breaks stay breaks.
-    auto* instructions = new ElidedLabel(QString(proposal.instructions)
+    auto* instructions = new ElidedLabel(ui::rowText(proposal.instructions, 8)
                                              .remove(QLatin1Char('\r'))
                                              .replace(QLatin1Char('\n'), QChar(QChar::LineSeparator)),
                                          8, ui::textFont(13), inkColor(Ink::secondary), card);
@@ -405,10 +425,11 @@ void LearningScreen::showPublished(const LearningRecord& record) {
     // A row is keyed by its skill's name; a name given again gets its count after it.
     QStringList keys;
     QHash<QString, int> seen;
-    for (const QString& name : record.published) {
+    for (const QString& name : record.published.mid(0, ui::shownEntries)) {
         const int before = seen[name]++;
         keys << (before ? name + QLatin1Char('\n') + QString::number(before) : name);
     }
+    m_moreSkills->setMore(record.published.size() - ui::shownEntries);
     if (keys.isEmpty()) keys << emptyKey;
     m_skills->sync(keys, [&](const QString& key) -> QWidget* {
         if (key == emptyKey)
@@ -429,7 +450,7 @@ QWidget* LearningScreen::skillRow(const QString& name) {
     icon->setProperty(iconProperty, QStringLiteral("school"));
     paintIcon(icon);
     row->addWidget(icon);
-    auto* label = new ui::PlainLabel(name, rowWidget);
+    auto* label = new ui::PlainLabel(ui::rowText(name), rowWidget);
     label->setObjectName(QStringLiteral("skillName"));
     label->setTextFormat(Qt::PlainText);
     label->setFont(ui::monoFont(13));
@@ -450,9 +471,16 @@ QWidget* LearningScreen::skillRow(const QString& name) {
 
 void LearningScreen::showInsights(const LearningRecord& record) {
     QStringList keys;
+    qsizetype more = 0;
     for (const QStringList& texts : record.insights)
-        for (const QString& text : texts)
-            keys << QString::number(keys.size()) + QLatin1Char('\n') + text;
+        for (const QString& text : texts) {
+            if (keys.size() == ui::shownEntries) {
+                ++more;
+                continue;
+            }
+            keys << QString::number(keys.size()) + QLatin1Char('\n') + ui::rowText(text, insightLines);
+        }
+    m_moreInsights->setMore(more);
     // The heading stands above the lines while there are insight records.
     if (!record.insights.isEmpty()) keys.prepend(emptyKey);
     m_insights->sync(keys, [this](const QString& key) {

@@ -14,6 +14,9 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
+namespace ui {
+class MoreLine;
+}
 
 // What the agent learned from finished conversations: proposals to review and publish or
 // dismiss, the published skills to read, edit and remove, and what it noticed. "Learn now" starts
@@ -65,4 +68,7 @@ private:
     std::unique_ptr<KeyedRows> m_skills;
     QWidget* m_insightsBox = nullptr;
     std::unique_ptr<KeyedRows> m_insights;
+    ui::MoreLine* m_moreProposals = nullptr;
+    ui::MoreLine* m_moreSkills = nullptr;
+    ui::MoreLine* m_moreInsights = nullptr;
 };

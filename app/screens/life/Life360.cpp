@@ -5,6 +5,7 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/KeyedRows.h"
+#include "ui/MoreLine.h"
 #include "ui/Navigator.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
@@ -21,6 +22,7 @@ using namespace life;
 namespace {
 
 constexpr int orbitGap = 18;
+constexpr int shownNeeds = 6;
 
 QList<int> sectionCounts(const QList<Area>& areas) {
     QList<int> out;
@@ -35,7 +37,15 @@ LifeView LifeView::read(const AppState& state) {
     LifeView out;
     out.areas = life::areas(state, KeltoThemeX::tokens().accent);
     out.summary = summaryOf(out.areas, state);
-    out.needsYou = life::needsYou(out.areas);
+    // The panel lists the most pressing few.
+    out.needsYou = life::needsYou(out.areas).mid(0, shownNeeds);
+    QHash<QString, QColor> colours;
+    for (const Area& area : out.areas)
+        for (const Section& section : area.sections)
+            colours.insert(section.id(), area.color);
+    for (const Section& section : out.needsYou)
+        out.needsColours.append(colours.value(section.id()));
+    life::keepFirst(out.areas, ui::shownEntries);
     return out;
 }
 
@@ -243,7 +253,7 @@ void Life360::updatePanel() {
     if (picked) {
         content.title = picked->icon + QStringLiteral("  ") + picked->title;
         content.subtitle =
-            QStringLiteral("%1 of %2 sections have records").arg(picked->lit()).arg(picked->sections.size());
+            QStringLiteral("%1 of %2 sections have records").arg(picked->lit()).arg(picked->total());
         if (picked->high() >= 1) content.subtitle += QStringLiteral(" · %1 need you").arg(picked->high());
         content.color = picked->color;
         content.sections = picked->sections;
@@ -251,14 +261,13 @@ void Life360::updatePanel() {
         content.closable = true;
     } else if (!view.needsYou.isEmpty()) {
         QHash<QString, QColor> colours;
-        for (const Area& area : view.areas)
-            for (const Section& section : area.sections)
-                colours.insert(section.id(), area.color);
+        for (qsizetype i = 0; i < view.needsYou.size(); ++i)
+            colours.insert(view.needsYou.at(i).id(), view.needsColours.value(i));
         content.title = QStringLiteral("Needs you");
         content.subtitle =
             QStringLiteral("The things I found in your records that want a decision or a date.");
         content.color = t.danger;
-        content.sections = view.needsYou.mid(0, 6);
+        content.sections = view.needsYou;
         content.colorOf = [colours](const Section& section) { return colours.value(section.id()); };
     } else {
         content.title = QStringLiteral("All clear");

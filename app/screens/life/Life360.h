@@ -27,7 +27,8 @@ class Satellite;
 struct LifeView {
     QList<life::Area> areas;
     life::Summary summary;
-    QList<life::Section> needsYou;
+    QList<life::Section> needsYou; // the most pressing few
+    QList<QColor> needsColours;    // the colour of each one's area
 
     static LifeView read(const AppState& state);
     bool operator==(const LifeView&) const = default;

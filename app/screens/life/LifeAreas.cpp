@@ -53,11 +53,12 @@ QString Section::line() const {
 }
 
 int Area::lit() const {
-    return int(std::count_if(sections.begin(), sections.end(), [](const Section& s) { return s.has(); }));
+    return moreLit +
+           int(std::count_if(sections.begin(), sections.end(), [](const Section& s) { return s.has(); }));
 }
 
 int Area::high() const {
-    int sum = 0;
+    int sum = moreHigh;
     for (const Section& s : sections)
         sum += s.high();
     return sum;
@@ -102,6 +103,22 @@ QList<Area> areas(const QList<DashboardSummary>& dashboards, const QList<Categor
             return a.high() > b.high();
         });
     return out;
+}
+
+void keepFirst(QList<Area>& areas, qsizetype shown) {
+    qsizetype left = shown;
+    for (Area& area : areas) {
+        const qsizetype kept = qMin(left, area.sections.size());
+        left -= kept;
+        for (qsizetype i = kept; i < area.sections.size(); ++i) {
+            const Section& section = area.sections.at(i);
+            ++area.more;
+            area.moreLit += section.has() ? 1 : 0;
+            area.moreHigh += section.high();
+        }
+        area.sections.resize(kept);
+    }
+    areas.removeIf([](const Area& area) { return area.sections.isEmpty(); });
 }
 
 QList<Area> areas(const AppState& state, const QColor& fallback) {

@@ -39,9 +39,16 @@ struct Area {
     QColor color;
     qint64 order = 99;
     QList<Section> sections;
+    // Sections left out of `sections` (see keepFirst), and how many of them have records and
+    // need the user.
+    qsizetype more = 0;
+    int moreLit = 0;
+    int moreHigh = 0;
 
     int lit() const;
     int high() const;
+    // Every section of the area, those left out included.
+    qsizetype total() const { return sections.size() + more; }
 
     bool operator==(const Area&) const = default;
 };
@@ -62,6 +69,11 @@ struct Summary {
 QList<Area> areas(const QList<DashboardSummary>& dashboards, const QList<CategoryInfo>& categories,
                   const QColor& fallback);
 QList<Area> areas(const AppState& state, const QColor& fallback);
+
+// Keeps the first `shown` sections over all `areas` in their order, counting the rest in their
+// areas; an area left with none goes. The overview places a part per section: a real list fits,
+// a list of thousands would not.
+void keepFirst(QList<Area>& areas, qsizetype shown);
 
 // The display name: the profile's name when not blank, else the e-mail, else the user id, else "You".
 QString displayName(const std::optional<QString>& profileName, const std::optional<QString>& email,

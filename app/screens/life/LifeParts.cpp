@@ -67,7 +67,7 @@ bool areaNeedsYou(const Area& area) {
 
 QString areaState(const Area& area) {
     if (areaNeedsYou(area)) return QString::number(area.high()) + QStringLiteral(" need you");
-    return QStringLiteral("%1/%2 active").arg(area.lit()).arg(area.sections.size());
+    return QStringLiteral("%1/%2 active").arg(area.lit()).arg(area.total());
 }
 
 QString initialOf(const QString& name) {
@@ -364,7 +364,7 @@ void Hub::set(const Area& area, double s) {
     setTip(QStringLiteral("%1: %2 of %3 with records — tap to list them")
                .arg(area.title)
                .arg(area.lit())
-               .arg(area.sections.size()));
+               .arg(area.total()));
     setAccessibleName(area.title);
     setProperty("areaId", area.id);
     invalidate();

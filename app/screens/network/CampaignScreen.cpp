@@ -10,9 +10,11 @@
 #include "ui/Dialogs.h"
 #include "ui/FocusHandover.h"
 #include "ui/Fonts.h"
+#include "ui/MoreLine.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
+#include "ui/RowText.h"
 #include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -35,6 +37,10 @@ namespace {
 const QString titleFallback = QStringLiteral("Campaign");
 const QString noPeopleText = QStringLiteral("No people in this campaign yet.");
 const QString noText = QStringLiteral("(the writer is not available right now)");
+// The most lines of a step's brief and of a previewed message the page can mean to show: texts
+// from the service are cut there before they are laid out.
+constexpr int briefLines = 6;
+constexpr int messageLines = 40;
 
 QLabel* plainLabel(const QString& name, qreal size, QFont::Weight weight, QWidget* parent) {
     auto* label = new ui::PlainLabel(parent);
@@ -90,7 +96,7 @@ public:
     }
     void set(int index, const CampaignStep& step) {
         m_badge->setText(QString::number(index + 1));
-        m_brief->setText(step.brief);
+        m_brief->setText(ui::rowText(step.brief, briefLines));
         m_when->setText(step.when(index));
     }
     void restyle() {
@@ -123,15 +129,15 @@ public:
         restyle();
     }
     void set(const CampaignPreview& preview) {
-        m_to->setText(QStringLiteral("To ") + preview.to);
-        m_text->setText(preview.text.value_or(noText));
+        m_to->setText(QStringLiteral("To ") + ui::rowText(preview.to, 2));
+        m_text->setText(ui::rowText(preview.text.value_or(noText), messageLines));
         if (preview.note && !m_note) {
             m_note = plainLabel(QStringLiteral("previewNote"), 12, QFont::Normal, this);
             layout()->addWidget(m_note);
             restyle();
         }
         if (!m_note) return;
-        m_note->setText(preview.note.value_or(QString()));
+        m_note->setText(ui::rowText(preview.note.value_or(QString()), 4));
         m_note->setVisible(preview.note.has_value());
     }
     void restyle() {
@@ -242,6 +248,9 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     stepRows->setContentsMargins(0, 4, 0, 4);
     stepRows->setSpacing(2);
     m_stepRows = std::make_unique<KeyedRows>(stepRows);
+    m_moreSteps = new ui::MoreLine(QStringLiteral("campaignMoreSteps"), QStringLiteral("step"),
+                                   QStringLiteral("steps"), m_steps);
+    stepRows->addWidget(m_moreSteps);
     column->addWidget(m_steps);
 
     m_buttons = new QWidget(content);
@@ -273,6 +282,9 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     m_previewHeading->setText(QStringLiteral("PREVIEW \u2014 nothing saved or sent"));
     previewRows->addWidget(m_previewHeading);
     m_previewRows = std::make_unique<KeyedRows>(previewRows, 1);
+    m_morePreviews = new ui::MoreLine(QStringLiteral("campaignMorePreviews"), QStringLiteral("message"),
+                                      QStringLiteral("messages"), m_previewBox);
+    previewRows->addWidget(m_morePreviews);
     column->addWidget(m_previewBox);
 
     m_peopleHeading = plainLabel(QStringLiteral("peopleHeading"), 11.5, QFont::Bold, content);
@@ -383,7 +395,7 @@ void CampaignScreen::present() {
     m_scroll->setVisible(campaign.has_value());
     if (!campaign) return;
     const Campaign& c = *campaign;
-    m_goal->setText(c.goal);
+    m_goal->setText(ui::rowText(c.goal, briefLines));
     m_goal->setVisible(!c.goal.isEmpty());
     m_figures->setText(ui::keptPieces(c.figures()));
     presentSteps();
@@ -430,11 +442,15 @@ void CampaignScreen::present() {
 }
 
 void CampaignScreen::presentSteps() {
-    if (campaign()->steps == m_shownSteps && m_stepRows->keys().size() == m_shownSteps.size()) return;
-    m_shownSteps = campaign()->steps;
+    const QList<CampaignStep>& steps = campaign()->steps;
+    if (steps == m_shownSteps && m_stepRows->keys().size() == qMin(steps.size(), ui::shownEntries)) return;
+    m_shownSteps = steps;
+    // A campaign has a handful of steps: past the first few dozen they are counted instead.
     m_stepRows->syncFill(
-        KeyedRows::indexKeys(m_shownSteps.size()), [this](const QString&) { return new StepRow(m_steps); },
+        KeyedRows::indexKeys(qMin(m_shownSteps.size(), ui::shownEntries)),
+        [this](const QString&) { return new StepRow(m_steps); },
         [this](StepRow* row, const QString& key) { row->set(key.toInt(), m_shownSteps.at(key.toInt())); });
+    m_moreSteps->setMore(m_shownSteps.size() - ui::shownEntries);
     m_steps->setVisible(!m_shownSteps.isEmpty());
 }
 
@@ -443,8 +459,9 @@ void CampaignScreen::presentPreviews() {
     if (m_previews == m_shownPreviews) return;
     m_shownPreviews = m_previews;
     const QList<CampaignPreview> previews = m_previews.value_or(QList<CampaignPreview>());
+    m_morePreviews->setMore(previews.size() - ui::shownEntries);
     m_previewRows->syncFill(
-        KeyedRows::indexKeys(previews.size()),
+        KeyedRows::indexKeys(qMin(previews.size(), ui::shownEntries)),
         [this](const QString&) { return new PreviewCard(m_previewBox); },
         [&](PreviewCard* card, const QString& key) { card->set(previews.at(key.toInt())); });
 }

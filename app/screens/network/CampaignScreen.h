@@ -17,6 +17,9 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+namespace ui {
+class MoreLine;
+}
 
 // The full page of one outreach campaign: its goal, figures and steps, the actions its status
 // allows (preview, add people, launch or resume, pause, cancel), the last preview and the people
@@ -74,6 +77,8 @@ private:
     QLabel* m_figures;
     QWidget* m_steps;
     std::unique_ptr<KeyedRows> m_stepRows;
+    ui::MoreLine* m_moreSteps;
+    ui::MoreLine* m_morePreviews;
     QWidget* m_buttons;
     QPushButton* m_preview;
     QPushButton* m_add;

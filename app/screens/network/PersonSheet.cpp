@@ -12,6 +12,7 @@
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/RoundedPanel.h"
+#include "ui/RowText.h"
 #include "ui/ScrollPage.h"
 #include "ui/Switch.h"
 #include "ui/TextColor.h"
@@ -34,6 +35,9 @@
 namespace {
 
 constexpr int bubbleWidth = 420;
+// The most lines of the summary and of a message the sheet shows.
+constexpr int summaryLines = 12;
+constexpr int bubbleLines = 40;
 
 bool webAddress(const QString& address) {
     const QUrl url(address, QUrl::StrictMode);
@@ -227,11 +231,13 @@ void PersonSheet::addConversation(QVBoxLayout* column) {
 }
 
 void PersonSheet::showPerson(const PersonRecord& person) {
-    m_name->setText(person.name);
-    m_role->setText(person.roleLine());
+    m_name->setText(ui::rowText(person.name, 2));
+    m_role->setText(ui::rowText(person.roleLine(), 3));
     m_role->setVisible(person.title || person.company || person.city);
-    m_summary->setText(person.summary ? ui::spacedHtml(*person.summary, m_summary->font(), 1.4) : QString());
-    m_summary->setAccessibleDescription(person.summary.value_or(QString()));
+    // Cut to what the sheet can mean to show before it is laid out.
+    const QString summary = ui::rowText(person.summary.value_or(QString()), summaryLines);
+    m_summary->setText(person.summary ? ui::spacedHtml(summary, m_summary->font(), 1.4) : QString());
+    m_summary->setAccessibleDescription(summary);
     m_summary->setVisible(person.summary.has_value());
     m_facts->setText(person.factsLine());
     m_profile->setVisible(person.profileUrl.has_value());
@@ -259,7 +265,7 @@ QWidget* PersonSheet::bubbleLine(const PersonMessage& entry) {
     bubble->setMaximumWidth(bubbleWidth);
     auto* inside = new QVBoxLayout(bubble);
     inside->setContentsMargins(12, 8, 12, 8);
-    auto* text = new BubbleText(entry.text, bubble);
+    auto* text = new BubbleText(ui::rowText(entry.text, bubbleLines, bubbleWidth), bubble);
     text->setObjectName(QStringLiteral("bubbleText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);

@@ -6,7 +6,9 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/MoreLine.h"
 #include "ui/Navigator.h"
+#include "ui/RowText.h"
 #include "ui/SoftShadow.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
@@ -128,9 +130,15 @@ protected:
 
 DashboardsMenuState DashboardsMenuState::read(const AppState& state) {
     DashboardsMenuState out;
-    for (const DashboardSummary& summary : dashboards::withData(state))
-        out.dashboards.append(
-            {summary.category, summary.icon, summary.title, summary.headline, summary.high});
+    // A menu holds the dashboards a person keeps; past the first few dozen they are counted.
+    for (const DashboardSummary& summary : dashboards::withData(state)) {
+        if (out.dashboards.size() == ui::shownEntries) {
+            ++out.more;
+            continue;
+        }
+        out.dashboards.append({summary.category, summary.icon, ui::rowText(summary.title),
+                               ui::rowText(summary.headline), summary.high});
+    }
     return out;
 }
 
@@ -182,5 +190,11 @@ void DashboardsMenu::refresh() {
             Navigator::push(this, m_opener.page(Route::Dashboard, category));
         });
         popup->addAction(action);
+    }
+    if (next.more > 0) {
+        QAction* more = popup->addAction(
+            ui::moreText(next.more, QStringLiteral("dashboard"), QStringLiteral("dashboards")));
+        more->setObjectName(QStringLiteral("dashboardsMore"));
+        more->setEnabled(false);
     }
 }

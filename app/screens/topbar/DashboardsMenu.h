@@ -16,7 +16,8 @@ struct DashboardsMenuState {
         int high = 0; // urgent points; a badge above 0
         bool operator==(const Entry&) const = default;
     };
-    QList<Entry> dashboards; // those with data, in the list's order
+    QList<Entry> dashboards; // the first of those with data, in the list's order
+    qsizetype more = 0;      // those with data past the first
 
     static DashboardsMenuState read(const AppState& state);
     bool operator==(const DashboardsMenuState&) const = default;

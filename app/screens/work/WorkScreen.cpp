@@ -11,6 +11,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/LabelText.h"
+#include "ui/MoreLine.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
 #include "ui/ThemeFollow.h"
@@ -58,8 +59,9 @@ bool asksInput(const WorkTask& task) {
     return task.status == QLatin1String("waiting_input") && task.id;
 }
 
-ui::ListRow taskRow(const WorkTask& task, int position) {
-    if (asksInput(task)) {
+// A task's row; one waiting for an answer is drawn by the card when `card`.
+ui::ListRow taskRow(const WorkTask& task, int position, bool card) {
+    if (card && asksInput(task)) {
         // Drawn by the input request card; the row carries what the card asks.
         ui::ListRow card = row(task.id, position, task.title.isEmpty() ? QStringLiteral("Task") : task.title,
                                task.question, std::nullopt);
@@ -205,9 +207,22 @@ RowListView* WorkScreen::makeList(Tab tab) {
 void WorkScreen::fill(Tab tab, RowListView* view) {
     const WorkLists& lists = m_loader->lists();
     switch (tab) {
-    case tasks:
-        showItems<WorkTask>(view, lists.tasks, &taskRow, &asksInput);
+    case tasks: {
+        // A card is a form of its own: the first few dozen tasks waiting for an answer get one, a
+        // list of thousands shows the rest as rows.
+        int cardsBefore = int(lists.tasks.size());
+        for (int i = 0, cards = 0; i < lists.tasks.size(); ++i)
+            if (asksInput(lists.tasks.at(i)) && ++cards > ui::shownEntries) {
+                cardsBefore = i;
+                break;
+            }
+        view->rowModel()->setRows(
+            int(lists.tasks.size()),
+            [tasks = lists.tasks](int i) { return work::rowKey(tasks.at(i).id.value_or(QString()), i); },
+            [tasks = lists.tasks, cardsBefore](int i) { return taskRow(tasks.at(i), i, i < cardsBefore); },
+            [tasks = lists.tasks, cardsBefore](int i) { return i < cardsBefore && asksInput(tasks.at(i)); });
         break;
+    }
     case goals:
         showItems<Goal>(view, lists.goals, &goalRow);
         break;

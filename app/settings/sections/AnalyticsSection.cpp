@@ -7,6 +7,8 @@
 #include "settings/sections/AccountKit.h"
 #include "state/AccountDataCalls.h"
 #include "ui/LabelText.h"
+#include "ui/MoreLine.h"
+#include "ui/RowText.h"
 #include "ui/WrapLayout.h"
 
 #include <QPointer>
@@ -23,14 +25,29 @@ QString mindLabel(const QString& mind) {
     return ui::idLabel(mind);
 }
 
+// Bars for the first few dozen entries: the service sends the period's days and its most used
+// modes, categories and tools, and a longer list is counted under its card.
 QList<QPair<QString, qint64>> barItems(const QList<CountEntry>& entries, bool blanks) {
     QList<QPair<QString, qint64>> out;
-    for (const CountEntry& entry : entries) {
-        QString label = entry.label;
+    for (const CountEntry& entry : entries.mid(0, ui::shownEntries)) {
+        QString label = ui::rowText(entry.label);
         if (blanks) label.replace(QLatin1Char('_'), QLatin1Char(' '));
         out.append({label, qint64(std::trunc(entry.n))});
     }
     return out;
+}
+
+// The card of `content`, with the count of the entries of `entries` it leaves out under it.
+QWidget* cappedCard(QWidget* content, qsizetype entries, const QString& one, const QString& many) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new SCard(content));
+    auto* more = new ui::MoreLine(QStringLiteral("analyticsMore"), one, many, box);
+    more->setMore(entries - ui::shownEntries);
+    column->addWidget(more);
+    return box;
 }
 
 SEmpty* emptyBox(const QString& name, const QString& text) {
@@ -96,9 +113,10 @@ private:
                 emptyBox(QStringLiteral("analyticsNoTurns"), QStringLiteral("No turns during this period")));
         } else {
             QList<account::Bars::Day> days;
-            for (const CountEntry& day : figures.byDay)
-                days.append({day.label, day.n, day.nText});
-            col->addWidget(new SCard(new account::Bars(days)));
+            for (const CountEntry& day : figures.byDay.mid(0, ui::shownEntries))
+                days.append({ui::rowText(day.label), day.n, ui::rowText(day.nText)});
+            col->addWidget(cappedCard(new account::Bars(days), figures.byDay.size(), QStringLiteral("day"),
+                                      QStringLiteral("days")));
         }
 
         col->addWidget(
@@ -108,9 +126,10 @@ private:
             stats->setObjectName(QStringLiteral("analyticsModes"));
             auto* wrap = new WrapLayout(24, 10, stats);
             wrap->setContentsMargins(0, 0, 0, 0);
-            for (const CountEntry& mind : figures.byMind)
-                wrap->addWidget(account::stat(mindLabel(mind.label), mind.nText));
-            col->addWidget(new SCard(stats));
+            for (const CountEntry& mind : figures.byMind.mid(0, ui::shownEntries))
+                wrap->addWidget(account::stat(ui::rowText(mindLabel(mind.label)), ui::rowText(mind.nText)));
+            col->addWidget(
+                cappedCard(stats, figures.byMind.size(), QStringLiteral("mode"), QStringLiteral("modes")));
         } else {
             col->addWidget(
                 emptyBox(QStringLiteral("analyticsNoModes"), QStringLiteral("No turns during this period")));
@@ -121,7 +140,8 @@ private:
         if (!figures.categories.isEmpty()) {
             auto* bars = new account::HBars(barItems(figures.categories, false));
             bars->setObjectName(QStringLiteral("analyticsCategories"));
-            col->addWidget(new SCard(bars));
+            col->addWidget(cappedCard(bars, figures.categories.size(), QStringLiteral("category"),
+                                      QStringLiteral("categories")));
         } else {
             col->addWidget(emptyBox(QStringLiteral("analyticsNoCategories"),
                                     QStringLiteral("No activity during this period")));
@@ -132,7 +152,8 @@ private:
         if (!figures.tools.isEmpty()) {
             auto* bars = new account::HBars(barItems(figures.tools, true));
             bars->setObjectName(QStringLiteral("analyticsTools"));
-            col->addWidget(new SCard(bars));
+            col->addWidget(
+                cappedCard(bars, figures.tools.size(), QStringLiteral("tool"), QStringLiteral("tools")));
         } else {
             col->addWidget(emptyBox(QStringLiteral("analyticsNoTools"),
                                     QStringLiteral("No tool calls during this period")));

@@ -15,6 +15,7 @@
 #include "ui/LabelText.h"
 #include "ui/LineHeight.h"
 #include "ui/PlainLabel.h"
+#include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -90,7 +91,8 @@ public:
 
     void setKeys(const QString& keys) {
         m_keys = keys;
-        setText(shortcutText(keys));
+        // A combination is a few keys: a stored text of thousands shows what fits on the chip.
+        setText(ui::rowText(shortcutText(ui::rowText(keys))));
         setAccessibleName(text());
         updateGeometry();
         update();

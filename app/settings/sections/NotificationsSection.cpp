@@ -13,7 +13,9 @@
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
 #include "ui/LabelText.h"
+#include "ui/MoreLine.h"
 #include "ui/PlainLabel.h"
+#include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -52,21 +54,32 @@ QString textOf(const Json& map, const char* key) {
     return json::textOrNone(map, key).value_or(QString());
 }
 
-QList<Channel> channelsOf(const AppState& state) {
+// The catalogue's lists are short: a menu, a drop-down or a row each for the first few dozen
+// entries; the rest are counted in `more`.
+QList<Channel> channelsOf(const AppState& state, qsizetype* more = nullptr) {
     QList<Channel> out;
     for (const Json& map : catalogue::notificationChannels(state)) {
+        if (out.size() == ui::shownEntries) {
+            if (more) ++*more;
+            continue;
+        }
         const QString id = json::optAnyText(map, "id").value_or(QString());
         const QString title = json::textOrNone(map, "title").value_or(id);
-        out.append({id, title, json::onlyTrue(map, "needs_phone")});
+        out.append({id, ui::rowText(title), json::onlyTrue(map, "needs_phone")});
     }
     return out;
 }
 
-QList<Json> listOf(const AppState& state, const char* key) {
+QList<Json> listOf(const AppState& state, const char* key, qsizetype* more = nullptr) {
     QList<Json> out;
     if (const Json* list = json::find(state.catalogue(), key); list && list->is_array())
-        for (const Json& item : *list)
-            if (item.is_object()) out.append(item);
+        for (const Json& item : *list) {
+            if (!item.is_object()) continue;
+            if (out.size() < ui::shownEntries)
+                out.append(item);
+            else if (more)
+                ++*more;
+        }
     return out;
 }
 
@@ -108,13 +121,17 @@ public:
         restyle();
     }
 
-    void showSelection(const QStringList& selected, const QList<Channel>& channels) {
+    void showSelection(const QStringList& selected, const QList<Channel>& channels, qsizetype moreChannels) {
         m_selected = selected;
         m_channels = channels;
-        QStringList titles;
-        for (const QString& id : selected)
-            titles << titleOf(channels, id);
-        m_label->setText(titles.isEmpty() ? QStringLiteral("Off") : titles.join(QStringLiteral(", ")));
+        m_moreChannels = moreChannels;
+        // One line: the titles that fit on it.
+        QString titles;
+        for (const QString& id : selected) {
+            if (titles.size() > ui::lineChars) break;
+            titles += (titles.isEmpty() ? QString() : QStringLiteral(", ")) + titleOf(channels, id);
+        }
+        m_label->setText(titles.isEmpty() ? QStringLiteral("Off") : ui::rowText(titles));
         setAccessibleName(m_label->text());
     }
     QString label() const { return m_label->text(); }
@@ -133,6 +150,10 @@ public:
                 if (const auto toggle = m_toggle) toggle(id);
             });
         }
+        if (m_moreChannels > 0)
+            menu->addAction(
+                    ui::moreText(m_moreChannels, QStringLiteral("channel"), QStringLiteral("channels")))
+                ->setEnabled(false);
         menu->popup(mapToGlobal(QPoint(0, height())));
         return menu;
     }
@@ -163,6 +184,7 @@ private:
     QLabel* m_icon;
     QStringList m_selected;
     QList<Channel> m_channels;
+    qsizetype m_moreChannels = 0;
 };
 
 struct NotificationsViewState {
@@ -174,14 +196,17 @@ struct NotificationsViewState {
     bool verified = false;
     bool whatsappEnabled = false;
     QList<Topic> topics;
+    qsizetype moreTopics = 0;
     QList<QStringList> selected; // per topic
     QList<Channel> channels;
+    qsizetype moreChannels = 0;
 
     static NotificationsViewState read(const AppState& state) {
         NotificationsViewState out;
         for (const Json& map : listOf(state, "proactivity_levels"))
-            out.levels.append({json::optAnyText(map, "id").value_or(QString()), textOf(map, "title"),
-                               textOf(map, "description")});
+            out.levels.append({json::optAnyText(map, "id").value_or(QString()),
+                               ui::rowText(textOf(map, "title")),
+                               ui::rowText(textOf(map, "description"), 4)});
         const QString stored = state.pref(prefs::proactivity);
         out.proactivity = QStringLiteral("normal");
         for (const Level& level : out.levels)
@@ -196,13 +221,14 @@ struct NotificationsViewState {
             out.verified = phone->verified;
             out.whatsappEnabled = phone->whatsappEnabled;
         }
-        for (const Json& map : listOf(state, "notification_topics")) {
-            Topic topic{json::optAnyText(map, "id").value_or(QString()), textOf(map, "title"),
-                        json::textOrNone(map, "description")};
+        for (const Json& map : listOf(state, "notification_topics", &out.moreTopics)) {
+            const std::optional<QString> description = json::textOrNone(map, "description");
+            Topic topic{json::optAnyText(map, "id").value_or(QString()), ui::rowText(textOf(map, "title"), 2),
+                        description ? std::optional<QString>(ui::rowText(*description, 4)) : std::nullopt};
             out.selected.append(state.pref(prefs::topicChannels(topic.id)));
             out.topics.append(std::move(topic));
         }
-        out.channels = channelsOf(state);
+        out.channels = channelsOf(state, &out.moreChannels);
         return out;
     }
     bool operator==(const NotificationsViewState&) const = default;
@@ -256,6 +282,9 @@ public:
         m_topics->setContentsMargins(0, 0, 0, 0);
         m_topics->setSpacing(0);
         m_topicRows = KeyedRows(m_topics);
+        m_moreTopics = new ui::MoreLine(QStringLiteral("notificationsMoreTopics"), QStringLiteral("topic"),
+                                        QStringLiteral("topics"), m_topicsBox);
+        m_topics->addWidget(m_moreTopics);
         column()->addWidget(m_topicsBox);
         m_loading = new SEmpty(QStringLiteral("Loading…"), this);
         m_loading->setObjectName(QStringLiteral("notificationsLoading"));
@@ -294,7 +323,8 @@ protected:
 
         if (!m_shown || m_shown->topics != now.topics) showTopics(now.topics);
         for (qsizetype i = 0; i < m_pickers.size() && i < now.selected.size(); ++i)
-            m_pickers[i]->showSelection(now.selected[i], now.channels);
+            m_pickers[i]->showSelection(now.selected[i], now.channels, now.moreChannels);
+        m_moreTopics->setMore(now.moreTopics);
         m_loading->setVisible(now.topics.isEmpty());
         m_shown = std::move(now);
     }
@@ -364,6 +394,7 @@ private:
     QWidget* m_topicsBox;
     QVBoxLayout* m_topics;
     KeyedRows m_topicRows{nullptr};
+    ui::MoreLine* m_moreTopics;
     QList<ChannelPicker*> m_pickers;
     SEmpty* m_loading;
     std::optional<NotificationsViewState> m_shown;

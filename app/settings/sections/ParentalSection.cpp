@@ -19,8 +19,10 @@
 #include "ui/FormDialog.h"
 #include "ui/IconButton.h"
 #include "ui/KeyedRows.h"
+#include "ui/MoreLine.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
+#include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -35,6 +37,11 @@ using seckit::LetterCircle;
 using seckit::TextButton;
 
 namespace {
+
+// A text from the service cut to one row's line; none stays none.
+std::optional<QString> oneLine(const std::optional<QString>& text) {
+    return text ? std::optional<QString>(ui::rowText(*text)) : std::nullopt;
+}
 
 const QString invitationSaved = QStringLiteral(
     "Invitation saved. They will see it under Parental controls after signing in with that email.");
@@ -226,6 +233,10 @@ public:
         m_invitations->layout()->addWidget(
             new SSubHeader(QStringLiteral("Invitations for you"), std::nullopt, m_invitations));
         m_invitationRows = KeyedRows(static_cast<QVBoxLayout*>(m_invitations->layout()), 1);
+        m_moreInvitations =
+            new ui::MoreLine(QStringLiteral("parentalMoreInvitations"), QStringLiteral("invitation"),
+                             QStringLiteral("invitations"), m_invitations);
+        m_invitations->layout()->addWidget(m_moreInvitations);
         m_locked = box(QStringLiteral("parentalLocked"));
         m_lockedRows = static_cast<QVBoxLayout*>(m_locked->layout());
         m_lockedRows->addWidget(
@@ -246,6 +257,9 @@ public:
         m_family = box(QStringLiteral("parentalFamily"));
         m_family->layout()->addWidget(new SSubHeader(QStringLiteral("Your family"), std::nullopt, m_family));
         m_memberRows = KeyedRows(static_cast<QVBoxLayout*>(m_family->layout()), 1);
+        m_moreMembers = new ui::MoreLine(QStringLiteral("parentalMoreMembers"), QStringLiteral("member"),
+                                         QStringLiteral("members"), m_family);
+        m_family->layout()->addWidget(m_moreMembers);
         column()->addStretch();
         ui::followTheme(this, [this] { restyle(); });
         restyle();
@@ -261,7 +275,7 @@ protected:
         const bool familyChanged = !m_shown || m_shown->family != now.family;
         m_shown = now;
         m_locked->setVisible(now.locked);
-        m_lockedValues[0]->setText(now.parental.quietHours().value_or(QStringLiteral("Off")));
+        m_lockedValues[0]->setText(ui::rowText(now.parental.quietHours().value_or(QStringLiteral("Off"))));
         m_lockedValues[1]->setText(now.parental.reduceSensitive() ? QStringLiteral("On")
                                                                   : QStringLiteral("Off"));
         const char* keys[] = {"voice", "image_search", "memory"};
@@ -286,20 +300,22 @@ private:
 
     // The short lists that change when a load answers, synced by id.
     void showFamily(const FamilyRecord& record) {
+        // A row each for the first few dozen of either list; the rest are counted.
         QHash<QString, FamilyInvitation> invitations;
         QStringList invitationIds;
-        for (const FamilyInvitation& invitation : record.invitations) {
+        for (const FamilyInvitation& invitation : record.invitations.mid(0, ui::shownEntries)) {
             invitations.insert(invitation.id, invitation);
             invitationIds << invitation.id;
         }
+        m_moreInvitations->setMore(record.invitations.size() - ui::shownEntries);
         m_invitationRows.sync(
             invitationIds,
             [&](const QString& id) {
                 auto* accept = new SButton(QStringLiteral("Accept"), [this, id] { acceptInvitation(id); },
                                            {.filled = true});
                 accept->setObjectName(QStringLiteral("invitationAccept"));
-                auto* row = new SRow({.title = invitations[id].title(),
-                                      .subtitle = invitations[id].fromEmail,
+                auto* row = new SRow({.title = ui::rowText(invitations[id].title(), 2),
+                                      .subtitle = oneLine(invitations[id].fromEmail),
                                       .trailing = accept,
                                       .divider = true},
                                      m_invitations);
@@ -307,17 +323,18 @@ private:
                 return row;
             },
             [&](SRow* row, const QString& id) {
-                row->setTitle(invitations[id].title());
-                row->setSubtitle(invitations[id].fromEmail);
+                row->setTitle(ui::rowText(invitations[id].title(), 2));
+                row->setSubtitle(oneLine(invitations[id].fromEmail));
             });
         m_invitations->setVisible(!record.invitations.isEmpty());
 
         m_members.clear();
         QStringList memberIds;
-        for (const FamilyMember& member : record.members) {
+        for (const FamilyMember& member : record.members.mid(0, ui::shownEntries)) {
             m_members.insert(member.id, member);
             memberIds << member.id;
         }
+        m_moreMembers->setMore(record.members.size() - ui::shownEntries);
         m_memberRows.sync(
             memberIds, [this](const QString& id) { return memberRow(id); },
             [this](SRow* row, const QString& id) { showMember(row, m_members[id]); });
@@ -349,8 +366,8 @@ private:
 
     // Only a teen's row offers controls, by its button and by a tap on the row.
     void showMember(SRow* row, const FamilyMember& member) {
-        row->setTitle(member.displayName());
-        row->setSubtitle(member.subtitle());
+        row->setTitle(ui::rowText(member.displayName(), 2));
+        row->setSubtitle(ui::rowText(member.subtitle(), 2));
         row->findChild<LetterCircle*>(QStringLiteral("memberAvatar"))->setLetter(member.letter());
         row->findChild<TextButton*>(QStringLiteral("memberControls"))->setVisible(member.teen());
         std::function<void()> tap;
@@ -425,6 +442,8 @@ private:
     QWidget* m_family;
     KeyedRows m_invitationRows{nullptr};
     KeyedRows m_memberRows{nullptr};
+    ui::MoreLine* m_moreInvitations;
+    ui::MoreLine* m_moreMembers;
     QHash<QString, FamilyMember> m_members;
     std::optional<ParentalViewState> m_shown;
 };

@@ -16,8 +16,10 @@
 #include "ui/FormDialog.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
+#include "ui/MoreLine.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
+#include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -47,14 +49,15 @@ struct PermissionMode {
     QString description;
 };
 
+// The modes a dialog offers: a handful; past the first few dozen none are shown.
 QList<PermissionMode> modesOf(const AppState& state) {
     QList<PermissionMode> out;
     if (const Json* list = json::find(state.catalogue(), "permission_modes"); list && list->is_array())
         for (const Json& map : *list)
-            if (map.is_object())
+            if (map.is_object() && out.size() < ui::shownEntries)
                 out.append({json::optAnyText(map, "id").value_or(QString()),
-                            json::textOrNone(map, "title").value_or(QString()),
-                            json::textOrNone(map, "description").value_or(QString())});
+                            ui::rowText(json::textOrNone(map, "title").value_or(QString()), 2),
+                            ui::rowText(json::textOrNone(map, "description").value_or(QString()), 4)});
     return out;
 }
 
@@ -226,6 +229,9 @@ public:
         m_servers->setContentsMargins(0, 0, 0, 0);
         m_servers->setSpacing(0);
         m_serverRows = KeyedRows(m_servers);
+        m_moreServers = new ui::MoreLine(QStringLiteral("pluginsMoreServers"), QStringLiteral("server"),
+                                         QStringLiteral("servers"), m_serversBox);
+        m_servers->addWidget(m_moreServers);
         column()->addWidget(m_serversBox);
         auto* add = new SButton(
             QStringLiteral("Add MCP server"), [this] { addMcp(); }, {.icon = QStringLiteral("add")}, this);
@@ -288,12 +294,21 @@ private:
     void showServers(const QList<McpServer>& servers) {
         QHash<QString, const McpServer*> byId;
         QStringList ids;
+        // A row each for the first few dozen; the rest are counted.
+        qsizetype more = 0;
         for (const McpServer& server : servers) {
+            if (byId.contains(server.id)) continue;
+            if (ids.size() == ui::shownEntries) {
+                ++more;
+                continue;
+            }
             byId.insert(server.id, &server);
             ids << server.id;
         }
+        m_moreServers->setMore(more);
         const auto subtitle = [](const McpServer& server) {
-            return server.hasToken ? server.url + QStringLiteral(" · bearer token") : server.url;
+            const QString url = ui::rowText(server.url);
+            return server.hasToken ? url + QStringLiteral(" · bearer token") : url;
         };
         m_serverRows.sync(
             ids,
@@ -304,7 +319,7 @@ private:
                 // The same square as the app rows above, so the section reads as one list.
                 auto* icon = new TileIcon(QStringLiteral("dns"), std::nullopt);
                 icon->setObjectName(QStringLiteral("serverIcon"));
-                auto* row = new SRow({.title = server.name,
+                auto* row = new SRow({.title = ui::rowText(server.name, 2),
                                       .subtitle = subtitle(server),
                                       .leading = icon,
                                       .trailing = remove,
@@ -315,7 +330,7 @@ private:
             },
             [&](SRow* row, const QString& id) {
                 const McpServer& server = *byId.value(id);
-                row->setTitle(server.name);
+                row->setTitle(ui::rowText(server.name, 2));
                 row->setSubtitle(subtitle(server));
             });
     }
@@ -399,6 +414,7 @@ private:
     QWidget* m_serversBox;
     QVBoxLayout* m_servers;
     KeyedRows m_serverRows{nullptr};
+    ui::MoreLine* m_moreServers;
     std::optional<PluginsViewState> m_shown;
     Loader<QList<McpServer>>* const m_serverList = new Loader<QList<McpServer>>(
         [this](QObject* context, auto done) { plugins::loadServers(state(), context, std::move(done)); },

@@ -15,6 +15,7 @@
 #include "ui/FormDialog.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
+#include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
@@ -204,13 +205,14 @@ private:
         m_view = view;
         m_loading->setVisible(view.status.loading());
         m_failure->setVisible(view.status.failed());
-        m_error->setText(view.status.error);
+        m_error->setText(ui::rowText(view.status.error, 4));
         m_add->setVisible(view.status.ready() && !view.contact);
         m_card->setVisible(view.status.ready() && view.contact);
         if (view.contact) {
             m_avatar->setLetter(view.contact->letter());
-            m_name->setText(view.contact->name.isEmpty() ? QStringLiteral("—") : view.contact->name);
-            m_details->setText(ui::keptPieces(view.contact->details()));
+            m_name->setText(view.contact->name.isEmpty() ? QStringLiteral("—")
+                                                         : ui::rowText(view.contact->name, 2));
+            m_details->setText(ui::rowText(ui::keptPieces(view.contact->details()), 3));
             m_details->setVisible(!view.contact->details().isEmpty());
         }
     }
