@@ -175,8 +175,6 @@ private Q_SLOTS:
             const Opened shorter = open(screen, hostile::routesWithLists(shortList));
             const Opened longer = open(screen, hostile::routesWithLists(2 * shortList));
             QVERIFY(shorter.widgets > 0 && longer.widgets > 0);
-            if (screen == QLatin1String("integrations connected"))
-                QEXPECT_FAIL("", "the connected apps still get a tile each", Continue);
             QVERIFY2(longer.widgets - shorter.widgets < shortList / 2,
                      qPrintable(QStringLiteral("%1 widgets for lists of %2, %3 for lists of %4")
                                     .arg(shorter.widgets)
