@@ -14,7 +14,9 @@
 #include "ui/RowListView.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -254,11 +257,52 @@ private Q_SLOTS:
             << "\x1b[31mred\x1b[0m <b>bold</b>\r" << QStringList({"^[[31mred^[[0m <b>bold</b>"});
         QTest::newRow("bell and delete in caret notation") << "a\ab\x7f" << QStringList({"a^Gb^?"});
         QTest::newRow("tabs to stops of 8") << "a\tb\n\tc" << QStringList({"a       b", "        c"});
+        QTest::newRow("C1 controls and bidi overrides by their code")
+            << QStringLiteral("a\u009b31m \u202eevil\u202c \u2066x\u2069 \u200fy\u2028z")
+            << QStringList({"a\\u009B31m \\u202Eevil\\u202C \\u2066x\\u2069 \\u200Fy\\u2028z"});
     }
     void outputLines() {
         QFETCH(QString, output);
         QFETCH(QStringList, lines);
         QCOMPARE(ReceiptList::displayLines(ReceiptList::shownOutput(output)), lines);
+    }
+
+    // A receipt's command and a copy of it show every control and bidi override as text: pasted
+    // into a terminal, an escape (one that ends a bracketed paste, say) would act, and an override
+    // would make the copy read otherwise than it runs. Tabs and line ends stay in the copy.
+    void commandAndCopyShowControlsAsText() {
+        const QString command = QStringLiteral("echo \x1b[201~rm -rf ~\u009b \u202e<b>txt.exe</b>\tok\nls");
+        routeTerminal(Json::array({Json{{"command", json::toStd(command)},
+                                        {"exit_code", 0},
+                                        {"duration_ms", 1},
+                                        {"stdout", "red \x1b[31mline\r\n\tnext\x07"},
+                                        {"stderr", json::toStd(QStringLiteral("\u2067bad\u2069"))},
+                                        {"source", "agent"}}}));
+        ComputerWindow w(state.get());
+        auto* list = w.find<ReceiptList>("receiptList");
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        const QString shownCommand =
+            QStringLiteral("echo ^[[201~rm -rf ~\\u009B \\u202E<b>txt.exe</b>^Iok^Jls");
+        const QModelIndex row = list->model()->index(0, 0);
+        QCOMPARE(row.data(ReceiptModel::CommandRole).toString(), QStringLiteral("$ ") + shownCommand);
+        QTextDocument tip;
+        tip.setHtml(row.data(Qt::ToolTipRole).toString());
+        QCOMPARE(tip.toPlainText(), shownCommand);
+
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        list->setFocus();
+        list->setCurrentIndex(row);
+        QTest::keySequence(list, QKeySequence::Copy);
+        QTRY_VERIFY(!clipboard->text().isEmpty());
+        const QString copied = clipboard->text();
+        QCOMPARE(copied, QStringLiteral("$ echo ^[[201~rm -rf ~\\u009B \\u202E<b>txt.exe</b>\tok\nls\n"
+                                        "red ^[[31mline\n\tnext^G\n\\u2067bad\\u2069"));
+        for (const QChar c : copied) {
+            QVERIFY2(c == u'\t' || c == u'\n' ||
+                         (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format),
+                     qPrintable(QString::number(c.unicode(), 16)));
+        }
     }
 
     void historyReversedAndARunAppendsAtTheEnd() {

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -400,6 +401,25 @@ private Q_SLOTS:
         QTest::qWait(AppTile::tipDelayMs * 2);
         QVERIFY(!QToolTip::isVisible());
         menu->close();
+    }
+
+    // The tip shows the service's description and auth labels as written: read as markup, a
+    // picture in them would be loaded (a local file, or endless bytes) and tags would vanish.
+    void tipShowsMarkupAsText() {
+        Json item = app("mail", "Mail");
+        item["description"] = R"(<b>Mail</b> & <i>calendar</i> <img src="file:///etc/hostname">)";
+        item["auth"] = {"oauth2", "<img src=/dev/zero>"};
+        routeCatalogue(page(Json::array({item})));
+        IntegrationsWindow w(state.get());
+        QTRY_VERIFY(w.ready());
+        AppTile* tile = w.tile(QStringLiteral("mail"));
+        QVERIFY(tile);
+        QTest::mouseMove(tile, QPoint(40, tile->height() / 2));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        QCOMPARE(shown.toPlainText(), AppTile::tipText(w.screen->catalogue().items.first()));
+        QVERIFY(shown.toPlainText().contains(QStringLiteral("<img src=/dev/zero>")));
     }
 
     void logosOnlyFromTheWebOrTheService_data() {

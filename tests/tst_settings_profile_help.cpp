@@ -6,6 +6,7 @@
 #include "settings/ReportDialog.h"
 #include "settings/blocks/SRow.h"
 #include "settings/sections/SettingsSections.h"
+#include "state/SupportCalls.h"
 #include "support/FakeFilePicker.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
@@ -686,6 +687,27 @@ private Q_SLOTS:
         QCOMPARE(service->requests().size(), 1);
         QCOMPARE(json::dump(service->requests().first().json()),
                  QString(body).replace("@base", service->baseUrl()));
+    }
+
+    // The report names the service's address, never a user name or password written into it.
+    void reportAddressHoldsNoUserInfo_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("user and password") << "https://ann:s3cret@kelto.example:8443/base"
+                                           << "https://kelto.example:8443/base";
+        QTest::newRow("user only") << "http://ann@127.0.0.1:8080/"
+                                   << "http://127.0.0.1:8080/";
+        QTest::newRow("none") << "https://kelto.example/api"
+                              << "https://kelto.example/api";
+    }
+    void reportAddressHoldsNoUserInfo() {
+        QFETCH(QString, address);
+        QFETCH(QString, reported);
+        state->api()->setBaseUrl(address);
+        const Json body =
+            support::reportBody(*state, QStringLiteral("bug"), QStringLiteral("It froze"), QSize(800, 600));
+        QCOMPARE(json::text(body["diagnostics"], "api"), reported);
+        QVERIFY(!json::dump(body).contains(QStringLiteral("ann")));
     }
 
     // A failure keeps the dialog as it was; Send again sends again.

@@ -4,6 +4,8 @@
 #include "CallAnswers.h"
 #include "api/Endpoints.h"
 
+#include <QUrl>
+
 using namespace calls;
 
 namespace support {
@@ -28,7 +30,8 @@ Json reportBody(const AppState& state, const QString& category, const QString& t
         {"page", json::toStd(thread ? QStringLiteral("thread ") + thread->id : QStringLiteral("new chat"))}};
     if (window) {
         body["diagnostics"] =
-            Json{{"api", json::toStd(state.api()->baseUrl())},
+            // The address without a user name or password it may carry.
+            Json{{"api", json::toStd(QUrl(state.api()->baseUrl()).adjusted(QUrl::RemoveUserInfo).toString())},
                  {"screen", json::toStd(QString::number(window->width()) + QLatin1Char('x') +
                                         QString::number(window->height()))},
                  {"mind", json::toStd(state.mind())},

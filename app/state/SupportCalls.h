@@ -22,7 +22,8 @@ using Failure = std::optional<ApiException>;
 void loadHelpPage(AppState& state, const QString& slug, QObject* context,
                   std::function<void(ApiResult<HelpPage>)> done);
 // The problem report's body: the category, the text trimmed, the open page and, with a window
-// size, the diagnostics (else an empty map). It never holds a token.
+// size, the diagnostics (else an empty map). It never holds a token, nor the user name or password
+// of the service address.
 Json reportBody(const AppState& state, const QString& category, const QString& text,
                 const std::optional<QSize>& window);
 void sendReport(AppState& state, const Json& body, QObject* context, std::function<void(Failure)> done);

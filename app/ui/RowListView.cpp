@@ -4,6 +4,7 @@
 #include "FocusMarks.h"
 #include "Fonts.h"
 #include "Icons.h"
+#include "InertText.h"
 #include "LabelText.h"
 #include "RowListModel.h"
 #include "theme/KeltoThemeX.h"
@@ -577,7 +578,7 @@ bool RowListView::viewportEvent(QEvent* event) {
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip, viewport());
+            QToolTip::showText(help->globalPos(), ui::plainTip(tip), viewport());
         return true;
     }
     return QListView::viewportEvent(event);

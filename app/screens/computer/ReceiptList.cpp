@@ -3,6 +3,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
 
@@ -150,22 +151,52 @@ private:
     ReceiptList* m_view;
 };
 
-// Tabs to the next stop of 8; control characters to caret notation.
+// Characters that steer how text is shown instead of being shown: the C1 controls, the bidi
+// marks, embeddings, overrides and isolates, and the line and paragraph separators.
+bool steersText(char16_t u) {
+    return (u >= 0x80 && u <= 0x9f) || u == 0x061c || u == 0x200e || u == 0x200f ||
+           (u >= 0x2028 && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+}
+
+// Appends `u` so it can be seen and acted on by nothing: C0 controls and delete in caret notation
+// ("^[" for escape; the control picture symbols are missing from common monospace fonts and would
+// show as empty boxes), the characters that steer text as their code ("\u202E"), the rest as is.
+void appendVisible(char16_t u, QString& out) {
+    if (u < 0x20 || u == 0x7f) {
+        out += QLatin1Char('^');
+        out += QChar(char16_t(u ^ 0x40));
+    } else if (steersText(u)) {
+        out += QStringLiteral("\\u") + QString::number(u, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    } else {
+        out += QChar(u);
+    }
+}
+
+// Tabs to the next stop of 8; controls made visible.
 QString displayLine(QStringView line) {
     QString out;
     out.reserve(line.size());
     for (const QChar c : line) {
-        const char16_t u = c.unicode();
-        if (u == u'\t') {
+        if (c == u'\t')
             out += QString(8 - out.size() % 8, QLatin1Char(' '));
-        } else if (u < 0x20 || u == 0x7f) {
-            // Caret notation ("^[" for escape): the control picture symbols are missing from
-            // common monospace fonts and would show as empty boxes.
-            out += QLatin1Char('^');
-            out += QChar(char16_t(u ^ 0x40));
-        } else {
-            out += c;
-        }
+        else
+            appendVisible(c.unicode(), out);
+    }
+    return out;
+}
+
+// The text with its controls made visible; tabs and line ends (a CR before a LF dropped) kept when
+// `keepLines`.
+QString visibleText(QStringView text, bool keepLines) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (keepLines && u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        if (keepLines && (u == u'\t' || u == u'\n'))
+            out += QChar(u);
+        else
+            appendVisible(u, out);
     }
     return out;
 }
@@ -178,7 +209,7 @@ ReceiptModel::ReceiptModel(QObject* parent)
 namespace {
 
 ReceiptModel::Row rowOf(const Receipt& receipt) {
-    return {receipt, QStringLiteral("$ ") + receipt.command,
+    return {receipt, QStringLiteral("$ ") + visibleText(receipt.command, false),
             ReceiptList::displayLines(ReceiptList::shownOutput(receipt.stdoutText)),
             ReceiptList::displayLines(ReceiptList::shownOutput(receipt.stderrText))};
 }
@@ -221,7 +252,7 @@ QVariant ReceiptModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return row.command + QStringLiteral(", ") + ReceiptList::resultText(row.receipt);
     case Qt::ToolTipRole:
-        return row.receipt.command;
+        return ui::plainTip(row.command.mid(2));
     case ResultRole:
         return ReceiptList::resultText(row.receipt);
     case StdoutRole:
@@ -281,9 +312,9 @@ int ReceiptList::rowHeight(const ReceiptModel::Row& row, int width) {
 }
 
 QString ReceiptList::copyText(const Receipt& receipt) {
-    QStringList parts{QStringLiteral("$ ") + receipt.command};
+    QStringList parts{QStringLiteral("$ ") + visibleText(receipt.command, true)};
     for (const QString& output : {shownOutput(receipt.stdoutText), shownOutput(receipt.stderrText)})
-        if (!output.isEmpty()) parts << output;
+        if (!output.isEmpty()) parts << visibleText(output, true);
     return parts.join(QLatin1Char('\n'));
 }
 

@@ -62,13 +62,15 @@ public:
     // The output without its trailing white space; empty when it is blank.
     static QString shownOutput(const QString& output);
     // The shown output as lines: tabs expanded to stops of 8, control characters in caret notation
-    // ("^["), so nothing in the output is acted on.
+    // ("^["), those that steer the text's direction or lines as their code ("\u202E"), so nothing
+    // in the output is acted on.
     static QStringList displayLines(const QString& output);
     // How many painted lines a line of `length` characters takes at `columns` per line.
     static int wrappedCount(qsizetype length, int columns);
     // The height of a row drawn `width` wide.
     static int rowHeight(const ReceiptModel::Row& row, int width);
-    // The text a copy of the receipt holds.
+    // The text a copy of the receipt holds: the command and outputs with their controls written as
+    // they are shown, tabs and line ends kept, so a paste runs nothing hidden.
     static QString copyText(const Receipt& receipt);
 
 Q_SIGNALS:

@@ -6,6 +6,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/InertText.h"
 #include "ui/LabelText.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
@@ -139,7 +140,8 @@ AppTile::AppTile(QWidget* parent)
     m_tipTimer.setInterval(tipDelayMs);
     connect(&m_tipTimer, &QTimer::timeout, this, [this] {
         // The open menu is what the user looks at: the tip would cover it.
-        if (underMouse() && !m_menu->isVisible()) QToolTip::showText(QCursor::pos(), tipText(m_app), this);
+        if (underMouse() && !m_menu->isVisible())
+            QToolTip::showText(QCursor::pos(), ui::plainTip(tipText(m_app)), this);
     });
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
         m_tipTimer.stop();
