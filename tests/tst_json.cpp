@@ -6,6 +6,26 @@
 
 #include <thread>
 
+namespace {
+
+// The kinds a node tells for itself and its elements, all the way down, against the full parser's.
+bool sameNodeKinds(const json::Node& node, const Json& full) {
+    if (node.type() != full.type()) return false;
+    if (node.is_array()) {
+        const std::vector<json::Node> items = node.items();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!sameNodeKinds(items[i], full[i])) return false;
+    } else if (node.is_object()) {
+        for (const auto& [key, value] : node.fields())
+            if (!sameNodeKinds(value, full.at(std::string(key)))) return false;
+    } else if (!node.is_string() && node.scalar() != full) {
+        return false;
+    }
+    return !node.is_number() || node.scalar().type() == full.type();
+}
+
+} // namespace
+
 class TstJson : public TestCase {
     Q_OBJECT
 private Q_SLOTS:
@@ -198,6 +218,60 @@ private Q_SLOTS:
         if (full.is_discarded()) return;
         QCOMPARE(json::dump(fast), json::dump(full));
         QVERIFY(sameKinds(fast, full));
+    }
+
+    // A "-0" keeps a long answer on the fast reader, read in place as the full parser reads it (a
+    // signed whole zero); a bad escape is refused there, as the full parser refuses it.
+    void negativeZeroAndBadEscapesOnTheFastReader_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("alone") << QByteArray("-0") << true;
+        QTest::newRow("among the other zeros")
+            << QByteArray(R"({"a":-0,"b":0,"c":-0.0,"d":-0e1,"e":[1, -0 ,2.5,-0],"f":"-0"})") << true;
+        QTest::newRow("texts holding quotes and -0 around it")
+            << QByteArray(
+                   "{\"s\":\"x\\\" -0, [-0\",\"n\":[-0,0,\"\\\\\",-0],\"t\":\"2026-01-05T10:00:00-05:00\"}")
+            << true;
+        QTest::newRow("repeated key") << QByteArray(R"({"k":-0,"k":0,"j":0,"j":-0})") << true;
+        QByteArray list = "[";
+        for (int i = 0; i < 5000; ++i)
+            list += "{\"id\":" + QByteArray::number(i) + ",\"n\":" + (i == 2500 ? "-0" : "0") + "},";
+        QTest::newRow("one in a long list") << list + "{\"n\":-0}]" << true;
+        QTest::newRow("lone high surrogate") << QByteArray("{\"a\":\"\\ud83d\"}") << false;
+        QTest::newRow("lone low surrogate") << QByteArray("[1,\"\\udc00x\"]") << false;
+        QTest::newRow("two high surrogates") << QByteArray("[\"\\ud83d\\ud83d\"]") << false;
+        QTest::newRow("unknown escape") << QByteArray("{\"a\":\"\\q\"}") << false;
+    }
+    void negativeZeroAndBadEscapesOnTheFastReader() {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, reads);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        const Json full = Json::parse(view.begin(), view.end(), nullptr, false);
+        QCOMPARE(!full.is_discarded(), reads);
+        const Json fast = json::tryParse(view);
+        QCOMPARE(!fast.is_discarded(), reads);
+        bool inPlace = false;
+        Json read;
+        bool nodeKinds = true;
+        QCOMPARE(
+            json::readAnswer(view, false,
+                             [&](const json::Answer& answer) {
+                                 inPlace = answer.inPlace();
+                                 answer.read([&](const auto& root) {
+                                     if constexpr (std::is_same_v<std::decay_t<decltype(root)>, json::Node>) {
+                                         read = root.toJson();
+                                         nodeKinds = sameNodeKinds(root, full);
+                                     }
+                                 });
+                             }),
+            reads);
+        if (!reads) return;
+        QVERIFY(inPlace);
+        for (const Json* got : std::initializer_list<const Json*>{&fast, &read}) {
+            QCOMPARE(json::dump(*got), json::dump(full));
+            QVERIFY(sameKinds(*got, full));
+        }
+        QVERIFY(nodeKinds);
     }
 
     // Nesting is refused past the limit while reading, on the fast path and on the full parser's

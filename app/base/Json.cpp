@@ -7,8 +7,11 @@
 #include <QTimeZone>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace json {
 
@@ -26,7 +29,7 @@ std::string shortestDouble(double v) {
     return Json(v).dump();
 }
 
-enum class FastRead { Done, TooDeep, Declined };
+enum class FastRead { Done, TooDeep, Refused, Declined };
 
 // Raised inside the conversion for values the full parser reads differently.
 struct Decline {};
@@ -83,8 +86,11 @@ Json convert(simdjson::dom::element element, bool escapes, int depth = 1) {
     }
     case element_type::UINT64:
         return Json(element.get_uint64().value_unsafe());
-    case element_type::DOUBLE:
-        return Json(element.get_double().value_unsafe());
+    case element_type::DOUBLE: {
+        const double v = element.get_double().value_unsafe();
+        if (detail::isNegativeZeroMark(v)) return Json(std::int64_t(0));
+        return Json(v);
+    }
     case element_type::BOOL:
         return Json(element.get_bool().value_unsafe());
     case element_type::NULL_VALUE:
@@ -94,11 +100,11 @@ Json convert(simdjson::dom::element element, bool escapes, int depth = 1) {
 }
 
 // The fast path: simdjson checks the text (UTF-8 and nesting included) and the value is built
-// from its tree. Numbers it cannot hold (beyond 64 bits, out of range), negative zeros and the
-// rare shapes above are declined and go to the full parser.
+// from its tree. Numbers it cannot hold (beyond 64 bits, out of range) are declined and go to the
+// full parser; what the full parser would refuse is refused here.
 FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
     simdjson::dom::parser* parser = detail::parserFor(utf8.size());
-    if (!parser || detail::mayHoldNegativeZero(utf8)) return FastRead::Declined;
+    if (!parser) return FastRead::Declined;
     static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
     const char* text = utf8.data();
     if (!readAhead) {
@@ -111,7 +117,10 @@ FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
     const simdjson::error_code error = parser->parse(text, utf8.size(), false).get(root);
     const detail::RoomRelease release(utf8.size());
     if (error == simdjson::DEPTH_ERROR) return FastRead::TooDeep;
+    if (detail::refusedByBoth(error)) return FastRead::Refused;
     if (error) return FastRead::Declined;
+    if (detail::mayHoldNegativeZero(utf8) && !detail::markNegativeZeros(*parser, utf8))
+        return FastRead::Declined;
     try {
         out = convert(root, utf8.find("\\u") != std::string_view::npos);
     } catch (const Decline&) {
@@ -127,6 +136,7 @@ Json parseOrDiscard(std::string_view utf8, bool readAhead) {
     case FastRead::Done:
         return value;
     case FastRead::TooDeep:
+    case FastRead::Refused:
         return Json(Json::value_t::discarded);
     case FastRead::Declined:
         break;
@@ -211,7 +221,7 @@ void releaseRoom(std::size_t size) {
 
 // "-0" reads as a signed whole number in the full parser and as an unsigned one in simdjson's tree,
 // which keeps no number text. A "-0" where a value may start (after ":", "[" or ",") and that is
-// not the start of a real number is enough to take the full parser; dates ("2026-01-05") are not.
+// not the start of a real number is enough to look for them; dates ("2026-01-05") are not.
 bool mayHoldNegativeZero(std::string_view s) {
     for (size_t at = s.find("-0"); at != std::string_view::npos; at = s.find("-0", at + 2)) {
         size_t before = at;
@@ -225,6 +235,66 @@ bool mayHoldNegativeZero(std::string_view s) {
         if (startsValue && whole) return true;
     }
     return false;
+}
+
+namespace {
+
+// Which numbers of a text, counted in order outside its texts, are written "-0"; the count of all.
+std::pair<std::vector<std::size_t>, std::size_t> negativeZeros(std::string_view s) {
+    std::vector<std::size_t> zeros;
+    std::size_t numbers = 0;
+    const auto numberChar = [](char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    };
+    for (std::size_t at = 0; at < s.size();) {
+        const char c = s[at];
+        if (c == '"') {
+            // The text was checked by the parser: every text ends, and a backslash escapes one
+            // character.
+            at = s.find_first_of("\"\\", at + 1);
+            while (at != std::string_view::npos && s[at] == '\\')
+                at = s.find_first_of("\"\\", at + 2);
+            if (at == std::string_view::npos) break;
+            ++at;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            std::size_t end = at + 1;
+            while (end < s.size() && numberChar(s[end]))
+                ++end;
+            if (s.substr(at, end - at) == "-0") zeros.push_back(numbers);
+            ++numbers;
+            at = end;
+        } else {
+            ++at;
+        }
+    }
+    return {std::move(zeros), numbers};
+}
+
+} // namespace
+
+bool markNegativeZeros(simdjson::dom::parser& parser, std::string_view utf8) {
+    const auto [zeros, numbers] = negativeZeros(utf8);
+    if (zeros.empty()) return true;
+    using simdjson::internal::tape_type;
+    std::uint64_t* tape = parser.doc.tape.get();
+    const std::size_t end = std::size_t(tape[0] & simdjson::internal::JSON_VALUE_MASK);
+    const auto typeOf = [](std::uint64_t entry) { return tape_type(entry >> 56); };
+    std::size_t number = 0;
+    auto next = zeros.begin();
+    for (std::size_t at = 1; at < end; ++at) {
+        const tape_type type = typeOf(tape[at]);
+        if (type != tape_type::INT64 && type != tape_type::UINT64 && type != tape_type::DOUBLE) continue;
+        if (next != zeros.end() && *next == number) {
+            if (type != tape_type::INT64 || tape[at + 1] != 0) return false;
+            tape[at] = std::uint64_t(tape_type::DOUBLE) << 56;
+            const double marker = negativeZeroMark;
+            std::memcpy(&tape[at + 1], &marker, sizeof(marker));
+            ++next;
+        }
+        ++number;
+        ++at; // the number's own entry
+    }
+    return number == numbers && next == zeros.end();
 }
 
 Json valueOf(simdjson::dom::element element) {

@@ -82,7 +82,9 @@ Json::value_t Node::type() const {
     case element_type::UINT64:
         return Json::value_t::number_unsigned;
     case element_type::DOUBLE:
-        return Json::value_t::number_float;
+        return detail::isNegativeZeroMark(of(*this).get_double().value_unsafe())
+                   ? Json::value_t::number_integer
+                   : Json::value_t::number_float;
     case element_type::BOOL:
         return Json::value_t::boolean;
     case element_type::NULL_VALUE:
@@ -220,8 +222,10 @@ Json Node::scalar() const {
     }
     case element_type::UINT64:
         return Json(value.get_uint64().value_unsafe());
-    case element_type::DOUBLE:
-        return Json(value.get_double().value_unsafe());
+    case element_type::DOUBLE: {
+        const double v = value.get_double().value_unsafe();
+        return detail::isNegativeZeroMark(v) ? Json(std::int64_t(0)) : Json(v);
+    }
     case element_type::BOOL:
         return Json(value.get_bool().value_unsafe());
     default:
@@ -231,7 +235,7 @@ Json Node::scalar() const {
 
 bool readAnswer(std::string_view utf8, bool readAhead, const std::function<void(const Answer&)>& use) {
     simdjson::dom::parser* parser = detail::parserFor(utf8.size());
-    if (parser && !detail::mayHoldNegativeZero(utf8)) {
+    if (parser) {
         static_assert(kReadAhead >= simdjson::SIMDJSON_PADDING);
         const char* text = utf8.data();
         if (!readAhead) {
@@ -242,7 +246,11 @@ bool readAnswer(std::string_view utf8, bool readAhead, const std::function<void(
         }
         element root;
         const detail::RoomRelease release(utf8.size());
-        if (!parser->parse(text, utf8.size(), false).get(root) &&
+        const simdjson::error_code error = parser->parse(text, utf8.size(), false).get(root);
+        // The full parser would stop where the tree did (a bad escape, an escaped lone surrogate
+        // among them, or nesting past the limit): no need to ask it.
+        if (detail::refusedByBoth(error) || error == simdjson::DEPTH_ERROR) return false;
+        if (!error && (!detail::mayHoldNegativeZero(utf8) || detail::markNegativeZeros(*parser, utf8)) &&
             detail::checkedTree(root, utf8.find("\\u") != std::string_view::npos)) {
             use(Answer(NodeAccess::make(root)));
             return true;

@@ -65,8 +65,8 @@ private:
 };
 
 // The root of an answer as the callback sees it: read in place when the fast reader took the text,
-// else the generic value of it (a text the fast reader declines: numbers past 64 bits, escaped
-// surrogates, a negative zero, nesting at the limit).
+// else the generic value of it (a text the fast reader declines: numbers past 64 bits or out of
+// range).
 class Answer {
 public:
     explicit Answer(const Json& value)

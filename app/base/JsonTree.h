@@ -7,6 +7,9 @@
 
 #include <simdjson.h>
 
+#include <cmath>
+#include <limits>
+
 namespace json::detail {
 
 // The parser of this thread; null when it could not be set up. A tree it gave is valid until its
@@ -38,8 +41,22 @@ public:
 private:
     std::size_t m_size;
 };
+// A parse error the full parser would stop at as well: a bad escape (an escaped lone surrogate
+// among them) or a control character in a text.
+inline bool refusedByBoth(simdjson::error_code error) {
+    return error == simdjson::STRING_ERROR || error == simdjson::UNESCAPED_CHARS;
+}
 // A "-0" the tree would read differently from the full parser (see Json.cpp).
 bool mayHoldNegativeZero(std::string_view utf8);
+// What a "-0" becomes in the tree once marked: a real no JSON number gives, read as the full
+// parser's signed whole zero.
+inline constexpr double negativeZeroMark = std::numeric_limits<double>::quiet_NaN();
+inline bool isNegativeZeroMark(double value) {
+    return std::isnan(value);
+}
+// Marks every "-0" of the tree the parser just read from `utf8` (a text that may hold one); false
+// when the tree and the text do not agree, and the text goes to the full parser.
+bool markNegativeZeros(simdjson::dom::parser& parser, std::string_view utf8);
 // The generic value of an element of a tree already checked by `checkedTree`.
 Json valueOf(simdjson::dom::element element);
 // True when the full parser reads the tree as it is: no list or map past kMaxDepth and, when the
