@@ -402,8 +402,9 @@ private Q_SLOTS:
         QVERIFY(state->queuePaused());
     }
 
-    // A run answer far past what a message keeps: its text is cut as the tokens arrive, and the
-    // client holds about what the message keeps, not what the service sent.
+    // A run answer far past what a message keeps: its text is cut as the tokens arrive, the client
+    // holds about what the message keeps, and it reads no further: the stream is closed before
+    // the service wrote it all, and the run ends there with the cut notice.
     void aHugeAnswerIsCutAsItArrives() {
         makeRunState();
         // The first piece may take longer than the short stall time on a busy machine; the run
@@ -425,7 +426,15 @@ private Q_SLOTS:
         QVERIFY(!answer->error);
         QVERIFY(answer->textCut());
         QCOMPARE(answer->text().size(), ChatMessage::kMaxTextChars + ChatMessage::cutNotice().size());
-        QCOMPARE(answer->streamedChars, count * (64 * 1024 - 64));
+        QVERIFY(answer->text().endsWith(ChatMessage::cutNotice()));
+        QVERIFY(!state->streaming());
+        const QList<FakeRequest> sent = service->requests();
+        const auto stream = std::find_if(sent.begin(), sent.end(), [](const FakeRequest& request) {
+            return request.method == "POST" && FakeService::matches(kStream, request.rawPath);
+        });
+        QVERIFY(stream != sent.end());
+        QVERIFY(service->waitForAbort(int(stream - sent.begin())));
+        QVERIFY(answer->streamedChars < count * (64 * 1024 - 64));
         // The kept text is 16 MB of UTF-16; the rest of the answer never gathers anywhere.
         if (memory.measurable())
             QVERIFY2(memory.growthMb() < 64, qPrintable(QStringLiteral("%1 MiB").arg(memory.growthMb())));

@@ -112,7 +112,7 @@ public:
     bool edited = false;
 
     // One message's text is kept to this many characters; what comes after is dropped and the
-    // text ends with cutNotice() instead. The stream goes on: its other events still apply.
+    // text ends with cutNotice() instead, and a followed run's stream is read no further.
     static constexpr qsizetype kMaxTextChars = 8 * 1024 * 1024;
     static const QString& cutNotice();
 

@@ -340,6 +340,13 @@ void AppState::Private::onRunEvent(const SseEvent& event, ChatMessagePtr message
             q->notifyMessage(message, parts);
             if (parts.testFlag(MessagePart::status)) q->notify(Change::run);
         }
+        // The answer reached what a message keeps: the rest of it is not read. The stream is
+        // closed and the run ends here, its text ending in the cut notice.
+        if (message->textCut() && message->streaming) {
+            if (m_runSubscription) m_runSubscription->cancel();
+            m_runSubscription = nullptr;
+            return onRunEnd(message);
+        }
 
         if (type == QLatin1String("result")) {
             stopStallTimer();
