@@ -31,14 +31,31 @@
 #include "support/TestCase.h"
 #include "ui/ElidedLabel.h"
 #include "ui/Fonts.h"
+#include "ui/PlainLabel.h"
 #include "ui/RowListModel.h"
 #include "ui/RowText.h"
 
 #include <QLabel>
 #include <QTextLayout>
+#include <QVBoxLayout>
 #include <functional>
 
 namespace {
+
+// What a text shows: zero-width characters draw nothing, and a cut may leave a long run of them
+// out.
+QString shown(QString text) {
+    text.removeIf([](QChar c) {
+        return c.category() == QChar::Other_Format || c.category() == QChar::Mark_NonSpacing;
+    });
+    return text;
+}
+
+QStringList shownLines(QStringList lines) {
+    for (QString& line : lines)
+        line = shown(line);
+    return lines;
+}
 
 const std::string huge(10 * 1024 * 1024, 'x');
 
@@ -398,7 +415,8 @@ private Q_SLOTS:
     }
 
     // A text cut to what a line of a width can show elides there as the whole text does, even a
-    // text of the narrowest characters.
+    // text of the narrowest characters, or one whose zero-width characters would push what shows
+    // past a count of characters.
     void widthCutShowsWhatTheWholeShows_data() {
         QTest::addColumn<QString>("unit");
         QTest::newRow("narrow letters") << QStringLiteral("il");
@@ -406,19 +424,70 @@ private Q_SLOTS:
         QTest::newRow("words") << QStringLiteral("congratulations on the new role ");
         QTest::newRow("wide script") << QStringLiteral("\u6f22\u5b57");
         QTest::newRow("emoji") << QStringLiteral("\U0001F600 ");
+        const auto hidden = [](char16_t zeroWidth, qsizetype run) {
+            return QStringLiteral("Hi") + QString(run, QChar(zeroWidth)) + QStringLiteral(" SECRET tail ");
+        };
+        QTest::newRow("zero-width spaces") << hidden(u'\u200b', 200);
+        QTest::newRow("zero-width joiners") << hidden(u'\u200d', 200);
+        QTest::newRow("word joiners") << hidden(u'\u2060', 200);
+        QTest::newRow("byte order marks") << hidden(u'\ufeff', 200);
+        QTest::newRow("soft hyphens") << hidden(u'\u00ad', 200);
+        QTest::newRow("combining marks") << hidden(u'\u0301', 200);
+        QTest::newRow("a run longer than a cut keeps") << hidden(u'\u200b', 6000);
     }
     void widthCutShowsWhatTheWholeShows() {
         QFETCH(QString, unit);
-        const QString whole = unit.repeated(4000 / unit.size());
+        // Some 4,000 characters that take width, and no more than 400,000 in all.
+        const qsizetype widths = qMax<qsizetype>(1, shown(unit).size());
+        const QString whole = unit.repeated(qMax<qsizetype>(2, qMin(4000 / widths, 400000 / unit.size())));
         for (const QFont& font : {ui::textFont(11), ui::textFont(13.5), ui::textFont(12.5, QFont::Bold)}) {
             const QFontMetrics metrics(font);
             for (int width : {40, 300, 1200}) {
                 const QString cut = ui::rowText(whole, 1, width);
                 QVERIFY(cut.size() < whole.size());
-                QCOMPARE(metrics.elidedText(cut, Qt::ElideRight, width),
-                         metrics.elidedText(whole, Qt::ElideRight, width));
+                const QString elided = shown(metrics.elidedText(cut, Qt::ElideRight, width));
+                QCOMPARE(elided, shown(metrics.elidedText(whole, Qt::ElideRight, width)));
+                if (unit.contains(QStringLiteral("SECRET")) && width == 1200)
+                    QVERIFY(elided.contains(QStringLiteral("SECRET")));
             }
         }
+    }
+
+    // A word longer than a line breaks anywhere: the kit's wrapping labels keep to their box and
+    // show the word over many lines, instead of growing as wide as it.
+    void aLongWordWrapsWithinTheWidth_data() {
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("left") << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("centred") << int(Qt::AlignCenter);
+    }
+    void aLongWordWrapsWithinTheWidth() {
+        QFETCH(int, alignment);
+        const QString word(20000, QLatin1Char('x'));
+        const QFont font = ui::textFont(13);
+        QWidget box;
+        box.setAttribute(Qt::WA_DontShowOnScreen);
+        auto* column = new QVBoxLayout(&box);
+        auto* plain = new ui::PlainLabel(QStringLiteral("Note: ") + word, &box);
+        plain->setWordWrap(true);
+        plain->setAlignment(Qt::Alignment(alignment));
+        plain->setContentsMargins(24, 6, 24, 2);
+        plain->setFont(font);
+        auto* elided = new ElidedLabel(word, 3, font, Qt::black, &box);
+        column->addWidget(plain);
+        column->addWidget(elided);
+        QVERIFY(box.minimumSizeHint().width() < 300);
+        box.resize(300, 100);
+        box.show();
+        QTRY_VERIFY(plain->width() > 0);
+        QVERIFY(box.width() <= 300);
+        QVERIFY(plain->width() <= 300);
+        QVERIFY(plain->heightForWidth(300) > 50 * plain->fontMetrics().lineSpacing());
+        QVERIFY(!box.grab().isNull());
+        const QStringList lines = ElidedLabel::linesFor(word, font, 300, 3);
+        QCOMPARE(lines.size(), 3);
+        for (const QString& line : lines)
+            QVERIFY(QFontMetrics(font).horizontalAdvance(line) <= 300);
+        QCOMPARE(ElidedLabel::lineCountFor(word, font, 300, 3), 3);
     }
 
     // Labels and rows lay out a likely part of a long text first. The lines they show are those of
@@ -432,6 +501,9 @@ private Q_SLOTS:
             if (length == 90) whole.insert(40, QChar(QChar::LineSeparator));
             for (int width : {40, 300, 900}) {
                 QTextLayout layout(whole, font);
+                QTextOption option;
+                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                layout.setTextOption(option);
                 layout.beginLayout();
                 QStringList direct;
                 for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -443,7 +515,8 @@ private Q_SLOTS:
                     const QStringList shown = ElidedLabel::linesFor(whole, font, width, lines);
                     QCOMPARE(ElidedLabel::lineCountFor(whole, font, width, lines), int(shown.size()));
                     QCOMPARE(shown.size(), qMin(direct.size(), qsizetype(lines)));
-                    QCOMPARE(shown.mid(0, shown.size() - 1), direct.mid(0, shown.size() - 1));
+                    QCOMPARE(shownLines(shown.mid(0, shown.size() - 1)),
+                             shownLines(direct.mid(0, shown.size() - 1)));
                 }
                 const QString second = QString(whole).replace(QChar(QChar::LineSeparator), QLatin1Char(' '));
                 QCOMPARE(PersonRow::secondLineCount(second, width),

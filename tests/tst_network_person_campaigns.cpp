@@ -509,6 +509,26 @@ private Q_SLOTS:
         QCOMPARE(noteLabel->textFormat(), Qt::PlainText);
     }
 
+    // A note of one unbroken 20,000-character word wraps within the page: the page keeps the
+    // window's width and the note takes many lines.
+    void aLongWordInTheNoteWraps() {
+        const QString word(20000, QLatin1Char('w'));
+        service->route("GET", tripsPath,
+                       FakeReply::json(Json{{"note", json::toStd(word)}, {"trips", Json::array()}}));
+        NetworkWindow w(state.get(), NetworkScreen::trips);
+        QTRY_VERIFY(w.screen->tripsTab());
+        TripsTab* tab = w.screen->tripsTab();
+        QTRY_VERIFY(tab->reply().has_value());
+        auto* note = tab->findChild<QLabel*>(QStringLiteral("tripsNote"));
+        QTRY_VERIFY(note->isVisible());
+        QCOMPARE(note->text(), word);
+        QTRY_VERIFY(note->width() > 0);
+        QVERIFY2(tab->width() <= 820, qPrintable(QString::number(tab->width())));
+        QVERIFY(note->width() <= tab->width());
+        QVERIFY(note->height() > 20 * note->fontMetrics().lineSpacing());
+        QVERIFY(!note->grab().isNull());
+    }
+
     void planPrompt_data() {
         QTest::addColumn<QString>("trip");
         QTest::addColumn<QString>("prompt");

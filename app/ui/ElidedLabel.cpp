@@ -27,6 +27,13 @@ void ElidedLabel::setColor(const QColor& color) {
 
 namespace {
 
+// A word longer than a line breaks anywhere rather than running past the label.
+QTextOption wrapOption() {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
 // The lines of `text` in `width`, the last one cut with an ellipsis when the text goes on; `last`
 // is where the last line starts in the text.
 QStringList layOut(const QString& text, const QFont& font, int width, int maxLines, qsizetype& last) {
@@ -34,6 +41,7 @@ QStringList layOut(const QString& text, const QFont& font, int width, int maxLin
     last = 0;
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
+    layout.setTextOption(wrapOption());
     layout.beginLayout();
     while (true) {
         QTextLine line = layout.createLine();
@@ -70,6 +78,7 @@ QStringList layOut(const QString& text, const QFont& font, int width, int maxLin
 // How many lines `text` takes in `width`, up to `maxLines`.
 int countLines(const QString& text, const QFont& font, int width, int maxLines) {
     QTextLayout layout(text, font);
+    layout.setTextOption(wrapOption());
     layout.beginLayout();
     int count = 0;
     while (count < maxLines) {

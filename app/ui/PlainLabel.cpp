@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 namespace ui {
@@ -21,8 +24,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
         auto* label = static_cast<PlainLabel*>(watched);
-        // A label of a kind of its own may paint itself.
-        if (typeid(*label) != typeid(PlainLabel)) return false;
+        // A label of a kind of its own may paint itself; a wrapped one lays itself out.
+        if (typeid(*label) != typeid(PlainLabel) || label->wrapsAnywhere()) return false;
         if (label->textFormat() != Qt::PlainText || label->frameShape() != QFrame::NoFrame ||
             !label->pixmap().isNull() || label->movie() ||
             emojiRanges(label->text(), label->font()).isEmpty())
@@ -43,6 +46,43 @@ public:
         return true;
     }
 };
+
+// `text` laid out in lines `width` wide as a wrapped label shows it, a word longer than a line
+// broken anywhere; answers the widest line's width and the height of the lines.
+QSizeF layOutWrapped(QTextLayout& layout, qreal width) {
+    const qreal leading = QFontMetricsF(layout.font()).leading();
+    qreal height = 0;
+    qreal widest = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height = std::ceil(height + leading);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {widest, height};
+}
+
+QTextOption wrappedOption(const QString& text, Qt::Alignment alignment) {
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    return option;
+}
+
+QString layoutText(QString text) {
+    return text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+}
+
+QSize textSize(const QString& text, const QFont& font, Qt::Alignment alignment, int width,
+               QPaintDevice* device) {
+    QTextLayout layout(layoutText(text), font, device);
+    layout.setTextOption(wrappedOption(text, alignment));
+    const QSizeF size = layOutWrapped(layout, std::max(width, 1));
+    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
 
 } // namespace
 
@@ -88,14 +128,100 @@ std::optional<PlainLabel::Hints> PlainLabel::emojiHints() const {
     return hints;
 }
 
+bool PlainLabel::wrapsAnywhere() const {
+    return wordWrap() && textFormat() == Qt::PlainText && pixmap().isNull() && !movie() && !buddy() &&
+           !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) &&
+           focusPolicy() == Qt::NoFocus;
+}
+
+QSize PlainLabel::extraRoom() const {
+    // As the label counts them: its margin on each side, its indent on the aligned sides.
+    int horizontal = 2 * margin();
+    int vertical = 2 * margin();
+    int indented = indent();
+    if (indented < 0 && frameWidth())
+        indented = fontMetrics().horizontalAdvance(QLatin1Char('x')) - 2 * margin();
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    if (indented > 0) {
+        if (align & (Qt::AlignLeft | Qt::AlignRight)) horizontal += indented;
+        if (align & (Qt::AlignTop | Qt::AlignBottom)) vertical += indented;
+    }
+    const QMargins m = contentsMargins();
+    return {horizontal + m.left() + m.right(), vertical + m.top() + m.bottom()};
+}
+
+QSize PlainLabel::wrappedSize(int width) const {
+    ensurePolished(); // a style sheet may set the face
+    const QSize extra = extraRoom();
+    const QString shown = text();
+    const QFontMetrics metrics = fontMetrics();
+    auto* device = const_cast<PlainLabel*>(this); // measured as painted: at the label's resolution
+    QSize text;
+    if (width >= 0) {
+        text = textSize(shown, font(), alignment(), width - extra.width(), device);
+    } else {
+        // The label's own choice of width: some eighty characters, narrower for a short text.
+        const int tried = std::min(metrics.averageCharWidth() * 80, maximumWidth()) - extra.width();
+        text = textSize(shown, font(), alignment(), tried, device);
+        if (text.height() < 4 * metrics.lineSpacing() && text.width() > tried / 2)
+            text = textSize(shown, font(), alignment(), tried / 2, device);
+        if (text.height() < 2 * metrics.lineSpacing() && text.width() > tried / 4)
+            text = textSize(shown, font(), alignment(), tried / 4, device);
+    }
+    return (text + extra).expandedTo(minimumSize());
+}
+
+QRect PlainLabel::textBox() const {
+    QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int indented = indent();
+    if (indented < 0 && frameWidth())
+        indented = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin();
+    if (indented > 0) {
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        if (align & Qt::AlignLeft) box.setLeft(box.left() + indented);
+        if (align & Qt::AlignRight) box.setRight(box.right() - indented);
+        if (align & Qt::AlignTop) box.setTop(box.top() + indented);
+        if (align & Qt::AlignBottom) box.setBottom(box.bottom() - indented);
+    }
+    return box;
+}
+
 QSize PlainLabel::sizeHint() const {
+    if (wrapsAnywhere()) return wrappedSize(-1);
     const std::optional<Hints> hints = emojiHints();
     return hints ? hints->size : QLabel::sizeHint();
 }
 
 QSize PlainLabel::minimumSizeHint() const {
+    if (wrapsAnywhere()) {
+        // Any word breaks, so the narrowest box holds one character; the height is that of the
+        // text on lines as long as they come.
+        const int oneLine = wrappedSize(QWIDGETSIZE_MAX).height();
+        return {fontMetrics().maxWidth() + extraRoom().width(), std::min(oneLine, sizeHint().height())};
+    }
     const std::optional<Hints> hints = emojiHints();
     return hints ? hints->minimum : QLabel::minimumSizeHint();
+}
+
+int PlainLabel::heightForWidth(int width) const {
+    return wrapsAnywhere() ? wrappedSize(width).height() : QLabel::heightForWidth(width);
+}
+
+void PlainLabel::paintEvent(QPaintEvent* event) {
+    if (!wrapsAnywhere()) return QLabel::paintEvent(event);
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect box = textBox();
+    const QString shown = text();
+    QTextLayout layout(layoutText(shown), font(), this);
+    layout.setTextOption(wrappedOption(shown, QStyle::visualAlignment(layoutDirection(), alignment())));
+    layout.setFormats(emojiRanges(shown, font()));
+    const qreal height = layOutWrapped(layout, box.width()).height();
+    qreal top = box.top();
+    if (alignment() & Qt::AlignBottom) top = box.bottom() + 1 - height;
+    if (alignment() & Qt::AlignVCenter) top = box.top() + (box.height() - height) / 2;
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    layout.draw(&p, QPointF(box.left(), std::round(top)));
 }
 
 } // namespace ui

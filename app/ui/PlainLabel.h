@@ -17,8 +17,23 @@ public:
     // same few, and measuring one decodes its colour bitmap every time.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+    // Whether the label lays its wrapped text out itself, breaking a word longer than a line
+    // anywhere: a plain, wrapped, inert text. The label would keep such a word whole and grow as
+    // wide as it.
+    bool wrapsAnywhere() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The label's size for a text box `width` wide (its preferred size for -1), as the label
+    // measures itself, with the text wrapped anywhere.
+    QSize wrappedSize(int width) const;
+    // The box the text is drawn in, and the extra room around it.
+    QRect textBox() const;
+    QSize extraRoom() const;
     struct Hints {
         QSize size;
         QSize minimum;

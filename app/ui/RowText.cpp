@@ -1,14 +1,62 @@
 #include "RowText.h"
 
-#include "base/TextCaps.h"
-
 #include <QFontMetrics>
 
 namespace ui {
 
+namespace {
+
+// Drawn with no advance of its own: a mark over another character, or a format character (the
+// zero-width space and joiners, the word joiner, the byte order mark, the soft hyphen, bidi marks).
+bool takesNoWidth(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Zero-width characters a cut keeps: past these they are left out (they show nothing), so a run
+// of them neither hides what follows it nor costs layout.
+constexpr qsizetype keptZeroWidth = 4 * lineChars;
+// How far a cut reads for `cap` characters that take width; what lies past that is cut.
+constexpr qsizetype readPastCap = 256 * lineChars;
+
+// `text` with at most `cap` UTF-16 units of characters that take width, never inside a surrogate
+// pair.
+QString widthCut(const QString& text, qsizetype cap) {
+    const qsizetype readTo = qMin(text.size(), cap + readPastCap);
+    qsizetype counted = 0;
+    qsizetype zeroWidth = 0;
+    QString out;
+    bool leftOut = false; // once something was left out, `out` holds what is kept
+    qsizetype at = 0;
+    while (at < readTo) {
+        const QChar first = text.at(at);
+        const qsizetype length =
+            first.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate() ? 2 : 1;
+        const char32_t c = length == 2 ? QChar::surrogateToUcs4(first, text.at(at + 1)) : first.unicode();
+        const bool kept =
+            takesNoWidth(c) ? (zeroWidth += length) <= keptZeroWidth : (counted += length) <= cap;
+        if (!kept && counted > cap) break;
+        if (!kept && !leftOut) {
+            out = text.left(at);
+            leftOut = true;
+        }
+        if (kept && leftOut) out += QStringView(text).mid(at, length);
+        at += length;
+    }
+    return leftOut ? out : text.left(at);
+}
+
+} // namespace
+
 QString rowText(const QString& text, int lines) {
     const qsizetype cap = lineChars * qMax(1, lines);
-    return text.size() <= cap ? text : caps::cut(text, cap);
+    return text.size() <= cap ? text : widthCut(text, cap);
 }
 
 qsizetype lineCharsIn(int width) {
@@ -17,7 +65,7 @@ qsizetype lineCharsIn(int width) {
 
 QString rowText(const QString& text, int lines, int width) {
     const qsizetype cap = lineCharsIn(width) * qMax(1, lines);
-    return text.size() <= cap ? text : caps::cut(text, cap);
+    return text.size() <= cap ? text : widthCut(text, cap);
 }
 
 qsizetype likelyChars(const QFontMetrics& metrics, int width, int lines) {
