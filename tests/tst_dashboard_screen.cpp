@@ -259,6 +259,35 @@ private Q_SLOTS:
         QCOMPARE(DashboardDoc::read(Json::parse(document.toStdString()))->stale(), stale);
     }
 
+    // A chip asks its "prompt", or its "label" when the prompt is missing or null; only a chip
+    // whose question would still be empty is left out.
+    void promptChips_data() {
+        QTest::addColumn<QString>("prompt");   // one prompt object
+        QTest::addColumn<QStringList>("chip"); // label and question; empty: no chip
+        QTest::newRow("both") << R"({"label": "Upload", "prompt": "Upload a statement"})"
+                              << QStringList{"Upload", "Upload a statement"};
+        QTest::newRow("prompt missing") << R"({"label": "Why?"})" << QStringList{"Why?", "Why?"};
+        QTest::newRow("prompt null") << R"({"label": "Why?", "prompt": null})" << QStringList{"Why?", "Why?"};
+        QTest::newRow("prompt a number")
+            << R"({"label": "Count", "prompt": 42})" << QStringList{"Count", "42"};
+        QTest::newRow("label missing")
+            << R"({"prompt": "Where did it go?"})" << QStringList{"", "Where did it go?"};
+        QTest::newRow("nothing to ask") << R"({"label": " ", "prompt": null})" << QStringList{};
+        QTest::newRow("empty prompt") << R"({"label": "Why?", "prompt": ""})" << QStringList{};
+        QTest::newRow("neither") << R"({})" << QStringList{};
+    }
+    void promptChips() {
+        QFETCH(QString, prompt);
+        QFETCH(QStringList, chip);
+        const auto doc =
+            DashboardDoc::read(Json::parse(QStringLiteral(R"({"prompts": [%1]})").arg(prompt).toStdString()));
+        QVERIFY(doc);
+        QStringList shown;
+        for (const DashboardDoc::Prompt& p : doc->prompts)
+            shown << p.label << p.question;
+        QCOMPARE(shown, chip);
+    }
+
     void dueDate_data() {
         QTest::addColumn<QString>("due");
         QTest::addColumn<QString>("shown");
@@ -344,12 +373,12 @@ private Q_SLOTS:
         service->route("GET", QStringLiteral("/api/dashboards/money"),
                        FakeReply::json(doc(R"({"has_data": false, "icon": "🧾",
                            "prompts": [{"label": "How do I start?"}, {"label": "Upload", "prompt": "Upload a statement"},
-                                       {"label": "Nothing to ask", "prompt": null}]})")));
+                                       {"label": "", "prompt": null}]})")));
         DashboardWindow page(state.get(), QStringLiteral("money"));
         QTRY_VERIFY(page.find("dashboardEmpty"));
         QCOMPARE(page.find<dash::SectionText>("dashboardEmptyHint")->text(),
                  QStringLiteral("Start a chat in this section and the dashboard fills itself in."));
-        // A chip whose question is null asks nothing and is not shown.
+        // A chip that would ask nothing is not shown.
         QStringList chips;
         for (const Chip* chip : page.screen->findChildren<Chip*>(QStringLiteral("askChip")))
             chips << chip->accessibleName();

@@ -204,8 +204,8 @@ private Q_SLOTS:
         QTRY_VERIFY(shown(QStringLiteral("analyticsNoTurns")));
         QVERIFY(!shown(QStringLiteral("bars")));
         QCOMPARE(statValue(QStringLiteral("Deep")), QStringLiteral("12"));
-        // A mind without a name of its own reads as words.
-        QCOMPARE(statValue(QStringLiteral("Research long")), QStringLiteral("2.5"));
+        // A mind without a name of its own shows its id as sent.
+        QCOMPARE(statValue(QStringLiteral("research_long")), QStringLiteral("2.5"));
         QCOMPARE(textOf(QStringLiteral("analyticsNoCategories")),
                  QStringLiteral("No activity during this period"));
         QCOMPARE(shown(QStringLiteral("analyticsTools"))->accessibleName(),
@@ -502,8 +502,8 @@ private Q_SLOTS:
                           {{"enabled", false}, {"lat", nullptr}, {"lon", nullptr}, {"city", nullptr}}}}}}));
     }
 
-    // The switches add or remove e-mail alone; other channels keep their order and push is never
-    // added. The dialog shows what the service stored.
+    // A switch saves its list whole: push and e-mail when on, push alone when off, whatever other
+    // channels were stored. The dialog shows what the service stored.
     void marketing_data() {
         QTest::addColumn<Json>("stored");
         QTest::addColumn<QString>("control");

@@ -429,12 +429,39 @@ private Q_SLOTS:
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("upgradeFootnote"))->text(), footnote);
         // Prices: plain digits, a fraction kept, the interval after it.
         auto* plus = dialog->findChild<QWidget*>(QStringLiteral("plan_plus"));
-        QCOMPARE(plus->findChild<QLabel*>(QStringLiteral("planPrice"))->text(), QStringLiteral("₹1999.50"));
+        QCOMPARE(plus->findChild<QLabel*>(QStringLiteral("planPrice"))->text(), QStringLiteral("₹1999.5"));
         QCOMPARE(plus->findChild<QLabel*>(QStringLiteral("planInterval"))->text(), QStringLiteral(" / year"));
         auto* free = dialog->findChild<QWidget*>(QStringLiteral("plan_free"));
         QCOMPARE(free->findChild<QLabel*>(QStringLiteral("planPrice"))->text(), QStringLiteral("₹0"));
         QCOMPARE(free->findChild<QLabel*>(QStringLiteral("planInterval"))->text(),
                  QStringLiteral(" / month"));
+        dialog->findChild<QToolButton*>(QStringLiteral("upgradeClose"))->click();
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The price is the service's number as plain text: no grouping, no padded paise.
+    void planPrices_data() {
+        QTest::addColumn<QByteArray>("price");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zero") << QByteArray("0") << "₹0";
+        QTest::newRow("zero as a fraction") << QByteArray("0.0") << "₹0";
+        QTest::newRow("whole") << QByteArray("499") << "₹499";
+        QTest::newRow("whole as a fraction") << QByteArray("499.0") << "₹499";
+        QTest::newRow("one decimal") << QByteArray("1999.5") << "₹1999.5";
+        QTest::newRow("two decimals") << QByteArray("99.99") << "₹99.99";
+        QTest::newRow("no grouping") << QByteArray("1234567") << "₹1234567";
+    }
+    void planPrices() {
+        QFETCH(QByteArray, price);
+        QFETCH(QString, shown);
+        Json body{{"plans", Json::array({plan("pro", "Pro", json::parse(price))})}};
+        service->route("GET", QStringLiteral("/api/me/billing/plans"), FakeReply::json(body));
+        PageWindow w({1200, 800});
+        showUpgradeDialog(w.home, *state);
+        QTRY_VERIFY(qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<UpgradeDialog*>(QApplication::activeModalWidget());
+        auto* card = dialog->findChild<QWidget*>(QStringLiteral("plan_pro"));
+        QCOMPARE(card->findChild<QLabel*>(QStringLiteral("planPrice"))->text(), shown);
         dialog->findChild<QToolButton*>(QStringLiteral("upgradeClose"))->click();
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }

@@ -225,7 +225,8 @@ private Q_SLOTS:
         QTest::newRow("nothing stored") << Json() << "Push" << QStringList{"push"};
         QTest::newRow("stored order")
             << Json::array({"call", "email"}) << "Call, Email" << QStringList{"email", "call"};
-        QTest::newRow("unknown id") << Json::array({"push", "pager"}) << "Push, Pager" << QStringList{"push"};
+        QTest::newRow("unknown id") << Json::array({"push", "pager_2"}) << "Push, pager_2"
+                                    << QStringList{"push"};
         QTest::newRow("off") << Json::array() << "Off" << QStringList{};
     }
     void channelLabels() {

@@ -531,6 +531,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("error");
         const QString unpack = QStringLiteral("could not unpack the update");
+        const QString cannotReplace = QStringLiteral(
+            "This copy of Morvik cannot replace itself here; the installer is downloading instead.");
         QTest::newRow("tampered archive") << "tampered" << UpdateInstaller::signatureText;
         QTest::newRow("other key") << "other key" << UpdateInstaller::signatureText;
         QTest::newRow("no signature") << "no signature" << UpdateInstaller::signatureText;
@@ -539,9 +541,9 @@ private Q_SLOTS:
         QTest::newRow("link leaving the folder") << "link" << unpack;
         QTest::newRow("no install folder inside") << "no marker inside" << UpdateInstaller::noAppText;
         QTest::newRow("not a zip") << "garbage" << unpack;
-        QTest::newRow("installed without marker") << "no marker" << UpdateInstaller::cannotReplaceText;
+        QTest::newRow("installed without marker") << "no marker" << cannotReplace;
         // A build made without an update key cannot check any archive.
-        QTest::newRow("built without a key") << "no key" << UpdateInstaller::cannotReplaceText;
+        QTest::newRow("built without a key") << "no key" << cannotReplace;
         // A link through another link: by its path it stays inside, by where it ends it leaves.
         QTest::newRow("link through a link") << "link chain" << unpack;
         // A validly signed older archive offered as the announced build.

@@ -438,7 +438,7 @@ private Q_SLOTS:
                                                         "deadline_at": "2026-03-16T18:00:00", "chase": "loud"})"
                                                  << "Done"
                                                  << "chase,cancel"
-                                                 << "Loud"; // a level of its own, as a label
+                                                 << "loud"; // a level of its own, as sent
         QTest::newRow("no id") << R"({"text": 5, "status": "pending"})"
                                << "Pending"
                                << ""

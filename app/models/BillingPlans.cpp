@@ -1,7 +1,5 @@
 #include "BillingPlans.h"
 
-#include <cmath>
-
 BillingPlans BillingPlans::fromJson(const Json& answer) {
     if (!answer.is_object()) throw json::TypeError("the plans answer is not a map");
     const Json* list = json::find(answer, "plans");
@@ -12,13 +10,8 @@ BillingPlans BillingPlans::fromJson(const Json& answer) {
         Plan plan;
         plan.id = json::optPlainText(entry, "id").value_or(QString());
         plan.name = json::textOrNone(entry, "name").value_or(QString());
-        if (const Json* price = json::find(entry, "price_inr"); price && price->is_number()) {
-            // Rupees and paise: a part of a rupee always shows both digits of its paise.
-            const double rupees = price->get<double>();
-            plan.price = price->is_number_float() && std::isfinite(rupees) && std::trunc(rupees) != rupees
-                             ? QString::number(rupees, 'f', 2)
-                             : json::anyText(*price);
-        }
+        if (const Json* price = json::find(entry, "price_inr"); price && price->is_number())
+            plan.price = json::anyText(*price);
         plan.yearly = json::textOrNone(entry, "interval") == QLatin1String("year");
         plan.tagline = json::textOrNone(entry, "tagline").value_or(QString());
         if (const Json* features = json::find(entry, "features"); features && features->is_array()) {

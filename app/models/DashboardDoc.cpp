@@ -49,9 +49,10 @@ QList<const Json*> mapsOf(const Json& map, std::string_view key) {
     return out;
 }
 
-// The question a chip asks: its "prompt", or `fallback` when it has none.
+// The question a chip asks: its "prompt", or `fallback` when it has none (a null one included).
 QString questionOf(const Json& map, const QString& fallback) {
-    return at(map, "prompt") ? textOf(map, "prompt", caps::paragraph) : fallback;
+    const Json* prompt = at(map, "prompt");
+    return prompt && !prompt->is_null() ? textOf(map, "prompt", caps::paragraph) : fallback;
 }
 
 QList<DashboardDoc::Action> actionsOf(const Json& map) {
@@ -103,9 +104,8 @@ std::optional<DashboardDoc> DashboardDoc::read(const Json& value) {
         doc.sections.append(std::move(s));
     }
     for (const Json* prompt : mapsOf(value, "prompts")) {
-        // A chip that would ask nothing (its prompt null, or no text at all) is left out: pressing
-        // it would close the page for an empty chat.
-        if (const Json* asked = at(*prompt, "prompt"); asked && asked->is_null()) continue;
+        // A chip that would ask nothing is left out: pressing it would close the page for an empty
+        // chat.
         const QString label = textOf(*prompt, "label");
         const QString question = questionOf(*prompt, label);
         if (question.trimmed().isEmpty()) continue;

@@ -39,10 +39,8 @@ std::optional<QString> writeNew(const QString& path, const QByteArray& bytes) {
 
 } // namespace
 
-// Says first that the update did not happen, then what to do instead.
 const QString UpdateInstaller::cannotReplaceText =
-    QStringLiteral("Morvik could not update itself here. Your browser is downloading the installer: run it "
-                   "to finish the update.");
+    QStringLiteral("This copy of Morvik cannot replace itself here; the installer is downloading instead.");
 const QString UpdateInstaller::noAppText = QStringLiteral("the update has no app inside");
 const QString UpdateInstaller::notNewerText = QStringLiteral("the update is not newer than this version");
 const QString UpdateInstaller::signatureText = QStringLiteral("could not verify the update's signature");

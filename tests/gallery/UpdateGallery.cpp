@@ -22,8 +22,7 @@ const QString notes =
     QStringLiteral("Faster thread loading, dictation in more apps and a fix for notices that "
                    "stayed on screen after the window was closed.");
 const QString failure =
-    QStringLiteral("Morvik could not update itself here. Your browser is downloading the installer: run it "
-                   "to finish the update.");
+    QStringLiteral("This copy of Morvik cannot replace itself here; the installer is downloading instead.");
 
 UpdateViewState offered(bool required, const QString& text = notes) {
     return {sample(required, text), false, std::nullopt, std::nullopt};

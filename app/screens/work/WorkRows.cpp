@@ -1,6 +1,5 @@
 #include "WorkRows.h"
 
-#include "ui/LabelText.h"
 #include "ui/Texts.h"
 
 namespace work {
@@ -46,10 +45,10 @@ ui::ListRow reminder(const Reminder& item, int position) {
     if (item.id.isEmpty()) return row;
     using Kind = ui::RowControl::Kind;
     // One width for every level's pill, so that they stand in one column; a level the client does
-    // not know is written as a label too.
+    // not know is shown as sent.
     row.controls.append({QStringLiteral("chase"),
                          Kind::pill,
-                         ui::idLabel(item.chaseLabel()),
+                         item.chaseLabel(),
                          chaseInk(item.chase),
                          {},
                          QStringLiteral("Chase"),

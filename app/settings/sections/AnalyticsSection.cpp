@@ -6,7 +6,6 @@
 #include "settings/blocks/SSubHeader.h"
 #include "settings/sections/AccountKit.h"
 #include "state/AccountDataCalls.h"
-#include "ui/LabelText.h"
 #include "ui/MoreLine.h"
 #include "ui/RowText.h"
 #include "ui/WrapLayout.h"
@@ -22,7 +21,7 @@ QString mindLabel(const QString& mind) {
     if (mind == QLatin1String("fast")) return QStringLiteral("Fast");
     if (mind == QLatin1String("smart")) return QStringLiteral("Smart");
     if (mind == QLatin1String("deep")) return QStringLiteral("Deep");
-    return ui::idLabel(mind);
+    return mind;
 }
 
 // Bars for the first few dozen entries: the service sends the period's days and its most used

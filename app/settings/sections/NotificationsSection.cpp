@@ -86,8 +86,8 @@ QList<Json> listOf(const AppState& state, const char* key, qsizetype* more = nul
 // The title of the first channel with `id`, or the id itself.
 QString titleOf(const QList<Channel>& channels, const QString& id) {
     for (const Channel& channel : channels)
-        if (channel.id == id) return channel.title.isEmpty() ? ui::idLabel(id) : channel.title;
-    return ui::idLabel(id);
+        if (channel.id == id) return channel.title.isEmpty() ? id : channel.title;
+    return id;
 }
 
 bool phoneVerified(const AppState& state) {
