@@ -605,8 +605,7 @@ private Q_SLOTS:
         // One tile says much more than the others: its row still lines up.
         list[1]["body"] = "Groceries cost more on weekends, mostly from late-night orders with delivery fees "
                           "and small-basket charges added on top of the usual prices.";
-        // One tile has no icon: its title still starts where the others' do.
-        list[4].erase("icon");
+
         ViewHost host(QSize(1300, 900));
         auto* section = new InsightsSection(Json{{"items", list}});
         QVERIFY(host.hold(section, QSize(width, 600)));
@@ -629,6 +628,46 @@ private Q_SLOTS:
         QCOMPARE(tiles[perRow < 5 ? perRow : 0]->x(), 0);
         if (perRow > 1) QVERIFY(qAbs(tiles[1]->x() - tiles[0]->width() - 10) <= 1);
         QVERIFY(section->heightForWidth(width) >= tiles.last()->geometry().bottom());
+    }
+
+    // A tile's title starts after the padding, and after the icon and its gap only when the
+    // tile has an icon: a tile without one has nothing in its place.
+    void insightTileTitleStart_data() {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<bool>("dense");
+        QTest::addColumn<int>("gap"); // from the icon's right edge; -1: no icon
+        QTest::addColumn<int>("pad");
+        QTest::newRow("icon") << "💡" << false << 12 << 14;
+        QTest::newRow("icon, dense") << "💡" << true << 9 << 11;
+        QTest::newRow("no icon") << "" << false << -1 << 14;
+        QTest::newRow("no icon, dense") << "" << true << -1 << 11;
+    }
+    void insightTileTitleStart() {
+        QFETCH(QString, icon);
+        QFETCH(bool, dense);
+        QFETCH(int, gap);
+        QFETCH(int, pad);
+        // The other tile has an icon, so an icon column exists in the section.
+        Json list = Json::array({{{"tone", "good"}, {"icon", json::toStd(icon)}, {"title", "Rent"}},
+                                 {{"tone", "warn"}, {"icon", "⛽"}, {"title", "Fuel"}}});
+        ViewHost host(QSize(900, 600));
+        auto* section = new InsightsSection(Json{{"items", list}});
+        QVERIFY(place(host, section, dense, QSize(900, 600)));
+        QWidget* tile = section->tiles().first();
+        const auto* title = tile->findChild<SectionText*>("insight-title");
+        const auto* shownIcon = tile->findChild<SectionText*>("insight-icon");
+        QCOMPARE(title->y(), pad);
+        QCOMPARE(shownIcon->isVisible(), gap >= 0);
+        if (gap < 0) {
+            QCOMPARE(title->x(), pad);
+            // Nothing but the title and its body inside the tile.
+            for (const QWidget* child : tile->findChildren<QWidget*>())
+                QVERIFY(child == title || child->objectName() == QLatin1String("insight-body") ||
+                        child->isHidden());
+        } else {
+            QCOMPARE(shownIcon->x(), pad);
+            QCOMPARE(title->x(), shownIcon->geometry().right() + 1 + gap);
+        }
     }
 
     void insightTones_data() {
@@ -697,9 +736,9 @@ private Q_SLOTS:
         QCOMPARE(texts(after[0], "insight-body"), QStringList{"Down 3% this month."});
         QVERIFY(after[0]->findChild<SectionText*>("insight-icon")->isVisible());
         QCOMPARE(texts(after[2], "insight-title"), QStringList{"Books"});
-        // Every tile makes room for the icon column the new set needs, so titles still line up.
-        QCOMPARE(after[1]->findChild<SectionText*>("insight-title")->x(),
-                 after[0]->findChild<SectionText*>("insight-title")->x());
+        // The new icon moves only its own tile's title.
+        QVERIFY(after[0]->findChild<SectionText*>("insight-title")->x() >
+                after[1]->findChild<SectionText*>("insight-title")->x());
         QCOMPARE(after[0]->geometry().topLeft(), QPoint(0, 0));
         QVERIFY(after[1]->x() > after[0]->x());
     }

@@ -297,8 +297,10 @@ private Q_SLOTS:
                                                                << "Mar 6";
         QTest::newRow("plain date") << "2026-03-05"
                                     << "Mar 5";
-        QTest::newRow("another year names it") << "2027-01-02"
-                                               << "Jan 2, 2027";
+        QTest::newRow("next year, within a year") << "2027-01-02"
+                                                  << "Jan 2";
+        QTest::newRow("over a year ahead names it") << "2027-07-02"
+                                                    << "Jul 2, 2027";
         QTest::newRow("300 years ahead") << "2326-12-16T10:00:00Z"
                                          << "Dec 16, 2326";
         QTest::newRow("300 years behind") << "1726-12-16"

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace dash;
 
@@ -99,9 +100,10 @@ private Q_SLOTS:
         QCOMPARE(plural(1, QStringLiteral("order")), QStringLiteral("1 order"));
         QCOMPARE(plural(0, QStringLiteral("order")), QStringLiteral("0 orders"));
         QCOMPARE(plural(2, QStringLiteral("order")), QStringLiteral("2 orders"));
-        // Dates of the clock's year go without it.
+        // Dates less than a year from the clock's day go without their year.
         const FixedClock clock;
         QCOMPARE(shortDate(QStringLiteral("2025-01-05")), QStringLiteral("5 Jan 2025"));
+        QCOMPARE(shortDate(QStringLiteral("2025-09-01")), QStringLiteral("1 Sep"));
         QCOMPARE(shortDate(QStringLiteral("2026-01-05")), QStringLiteral("5 Jan"));
         QCOMPARE(shortDate(QStringLiteral("soon")), QStringLiteral("soon"));
         const Json day("2026-03-16");
@@ -235,14 +237,47 @@ private Q_SLOTS:
         QVERIFY(sentence->heightForWidth(200) < loose);
     }
 
+    // A caption sits 6 below its chart; dense, it keeps one line ending in an ellipsis.
+    void captionLines_data() {
+        QTest::addColumn<bool>("dense");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut"); // the last line ends in an ellipsis
+        const QString longer = QStringLiteral("Each bar is one month of spending; the highlighted bar is the "
+                                              "month so far, which is still filling in.");
+        QTest::newRow("dense, long") << true << longer << 1 << true;
+        QTest::newRow("dense, short") << true << "Per month" << 1 << false;
+        QTest::newRow("loose, long") << false << longer << 3 << false;
+        QTest::newRow("loose, short") << false << "Per month" << 1 << false;
+    }
+    void captionLines() {
+        QFETCH(bool, dense);
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        ViewHost host(QSize(400, 400));
+        auto* density = new DashDensity;
+        auto* column = new QVBoxLayout(density);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* caption = new SectionCaption(text);
+        column->addWidget(caption);
+        density->adopt(caption);
+        density->setDense(dense);
+        QVERIFY(host.hold(density, QSize(200, 300)));
+        const QStringList shown = caption->lines(200);
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(shown.last().endsWith(QStringLiteral("…")), cut);
+        QCOMPARE(caption->contentsMargins(), QMargins(0, 6, 0, 0));
+    }
+
     void sourceSummary_data() {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<QString>("summary");
         QTest::newRow("everything")
             << QByteArray(R"({"mailboxes":[{"email":"rahul.verma@example.in"},{"email":""}],"months":3,
-                           "from":"2025-01-05","to":"2025-04-02","purchases":12,
+                           "from":"2025-09-01","to":"2026-02-28","purchases":12,
                            "last_synced_at":"2026-03-14T07:30:00"})")
-            << "From your Gmail rah…@example.in · 3 months of mails (5 Jan 2025 → 2 Apr 2025) · 12 purchases "
+            << "From your Gmail rah…@example.in · 3 months of mails (1 Sep → 28 Feb) · 12 purchases "
                "· synced "
                "2 h ago";
         QTest::newRow("text replaces all")
@@ -252,7 +287,7 @@ private Q_SLOTS:
         QTest::newRow("months without both dates")
             << QByteArray(R"({"months":1,"from":"2025-01-05"})") << "From your Gmail · 1 month of mails";
         QTest::newRow("dates without months") << QByteArray(R"({"from":"2025-01-05","to":"2025-04-02"})")
-                                              << "From your Gmail · mails from 5 Jan 2025 to 2 Apr 2025";
+                                              << "From your Gmail · mails from 5 Jan 2025 to 2 Apr";
         QTest::newRow("one date only") << QByteArray(R"({"from":"2025-01-05"})") << "From your Gmail";
         QTest::newRow("sync in the future") << QByteArray(R"({"last_synced_at":"2026-03-15T07:30:00"})")
                                             << "From your Gmail · synced just now";

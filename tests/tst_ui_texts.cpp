@@ -20,7 +20,7 @@ private Q_SLOTS:
         qputenv("TZ", "Asia/Kolkata");
         tzset();
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        // The texts name the year of a day outside the clock's year.
+        // The texts name the year of a day a year or more from the clock's day.
         m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
     }
 
@@ -192,20 +192,40 @@ private Q_SLOTS:
                                    << "Thu 5 Mar"
                                    << "5 Mar";
         QTest::newRow("crosses midnight into next year")
-            << QDateTime(QDate(2026, 12, 31), QTime(18, 45), Qt::UTC) << "Jan 1, 2027 12:15 AM"
+            << QDateTime(QDate(2026, 12, 31), QTime(18, 45), Qt::UTC) << "Jan 1 12:15 AM"
             << "12:15 AM"
-            << "Fri 1 Jan 2027"
-            << "1 Jan 2027";
+            << "Fri 1 Jan"
+            << "1 Jan";
         QTest::newRow("last moment of the year")
             << QDateTime(QDate(2026, 12, 31), QTime(18, 29), Qt::UTC) << "Dec 31 11:59 PM"
             << "11:59 PM"
             << "Thu 31 Dec"
             << "31 Dec";
+        // Less than a year from today, before or after: the short forms, whatever the year.
         QTest::newRow("last year") << QDateTime(QDate(2025, 12, 16), QTime(6, 30), Qt::UTC)
-                                   << "Dec 16, 2025 12:00 PM"
+                                   << "Dec 16 12:00 PM"
                                    << "12:00 PM"
-                                   << "Tue 16 Dec 2025"
-                                   << "16 Dec 2025";
+                                   << "Tue 16 Dec"
+                                   << "16 Dec";
+        QTest::newRow("a day short of a year ahead")
+            << QDateTime(QDate(2027, 5, 31), QTime(9, 0)) << "May 31 9:00 AM"
+            << "9:00 AM"
+            << "Mon 31 May"
+            << "31 May";
+        QTest::newRow("a day short of a year back")
+            << QDateTime(QDate(2025, 6, 2), QTime(9, 0)) << "Jun 2 9:00 AM"
+            << "9:00 AM"
+            << "Mon 2 Jun"
+            << "2 Jun";
+        // A year away or more the short form would read as a day of this year: the year is named.
+        QTest::newRow("a year ahead") << QDateTime(QDate(2027, 6, 1), QTime(9, 0)) << "Jun 1, 2027 9:00 AM"
+                                      << "9:00 AM"
+                                      << "Tue 1 Jun 2027"
+                                      << "1 Jun 2027";
+        QTest::newRow("a year back") << QDateTime(QDate(2025, 6, 1), QTime(9, 0)) << "Jun 1, 2025 9:00 AM"
+                                     << "9:00 AM"
+                                     << "Sun 1 Jun 2025"
+                                     << "1 Jun 2025";
         // Far years are given in local time: the zone's offset then was not today's.
         QTest::newRow("300 years ahead")
             << QDateTime(QDate(2326, 12, 16), QTime(12, 0)) << "Dec 16, 2326 12:00 PM"
@@ -290,7 +310,7 @@ private Q_SLOTS:
         tzset();
         localzone::pin();
         QCOMPARE(qgetenv("TZ"), QByteArray("Asia/Kolkata"));
-        QCOMPARE(ui::dateTimeText(moment), QStringLiteral("Dec 6, 2025 11:16 AM"));
+        QCOMPARE(ui::dateTimeText(moment), QStringLiteral("Dec 6 11:16 AM"));
     }
 };
 

@@ -27,21 +27,20 @@ QDateTime orNow(const std::optional<QDateTime>& when) {
     return when ? *when : now();
 }
 
-int currentYear() {
-    if (const std::shared_ptr<const Source> source = current())
-        return (*source)().toLocalTime().date().year();
-    // The span of the year last worked out, in the clock's own count: reading that count takes
+QDate today() {
+    if (const std::shared_ptr<const Source> source = current()) return (*source)().toLocalTime().date();
+    // The span of the day last worked out, in the clock's own count: reading that count takes
     // no lock and converts nothing.
     thread_local qint64 from = 0;
     thread_local qint64 until = 0;
-    thread_local int year = 0;
+    thread_local QDate day;
     const qint64 at = QDateTime::currentMSecsSinceEpoch();
     if (at < from || at >= until) {
-        year = QDateTime::fromMSecsSinceEpoch(at).date().year();
-        from = QDateTime(QDate(year, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
-        until = QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
+        day = QDateTime::fromMSecsSinceEpoch(at).date();
+        from = day.startOfDay().toMSecsSinceEpoch();
+        until = day.addDays(1).startOfDay().toMSecsSinceEpoch();
     }
-    return year;
+    return day;
 }
 
 void setSource(Source source) {

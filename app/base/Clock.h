@@ -14,9 +14,9 @@ QDateTime now();
 // `when`, or now when there is none. Now is read only then: the local time takes a process-wide
 // lock, which a long list read on several threads would otherwise queue on for every record.
 QDateTime orNow(const std::optional<QDateTime>& when);
-// The local year of now. With the system clock it is worked out again only once the year it
-// gave has ended: lists ask it for every date they show.
-int currentYear();
+// The local date of now. With the system clock it is worked out again only once the day it gave
+// has ended: lists ask it for every date they show.
+QDate today();
 // Replaces the time source; an empty source restores the system clock.
 void setSource(Source source);
 

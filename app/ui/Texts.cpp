@@ -16,9 +16,11 @@ const QLocale& usEnglish() {
     return locale;
 }
 
-// `format` for a day of this year, `withYear` for any other.
+// `format` for a day less than a year from today, before or after; `withYear` for one further
+// away, whose short text would read as a nearer day.
 const QString& yearFormat(const QDate& day, const QString& format, const QString& withYear) {
-    return day.year() == Clock::currentYear() ? format : withYear;
+    const QDate today = Clock::today();
+    return day > today.addYears(-1) && day < today.addYears(1) ? format : withYear;
 }
 
 // The locale's text of `day` (and `time`, when given) in `format`, written directly for the few

@@ -34,7 +34,7 @@ QUrl resolveFileUrl(const QString& raw, const QUrl& base);
 QUrl resolveFileUrl(const Json& value, const QUrl& base);
 
 // Local date and time texts in US English whatever the system locale, as the views show them. A
-// day outside the current year (of the clock) names its year: "Mar 5, 2027 3:07 PM", "Mar 5,
+// day a year or more from today (of the clock) names its year: "Mar 5, 2027 3:07 PM", "Mar 5,
 // 2027", "5 Mar 2027", "Thu 5 Mar 2027".
 QString dateTimeText(const QDateTime& time);        // "Mar 5 3:07 PM"
 QString timeText(const QDateTime& time);            // "3:07 PM"

@@ -18,23 +18,12 @@ using namespace dash;
 namespace {
 
 // One highlight on a tint of its tone: the icon, then the title over the body.
-// The mark of a tile that has no icon: a small dot in the tile's tone, where an icon would be,
-// on the title's first line.
-class ToneDot : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-};
-
 class InsightTile : public QWidget {
 public:
     explicit InsightTile(QWidget* parent)
         : QWidget(parent)
         , m_row(new QHBoxLayout(this))
         , m_icon(new SectionText(QString(), 20, textOf, this))
-        , m_dot(new ToneDot(this))
         , m_iconGap(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum))
         , m_title(new SectionText(QString(), 14, textOf, this))
         , m_bodyGap(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed))
@@ -48,9 +37,6 @@ public:
         m_icon->setMaxLines(1);
         m_icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         m_row->addWidget(m_icon, 0, Qt::AlignTop);
-        // A tile without an icon keeps the icon column, so that titles line up across tiles; a
-        // dot in the tile's tone marks it instead of an empty slot.
-        m_row->addWidget(m_dot, 0, Qt::AlignTop);
         m_row->addItem(m_iconGap);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -66,8 +52,8 @@ public:
         m_row->addLayout(texts, 1);
         ui::followTheme(this);
     }
-    // `iconColumn`: the width every tile of the section gives its icon, so titles line up across
-    // tiles; 0 when no tile has one.
+    // `iconColumn`: the width every icon of the section takes, so titles after an icon line up
+    // across tiles. A tile without an icon has neither the icon nor its gap.
     void set(const InsightModel& item, bool dense, int iconColumn) {
         m_tone = item.tone;
         setAccessibleName(item.title);
@@ -76,9 +62,7 @@ public:
         m_icon->setText(item.icon);
         m_icon->setFixedWidth(std::max(iconColumn, 1));
         m_icon->setVisible(!item.icon.isEmpty());
-        m_dot->setFixedSize(std::max(iconColumn, 1), 18);
-        m_dot->setVisible(item.icon.isEmpty() && iconColumn > 0);
-        m_iconGap->changeSize(iconColumn > 0 ? (dense ? 9 : 12) : 0, 0, QSizePolicy::Fixed,
+        m_iconGap->changeSize(item.icon.isEmpty() ? 0 : (dense ? 9 : 12), 0, QSizePolicy::Fixed,
                               QSizePolicy::Minimum);
         m_title->setText(item.title);
         m_title->setMaxLines(dense ? 2 : 0);
@@ -115,23 +99,11 @@ private:
     QString m_tone;
     QHBoxLayout* m_row;
     SectionText* m_icon;
-    ToneDot* m_dot;
     QSpacerItem* m_iconGap;
     SectionText* m_title;
     QSpacerItem* m_bodyGap;
     SectionText* m_body;
 };
-
-void ToneDot::paintEvent(QPaintEvent*) {
-    const auto* tile = static_cast<const InsightTile*>(parentWidget());
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(tile->color());
-    constexpr qreal side = 8;
-    // Under the middle of a 20-pixel icon, level with the middle of the title's first line.
-    p.drawEllipse(QRectF(10 - side / 2, height() / 2.0 - side / 2, side, side));
-}
 
 } // namespace
 

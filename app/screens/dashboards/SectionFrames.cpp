@@ -222,8 +222,7 @@ SectionCaption::SectionCaption(const QString& text, QWidget* parent)
 }
 
 void SectionCaption::densityChanged() {
-    // Dense, two lines: one would cut most captions of a narrow column short.
-    setMaxLines(DashDensity::of(this) ? 2 : 0);
+    setMaxLines(DashDensity::of(this) ? 1 : 0);
     setContentsMargins(0, 6, 0, 0);
 }
 

@@ -105,7 +105,7 @@ public:
     void densityChanged() override;
 };
 
-// The explanation under a chart; dense, one line.
+// The explanation under a chart; dense, one line ending in an ellipsis.
 class SectionCaption : public SectionText, public DenseView {
     Q_OBJECT
 public:
