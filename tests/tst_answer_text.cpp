@@ -1,5 +1,6 @@
 #include "models/ChatMessage.h"
 #include "screens/conversation/CodeBlock.h"
+#include "screens/conversation/ExecutionSteps.h"
 #include "screens/conversation/FollowupChips.h"
 #include "screens/conversation/LinkButtons.h"
 #include "screens/conversation/MarkdownBlock.h"
@@ -13,6 +14,7 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
 #include "ui/Chip.h"
 #include "ui/Fonts.h"
 #include "ui/GrowingTextEdit.h"
@@ -1235,8 +1237,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("label");
 
-        // The steps line above says "Thinking…" then, with the run's spinner.
-        QTest::newRow("thinking") << true << qint64(4) << QStringLiteral("Reasoning");
+        QTest::newRow("thinking") << true << qint64(4) << QStringLiteral("Thinking…");
         QTest::newRow("seconds") << false << qint64(3) << QStringLiteral("Thought for 3s");
         QTest::newRow("under half a second") << false << qint64(0) << QStringLiteral("Thought for a moment");
     }
@@ -1255,7 +1256,7 @@ private Q_SLOTS:
         message->setText(QStringLiteral("  "));
         auto* block = new ReasoningBlock(message, window.get());
         window->show();
-        QCOMPARE(block->label(), QStringLiteral("Reasoning"));
+        QCOMPARE(block->label(), QStringLiteral("Thinking…"));
         QVERIFY(block->isOpen());
         auto* text = block->findChild<RichTextBlock*>(QStringLiteral("reasoningText"));
         QVERIFY(text->isVisible());
@@ -1272,11 +1273,12 @@ private Q_SLOTS:
     }
 
     // The header row is as wide as its parts: the mark, the label and the chevron side by side,
-    // none cut or drawn over another, live and finished.
+    // none cut or drawn over another, live and finished. Live, the mark is a small muted spinner;
+    // finished, the reasoning icon. The label keeps the secondary ink either way.
     void reasoningHeaderShowsItsWholeRow_data() {
         QTest::addColumn<bool>("thinking");
         QTest::addColumn<QString>("label");
-        QTest::newRow("live") << true << QStringLiteral("Reasoning");
+        QTest::newRow("live") << true << QStringLiteral("Thinking…");
         QTest::newRow("finished") << false << QStringLiteral("Thought for a moment");
     }
     void reasoningHeaderShowsItsWholeRow() {
@@ -1306,6 +1308,18 @@ private Q_SLOTS:
         for (int i = 0; i + 1 < parts.size(); ++i)
             QVERIFY2(parts[i]->geometry().right() < parts[i + 1]->x(), qPrintable(parts[i]->objectName()));
         QVERIFY(header->rect().contains(parts.last()->geometry()));
+        QCOMPARE(text->palette().color(QPalette::WindowText), KeltoThemeX::tokens().textSecondary);
+        QCOMPARE(text->font().weight(), QFont::Medium);
+        auto* spinner = block->findChild<BusyRing*>(QStringLiteral("reasoningSpinner"));
+        auto* icon = block->findChild<QLabel*>(QStringLiteral("reasoningIcon"));
+        QCOMPARE(spinner->isVisible(), thinking);
+        QCOMPARE(icon->isVisible(), !thinking);
+        if (thinking) {
+            QCOMPARE(spinner->size(), QSize(12, 12));
+            QCOMPARE(spinner->stroke(), 1.5);
+            QCOMPARE(spinner->tone(), BusyRing::Tone::Muted);
+        }
+        QCOMPARE(text->x() - parts.first()->geometry().right() - 1, ExecutionSteps::markGapPx);
     }
 
     // One selection runs from a paragraph through the next into a code block: the shown texts in

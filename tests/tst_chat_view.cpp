@@ -922,7 +922,7 @@ private Q_SLOTS:
         const auto* label = row->findChild<QLabel*>(QStringLiteral("reasoningLabel"));
         QVERIFY(spinner && stepsText && mark && label);
         QVERIFY(label->isVisible());
-        QCOMPARE(label->text(), QStringLiteral("Reasoning"));
+        QCOMPARE(label->text(), QStringLiteral("Thinking…"));
         const auto centreX = [row](const QWidget* w) { return w->mapTo(row, w->rect().center()).x(); };
         QCOMPARE(centreX(mark), centreX(spinner));
         QCOMPARE(mark->width(), spinner->width());

@@ -644,12 +644,26 @@ private Q_SLOTS:
                  QStringLiteral("Pick again"));
     }
 
-    // A long opener shows a few lines on its card, the last elided (the card lays it out for every
-    // width its column tries); Copy still takes it whole.
-    void todayLongOpenerIsCutOnItsCardOnly() {
+    // An ordinary opener of several lines shows whole on its card; only a hostile one is cut to
+    // `openerLines`, the last elided (the card lays it out for every width its column tries).
+    // Copy takes it whole either way.
+    void todayOpenerLines_data() {
+        QTest::addColumn<int>("sentences");
+        QTest::addColumn<int>("lines"); // shown on the card
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one line") << 1 << 1 << false;
+        QTest::newRow("five lines") << 11 << 5 << false;
+        QTest::newRow("twelve lines") << 27 << 12 << false;
+        QTest::newRow("hostile") << 125 << int(TodayTab::openerLines) << true;
+    }
+    void todayOpenerLines() {
+        QFETCH(int, sentences);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
         QString opener;
-        while (opener.size() < 5000)
+        for (int i = 0; i < sentences; ++i)
             opener += QStringLiteral("Congratulations on the new role at Acme. ");
+        opener = opener.trimmed();
         routeOverview(parse(R"({"contacts": 1})"));
         routeTabs(Json{{"picks", Json::array({{{"id", "c1"},
                                                {"opener", json::toStd(opener)},
@@ -662,10 +676,11 @@ private Q_SLOTS:
         QTRY_VERIFY(label->isVisible() && label->width() > 100);
         const QStringList shown =
             ElidedLabel::linesFor(label->text(), label->font(), label->width(), TodayTab::openerLines);
-        QCOMPARE(shown.size(), TodayTab::openerLines);
+        QCOMPARE(shown.size(), lines);
         QVERIFY(shown.first().startsWith(QStringLiteral("\u201cCongratulations on the new role")));
-        QVERIFY(shown.last().endsWith(QChar(0x2026)));
-        QCOMPARE(label->height(), TodayTab::openerLines * label->fontMetrics().lineSpacing());
+        QCOMPARE(shown.last().endsWith(QChar(0x2026)), cut);
+        if (!cut) QCOMPARE(label->text(), QStringLiteral("\u201c") + opener + QStringLiteral("\u201d"));
+        QCOMPARE(label->height(), lines * label->fontMetrics().lineSpacing());
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("copyOpener")), Qt::LeftButton);
         QCOMPARE(w.takeNotice(), QStringLiteral("Copied"));

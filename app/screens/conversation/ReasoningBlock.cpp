@@ -4,6 +4,7 @@
 #include "screens/conversation/RichTextBlock.h"
 #include "screens/conversation/TextSelection.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/LayoutButton.h"
@@ -56,22 +57,29 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
 
     m_header = new ReasoningHeader(this);
     auto* row = new QHBoxLayout(m_header);
-    // While the run still works, the steps line right above this header shows "Thinking…" with
-    // the run's spinner: this header then names what it holds, its mark as wide as the spinner and
-    // its label where that line's text starts.
+    // The steps line of a live run stands right above this header: the mark takes the column of
+    // that line's spinner and the label starts where that line's text does.
     row->setContentsMargins(ExecutionSteps::insetPx, 2, 6, 2);
     row->setSpacing(0);
-    m_icon = new ui::PlainLabel(m_header);
-    m_icon->setObjectName(QStringLiteral("reasoningMark"));
-    m_icon->setFixedWidth(ExecutionSteps::markPx);
+    auto* mark = new QWidget(m_header);
+    mark->setObjectName(QStringLiteral("reasoningMark"));
+    mark->setFixedWidth(ExecutionSteps::markPx);
+    auto* marks = new QHBoxLayout(mark);
+    marks->setContentsMargins(0, 0, 0, 0);
+    m_icon = new ui::PlainLabel(mark);
+    m_icon->setObjectName(QStringLiteral("reasoningIcon"));
     m_icon->setAlignment(Qt::AlignCenter);
+    m_spinner = new BusyRing(12, 1.5, BusyRing::Tone::Muted, mark);
+    m_spinner->setObjectName(QStringLiteral("reasoningSpinner"));
+    marks->addWidget(m_icon, 0, Qt::AlignCenter);
+    marks->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_label = new ui::PlainLabel(m_header);
     m_label->setObjectName(QStringLiteral("reasoningLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setFont(ui::textFont(13, QFont::Medium));
     m_chevron = new ui::PlainLabel(m_header);
     m_chevron->setObjectName(QStringLiteral("reasoningChevron"));
-    row->addWidget(m_icon);
+    row->addWidget(mark);
     row->addSpacing(ExecutionSteps::markGapPx);
     row->addWidget(m_label);
     row->addSpacing(4);
@@ -102,7 +110,7 @@ bool ReasoningBlock::thinking(const ChatMessage& message) {
 }
 
 QString ReasoningBlock::labelFor(bool thinking, qint64 seconds) {
-    if (thinking) return QStringLiteral("Reasoning");
+    if (thinking) return QStringLiteral("Thinking…");
     if (seconds > 0) return QStringLiteral("Thought for %1s").arg(seconds);
     return QStringLiteral("Thought for a moment");
 }
@@ -128,9 +136,9 @@ void ReasoningBlock::refresh() {
     const KeltoTokens& t = KeltoThemeX::tokens();
     const bool isThinking = thinking(*m_message);
     m_label->setText(labelFor(isThinking, m_message->reasoningSeconds()));
-    // Live, the label reads as the second line of the steps line above it, in its ink; once
-    // the answer comes it steps back.
-    ui::setTextColor(m_label, isThinking ? t.text : t.textSecondary);
+    ui::setTextColor(m_label, t.textSecondary);
+    m_icon->setVisible(!isThinking);
+    m_spinner->setVisible(isThinking);
     const bool open = isOpen();
     m_chevron->setPixmap(
         ui::icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), t.textMuted, 16)

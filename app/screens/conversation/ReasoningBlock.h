@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <optional>
 
+class BusyRing;
 class QLabel;
 class QPushButton;
 class RichTextBlock;
@@ -39,6 +40,7 @@ private:
     std::optional<bool> m_expanded;
     QPushButton* m_header;
     QLabel* m_icon;
+    BusyRing* m_spinner;
     QLabel* m_label;
     QLabel* m_chevron;
     RichTextBlock* m_text;

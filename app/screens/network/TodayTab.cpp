@@ -212,8 +212,7 @@ QWidget* TodayTab::card(const TodayPick& pick, QWidget* parent) {
         box->setObjectName(QStringLiteral("todayOpenerBox"));
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 10, 12, 10);
-        // At most a few lines, the last elided: a card lays its texts out again for every width
-        // its column tries. Copy and Write take the whole opener.
+        // At most openerLines, the last elided. Copy and Write take the whole opener.
         QFont italic = ui::textFont(13.5);
         italic.setItalic(true);
         auto* opener = new ElidedLabel(QStringLiteral("\u201c") + ui::rowText(pick.opener, openerLines) +

@@ -27,8 +27,9 @@ class TodayTab : public QWidget {
 public:
     using Ask = std::function<void(const QString& prompt)>;
     static constexpr int shownPicks = 50;
-    // The most lines an opener shows on its card.
-    static constexpr int openerLines = 4;
+    // The most lines an opener shows on its card: an ordinary one shows whole, only a hostile one
+    // is cut (the card lays its texts out again for every width its column tries).
+    static constexpr int openerLines = 20;
 
     TodayTab(AppState& state, Ask ask, QWidget* parent = nullptr);
 
