@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+#include <cmath>
 
 Q_DECLARE_METATYPE(Json)
 
@@ -122,139 +123,152 @@ private Q_SLOTS:
         QCOMPARE(Chart::fmt(value, unit), text);
     }
 
+    // The value axis: from the lowest value (zero when none is below it) to the highest. Bars
+    // also reach up to zero, so that bars below zero hang inside the plot; a line of values all
+    // below zero keeps its highest value on top.
     void valueRange_data() {
+        QTest::addColumn<QString>("type");
         QTest::addColumn<Json>("series");
         QTest::addColumn<double>("lo");
         QTest::addColumn<double>("hi");
-        // Bars hang from a zero line within the plot.
-        QTest::newRow("only negatives") << parsed("[{\"values\": [-4, -9, -2]}]") << -9.0 << 0.0;
-        QTest::newRow("all equal 5") << parsed("[{\"values\": [5, 5]}]") << 0.0 << 5.0;
-        QTest::newRow("all zero") << parsed("[{\"values\": [0, 0]}]") << 0.0 << 1.0;
-        QTest::newRow("no values") << parsed("[{\"name\": \"x\"}]") << 0.0 << 1.0;
+        QTest::newRow("bar: all positive")
+            << "bar" << parsed("[{\"values\": [120, 250, 80]}]") << 0.0 << 250.0;
+        QTest::newRow("line: all positive")
+            << "line" << parsed("[{\"values\": [120, 250, 80]}]") << 0.0 << 250.0;
+        QTest::newRow("bar: crossing zero") << "bar" << parsed("[{\"values\": [-30, 50]}]") << -30.0 << 50.0;
+        QTest::newRow("line: crossing zero")
+            << "line" << parsed("[{\"values\": [-30, 50]}]") << -30.0 << 50.0;
+        QTest::newRow("bar: all negative") << "bar" << parsed("[{\"values\": [-4, -9, -2]}]") << -9.0 << 0.0;
+        QTest::newRow("line: all negative")
+            << "line" << parsed("[{\"values\": [-4, -9, -2]}]") << -9.0 << -2.0;
+        QTest::newRow("line: all equal below zero")
+            << "line" << parsed("[{\"values\": [-3, -3]}]") << -3.0 << -2.0;
+        QTest::newRow("all equal 5") << "bar" << parsed("[{\"values\": [5, 5]}]") << 0.0 << 5.0;
+        QTest::newRow("all zero") << "line" << parsed("[{\"values\": [0, 0]}]") << 0.0 << 1.0;
+        QTest::newRow("no values") << "bar" << parsed("[{\"name\": \"x\"}]") << 0.0 << 1.0;
         QTest::newRow("across series, null as 0")
-            << parsed("[{\"values\": [3, null]}, {\"values\": [-2, 8, \"7\"]}]") << -2.0 << 8.0;
-        // Through zero, the axis reaches on to whole round steps from zero.
-        QTest::newRow("through zero, to steps of 50k")
-            << parsed("[{\"values\": [120000, -150000, 30000]}]") << -150000.0 << 150000.0;
-        QTest::newRow("through zero, to steps of 20") << parsed("[{\"values\": [-30, 50]}]") << -40.0 << 60.0;
+            << "bar" << parsed("[{\"values\": [3, null]}, {\"values\": [-2, 8, \"7\"]}]") << -2.0 << 8.0;
         // The spread of the extremes stays finite, so positions never become NaN.
-        QTest::newRow("extremes held") << parsed("[{\"values\": [1e308, -1e308]}]") << -1e300 << 1e300;
+        QTest::newRow("extremes held")
+            << "line" << parsed("[{\"values\": [1e308, -1e308]}]") << -1e300 << 1e300;
     }
     void valueRange() {
+        QFETCH(QString, type);
         QFETCH(Json, series);
         QFETCH(double, lo);
         QFETCH(double, hi);
         std::vector<Json> list(series.begin(), series.end());
-        QCOMPARE(ChartPainter::range(list), (ChartPainter::Range{lo, hi}));
+        QCOMPARE(ChartPainter::range(list, type), (ChartPainter::Range{lo, hi}));
     }
 
-    void gridLabelsFromBottomToTop() {
-        QStringList labels;
-        for (double value : ChartPainter::gridValues({0, 250000}))
-            labels << QStringLiteral("₹") + ChartPainter::shortText(value);
-        QCOMPARE(labels, (QStringList{"₹0", "₹62.5k", "₹1.3L", "₹1.9L", "₹2.5L"}));
-        QCOMPARE(ChartPainter::shortText(ChartPainter::gridValues({-9, -2}).last()), QStringLiteral("-2"));
-    }
-
-    // Negative bars hang from a drawn zero line; a chart of positive values has none.
-    void zeroLineUnderNegativeBars() {
-        for (const double low : {-10.0, 0.0}) {
-            ChartPainter chart(QStringLiteral("bar"), {QStringLiteral("a"), QStringLiteral("b")},
-                               {Json{{"values", {low, 10}}}}, {QColor(Qt::blue)}, QColor(Qt::black),
-                               QColor(Qt::white), QString());
-            QImage image(300, 226, QImage::Format_ARGB32);
-            image.fill(Qt::white);
-            QPainter painter(&image);
-            chart.paint(painter, image.size());
-            painter.end();
-            // Plot from y 8 to 200; zero is half way when the values run from -10 to 10.
-            const QColor atZero = image.pixelColor(46, 104);
-            QCOMPARE(atZero.lightness() < 200, low < 0);
-        }
-    }
-
-    void gridTextsShareOneFormat_data() {
-        QTest::addColumn<double>("lo");
-        QTest::addColumn<double>("hi");
+    // Five grid lines evenly from the bottom of the plot to its top, labelled with the unit and
+    // the short text of lo + (hi - lo) x i / 4; every bar and every point stays inside the plot,
+    // bars standing on (or hanging from) the zero line.
+    void axisGrid_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QString>("unit");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("whole steps stay whole") << 0.0 << 8.0 << QStringList{"0", "2", "4", "6", "8"};
-        QTest::newRow("one fraction gives all a decimal")
-            << 0.0 << 13.0 << QStringList{"0", "3.3", "6.5", "9.8", "13.0"};
-        QTest::newRow("scaled texts keep their own")
-            << 0.0 << 250000.0 << QStringList{"0", "62.5k", "1.3L", "1.9L", "2.5L"};
-        QTest::newRow("a plain count beside scaled ones stays whole")
-            << 0.0 << 3400.0 << QStringList{"0", "850", "1.7k", "2.6k", "3.4k"};
-        QTest::newRow("plain fractions beside a scaled one share a decimal")
-            << 0.0 << 1002.0 << QStringList{"0", "250.5", "501.0", "751.5", "1.0k"};
+        const QList<double> positive{120, 250, 80};
+        const QStringList positiveTexts{"0", "62.5", "125", "187.5", "250"};
+        QTest::newRow("bar: all positive") << "bar" << positive << "" << positiveTexts;
+        QTest::newRow("line: all positive") << "line" << positive << "" << positiveTexts;
+        const QList<double> crossing{-30, 50, 10};
+        const QStringList crossingTexts{"-30", "-10", "10", "30", "50"};
+        QTest::newRow("bar: crossing zero") << "bar" << crossing << "" << crossingTexts;
+        QTest::newRow("line: crossing zero") << "line" << crossing << "" << crossingTexts;
+        const QList<double> negative{-4, -9, -2};
+        QTest::newRow("bar: all negative")
+            << "bar" << negative << "" << QStringList{"-9", "-6.8", "-4.5", "-2.3", "0"};
+        QTest::newRow("line: all negative")
+            << "line" << negative << "" << QStringList{"-9", "-7.3", "-5.5", "-3.8", "-2"};
+        QTest::newRow("bar: lakhs with a unit") << "bar" << QList<double>{0, 250000} << "₹"
+                                                << QStringList{"₹0", "₹62.5k", "₹1.3L", "₹1.9L", "₹2.5L"};
+        QTest::newRow("line: fractions as short texts")
+            << "line" << QList<double>{0, 13} << "" << QStringList{"0", "3.3", "6.5", "9.8", "13"};
     }
-    void gridTextsShareOneFormat() {
-        QFETCH(double, lo);
-        QFETCH(double, hi);
-        QFETCH(QStringList, texts);
-        QCOMPARE(ChartPainter::gridTexts({lo, hi}), texts);
-    }
-
-    // The grid's lines stand evenly apart, and where the values cross zero, zero is one of them:
-    // bars hang from a labelled grid line.
-    void axisGridIsEvenAndHoldsZero_data() {
-        QTest::addColumn<double>("lo");
-        QTest::addColumn<double>("hi");
-        QTest::addColumn<QStringList>("texts");
-        QTest::newRow("zero near a quarter line")
-            << -150000.0 << 120000.0 << QStringList{"-1.5L", "-1.0L", "-50.0k", "0", "50.0k", "1.0L", "1.5L"};
-        QTest::newRow("zero between quarter lines")
-            << -30.0 << 50.0 << QStringList{"-40", "-20", "0", "20", "40", "60"};
-        QTest::newRow("zero on a quarter line")
-            << -100.0 << 300.0 << QStringList{"-100", "0", "100", "200", "300"};
-        QTest::newRow("a little below zero")
-            << -1.0 << 100.0 << QStringList{"-20", "0", "20", "40", "60", "80", "100"};
-        QTest::newRow("from zero up") << 0.0 << 8.0 << QStringList{"0", "2", "4", "6", "8"};
-        QTest::newRow("below zero only") << -8.0 << -4.0 << QStringList{"-8", "-6", "-4", "-2", "0"};
-    }
-    void axisGridIsEvenAndHoldsZero() {
-        QFETCH(double, lo);
-        QFETCH(double, hi);
+    void axisGrid() {
+        QFETCH(QString, type);
+        QFETCH(QList<double>, values);
+        QFETCH(QString, unit);
         QFETCH(QStringList, texts);
         const QSizeF size(560, 220);
-        const ChartPainter::Range range = ChartPainter::range({Json{{"values", {lo, hi}}}});
+        Json list = Json::array();
+        for (double value : values)
+            list.push_back(value);
+        const std::vector<Json> series{Json{{"values", list}}};
+        const ChartPainter::Range range = ChartPainter::range(series, type);
         const QList<ChartPainter::AxisLabel> labels = ChartPainter::axisLabels(size, range);
         QStringList shown;
         for (const ChartPainter::AxisLabel& label : labels)
-            shown << label.text;
+            shown << unit + label.text;
         QCOMPARE(shown, texts);
         // From the bottom line (y 194) to the top one (y 8), evenly.
-        QCOMPARE(labels.first().y, 194.0);
-        QCOMPARE(labels.last().y, 8.0);
-        const double step = (labels.first().y - labels.last().y) / double(labels.size() - 1);
-        for (qsizetype i = 1; i < labels.size(); ++i)
-            QCOMPARE(labels[i - 1].y - labels[i].y, step);
-        // Bars hang from zero's line.
-        const QRectF bar = ChartPainter::barRect(size, 1, 0, 0, 1, hi > 0 ? hi : lo, range);
-        QCOMPARE(labels[texts.indexOf(QStringLiteral("0"))].y, hi > 0 ? bar.bottom() : bar.top());
+        QCOMPARE(labels.size(), 5);
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            QCOMPARE(labels[i].y, 194.0 - 186.0 * double(i) / 4);
+        const int slots = int(values.size());
+        const double zero = 194.0 - (0 - range.lo) / (range.hi - range.lo) * 186.0;
+        for (int j = 0; j < slots; ++j) {
+            const QRectF bar = ChartPainter::barRect(size, slots, j, 0, 1, values[j], range);
+            QVERIFY2(bar.top() >= 8.0 && bar.bottom() <= 194.0, qPrintable(QString::number(j)));
+            if (type == QLatin1String("bar")) QCOMPARE(values[j] < 0 ? bar.top() : bar.bottom(), zero);
+        }
+        std::vector<double> points(values.begin(), values.end());
+        for (const QPointF& point : ChartPainter::linePoints(size, slots, points, range))
+            QVERIFY(point.y() >= 8.0 && point.y() <= 194.0);
     }
 
-    // Every grid line is drawn, zero's under the zero line that negative bars hang from.
-    void gridLinesWithZeroLine() {
-        ChartPainter chart(QStringLiteral("bar"), {QStringLiteral("a"), QStringLiteral("b")},
-                           {Json{{"values", {-100, 250}}}}, {QColor(Qt::blue)}, QColor(Qt::black),
-                           QColor(Qt::red), QString());
+    // All five grid lines are drawn; where zero lies within the plot below its top value or at it
+    // with bars hanging down, a zero line is drawn over the grid, not in place of one of its lines.
+    void zeroLineOverTheGrid_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<double>("zeroY"); // -1: no zero line
+        // A box of 300 x 226: the plot runs from y 8 to 200, grid lines 48 apart.
+        QTest::newRow("bar: all positive") << "bar" << 0.0 << 10.0 << -1.0;
+        QTest::newRow("line: all positive") << "line" << 0.0 << 10.0 << -1.0;
+        QTest::newRow("bar: crossing zero between grid lines")
+            << "bar" << -100.0 << 250.0 << 200 - 100 / 350.0 * 192;
+        QTest::newRow("line: crossing zero between grid lines")
+            << "line" << -100.0 << 250.0 << 200 - 100 / 350.0 * 192;
+        QTest::newRow("bar: crossing zero on a grid line") << "bar" << -10.0 << 10.0 << 104.0;
+        QTest::newRow("bar: all negative, hanging from the top") << "bar" << -10.0 << -2.0 << 8.0;
+        QTest::newRow("line: all negative") << "line" << -10.0 << -2.0 << -1.0;
+    }
+    void zeroLineOverTheGrid() {
+        QFETCH(QString, type);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(double, zeroY);
+        ChartPainter chart(type, {QStringLiteral("a"), QStringLiteral("b")}, {Json{{"values", {low, high}}}},
+                           {QColor(Qt::blue)}, QColor(Qt::black), QColor(Qt::red), QString());
         QImage image(300, 226, QImage::Format_ARGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         chart.paint(painter, image.size());
         painter.end();
-        // Plot from y 8 to 200, the axis from -100 to 300: grid lines every 48 pixels, zero's at
-        // 152. Lines are smoothed over the two pixel rows around them.
-        const auto inkAt = [&image](int y, auto test) {
-            for (const int row : {y - 1, y})
-                if (test(image.pixelColor(285, row))) return true;
+        // Lines are smoothed over the pixel rows around them; x 285 is right of every bar and point.
+        const auto near = [&image](double y, auto test) {
+            for (int row = int(std::floor(y)) - 1; row <= int(std::floor(y)) + 1; ++row)
+                if (row >= 0 && row < image.height() && test(image.pixelColor(285, row))) return true;
             return false;
         };
         const auto grid = [](const QColor& ink) { return ink.red() > 200 && ink.green() < 220; };
         const auto dark = [](const QColor& ink) { return ink.lightness() < 200 && ink.red() < 200; };
-        for (const int y : {200, 104, 56, 8})
-            QVERIFY2(inkAt(y, grid), qPrintable(QString::number(y)));
-        QVERIFY(inkAt(152, dark));
+        for (const double y : {200.0, 152.0, 104.0, 56.0, 8.0})
+            if (zeroY < 0 || std::abs(y - zeroY) > 2) QVERIFY2(near(y, grid), qPrintable(QString::number(y)));
+        QList<int> darkRows;
+        for (int row = 0; row < image.height(); ++row)
+            if (dark(image.pixelColor(285, row))) darkRows << row;
+        if (zeroY < 0) {
+            QCOMPARE(darkRows, QList<int>{});
+        } else {
+            QVERIFY(near(zeroY, dark));
+            for (const int row : darkRows)
+                QVERIFY2(std::abs(row - zeroY) <= 2, qPrintable(QString::number(row)));
+        }
     }
 
     void slotsAndLabelStep_data() {

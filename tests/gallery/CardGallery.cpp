@@ -107,6 +107,18 @@ void registerCharts() {
                          "series": [{"name": "Cash", "values": [120000, -45000, 80000, -150000]},
                                     {"name": "Credit", "values": [30000, 60000, -20000, 10000]}]})")),
                      std::nullopt, true});
+    addCard(QStringLiteral("cards/chart-all-negative-bars"),
+            CardData{QStringLiteral("chart"),
+                     json::parse(
+                         std::string_view(R"({"title": "Losses", "unit": "₹", "labels": ["Jan", "Feb", "Mar"],
+                         "series": [{"name": "Net", "values": [-4000, -9000, -2000]}]})")),
+                     std::nullopt, true});
+    addCard(QStringLiteral("cards/chart-negative-line"),
+            CardData{QStringLiteral("chart"),
+                     json::parse(std::string_view(R"({"title": "Night temperature", "type": "line",
+                         "labels": ["Mon", "Tue", "Wed", "Thu", "Fri"],
+                         "series": [{"name": "Low", "values": [-4, -9, -2, -6, -7.5]}]})")),
+                     std::nullopt, true});
     // Thousands of points and more series than the legend lists.
     Json series = Json::array();
     for (int s = 0; s < 15; ++s) {

@@ -27,23 +27,9 @@ double yOf(double value, const ChartPainter::Range& range, double bottom, double
     return bottom - (value - range.lo) / (range.hi - range.lo) * height;
 }
 
-// The round grid step of a range that runs through zero: 1, 2, 2.5 or 5 times a power of ten,
-// the smallest that spans it in at most six whole steps from zero each way.
-double gridStep(const ChartPainter::Range& r) {
-    const double power = std::pow(10.0, std::floor(std::log10((r.hi - r.lo) / 6)));
-    const auto steps = [&r](double step) {
-        // Held a hair under a whole step: the quotient of two rounded values can overshoot one.
-        return std::ceil(-r.lo / step - 1e-9) + std::ceil(r.hi / step - 1e-9);
-    };
-    for (const double multiple : {1.0, 2.0, 2.5, 5.0})
-        if (steps(multiple * power) <= 6) return multiple * power;
-    return 10 * power;
-}
-
-// The value axis of all the series: from their lowest value to their highest, and zero between
-// them, so that bars stand on a zero line within the plot; never empty. One that runs through
-// zero reaches on to whole grid steps, so that zero lies on a grid line between even ones.
-ChartPainter::Range rangeOf(const std::vector<std::vector<double>>& series) {
+// The value axis of all the series: from the lowest value, or zero when none is below it, to the
+// highest; never empty.
+ChartPainter::Range rangeOf(const std::vector<std::vector<double>>& series, bool bars) {
     ChartPainter::Range r{0, 1};
     bool any = false;
     for (const std::vector<double>& values : series) {
@@ -53,15 +39,12 @@ ChartPainter::Range rangeOf(const std::vector<std::vector<double>>& series) {
             any = true;
         }
     }
-    if (any) {
-        r.lo = std::min(0.0, r.lo);
-        r.hi = std::max(0.0, r.hi);
-    }
+    if (any) r.lo = std::min(0.0, r.lo);
+    // Bars reach from their value to the zero line. With every value below zero the highest of
+    // them would put that line above the plot and the bars out of it, so their axis reaches up to
+    // zero; a line has no such base and keeps its highest value on top.
+    if (any && bars) r.hi = std::max(0.0, r.hi);
     if (r.hi == r.lo) r.hi = r.lo + 1;
-    if (r.lo < 0 && r.hi > 0) {
-        const double step = gridStep(r);
-        r = {-std::ceil(-r.lo / step - 1e-9) * step, std::ceil(r.hi / step - 1e-9) * step};
-    }
     return r;
 }
 
@@ -102,7 +85,7 @@ ChartPainter ChartPainter::fromPayload(const Json& payload, QList<QColor> colors
 }
 
 void ChartPainter::settle(const std::function<QString(int)>& labelAt) {
-    m_range = rangeOf(m_values);
+    m_range = rangeOf(m_values, m_type != QLatin1String("line"));
     if (m_type == QLatin1String("pie")) return;
     const int step = labelStep(m_slots);
     for (int j = 0; j < m_slots; j += step)
@@ -133,43 +116,24 @@ std::vector<double> ChartPainter::valuesOf(const Json& series) {
     return values;
 }
 
-ChartPainter::Range ChartPainter::range(const std::vector<Json>& series) {
+ChartPainter::Range ChartPainter::range(const std::vector<Json>& series, const QString& type) {
     std::vector<std::vector<double>> values;
     for (const Json& one : series)
         values.push_back(valuesOf(one));
-    return rangeOf(values);
+    return rangeOf(values, type != QLatin1String("line"));
 }
 
 QList<double> ChartPainter::gridValues(const Range& range) {
     QList<double> values;
-    if (range.lo < 0 && range.hi > 0) {
-        // Whole steps from zero, so that zero itself is one of them, exactly.
-        const double step = gridStep(range);
-        const int below = int(std::ceil(-range.lo / step - 1e-9));
-        const int above = int(std::ceil(range.hi / step - 1e-9));
-        for (int i = -below; i <= above; ++i)
-            values << i * step;
-        return values;
-    }
     for (int i = 0; i <= 4; ++i)
         values << range.lo + (range.hi - range.lo) * i / 4;
     return values;
 }
 
 QStringList ChartPainter::gridTexts(const Range& range) {
-    // Scaled texts always carry their decimal; only plain numbers are matched to each other, so
-    // 850 beside 1.7k stays a whole count.
-    const auto plain = [](const QString& text) { return !text.back().isLetter(); };
     QStringList texts;
-    bool decimals = false;
-    for (double value : gridValues(range)) {
+    for (double value : gridValues(range))
         texts << shortText(value);
-        decimals = decimals || (plain(texts.last()) && texts.last().contains(QLatin1Char('.')));
-    }
-    if (decimals)
-        for (QString& text : texts)
-            if (plain(text) && !text.contains(QLatin1Char('.')) && text != QLatin1String("0"))
-                text += QStringLiteral(".0");
     return texts;
 }
 
@@ -413,8 +377,8 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
         p.drawText(QRectF(kLeft - lw - 6, tick.y - metrics.height() / 2, lw, metrics.height()),
                    Qt::AlignCenter, label);
     }
-    if (r.lo < 0) {
-        // Bars below zero hang from a line of their own, drawn over zero's grid line.
+    if (r.lo < 0 && r.hi >= 0) {
+        // Values below zero are read against a line of their own, drawn over the grid.
         QColor zeroInk = m_labelColor;
         zeroInk.setAlphaF(0.6);
         p.setPen(QPen(zeroInk, 1));

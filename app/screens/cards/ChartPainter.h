@@ -43,13 +43,12 @@ public:
     // The value of a series entry: a number, else 0.
     static double valueOf(const Json& value);
     static std::vector<double> valuesOf(const Json& series);
-    // The value axis of all series together, with zero on it; one that runs through zero reaches
-    // on to whole grid steps.
-    static Range range(const std::vector<Json>& series);
-    // The grid values of an axis from range(), from the bottom line up: five evenly apart, or for
-    // an axis through zero whole round steps from zero each way (at most six in all).
+    // The value axis of all series together of a chart of `type`: from the lowest value (zero
+    // when none is below it) to the highest; bars' axis also reaches up to zero.
+    static Range range(const std::vector<Json>& series, const QString& type);
+    // The grid values of an axis from range(), from the bottom line up: five evenly apart.
     static QList<double> gridValues(const Range& range);
-    // Their axis texts, in one format: when one has a decimal, every whole one but zero gets ".0".
+    // Their axis texts (shortText of each).
     static QStringList gridTexts(const Range& range);
     // A value label of the axis: its text, without the unit, and the height its middle and its
     // grid line are at.
