@@ -16,6 +16,7 @@
 #include "support/TestCase.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
+#include "ui/Pictures.h"
 #include "ui/UserAvatar.h"
 
 #include <QAbstractButton>
@@ -471,6 +472,9 @@ private Q_SLOTS:
         showEditProfile(&w.window, *state);
         QTRY_VERIFY(shown(QStringLiteral("profileDialog")));
         click(QStringLiteral("profileCamera"));
+        // The picture is read in the decoding pool, never on the window's thread.
+        QVERIFY(ui::pictures::pending() > 0);
+        QVERIFY(!shown<QAbstractButton>(QStringLiteral("profileCamera"))->isEnabled());
         QTRY_COMPARE(textOf(QStringLiteral("profileError")), error);
         QVERIFY(shown<QAbstractButton>(QStringLiteral("profileCamera"))->isEnabled());
         QVERIFY(service->requests().isEmpty());

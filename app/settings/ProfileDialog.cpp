@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/Pictures.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
@@ -208,19 +209,25 @@ void ProfileDialog::upload(const QString& path) {
     if (m_busy) return;
     m_busy = true;
     refresh();
-    Picture picture = readPicture(path);
-    if (picture.refusal) {
-        m_busy = false;
-        return fail(*picture.refusal);
-    }
-    QPointer<ProfileDialog> self(this);
-    profile::uploadAvatar(m_state, picture.name, picture.bytes, pictureType(picture.name), this,
-                          [self](profile::Failure failure) {
-                              if (!self) return;
-                              self->m_busy = false;
-                              if (failure) return self->fail(ui::errText(*failure));
-                              self->refresh();
-                          });
+    // Reading and shrinking a large picture takes long enough to hold up the window.
+    auto picture = std::make_shared<Picture>();
+    ui::pictures::runDecoder([path, picture] { *picture = readPicture(path); }, this,
+                             [this, picture] {
+                                 if (picture->refusal) {
+                                     m_busy = false;
+                                     return fail(*picture->refusal);
+                                 }
+                                 QPointer<ProfileDialog> self(this);
+                                 profile::uploadAvatar(m_state, picture->name, picture->bytes,
+                                                       pictureType(picture->name), this,
+                                                       [self](profile::Failure failure) {
+                                                           if (!self) return;
+                                                           self->m_busy = false;
+                                                           if (failure)
+                                                               return self->fail(ui::errText(*failure));
+                                                           self->refresh();
+                                                       });
+                             });
 }
 
 void ProfileDialog::save() {

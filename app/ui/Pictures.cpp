@@ -10,6 +10,7 @@
 #include <QSvgRenderer>
 #include <QThread>
 #include <QThreadPool>
+#include <memory>
 #include <optional>
 
 namespace ui::pictures {
@@ -130,14 +131,20 @@ Picture decodeNow(const Request& request) {
 }
 
 void decode(Request request, QObject* context, std::function<void(Picture)> done) {
+    auto picture = std::make_shared<Picture>();
+    runDecoder([request = std::move(request), picture] { *picture = decodeNow(request); }, context,
+               [picture, done = std::move(done)] { done(std::move(*picture)); });
+}
+
+void runDecoder(std::function<void()> work, QObject* context, std::function<void()> done) {
     ++inFlight();
-    pool().start([request = std::move(request), guard = QPointer<QObject>(context), done = std::move(done)] {
-        Picture picture = decodeNow(request);
+    pool().start([work = std::move(work), guard = QPointer<QObject>(context), done = std::move(done)] {
+        work();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, done, picture = std::move(picture)] {
+            [guard, done] {
                 --inFlight();
-                if (guard) done(picture);
+                if (guard) done();
             },
             Qt::QueuedConnection);
     });

@@ -47,6 +47,9 @@ inline constexpr int cacheKiB = 96 * 1024;
 void decode(Request request, QObject* context, std::function<void(Picture)> done);
 // The decode itself, on the calling thread; what decode() runs in its pool.
 Picture decodeNow(const Request& request);
+// Runs `work` in the same pool, for a picture that is decoded another way (the profile picture's
+// shrink), then `done` on the UI thread; nothing when `context` is gone by then.
+void runDecoder(std::function<void()> work, QObject* context, std::function<void()> done);
 // Decodes started and not yet handed over.
 int pending();
 

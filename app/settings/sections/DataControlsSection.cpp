@@ -292,6 +292,8 @@ private:
     // `_archived`
     void archived() { ui::openDialog(makeArchivedChatsDialog(state(), this)); }
 
+    // A failed archive, deletion, link deletion or export says so in a notice with the service's
+    // text: silent, it would look done, and these act on all of the user's chats or data.
     void archiveAll() {
         ui::confirmDialog(
             this, QStringLiteral("Archive all chats?"),
