@@ -68,6 +68,7 @@ ReasoningBlock::ReasoningBlock(ChatMessagePtr message, QWidget* parent)
     marks->setContentsMargins(0, 0, 0, 0);
     m_icon = new ui::PlainLabel(mark);
     m_icon->setObjectName(QStringLiteral("reasoningIcon"));
+    m_icon->setFixedWidth(ExecutionSteps::markPx);
     m_icon->setAlignment(Qt::AlignCenter);
     m_spinner = new BusyRing(12, 1.5, BusyRing::Tone::Muted, mark);
     m_spinner->setObjectName(QStringLiteral("reasoningSpinner"));
