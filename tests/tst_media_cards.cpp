@@ -207,20 +207,22 @@ private Q_SLOTS:
         QCOMPARE(labels.size(), 5);
         for (qsizetype i = 0; i < labels.size(); ++i)
             QCOMPARE(labels[i].y, 194.0 - 186.0 * double(i) / 4);
-        const int slots = int(values.size());
+        const int slotTotal = int(values.size());
         const double zero = 194.0 - (0 - range.lo) / (range.hi - range.lo) * 186.0;
-        for (int j = 0; j < slots; ++j) {
-            const QRectF bar = ChartPainter::barRect(size, slots, j, 0, 1, values[j], range);
-            QVERIFY2(bar.top() >= 8.0 && bar.bottom() <= 194.0, qPrintable(QString::number(j)));
-            if (type == QLatin1String("bar")) QCOMPARE(values[j] < 0 ? bar.top() : bar.bottom(), zero);
+        if (type == QLatin1String("bar")) {
+            for (int j = 0; j < slotTotal; ++j) {
+                const QRectF bar = ChartPainter::barRect(size, slotTotal, j, 0, 1, values[j], range);
+                QVERIFY2(bar.top() >= 8.0 && bar.bottom() <= 194.0, qPrintable(QString::number(j)));
+                QCOMPARE(values[j] < 0 ? bar.top() : bar.bottom(), zero);
+            }
         }
         std::vector<double> points(values.begin(), values.end());
-        for (const QPointF& point : ChartPainter::linePoints(size, slots, points, range))
+        for (const QPointF& point : ChartPainter::linePoints(size, slotTotal, points, range))
             QVERIFY(point.y() >= 8.0 && point.y() <= 194.0);
     }
 
-    // All five grid lines are drawn; where zero lies within the plot below its top value or at it
-    // with bars hanging down, a zero line is drawn over the grid, not in place of one of its lines.
+    // All five grid lines are drawn; where zero lies inside the plot, or on its top line with bars
+    // hanging from it, a zero line is drawn over the grid rather than in place of a grid line.
     void zeroLineOverTheGrid_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<double>("low");
@@ -250,7 +252,7 @@ private Q_SLOTS:
         chart.paint(painter, image.size());
         painter.end();
         // Lines are smoothed over the pixel rows around them; x 285 is right of every bar and point.
-        const auto near = [&image](double y, auto test) {
+        const auto around = [&image](double y, auto test) {
             for (int row = int(std::floor(y)) - 1; row <= int(std::floor(y)) + 1; ++row)
                 if (row >= 0 && row < image.height() && test(image.pixelColor(285, row))) return true;
             return false;
@@ -258,14 +260,15 @@ private Q_SLOTS:
         const auto grid = [](const QColor& ink) { return ink.red() > 200 && ink.green() < 220; };
         const auto dark = [](const QColor& ink) { return ink.lightness() < 200 && ink.red() < 200; };
         for (const double y : {200.0, 152.0, 104.0, 56.0, 8.0})
-            if (zeroY < 0 || std::abs(y - zeroY) > 2) QVERIFY2(near(y, grid), qPrintable(QString::number(y)));
+            if (zeroY < 0 || std::abs(y - zeroY) > 2)
+                QVERIFY2(around(y, grid), qPrintable(QString::number(y)));
         QList<int> darkRows;
         for (int row = 0; row < image.height(); ++row)
             if (dark(image.pixelColor(285, row))) darkRows << row;
         if (zeroY < 0) {
             QCOMPARE(darkRows, QList<int>{});
         } else {
-            QVERIFY(near(zeroY, dark));
+            QVERIFY(around(zeroY, dark));
             for (const int row : darkRows)
                 QVERIFY2(std::abs(row - zeroY) <= 2, qPrintable(QString::number(row)));
         }

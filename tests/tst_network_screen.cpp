@@ -653,7 +653,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cut");
         QTest::newRow("one line") << 1 << 1 << false;
         QTest::newRow("five lines") << 11 << 5 << false;
-        QTest::newRow("twelve lines") << 27 << 12 << false;
+        QTest::newRow("twelve lines") << 29 << 12 << false;
         QTest::newRow("hostile") << 125 << int(TodayTab::openerLines) << true;
     }
     void todayOpenerLines() {

@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -471,11 +473,18 @@ private Q_SLOTS:
         Window w(new QWidget);
         showEditProfile(&w.window, *state);
         QTRY_VERIFY(shown(QStringLiteral("profileDialog")));
+        // The picture is read in the decoding pool, never on the window's thread: with every
+        // decoder held, the dialog stays busy and says nothing until one is free.
+        const auto gate = std::make_shared<QSemaphore>();
+        const auto freeDecoders = qScopeGuard([gate] { gate->release(ui::pictures::decoders); });
+        for (int i = 0; i < ui::pictures::decoders; ++i)
+            ui::pictures::runDecoder([gate] { gate->acquire(); }, nullptr, [] {});
         click(QStringLiteral("profileCamera"));
-        // The picture is read in the decoding pool, never on the window's thread.
-        QVERIFY(ui::pictures::pending() > 0);
-        QVERIFY(!shown<QAbstractButton>(QStringLiteral("profileCamera"))->isEnabled());
+        QTRY_VERIFY(!shown<QAbstractButton>(QStringLiteral("profileCamera"))->isEnabled());
+        QVERIFY(textOf(QStringLiteral("profileError")) != error);
+        gate->release(ui::pictures::decoders);
         QTRY_COMPARE(textOf(QStringLiteral("profileError")), error);
+        QTRY_COMPARE(ui::pictures::pending(), 0);
         QVERIFY(shown<QAbstractButton>(QStringLiteral("profileCamera"))->isEnabled());
         QVERIFY(service->requests().isEmpty());
     }
