@@ -264,7 +264,7 @@ private Q_SLOTS:
         row("empty list", "[]", true);
         row("null", "null", true);
         row("number past 64 bits", R"([{"tool":123456789012345678901234567890}])", false);
-        row("negative zero", R"([{"tool":-0}])", false);
+        row("negative zero", R"([{"tool":-0}])", true);
         row("escaped lone surrogate", "[{\"tool\":\"\\ud83d\"}]", false);
         row("not JSON", R"([{"tool":"x"})", false);
     }

@@ -2,10 +2,12 @@
 #include "support/OffscreenWindows.h"
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/BusyRing.h"
 
 #include <QDir>
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QSet>
 #include <QWidget>
 
@@ -182,14 +184,25 @@ struct Pictures {
     QImage switched; // the same view after a switch to the second
 };
 
+// A spinning ring's frame depends on the moment it is drawn, not on the theme: its box is painted
+// over in one colour, so two pictures compare only what the theme decides.
+QImage picture(QWidget* view) {
+    QImage image = view->grab().toImage();
+    QPainter painter(&image);
+    for (const BusyRing* ring : view->findChildren<BusyRing*>())
+        if (ring->isVisibleTo(view))
+            painter.fillRect(QRect(ring->mapTo(view, QPoint()), ring->size()), Qt::magenta);
+    return image;
+}
+
 Pictures buildAndSwitch(const gallery::Entry& entry, Brightness first, Brightness second) {
     useTheme(first);
     QWidget* view = gallery::present(entry);
     Pictures out;
-    out.built = view->grab().toImage();
+    out.built = picture(view);
     useTheme(second);
     gallery::settleAgain(view);
-    out.switched = view->grab().toImage();
+    out.switched = picture(view);
     delete view;
     return out;
 }

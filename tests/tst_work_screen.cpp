@@ -439,8 +439,9 @@ private Q_SLOTS:
                                                  << "Done"
                                                  << "chase,cancel"
                                                  << "loud"; // a level of its own, as sent
+        // A reminder without its id could not be acted on: it is refused, not listed.
         QTest::newRow("no id") << R"({"text": 5, "status": "pending"})"
-                               << "Pending"
+                               << ""
                                << ""
                                << "";
     }
@@ -453,7 +454,10 @@ private Q_SLOTS:
                    Json::array({Json::parse(item.toStdString())}));
         WorkWindow w(state.get(), WorkScreen::reminders);
         QTRY_VERIFY(!w.screen->busy());
-        const ui::ListRow& row = w.list(WorkScreen::reminders)->rowModel()->rowAt(0);
+        const auto* rows = w.list(WorkScreen::reminders)->rowModel();
+        QCOMPARE(rows->rowCount(), subtitle.isEmpty() ? 0 : 1);
+        if (subtitle.isEmpty()) return;
+        const ui::ListRow& row = rows->rowAt(0);
         QCOMPARE(row.subtitle, subtitle);
         QCOMPARE(controlIds(row).join(QLatin1Char(',')), controls);
         if (!chase.isEmpty()) QCOMPARE(row.controls.first().label, chase);

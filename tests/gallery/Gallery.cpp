@@ -28,14 +28,6 @@ QList<Entry>& list() {
 
 bool webViews = true;
 
-bool blank(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first) return false;
-    return true;
-}
-
 // The entry's size; a width alone gets the height the view wants at that width.
 QSize sizeFor(QWidget* view, const QSize& size) {
     if (!size.isEmpty()) return size;
@@ -85,6 +77,14 @@ bool pagesLoading(QWidget* view) {
 }
 
 } // namespace
+
+bool blank(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first) return false;
+    return true;
+}
 
 void add(const QString& name, std::function<QWidget*()> make, QSize size) {
     list().append({name, std::move(make), size});

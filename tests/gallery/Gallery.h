@@ -10,6 +10,7 @@
 
 class AppState;
 class FakeService;
+class QImage;
 
 // The screenshot gallery: every view registers itself here with fixture data, and the gallery
 // program renders each entry in the light and the dark theme.
@@ -23,6 +24,8 @@ struct Entry {
 
 void add(const QString& name, std::function<QWidget*()> make, QSize size = {});
 const QList<Entry>& entries();
+// Whether every pixel of `image` is one colour: a view that drew nothing.
+bool blank(const QImage& image);
 // A card view of `card`, `width` wide and as tall as its content.
 void addCard(const QString& name, const CardData& card, int width = 560);
 

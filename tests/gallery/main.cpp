@@ -16,14 +16,6 @@ namespace {
 
 constexpr int margin = 16;
 
-bool blank(const QImage& image) {
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first) return false;
-    return true;
-}
-
 QImage render(const gallery::Entry& entry) {
     QWidget* view = gallery::present(entry);
     const QPixmap shot = view->grab();
@@ -93,7 +85,7 @@ int main(int argc, char** argv) {
                 ++failed;
                 continue;
             }
-            if (blank(image)) {
+            if (gallery::blank(image)) {
                 std::fprintf(stderr, "blank: %s\n", qPrintable(file));
                 ++failed;
             }

@@ -5,7 +5,6 @@
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/KeyedRows.h"
-#include "ui/MoreLine.h"
 #include "ui/Navigator.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
@@ -23,6 +22,8 @@ namespace {
 
 constexpr int orbitGap = 18;
 constexpr int shownNeeds = 6;
+// Far more dashboards than a person keeps; past it the orbit would only crowd and cost.
+constexpr qsizetype shownSections = 120;
 
 QList<int> sectionCounts(const QList<Area>& areas) {
     QList<int> out;
@@ -45,7 +46,7 @@ LifeView LifeView::read(const AppState& state) {
             colours.insert(section.id(), area.color);
     for (const Section& section : out.needsYou)
         out.needsColours.append(colours.value(section.id()));
-    life::keepFirst(out.areas, ui::shownEntries);
+    life::keepFirst(out.areas, shownSections);
     return out;
 }
 
