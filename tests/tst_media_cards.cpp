@@ -348,6 +348,37 @@ private Q_SLOTS:
         QCOMPARE(bar, rect);
     }
 
+    // A bar is rounded where its value ends and square where it stands on zero, above zero and
+    // below it alike.
+    void barsRoundTheirValueEnd_data() {
+        QTest::addColumn<double>("value");
+        QTest::newRow("above zero: the top") << 10.0;
+        QTest::newRow("below zero: the foot") << -10.0;
+    }
+    void barsRoundTheirValueEnd() {
+        QFETCH(double, value);
+        ChartPainter chart(QStringLiteral("bar"), {QStringLiteral("a"), QStringLiteral("b")},
+                           {Json{{"values", {value, -value}}}}, {QColor(Qt::blue)}, QColor(Qt::black),
+                           QColor(Qt::red), QString());
+        const QSize size(300, 226);
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        chart.paint(painter, size);
+        painter.end();
+        const QRectF bar = ChartPainter::barRect(size, 2, 0, 0, 1, value, {-10, 10});
+        const auto filled = [&image](double x, double y) {
+            const QColor ink = image.pixelColor(int(std::floor(x)), int(std::floor(y)));
+            return ink.blue() > 200 && ink.red() < 60 && ink.green() < 60;
+        };
+        const double valueEnd = value > 0 ? bar.top() + 0.5 : bar.bottom() - 0.5;
+        const double inward = value > 0 ? 1 : -1;
+        // The corner pixel is cut by the rounding; the bar's middle at the same height is filled.
+        QVERIFY(!filled(bar.left() + 0.5, valueEnd));
+        QVERIFY(!filled(bar.right() - 0.5, valueEnd));
+        QVERIFY(filled(bar.center().x(), valueEnd + inward));
+    }
+
     // Extreme values draw without a painter warning (a warning fails the test).
     void extremeValuesDraw_data() {
         QTest::addColumn<QString>("type");

@@ -194,10 +194,13 @@ QSize PlainLabel::sizeHint() const {
 
 QSize PlainLabel::minimumSizeHint() const {
     if (wrapsAnywhere()) {
-        // Any word breaks, so the narrowest box holds one character; the height is that of the
-        // text on lines as long as they come.
+        // Any word breaks, so the narrowest box holds one character, but never more than the text
+        // asks for: a short text beside another (a price and its period) keeps no gap after it.
+        // The height is that of the text on lines as long as they come.
         const int oneLine = wrappedSize(QWIDGETSIZE_MAX).height();
-        return {fontMetrics().maxWidth() + extraRoom().width(), std::min(oneLine, sizeHint().height())};
+        const QSize preferred = sizeHint();
+        return {std::min(fontMetrics().maxWidth() + extraRoom().width(), preferred.width()),
+                std::min(oneLine, preferred.height())};
     }
     const std::optional<Hints> hints = emojiHints();
     return hints ? hints->minimum : QLabel::minimumSizeHint();

@@ -94,7 +94,7 @@ QWidget* page(const Json& reply, int status, bool held, std::optional<Json> prev
     frame->resize(pageSize);
     frame->show();
     if (held) {
-        gallery::settle([] { return false; }, 150);
+        gallery::settleAnswers(*state->api());
         return frame;
     }
     gallery::settle([screen] { return !screen->status().loading(); });
@@ -102,7 +102,7 @@ QWidget* page(const Json& reply, int status, bool held, std::optional<Json> prev
         screen->findChild<QPushButton*>(QStringLiteral("previewMessages"))->click();
         gallery::settle([screen] { return screen->previews().has_value() && !screen->busy(); });
     }
-    gallery::settle([] { return false; }, 100);
+    gallery::settleAnswers(*state->api());
     return frame;
 }
 
@@ -170,7 +170,7 @@ QWidget* review(const Json& items, bool held, QSize size = pageSize, bool toEnd 
     frame->show();
     gallery::settle([screen] { return screen->reviewTab() != nullptr; });
     if (!held) gallery::settle([screen] { return screen->reviewTab()->queue().has_value(); });
-    gallery::settle([] { return false; }, 150);
+    gallery::settleAnswers(*state->api());
     if (toEnd) {
         gallery::settle([screen] {
             return screen->findChildren<QWidget*>(QStringLiteral("reviewCard")).size() ==

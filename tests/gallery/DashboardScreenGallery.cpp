@@ -44,7 +44,7 @@ QWidget* screen(const QString& category, const FakeReply& reply, QSize size,
     frame->resize(size);
     frame->show();
     gallery::settle([page, until] { return until(page); });
-    gallery::settle([] { return false; }, 150);
+    gallery::settleAnswers(*state->api());
     return frame;
 }
 

@@ -2,6 +2,7 @@
 
 #include "state/AppState.h"
 #include "support/FakeService.h"
+#include "support/Settle.h"
 #include "ui/BrandLogo.h"
 #include "ui/NetworkImage.h"
 #include "ui/Pictures.h"
@@ -124,6 +125,10 @@ bool settle(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
+void settleAnswers(const KeltoApi& api) {
+    ::settleAnswers(service(), api, 20000);
+}
+
 QString fixturePicture(const QString& file) {
     static QSet<QString> routed;
     const QString path = QStringLiteral("/pictures/") + file;
@@ -162,10 +167,10 @@ QWidget* present(const Entry& entry) {
     for (int turn = 0; turn < 4; ++turn)
         QApplication::processEvents();
     if (picturesLoading(view)) {
-        settle([view] { return !picturesLoading(view); }, 2000);
+        settle([view] { return !picturesLoading(view); });
         QApplication::processEvents(); // the arrived pictures lay out and repaint
     }
-    if (pagesLoading(view)) settle([view] { return !pagesLoading(view); }, 8000);
+    if (pagesLoading(view)) settle([view] { return !pagesLoading(view); }, 30000);
     // A view given a width alone is sized again once what arrived late (rows, pictures) is in: its
     // first height may predate them on a loaded machine.
     if (entry.size.width() > 0 && entry.size.height() <= 0) {
@@ -183,7 +188,7 @@ void settleAgain(QWidget* view) {
     for (int turn = 0; turn < 4; ++turn)
         QApplication::processEvents();
     if (picturesLoading(view)) {
-        settle([view] { return !picturesLoading(view); }, 2000);
+        settle([view] { return !picturesLoading(view); });
         QApplication::processEvents();
     }
     freezeAnimations(view);

@@ -14,6 +14,8 @@ class QImage;
 
 // The screenshot gallery: every view registers itself here with fixture data, and the gallery
 // program renders each entry in the light and the dark theme.
+class KeltoApi;
+
 namespace gallery {
 
 struct Entry {
@@ -34,8 +36,13 @@ void addCard(const QString& name, const CardData& card, int width = 560);
 FakeService& service();
 AppState& state();
 // Runs the event loop until `done` holds or `timeoutMs` passes, so that a view's answers arrive
-// before it is drawn. Answers whether `done` held.
-bool settle(const std::function<bool()>& done, int timeoutMs = 3000);
+// before it is drawn. Answers whether `done` held. The time is long: a loaded machine may take
+// seconds, and a view that is ready ends the wait at once.
+bool settle(const std::function<bool()>& done, int timeoutMs = 20000);
+// Waits until the service has answered every request of `api` but those it holds, the client has
+// read each answer, and what they set off (rows built over several turns) has run: a fixed wait
+// may end first on a loaded machine, and the picture would show a spinner or half a page.
+void settleAnswers(const KeltoApi& api);
 
 // The address at which the gallery's service serves `file` from the fixture pictures, so views
 // that load pictures show them instead of their placeholders.

@@ -65,7 +65,7 @@ QWidget* screen(bool empty, bool busy, QSize size = screenSize, int many = 0) {
                qMin<qsizetype>(state->ideas().size(), IdeasScreen::shownTiles);
     });
     if (busy) page->findChild<QToolButton*>(QStringLiteral("lookAgain"))->click();
-    gallery::settle([] { return false; }, 150);
+    gallery::settleAnswers(*state->api());
     if (many > 0) {
         QScrollBar* bar = page->findChild<QScrollArea*>(QStringLiteral("ideasScroll"))->verticalScrollBar();
         bar->setValue(bar->maximum());

@@ -93,7 +93,7 @@ QWidget* integrations(QSize size, const Json& reply, bool loading = false, const
                 tile->findChild<QPushButton*>(QStringLiteral("connectButton"))->click();
         }
     }
-    gallery::settle([] { return false; }, 250);
+    gallery::settleAnswers(*state->api());
     return frame;
 }
 
@@ -116,9 +116,10 @@ const char* const learningRecord = R"({
 QWidget* learning(QSize size, const Json& record, bool loading = false) {
     route("GET", "/api/learning", record, loading);
     auto* frame = new QWidget;
-    auto* screen = inFrame(frame, new LearningScreen(*stateFor(frame)), size);
+    AppState* state = stateFor(frame);
+    auto* screen = inFrame(frame, new LearningScreen(*state), size);
     if (!loading) gallery::settle([screen] { return screen->record().has_value(); });
-    gallery::settle([] { return false; }, 150);
+    gallery::settleAnswers(*state->api());
     return frame;
 }
 

@@ -233,7 +233,7 @@ QWidget* screen(const Setup& setup, QSize size = screenSize) {
     frame->resize(size);
     frame->show();
     if (setup.heldOverview) {
-        gallery::settle([] { return false; }, 150);
+        gallery::settleAnswers(*state->api());
         return frame;
     }
     gallery::settle([page] { return page->overview().has_value(); });
@@ -253,7 +253,7 @@ QWidget* screen(const Setup& setup, QSize size = screenSize) {
     }
     if (setup.person) showPerson(page, *state, QStringLiteral("p1"));
     // Pictures and answers land.
-    gallery::settle([] { return false; }, 400);
+    gallery::settleAnswers(*state->api());
     if (TodayTab* today = page->todayTab(); today && setup.todayToEnd) {
         QScrollBar* bar = today->findChild<QScrollArea*>(QStringLiteral("todayScroll"))->verticalScrollBar();
         bar->setValue(bar->maximum());

@@ -133,7 +133,7 @@ QWidget* memory(const FakeReply& facts, const ApiResult<QString>& notes, int tab
     owner->hide();
     page->setAttribute(Qt::WA_DontShowOnScreen);
     page->show();
-    gallery::settle([] { return false; }, 300);
+    gallery::settleAnswers(*state->api());
     return page;
 }
 

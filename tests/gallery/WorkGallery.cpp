@@ -103,14 +103,15 @@ QWidget* screenAt(int tab, bool empty = false, bool loading = false, QSize size 
     auto* frame = new QWidget;
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* screen = new WorkScreen(*stateFor(frame), tab, frame);
+    AppState* state = stateFor(frame);
+    auto* screen = new WorkScreen(*state, tab, frame);
     layout->addWidget(screen);
     // Shown off screen while it loads, so its lists have laid out their rows before the picture.
     frame->setAttribute(Qt::WA_DontShowOnScreen);
     frame->resize(size);
     frame->show();
     if (!loading) gallery::settle([screen] { return screen->loader()->status().ready(); });
-    gallery::settle([] { return false; }, 150);
+    gallery::settleAnswers(*state->api());
     return frame;
 }
 

@@ -436,12 +436,14 @@ void ChartPainter::paintAxes(QPainter& p, const QSizeF& size) const {
                     color);
                 continue;
             }
-            // Rounded at the top, square at the bottom.
+            // Rounded at the value's end, square where the bar stands on its base: the top of a
+            // bar above zero, the foot of one hanging below it.
             QPainterPath path;
             path.setFillRule(Qt::WindingFill);
             const double radius = std::min({3.0, bar.width() / 2, bar.height()});
             path.addRoundedRect(bar, radius, radius);
-            path.addRect(bar.adjusted(0, radius, 0, 0));
+            path.addRect(values[std::size_t(j)] < 0 ? bar.adjusted(0, 0, 0, -radius)
+                                                    : bar.adjusted(0, radius, 0, 0));
             p.drawPath(path.simplified());
         }
     }
