@@ -13,6 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!fast.is_discarded()) std::abort();
         return 0;
     }
+    // The full parser stops at a NUL byte as at the text's end; the reader refuses such a text.
+    if (text.find('\0') != std::string_view::npos) {
+        if (!fast.is_discarded()) std::abort();
+        return 0;
+    }
     const Json full = Json::parse(text.begin(), text.end(), nullptr, false);
     if (fast.is_discarded() != full.is_discarded()) std::abort();
     if (full.is_discarded()) return 0;

@@ -274,6 +274,25 @@ private Q_SLOTS:
         QVERIFY(nodeKinds);
     }
 
+    // A NUL byte ends the text for the full parser, which would read "8\0garbage" as 8; no JSON
+    // text holds one, and every reader refuses it, wherever the fast reader stops.
+    void aNulByteIsNoJson_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("before a raw control character") << QByteArray("8\0\0\t[[\"\x14 token\"", 15);
+        QTest::newRow("before garbage") << QByteArray("8\0garbage", 9);
+        QTest::newRow("after a whole map") << QByteArray("{\"a\":1}\0", 8);
+        QTest::newRow("inside a list") << QByteArray("[1,\0 2]", 7);
+        QTest::newRow("before a number too long for the fast reader")
+            << QByteArray("[1]\0[123456789012345678901234567890]", 36);
+    }
+    void aNulByteIsNoJson() {
+        QFETCH(QByteArray, text);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        QVERIFY(json::tryParse(view).is_discarded());
+        QVERIFY(!json::readAnswer(view, false, [](const json::Answer&) {}));
+        QVERIFY_THROWS_EXCEPTION(Json::parse_error, json::parse(view));
+    }
+
     // Nesting is refused past the limit while reading, on the fast path and on the full parser's
     // (a number out of the fast reader's range sends the text there).
     void nestingLimit_data() {

@@ -131,6 +131,12 @@ FastRead readFast(std::string_view utf8, bool readAhead, Json& out) {
     return FastRead::Done;
 }
 
+// The full parser takes a NUL byte for the end of the text and reads "8\0garbage" as 8; no JSON
+// text holds one (a text's control characters are escaped), and the fast reader refuses it.
+bool holdsNul(std::string_view utf8) {
+    return utf8.find('\0') != std::string_view::npos;
+}
+
 Json parseOrDiscard(std::string_view utf8, bool readAhead) {
     switch (Json value; readFast(utf8, readAhead, value)) {
     case FastRead::Done:
@@ -141,7 +147,7 @@ Json parseOrDiscard(std::string_view utf8, bool readAhead) {
     case FastRead::Declined:
         break;
     }
-    if (!nestedWithin(utf8, kMaxDepth)) return Json(Json::value_t::discarded);
+    if (!nestedWithin(utf8, kMaxDepth) || holdsNul(utf8)) return Json(Json::value_t::discarded);
     return Json::parse(utf8.begin(), utf8.end(), nullptr, false);
 }
 
@@ -334,6 +340,8 @@ Json parse(std::string_view utf8) {
     Json value = tryParse(utf8);
     if (!value.is_discarded()) return value;
     if (!nestedWithin(utf8, kMaxDepth)) throw TooDeep();
+    if (holdsNul(utf8))
+        throw Json::parse_error::create(101, utf8.find('\0') + 1, "a NUL byte is no JSON", nullptr);
     return Json::parse(utf8.begin(), utf8.end()); // throws the parser's own error
 }
 
