@@ -51,10 +51,13 @@ QWidget* section(const QString& id, const Json& settings = Json::object(), const
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(28, 24, 28, 32);
     column->setSpacing(0);
-    QWidget* view = findSettingsSection(id)->build(*account(page, settings, profile));
+    AppState* state = account(page, settings, profile);
+    QWidget* view = findSettingsSection(id)->build(*state);
     column->addWidget(view);
     column->addStretch();
-    showUntil(page, [view] { return arrived(view); });
+    // A section without figures to load has none to wait for.
+    showUntil(page, [view] { return !view->findChild<account::LoadedView*>() || arrived(view); });
+    gallery::settleAnswers(*state->api());
     return page;
 }
 

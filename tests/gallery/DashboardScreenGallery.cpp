@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "ui/BusyRing.h"
 
 #include "screens/dashboards/DashboardScreen.h"
 #include "screens/topbar/DashboardsMenu.h"
@@ -44,7 +45,8 @@ QWidget* screen(const QString& category, const FakeReply& reply, QSize size,
     frame->resize(size);
     frame->show();
     gallery::settle([page, until] { return until(page); });
-    gallery::settleAnswers(*state->api());
+    // A held answer leaves the page on its spinner, which never settles; it is drawn as it is.
+    if (!reply.hold) gallery::settleAnswers(*state->api());
     return frame;
 }
 
@@ -88,7 +90,10 @@ void registerDashboardScreen() {
         QStringLiteral("dashboard-screen/loading"),
         [] {
             return screen(QStringLiteral("slow"), FakeReply::json(Json::object()).held(), QSize(720, 420),
-                          [](DashboardScreen*) { return false; });
+                          [](DashboardScreen* page) {
+                              const auto* ring = page->findChild<BusyRing*>();
+                              return ring && ring->isVisible();
+                          });
         },
         QSize(720, 420));
     add(
