@@ -7,10 +7,13 @@
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "ui/FocusMarks.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,6 +24,7 @@ struct FrameWindow {
     QWidget window;
     explicit FrameWindow(QWidget* view, QSize size) {
         auto* column = new QVBoxLayout(&window);
+        column->addWidget(new QPushButton(QStringLiteral("Before"), &window));
         column->addWidget(view);
         column->addStretch();
         window.resize(size);
@@ -47,6 +51,41 @@ QWidget* shell(AppState& state) {
 
 using Make = QWidget* (*)(AppState&);
 
+// The shown widget named `name` in `window` (the rail and the left panel both hold a "newChat").
+QWidget* shownChild(QWidget& window, const QString& name) {
+    for (QWidget* child : window.findChildren<QWidget*>(name))
+        if (child->isVisible()) return child;
+    return nullptr;
+}
+
+// Where `now` differs from `rest`, both pictures of one control: the frame's top edge is the first
+// changed row down the middle, its left edge the first changed column across the middle. A frame
+// (not a filled box) leaves the inside just below its top edge as it was; one that follows a
+// rounded shape leaves the corner where its edges meet as it was, where a square one covers it.
+bool roundedFrameDrawn(const QImage& rest, const QImage& now, QString* why) {
+    const int midX = now.width() / 2;
+    const int midY = now.height() / 2;
+    int top = -1;
+    for (int y = 0; y < midY && top < 0; ++y)
+        if (now.pixel(midX, y) != rest.pixel(midX, y)) top = y;
+    int left = -1;
+    for (int x = 0; x < midX && left < 0; ++x)
+        if (now.pixel(x, midY) != rest.pixel(x, midY)) left = x;
+    if (top < 0 || left < 0) {
+        *why = QStringLiteral("no frame: top edge at %1, left edge at %2").arg(top).arg(left);
+        return false;
+    }
+    if (now.pixel(midX, top + 4) != rest.pixel(midX, top + 4)) {
+        *why = QStringLiteral("a filled box, not a frame, below row %1").arg(top);
+        return false;
+    }
+    if (now.pixel(left, top) != rest.pixel(left, top)) {
+        *why = QStringLiteral("square corner at (%1, %2)").arg(left).arg(top);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Make)
@@ -61,6 +100,7 @@ protected:
         QVERIFY(start());
         service->setStrict(false);
         makeState();
+        StateSetup::featuresHidden(*state) = QStringList{};
         StateSetup::dashboardsLoaded(*state) = true;
         StateSetup::dashboards(*state) = {DashboardSummary::fromJson(
             Json{{"category", "money"}, {"title", "Money"}, {"has_data", true}, {"headline", "All paid"}})};
@@ -70,6 +110,9 @@ private Q_SLOTS:
     void initTestCase() {
         allowOffscreenWindowLimits();
         allowOffscreenPopups();
+        ui::followFocusMarks();
+        // A steady caret: a text field's mark does not blink away between two pictures.
+        QApplication::setCursorFlashTime(0);
     }
     void cleanup() {
         closeDialogsAndMenus();
@@ -119,6 +162,106 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!popup);
         QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    // Every control that opens a menu or acts on a click, and how its menu closes.
+    static void clickedControls() {
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("close");
+        const QSize wide(1200, 700);
+        const QSize section(760, 1400);
+        QTest::newRow("dashboards, Escape") << Make(shell) << "dashboardsMenu" << wide << "escape";
+        QTest::newRow("location pill, Escape") << Make(shell) << "locationPill" << wide << "escape";
+        QTest::newRow("model picker, a pick") << Make(shell) << "mindPicker" << wide << "pick";
+        QTest::newRow("new chat") << Make(shell) << "newChat" << wide << "";
+        QTest::newRow("integration tile's Active, a pick")
+            << Make(connectedTile) << "connectedButton" << QSize(400, 200) << "pick";
+        QTest::newRow("integration tile's Active, Escape")
+            << Make(connectedTile) << "connectedButton" << QSize(400, 200) << "escape";
+        QTest::newRow("appearance, Escape")
+            << Make(generalSection) << "generalAppearance" << section << "escape";
+        QTest::newRow("accent color, a pick") << Make(generalSection) << "generalAccent" << section << "pick";
+        QTest::newRow("language, Escape") << Make(generalSection) << "generalLanguage" << section << "escape";
+    }
+
+    // A click that opens a control's menu leaves, once the menu closes, neither a focus frame nor
+    // the box of a pointer that has gone elsewhere while the menu held the mouse.
+    void clickLeavesNoMark_data() { clickedControls(); }
+    void clickLeavesNoMark() {
+        QFETCH(Make, make);
+        QFETCH(QString, control);
+        QFETCH(QSize, size);
+        QFETCH(QString, close);
+        FrameWindow w(make(*state), size);
+        QApplication::setActiveWindow(&w.window);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QWidget* target = shownChild(w.window, control);
+        QVERIFY(target);
+        // The pointer rests away from the control; the click below reaches it without moving the
+        // pointer, as a pointer that moves on while the menu holds it leaves the control unaware.
+        QCursor::setPos(w.window.mapToGlobal(QPoint(w.window.width() - 2, w.window.height() - 2)));
+        QVERIFY(drainEvents());
+        const QImage rest = target->grab().toImage();
+
+        bool closed = close.isEmpty();
+        QTimer closer;
+        closer.setInterval(5);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (closed || !menu) return;
+            closed = true;
+            if (close == QLatin1String("escape")) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->isEnabled() && (!chosen || action->isChecked())) chosen = action;
+            QVERIFY(chosen);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+        });
+        closer.start();
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
+        QTRY_VERIFY(closed && !QApplication::activePopupWidget());
+        closer.stop();
+        // Without a menu nothing holds the mouse: the pointer leaves the control as it always does.
+        if (close.isEmpty()) QTest::mouseMove(&w.window, QPoint(w.window.width() - 2, w.window.height() - 2));
+        QVERIFY(!ui::keyboardFocus(target));
+        QVERIFY(!ui::focusRing(target));
+        QTRY_COMPARE(target->grab().toImage(), rest);
+    }
+
+    // Tab onto the same controls shows the keyboard's ring along the control's shape; a click in
+    // the window ends it.
+    void tabShowsARoundedFrame_data() { clickedControls(); }
+    void tabShowsARoundedFrame() {
+        QFETCH(Make, make);
+        QFETCH(QString, control);
+        QFETCH(QSize, size);
+        FrameWindow w(make(*state), size);
+        QApplication::setActiveWindow(&w.window);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QWidget* target = shownChild(w.window, control);
+        QVERIFY(target);
+        QCursor::setPos(w.window.mapToGlobal(QPoint(w.window.width() - 2, w.window.height() - 2)));
+        QVERIFY(drainEvents());
+        const QImage rest = target->grab().toImage();
+
+        for (int i = 0; i < 200 && QApplication::focusWidget() != target; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : &w.window, Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), target);
+        QVERIFY(ui::keyboardFocus(target));
+        QVERIFY(ui::focusRing(target));
+        QString why;
+        QTRY_VERIFY2(roundedFrameDrawn(rest, target->grab().toImage(), &why), qPrintable(why));
+
+        QTest::mouseClick(&w.window, Qt::LeftButton, {}, QPoint(w.window.width() - 2, w.window.height() - 2));
+        QVERIFY(!ui::focusRing(target));
+        QTRY_COMPARE(target->grab().toImage(), rest);
     }
 
     // From the window's start, Tab reaches the top bar, the left panel and the composer.

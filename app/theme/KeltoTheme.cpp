@@ -89,7 +89,6 @@ QComboBox QAbstractItemView { background: @bg; color: @text; border: 1px solid @
 QPushButton { background: @bg; border: 1px solid @border; border-radius: 10px; padding: 7px 16px; }
 QPushButton:hover { background: @surfaceAlt; }
 QPushButton:pressed { background: @border; }
-QPushButton:focus { border: 1px solid @accent; }
 QPushButton:disabled { color: @textMuted; background: @bg; }
 QPushButton:flat { background: transparent; border: none; padding: 7px 10px; }
 QPushButton:flat:hover { background: @surfaceAlt; }

@@ -1,13 +1,29 @@
 #include "FocusMarks.h"
 
+#include "theme/KeltoThemeX.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
+#include <QHoverEvent>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyleOption>
+#include <QToolButton>
 #include <QWidget>
 
 namespace {
+
+constexpr const char* shapeMargins = "focusShapeMargins";
+constexpr const char* shapeRadius = "focusShapeRadius";
+constexpr qreal ringWidth = 2;
 
 bool movesCurrentRow(int key) {
     switch (key) {
@@ -25,10 +41,128 @@ bool movesCurrentRow(int key) {
     }
 }
 
+// Push and tool buttons take the ring; check boxes and radio buttons mark their indicator
+// instead; any other control asks for it with its shape.
+bool takesRing(const QWidget* widget) {
+    if (!widget) return false;
+    if (widget->property(shapeRadius).isValid()) return true;
+    return qobject_cast<const QPushButton*>(widget) || qobject_cast<const QToolButton*>(widget);
+}
+
+// The corner radius a button draws itself with: its own style sheet's, else the theme's for its
+// role, else the theme's for its kind.
+qreal radiusOf(const QWidget* widget) {
+    if (const QVariant radius = widget->property(shapeRadius); radius.isValid()) return radius.toReal();
+    static const QRegularExpression ownRadius(QStringLiteral("border-radius:\\s*([0-9.]+)px"));
+    if (const auto match = ownRadius.match(widget->styleSheet()); match.hasMatch())
+        return match.captured(1).toDouble();
+    const QString role = widget->property("keltoRole").toString();
+    if (role == QLatin1String("cancel")) return 18;
+    if (role == QLatin1String("chip")) return 14;
+    return qobject_cast<const QPushButton*>(widget) ? 10 : 4;
+}
+
+// The ring: a child of the focused control, over its children, drawn inside its rectangle so a
+// parent never cuts it.
+class Ring : public QWidget {
+public:
+    explicit Ring(QWidget* parent)
+        : QWidget(parent) {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void follow() {
+        QWidget* control = parentWidget();
+        setGeometry(control->rect());
+        raise();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QWidget* control = parentWidget();
+        const QMargins margins = control->property(shapeMargins).value<QMargins>();
+        const QRectF box = QRectF(rect().marginsRemoved(margins))
+                               .adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
+        const qreal radius = qMax<qreal>(
+            0, qMin(radiusOf(control), rect().marginsRemoved(margins).height() / 2.0) - ringWidth / 2);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(KeltoThemeX::tokens().accent, ringWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, radius, radius);
+    }
+};
+
+// The style's own focus rectangle is left out where the kit draws the ring.
+class RingStyle : public QProxyStyle {
+public:
+    explicit RingStyle(const QString& base)
+        : QProxyStyle(base) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameFocusRect && takesRing(widget)) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+// A widget the pointer left while a menu held the mouse keeps believing it is under the pointer:
+// it is told the pointer left, deepest first.
+void leaveUnlessUnder(QWidget* widget, const QPoint& pointer) {
+    if (!widget->testAttribute(Qt::WA_UnderMouse)) return;
+    const QObjectList children = widget->children();
+    for (QObject* child : children)
+        if (child->isWidgetType()) leaveUnlessUnder(static_cast<QWidget*>(child), pointer);
+    if (widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(pointer))) return;
+    widget->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &leave);
+    if (widget->testAttribute(Qt::WA_Hover)) {
+        const QPointF away(-1, -1);
+        QHoverEvent hover(QEvent::HoverLeave, away, QPointF(pointer), away);
+        QCoreApplication::sendEvent(widget, &hover);
+    }
+    widget->update();
+}
+
+void releaseStaleHover() {
+    if (QApplication::activePopupWidget()) return;
+    const QPoint pointer = QCursor::pos();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        if (window->isVisible() && window->windowType() != Qt::Popup) leaveUnlessUnder(window, pointer);
+}
+
 // Ends a window's focus marks when the mouse is pressed in it; an arrow key in a list starts them.
+// Keeps the one ring on the control that has the keyboard's focus.
 class ClickEndsMarks : public QObject {
 public:
-    using QObject::QObject;
+    explicit ClickEndsMarks(QObject* parent)
+        : QObject(parent) {
+        connect(qApp, &QApplication::focusChanged, this, [this] { syncRing(); });
+    }
+
+    void syncRing() {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || !takesRing(focused) || !ui::keyboardFocus(focused) || !focused->isVisible()) {
+            if (m_ring) m_ring->hide();
+            return;
+        }
+        if (!m_ring)
+            m_ring = new Ring(focused);
+        else if (m_ring->parentWidget() != focused)
+            m_ring->setParent(focused);
+        m_ring->follow();
+        m_ring->show();
+    }
+
+    QWidget* ringOf(const QWidget* widget) const {
+        return m_ring && m_ring->parentWidget() == widget && m_ring->isVisible() ? m_ring.data() : nullptr;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -37,6 +171,18 @@ protected:
             if (auto* view = qobject_cast<QAbstractItemView*>(watched);
                 view && movesCurrentRow(static_cast<QKeyEvent*>(event)->key()))
                 ui::markKeyboardFocus(view);
+            return false;
+        }
+        if ((type == QEvent::Resize || type == QEvent::ChildAdded) && m_ring &&
+            watched == m_ring->parentWidget()) {
+            m_ring->follow();
+            return false;
+        }
+        if (type == QEvent::Hide && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->windowType() == Qt::Popup) {
+            // After the menu's own closing work, once no other menu holds the mouse.
+            QMetaObject::invokeMethod(
+                this, [] { releaseStaleHover(); }, Qt::QueuedConnection);
             return false;
         }
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return false;
@@ -48,19 +194,25 @@ protected:
             focused->update();
             if (auto* view = qobject_cast<QAbstractItemView*>(focused)) view->viewport()->update();
         }
+        syncRing();
         return false;
     }
+
+private:
+    QPointer<Ring> m_ring;
 };
+
+ClickEndsMarks* marks = nullptr;
 
 } // namespace
 
 namespace ui {
 
 void followFocusMarks() {
-    static ClickEndsMarks* filter = nullptr;
-    if (filter || !QCoreApplication::instance()) return;
-    filter = new ClickEndsMarks(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(filter);
+    if (marks || !qApp) return;
+    marks = new ClickEndsMarks(qApp);
+    qApp->installEventFilter(marks);
+    QApplication::setStyle(new RingStyle(QApplication::style()->name()));
 }
 
 bool keyboardFocus(const QWidget* widget) {
@@ -73,7 +225,18 @@ bool keyboardCurrent(const QStyleOption& option) {
 }
 
 void markKeyboardFocus(QWidget* widget) {
-    if (widget) widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (!widget) return;
+    widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    if (marks) marks->syncRing();
+}
+
+void setFocusShape(QWidget* widget, QMargins margins, qreal radius) {
+    widget->setProperty(shapeMargins, QVariant::fromValue(margins));
+    widget->setProperty(shapeRadius, radius);
+}
+
+QWidget* focusRing(const QWidget* widget) {
+    return marks ? marks->ringOf(widget) : nullptr;
 }
 
 } // namespace ui

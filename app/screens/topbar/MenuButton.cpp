@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/LabelText.h"
@@ -25,6 +26,8 @@ MenuButton::MenuButton(const QString& objectName, bool arrow, TokenOf labelInk, 
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     setPopupMode(QToolButton::InstantPopup);
+    // The keyboard's ring follows the box the pointer lights.
+    ui::setFocusShape(this, QMargins(0, boxInset, 0, boxInset), boxRadius);
     m_menu->setObjectName(objectName + QStringLiteral("Menu"));
     // Sizes only; the colours come from the application's theme.
     m_menu->setStyleSheet(m_menu->styleSheet() +
@@ -129,7 +132,7 @@ void MenuButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(KeltoThemeX::tokens().surfaceAlt);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 8, 8);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0, boxInset, 0, -boxInset), boxRadius, boxRadius);
 }
 
 void MenuButton::restyle() {

@@ -46,6 +46,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The box drawn under the pointer: the button's height less this above and below, rounded so.
+    static constexpr int boxInset = 2;
+    static constexpr int boxRadius = 8;
+
     void restyle();
 
     QMenu* m_menu;

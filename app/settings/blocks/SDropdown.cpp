@@ -1,6 +1,7 @@
 #include "SDropdown.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
@@ -94,6 +95,7 @@ SDropdown::SDropdown(const QString& current, Options options, std::function<void
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    ui::setFocusShape(this, {}, 8);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 6, 6);
@@ -184,7 +186,8 @@ void SDropdown::keyPressEvent(QKeyEvent* event) {
 }
 
 void SDropdown::paintEvent(QPaintEvent*) {
-    if (!underMouse() && !hasFocus()) return;
+    // The keyboard's focus shows as the kit's ring; the box is the pointer's alone.
+    if (!underMouse()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
