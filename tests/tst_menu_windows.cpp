@@ -7,6 +7,7 @@
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
+#include "theme/KeltoThemeX.h"
 #include "ui/FocusMarks.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -58,6 +60,13 @@ QWidget* shownChild(QWidget& window, const QString& name) {
     return nullptr;
 }
 
+// Moves the pointer to `local` in `widget`: the events a moving pointer sends, and the place the
+// system reports for it.
+void pointTo(QWidget* widget, QPoint local) {
+    QCursor::setPos(widget->mapToGlobal(local));
+    QTest::mouseMove(widget->window()->windowHandle(), widget->mapTo(widget->window(), local));
+}
+
 // Where `now` differs from `rest`, both pictures of one control: the frame's top edge is the first
 // changed row down the middle, its left edge the first changed column across the middle. A frame
 // (not a filled box) leaves the inside just below its top edge as it was; one that follows a
@@ -97,6 +106,7 @@ class TstMenuWindows : public TestCase, public StateTestBed {
 
 protected:
     void initEach() override {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
         QVERIFY(start());
         service->setStrict(false);
         makeState();
@@ -110,6 +120,7 @@ private Q_SLOTS:
     void initTestCase() {
         allowOffscreenWindowLimits();
         allowOffscreenPopups();
+        allowFontFallbackNotes();
         ui::followFocusMarks();
         // A steady caret: a text field's mark does not blink away between two pictures.
         QApplication::setCursorFlashTime(0);
@@ -199,12 +210,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         QWidget* target = shownChild(w.window, control);
         QVERIFY(target);
-        // The pointer rests away from the control; the click below reaches it without moving the
-        // pointer, as a pointer that moves on while the menu holds it leaves the control unaware.
-        QCursor::setPos(w.window.mapToGlobal(QPoint(w.window.width() - 2, w.window.height() - 2)));
+        const QPoint away(w.window.width() - 2, w.window.height() - 2);
+        pointTo(&w.window, away);
         QVERIFY(drainEvents());
         const QImage rest = target->grab().toImage();
 
+        // The pointer comes onto the control and presses it; while the menu holds the mouse, the
+        // pointer moves on to an entry or away, and the menu closes.
+        const QPoint centre(target->width() / 2, target->height() / 2);
+        pointTo(target, centre);
+        QTRY_VERIFY(target->underMouse());
         bool closed = close.isEmpty();
         QTimer closer;
         closer.setInterval(5);
@@ -213,6 +228,9 @@ private Q_SLOTS:
             if (closed || !menu) return;
             closed = true;
             if (close == QLatin1String("escape")) {
+                // The menu holds the mouse: the pointer moves on and the control hears nothing of
+                // it, as on a desktop where the menu grabbed the pointer.
+                QCursor::setPos(w.window.mapToGlobal(away));
                 QTest::keyClick(menu, Qt::Key_Escape);
                 return;
             }
@@ -220,14 +238,20 @@ private Q_SLOTS:
             for (QAction* action : menu->actions())
                 if (action->isEnabled() && (!chosen || action->isChecked())) chosen = action;
             QVERIFY(chosen);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+            const QPoint entry = menu->actionGeometry(chosen).center();
+            pointTo(menu, entry);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, entry);
         });
         closer.start();
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
+        // The press alone: its release goes to the menu, where the pointer is by then.
+        QTest::mousePress(target, Qt::LeftButton, {}, centre);
         QTRY_VERIFY(closed && !QApplication::activePopupWidget());
         closer.stop();
-        // Without a menu nothing holds the mouse: the pointer leaves the control as it always does.
-        if (close.isEmpty()) QTest::mouseMove(&w.window, QPoint(w.window.width() - 2, w.window.height() - 2));
+        if (close.isEmpty()) {
+            // Without a menu nothing holds the mouse: the pointer leaves as it always does.
+            QTest::mouseRelease(target, Qt::LeftButton, {}, centre);
+            pointTo(&w.window, away);
+        }
         QVERIFY(!ui::keyboardFocus(target));
         QVERIFY(!ui::focusRing(target));
         QTRY_COMPARE(target->grab().toImage(), rest);
@@ -245,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         QWidget* target = shownChild(w.window, control);
         QVERIFY(target);
-        QCursor::setPos(w.window.mapToGlobal(QPoint(w.window.width() - 2, w.window.height() - 2)));
+        pointTo(&w.window, QPoint(w.window.width() - 2, w.window.height() - 2));
         QVERIFY(drainEvents());
         const QImage rest = target->grab().toImage();
 

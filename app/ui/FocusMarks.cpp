@@ -110,13 +110,10 @@ public:
     }
 };
 
-// A widget the pointer left while a menu held the mouse keeps believing it is under the pointer:
-// it is told the pointer left, deepest first.
+// A widget the pointer left while a menu held the mouse can keep believing it is under the
+// pointer, even where its window heard that the pointer left: it is told so now.
 void leaveUnlessUnder(QWidget* widget, const QPoint& pointer) {
     if (!widget->testAttribute(Qt::WA_UnderMouse)) return;
-    const QObjectList children = widget->children();
-    for (QObject* child : children)
-        if (child->isWidgetType()) leaveUnlessUnder(static_cast<QWidget*>(child), pointer);
     if (widget->isVisible() && widget->rect().contains(widget->mapFromGlobal(pointer))) return;
     widget->setAttribute(Qt::WA_UnderMouse, false);
     QEvent leave(QEvent::Leave);
@@ -133,8 +130,19 @@ void releaseStaleHover() {
     if (QApplication::activePopupWidget()) return;
     const QPoint pointer = QCursor::pos();
     const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows)
-        if (window->isVisible() && window->windowType() != Qt::Popup) leaveUnlessUnder(window, pointer);
+    for (QWidget* window : windows) {
+        if (!window->isVisible() || window->windowType() == Qt::Popup) continue;
+        // Deepest first, as the pointer leaves them.
+        const QList<QPointer<QWidget>> inside = [window] {
+            QList<QPointer<QWidget>> all;
+            for (QWidget* child : window->findChildren<QWidget*>())
+                if (child->testAttribute(Qt::WA_UnderMouse)) all.prepend(child);
+            return all;
+        }();
+        for (const QPointer<QWidget>& child : inside)
+            if (child) leaveUnlessUnder(child, pointer);
+        leaveUnlessUnder(window, pointer);
+    }
 }
 
 // Ends a window's focus marks when the mouse is pressed in it; an arrow key in a list starts them.

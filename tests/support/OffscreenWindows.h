@@ -36,6 +36,17 @@ inline void allowOffscreenPopups() {
         });
 }
 
+// Menus of language names measure scripts the fonts lack; the font database notes once per font
+// that their shaping falls back, which says nothing about the view. Call once from initTestCase().
+inline void allowFontFallbackNotes() {
+    static QtMessageHandler previous = nullptr;
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && text.contains(QLatin1String("OpenType support missing for"))) return;
+            if (previous) previous(type, context, text);
+        });
+}
+
 // Deletes the dialogs and menus a test left open, so that the next one starts with none on top.
 inline void closeDialogsAndMenus() {
     for (QWidget* w : QApplication::topLevelWidgets())
