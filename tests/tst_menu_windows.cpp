@@ -288,6 +288,24 @@ private Q_SLOTS:
         QTRY_COMPARE(target->grab().toImage(), rest);
     }
 
+    // A window beside the shell (the settings window over it) shows the marks of Tab as well,
+    // though the shell checks every key of the application for its shortcuts.
+    void tabMarksAWindowBesideTheShell() {
+        FrameWindow main(shell(*state), QSize(1200, 700));
+        FrameWindow beside(generalSection(*state), QSize(760, 1400));
+        QApplication::setActiveWindow(&beside.window);
+        QVERIFY(QTest::qWaitForWindowActive(&beside.window));
+        QWidget* target = shownChild(beside.window, QStringLiteral("generalAppearance"));
+        QVERIFY(target);
+        for (int i = 0; i < 50 && QApplication::focusWidget() != target; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : &beside.window, Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), target);
+        QVERIFY(ui::keyboardFocus(target));
+        QVERIFY(ui::focusRing(target));
+    }
+
     // From the window's start, Tab reaches the top bar, the left panel and the composer.
     void tabReachesEveryPartOfTheShell() {
         FrameWindow w(shell(*state), QSize(1200, 700));

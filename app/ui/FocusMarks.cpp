@@ -4,16 +4,15 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHoverEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyleOption>
 #include <QToolButton>
@@ -179,6 +178,15 @@ protected:
             if (auto* view = qobject_cast<QAbstractItemView*>(watched);
                 view && movesCurrentRow(static_cast<QKeyEvent*>(event)->key()))
                 ui::markKeyboardFocus(view);
+            return false;
+        }
+        if (type == QEvent::FocusIn && watched->isWidgetType()) {
+            // Focus that Tab brought shows the marks. Qt marks the window itself only while no
+            // other key event is sent in the middle of the Tab's delivery (an application-wide
+            // shortcut check does so), so the window is marked here as well.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                ui::markKeyboardFocus(static_cast<QWidget*>(watched));
             return false;
         }
         if ((type == QEvent::Resize || type == QEvent::ChildAdded) && m_ring &&
