@@ -306,13 +306,16 @@ private Q_SLOTS:
         QVERIFY(ui::focusRing(target));
     }
 
-    // From the window's start, Tab reaches the top bar, the left panel and the composer.
+    // From the window's start, Tab reaches the top bar, the left panel and the composer, and
+    // shows where it is: the first control it reaches in each looks otherwise than without the
+    // focus.
     void tabReachesEveryPartOfTheShell() {
         FrameWindow w(shell(*state), QSize(1200, 700));
         QApplication::setActiveWindow(&w.window);
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         QStringList reached;
-        for (int i = 0; i < 200; ++i) {
+        QList<std::pair<QPointer<QWidget>, QImage>> marked;
+        for (int i = 0; i < 200 && reached.size() < 3; ++i) {
             QWidget* from = QApplication::focusWidget();
             QTest::keyClick(from ? from : &w.window, Qt::Key_Tab);
             QWidget* now = QApplication::focusWidget();
@@ -320,13 +323,21 @@ private Q_SLOTS:
             for (const char* part : {"topBar", "leftPanel", "composer"}) {
                 QWidget* owner = w.window.findChild<QWidget*>(QLatin1String(part));
                 QVERIFY2(owner, part);
-                if (owner->isAncestorOf(now) && !reached.contains(QLatin1String(part)))
-                    reached << QLatin1String(part);
+                if (!owner->isAncestorOf(now) || reached.contains(QLatin1String(part))) continue;
+                reached << QLatin1String(part);
+                QVERIFY2(ui::keyboardFocus(now), part);
+                marked.append({now, now->grab().toImage()});
             }
-            if (reached.size() == 3) break;
         }
         reached.sort();
         QCOMPARE(reached, QStringList({"composer", "leftPanel", "topBar"}));
+        // On, so the last one reached lets the focus go too.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        for (const auto& [control, withFocus] : std::as_const(marked)) {
+            QVERIFY(control);
+            QVERIFY2(!control->hasFocus(), qPrintable(control->objectName()));
+            QVERIFY2(control->grab().toImage() != withFocus, qPrintable(control->objectName()));
+        }
     }
 };
 
