@@ -40,8 +40,8 @@ bool movesCurrentRow(int key) {
     }
 }
 
-// Push and tool buttons take the ring; check boxes and radio buttons mark their indicator
-// instead; any other control asks for it with its shape.
+// Push and tool buttons take the ring (check boxes and radio buttons mark their indicator
+// instead); any other control asks for it with its shape.
 bool takesRing(const QWidget* widget) {
     if (!widget) return false;
     if (widget->property(shapeRadius).isValid()) return true;
@@ -88,11 +88,18 @@ protected:
                                .adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
         const qreal radius = qMax<qreal>(
             0, qMin(radiusOf(control), rect().marginsRemoved(margins).height() / 2.0) - ringWidth / 2);
+        const KeltoTokens& t = KeltoThemeX::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(KeltoThemeX::tokens().accent, ringWidth));
         p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(t.accent, ringWidth));
         p.drawRoundedRect(box, radius, radius);
+        // A line of the page's colour inside the ring keeps it apart from a control filled with
+        // the accent.
+        const qreal gap = ringWidth / 2 + 0.5;
+        p.setPen(QPen(t.bg, 1));
+        p.drawRoundedRect(box.adjusted(gap, gap, -gap, -gap), qMax<qreal>(0, radius - gap),
+                          qMax<qreal>(0, radius - gap));
     }
 };
 
