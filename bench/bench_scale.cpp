@@ -282,6 +282,40 @@ void builtInSteps(AppState& state, const QString& markdown, bool streamed) {
     paint(list);
 }
 
+// A long answer streamed as the conversation shows it: each frame brings `streamChunk` more
+// characters, the row takes them and the event loop runs; then the run ends. Every frame is a
+// step, so the longest step is the frame that cost most.
+constexpr int streamChunk = 64 * 1024;
+
+void streamedInFrames(AppState& state, const QString& markdown) {
+    ChatMessagePtr m = ChatMessage::assistant();
+    m->streaming = true;
+    MessageList list(state);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    step([&] {
+        list.resize(viewWidth, 800);
+        list.setMessages({m}, RowContext{&state, 1200, true, false});
+        list.show();
+    });
+    paint(list);
+    firstFrame = sinceStart.elapsed();
+    for (qsizetype at = 0; at < markdown.size(); at += streamChunk) {
+        m->appendText(markdown.mid(at, streamChunk));
+        step([&] { list.updateMessage(m); });
+        step([] { QCoreApplication::processEvents(); });
+        paint(list);
+    }
+    m->streaming = false;
+    step([&] { list.updateMessage(m); });
+    paint(list);
+    if (auto* view = list.findChild<MarkdownView*>())
+        while (view->reading() || view->unbuiltBlocks() > 0)
+            step([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
+    settle();
+    paint(list);
+}
+
 QString oneLineParagraphs(int n) {
     return repeated(QStringLiteral("x\n\n"), n);
 }
@@ -327,6 +361,8 @@ const std::vector<Shape>& shapes() {
         {"one-paragraph answer", "KB", 8000, from(longParagraph, answerShape), {1}},
         {"code-block answer", "KB", 1024, from(codeBlock, answerShape), {1, 8}},
         {"short-line code answer", "lines", 200000, from(shortLineCode, answerShape), {1}},
+        {"code-block streamed", "KB", 8192, from(codeBlock, streamedInFrames), {1}},
+        {"one-paragraph streamed", "KB", 8000, from(longParagraph, streamedInFrames), {1}},
         {"chart, 3 paints", "points", 25000,
          from([](int n) { return chartOf("line", n); },
               [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},

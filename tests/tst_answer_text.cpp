@@ -261,6 +261,19 @@ private Q_SLOTS:
         QTest::newRow("emoji and wide characters")
             << QStringLiteral("Héllo 😀 wörld\n\n- 🎉 item\n\n```\n𝄞 code\n```\n\n日本語の段落\n\n👍 last");
         QTest::newRow("windows line ends") << "One\r\n\r\n```c\r\nx;\r\n```\r\n\r\nTwo\r\n\r\nThree";
+        // A fenced block is read on from its last line while open, and the text after its
+        // closing line on its own.
+        QTest::newRow("fence closed, blocks after") << "Intro\n\n```py\nx = 1\n\n  y = [1]: 2\n```\nAfter "
+                                                       "*it*\n\n- a\n- b\n\nP\n\n~~~\nz\n~~~\n\nEnd";
+        QTest::newRow("lines that do not close")
+            << "````md\n```\n``` x\n    ````\n\t````\n~~~~\n````\t\n````` \nout\n\n~~~\n```\n~~~~\nafter";
+        QTest::newRow("indented fence") << "  ```\n    deep\n  less\nnone\n   ```\npara";
+        QTest::newRow("fence opening with blank lines") << "Text\n\n```\n\n   \ncode\n\n```\n\nMore";
+        QTest::newRow("fence with lone carriage returns") << "A\r\r```\ra\r\r```\rafter\r\r```\r\nb\r\n```";
+        QTest::newRow("fence inside a list") << "- item\n  ```\n  code\n  ```\n- next\n\n```\nx";
+        QTest::newRow("references around a fence")
+            << "See [a].\n\n```\n[a]: z\n```\nx\n\n[a]: https://b.c\n\n```\nq\n```\nlast";
+        QTest::newRow("emoji in a fence") << QStringLiteral("```\n😀 a\n𝄞\n```\n👍 after");
         // A long paragraph of plain lines is read again only from a line among its last ones,
         // until something in it, or below it, may change how its earlier lines read.
         QString plain;
@@ -305,28 +318,42 @@ private Q_SLOTS:
         QCOMPARE(growing.lastRead(), changed.size());
     }
 
-    // Each frame of a long streamed answer reads its last blocks, not the whole text.
-    void growingTextReadsOnlyItsEnd() {
-        QString text = paragraphs(300);
-        GrowingMarkdown growing;
-        QCOMPARE(growing.parse(text).size(), 300);
-        QCOMPARE(growing.lastRead(), text.size());
-        for (const char* piece : {" more", " words\n\nNext", " paragraph", "\n\n```\ncode", "\n```\n\nEnd"}) {
-            text += QLatin1String(piece);
-            QCOMPARE(growing.parse(text), MarkdownBlock::parse(text));
-            QVERIFY2(growing.lastRead() < 200, qPrintable(QString::number(growing.lastRead())));
-        }
-        // So does a long paragraph that grows, from among its last lines.
+    // Each frame of a long streamed answer reads its last blocks, not the whole text: a long
+    // paragraph from among its last lines, a long code block from its last line while open and
+    // not at all once closed.
+    void growingTextReadsOnlyItsEnd_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("pieces");
         QString paragraph;
         for (int i = 0; paragraph.size() < 20000; ++i)
             paragraph += QStringLiteral("Line %1 of one long paragraph.\n").arg(i);
-        GrowingMarkdown growingParagraph;
-        growingParagraph.parse(paragraph);
-        for (const char* piece : {"more words", " and more\n", "Another line", " and its end."}) {
-            paragraph += QLatin1String(piece);
-            QCOMPARE(growingParagraph.parse(paragraph), MarkdownBlock::parse(paragraph));
-            QVERIFY2(growingParagraph.lastRead() < 200,
-                     qPrintable(QString::number(growingParagraph.lastRead())));
+        QString code = QStringLiteral("Intro\n\n```cpp\n");
+        for (int i = 0; code.size() < 20000; ++i)
+            code += QStringLiteral("    total += rows[%1];\n").arg(i);
+        const QStringList codePieces = {"more code", " on its line\n", "``",
+                                        "`\n",       "\nAfter",        " the code\n\nEnd"};
+        QTest::newRow("paragraphs") << paragraphs(300)
+                                    << QStringList{" more", " words\n\nNext", " paragraph", "\n\n```\ncode",
+                                                   "\n```\n\nEnd"};
+        QTest::newRow("a long paragraph")
+            << paragraph << QStringList{"more words", " and more\n", "Another line", " and its end."};
+        QTest::newRow("a long code block") << code << codePieces;
+        // A link reference above keeps the text read whole, but not an open code block's lines.
+        QTest::newRow("a long code block under a reference")
+            << QStringLiteral("[r]: https://example.com\n\n") + code
+            << QStringList{"more code", " on its line\n", "x[1]: y\n"};
+    }
+    void growingTextReadsOnlyItsEnd() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, pieces);
+        GrowingMarkdown growing;
+        QCOMPARE(growing.parse(text), MarkdownBlock::parse(text));
+        QCOMPARE(growing.lastRead(), text.size());
+        for (const QString& piece : pieces) {
+            text += piece;
+            QCOMPARE(growing.parse(text), MarkdownBlock::parse(text));
+            QVERIFY2(growing.lastRead() < 200,
+                     qPrintable(piece + QLatin1Char(' ') + QString::number(growing.lastRead())));
         }
     }
 

@@ -276,20 +276,28 @@ private:
         if (std::exchange(m_bulletDue, false)) html() += QStringLiteral("<br/>\u2022 ");
     }
 
-    // The block's first text is on its first line, or for a fenced block on the line after the
-    // fence.
+    // The block's first text is on its first line, or for a fenced block below the fence, after
+    // the blank lines its code may open with.
     void noteStart(const char* text) {
         if (text < m_source || text >= m_source + m_size) return;
         qsizetype at = text - m_source;
+        // Lines end at "\n", "\r\n" or a "\r" of its own.
         const auto lineStart = [this](qsizetype i) {
-            while (i > 0 && m_source[i - 1] != '\n')
+            while (i > 0 && m_source[i - 1] != '\n' && (m_source[i - 1] != '\r' || m_source[i] == '\n'))
                 --i;
             return i;
         };
+        const auto blank = [this](qsizetype i) {
+            for (; i < m_size && m_source[i] != '\n' && m_source[i] != '\r'; ++i)
+                if (m_source[i] != ' ' && m_source[i] != '\t') return false;
+            return true;
+        };
         at = lineStart(at);
         if (m_fenced) {
-            if (at == 0) return;
-            at = lineStart(at - 1);
+            do {
+                if (at == 0) return;
+                at = lineStart(at - 1);
+            } while (blank(at));
         }
         // UTF-16 length of the bytes up to there, counted on from the last start: one unit per
         // character, two for one outside the basic plane.
@@ -323,11 +331,11 @@ private:
 
 } // namespace
 
-QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown) {
+QList<MarkdownBlock> MarkdownBlock::parse(QStringView markdown) {
     return parse(markdown, nullptr);
 }
 
-QList<MarkdownBlock> MarkdownBlock::parse(const QString& markdown, QList<qsizetype>* starts) {
+QList<MarkdownBlock> MarkdownBlock::parse(QStringView markdown, QList<qsizetype>* starts) {
     const QByteArray utf8 = markdown.toUtf8();
     MD_PARSER parser{};
     parser.abi_version = 0;
@@ -366,7 +374,7 @@ bool isParagraph(const MarkdownBlock& block) {
 
 // Where, from `from` on, `text` first holds a character that markdown may give a meaning inside
 // a paragraph (emphasis, code, links, escapes, entities, autolinks); its end when nowhere.
-qsizetype plainEnd(const QString& text, qsizetype from) {
+qsizetype plainEnd(QStringView text, qsizetype from) {
     for (qsizetype i = from; i < text.size(); ++i) {
         switch (text.at(i).unicode()) {
         case u'\\':
@@ -385,8 +393,7 @@ qsizetype plainEnd(const QString& text, qsizetype from) {
             return i;
         case u'w':
         case u'W':
-            if (QStringView(text).mid(i, 4).compare(QLatin1String("www."), Qt::CaseInsensitive) == 0)
-                return i;
+            if (text.mid(i, 4).compare(QLatin1String("www."), Qt::CaseInsensitive) == 0) return i;
             break;
         default:
             break;
@@ -413,25 +420,98 @@ bool hasUnderline(QStringView text) {
     return mark && !other;
 }
 
+// Where the line that starts at `from` ends, its line break left out; `next` is where the line
+// after it starts (the text's end after its last line). A line ends at "\n", "\r\n" or a "\r"
+// of its own, as markdown reads it.
+qsizetype lineEnd(QStringView text, qsizetype from, qsizetype* next) {
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == u'\n') {
+            *next = i + 1;
+            return i;
+        }
+        if (text[i] == u'\r') {
+            *next = i + 1 < text.size() && text[i + 1] == u'\n' ? i + 2 : i + 1;
+            return i;
+        }
+    }
+    *next = text.size();
+    return text.size();
+}
+
+// Where the line holding the text's last character starts, when that is at `from` or later;
+// `from` otherwise. A "\r" at the very end may still become "\r\n", so the line it ends is
+// the last one.
+qsizetype lastLineStart(QStringView text, qsizetype from) {
+    for (qsizetype i = text.size() - 2; i >= from; --i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && text[i + 1] != u'\n')) return qMax(from, i + 1);
+    return from;
+}
+
+// The fence a line opens a code block with: up to three spaces, then three or more backticks or
+// tildes (a backtick fence's words hold no backtick). Its size is 0 when the line is none.
+struct Fence {
+    QChar mark;
+    qsizetype size = 0;
+};
+
+Fence openingFence(QStringView line) {
+    qsizetype i = 0;
+    while (i < 3 && i < line.size() && line[i] == u' ')
+        ++i;
+    if (i == line.size() || (line[i] != u'`' && line[i] != u'~')) return {};
+    const QChar mark = line[i];
+    const qsizetype from = i;
+    while (i < line.size() && line[i] == mark)
+        ++i;
+    if (i - from < 3 || (mark == u'`' && line.mid(i).contains(u'`'))) return {};
+    return {mark, i - from};
+}
+
+// The line may close a block opened by `fence`: up to three spaces, at least as many of its
+// marks, then nothing but spaces.
+bool closesFence(QStringView line, const Fence& fence) {
+    qsizetype i = 0;
+    while (i < 3 && i < line.size() && line[i] == u' ')
+        ++i;
+    const qsizetype from = i;
+    while (i < line.size() && line[i] == fence.mark)
+        ++i;
+    return i - from >= fence.size &&
+           std::all_of(line.cbegin() + i, line.cend(), [](QChar c) { return c == u' '; });
+}
+
 } // namespace
 
-const QList<MarkdownBlock>& GrowingMarkdown::parse(const QString& markdown) {
-    const bool grows = markdown.startsWith(m_text);
+const QList<MarkdownBlock>& GrowingMarkdown::parse(const QString& markdown, qsizetype size) {
+    size = qBound(qsizetype(0), size, markdown.size());
+    const QStringView text = QStringView(markdown).left(size);
+    // More of the very characters read last (a long text read a piece at a time) grows them
+    // without comparing them.
+    const qsizetype before = m_size;
+    const bool grows =
+        size >= before && (markdown.constData() == m_text.constData() || text.startsWith(this->text()));
+    m_text = markdown;
+    m_size = size;
+    if (!grows) {
+        m_paragraph = -1;
+        m_code = -1;
+    }
+    // Lines of an open code block define no link reference, so they are read on even after one.
+    if (grows && readCode(text)) return m_blocks;
     // A reference's "]:" may straddle the old end.
     m_references =
-        (grows && m_references) ||
-        QStringView(markdown).mid(grows ? qMax(qsizetype(0), m_text.size() - 1) : 0).contains(u"]:");
-    if (!grows) m_paragraph = -1;
-    if (grows && !m_references && readTail(markdown)) return m_blocks;
-    const qsizetype from = m_restartIndex >= 0 && grows && !m_references ? m_restart : 0;
+        (grows && m_references) || text.mid(grows ? qMax(qsizetype(0), before - 1) : 0).contains(u"]:");
+    if (grows && !m_references && readTail(text)) return m_blocks;
+    const bool restart = m_restartIndex >= 0 && grows && !m_references;
+    const qsizetype from = restart ? m_restart : 0;
     QList<qsizetype> starts;
-    QList<MarkdownBlock> read = MarkdownBlock::parse(from > 0 ? markdown.mid(from) : markdown, &starts);
-    m_read = markdown.size() - from;
-    m_text = markdown;
-    if (from > 0) {
+    QList<MarkdownBlock> read = MarkdownBlock::parse(text.mid(from), &starts);
+    m_read = size - from;
+    if (restart) {
         // The tail read on its own must give the block it starts with as the whole text did,
         // or the cut was not where that block starts.
-        if (!read.isEmpty() && read.first() == m_blocks.at(m_restartIndex)) {
+        if (!m_restartChecked || (!read.isEmpty() && m_restartIndex < m_blocks.size() &&
+                                  read.first() == m_blocks.at(m_restartIndex))) {
             const qsizetype kept = m_restartIndex;
             m_blocks.resize(kept);
             m_blocks.append(std::move(read));
@@ -439,24 +519,26 @@ const QList<MarkdownBlock>& GrowingMarkdown::parse(const QString& markdown) {
                 if (start >= 0) start += from;
             m_starts.resize(kept);
             m_starts.append(starts);
+            m_kept = kept;
             remember();
             return m_blocks;
         }
-        read = MarkdownBlock::parse(markdown, &starts);
-        m_read = markdown.size();
+        read = MarkdownBlock::parse(text, &starts);
+        m_read = size;
     }
     m_blocks = std::move(read);
     m_starts = std::move(starts);
+    m_kept = 0;
     remember();
     return m_blocks;
 }
 
-bool GrowingMarkdown::readTail(const QString& markdown) {
+bool GrowingMarkdown::readTail(QStringView markdown) {
     if (m_cut <= 0 || m_paragraph != m_blocks.size() - 1) return false;
-    const QStringView tail = QStringView(markdown).mid(m_cut);
+    const QStringView tail = markdown.mid(m_cut);
     if (hasUnderline(tail)) return false;
     QList<qsizetype> starts;
-    QList<MarkdownBlock> read = MarkdownBlock::parse(tail.toString(), &starts);
+    QList<MarkdownBlock> read = MarkdownBlock::parse(tail, &starts);
     if (read.isEmpty() || starts.first() != 0 || !isParagraph(read.first())) return false;
     // The lines above the cut and those after it are one paragraph, a soft break between them.
     QString& html = read.first().html;
@@ -474,12 +556,163 @@ bool GrowingMarkdown::readTail(const QString& markdown) {
     for (qsizetype i = 1; i < starts.size(); ++i)
         m_starts.append(starts[i] >= 0 ? starts[i] + m_cut : -1);
     m_read = tail.size();
-    m_text = markdown;
+    m_kept = m_paragraph;
     remember();
     return true;
 }
 
+bool GrowingMarkdown::closes(QStringView line) const {
+    if (!closesFence(line, {m_fenceChar, m_fenceSize})) return false;
+    // As the reader takes it: under the fence line, it leaves no code.
+    QString lines = m_fence;
+    lines += line;
+    const QList<MarkdownBlock> read = MarkdownBlock::parse(lines);
+    return !read.isEmpty() && read.first().kind == MarkdownBlock::Kind::Code && read.first().code.isEmpty();
+}
+
+std::optional<QString> GrowingMarkdown::codeLines(QStringView markdown, qsizetype from, qsizetype to) const {
+    if (from >= to) return QString();
+    // Under its fence line alone the lines read as they do in the block: only a closing line
+    // ends it, and the fence's indent is taken off them alike.
+    QString lines;
+    lines.reserve(m_fence.size() + to - from);
+    lines += m_fence;
+    lines += markdown.mid(from, to - from);
+    QList<MarkdownBlock> read = MarkdownBlock::parse(lines);
+    if (read.size() != 1 || read.first().kind != MarkdownBlock::Kind::Code) return std::nullopt;
+    // Each line goes with its line break; the block's code leaves out only its last one.
+    return std::move(read.first().code) + QLatin1Char('\n');
+}
+
+void GrowingMarkdown::keepCode(QString& code, qsizetype more) const {
+    // Back to the kept lines: the last line read before is dropped, or the line break the block
+    // took off their end is put back.
+    const qsizetype kept = qMin(code.size(), m_codeKept);
+    if (code.isDetached()) {
+        code.truncate(kept);
+    } else {
+        // Shared with a view that shows it: copied once, with room for what comes.
+        QString copy;
+        copy.reserve(m_codeKept + more);
+        copy += QStringView(code).left(kept);
+        code = std::move(copy);
+    }
+    if (code.size() < m_codeKept) code += QLatin1Char('\n');
+}
+
+bool GrowingMarkdown::readCode(QStringView markdown) {
+    const qsizetype last = m_blocks.size() - 1;
+    if (m_code < 0 || m_code != last || m_codeEnd >= 0) return false;
+    // The first line from the cut on that closes the block, if one has come.
+    qsizetype closing = -1;
+    qsizetype after = -1;
+    bool ended = false;
+    for (qsizetype at = m_codeCut; at < markdown.size();) {
+        qsizetype next = 0;
+        const qsizetype end = lineEnd(markdown, at, &next);
+        if (closes(markdown.mid(at, end - at))) {
+            closing = at;
+            after = next;
+            ended = next > end;
+            break;
+        }
+        at = next;
+    }
+    // A closing line whose line break has come is final: nothing after it changes the block or
+    // anything above it, and what follows is read on its own.
+    if (closing >= 0 && ended) {
+        const QStringView rest = markdown.mid(after);
+        // References defined above would reach into what follows, and ones defined there above.
+        if (m_references || rest.contains(u"]:")) return false;
+        const std::optional<QString> lines = codeLines(markdown, m_codeCut, closing);
+        if (!lines) return false;
+        QList<qsizetype> starts;
+        QList<MarkdownBlock> read = MarkdownBlock::parse(rest, &starts);
+        QString& code = m_blocks[last].code;
+        keepCode(code, lines->size());
+        code += *lines;
+        if (code.endsWith(QLatin1Char('\n'))) code.chop(1);
+        m_blocks.append(std::move(read));
+        for (const qsizetype start : std::as_const(starts))
+            m_starts.append(start >= 0 ? start + after : -1);
+        m_read = markdown.size() - m_codeCut;
+        m_codeEnd = after;
+        m_kept = m_code + 1;
+        remember();
+        return true;
+    }
+    // Open still: the lines above the last one are kept, the last is read again next time. A
+    // closing line without its line break yet ends the block with no more code.
+    const qsizetype cut = closing >= 0 ? closing : lastLineStart(markdown, m_codeCut);
+    const std::optional<QString> above = codeLines(markdown, m_codeCut, cut);
+    const std::optional<QString> lastLine =
+        closing >= 0 ? QString() : codeLines(markdown, cut, markdown.size());
+    if (!above || !lastLine) return false;
+    QString& code = m_blocks[last].code;
+    keepCode(code, above->size() + lastLine->size());
+    code += *above;
+    m_codeKept = code.size();
+    code += *lastLine;
+    if (code.endsWith(QLatin1Char('\n'))) code.chop(1);
+    m_read = markdown.size() - m_codeCut;
+    m_codeCut = cut;
+    m_kept = last;
+    return true;
+}
+
+void GrowingMarkdown::followCode() {
+    // A closed block kept as it was is followed still; any other is looked for again.
+    if (m_code >= 0 && (m_codeEnd < 0 || m_code >= m_kept)) m_code = -1;
+    if (m_code >= 0) return;
+    const QStringView text = this->text();
+    const qsizetype last = m_blocks.size() - 1;
+    for (qsizetype i = last; i >= 0 && i >= last - 1; --i) {
+        const MarkdownBlock& block = m_blocks[i];
+        if (block.kind != MarkdownBlock::Kind::Code || m_starts[i] < 0) continue;
+        // A fenced block starts at its fence line.
+        qsizetype at = m_starts[i];
+        qsizetype next = 0;
+        qsizetype end = lineEnd(text, at, &next);
+        const Fence fence = openingFence(text.mid(at, end - at));
+        if (fence.size == 0) continue;
+        const QString fenceLine = text.mid(at, next - at).toString();
+        const QList<MarkdownBlock> opened = MarkdownBlock::parse(fenceLine);
+        if (opened.size() != 1 || opened.first().kind != MarkdownBlock::Kind::Code ||
+            opened.first().language != block.language)
+            continue;
+        m_fence = fenceLine;
+        m_fenceChar = fence.mark;
+        m_fenceSize = fence.size;
+        // Its closing line, if one has come.
+        const qsizetype codeFrom = next;
+        bool closing = false;
+        for (at = codeFrom; at < text.size() && !closing; at = next) {
+            end = lineEnd(text, at, &next);
+            closing = closes(text.mid(at, end - at));
+        }
+        // Without its line break a closing line may still become code.
+        if (closing && next > end) {
+            m_code = i;
+            m_codeEnd = next;
+            return;
+        }
+        if (closing || i != last) continue;
+        // Open: read on from its last line. The code above that line is the block's code less
+        // that line's.
+        const qsizetype cut = lastLineStart(text, codeFrom);
+        const std::optional<QString> lastLine = codeLines(text, cut, text.size());
+        if (!lastLine || lastLine->isEmpty() || !block.code.endsWith(QStringView(*lastLine).chopped(1)))
+            return;
+        m_code = i;
+        m_codeEnd = -1;
+        m_codeCut = cut;
+        m_codeKept = block.code.size() - (lastLine->size() - 1);
+        return;
+    }
+}
+
 void GrowingMarkdown::followParagraph() {
+    const QStringView text = this->text();
     const qsizetype last = m_blocks.size() - 1;
     if (last < 0 || !isParagraph(m_blocks[last]) || m_starts[last] < 0) {
         m_paragraph = -1;
@@ -494,17 +727,17 @@ void GrowingMarkdown::followParagraph() {
     }
     // Given up on for this paragraph: its lines did not read as one paragraph on their own.
     if (m_plainTo < 0) return;
-    m_plainTo = plainEnd(m_text, m_plainTo);
+    m_plainTo = plainEnd(text, m_plainTo);
     const qsizetype from = m_cut > 0 ? m_cut : m_paragraphStart;
     if (m_plainTo - from < paragraphCutStep) return;
     // The last line start among the plain lines whose line opens with a letter, after a line that
     // does not end in a space (which would end it in a line break, not a soft one).
-    qsizetype at = m_text.lastIndexOf(u'\n', m_plainTo - 1);
-    while (at > from && !(at + 1 < m_plainTo && m_text.at(at + 1).isLetter() && !m_text.at(at - 1).isSpace()))
-        at = m_text.lastIndexOf(u'\n', at - 1);
+    qsizetype at = text.lastIndexOf(u'\n', m_plainTo - 1);
+    while (at > from && !(at + 1 < m_plainTo && text.at(at + 1).isLetter() && !text.at(at - 1).isSpace()))
+        at = text.lastIndexOf(u'\n', at - 1);
     if (at <= from) return;
     // Read on their own, the lines up to the cut must be one paragraph, as they are in the text.
-    const QList<MarkdownBlock> piece = MarkdownBlock::parse(m_text.mid(from, at + 1 - from));
+    const QList<MarkdownBlock> piece = MarkdownBlock::parse(text.mid(from, at + 1 - from));
     if (piece.size() != 1 || !isParagraph(piece.first())) {
         m_plainTo = -1; // not read again every frame
         return;
@@ -525,5 +758,13 @@ void GrowingMarkdown::remember() {
     m_restartIndex = m_blocks.size() >= 3 ? m_blocks.size() - 2 : -1;
     if (m_restartIndex >= 0 && m_starts.at(m_restartIndex) <= 0) m_restartIndex = -1;
     m_restart = m_restartIndex >= 0 ? m_starts.at(m_restartIndex) : -1;
+    m_restartChecked = true;
+    followCode();
+    // Nothing after a code block closed by its fence changes it or what is above it.
+    if (m_code >= 0 && m_codeEnd >= 0 && m_code >= m_restartIndex) {
+        m_restartIndex = m_code + 1;
+        m_restart = m_codeEnd;
+        m_restartChecked = false;
+    }
     followParagraph();
 }

@@ -276,7 +276,6 @@ void MarkdownView::apply(const QString& markdown, Build build) {
 }
 
 const QList<MarkdownBlock>& MarkdownView::parse(const QString& markdown) {
-    m_parsed = markdown;
     return m_parser.parse(markdown);
 }
 
@@ -288,7 +287,7 @@ bool MarkdownView::readLater(const QString& markdown, Build build) {
         m_readBuild = build;
         return true;
     }
-    const qsizetype read = markdown.startsWith(m_parsed) ? m_parsed.size() : 0;
+    const qsizetype read = markdown.startsWith(m_parser.text()) ? m_parser.text().size() : 0;
     if (markdown.size() - read < readInStepsFrom || markdown.contains(u"]:")) return false;
     if (m_reading.isNull()) m_readStep = readStepChars;
     m_reading = markdown;
@@ -311,7 +310,8 @@ void MarkdownView::readSome() {
             to = lineEnd < 0 ? m_reading.size() : lineEnd + 1;
         }
         if (to >= m_reading.size()) return finishReading();
-        parse(m_reading.left(to));
+        // Its first characters, not a copy of them.
+        m_parser.parse(m_reading, to);
         // The block that goes on past a cut is read again at the next one. When that costs more
         // than the new text (a long code block), the pieces grow, so it is read a few times
         // rather than once per piece.

@@ -182,7 +182,6 @@ private:
     QTimer m_frame;
     QString m_markdown;
     GrowingMarkdown m_parser;
-    QString m_parsed; // the text the parser read last
     // The long text being read, how far, and how it is then shown.
     QString m_reading;
     qsizetype m_readTo = 0;
