@@ -238,15 +238,15 @@ void answerShape(AppState& state, const QString& markdown) {
         paint(list);
         settle();
     }
-    step([&] {
-        // The conversation's one selection, across its answers.
-        list.selection()->selectAll();
-        // The words are selected (list markers and indents are not text).
-        const auto letters = [](const QString& text) {
-            return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
-        };
-        if (letters(list.selection()->selectedText()) < letters(markdown)) std::abort();
-    });
+    // The conversation's one selection, across its answers, and its text as a copy takes it.
+    step([&] { list.selection()->selectAll(); });
+    QString selected;
+    step([&] { selected = list.selection()->selectedText(); });
+    // The words are selected (list markers and indents are not text); checked apart from the steps.
+    const auto letters = [](const QString& text) {
+        return std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+    };
+    if (letters(selected) < letters(markdown)) std::abort();
 }
 
 // A long answer opened in the conversation list, or streamed: its first word shown, then the

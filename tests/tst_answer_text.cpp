@@ -293,6 +293,15 @@ private Q_SLOTS:
             << plain + QStringLiteral("  \nhard break\n   indented\n2. not a list\n- a list\n- of two");
         QTest::newRow("reference after a long paragraph")
             << plain + QStringLiteral(" see [x]\n\n[x]: https://example.com");
+        // So is a paragraph of one long line, from a word after spaces among its last words.
+        QString line;
+        for (int i = 0; line.size() < 5000; ++i)
+            line += QStringLiteral("word%1 \"quoted\"  and  ünïcode\t").arg(i);
+        QTest::newRow("long one-line paragraph") << line + QStringLiteral("end\nnext line\n\nNext paragraph");
+        QTest::newRow("long line made a heading") << line + QStringLiteral("\n---\nAfter");
+        QTest::newRow("long line heading a table") << line + QStringLiteral("| b\n|---|---|\n| 1 | 2 |");
+        QTest::newRow("marks late in a long line")
+            << line + QStringLiteral("*closing* `code` a@b.co www.example.com   \nhard break");
     }
 
     void growingTextParsesAsWhole() {
@@ -337,6 +346,11 @@ private Q_SLOTS:
                                                    "\n```\n\nEnd"};
         QTest::newRow("a long paragraph")
             << paragraph << QStringList{"more words", " and more\n", "Another line", " and its end."};
+        QString line;
+        for (int i = 0; line.size() < 20000; ++i)
+            line += QStringLiteral("word%1 ").arg(i);
+        QTest::newRow("a long one-line paragraph")
+            << line << QStringList{"more words", " and more ", "and its end.", "\nA line", " of its own"};
         QTest::newRow("a long code block") << code << codePieces;
         // A link reference above keeps the text read whole, but not an open code block's lines.
         QTest::newRow("a long code block under a reference")
@@ -656,6 +670,10 @@ private Q_SLOTS:
             << paragraphs(500) + QStringLiteral("\n\n") + code + paragraphs(500) << false << false;
         QTest::newRow("a list, then a heading")
             << list + QStringLiteral("\n") + heading + paragraphs(20) << false << false;
+        QString line;
+        for (int i = 0; line.size() < 120000; ++i)
+            line += QStringLiteral("word%1 ").arg(i);
+        QTest::newRow("a paragraph of one long line") << line << false << false;
         QTest::newRow("selected while read") << paragraphs(3000) << false << true;
     }
     void longAnswerIsReadInSteps() {

@@ -480,6 +480,19 @@ bool closesFence(QStringView line, const Fence& fence) {
            std::all_of(line.cbegin() + i, line.cend(), [](QChar c) { return c == u' '; });
 }
 
+// Takes `text` back to its first `size` characters, with room for `more`. A text that is
+// shared (with a view that shows it) is copied once, not truncated and then grown.
+void keepStart(QString& text, qsizetype size, qsizetype more) {
+    if (text.isDetached()) {
+        text.truncate(size);
+        return;
+    }
+    QString copy;
+    copy.reserve(size + more);
+    copy += QStringView(text).left(size);
+    text = std::move(copy);
+}
+
 } // namespace
 
 const QList<MarkdownBlock>& GrowingMarkdown::parse(const QString& markdown, qsizetype size) {
@@ -540,15 +553,12 @@ bool GrowingMarkdown::readTail(QStringView markdown) {
     QList<qsizetype> starts;
     QList<MarkdownBlock> read = MarkdownBlock::parse(tail, &starts);
     if (read.isEmpty() || starts.first() != 0 || !isParagraph(read.first())) return false;
-    // The lines above the cut and those after it are one paragraph, a soft break between them.
-    QString& html = read.first().html;
-    QString joined;
-    joined.reserve(m_cutHtml.size() + html.size() + 1);
-    joined += QLatin1String("<p>");
-    joined += m_cutHtml;
-    joined += QLatin1Char('\n');
-    joined += QStringView(html).mid(3);
-    html = std::move(joined);
+    // The text above the cut and the one after it are one paragraph: the rich text of the
+    // paragraph up to the cut is kept, the tail's goes on from there.
+    QString html = std::move(m_blocks[m_paragraph].html);
+    keepStart(html, m_cutSize, read.first().html.size());
+    html += QStringView(read.first().html).mid(3);
+    read.first().html = std::move(html);
     m_blocks.resize(m_paragraph);
     m_blocks.append(std::move(read));
     m_starts.resize(m_paragraph);
@@ -587,16 +597,7 @@ std::optional<QString> GrowingMarkdown::codeLines(QStringView markdown, qsizetyp
 void GrowingMarkdown::keepCode(QString& code, qsizetype more) const {
     // Back to the kept lines: the last line read before is dropped, or the line break the block
     // took off their end is put back.
-    const qsizetype kept = qMin(code.size(), m_codeKept);
-    if (code.isDetached()) {
-        code.truncate(kept);
-    } else {
-        // Shared with a view that shows it: copied once, with room for what comes.
-        QString copy;
-        copy.reserve(m_codeKept + more);
-        copy += QStringView(code).left(kept);
-        code = std::move(copy);
-    }
+    keepStart(code, qMin(code.size(), m_codeKept), more + 1);
     if (code.size() < m_codeKept) code += QLatin1Char('\n');
 }
 
@@ -723,7 +724,6 @@ void GrowingMarkdown::followParagraph() {
         m_paragraphStart = m_starts[last];
         m_plainTo = m_paragraphStart;
         m_cut = -1;
-        m_cutHtml.clear();
     }
     // Given up on for this paragraph: its lines did not read as one paragraph on their own.
     if (m_plainTo < 0) return;
@@ -732,24 +732,45 @@ void GrowingMarkdown::followParagraph() {
     if (m_plainTo - from < paragraphCutStep) return;
     // The last line start among the plain lines whose line opens with a letter, after a line that
     // does not end in a space (which would end it in a line break, not a soft one).
-    qsizetype at = text.lastIndexOf(u'\n', m_plainTo - 1);
+    const QStringView plain = text.mid(from, m_plainTo - from);
+    qsizetype at = from + plain.lastIndexOf(u'\n');
     while (at > from && !(at + 1 < m_plainTo && text.at(at + 1).isLetter() && !text.at(at - 1).isSpace()))
-        at = text.lastIndexOf(u'\n', at - 1);
-    if (at <= from) return;
-    // Read on their own, the lines up to the cut must be one paragraph, as they are in the text.
-    const QList<MarkdownBlock> piece = MarkdownBlock::parse(text.mid(from, at + 1 - from));
+        at = from + plain.left(at - from).lastIndexOf(u'\n');
+    // The text up to the cut, and what stands between it and the cut: a soft line break, or the
+    // spaces before a word.
+    qsizetype cut = at + 1;
+    qsizetype end = at + 1;
+    QStringView between = u"\n";
+    if (at <= from) {
+        // One long line: the last word that opens with a letter after spaces within its line,
+        // among its last characters.
+        const qsizetype low = qMax(from, m_plainTo - paragraphCutStep);
+        cut = m_plainTo - 1;
+        while (cut > low && !(text.at(cut).isLetter() && text.at(cut - 1) == u' '))
+            --cut;
+        if (cut <= low) return;
+        end = cut;
+        while (end > from && text.at(end - 1) == u' ')
+            --end;
+        if (end <= from || text.at(end - 1) == u'\n' || text.at(end - 1) == u'\r') return;
+        between = text.mid(end, cut - end);
+    }
+    // Read on its own, the text up to the cut must be one paragraph, the very rich text the
+    // paragraph holds there.
+    const QList<MarkdownBlock> piece = MarkdownBlock::parse(text.mid(from, end - from));
+    const qsizetype kept = m_cut > 0 ? m_cutSize : 3;
+    const QStringView html = m_blocks[last].html;
     if (piece.size() != 1 || !isParagraph(piece.first())) {
         m_plainTo = -1; // not read again every frame
         return;
     }
     const QStringView inner = QStringView(piece.first().html).mid(3, piece.first().html.size() - 7);
-    if (m_cut > 0) {
-        m_cutHtml += QLatin1Char('\n');
-        m_cutHtml += inner;
-    } else {
-        m_cutHtml = inner.toString();
+    if (html.mid(kept, inner.size()) != inner || html.mid(kept + inner.size(), between.size()) != between) {
+        m_plainTo = -1;
+        return;
     }
-    m_cut = at + 1;
+    m_cutSize = kept + inner.size() + between.size();
+    m_cut = cut;
 }
 
 void GrowingMarkdown::remember() {

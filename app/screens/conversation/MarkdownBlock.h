@@ -56,7 +56,8 @@ private:
     // Reads a text that grows the open fenced code block at the end only from its cut on; false
     // when the text must be read otherwise.
     bool readCode(QStringView markdown);
-    // Follows the last block: when it is a long paragraph, moves the cut on over its lines.
+    // Follows the last block: when it is a long paragraph, moves the cut on over its lines or
+    // words.
     void followParagraph();
     // Finds the fence of a fenced code block among the last two blocks, when none is followed.
     void followCode();
@@ -81,16 +82,17 @@ private:
     qsizetype m_read = 0;
     // The text may define a link reference; only a new end is looked through for one.
     bool m_references = false;
-    // A long last paragraph whose lines hold no character markdown gives a meaning reads the
-    // same cut at any of its line starts: it is read again only from `m_cut`, a line start among
-    // its last lines, and the rich text of its lines above the cut is kept (`m_cutHtml`). It is
-    // block `m_paragraph` and starts at `m_paragraphStart`; up to `m_plainTo` it holds no such
+    // A long last paragraph whose text holds no character markdown gives a meaning reads the
+    // same cut at any of its line starts, or at a word after spaces in one long line: it is read
+    // again only from `m_cut`, among its last lines or words, and the first `m_cutSize`
+    // characters of its rich text, those of the text above the cut, are kept. It is block
+    // `m_paragraph` and starts at `m_paragraphStart`; up to `m_plainTo` it holds no such
     // character (-1: its cut is not moved on).
     qsizetype m_paragraph = -1;
     qsizetype m_paragraphStart = -1;
     qsizetype m_plainTo = -1;
     qsizetype m_cut = -1;
-    QString m_cutHtml;
+    qsizetype m_cutSize = 0;
     // A fenced code block at the top level: block `m_code` (-1: none followed), opened by the
     // line `m_fence` (its line break included) made of `m_fenceSize` or more `m_fenceChar`s. While
     // no line closes it, it is the last block and its lines are read again from `m_codeCut` on,

@@ -306,8 +306,12 @@ void MarkdownView::readSome() {
          ++pieces) {
         qsizetype to = m_readTo + m_readStep;
         if (to < m_reading.size()) {
-            const qsizetype lineEnd = m_reading.indexOf(u'\n', to);
-            to = lineEnd < 0 ? m_reading.size() : lineEnd + 1;
+            // At a line end, or in a long line (a paragraph of one line) after a space.
+            const QStringView ahead = QStringView(m_reading).mid(to, m_readStep);
+            qsizetype cut = ahead.indexOf(u'\n');
+            if (cut < 0) cut = ahead.indexOf(u' ');
+            if (cut < 0) cut = m_reading.indexOf(u'\n', to + ahead.size()) - to;
+            to = cut < 0 ? m_reading.size() : to + cut + 1;
         }
         if (to >= m_reading.size()) return finishReading();
         // Its first characters, not a copy of them.
