@@ -408,7 +408,10 @@ bool RichTextBlock::extendParagraph(const QString& html, const QString& css, con
         std::mismatch(html.cbegin(), html.cend(), m_html.cbegin(), m_html.cend()).first - html.cbegin();
     if (common < m_html.size() / 2) return false;
     layoutFor(width());
-    if (common < m_cut) return false;
+    if (common < m_cut || m_doc->blockCount() != 1) return false;
+    // A paragraph laid out whole so far gives up its finished lines before the new text comes:
+    // only its open lines are laid out again with that text, not all of it once more.
+    if (m_frozen == 0) freezeLines();
     if (!m_source) m_source = sourceDocument(tailHtml(m_html, m_cut), css, font, this);
     // Only the text from the cut on is read: the lines above it are finished.
     std::unique_ptr<QTextDocument> next = sourceDocument(tailHtml(html, m_cut), css, font, this);
