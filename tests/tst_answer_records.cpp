@@ -461,6 +461,32 @@ private Q_SLOTS:
         });
     }
 
+    // The generic value of an answer with its lists cut: alike from the text read in place and
+    // from the generic value, at every depth, keys in their first place with their last value.
+    void keptValuesCutEveryList_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("short list") << QByteArray("[1,2]") << QByteArray("[1,2]");
+        QTest::newRow("long list") << QByteArray("[1,2,3,4,5]") << QByteArray("[1,2,3]");
+        QTest::newRow("lists in maps in lists")
+            << QByteArray(R"([{"a":[1,2,3,4],"b":{"c":[[5,6,7,8]]}},{},{},{}])")
+            << QByteArray(R"([{"a":[1,2,3],"b":{"c":[[5,6,7]]}},{},{}])");
+        QTest::newRow("repeated key")
+            << QByteArray(R"({"a":1,"b":2,"a":[3,4,5,6]})") << QByteArray(R"({"a":[3,4,5],"b":2})");
+        QTest::newRow("plain values") << QByteArray(R"({"t":"x","n":-2,"r":1.5,"z":null,"f":false})")
+                                      << QByteArray(R"({"t":"x","n":-2,"r":1.5,"z":null,"f":false})");
+        QTest::newRow("text") << QByteArray(R"("x")") << QByteArray(R"("x")");
+    }
+
+    void keptValuesCutEveryList() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, kept);
+        const Json expected = json::parse(kept);
+        QCOMPARE(json::keptJson(json::parse(answer), 3).dump(), expected.dump());
+        inPlace(answer,
+                [&](const json::Node& root) { QCOMPARE(json::keptJson(root, 3).dump(), expected.dump()); });
+    }
+
     // Today's picks past the ones kept are counted, not read, alike both ways.
     void picksPastWhatIsKept() {
         QByteArray answer = "{\"picks\":[";

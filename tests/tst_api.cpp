@@ -607,25 +607,34 @@ private Q_SLOTS:
 
     void commands_data() {
         QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("keep");
         QTest::addColumn<int>("count");
-        QTest::newRow("map") << QByteArray(R"({"commands":[{"command":"/a"},3,{"command":"/b"}]})") << 2;
-        QTest::newRow("list") << QByteArray(R"([{"command":"/a"},"x"])") << 1;
-        QTest::newRow("map without commands") << QByteArray(R"({"other":[]})") << 0;
-        QTest::newRow("text") << QByteArray(R"("nothing")") << 0;
+        QTest::newRow("map") << QByteArray(R"({"commands":[{"command":"/a"},3,{"command":"/b"}]})") << 10
+                             << 2;
+        QTest::newRow("list") << QByteArray(R"([{"command":"/a"},"x"])") << 10 << 1;
+        QTest::newRow("map without commands") << QByteArray(R"({"other":[]})") << 10 << 0;
+        QTest::newRow("text") << QByteArray(R"("nothing")") << 10 << 0;
+        // Only the first maps are kept, and a list inside one is cut as far.
+        QTest::newRow("past the kept maps")
+            << QByteArray(R"([7,{"command":"/a","args":[1,2,3]},{"command":"/b"},{"command":"/c"}])") << 2
+            << 2;
     }
 
     void commands() {
         QFETCH(QByteArray, answer);
+        QFETCH(int, keep);
         QFETCH(int, count);
         m_service->route("GET", QStringLiteral("/api/commands"),
                          FakeReply::text(answer, 200, "application/json"));
         std::optional<ApiResult<std::vector<Json>>> r;
-        m_api->commands(nullptr, [&](ApiResult<std::vector<Json>> got) { r = std::move(got); });
+        m_api->commands(keep, nullptr, [&](ApiResult<std::vector<Json>> got) { r = std::move(got); });
         QTRY_VERIFY(r.has_value());
         QVERIFY(*r);
         QCOMPARE(int(r->value().size()), count);
-        for (const Json& item : r->value())
+        for (const Json& item : r->value()) {
             QVERIFY(item.is_object());
+            if (const Json* args = json::find(item, "args")) QCOMPARE(int(args->size()), keep);
+        }
     }
 
     void concurrent401sShareOneRefresh() {

@@ -1,11 +1,19 @@
 #include "api/KeltoApi.h"
 #include "platform/PlatformRegistry.h"
 #include "services/BrowserServices.h"
+#include "state/AccountDataCalls.h"
+#include "state/ActivityCalls.h"
 #include "state/AppState.h"
+#include "state/BillingCalls.h"
 #include "state/CallAnswers.h"
 #include "state/ConnectorCalls.h"
 #include "state/DashboardCalls.h"
 #include "state/IdeaCalls.h"
+#include "state/LearningCalls.h"
+#include "state/MemoryCalls.h"
+#include "state/NetworkCalls.h"
+#include "state/PluginCalls.h"
+#include "state/SecurityCalls.h"
 #include "state/WorkCalls.h"
 #include "support/FakeNotificationService.h"
 #include "support/FakePreferenceStore.h"
@@ -18,7 +26,6 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <atomic>
 #include <future>
@@ -44,6 +51,32 @@ QStringList texts(const QSignalSpy& spy) {
         out << args.at(0).toString();
     return out;
 }
+
+// Holds the state's reading thread at an answer of its own until let go (at the latest when it
+// ends): answers read after it wait meanwhile.
+class ReadingHold {
+public:
+    ReadingHold(FakeService& service, KeltoApi& api) {
+        service.route("GET", QStringLiteral("/api/hold"), FakeReply::json(Json::array()));
+        api.getRecord<int>(QStringLiteral("/api/hold"), std::nullopt, nullptr,
+                           [holding = m_holding, held = m_go.get_future().share()](const json::Answer&) {
+                               *holding = true;
+                               held.wait();
+                               return 0;
+                           },
+                           {});
+    }
+    ~ReadingHold() { release(); }
+    bool holding() const { return *m_holding; }
+    void release() {
+        if (!std::exchange(m_letGo, true)) m_go.set_value();
+    }
+
+private:
+    std::promise<void> m_go;
+    std::shared_ptr<std::atomic<bool>> m_holding = std::make_shared<std::atomic<bool>>(false);
+    bool m_letGo = false;
+};
 
 } // namespace
 
@@ -374,23 +407,8 @@ private Q_SLOTS:
             return state->categories().size();
         };
 
-        // An answer the reading thread stops at until it is let go.
-        service->route("GET", QStringLiteral("/api/hold"), FakeReply::json(Json::array()));
-        std::promise<void> go;
-        bool letGo = false;
-        const auto release = [&] {
-            if (!std::exchange(letGo, true)) go.set_value();
-        };
-        const auto releaseAtEnd = qScopeGuard(release);
-        std::atomic<bool> holding = false;
-        state->api()->getRecord<int>(QStringLiteral("/api/hold"), std::nullopt, nullptr,
-                                     [&holding, held = go.get_future().share()](const json::Answer&) {
-                                         holding = true;
-                                         held.wait();
-                                         return 0;
-                                     },
-                                     {});
-        QTRY_VERIFY(holding);
+        ReadingHold hold(*service, *state->api());
+        QTRY_VERIFY(hold.holding());
 
         QStringList arrived;
         QObject watching;
@@ -410,9 +428,90 @@ private Q_SLOTS:
         QVERIFY(!done);
         QCOMPARE(loaded(), 0);
 
-        release();
+        hold.release();
         QTRY_VERIFY(done);
         QCOMPARE(loaded(), what == QLatin1String("work") ? 4 : 1);
+    }
+
+    // The lists a screen loads for itself are read on the reading thread too, and however long the
+    // answer, only its first records are kept (a list inside a map answer alike).
+    void screenListsAreReadOffTheWindowsThread_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key"); // the answer's key holding the list; none for a list answer
+        const auto row = [](const char* what, const char* path, const char* key = "") {
+            QTest::newRow(what) << QString::fromLatin1(what) << QString::fromLatin1(path)
+                                << QString::fromLatin1(key);
+        };
+        row("shares", "/api/me/shares");
+        row("archived chats", "/api/threads/archived");
+        row("sessions", "/api/me/sessions");
+        row("family", "/api/me/family", "members");
+        row("plugins", "/api/me/mcp");
+        row("memories", "/api/memories");
+        row("grants", "/api/grants");
+        row("learning", "/api/learning", "proposals");
+        row("plans", "/api/me/billing/plans", "plans");
+        row("contacts", "/api/network/contacts", "contacts");
+        row("slash commands", "/api/commands", "commands");
+    }
+    void screenListsAreReadOffTheWindowsThread() {
+        QFETCH(QString, what);
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        Json list = Json::array();
+        for (qsizetype i = 0; i < calls::keptRecords + 5; ++i) {
+            const std::string n = std::to_string(i);
+            list.push_back(Json{{"id", "e" + n}, {"name", "n" + n}, {"command", "/c" + n}});
+        }
+        service->route("GET", path, FakeReply::json(key.isEmpty() ? list : Json{{json::toStd(key), list}}));
+
+        ReadingHold hold(*service, *state->api());
+        QTRY_VERIFY(hold.holding());
+        QStringList arrived;
+        QObject watching;
+        connect(state->api()->client(), &QNetworkAccessManager::finished, &watching,
+                [&arrived](QNetworkReply* reply) { arrived << reply->url().path(); });
+        std::optional<qsizetype> records; // how many the load delivered; -1 for a failure
+        const auto count = [&records]<typename T>(const ApiResult<T>& result, auto size) {
+            records = result.ok() ? qsizetype(size(result.value())) : -1;
+        };
+        const auto length = [](const auto& list) { return list.size(); };
+        QObject context;
+        if (what == QLatin1String("shares"))
+            accountdata::loadSharedLinks(*state, &context, [&](auto r) { count(r, length); });
+        if (what == QLatin1String("archived chats"))
+            accountdata::loadArchivedChats(*state, &context, [&](auto r) { count(r, length); });
+        if (what == QLatin1String("sessions"))
+            security::loadSessions(*state, &context, [&](auto r) { count(r, length); });
+        if (what == QLatin1String("family"))
+            security::loadFamily(*state, &context, [&](auto r) {
+                count(r, [](const FamilyRecord& f) { return f.members.size(); });
+            });
+        if (what == QLatin1String("plugins"))
+            plugins::loadServers(*state, &context, [&](auto r) { count(r, length); });
+        if (what == QLatin1String("memories"))
+            memory::loadFacts(*state, &context, [&](auto r) { count(r, length); });
+        if (what == QLatin1String("grants"))
+            activity::loadGrants(*state, &context, [&](QList<Grant> grants) { records = grants.size(); });
+        if (what == QLatin1String("learning"))
+            learning::load(*state, &context, [&](LearningRecord r) { records = r.proposals.size(); });
+        if (what == QLatin1String("plans"))
+            billing::loadPlans(*state, &context, [&](auto r) {
+                count(r, [](const BillingPlans& p) { return p.plans.size(); });
+            });
+        if (what == QLatin1String("contacts"))
+            network::searchContacts(*state, {}, &context,
+                                    [&](ContactSearch s) { records = s.contacts.size(); });
+        if (what == QLatin1String("slash commands"))
+            state->loadCommands([&](QList<SlashCommand> commands) { records = commands.size(); });
+        QTRY_VERIFY(arrived.contains(path));
+        QCoreApplication::processEvents();
+        QVERIFY(!records);
+
+        hold.release();
+        QTRY_VERIFY(records);
+        QCOMPARE(*records, calls::keptRecords);
     }
 
     // A record without what its list needs is refused where it is read, and the rest keep their

@@ -427,22 +427,27 @@ void KeltoApi::cancelRun(const QString& threadId, const QString& runId, QObject*
     post(endpoints::runCancel(threadId, runId), context, std::move(done));
 }
 
-void KeltoApi::commands(QObject* context, Callback<std::vector<Json>> done) {
-    auto deliver = whileAlive<ApiResult<std::vector<Json>>>(context, std::move(done));
-    get(endpoints::commands(), context, [deliver](ApiResult<Json> r) {
-        if (!r) return deliver(r.error());
-        const Json& answer = r.value();
-        const Json* list = &answer;
-        if (answer.is_object()) {
-            const auto it = answer.find("commands");
-            list = it == answer.end() ? nullptr : &*it;
-        }
-        std::vector<Json> out;
-        if (list && list->is_array())
-            for (const Json& item : *list)
-                if (item.is_object()) out.push_back(item);
-        deliver(std::move(out));
-    });
+void KeltoApi::commands(qsizetype keep, QObject* context, Callback<std::vector<Json>> done) {
+    getRecord<std::vector<Json>>(
+        endpoints::commands(), std::nullopt, context,
+        [keep](const json::Answer& answer) {
+            const auto firstMaps = [keep](const auto& list) {
+                std::vector<Json> out;
+                if (!list.is_array()) return out;
+                for (const auto& item : json::elements(list)) {
+                    if (qsizetype(out.size()) >= keep) break;
+                    if (item.is_object()) out.push_back(json::keptJson(item, std::size_t(keep)));
+                }
+                return out;
+            };
+            return answer.read([&firstMaps](const auto& root) {
+                if (root.is_array()) return firstMaps(root);
+                if (root.is_object())
+                    if (const auto list = json::find(root, "commands")) return firstMaps(*list);
+                return std::vector<Json>();
+            });
+        },
+        std::move(done));
 }
 
 void KeltoApi::logout(QObject* context, std::function<void()> done) {

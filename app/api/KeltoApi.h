@@ -168,9 +168,9 @@ public:
     void sendFeedback(const QString& threadId, const QString& runId, const QString& rating,
                       const std::optional<QString>& comment, QObject* context, JsonCallback done);
     void cancelRun(const QString& threadId, const QString& runId, QObject* context, JsonCallback done);
-    // The list of command maps (from "commands" of a map answer, or a list answer; other elements
-    // dropped).
-    void commands(QObject* context, Callback<std::vector<Json>> done);
+    // The first `keep` command maps (from "commands" of a map answer, or a list answer; other
+    // elements dropped), read off the window's thread, each map's own lists cut to `keep` too.
+    void commands(qsizetype keep, QObject* context, Callback<std::vector<Json>> done);
     // Remote sign-out with the refresh token, only while one is held. Never fails; `done` runs
     // when it is over (at once when nothing is sent).
     void logout(QObject* context = nullptr, std::function<void()> done = {});

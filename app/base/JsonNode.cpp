@@ -274,6 +274,43 @@ std::size_t partsToRead(std::size_t count) {
     return std::clamp<std::size_t>(count / leastPerPart, 1, std::min<std::size_t>(cores, 8));
 }
 
+Json keptJson(const Node& value, std::size_t keep) {
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Node& item : itemsOf(value)) {
+            if (out.size() == keep) break;
+            out.push_back(keptJson(item, keep));
+        }
+        return out;
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        // Each key once, in its first place with its last value, as the generic reader keeps it.
+        for (const auto& [key, field] : value.fields())
+            out.emplace(std::string(key), keptJson(field, keep));
+        return out;
+    }
+    return value.scalar();
+}
+
+Json keptJson(const Json& value, std::size_t keep) {
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const Json& item : value) {
+            if (out.size() == keep) break;
+            out.push_back(keptJson(item, keep));
+        }
+        return out;
+    }
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (auto it = value.begin(); it != value.end(); ++it)
+            out.emplace(it.key(), keptJson(it.value(), keep));
+        return out;
+    }
+    return value;
+}
+
 std::optional<Node> find(const Node& map, std::string_view key) {
     std::optional<Node> value = map.at(key);
     if (value && value->is_null()) return std::nullopt;

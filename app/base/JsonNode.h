@@ -241,6 +241,12 @@ QList<T> readFirst(const List& list, qsizetype keep, Read read) {
     return out;
 }
 
+// The generic value of a value (a Json or a Node) with each of its lists, however deep, cut to its
+// first `keep` elements: for records read from the generic value, so that a long list in an answer
+// costs no more than its first stretch. A Node's elements past the cut are never read.
+Json keptJson(const Node& value, std::size_t keep);
+Json keptJson(const Json& value, std::size_t keep);
+
 // A text value as QString (a Json text or a Node's).
 QString textOf(const Node& value);
 inline QString textOf(const Json& value) {

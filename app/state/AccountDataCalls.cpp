@@ -28,19 +28,16 @@ template <typename T> KeltoApi::JsonCallback figures(std::function<void(ApiResul
     };
 }
 
-// The records of a list answer; an answer that is not a list of maps fails.
-template <typename T> KeltoApi::JsonCallback records(std::function<void(ApiResult<QList<T>>)> done) {
-    return [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (!result.ok()) return done(result.error());
-        if (!result.value().is_array()) return done(unreadable());
-        QList<T> out;
-        for (const Json& item : result.value()) {
-            if (!item.is_object()) return done(unreadable());
-            out.append(T::fromJson(item));
-        }
-        done(out);
-    };
+// The first records of a list answer, read off the window's thread; an answer that is not a list of
+// maps fails.
+template <typename T>
+void loadRecords(AppState& state, const QString& path, QObject* context,
+                 std::function<void(ApiResult<QList<T>>)> done) {
+    state.api()->getRecord<QList<T>>(
+        path, std::nullopt, context,
+        firstOfMapsOnly<T>([](const auto& map) { return T::fromJson(keptValue(map)); },
+                           QStringLiteral("The answer could not be read.")),
+        std::move(done));
 }
 
 // After archiving or deleting every chat: the thread list, an empty conversation, then the count.
@@ -79,7 +76,7 @@ void loadStorage(AppState& state, QObject* context, std::function<void(ApiResult
 
 void loadSharedLinks(AppState& state, QObject* context,
                      std::function<void(ApiResult<QList<SharedLink>>)> done) {
-    state.api()->get(endpoints::meShares(), context, records<SharedLink>(std::move(done)));
+    loadRecords<SharedLink>(state, endpoints::meShares(), context, std::move(done));
 }
 
 void deleteSharedLink(AppState& state, const QString& token, QObject* context,
@@ -89,7 +86,7 @@ void deleteSharedLink(AppState& state, const QString& token, QObject* context,
 
 void loadArchivedChats(AppState& state, QObject* context,
                        std::function<void(ApiResult<QList<ArchivedChat>>)> done) {
-    state.api()->get(endpoints::threadsArchived(), context, records<ArchivedChat>(std::move(done)));
+    loadRecords<ArchivedChat>(state, endpoints::threadsArchived(), context, std::move(done));
 }
 
 void unarchiveChat(AppState& state, const QString& threadId, QObject* context,

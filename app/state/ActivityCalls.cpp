@@ -7,10 +7,6 @@
 namespace activity {
 namespace {
 
-template <typename Record> QList<Record> listOf(const ApiResult<Json>& result) {
-    return result.ok() ? calls::objectsOf<Record>(result.value()) : QList<Record>();
-}
-
 KeltoApi::JsonCallback always(std::function<void()> done) {
     return [done = std::move(done)](ApiResult<Json>) {
         if (done) done();
@@ -27,9 +23,16 @@ void loadLog(AppState& state, QObject* context, std::function<void(QList<AuditEn
 }
 
 void loadGrants(AppState& state, QObject* context, std::function<void(QList<Grant>)> done) {
-    state.api()->get(endpoints::grants(), context, [done = std::move(done)](ApiResult<Json> result) {
-        if (done) done(listOf<Grant>(result));
-    });
+    // Read off the window's thread, where the parser left it: the first grants, maps only.
+    state.api()->getRecord<QList<Grant>>(
+        endpoints::grants(), std::nullopt, context,
+        [](const json::Answer& answer) {
+            return answer.read([](const auto& list) {
+                return calls::firstObjects<Grant>(
+                    list, [](const auto& map) { return Grant::fromJson(calls::keptValue(map)); });
+            });
+        },
+        calls::listOrEmpty(std::move(done)));
 }
 
 void revokeGrant(AppState& state, const QString& id, QObject* context, std::function<void()> done) {

@@ -154,7 +154,7 @@ void AppState::loadCommands(std::function<void(QList<SlashCommand>)> done) {
     d->m_commandsLoading.push_back(done ? std::move(done) : [](QList<SlashCommand>) {});
     if (inFlight) return;
 
-    d->m_api->commands(this, [this](ApiResult<std::vector<Json>> result) {
+    d->m_api->commands(calls::keptRecords, this, [this](ApiResult<std::vector<Json>> result) {
         QList<SlashCommand> loaded;
         if (result.ok()) {
             try {

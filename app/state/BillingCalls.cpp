@@ -1,6 +1,7 @@
 #include "BillingCalls.h"
 
 #include "AppState.h"
+#include "CallAnswers.h"
 #include "api/Endpoints.h"
 
 #include <QPointer>
@@ -8,15 +9,18 @@
 namespace billing {
 
 void loadPlans(AppState& state, QObject* context, std::function<void(ApiResult<BillingPlans>)> done) {
-    state.api()->get(endpoints::billingPlans(), context, [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (!result.ok()) return done(result.error());
-        try {
-            done(BillingPlans::fromJson(result.value()));
-        } catch (const json::TypeError&) {
-            done(ApiException::format(QStringLiteral("The plans could not be read.")));
-        }
-    });
+    // Read off the window's thread; the lists in the answer are kept to their first records.
+    state.api()->getRecord<BillingPlans>(
+        endpoints::billingPlans(), std::nullopt, context,
+        [](const json::Answer& answer) -> ApiResult<BillingPlans> {
+            try {
+                return answer.read(
+                    [](const auto& root) { return BillingPlans::fromJson(calls::keptValue(root)); });
+            } catch (const json::TypeError&) {
+                return ApiException::format(QStringLiteral("The plans could not be read."));
+            }
+        },
+        std::move(done));
 }
 
 void checkout(AppState& state, const QString& planId, QObject* context,

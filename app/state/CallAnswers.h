@@ -44,6 +44,27 @@ template <typename T, typename List, typename Read> QList<T> firstObjects(const 
     });
 }
 
+// The generic value of a map or an answer read in place, each of its lists cut to its first
+// keptRecords elements: for the records still read from the generic value, read off the window's
+// thread (a getRecord reader).
+template <typename Value> Json keptValue(const Value& value) {
+    return json::keptJson(value, std::size_t(keptRecords));
+}
+
+// A getRecord reader of a list answer that must hold only maps: the first keptRecords records
+// `read` makes of them (a record for each map). An answer that is no list, or holds anything but
+// maps, fails with `failure`.
+template <typename T, typename Read> auto firstOfMapsOnly(Read read, QString failure) {
+    return [read = std::move(read), failure = std::move(failure)](const json::Answer& answer) {
+        return answer.read([&](const auto& list) -> ApiResult<QList<T>> {
+            if (!list.is_array()) return ApiException::format(failure);
+            for (const auto& item : json::elements(list))
+                if (!item.is_object()) return ApiException::format(failure);
+            return firstObjects<T>(list, [&read](const auto& map) -> std::optional<T> { return read(map); });
+        });
+    };
+}
+
 // The records of a list's maps; anything that is not a list reads as empty.
 template <typename T, typename List> QList<T> objectsOf(const List& list) {
     return objectsOf<T>(list, [](const auto& map) { return T::fromJson(map); });

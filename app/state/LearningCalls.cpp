@@ -9,10 +9,17 @@ using namespace calls;
 namespace learning {
 
 void load(AppState& state, QObject* context, std::function<void(LearningRecord)> done) {
-    state.api()->get(endpoints::learning(), context, [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        done(result.ok() ? LearningRecord::fromJson(mapOrEmpty(result.value())) : LearningRecord{});
-    });
+    // Read off the window's thread; the lists in the answer are kept to their first records.
+    state.api()->getRecord<LearningRecord>(
+        endpoints::learning(), std::nullopt, context,
+        [](const json::Answer& answer) {
+            return answer.read([](const auto& root) {
+                return root.is_object() ? LearningRecord::fromJson(keptValue(root)) : LearningRecord{};
+            });
+        },
+        [done = std::move(done)](ApiResult<LearningRecord> result) {
+            if (done) done(result.ok() ? std::move(result).value() : LearningRecord{});
+        });
 }
 
 void run(AppState& state, QObject* context, std::function<void(ApiResult<LearningPass>)> done) {

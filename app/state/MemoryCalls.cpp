@@ -36,11 +36,16 @@ void saveNotes(AppState& state, const QString& text, QObject* context, std::func
 }
 
 void loadFacts(AppState& state, QObject* context, std::function<void(ApiResult<QList<MemoryFact>>)> done) {
-    state.api()->get(endpoints::memories(), context, [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (!result.ok()) return done(result.error());
-        done(objectsOf<MemoryFact>(result.value()));
-    });
+    // Read off the window's thread, where the parser left it: the first facts, maps only.
+    state.api()->getRecord<QList<MemoryFact>>(
+        endpoints::memories(), std::nullopt, context,
+        [](const json::Answer& answer) {
+            return answer.read([](const auto& list) {
+                return firstObjects<MemoryFact>(
+                    list, [](const auto& map) { return MemoryFact::fromJson(keptValue(map)); });
+            });
+        },
+        std::move(done));
 }
 
 void addFact(AppState& state, const QString& text, QObject* context, std::function<void(Failure)> done) {

@@ -117,17 +117,19 @@ void searchContacts(AppState& state, const ContactQuery& query, QObject* context
     if (query.seniority) params.append({QStringLiteral("seniority"), *query.seniority});
     if (query.replyOwed) params.append({QStringLiteral("reply_owed"), QStringLiteral("true")});
     params.append({QStringLiteral("limit"), QStringLiteral("100")});
-    state.api()->get(endpoints::networkContacts(), params, context,
-                     [done = std::move(done)](ApiResult<Json> result) {
-                         if (!done) return;
-                         result = mapOnly(std::move(result));
-                         if (!result.ok()) {
-                             ContactSearch failed;
-                             failed.error = result.error().text();
-                             return done(failed);
-                         }
-                         done(ContactSearch::fromJson(result.value()));
-                     });
+    // Read off the window's thread; the contacts are kept to their first records.
+    getMap<ContactSearch>(
+        state, endpoints::networkContacts(), params, context,
+        [done = std::move(done)](ApiResult<ContactSearch> result) {
+            if (!done) return;
+            if (!result.ok()) {
+                ContactSearch failed;
+                failed.error = result.error().text();
+                return done(failed);
+            }
+            done(std::move(result).value());
+        },
+        [](const auto& reply) { return ContactSearch::fromJson(keptValue(reply)); });
 }
 
 void loadPerson(AppState& state, const QString& id, QObject* context,

@@ -30,20 +30,12 @@ KeltoApi::JsonCallback thenReload(AppState& state, QObject* context, std::functi
 } // namespace
 
 void loadServers(AppState& state, QObject* context, std::function<void(ApiResult<QList<McpServer>>)> done) {
-    state.api()->get(endpoints::meMcp(), context, [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (!result.ok()) return done(result.error());
-        const auto unreadable = [] {
-            return ApiException::format(QStringLiteral("the answer is not a list"));
-        };
-        if (!result.value().is_array()) return done(unreadable());
-        QList<McpServer> servers;
-        for (const Json& item : result.value()) {
-            if (!item.is_object()) return done(unreadable());
-            servers.append(McpServer::fromJson(item));
-        }
-        done(servers);
-    });
+    // Read off the window's thread, where the parser left it.
+    state.api()->getRecord<QList<McpServer>>(
+        endpoints::meMcp(), std::nullopt, context,
+        firstOfMapsOnly<McpServer>([](const auto& map) { return McpServer::fromJson(keptValue(map)); },
+                                   QStringLiteral("the answer is not a list")),
+        std::move(done));
 }
 
 void addServer(AppState& state, const QString& name, const QString& url, const std::optional<QString>& token,

@@ -39,17 +39,12 @@ std::string text(const QString& value) {
 
 void loadSessions(AppState& state, QObject* context,
                   std::function<void(ApiResult<QList<SessionInfo>>)> done) {
-    state.api()->get(endpoints::meSessions(), context, [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (!result.ok()) return done(result.error());
-        if (!result.value().is_array()) return done(unreadable());
-        QList<SessionInfo> out;
-        for (const Json& item : result.value()) {
-            if (!item.is_object()) return done(unreadable());
-            out.append(SessionInfo::fromJson(item));
-        }
-        done(out);
-    });
+    // Read off the window's thread, where the parser left it: a list of sessions can be long.
+    state.api()->getRecord<QList<SessionInfo>>(
+        endpoints::meSessions(), std::nullopt, context,
+        firstOfMapsOnly<SessionInfo>([](const auto& map) { return SessionInfo::fromJson(keptValue(map)); },
+                                     QStringLiteral("The answer could not be read.")),
+        std::move(done));
 }
 
 void endSession(AppState& state, const QString& sessionId, QObject* context,
@@ -105,13 +100,16 @@ void disableTotp(AppState& state, const QString& code, QObject* context, std::fu
 }
 
 void loadFamily(AppState& state, QObject* context, std::function<void(ApiResult<FamilyRecord>)> done) {
-    state.api()->get(endpoints::meFamily(), context, [done = std::move(done)](ApiResult<Json> result) {
-        if (!done) return;
-        if (!result.ok()) return done(result.error());
-        std::optional<FamilyRecord> record = FamilyRecord::read(result.value());
-        if (!record) return done(unreadable());
-        done(std::move(*record));
-    });
+    // Read off the window's thread; the lists in the answer are kept to their first records.
+    state.api()->getRecord<FamilyRecord>(
+        endpoints::meFamily(), std::nullopt, context,
+        [](const json::Answer& answer) -> ApiResult<FamilyRecord> {
+            std::optional<FamilyRecord> record =
+                answer.read([](const auto& root) { return FamilyRecord::read(keptValue(root)); });
+            if (!record) return unreadable();
+            return std::move(*record);
+        },
+        std::move(done));
 }
 
 void inviteFamilyMember(AppState& state, const QString& email, const QString& name, const QString& role,
