@@ -18,6 +18,7 @@
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ConfirmDialog.h"
+#include "ui/MoreLine.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "ui/RenameDialog.h"
@@ -499,6 +500,59 @@ private Q_SLOTS:
         clear->trigger();
         QCOMPARE(w.panel->query(), QString());
         QCOMPARE(w.tiles().value(0), QStringLiteral("pin:mail"));
+    }
+
+    // A catalogue or a search past the first few dozen categories shows their first tiles and
+    // counts the rest in a line under them; a search reaches a category past the cut.
+    void longCataloguesShowTheirFirstTiles_data() {
+        QTest::addColumn<int>("categories");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("firstAndLast"); // the first and last tile shown, unpinned
+        QTest::addColumn<int>("tiles");
+        QTest::addColumn<QString>("more"); // empty: no line
+        const int cut = int(ui::shownEntries);
+        QTest::newRow("just fits") << cut << "" << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)})
+                                   << cut << "";
+        QTest::newRow("past the cut")
+            << cut + 70 << "" << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)}) << cut
+            << "70 more categories";
+        QTest::newRow("one past the cut")
+            << cut + 1 << "" << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)}) << cut
+            << "1 more category";
+        QTest::newRow("search matching all")
+            << cut + 70 << "area" << QStringList({"c0+", QStringLiteral("c%1+").arg(cut - 1)}) << cut
+            << "70 more categories";
+        QTest::newRow("search past the cut")
+            << cut + 70 << QStringLiteral("area %1.").arg(cut + 60)
+            << QStringList({QStringLiteral("c%1+").arg(cut + 60), QStringLiteral("c%1+").arg(cut + 60)}) << 1
+            << "";
+    }
+    void longCataloguesShowTheirFirstTiles() {
+        QFETCH(int, categories);
+        QFETCH(QString, query);
+        QFETCH(QStringList, firstAndLast);
+        QFETCH(int, tiles);
+        QFETCH(QString, more);
+        QList<CategoryInfo> catalogue;
+        for (int i = 0; i < categories; ++i) {
+            CategoryInfo c;
+            c.id = QStringLiteral("c%1").arg(i);
+            c.title = QStringLiteral("Area %1.").arg(i);
+            catalogue << c;
+        }
+        StateSetup::categories(*state) = catalogue;
+        PanelWindow w(state.get());
+        QTest::keyClicks(w.panel->findChild<QLineEdit*>(QStringLiteral("panelSearch")), query);
+        QStringList shown = w.tiles();
+        shown.removeIf([](const QString& key) { return key.startsWith(QLatin1String("pin:")); });
+        QCOMPARE(shown.size(), tiles);
+        QCOMPARE(QStringList({shown.first(), shown.last()}), firstAndLast);
+        // No tile is made beyond those shown.
+        QCOMPARE(w.panel->findChildren<CategoryTile*>().size(), w.tiles().size());
+        auto* line = w.panel->findChild<QLabel*>(QStringLiteral("moreCategories"));
+        QVERIFY(line);
+        QCOMPARE(line->isVisibleTo(w.panel), !more.isEmpty());
+        if (!more.isEmpty()) QCOMPARE(line->text(), more);
     }
 
     // A keystroke updates the tiles that still match instead of making them again, and the

@@ -9,6 +9,7 @@
 #include "ui/BalancedLines.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
+#include "ui/MoreLine.h"
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/Themed.h"
@@ -84,6 +85,10 @@ TileSection::TileSection(AppState& state, Opener& opener, std::function<void()> 
     m_rows = std::make_unique<KeyedRows>(tiles);
     column->addWidget(m_tileList);
 
+    m_more = new ui::MoreLine(QStringLiteral("moreCategories"), QStringLiteral("category"),
+                              QStringLiteral("categories"), this);
+    column->addWidget(m_more);
+
     m_nothing = new ui::PlainLabel(this);
     m_nothing->setObjectName(QStringLiteral("nothingMatches"));
     m_nothing->setWordWrap(true);
@@ -151,10 +156,18 @@ void TileSection::syncTiles() {
         specs.insert(key, std::move(spec));
         keys << key;
     };
+    // A tile is a header and, open, a body of rows: past the first few dozen the panel would cost
+    // more to build and lay out than anyone reads, so the rest are counted (and found by a search).
+    qsizetype more = 0;
+    const auto addFirst = [&](const QList<CategoryInfo>& categories) {
+        const qsizetype shown = qMin(categories.size(), ui::shownEntries);
+        for (qsizetype i = 0; i < shown; ++i)
+            add(categories.at(i), categories.at(i).id);
+        more = categories.size() - shown;
+    };
     if (searching) {
         const QList<CategoryInfo> shown = LeftPanel::filtered(m_state.categories(), m_query);
-        for (const CategoryInfo& c : shown)
-            add(c, c.id);
+        addFirst(shown);
         m_nothing->setText(QStringLiteral("Nothing matches \"") + m_query +
                            QStringLiteral("\". Just ask in the chat."));
         m_nothing->setVisible(shown.isEmpty());
@@ -168,9 +181,9 @@ void TileSection::syncTiles() {
                 add(c, pinPrefix + c.id);
             keys << pinnedGapKey;
         }
-        for (const CategoryInfo& c : m_state.categories())
-            add(c, c.id);
+        addFirst(m_state.categories());
     }
+    m_more->setMore(more);
 
     m_rows->sync(
         keys,

@@ -16,12 +16,17 @@ class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+namespace ui {
+class MoreLine;
+}
 
 // The upper part of the left panel: the search that filters the category tiles, "New chat", the
 // tiles (the pinned group first while nothing is searched) and a note when nothing matches. A
 // tile that stays across a refresh, a keystroke or a tap is the same widget, so focus stays where
-// it was; tiles open one at a time, all of them while searching.
-// Children: "panelSearch", "searchClear", "newChat", "tileList", "pinnedLabel", "nothingMatches".
+// it was; tiles open one at a time, all of them while searching. Past the first ui::shownEntries
+// categories (of the catalogue or of a search) a line counts the rest; the search reaches them.
+// Children: "panelSearch", "searchClear", "newChat", "tileList", "pinnedLabel", "moreCategories",
+// "nothingMatches".
 class TileSection : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +60,7 @@ private:
     QLineEdit* m_search;
     QAction* m_clear;
     QWidget* m_tileList;
+    ui::MoreLine* m_more;
     QLabel* m_nothing;
     std::unique_ptr<KeyedRows> m_rows;
 };
