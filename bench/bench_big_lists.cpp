@@ -4,6 +4,8 @@
 // last row has its place (lists that size their rows over later turns), the longest event-loop
 // turn meanwhile, the longest of 100 scroll steps over the whole list, and the memory the page
 // took (resident growth, and the peak of the whole process).
+// Then the ideas, today, review and campaigns pages given that many small rows (each map only its
+// key), as many as an answer within the client's cap can hold.
 //   bench_big_lists [rows] [only the measures whose name starts so]
 // With MORVIK_BENCH_PERF_CTL set (see ListFrames.h) perf samples only from reply to last row.
 //
@@ -23,6 +25,7 @@
 #include "screens/network/NetworkScreen.h"
 #include "screens/shell/Shell.h"
 #include "screens/work/WorkScreen.h"
+#include "state/CallAnswers.h"
 #include "ui/RowListView.h"
 
 #include <QApplication>
@@ -139,6 +142,22 @@ std::function<QAbstractScrollArea*(QWidget*)> scrolledBy(const char* name) {
 
 std::string n(int i) {
     return std::to_string(i);
+}
+
+// A list answer of `rows` small maps, each only its key: `{"<key>":"<prefix><i>"}`, inside a map
+// under `wrap` when one is given. A million of them stay far below the client's answer cap.
+FakeReply smallRows(int rows, const char* key, const char* prefix, const char* wrap = nullptr) {
+    QByteArray body;
+    body.reserve(qsizetype(rows) * 24 + 32);
+    if (wrap) body += QByteArray("{\"") + wrap + "\":";
+    body += '[';
+    for (int i = 0; i < rows; ++i) {
+        if (i) body += ',';
+        body += QByteArray("{\"") + key + "\":\"" + prefix + QByteArray::number(i) + "\"}";
+    }
+    body += ']';
+    if (wrap) body += '}';
+    return FakeReply::text(body, 200, "application/json");
 }
 
 Json contact(int i) {
@@ -635,8 +654,10 @@ int main(int argc, char** argv) {
                                       {"replied", 3}});
              return FakeReply::json(campaigns);
          },
-         network(NetworkScreen::campaigns), listHolds("campaignList", rows), scrolledBy("campaignList"),
-         listSized("campaignList")},
+         // The tab keeps the first campaigns and counts the rest.
+         network(NetworkScreen::campaigns),
+         listHolds("campaignList", int(qMin<qsizetype>(rows, calls::keptRecords))),
+         scrolledBy("campaignList"), listSized("campaignList")},
         {"network review", QStringLiteral("/api/network/review"),
          [rows] {
              Json review = Json::array();
@@ -668,6 +689,29 @@ int main(int argc, char** argv) {
          },
          network(NetworkScreen::trips), listHolds("tripList", 1), scrolledBy("tripList"),
          listSized("tripList")},
+        // The same screens given only small rows: as many rows as the answer cap holds, and
+        // more than the pages keep.
+        {"small ideas", QStringLiteral("/api/ideas"), [rows] { return smallRows(rows, "id", "i"); },
+         [&state] { return new IdeasScreen(state); },
+         [rows](QWidget* page) {
+             return visibleChild<QScrollArea>(page, "ideasScroll") &&
+                    (rows > IdeasScreen::shownTiles ? visibleChild<QWidget>(page, "ideasMore") != nullptr
+                                                    : !page->findChildren<QPushButton*>().isEmpty());
+         },
+         scrolledBy("ideasScroll")},
+        {"small network today", QStringLiteral("/api/network/today"),
+         [rows] { return smallRows(rows, "id", "c-", "picks"); }, network(NetworkScreen::today), todayReady,
+         scrolledBy("todayScroll")},
+        {"small network review", QStringLiteral("/api/network/review"),
+         [rows] { return smallRows(rows, "enrollment_id", "e"); }, network(NetworkScreen::review),
+         [](QWidget* page) {
+             return visibleChild<QScrollArea>(page, "reviewList") &&
+                    page->findChild<QWidget*>(QStringLiteral("reviewCard"));
+         },
+         scrolledBy("reviewList")},
+        {"small network campaigns", QStringLiteral("/api/network/campaigns"),
+         [rows] { return smallRows(rows, "id", "k"); }, network(NetworkScreen::campaigns),
+         listHolds("campaignList", 1), scrolledBy("campaignList"), listSized("campaignList")},
     };
     for (const Case& c : cases)
         run(c, only, service);

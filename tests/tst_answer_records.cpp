@@ -487,6 +487,46 @@ private Q_SLOTS:
                 [&](const json::Node& root) { QCOMPARE(json::keptJson(root, 3).dump(), expected.dump()); });
     }
 
+    // A list that must hold only maps keeps its first records, alike both ways, and is refused as
+    // a whole for one element that is no map, wherever it stands.
+    void listsOfMapsOnly_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("kept"); // -1: refused
+        QByteArray past = "[";
+        for (qsizetype i = 0; i < calls::keptRecords + 3; ++i)
+            past += QByteArray(i ? "," : "") + "{\"id\":\"k" + QByteArray::number(i) + "\"}";
+        QTest::newRow("maps") << QByteArray(R"([{"id":"a"},{}])") << 2;
+        QTest::newRow("empty") << QByteArray("[]") << 0;
+        QTest::newRow("past the kept ones") << past + "]" << int(calls::keptRecords);
+        QTest::newRow("a number past the kept ones") << past + ",1]" << -1;
+        QTest::newRow("a null first") << QByteArray(R"([null,{"id":"a"}])") << -1;
+        QTest::newRow("a map") << QByteArray(R"({"id":"a"})") << -1;
+    }
+
+    void listsOfMapsOnly() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, kept);
+        const auto read = [](const auto& root) {
+            const std::optional<QList<CampaignSummary>> list = calls::firstOfMaps<CampaignSummary>(
+                root, [](const auto& map) { return CampaignSummary::fromJson(map); });
+            if (list) return *list;
+            // A refused list reads as one record no answer gives.
+            CampaignSummary refused;
+            refused.id = QStringLiteral("refused");
+            return QList<CampaignSummary>{refused};
+        };
+        bool took = false;
+        QVERIFY(readAlike(answer, read, took));
+        QVERIFY(took);
+        const QList<CampaignSummary> got = read(json::parse(answer));
+        if (kept < 0) {
+            QCOMPARE(got.size(), 1);
+            QCOMPARE(got.first().id, QStringLiteral("refused"));
+        } else {
+            QCOMPARE(got.size(), kept);
+        }
+    }
+
     // Today's picks past the ones kept are counted, not read, alike both ways.
     void picksPastWhatIsKept() {
         QByteArray answer = "{\"picks\":[";

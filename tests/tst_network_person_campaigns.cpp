@@ -4,6 +4,7 @@
 #include "screens/network/PersonSheet.h"
 #include "screens/network/TripList.h"
 #include "screens/network/TripsTab.h"
+#include "state/CallAnswers.h"
 #include "support/FakeLinkOpener.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
@@ -661,6 +662,36 @@ private Q_SLOTS:
         const ui::ListRow& row = tab->list()->rowModel()->rowAt(0);
         QCOMPARE(row.title, title);
         QCOMPARE(row.subtitle, line);
+    }
+
+    // A long list keeps its first campaigns and counts the rest under them.
+    void longCampaignLists_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("more"); // empty: no line
+        const int kept = int(calls::keptRecords);
+        QTest::newRow("all kept") << kept << "";
+        QTest::newRow("past the kept ones") << kept + 7 << "7 more campaigns";
+        QTest::newRow("one past") << kept + 1 << "1 more campaign";
+    }
+    void longCampaignLists() {
+        QFETCH(int, count);
+        QFETCH(QString, more);
+        Json campaigns = Json::array();
+        for (int i = 0; i < count; ++i)
+            campaigns.push_back(
+                Json{{"id", "k" + std::to_string(i)}, {"name", "Campaign " + std::to_string(i)}});
+        service->route("GET", campaignsPath, FakeReply::json(campaigns));
+        NetworkWindow w(state.get(), NetworkScreen::campaigns);
+        QTRY_VERIFY(w.screen->campaignsTab());
+        CampaignsTab* tab = w.screen->campaignsTab();
+        QTRY_VERIFY(tab->campaigns().has_value());
+        const int rows = int(calls::keptRecords);
+        QCOMPARE(tab->list()->rowModel()->rowCount(), rows);
+        QCOMPARE(tab->list()->rowModel()->rowAt(rows - 1).title, QStringLiteral("Campaign %1").arg(rows - 1));
+        auto* line = tab->findChild<QLabel*>(QStringLiteral("campaignsMore"));
+        QVERIFY(line);
+        QCOMPARE(line->isVisibleTo(tab), !more.isEmpty());
+        if (!more.isEmpty()) QCOMPARE(line->text(), more);
     }
 
     // The ring until the first list, the empty text, failures that change nothing, F5, and a list

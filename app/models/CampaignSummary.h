@@ -32,6 +32,15 @@ struct CampaignSummary {
     QString line() const;
 };
 
+// The campaigns list as the screen keeps it: its first campaigns, and how many more the answer
+// held.
+struct CampaignSummaries {
+    QList<CampaignSummary> campaigns;
+    qsizetype more = 0;
+
+    bool operator==(const CampaignSummaries&) const = default;
+};
+
 // What the campaign editor sends to create a campaign.
 struct CampaignDraft {
     struct Step {

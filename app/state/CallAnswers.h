@@ -51,16 +51,24 @@ template <typename Value> Json keptValue(const Value& value) {
     return json::keptJson(value, std::size_t(keptRecords));
 }
 
-// A getRecord reader of a list answer that must hold only maps: the first keptRecords records
-// `read` makes of them (a record for each map). An answer that is no list, or holds anything but
-// maps, fails with `failure`.
+// The first keptRecords records `read` makes of a list (a Json or a json::Node) that must hold only
+// maps (a record for each map); none when it is no list or holds anything but maps.
+template <typename T, typename List, typename Read>
+std::optional<QList<T>> firstOfMaps(const List& list, Read read) {
+    if (!list.is_array()) return std::nullopt;
+    for (const auto& item : json::elements(list))
+        if (!item.is_object()) return std::nullopt;
+    return firstObjects<T>(list, [&read](const auto& map) -> std::optional<T> { return read(map); });
+}
+
+// A getRecord reader of a list answer that must hold only maps: firstOfMaps() of it, and an answer
+// it refuses fails with `failure`.
 template <typename T, typename Read> auto firstOfMapsOnly(Read read, QString failure) {
     return [read = std::move(read), failure = std::move(failure)](const json::Answer& answer) {
         return answer.read([&](const auto& list) -> ApiResult<QList<T>> {
-            if (!list.is_array()) return ApiException::format(failure);
-            for (const auto& item : json::elements(list))
-                if (!item.is_object()) return ApiException::format(failure);
-            return firstObjects<T>(list, [&read](const auto& map) -> std::optional<T> { return read(map); });
+            std::optional<QList<T>> records = firstOfMaps<T>(list, read);
+            if (!records) return ApiException::format(failure);
+            return std::move(*records);
         });
     };
 }

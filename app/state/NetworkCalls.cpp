@@ -162,15 +162,21 @@ void loadTrips(AppState& state, const QString& destination, QObject* context,
 }
 
 void loadCampaigns(AppState& state, QObject* context,
-                   std::function<void(ApiResult<QList<CampaignSummary>>)> done) {
-    // The list can be long: it is read off the window's thread, where the parser left it.
-    state.api()->getRecord<QList<CampaignSummary>>(
+                   std::function<void(ApiResult<CampaignSummaries>)> done) {
+    // The list can be long: it is read off the window's thread, where the parser left it, and only
+    // its first campaigns become records.
+    const QString failure = QStringLiteral("the answer is not a list of campaigns");
+    state.api()->getRecord<CampaignSummaries>(
         endpoints::networkCampaigns(), std::nullopt, context,
-        [](const json::Answer& answer) -> ApiResult<QList<CampaignSummary>> {
-            std::optional<QList<CampaignSummary>> list =
-                answer.read([](const auto& root) { return CampaignSummary::listOf(root); });
-            if (!list) return ApiException::format(QStringLiteral("the answer is not a list of campaigns"));
-            return std::move(*list);
+        [failure](const json::Answer& answer) -> ApiResult<CampaignSummaries> {
+            return answer.read([&failure](const auto& list) -> ApiResult<CampaignSummaries> {
+                std::optional<QList<CampaignSummary>> first = firstOfMaps<CampaignSummary>(
+                    list, [](const auto& map) { return CampaignSummary::fromJson(map); });
+                if (!first) return ApiException::format(failure);
+                CampaignSummaries out{std::move(*first), 0};
+                out.more = qsizetype(list.size()) - out.campaigns.size();
+                return out;
+            });
         },
         std::move(done));
 }

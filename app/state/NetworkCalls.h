@@ -59,9 +59,9 @@ void setOptedOut(AppState& state, const QString& id, bool optedOut, QObject* con
 // answer that is no map fails.
 void loadTrips(AppState& state, const QString& destination, QObject* context,
                std::function<void(ApiResult<TripsReply>)> done);
-// The user's campaigns. An answer that is not a list of maps fails.
-void loadCampaigns(AppState& state, QObject* context,
-                   std::function<void(ApiResult<QList<CampaignSummary>>)> done);
+// The user's first campaigns (calls::keptRecords of them), the rest counted. An answer that is not
+// a list of maps fails.
+void loadCampaigns(AppState& state, QObject* context, std::function<void(ApiResult<CampaignSummaries>)> done);
 // Creates a campaign and gives its id; an answer that names none fails.
 void createCampaign(AppState& state, const CampaignDraft& draft, QObject* context,
                     std::function<void(ApiResult<QString>)> done);

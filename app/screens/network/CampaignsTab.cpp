@@ -6,6 +6,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
+#include "ui/MoreLine.h"
 #include "ui/Navigator.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
@@ -63,8 +64,8 @@ CampaignsTab::CampaignsTab(AppState& state, Ask ask, std::function<void()> reloa
     , m_ask(std::move(ask))
     , m_reloadOverview(std::move(reloadOverview))
     , m_page(std::move(page))
-    , m_loader(new Loader<QList<CampaignSummary>>(
-          [this](QObject* context, Loader<QList<CampaignSummary>>::Done done) {
+    , m_loader(new Loader<CampaignSummaries>(
+          [this](QObject* context, Loader<CampaignSummaries>::Done done) {
               network::loadCampaigns(m_state, context, std::move(done));
           },
           this)) {
@@ -97,6 +98,9 @@ CampaignsTab::CampaignsTab(AppState& state, Ask ask, std::function<void()> reloa
     m_list->setObjectName(QStringLiteral("campaignList"));
     m_list->setEmptyText(emptyText);
     column->addWidget(m_list, 1);
+    m_more = new ui::MoreLine(QStringLiteral("campaignsMore"), QStringLiteral("campaign"),
+                              QStringLiteral("campaigns"), this);
+    column->addWidget(m_more);
     column->addStretch(0);
     const auto openRow = [this](const QString& key) {
         if (const ui::ListRow* row = m_list->rowModel()->find(key)) open(row->ref);
@@ -140,14 +144,16 @@ void CampaignsTab::keyPressEvent(QKeyEvent* event) {
 }
 
 void CampaignsTab::present() {
-    const std::optional<QList<CampaignSummary>>& campaigns = m_loader->record();
-    m_busy->setVisible(!campaigns);
-    m_list->setVisible(campaigns.has_value());
-    if (!campaigns) return;
+    const std::optional<CampaignSummaries>& record = m_loader->record();
+    m_busy->setVisible(!record);
+    m_list->setVisible(record.has_value());
+    m_more->setMore(record ? record->more : 0);
+    if (!record) return;
+    const QList<CampaignSummary>& campaigns = record->campaigns;
     const auto key = [](const CampaignSummary& campaign, int i) {
         return campaign.id.isEmpty() ? QStringLiteral("#") + QString::number(i) : campaign.id;
     };
-    m_list->rowModel()->setItems(*campaigns, key, [key](const CampaignSummary& campaign, int i) {
+    m_list->rowModel()->setItems(campaigns, key, [key](const CampaignSummary& campaign, int i) {
         ui::ListRow row;
         row.key = key(campaign, i);
         row.ref = campaign.id;
