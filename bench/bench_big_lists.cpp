@@ -518,8 +518,9 @@ int main(int argc, char** argv) {
          [&state] { return new CampaignScreen(state, QStringLiteral("k1")); },
          [rows](QWidget* page) {
              auto* list = page->findChild<QListView*>();
+             // The page lists the first people and counts the rest.
              return static_cast<CampaignScreen*>(page)->campaign().has_value() && list &&
-                    list->model()->rowCount() >= rows;
+                    list->model()->rowCount() >= qMin<qsizetype>(rows, Campaign::keptEnrollments);
          },
          scrolledBy("campaignContent"),
          [](QWidget* page) { return lastRowPlaced(page->findChild<QListView*>()); }},

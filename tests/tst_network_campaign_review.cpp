@@ -303,6 +303,38 @@ private Q_SLOTS:
         if (!more.isEmpty()) QCOMPARE(line->text(), more);
     }
 
+    // The people of a campaign are listed whole up to the kept ones; past them, the maps are
+    // counted in a line under the list (entries that are no maps are not people).
+    void longPeopleListIsCounted_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("more"); // empty: no line
+        const int kept = int(Campaign::keptEnrollments);
+        QTest::newRow("a real campaign") << 12 << 12 << QString();
+        QTest::newRow("just past the rows") << kept + 1 << kept << QStringLiteral("1 more person");
+        QTest::newRow("100,000") << 100000 << kept << QStringLiteral("99,500 more people");
+    }
+    void longPeopleListIsCounted() {
+        QFETCH(int, count);
+        QFETCH(int, rows);
+        QFETCH(QString, more);
+        Json enrollments = Json::array();
+        for (int i = 0; i < count; ++i) {
+            enrollments.push_back(
+                Json{{"contact", {{"name", "P" + std::to_string(i)}}}, {"state", "queued"}});
+            if (i % 1000 == 999) enrollments.push_back(7);
+        }
+        Window w;
+        CampaignScreen* page =
+            openCampaign(w, Json{{"name", "Many"}, {"status", "draft"}, {"enrollments", enrollments}});
+        QCOMPARE(page->people()->model()->rowCount(), rows);
+        QCOMPARE(page->people()->model()->index(rows - 1, 0).data().toString(),
+                 QStringLiteral("P%1").arg(rows - 1));
+        auto* line = page->findChild<QLabel*>(QStringLiteral("campaignMorePeople"));
+        QCOMPARE(line->isVisible(), !more.isEmpty());
+        if (!more.isEmpty()) QCOMPARE(line->text(), more);
+    }
+
     // Missing values: the title falls back, the figures show dashes and zeros.
     void sparseCampaign() {
         Window w;

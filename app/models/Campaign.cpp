@@ -44,8 +44,8 @@ template <typename Map> Campaign readCampaign(const Map& map) {
     const auto enrollments = json::find(map, "enrollments");
     if (!enrollments || !enrollments->is_array()) return campaign;
     campaign.enrollmentCount = qsizetype(enrollments->size());
-    campaign.enrollments =
-        json::readEach<Enrollment>(*enrollments, [](const auto& item) -> std::optional<Enrollment> {
+    campaign.enrollments = json::readFirst<Enrollment>(
+        *enrollments, Campaign::keptEnrollments, [](const auto& item) -> std::optional<Enrollment> {
             if (!item.is_object()) return std::nullopt;
             Enrollment enrollment;
             if (const auto contact = json::find(item, "contact"); contact && contact->is_object())
@@ -62,6 +62,10 @@ template <typename Map> Campaign readCampaign(const Map& map) {
             if (enrollment.lastError && enrollment.lastError->isEmpty()) enrollment.lastError.reset();
             return enrollment;
         });
+    qsizetype maps = 0;
+    for (const auto& item : json::elements(*enrollments))
+        maps += item.is_object() ? 1 : 0;
+    campaign.enrollmentsNotKept = maps - campaign.enrollments.size();
     return campaign;
 }
 

@@ -58,9 +58,13 @@ struct Campaign {
     std::optional<QString> reached;
     std::optional<QString> replied;
     std::optional<QString> interested;
-    QList<CampaignStep> steps;     // entries that are no maps left out
-    QList<Enrollment> enrollments; // entries that are no maps left out
-    qsizetype enrollmentCount = 0; // every entry of "enrollments", with or without a contact
+    QList<CampaignStep> steps;        // entries that are no maps left out
+    QList<Enrollment> enrollments;    // the first keptEnrollments maps; entries that are no maps left out
+    qsizetype enrollmentCount = 0;    // every entry of "enrollments", with or without a contact
+    qsizetype enrollmentsNotKept = 0; // the maps past the kept ones, counted, not read
+
+    // A page lists the people of a campaign whole: past this many they are counted.
+    static constexpr qsizetype keptEnrollments = 500;
 
     bool operator==(const Campaign&) const = default;
 

@@ -298,6 +298,9 @@ CampaignScreen::CampaignScreen(AppState& state, const QString& id, QWidget* pare
     m_people = new EnrollmentListView(new EnrollmentListModel(this), content);
     // The rows run to the page's edges, like the other contact lists.
     column->addWidget(m_people);
+    m_morePeople = new ui::MoreLine(QStringLiteral("campaignMorePeople"), QStringLiteral("person"),
+                                    QStringLiteral("people"), content);
+    column->addWidget(m_morePeople);
     column->addStretch(1);
     body()->addWidget(m_scroll, 1);
 
@@ -438,6 +441,7 @@ void CampaignScreen::present() {
 
     presentPreviews();
     m_people->enrollmentModel()->setEnrollments(c.enrollments);
+    m_morePeople->setMore(c.enrollmentsNotKept);
     m_noPeople->setVisible(c.enrollmentCount == 0);
 }
 

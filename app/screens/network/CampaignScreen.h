@@ -79,6 +79,7 @@ private:
     std::unique_ptr<KeyedRows> m_stepRows;
     ui::MoreLine* m_moreSteps;
     ui::MoreLine* m_morePreviews;
+    ui::MoreLine* m_morePeople;
     QWidget* m_buttons;
     QPushButton* m_preview;
     QPushButton* m_add;
