@@ -26,6 +26,7 @@
 #include "screens/shell/Shell.h"
 #include "screens/work/WorkScreen.h"
 #include "state/CallAnswers.h"
+#include "state/WorkCalls.h"
 #include "ui/RowListView.h"
 
 #include <QApplication>
@@ -184,9 +185,13 @@ Case workCase(AppState& state, const char* what, const char* path, WorkScreen::T
                 return FakeReply::json(items);
             },
             [&state, tab] { return new WorkScreen(state, tab); },
-            [listOf, rows](QWidget* page) {
+            [listOf, tab, rows](QWidget* page) {
+                // The screen keeps the first work items (and a row counting the rest); the
+                // notifications are the state's, which keeps fewer.
+                const qsizetype kept =
+                    tab == WorkScreen::notifications ? calls::keptRecords : work::keptItems;
                 QListView* list = listOf(page);
-                return list && list->isVisible() && list->model()->rowCount() >= rows;
+                return list && list->isVisible() && list->model()->rowCount() >= qMin<qsizetype>(rows, kept);
             },
             listOf,
             [listOf](QWidget* page) { return lastRowPlaced(listOf(page)); }};

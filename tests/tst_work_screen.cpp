@@ -2,6 +2,7 @@
 #include "screens/work/NotificationsPage.h"
 #include "screens/work/WorkLoader.h"
 #include "screens/work/WorkScreen.h"
+#include "state/WorkCalls.h"
 #include "support/FixedClock.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
@@ -392,6 +393,59 @@ private Q_SLOTS:
         QVERIFY(row);
         QCOMPARE(row->embedded, waiting == cards);
         QCOMPARE(row->controls.size(), waiting == cards ? 0 : 1); // the status chip
+    }
+
+    // Each list keeps its first items and counts the maps past them in a last row that offers
+    // nothing; the tab counts them all. A list that fits has no such row.
+    void longListsKeepTheirFirstItems_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("more"); // empty: no counting row
+        const int kept = int(work::keptItems);
+        QTest::newRow("tasks past the kept ones")
+            << int(WorkScreen::tasks) << kept + 3 << QStringLiteral("Tasks (%1)").arg(kept + 3)
+            << "3 more tasks";
+        QTest::newRow("goals one past") << int(WorkScreen::goals) << kept + 1
+                                        << QStringLiteral("Goals (%1)").arg(kept + 1) << "1 more goal";
+        QTest::newRow("watches past") << int(WorkScreen::watches) << kept + 2
+                                      << QStringLiteral("Watches (%1)").arg(kept + 2) << "2 more watches";
+        QTest::newRow("reminders past")
+            << int(WorkScreen::reminders) << kept + 2 << QStringLiteral("Reminders (%1)").arg(kept + 2)
+            << "2 more reminders";
+        QTest::newRow("tasks that fit")
+            << int(WorkScreen::tasks) << kept << QStringLiteral("Tasks (%1)").arg(kept) << "";
+    }
+    void longListsKeepTheirFirstItems() {
+        QFETCH(int, tab);
+        QFETCH(int, count);
+        QFETCH(QString, label);
+        QFETCH(QString, more);
+        Json items = Json::array();
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            items.push_back(
+                {{"id", "w" + n}, {"title", "Item " + n}, {"text", "Item " + n}, {"status", "running"}});
+            if (i % 1000 == 0) items.push_back("not a map"); // neither kept nor counted
+        }
+        const Json none = Json::array();
+        routeLists(tab == WorkScreen::tasks ? items : none, tab == WorkScreen::goals ? items : none,
+                   tab == WorkScreen::watches ? items : none, tab == WorkScreen::reminders ? items : none);
+        WorkWindow w(state.get(), tab);
+        QTRY_VERIFY(!w.screen->busy());
+        RowListView* view = w.list(WorkScreen::Tab(tab));
+        const int kept = int(work::keptItems);
+        QTRY_COMPARE(view->rowModel()->rowCount(), kept + (more.isEmpty() ? 0 : 1));
+        QCOMPARE(w.tabs().at(tab), label);
+        const ui::ListRow& last = view->rowModel()->rowAt(view->rowModel()->rowCount() - 1);
+        if (more.isEmpty()) {
+            QCOMPARE(last.ref, QStringLiteral("w%1").arg(kept - 1));
+            return;
+        }
+        QCOMPARE(last.title, more);
+        QVERIFY(last.ref.isEmpty());
+        QVERIFY(last.controls.isEmpty());
+        QCOMPARE(view->rowModel()->rowAt(kept - 1).ref, QStringLiteral("w%1").arg(kept - 1));
     }
 
     void answeredCardReloads() {

@@ -14,6 +14,15 @@ struct WorkLists {
     QList<Reminder> reminders;
     QList<Watch> watches;
     QList<WorkTask> tasks;
+    // The maps of each list past those kept, counted, not read (the work screen's lists).
+    struct NotKept {
+        qsizetype goals = 0;
+        qsizetype reminders = 0;
+        qsizetype watches = 0;
+        qsizetype tasks = 0;
+
+        bool operator==(const NotKept&) const = default;
+    } notKept;
 
     qsizetype count() const { return goals.size() + reminders.size() + watches.size() + tasks.size(); }
     bool operator==(const WorkLists&) const = default;

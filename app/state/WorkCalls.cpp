@@ -12,14 +12,37 @@
 namespace work {
 namespace {
 
+// The first keptItems records `read` makes of a list answer's maps, and how many maps follow them.
+template <typename T> struct Kept {
+    QList<T> items;
+    qsizetype more = 0;
+};
+template <typename T, typename Read> Kept<T> firstItems(const json::Answer& answer, Read read) {
+    return answer.read([&read](const auto& list) {
+        Kept<T> out;
+        if (!list.is_array()) return out;
+        for (const auto& item : json::elements(list)) {
+            if (!item.is_object()) continue;
+            if (out.items.size() == keptItems) {
+                ++out.more;
+            } else if (std::optional<T> record = read(item)) {
+                out.items.append(std::move(*record));
+            }
+        }
+        return out;
+    });
+}
+
+template <typename T> Kept<T> everyItem(const json::Answer& answer) {
+    return firstItems<T>(answer, [](const auto& map) -> std::optional<T> { return T::fromJson(map); });
+}
+
 // A reminder is acted on by its id: one without is of no use, and costs nothing.
-QList<Reminder> remindersOf(const json::Answer& answer) {
-    return answer.read([](const auto& list) {
-        return calls::objectsOf<Reminder>(list, [](const auto& map) -> std::optional<Reminder> {
-            Reminder reminder = Reminder::fromWorkList(map);
-            if (reminder.id.isEmpty()) return std::nullopt;
-            return reminder;
-        });
+Kept<Reminder> remindersOf(const json::Answer& answer) {
+    return firstItems<Reminder>(answer, [](const auto& map) -> std::optional<Reminder> {
+        Reminder reminder = Reminder::fromWorkList(map);
+        if (reminder.id.isEmpty()) return std::nullopt;
+        return reminder;
     });
 }
 
@@ -27,13 +50,16 @@ QList<Reminder> remindersOf(const json::Answer& answer) {
 // off the window's thread, where the parser left it. A failed list reads as empty.
 template <typename T>
 void loadInto(KeltoApi* api, const char* kind, const ApiQuery& query, QList<T> WorkLists::*member,
-              QList<T> (*read)(const json::Answer&), const std::shared_ptr<WorkLists>& lists,
-              QObject* context, std::function<void()> next) {
-    api->getRecord<QList<T>>(endpoints::workList(QLatin1String(kind)), query, context, read,
-                             [lists, member, next = std::move(next)](ApiResult<QList<T>> result) {
-                                 if (result.ok()) (*lists).*member = std::move(result).value();
-                                 next();
-                             });
+              qsizetype WorkLists::NotKept::*past, Kept<T> (*read)(const json::Answer&),
+              const std::shared_ptr<WorkLists>& lists, QObject* context, std::function<void()> next) {
+    api->getRecord<Kept<T>>(endpoints::workList(QLatin1String(kind)), query, context, read,
+                            [lists, member, past, next = std::move(next)](ApiResult<Kept<T>> result) {
+                                if (result.ok()) {
+                                    (*lists).*member = std::move(result.value().items);
+                                    lists->notKept.*past = result.value().more;
+                                }
+                                next();
+                            });
 }
 
 // The next list of the chain, or the whole set once the last one has answered.
@@ -42,16 +68,18 @@ void loadList(KeltoApi* api, int index, std::shared_ptr<WorkLists> lists, QObjec
     const auto next = [api, index, lists, context, done] { loadList(api, index + 1, lists, context, done); };
     switch (index) {
     case 0:
-        return loadInto(api, "tasks", {}, &WorkLists::tasks, &calls::answerList<WorkTask>, lists, context,
-                        next);
+        return loadInto(api, "tasks", {}, &WorkLists::tasks, &WorkLists::NotKept::tasks, &everyItem<WorkTask>,
+                        lists, context, next);
     case 1:
-        return loadInto(api, "goals", {}, &WorkLists::goals, &calls::answerList<Goal>, lists, context, next);
+        return loadInto(api, "goals", {}, &WorkLists::goals, &WorkLists::NotKept::goals, &everyItem<Goal>,
+                        lists, context, next);
     case 2:
-        return loadInto(api, "watches", {}, &WorkLists::watches, &calls::answerList<Watch>, lists, context,
-                        next);
+        return loadInto(api, "watches", {}, &WorkLists::watches, &WorkLists::NotKept::watches,
+                        &everyItem<Watch>, lists, context, next);
     case 3:
         return loadInto(api, "reminders", ApiQuery{{QStringLiteral("status"), QStringLiteral("active")}},
-                        &WorkLists::reminders, &remindersOf, lists, context, next);
+                        &WorkLists::reminders, &WorkLists::NotKept::reminders, &remindersOf, lists, context,
+                        next);
     default:
         if (done) done(std::move(*lists));
     }

@@ -15,8 +15,13 @@ class QObject;
 // dropped once it is gone; nothing of the state changes and no failure reaches the banner.
 namespace work {
 
+// The most items of each list the screen keeps: far past any real list, so that a broken or hostile
+// answer costs the window no more than this many rows.
+constexpr qsizetype keptItems = 10000;
+
 // The four lists, asked for one after the other: every task and goal and watch whatever its
-// status, and the active reminders. A list whose load fails in any way is empty.
+// status, and the active reminders, each its first keptItems items with the maps past them counted
+// in WorkLists::notKept. A list whose load fails in any way is empty.
 void loadLists(AppState& state, QObject* context, std::function<void(WorkLists)> done);
 // Sets the status of an item of "tasks", "goals" or "watches"; true when the service took it.
 void setStatus(AppState& state, const QString& kind, const QString& id, const QString& status,

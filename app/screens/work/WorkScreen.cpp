@@ -14,6 +14,7 @@
 #include "ui/MoreLine.h"
 #include "ui/RowListModel.h"
 #include "ui/RowListView.h"
+#include "ui/RowText.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ViewBinding.h"
 
@@ -99,19 +100,36 @@ ui::ListRow watchRow(const Watch& watch, int position) {
     return row(watch.id, position, watch.target, subtitle, statusChip(watch.status));
 }
 
-// Rows of work items keyed by their id, made when seen.
+// The last row of a list that keeps only its first items: how many more there are. It addresses
+// nothing, so it offers no control.
+ui::ListRow moreRow(qsizetype more, const char* one, const char* many) {
+    ui::ListRow out;
+    out.key = QStringLiteral("#more");
+    out.title = ui::moreText(more, QLatin1String(one), QLatin1String(many));
+    out.titleWeight = QFont::Normal;
+    return out;
+}
+
+// Rows of work items keyed by their id, made when seen, and the row counting the items past them.
 template <typename Item>
-void showItems(RowListView* view, const QList<Item>& items, ui::ListRow (*make)(const Item&, int),
-               bool (*embedded)(const Item&) = nullptr) {
-    view->rowModel()->setItems(
-        items,
-        [](const Item& item, int i) {
-            if constexpr (std::is_same_v<decltype(item.id), QString>)
-                return work::rowKey(item.id, i);
-            else
-                return work::rowKey(item.id.value_or(QString()), i);
+void showItems(RowListView* view, const QList<Item>& items, qsizetype more, const char* one, const char* many,
+               ui::ListRow (*make)(const Item&, int), bool (*embedded)(const Item&) = nullptr) {
+    const int count = int(items.size());
+    const auto keyOf = [](const Item& item, int i) {
+        if constexpr (std::is_same_v<decltype(item.id), QString>)
+            return work::rowKey(item.id, i);
+        else
+            return work::rowKey(item.id.value_or(QString()), i);
+    };
+    view->rowModel()->setRows(
+        count + (more > 0 ? 1 : 0),
+        [items, keyOf, count](int i) { return i == count ? QStringLiteral("#more") : keyOf(items.at(i), i); },
+        [items, make, count, more, one, many](int i) {
+            return i == count ? moreRow(more, one, many) : make(items.at(i), i);
         },
-        make, embedded);
+        embedded ? std::function<bool(int)>(
+                       [items, embedded, count](int i) { return i < count && embedded(items.at(i)); })
+                 : std::function<bool(int)>());
 }
 
 // The state's reminder calls report their own failures; the screen reloads either way.
@@ -165,10 +183,11 @@ RowListView* WorkScreen::list(Tab tab) const {
 void WorkScreen::refresh() {
     const WorkLists& lists = m_loader->lists();
     setBusy(m_loader->status().loading());
-    setTabLabel(tasks, countLabel("Tasks", lists.tasks.size()));
-    setTabLabel(goals, countLabel("Goals", lists.goals.size()));
-    setTabLabel(watches, countLabel("Watches", lists.watches.size()));
-    setTabLabel(reminders, countLabel("Reminders", lists.reminders.size()));
+    // Every item counts, shown or not.
+    setTabLabel(tasks, countLabel("Tasks", lists.tasks.size() + lists.notKept.tasks));
+    setTabLabel(goals, countLabel("Goals", lists.goals.size() + lists.notKept.goals));
+    setTabLabel(watches, countLabel("Watches", lists.watches.size() + lists.notKept.watches));
+    setTabLabel(reminders, countLabel("Reminders", lists.reminders.size() + lists.notKept.reminders));
     const int unread = m_state.unread();
     setTabLabel(notifications,
                 unread >= 1 ? countLabel("Notifications", unread) : QStringLiteral("Notifications"));
@@ -217,20 +236,27 @@ void WorkScreen::fill(Tab tab, RowListView* view) {
                 break;
             }
         view->rowModel()->setRows(
-            int(lists.tasks.size()),
-            [tasks = lists.tasks](int i) { return work::rowKey(tasks.at(i).id.value_or(QString()), i); },
-            [tasks = lists.tasks, cardsBefore](int i) { return taskRow(tasks.at(i), i, i < cardsBefore); },
+            int(lists.tasks.size()) + (lists.notKept.tasks > 0 ? 1 : 0),
+            [tasks = lists.tasks](int i) {
+                return i == tasks.size() ? QStringLiteral("#more")
+                                         : work::rowKey(tasks.at(i).id.value_or(QString()), i);
+            },
+            [tasks = lists.tasks, cardsBefore, more = lists.notKept.tasks](int i) {
+                return i == tasks.size() ? moreRow(more, "task", "tasks")
+                                         : taskRow(tasks.at(i), i, i < cardsBefore);
+            },
             [tasks = lists.tasks, cardsBefore](int i) { return i < cardsBefore && asksInput(tasks.at(i)); });
         break;
     }
     case goals:
-        showItems<Goal>(view, lists.goals, &goalRow);
+        showItems<Goal>(view, lists.goals, lists.notKept.goals, "goal", "goals", &goalRow);
         break;
     case watches:
-        showItems<Watch>(view, lists.watches, &watchRow);
+        showItems<Watch>(view, lists.watches, lists.notKept.watches, "watch", "watches", &watchRow);
         break;
     case reminders:
-        showItems<Reminder>(view, lists.reminders, &work::reminder);
+        showItems<Reminder>(view, lists.reminders, lists.notKept.reminders, "reminder", "reminders",
+                            &work::reminder);
         break;
     case notifications:
         break;
