@@ -624,7 +624,7 @@ private Q_SLOTS:
         }
         QCOMPARE(w.panel->openTileKey(), taps % 2 ? std::optional<QString>("travel") : std::nullopt);
         if (stateChanges) {
-            StateSetup::work(*state) = WorkLists{{Goal()}, {}, {}, {}};
+            StateSetup::work(*state) = WorkLists{{Goal()}, {}, {}, {}, {}};
             Q_EMIT state->changed(AppState::Change::work | AppState::Change::categories);
             QTRY_VERIFY(
                 w.panel->tile(QStringLiteral("goals"))->findChild<TintChip*>(QStringLiteral("tileBadge")));
@@ -689,7 +689,7 @@ private Q_SLOTS:
         QFETCH(QString, badge);
         QFETCH(QStringList, chips);
         StateSetup::categories(*state) = panelfixture::categories();
-        StateSetup::work(*state) = WorkLists{{Goal(), Goal()}, {Reminder()}, {}, {}};
+        StateSetup::work(*state) = WorkLists{{Goal(), Goal()}, {Reminder()}, {}, {}, {}};
         PanelWindow w(state.get());
         CategoryTile* tile = w.panel->tile(id);
         auto* badgeChip = tile->findChild<TintChip*>(QStringLiteral("tileBadge"));
