@@ -145,16 +145,18 @@ std::string n(int i) {
     return std::to_string(i);
 }
 
-// A list answer of `rows` small maps, each only its key: `{"<key>":"<prefix><i>"}`, inside a map
-// under `wrap` when one is given. A million of them stay far below the client's answer cap.
-FakeReply smallRows(int rows, const char* key, const char* prefix, const char* wrap = nullptr) {
+// A list answer of `rows` small maps, each only its key and what a page needs to take it (`extra`,
+// the map's further fields): `{"<key>":"<prefix><i>"<extra>}`, inside a map under `wrap` when one is
+// given. A million of them stay below the client's answer cap.
+FakeReply smallRows(int rows, const char* key, const char* prefix, const char* wrap = nullptr,
+                    const char* extra = "") {
     QByteArray body;
     body.reserve(qsizetype(rows) * 24 + 32);
     if (wrap) body += QByteArray("{\"") + wrap + "\":";
     body += '[';
     for (int i = 0; i < rows; ++i) {
         if (i) body += ',';
-        body += QByteArray("{\"") + key + "\":\"" + prefix + QByteArray::number(i) + "\"}";
+        body += QByteArray("{\"") + key + "\":\"" + prefix + QByteArray::number(i) + "\"" + extra + "}";
     }
     body += ']';
     if (wrap) body += '}';
@@ -709,7 +711,8 @@ int main(int argc, char** argv) {
          [rows] { return smallRows(rows, "id", "c-", "picks"); }, network(NetworkScreen::today), todayReady,
          scrolledBy("todayScroll")},
         {"small network review", QStringLiteral("/api/network/review"),
-         [rows] { return smallRows(rows, "enrollment_id", "e"); }, network(NetworkScreen::review),
+         [rows] { return smallRows(rows, "enrollment_id", "e", nullptr, ",\"draft\":{}"); },
+         network(NetworkScreen::review),
          [](QWidget* page) {
              return visibleChild<QScrollArea>(page, "reviewList") &&
                     page->findChild<QWidget*>(QStringLiteral("reviewCard"));
