@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStackedWidget>
 
@@ -179,13 +180,21 @@ private Q_SLOTS:
             settings->reject();
             Navigator::popToFirst(root->homePage());
             settle();
-            auto* overview = root->findChild<QWidget*>(QStringLiteral("life360"));
-            QVERIFY(overview);
+            // The home page may make its overview again in a later turn, the old one going; wait
+            // for the one that shows.
+            QPointer<QWidget> overview;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (QWidget* candidate : root->findChildren<QWidget*>(QStringLiteral("life360")))
+                        if (candidate->isVisible()) overview = candidate;
+                    return !overview.isNull();
+                }(),
+                30000);
             // The orbit comes back once the overview has its full width again; a height it reaches
             // earlier in its narrow form says nothing about that.
-            QTRY_VERIFY(overview->isVisible());
-            QTRY_VERIFY_WITH_TIMEOUT(overview->findChild<QWidget*>(QStringLiteral("orbitBox")), 30000);
-            QTRY_VERIFY(overview->height() > 200);
+            QTRY_VERIFY_WITH_TIMEOUT(overview && overview->findChild<QWidget*>(QStringLiteral("orbitBox")),
+                                     30000);
+            QTRY_VERIFY(overview && overview->height() > 200);
         }
         registry.clear();
     }
