@@ -2,6 +2,7 @@
 
 #include "ui/EmojiText.h"
 #include "ui/LineHeight.h"
+#include "ui/PaletteColors.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -58,12 +59,8 @@ void GrowingTextEdit::setPadding(int padding) {
     fit();
 }
 
-void GrowingTextEdit::setColors(const QColor& text, const QColor& hint) {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::PlaceholderText, hint);
-    palette.setColor(QPalette::Base, Qt::transparent);
-    setPalette(palette);
+void GrowingTextEdit::setTextColor(const QColor& text) {
+    ui::setPaletteColors(this, {{QPalette::Text, text}, {QPalette::Base, Qt::transparent}});
 }
 
 void GrowingTextEdit::setText(const QString& text) {

@@ -17,7 +17,9 @@ public:
     void setTextFont(const QFont& font, qreal lineHeight = 1.0);
     void setLineRange(int minLines, int maxLines);
     void setPadding(int padding);
-    void setColors(const QColor& text, const QColor& hint);
+    // The text's colour; the hint takes the theme's, which the style sheet derives from its text
+    // colour again on every theme change.
+    void setTextColor(const QColor& text);
     // Replaces the text and puts the caret at its end.
     void setText(const QString& text);
 

@@ -6,6 +6,7 @@
 #include "Icons.h"
 #include "InertText.h"
 #include "LabelText.h"
+#include "PaletteColors.h"
 #include "RowListModel.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/ThemeFollow.h"
@@ -479,10 +480,8 @@ RowListView::RowListView(RowListModel* model, QWidget* parent)
 }
 
 void RowListView::restyle() {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, KeltoThemeX::tokens().bg);
-    palette.setColor(QPalette::Window, KeltoThemeX::tokens().bg);
-    setPalette(palette);
+    const QColor bg = KeltoThemeX::tokens().bg;
+    ui::setPaletteColors(this, {{QPalette::Base, bg}, {QPalette::Window, bg}});
     viewport()->update();
 }
 

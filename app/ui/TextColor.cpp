@@ -1,5 +1,7 @@
 #include "TextColor.h"
 
+#include "PaletteColors.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPalette>
@@ -10,12 +12,9 @@ namespace {
 const char* const colorKey = "ui_textColor";
 
 void paint(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
     // A label inside a scroll area's viewport draws with the Text role it inherits from there.
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
+    ui::setPaletteColors(
+        widget, {{QPalette::WindowText, color}, {QPalette::Text, color}, {QPalette::ButtonText, color}});
 }
 
 // A style sheet's repolish (the widget moved under another parent, a new sheet above it) puts

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Icons.h"
+#include "PaletteColors.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 
@@ -25,9 +26,7 @@ QIcon buttonIcon(const QString& name, const QColor& ink, const QColor& offInk) {
 } // namespace
 
 void tint(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    widget->setPalette(palette);
+    setPaletteColors(widget, {{role, color}});
 }
 
 QColor disabledFill(const QColor& page) {

@@ -446,7 +446,7 @@ void Composer::restyle() {
     m_mic->setToolTip(micTip);
     m_mic->setAccessibleName(micTip);
     m_plus->setIcon(ui::icon(QStringLiteral("add"), t.textSecondary, 22));
-    m_field->setColors(t.text, t.textMuted);
+    m_field->setTextColor(t.text);
     ui::setTextColor(m_disclaimer, t.textMuted);
     const QList<std::pair<QString, QString>> entries{
         {QStringLiteral("camera"), QStringLiteral("photo_camera")},

@@ -22,6 +22,8 @@ TypingIndicator::TypingIndicator(QWidget* parent)
     setObjectName(QStringLiteral("typingIndicator"));
     setAccessibleName(QStringLiteral("Assistant is thinking"));
     setFixedHeight(rowHeight);
+    // A child, so whoever pauses the animations of a view finds it.
+    m_cycle.setParent(this);
     m_cycle.setStartValue(0.0);
     m_cycle.setEndValue(1.0);
     m_cycle.setDuration(cycleMs);

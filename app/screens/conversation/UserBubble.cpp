@@ -356,7 +356,7 @@ void UserBubble::styleEditBox() {
     frame.setAlphaF(0.5);
     m_editBox->setFill(t.accentSoft);
     m_editBox->setBorder(frame, 1);
-    m_field->setColors(t.text, t.textMuted);
+    m_field->setTextColor(t.text);
     // The accent itself is a little light on its own tint in the dark themes.
     ui::setTextColor(m_cancel, contrast::readableOn(t.accent, t.accentSoft));
     m_cancel->setFont(ui::textFont(14, QFont::Medium));

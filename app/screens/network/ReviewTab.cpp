@@ -182,7 +182,7 @@ public:
         setBorder(t.border);
         m_box->setFill(t.surfaceAlt);
         m_box->setBorder(t.border);
-        m_editor->setColors(t.text, t.textMuted);
+        m_editor->setTextColor(t.text);
         ui::setTextColor(m_note, t.textMuted);
         ui::setTextColor(m_why, t.textSecondary);
         restyleApprove();
