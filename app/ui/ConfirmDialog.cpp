@@ -4,8 +4,7 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "LabelText.h"
-#include "TextColor.h"
-#include "theme/KeltoThemeX.h"
+#include "Themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +21,6 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
     setObjectName(QStringLiteral("confirmDialog"));
     setWindowTitle(title);
     setModal(true);
-    const auto& t = KeltoThemeX::tokens();
 
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("confirmTitle"));
@@ -34,7 +32,7 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const QString& title, const QStrin
     messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setFont(ui::textFont(14));
     messageLabel->setWordWrap(true);
-    ui::setTextColor(messageLabel, t.textSecondary);
+    ui::themedTextColor(messageLabel, ui::ink(&KeltoTokens::textSecondary));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 20);

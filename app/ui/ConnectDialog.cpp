@@ -3,8 +3,8 @@
 #include "DialogButton.h"
 #include "Fonts.h"
 #include "LabelText.h"
-#include "TextColor.h"
 #include "ThemeFollow.h"
+#include "Themed.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 
@@ -16,14 +16,13 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, const QColor& ink,
-                   QWidget* parent) {
+QLabel* plainLabel(const QString& text, qreal size, QFont::Weight weight, ui::Tone ink, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     // Names, notes and descriptions come from the service: never read them as markup.
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(ui::textFont(size, weight));
-    ui::setTextColor(label, ink);
+    ui::themedTextColor(label, std::move(ink));
     return label;
 }
 
@@ -41,10 +40,9 @@ ConnectDialog::ConnectDialog(QWidget* parent, const QString& title, const QStrin
     setObjectName(QStringLiteral("connectDialog"));
     setWindowTitle(title);
     setModal(true);
-    const KeltoTokens& t = KeltoThemeX::tokens();
-    auto* heading = plainLabel(title, 18, QFont::DemiBold, t.text, this);
+    auto* heading = plainLabel(title, 18, QFont::DemiBold, ui::ink(&KeltoTokens::text), this);
     heading->setObjectName(QStringLiteral("connectDialogTitle"));
-    auto* text = plainLabel(body, 14, QFont::Normal, t.textSecondary, this);
+    auto* text = plainLabel(body, 14, QFont::Normal, ui::ink(&KeltoTokens::textSecondary), this);
     text->setObjectName(QStringLiteral("connectDialogBody"));
     text->setVisible(!body.isEmpty());
     m_column->setContentsMargins(24, 22, 24, 20);
@@ -61,8 +59,7 @@ ConnectDialog::ConnectDialog(QWidget* parent, const QString& title, const QStrin
 }
 
 void ConnectDialog::addField(const QString& label) {
-    const KeltoTokens& t = KeltoThemeX::tokens();
-    auto* caption = plainLabel(label, 12.5, QFont::Medium, t.textSecondary, this);
+    auto* caption = plainLabel(label, 12.5, QFont::Medium, ui::ink(&KeltoTokens::textSecondary), this);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("connectDialogField"));
     m_field->setEchoMode(QLineEdit::Password);

@@ -2,6 +2,7 @@
 
 #include "IconButton.h"
 #include "Icons.h"
+#include "Themed.h"
 #include "theme/KeltoThemeX.h"
 
 #include <QKeyEvent>
@@ -84,7 +85,7 @@ PictureDialog::PictureDialog(const QImage& image, QWidget* parent)
     const QSize room = parent ? parent->window()->size() * 0.85 : QSize(900, 700);
     resize(room.expandedTo(QSize(320, 240)));
     QToolButton* close = IconButton::plain(QStringLiteral("pictureClose"), QStringLiteral("Close"), this);
-    close->setIcon(ui::icon(QStringLiteral("close"), KeltoThemeX::tokens().text, 22));
+    ui::themedIcon(close, QStringLiteral("close"), ui::ink(&KeltoTokens::text), 22);
     close->setIconSize(QSize(22, 22));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

@@ -15,6 +15,7 @@
 #include "ui/SegmentedControl.h"
 #include "ui/Switch.h"
 #include "ui/Texts.h"
+#include "ui/Themed.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -80,10 +81,10 @@ void registerKit() {
                                        QStringLiteral("edit_note_outlined"),
                                        QStringLiteral("photo_library_outlined"),
                                        QStringLiteral("folder_open_outlined")};
-            const auto& t = KeltoThemeX::tokens();
             for (int i = 0; i < names.size(); ++i) {
                 auto* glyph = new QLabel(page);
-                glyph->setPixmap(ui::iconPixmap(names[i], i % 3 ? t.text : t.accent, 24));
+                ui::themedIcon(glyph, names[i], ui::ink(i % 3 ? &KeltoTokens::text : &KeltoTokens::accent),
+                               24);
                 auto* name = label(names[i], 11, page);
                 name->setWordWrap(false);
                 grid->addWidget(glyph, (i / 4) * 2, i % 4, Qt::AlignHCenter);
@@ -160,8 +161,7 @@ void registerKit() {
             auto* card = new CardFrame;
             auto* header = new QHBoxLayout;
             auto* glyph = new QLabel(card);
-            glyph->setPixmap(
-                ui::iconPixmap(QStringLiteral("fact_check_outlined"), KeltoThemeX::tokens().accent, 16));
+            ui::themedIcon(glyph, QStringLiteral("fact_check_outlined"), ui::ink(&KeltoTokens::accent), 16);
             header->addWidget(glyph);
             header->addWidget(label(QStringLiteral("Trip facts"), 15, card, QFont::DemiBold), 1);
             card->content()->addLayout(header);

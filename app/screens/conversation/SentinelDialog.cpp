@@ -5,8 +5,8 @@
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
 #include "ui/ScrollPage.h"
-#include "ui/TextColor.h"
 #include "ui/Texts.h"
+#include "ui/Themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +32,6 @@ SentinelDialog::SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent
     const QString title = QStringLiteral("Zavezive removed instructions");
     setWindowTitle(title);
     setModal(true);
-    const KeltoTokens& t = KeltoThemeX::tokens();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 20);
@@ -40,7 +39,7 @@ SentinelDialog::SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent
     auto* titleLabel = wrapped(title, this);
     titleLabel->setObjectName(QStringLiteral("sentinelTitle"));
     titleLabel->setFont(ui::textFont(18, QFont::DemiBold));
-    ui::setTextColor(titleLabel, t.text);
+    ui::themedTextColor(titleLabel, ui::ink(&KeltoTokens::text));
     layout->addWidget(titleLabel);
     layout->addSpacing(12);
 
@@ -58,7 +57,7 @@ SentinelDialog::SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent
                 content);
     intro->setObjectName(QStringLiteral("sentinelIntro"));
     intro->setFont(ui::textFont(14));
-    ui::setTextColor(intro, t.textSecondary);
+    ui::themedTextColor(intro, ui::ink(&KeltoTokens::textSecondary));
     column->addWidget(intro);
     column->addSpacing(12);
     for (qsizetype i = 0; i < flags.size(); ++i) {
@@ -67,7 +66,7 @@ SentinelDialog::SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent
         auto* head = wrapped(flagTitle(flag), content);
         head->setObjectName(QStringLiteral("sentinelFlag"));
         head->setFont(ui::textFont(12.5, QFont::DemiBold));
-        ui::setTextColor(head, t.text);
+        ui::themedTextColor(head, ui::ink(&KeltoTokens::text));
         column->addWidget(head);
         const QString& snippet = flag.snippet;
         if (snippet.isEmpty()) continue;
@@ -75,7 +74,7 @@ SentinelDialog::SentinelDialog(const QList<SentinelFlag>& flags, QWidget* parent
         text->setObjectName(QStringLiteral("sentinelSnippet"));
         text->setFont(ui::monoFont(12));
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        ui::setTextColor(text, t.textMuted);
+        ui::themedTextColor(text, ui::ink(&KeltoTokens::textMuted));
         column->addSpacing(4);
         column->addWidget(text);
     }

@@ -183,6 +183,8 @@ BreakdownSection::BreakdownSection(const Json& payload, QWidget* parent)
     : DashSection(QStringLiteral("breakdownSection"), parent)
     , m_model(BreakdownModel::read(payload)) {
     rebuild();
+    // The donut holds the colours it was given: it takes those of the theme in force again.
+    ui::followTheme(this, [this] { refresh(); });
 }
 
 void BreakdownSection::setPayload(const Json& payload) {

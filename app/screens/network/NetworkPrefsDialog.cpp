@@ -4,7 +4,7 @@
 #include "ui/DialogButton.h"
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
-#include "ui/TextColor.h"
+#include "ui/Themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,10 +17,9 @@ NetworkPrefsDialog::NetworkPrefsDialog(QWidget* parent)
     setObjectName(QStringLiteral("networkPrefsDialog"));
     setWindowTitle(QStringLiteral("Booking link & signature"));
     setModal(true);
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* heading = new ui::PlainLabel(QStringLiteral("Booking link & signature"), this);
     heading->setFont(ui::textFont(18, QFont::DemiBold));
-    ui::setTextColor(heading, t.text);
+    ui::themedTextColor(heading, ui::ink(&KeltoTokens::text));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 22, 24, 20);
     layout->setSpacing(6);
@@ -56,10 +55,9 @@ QString NetworkPrefsDialog::myName() const {
 
 QLineEdit* NetworkPrefsDialog::field(const QString& name, const QString& label, const QString& hint,
                                      QVBoxLayout* layout) {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* caption = new ui::PlainLabel(label, this);
     caption->setFont(ui::textFont(12.5, QFont::Medium));
-    ui::setTextColor(caption, t.textSecondary);
+    ui::themedTextColor(caption, ui::ink(&KeltoTokens::textSecondary));
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
     edit->setPlaceholderText(hint);

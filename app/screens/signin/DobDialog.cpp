@@ -5,7 +5,7 @@
 #include "ui/DialogButton.h"
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
-#include "ui/TextColor.h"
+#include "ui/Themed.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +15,6 @@ DobDialog::DobDialog(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("dobDialog"));
     setWindowTitle(QStringLiteral("Why we ask for your date of birth"));
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
@@ -33,7 +32,7 @@ DobDialog::DobDialog(QWidget* parent)
     text->setFont(ui::textFont(14));
     text->setWordWrap(true);
     ui::balanceLines(text);
-    ui::setTextColor(text, t.textSecondary);
+    ui::themedTextColor(text, ui::ink(&KeltoTokens::textSecondary));
     auto* ok =
         ui::dialogButton(QStringLiteral("dobOk"), QStringLiteral("Got it"), ui::DialogRole::primary, this);
     ok->setDefault(true);

@@ -23,6 +23,7 @@
 #include "ui/TextColor.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
+#include "ui/Themed.h"
 #include "ui/Tint.h"
 
 #include <QHBoxLayout>
@@ -124,7 +125,6 @@ public:
         heading->setFont(ui::textFont(18, QFont::DemiBold));
         column->addWidget(heading);
         column->addSpacing(10);
-        const KeltoTokens& t = KeltoThemeX::tokens();
         for (const PermissionMode& mode : modes) {
             auto* radio = new QRadioButton(mode.title, this);
             radio->setObjectName(QStringLiteral("mode_") + mode.id);
@@ -141,7 +141,7 @@ public:
                 description->setFont(ui::textFont(13));
                 description->setWordWrap(true);
                 description->setContentsMargins(26, 0, 0, 8);
-                ui::setTextColor(description, t.textSecondary);
+                ui::themedTextColor(description, ui::ink(&KeltoTokens::textSecondary));
                 column->addWidget(description);
             }
         }
