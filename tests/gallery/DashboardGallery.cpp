@@ -13,7 +13,8 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/CardFrame.h"
 #include "ui/Fonts.h"
-#include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/Themed.h"
 #include "ui/TintChip.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ QLabel* text(const QString& words, qreal px, QColor (*ink)(const KeltoTokens&), 
     auto* label = new QLabel(words, parent);
     label->setFont(ui::textFont(px, weight));
     label->setWordWrap(true);
-    ui::setTextColor(label, ink(KeltoThemeX::tokens()));
+    ui::themedTextColor(label, ink);
     return label;
 }
 
@@ -112,6 +113,12 @@ QWidget* donutCentre(std::optional<int> selected, double size) {
 ShareDonut* donut(std::optional<int> selected, double size) {
     auto* chart = new ShareDonut;
     chart->setData({shopSpend, shopColours(), selected}, size);
+    // As its section does: the colours of the theme in force again after a switch.
+    ui::followTheme(chart, [chart] {
+        ShareDonut::Data data = chart->data();
+        data.colors = shopColours();
+        chart->setData(data, chart->sizeHint().width());
+    });
     chart->setCenter(donutCentre(selected, size));
     return chart;
 }

@@ -20,6 +20,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/NoticeHost.h"
+#include "ui/Themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -95,7 +96,7 @@ QWidget* blocks() {
                                 .trailing = new SSwitch(false, {}),
                                 .divider = true}));
     auto* avatar = new QLabel;
-    avatar->setPixmap(ui::iconPixmap(QStringLiteral("account_circle"), KeltoThemeX::tokens().accent, 36));
+    ui::themedIcon(avatar, QStringLiteral("account_circle"), ui::ink(&KeltoTokens::accent), 36);
     auto* extra = new QLabel(QStringLiteral("Last signed in 3 d ago from Pune"));
     extra->setFont(ui::textFont(12));
     column->addWidget(

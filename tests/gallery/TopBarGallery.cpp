@@ -12,6 +12,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/NoticeHost.h"
 #include "ui/SoftShadow.h"
+#include "ui/ThemeFollow.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -82,6 +83,8 @@ QWidget* openPicker(bool mind) {
     menu->ensurePolished();
     menu->adjustSize();
     shown->setPixmap(menu->grab());
+    // Drawn again after a theme switch, as the menu would then show.
+    ui::followTheme(shown, [shown, menu] { shown->setPixmap(menu->grab()); });
     shown->adjustSize();
     // The menu drops from its button's lower left corner, as it opens on screen; placed once the
     // bar has its width.

@@ -4,7 +4,7 @@
 #include "ui/BusyRing.h"
 #include "ui/Fonts.h"
 #include "ui/PlainLabel.h"
-#include "ui/TextColor.h"
+#include "ui/Themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +12,6 @@
 BackgroundNotice::BackgroundNotice(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("backgroundNotice"));
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -25,6 +24,6 @@ BackgroundNotice::BackgroundNotice(QWidget* parent)
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setFont(ui::textFont(12.5));
-    ui::setTextColor(text, t.textSecondary);
+    ui::themedTextColor(text, ui::ink(&KeltoTokens::textSecondary));
     row->addWidget(text, 1);
 }

@@ -13,6 +13,7 @@
 #include "ui/ScrollPage.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
+#include "ui/Themed.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 
@@ -323,7 +324,7 @@ void ChatView::showEmptyState(const ChatViewState& view) {
             page);
         hint->setWordWrap(true);
         hint->setFont(ui::textFont(14));
-        ui::setTextColor(hint, KeltoThemeX::tokens().textMuted);
+        ui::themedTextColor(hint, ui::ink(&KeltoTokens::textMuted));
         m_emptyContent = hint;
     }
     m_emptyContent->setObjectName(kind);

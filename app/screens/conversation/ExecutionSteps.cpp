@@ -14,6 +14,7 @@
 #include "ui/PlainLabel.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
+#include "ui/Themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,9 +67,12 @@ public:
                 m_mark = box;
             } else {
                 auto* icon = new ui::PlainLabel(this);
-                icon->setPixmap(
-                    step.ok ? ui::icon(QStringLiteral("check_circle"), t.accent, iconPx).pixmap(iconPx)
-                            : ui::icon(QStringLiteral("error_outline"), t.warning, iconPx).pixmap(iconPx));
+                if (step.ok)
+                    ui::themedIcon(icon, QStringLiteral("check_circle"), ui::ink(&KeltoTokens::accent),
+                                   iconPx);
+                else
+                    ui::themedIcon(icon, QStringLiteral("error_outline"), ui::ink(&KeltoTokens::warning),
+                                   iconPx);
                 m_mark = icon;
             }
             m_mark->setObjectName(QStringLiteral("stepMark_") + mark);

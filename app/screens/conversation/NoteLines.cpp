@@ -1,10 +1,8 @@
 #include "screens/conversation/NoteLines.h"
 
-#include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
-#include "ui/Icons.h"
 #include "ui/PlainLabel.h"
-#include "ui/TextColor.h"
+#include "ui/Themed.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +11,6 @@
 NoteLines::NoteLines(const QStringList& notes, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("noteLines"));
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -21,7 +18,7 @@ NoteLines::NoteLines(const QStringList& notes, QWidget* parent)
         auto* row = new QHBoxLayout;
         row->setSpacing(5);
         auto* bolt = new ui::PlainLabel(this);
-        bolt->setPixmap(ui::icon(QStringLiteral("bolt"), t.textMuted, 13).pixmap(13, 13));
+        ui::themedIcon(bolt, QStringLiteral("bolt"), ui::ink(&KeltoTokens::textMuted), 13);
         row->addWidget(bolt, 0, Qt::AlignTop);
         auto* text = new ui::PlainLabel(note, this);
         text->setObjectName(QStringLiteral("noteText"));
@@ -30,7 +27,7 @@ NoteLines::NoteLines(const QStringList& notes, QWidget* parent)
         QFont font = ui::textFont(12.5);
         font.setItalic(true);
         text->setFont(font);
-        ui::setTextColor(text, t.textMuted);
+        ui::themedTextColor(text, ui::ink(&KeltoTokens::textMuted));
         row->addWidget(text, 1);
         column->addLayout(row);
     }

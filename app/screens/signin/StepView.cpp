@@ -147,9 +147,10 @@ QLineEdit* StepView::makeField(const QString& objectName, const QString& hint) {
 }
 
 QString StepView::link(const QString& href, const QString& label, double px, bool semibold) {
-    return QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none; font-size: %3px; "
-                          "font-weight: %4\">%5</a>")
-        .arg(escaped(href), KeltoThemeX::tokens().accent.name())
+    // No colour of its own: the label draws links in its palette's, which follows the theme.
+    return QStringLiteral("<a href=\"%1\" style=\"text-decoration: none; font-size: %2px; "
+                          "font-weight: %3\">%4</a>")
+        .arg(escaped(href))
         .arg(px)
         .arg(semibold ? 600 : 400)
         .arg(escaped(label));
