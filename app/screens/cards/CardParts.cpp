@@ -93,6 +93,12 @@ QLabel* textLabel(const QString& text, qreal px, QFont::Weight weight, const QCo
     return label;
 }
 
+QLabel* textLabel(const QString& text, qreal px, QFont::Weight weight, ui::Tone ink, QWidget* parent) {
+    QLabel* label = textLabel(text, px, weight, ink(KeltoThemeX::tokens()), parent);
+    ui::themedTextColor(label, std::move(ink));
+    return label;
+}
+
 QLabel* exactLabel(const QString& text, qreal px, QFont::Weight weight, const QColor& color,
                    QWidget* parent) {
     QLabel* label = textLabel(text, px, weight, color, parent);
@@ -113,6 +119,12 @@ QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* par
     label->setProperty("iconName", name);
     label->setFixedSize(px, px);
     label->setPixmap(ui::iconPixmap(name, color, px, label->devicePixelRatioF()));
+    return label;
+}
+
+QLabel* iconLabel(const QString& name, ui::Tone ink, int px, QWidget* parent) {
+    QLabel* label = iconLabel(name, ink(KeltoThemeX::tokens()), px, parent);
+    ui::themedIcon(label, name, std::move(ink), px);
     return label;
 }
 

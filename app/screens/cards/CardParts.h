@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Json.h"
+#include "ui/Themed.h"
 
 #include <QColor>
 #include <QFont>
@@ -41,10 +42,14 @@ QLabel* textLabel(const QString& text, qreal px, QFont::Weight weight, const QCo
 // textLabel at a size that keeps its fraction (12.5 stays 12.5).
 QLabel* exactLabel(const QString& text, qreal px, QFont::Weight weight, const QColor& color,
                    QWidget* parent = nullptr);
+// The same in a colour of the theme in force, taken again on every theme change.
+QLabel* textLabel(const QString& text, qreal px, QFont::Weight weight, ui::Tone ink,
+                  QWidget* parent = nullptr);
 // Fills the widget with the secondary surface in a rounded box; for paintEvent.
 void paintSurface(QWidget* widget, qreal radius);
 // A label that shows the named icon; its "iconName" property tells which.
 QLabel* iconLabel(const QString& name, const QColor& color, int px, QWidget* parent = nullptr);
+QLabel* iconLabel(const QString& name, ui::Tone ink, int px, QWidget* parent = nullptr);
 
 // The label and value row; nullptr when the value is missing or empty, so that it takes no
 // space. `wide` gives the label a 150-pixel column and the value weight 500.

@@ -34,27 +34,27 @@ QString detail(const WorkItem& item) {
 ScheduledCard::ScheduledCard(const WorkItem& item, QWidget* parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("scheduledCard"));
-    const KeltoTokens& tokens = KeltoThemeX::tokens();
     const QString& kind = item.type;
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
-    QLabel* icon = cards::iconLabel(iconFor(kind), tokens.accent, 18, this);
+    QLabel* icon = cards::iconLabel(iconFor(kind), ui::ink(&KeltoTokens::accent), 18, this);
     icon->setObjectName(QStringLiteral("scheduledIcon"));
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     const QString heading = (label(kind) + u' ' + item.action).trimmed();
-    QLabel* first = cards::textLabel(heading, 12, QFont::Normal, tokens.textMuted, this);
+    QLabel* first = cards::textLabel(heading, 12, QFont::Normal, ui::ink(&KeltoTokens::textMuted), this);
     first->setObjectName(QStringLiteral("scheduledHeading"));
     column->addWidget(first);
-    QLabel* second = cards::textLabel(item.title, 14, QFont::Medium, tokens.text, this);
+    QLabel* second = cards::textLabel(item.title, 14, QFont::Medium, ui::ink(&KeltoTokens::text), this);
     second->setObjectName(QStringLiteral("scheduledTitle"));
     column->addWidget(second);
     if (const QString text = detail(item); !text.isEmpty()) {
-        QLabel* third = cards::textLabel(text, 12.5, QFont::Normal, tokens.textSecondary, this);
+        QLabel* third =
+            cards::textLabel(text, 12.5, QFont::Normal, ui::ink(&KeltoTokens::textSecondary), this);
         third->setObjectName(QStringLiteral("scheduledDetail"));
         column->addWidget(third);
     }

@@ -11,13 +11,13 @@
 TodoList::TodoList(const QList<TodoItem>& todos, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("todoList"));
-    const KeltoTokens& tokens = KeltoThemeX::tokens();
     auto* outer = new QVBoxLayout(this);
     // The box's margin inside, then the 10 pixels that follow it.
     outer->setContentsMargins(10, 10, 10, 10 + 10);
     outer->setSpacing(0);
 
-    QLabel* heading = cards::textLabel(QStringLiteral("Plan"), 12, QFont::Bold, tokens.textMuted, this);
+    QLabel* heading =
+        cards::textLabel(QStringLiteral("Plan"), 12, QFont::Bold, ui::ink(&KeltoTokens::textMuted), this);
     QFont font = heading->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     heading->setFont(font);
@@ -34,11 +34,12 @@ TodoList::TodoList(const QList<TodoItem>& todos, QWidget* parent)
         layout->setContentsMargins(0, 2, 0, 2);
         layout->setSpacing(8);
         const QString icon = iconFor(entry);
-        const QColor color =
-            icon == QLatin1String("check_circle_outline") ? tokens.success : tokens.textMuted;
-        QLabel* mark = cards::iconLabel(icon, color, 15, row);
+        const auto tone =
+            icon == QLatin1String("check_circle_outline") ? &KeltoTokens::success : &KeltoTokens::textMuted;
+        QLabel* mark = cards::iconLabel(icon, ui::ink(tone), 15, row);
         mark->setObjectName(QStringLiteral("todoIcon"));
-        QLabel* text = cards::textLabel(entry.text, 13, QFont::Normal, tokens.textSecondary, row);
+        QLabel* text =
+            cards::textLabel(entry.text, 13, QFont::Normal, ui::ink(&KeltoTokens::textSecondary), row);
         text->setObjectName(QStringLiteral("todoText"));
         layout->addWidget(mark, 0, Qt::AlignTop);
         layout->addWidget(text, 1);
@@ -46,7 +47,7 @@ TodoList::TodoList(const QList<TodoItem>& todos, QWidget* parent)
     }
     if (shown < todos.size()) {
         QLabel* more = cards::textLabel(cards::moreText(todos.size() - shown), 12, QFont::Normal,
-                                        tokens.textMuted, this);
+                                        ui::ink(&KeltoTokens::textMuted), this);
         more->setObjectName(QStringLiteral("todoMore"));
         outer->addWidget(more);
     }

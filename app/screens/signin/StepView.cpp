@@ -41,6 +41,15 @@ StepView::StepView(AuthFlow* flow, QWidget* parent)
     applyStyle();
     ui::followTheme(this, [this] {
         applyStyle();
+        // A text's links take the theme's link colour when the text is set: set again, they take
+        // the new one.
+        for (QLabel* label : findChildren<QLabel*>()) {
+            if (label->textFormat() != Qt::RichText || !label->text().contains(QLatin1String("<a ")))
+                continue;
+            const QString text = label->text();
+            label->clear();
+            label->setText(text);
+        }
         refresh();
     });
     connect(flow, &AuthFlow::changed, this, &StepView::refresh);
@@ -147,7 +156,7 @@ QLineEdit* StepView::makeField(const QString& objectName, const QString& hint) {
 }
 
 QString StepView::link(const QString& href, const QString& label, double px, bool semibold) {
-    // No colour of its own: the label draws links in its palette's, which follows the theme.
+    // No colour of its own: links take the theme's link colour.
     return QStringLiteral("<a href=\"%1\" style=\"text-decoration: none; font-size: %2px; "
                           "font-weight: %3\">%4</a>")
         .arg(escaped(href))

@@ -6,6 +6,9 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
+#include "ui/ThemeFollow.h"
+#include "ui/Themed.h"
+#include "ui/Tint.h"
 
 #include <QAction>
 #include <QLabel>
@@ -49,10 +52,10 @@ ChatSearchDialog::ChatSearchDialog(const QList<Thread>& threads, QWidget* parent
     , m_list(new QListWidget(this))
     , m_empty(new ui::PlainLabel(QStringLiteral("No chats match"), this)) {
     setObjectName(QStringLiteral("chatSearch"));
-    const auto& t = KeltoThemeX::tokens();
     m_field->setObjectName(QStringLiteral("chatSearchField"));
     m_field->setPlaceholderText(QStringLiteral("Search chats"));
-    m_field->addAction(ui::icon(QStringLiteral("search"), t.textSecondary), QLineEdit::LeadingPosition);
+    ui::themedIcon(m_field->addAction(QIcon(), QLineEdit::LeadingPosition), QStringLiteral("search"),
+                   ui::ink(&KeltoTokens::textSecondary), 18);
     m_field->setFont(ui::textFont(15));
     m_list->setObjectName(QStringLiteral("chatResults"));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -62,16 +65,19 @@ ChatSearchDialog::ChatSearchDialog(const QList<Thread>& threads, QWidget* parent
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->setUniformItemSizes(true);
-    m_list->setStyleSheet(
-        QStringLiteral("QListWidget { background: transparent; }"
-                       "QListWidget::item { padding: 7px 8px; border-radius: 8px; color: %1; }"
-                       "QListWidget::item:hover, QListWidget::item:selected { background: %2; }")
-            .arg(t.text.name(), t.accentSoft.name()));
     m_empty->setObjectName(QStringLiteral("chatNoResults"));
     m_empty->setContentsMargins(11, 6, 0, 0); // where a result's text starts
-    QPalette muted = m_empty->palette();
-    muted.setColor(QPalette::WindowText, t.textMuted);
-    m_empty->setPalette(muted);
+    const auto restyle = [this] {
+        const auto& t = KeltoThemeX::tokens();
+        m_list->setStyleSheet(
+            QStringLiteral("QListWidget { background: transparent; }"
+                           "QListWidget::item { padding: 7px 8px; border-radius: 8px; color: %1; }"
+                           "QListWidget::item:hover, QListWidget::item:selected { background: %2; }")
+                .arg(t.text.name(), t.accentSoft.name()));
+        ui::tint(m_empty, QPalette::WindowText, t.textMuted);
+    };
+    restyle();
+    ui::followTheme(this, restyle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
