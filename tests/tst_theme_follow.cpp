@@ -17,7 +17,6 @@ namespace {
 // sheet set once) and show it after a switch. Each is a fault to fix; the test names them as
 // skipped rows, so none passes unseen, and the list only shrinks.
 const QSet<QString> stillKeepColours{
-    QStringLiteral("cards/files"),
     QStringLiteral("cards/form-errors"),
     QStringLiteral("cards/form-every-kind"),
     QStringLiteral("cards/html"),
@@ -25,9 +24,6 @@ const QSet<QString> stillKeepColours{
     QStringLiteral("computer/result-dialog"),
     QStringLiteral("computer/run-dialog"),
     QStringLiteral("computer/script-dialog"),
-    QStringLiteral("computer/terminal"),
-    QStringLiteral("computer/terminal-failed"),
-    QStringLiteral("computer/terminal-narrow"),
     QStringLiteral("dashboard-screen/one-column"),
     QStringLiteral("dashboard-screen/rewriting"),
     QStringLiteral("dashboard-screen/three-columns"),
@@ -42,12 +38,7 @@ const QSet<QString> stillKeepColours{
     QStringLiteral("network/review-more"),
     QStringLiteral("run/steps-unfolded-many"),
     QStringLiteral("run/takeover-console"),
-    QStringLiteral("settings/dialog-compact-list"),
-    QStringLiteral("settings/dialog-compact-section"),
-    QStringLiteral("settings/dialog-no-match"),
-    QStringLiteral("settings/dialog-notice"),
     QStringLiteral("settings/dialog-wide"),
-    QStringLiteral("settings/dialog-window"),
     QStringLiteral("settings/dropdown-open"),
     QStringLiteral("work/input-dialog"),
     QStringLiteral("work/tasks"),

@@ -20,6 +20,9 @@ AppState& galleryState() {
         if (!map.open(QIODevice::ReadOnly)) qFatal("the gallery has no fixture map");
         gallery::service().route("GET", endpoints::mapStatic(),
                                  FakeReply::text(map.readAll(), 200, "image/png"));
+        // The files card names a photo the service does not have: its row shows the stand-in.
+        gallery::service().route("GET", QStringLiteral("/files/photo.jpg"),
+                                 FakeReply::json(Json{{"detail", "Not Found"}}, 404));
         return made;
     }();
     return *state;

@@ -40,14 +40,22 @@ protected:
 
 // A signed-in state with its settings and profile held, talking to the gallery's fake service;
 // owned by `owner`.
+Json profile() {
+    return Json{{"display_name", "Asha Rao"}, {"plan", {{"id", "plus"}, {"name", "Plus"}}}, {"tier", "paid"}};
+}
+
 AppState* account(QObject* owner) {
     auto* state = new AppState(owner);
     state->api()->setBaseUrl(gallery::service().baseUrl());
     StateSetup::settings(*state) = Json{{"general", {{"appearance", "system"}, {"language", "hi"}}}};
     StateSetup::prefsLoaded(*state) = true;
-    StateSetup::me(*state) = Profile::fromJson(
-        Json{{"display_name", "Asha Rao"}, {"plan", {{"id", "plus"}, {"name", "Plus"}}}, {"tier", "paid"}});
+    StateSetup::me(*state) = Profile::fromJson(profile());
     return state;
+}
+
+// The settings ask for the profile again when they open: the service answers the one they have.
+void answerProfile() {
+    gallery::service().route("GET", QStringLiteral("/api/me"), FakeReply::json(profile()));
 }
 
 QIcon dot(const QColor& color) {
@@ -176,6 +184,7 @@ QWidget* dialog(const QString& section, bool compact, const QString& query = {},
     auto* page = new Page;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
+    answerProfile();
     auto* view = new SettingsDialog(*account(page), section, compact, page);
     column->addWidget(view);
     if (!query.isEmpty()) view->findChild<QLineEdit*>(QStringLiteral("settingsSearch"))->setText(query);
@@ -197,6 +206,7 @@ QWidget* dialog(const QString& section, bool compact, const QString& query = {},
 
 // The settings as the dialog window they open in: rounded corners clip the panes.
 QWidget* framedWindow() {
+    answerProfile();
     AppState* state = account(nullptr);
     auto* window = new SettingsWindow(*state, QStringLiteral("general"), nullptr);
     state->setParent(window);

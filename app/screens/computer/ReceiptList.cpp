@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/InertText.h"
+#include "ui/PaletteColors.h"
 #include "ui/Texts.h"
 #include "ui/ThemeFollow.h"
 
@@ -340,10 +341,8 @@ ReceiptList::ReceiptList(QWidget* parent)
 }
 
 void ReceiptList::restyle() {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, KeltoThemeX::tokens().bg);
-    palette.setColor(QPalette::Window, KeltoThemeX::tokens().bg);
-    setPalette(palette);
+    const QColor bg = KeltoThemeX::tokens().bg;
+    ui::setPaletteColors(this, {{QPalette::Base, bg}, {QPalette::Window, bg}});
     viewport()->update();
 }
 
