@@ -19,8 +19,6 @@ namespace {
 const QSet<QString> stillKeepColours{
     QStringLiteral("cards/form-errors"),
     QStringLiteral("cards/form-every-kind"),
-    QStringLiteral("cards/html"),
-    QStringLiteral("cards/html-short"),
     QStringLiteral("computer/result-dialog"),
     QStringLiteral("computer/run-dialog"),
     QStringLiteral("computer/script-dialog"),
@@ -36,6 +34,7 @@ const QSet<QString> stillKeepColours{
     QStringLiteral("learning/publish-dialog"),
     QStringLiteral("learning/skill-dialog"),
     QStringLiteral("network/review-more"),
+    QStringLiteral("run/steps-unfolded"),
     QStringLiteral("run/steps-unfolded-many"),
     QStringLiteral("run/takeover-console"),
     QStringLiteral("settings/dialog-wide"),

@@ -170,6 +170,9 @@ HtmlFrame::HtmlFrame(AppState& state, const QString& html, qreal height, QWidget
             delete this->layout()->replaceWidget(m_placeholder, fresh);
             delete m_placeholder;
             m_placeholder = fresh;
+            // The corners stay drawn over the page, as over the stand-in they were raised above.
+            for (QWidget* corner : std::as_const(m_corners))
+                corner->raise();
         });
     }
     for (int i = 0; i < 4; ++i)
