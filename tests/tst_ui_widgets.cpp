@@ -367,6 +367,29 @@ private Q_SLOTS:
         QCOMPARE(label->palette().color(QPalette::WindowText), muted);
     }
 
+    // A fill a scroll area sets again reaches its viewport, polished under the old one: the style
+    // sheet fixes what a part inherits as its own when it polishes it, so the viewport would keep
+    // the old fill after a theme switch. A part with its own other fill keeps it.
+    void paletteColourReachesPolishedParts() {
+        KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false));
+        QWidget window;
+        window.resize(200, 200);
+        auto* box = new QScrollArea(&window);
+        box->resize(200, 200);
+        auto* own = new QWidget(box->viewport());
+        own->setAutoFillBackground(true);
+        ui::tint(own, QPalette::Window, QColor(0x00AA00));
+        ui::tint(box, QPalette::Window, QColor(0x111111));
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.show();
+        QTRY_VERIFY(box->viewport()->isVisible());
+        QCOMPARE(box->viewport()->palette().color(QPalette::Window), QColor(0x111111));
+        ui::tint(box, QPalette::Window, QColor(0x222222));
+        QCOMPARE(box->viewport()->palette().color(QPalette::Window), QColor(0x222222));
+        QCOMPARE(box->viewport()->grab().toImage().pixelColor(150, 150), QColor(0x222222));
+        QCOMPARE(own->palette().color(QPalette::Window), QColor(0x00AA00));
+    }
+
     void iconsDrawNamedGlyphs_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("drawn");
