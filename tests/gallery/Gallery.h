@@ -10,12 +10,11 @@
 
 class AppState;
 class FakeService;
+class KeltoApi;
 class QImage;
 
 // The screenshot gallery: every view registers itself here with fixture data, and the gallery
 // program renders each entry in the light and the dark theme.
-class KeltoApi;
-
 namespace gallery {
 
 struct Entry {
