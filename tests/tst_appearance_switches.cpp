@@ -66,6 +66,33 @@ void settle() {
     }
 }
 
+// What the home page shows in the overview's place, and why: said when the overview does not come
+// back, so a failure tells which part kept it away.
+QString overviewScene(KeltoApp* root, const AppState& state) {
+    QStringList out{QStringLiteral("loaded=%1 dashboards=%2 messages=%3 history=%4 thread=%5 home=%6 "
+                                   "page=%7/%8 fading=%9")
+                        .arg(state.dashboardsLoaded())
+                        .arg(state.dashboards().size())
+                        .arg(state.messages().size())
+                        .arg(state.historyLoading())
+                        .arg(state.currentThread().has_value())
+                        .arg(root->homePage()->objectName())
+                        .arg(root->navigator()->currentIndex())
+                        .arg(root->navigator()->count())
+                        .arg(root->themeChanging())};
+    static const QRegularExpression kinds(
+        QStringLiteral("^(life360|dashboardsBlank|dashboardsHint|historyLoading)$"));
+    for (QWidget* page : root->findChildren<QWidget*>(kinds)) {
+        QStringList chain;
+        for (QWidget* w = page; w && w != root; w = w->parentWidget())
+            chain << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                : w->objectName()) +
+                         (w->isHidden() ? QStringLiteral("(hidden)") : QString());
+        out << chain.join(QStringLiteral(" < "));
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 // The whole program's views restyling under a stream of appearance and accent switches: every
@@ -183,13 +210,12 @@ private Q_SLOTS:
             // The home page may make its overview again in a later turn, the old one going; wait
             // for the one that shows.
             QPointer<QWidget> overview;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    for (QWidget* candidate : root->findChildren<QWidget*>(QStringLiteral("life360")))
-                        if (candidate->isVisible()) overview = candidate;
-                    return !overview.isNull();
-                }(),
-                30000);
+            const auto shown = [&] {
+                for (QWidget* candidate : root->findChildren<QWidget*>(QStringLiteral("life360")))
+                    if (candidate->isVisible()) overview = candidate;
+                return !overview.isNull();
+            };
+            QVERIFY2(QTest::qWaitFor(shown, 30000), qPrintable(overviewScene(root, state)));
             // The orbit comes back once the overview has its full width again; a height it reaches
             // earlier in its narrow form says nothing about that.
             QTRY_VERIFY_WITH_TIMEOUT(overview && overview->findChild<QWidget*>(QStringLiteral("orbitBox")),
