@@ -25,30 +25,41 @@
 
 namespace {
 
-// Three life areas of two dashboards each, so the overview draws its orbit; the service answers
-// them too, so a reload keeps them.
-void fillDashboards(AppState& state, FakeService& service) {
+const char* const groups[] = {"money", "health", "home"};
+
+// Three life areas of two dashboards each, so the overview draws its orbit.
+Json dashboardList() {
     Json list = Json::array();
-    QList<CategoryInfo> categories;
-    int order = 0;
-    for (const char* group : {"money", "health", "home"}) {
+    for (const char* group : groups) {
         for (int j = 0; j < 2; ++j) {
-            const QString id = QStringLiteral("%1-%2").arg(QLatin1String(group)).arg(j);
-            list.push_back(Json{{"category", id.toStdString()},
-                                {"title", id.toStdString()},
+            const std::string id = std::string(group) + "-" + std::to_string(j);
+            list.push_back(Json{{"category", id},
+                                {"title", id},
                                 {"icon", "📄"},
                                 {"has_data", true},
                                 {"high", j == 0 ? 1 : 0},
                                 {"headline", "A headline"}});
+        }
+    }
+    return list;
+}
+
+// The dashboards and their areas in the state. The service answers the same list from the start,
+// so the program's own first load, whenever it lands, keeps them.
+void fillDashboards(AppState& state) {
+    const Json list = dashboardList();
+    QList<CategoryInfo> categories;
+    int order = 0;
+    for (const char* group : groups) {
+        for (int j = 0; j < 2; ++j) {
             CategoryInfo category;
-            category.id = id;
+            category.id = QStringLiteral("%1-%2").arg(QLatin1String(group)).arg(j);
             category.groupId = QLatin1String(group);
             category.order = order;
             categories << category;
         }
         ++order;
     }
-    service.route("GET", QStringLiteral("/api/dashboards"), FakeReply::json(list));
     QList<DashboardSummary> dashboards;
     for (const Json& entry : list)
         dashboards << DashboardSummary::fromJson(entry);
@@ -122,6 +133,7 @@ private Q_SLOTS:
         QVERIFY(service.listen());
         // The screens load what they show; what they get does not matter here, only the restyling.
         service.setStrict(false);
+        service.route("GET", QStringLiteral("/api/dashboards"), FakeReply::json(dashboardList()));
         // The service keeps the settings it is sent and answers with all of them.
         Json saved = Json::object();
         service.respond("PATCH", QStringLiteral("/api/settings"), [&saved](const FakeRequest& request) {
@@ -147,7 +159,7 @@ private Q_SLOTS:
             QVERIFY(root && root->state());
             AppState& state = *root->state();
             QTRY_COMPARE(root->homePage()->objectName(), QStringLiteral("shellPage"));
-            fillDashboards(state, service);
+            fillDashboards(state);
             QTRY_VERIFY(root->findChild<QWidget*>(QStringLiteral("life360")));
 
             // Every screen over the shell, each shown in turn below.
