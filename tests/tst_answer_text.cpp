@@ -2,6 +2,7 @@
 #include "screens/conversation/CodeBlock.h"
 #include "screens/conversation/ExecutionSteps.h"
 #include "screens/conversation/FollowupChips.h"
+#include "screens/conversation/GrowingMarkdown.h"
 #include "screens/conversation/LinkButtons.h"
 #include "screens/conversation/MarkdownBlock.h"
 #include "screens/conversation/MarkdownView.h"
