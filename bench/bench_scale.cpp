@@ -74,6 +74,36 @@ QString codeBlock(int kb) {
     return code + QStringLiteral("```\n");
 }
 
+// An answer of one code block of about `kb` kilobytes indented by four spaces, in lines of about
+// 40 characters.
+QString indentedCode(int kb) {
+    QString code;
+    code.reserve(kb * 1024 + 64);
+    for (int i = 0; code.size() < kb * 1024; ++i)
+        code += QStringLiteral("    total_%1 = compute(total, rows[%1]);\n").arg(i % 100000);
+    return code;
+}
+
+// An answer of one fenced code block of about `kb` kilobytes inside a list item.
+QString listedCode(int kb) {
+    QString code = QStringLiteral("- The step:\n\n  ```\n");
+    code.reserve(kb * 1024 + 64);
+    for (int i = 0; code.size() < kb * 1024; ++i)
+        code += QStringLiteral("  total_%1 = compute(total, rows[%1]);\n").arg(i % 100000);
+    return code + QStringLiteral("  ```\n");
+}
+
+// An answer of one paragraph of about `kb` kilobytes without a space: base64 of made-up bytes.
+QString spacelessParagraph(int kb) {
+    QByteArray bytes(kb * 1024 / 4 * 3, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    return QString::fromLatin1(bytes.toBase64());
+}
+
 // An answer of one fenced code block of `lines` short lines (about 7 characters each).
 QString shortLineCode(int lines) {
     QString code = QStringLiteral("```\n");
@@ -363,6 +393,9 @@ const std::vector<Shape>& shapes() {
         {"short-line code answer", "lines", 200000, from(shortLineCode, answerShape), {1}},
         {"code-block streamed", "KB", 8192, from(codeBlock, streamedInFrames), {1}},
         {"one-paragraph streamed", "KB", 8000, from(longParagraph, streamedInFrames), {1}},
+        {"indented code streamed", "KB", 8192, from(indentedCode, streamedInFrames), {1}},
+        {"listed code streamed", "KB", 8192, from(listedCode, streamedInFrames), {1}},
+        {"spaceless streamed", "KB", 8000, from(spacelessParagraph, streamedInFrames), {1}},
         {"chart, 3 paints", "points", 25000,
          from([](int n) { return chartOf("line", n); },
               [](AppState& s, const Json& p) { cardShape(s, "chart", p, 3); })},

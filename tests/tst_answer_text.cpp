@@ -2,6 +2,7 @@
 #include "screens/conversation/CodeBlock.h"
 #include "screens/conversation/ExecutionSteps.h"
 #include "screens/conversation/FollowupChips.h"
+#include "screens/conversation/GrowingMarkdown.h"
 #include "screens/conversation/LinkButtons.h"
 #include "screens/conversation/MarkdownBlock.h"
 #include "screens/conversation/MarkdownView.h"
@@ -46,6 +47,17 @@ QString kinds(const QList<MarkdownBlock>& blocks) {
                : b.kind == Kind::Quote ? QLatin1Char('Q')
                                        : QLatin1Char('T');
     return out;
+}
+
+// Base64 of made-up bytes, `size` characters without a space.
+QString spaceless(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 seed = 7;
+    for (char& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    return QString::fromLatin1(bytes.toBase64().left(size));
 }
 
 // A long answer of numbered paragraphs.
@@ -302,6 +314,45 @@ private Q_SLOTS:
         QTest::newRow("long line heading a table") << line + QStringLiteral("| b\n|---|---|\n| 1 | 2 |");
         QTest::newRow("marks late in a long line")
             << line + QStringLiteral("*closing* `code` a@b.co www.example.com   \nhard break");
+        // And a line without spaces, from between two letters among its last ones, unless what
+        // comes may reach back over the cut.
+        const QString key = spaceless(5000);
+        QTest::newRow("long line without spaces") << key + QStringLiteral("\nnext line\n\nNext paragraph");
+        // An address takes in the letters and digits before its "@", across the cut.
+        QString letters = key;
+        letters.replace(QLatin1Char('+'), QLatin1Char('p')).replace(QLatin1Char('/'), QLatin1Char('s'));
+        QTest::newRow("address after a long word") << letters + QStringLiteral("@example.com and more");
+        QTest::newRow("links after a long word") << key + QStringLiteral("www.example.com then") +
+                                                        key.left(3000) + QStringLiteral(":x https://a.b");
+        QTest::newRow("marks after a long word") << key + QStringLiteral("*em* `code` _u_ [l](x) &amp;");
+        QTest::newRow("long word made a heading") << key + QStringLiteral("\n===\n\nAfter");
+        QTest::newRow("long word then words") << key + QStringLiteral("   and words after  \nbreak");
+        // Code indented by four spaces is read on from its last lines.
+        QTest::newRow("indented code") << "Intro\n\n    int a = 1;\n    if (a) {\n        b();\n    }\n\n\n"
+                                          "    after blanks\n  \n\t tabbed\n \tmixed\nEnd para\n\n    more";
+        QTest::newRow("indented code with blank lines of spaces")
+            << "    a\n      \n\n    b\n        \n    c\r\n\r\n    d\rend\n\n    e";
+        QTest::newRow("indented code ended by other blocks")
+            << "    code\n- item\n\n    x\n\n    y\n```\nf\n```\n    z\n> q\n\n    w\n   # h\n\n    v\n---";
+        QTest::newRow("indented code and references")
+            << "Para [r]\n    not code\n\n    code\n    [r]: x\n\n[r]: https://e.com\n\n    [r]\nend";
+        // A fenced code block at the end of a list or quote is read on from its last lines.
+        QTest::newRow("fence in a list")
+            << "- item\n\n  ```py\n  a = 1 < 2\n\n  b = 2\n  ```\n  after\n- next\n  ~~~\n  z\n\n\n  y\n";
+        QTest::newRow("fence in a quote") << "> quote\n> ```\n> code <b>\n>\n> more\n> ```\n> after\n\n> "
+                                             "q\n> ```\n> x\nlazy\n\n> r\n> ```\n> y\n\nz";
+        QTest::newRow("fence in lists and quotes")
+            << "1. one\n   - two\n     > ```\n     > deep\n     > ```\n   - three\n\n     ```\n     x\n     "
+               "~~~\n     ```\n";
+        QTest::newRow("fence-like lines in a listed fence")
+            << "- a\n  ````\n  ```\n  ~~~\n  - b\n  ````\n- c\n  ```\n  - x\n  > y\n  ```";
+        QTest::newRow("listed fence closed after spaces") << "- a\n  ```\n  code\n     \n  ```\n  after\n- b";
+        QTest::newRow("blank lines in a listed fence")
+            << "- a\n  ```\n  x\n\n\n  y\n  ```\n- b\n\n- c\n  ```\n\n  z";
+        QTest::newRow("listed fence over a reference")
+            << "- [r]\n  ```\n  code\n  ```\n- x\n\n[r]: https://e.com";
+        QTest::newRow("listed fence left by its item") << "- a\n  ```\n  b\nc\n\n- d\n  ```\n  e\n - f";
+        QTest::newRow("emoji in a listed fence") << QStringLiteral("- 😀\n  ```\n  𝄞 a\n  👍\n  ```\n  end");
     }
 
     void growingTextParsesAsWhole() {
@@ -328,8 +379,9 @@ private Q_SLOTS:
     }
 
     // Each frame of a long streamed answer reads its last blocks, not the whole text: a long
-    // paragraph from among its last lines, a long code block from its last line while open and
-    // not at all once closed.
+    // paragraph from among its last lines (a line without spaces from among its last letters), a
+    // long code block, fenced or indented, from its last line while open and not at all once
+    // closed, and an open fenced block at the end of a list or quote from its last lines.
     void growingTextReadsOnlyItsEnd_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("pieces");
@@ -352,6 +404,26 @@ private Q_SLOTS:
         QTest::newRow("a long one-line paragraph")
             << line << QStringList{"more words", " and more ", "and its end.", "\nA line", " of its own"};
         QTest::newRow("a long code block") << code << codePieces;
+        QString indented = QStringLiteral("Intro\n\n");
+        for (int i = 0; indented.size() < 20000; ++i)
+            indented += QStringLiteral("    total += rows[%1];\n").arg(i);
+        QTest::newRow("a long indented code block")
+            << indented << QStringList{"    more code", " on its line\n", "\n", "\n    after blank lines\n",
+                                       "End",           " of it\n\nAfter"};
+        QString listed = QStringLiteral("- Step\n\n  ```cpp\n");
+        for (int i = 0; listed.size() < 20000; ++i)
+            listed += QStringLiteral("  total += rows[%1];\n").arg(i);
+        QTest::newRow("a long fenced block in a list")
+            << listed
+            << QStringList{"  more code", " on its line\n", "\n", "  after a blank line\n", "  x < y"};
+        QString quoted = QStringLiteral("> Intro\n>\n> ```\n");
+        for (int i = 0; quoted.size() < 20000; ++i)
+            quoted += QStringLiteral("> total += rows[%1];\n").arg(i);
+        QTest::newRow("a long fenced block in a quote")
+            << quoted << QStringList{"> more", " code\n", ">\n", "> after\n"};
+        QTest::newRow("a long line without spaces")
+            << spaceless(20000)
+            << QStringList{"moreLetters", "AndDigits0123", "+/Zz", "\nA line", " of its own"};
         // A link reference above keeps the text read whole, but not an open code block's lines.
         QTest::newRow("a long code block under a reference")
             << QStringLiteral("[r]: https://example.com\n\n") + code

@@ -503,33 +503,49 @@ private Q_SLOTS:
     }
 
     // A catalogue or a search past the first few dozen categories shows their first tiles and
-    // counts the rest in a line under them; a search reaches a category past the cut.
+    // counts the rest in a line under them; a search reaches a category past the cut. The category
+    // the conversation focuses shows after them even past the cut, and the panel scrolls to it.
     void longCataloguesShowTheirFirstTiles_data() {
         QTest::addColumn<int>("categories");
         QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("focus");            // the category the conversation focuses, if any
         QTest::addColumn<QStringList>("firstAndLast"); // the first and last tile shown, unpinned
         QTest::addColumn<int>("tiles");
         QTest::addColumn<QString>("more"); // empty: no line
         const int cut = int(ui::shownEntries);
-        QTest::newRow("just fits") << cut << "" << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)})
-                                   << cut << "";
+        QTest::newRow("just fits") << cut << ""
+                                   << "" << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)}) << cut
+                                   << "";
         QTest::newRow("past the cut")
-            << cut + 70 << "" << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)}) << cut
-            << "70 more categories";
+            << cut + 70 << ""
+            << "" << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)}) << cut << "70 more categories";
         QTest::newRow("one past the cut")
-            << cut + 1 << "" << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)}) << cut
-            << "1 more category";
+            << cut + 1 << ""
+            << "" << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)}) << cut << "1 more category";
         QTest::newRow("search matching all")
-            << cut + 70 << "area" << QStringList({"c0+", QStringLiteral("c%1+").arg(cut - 1)}) << cut
-            << "70 more categories";
+            << cut + 70 << "area"
+            << "" << QStringList({"c0+", QStringLiteral("c%1+").arg(cut - 1)}) << cut << "70 more categories";
         QTest::newRow("search past the cut")
-            << cut + 70 << QStringLiteral("area %1.").arg(cut + 60)
+            << cut + 70 << QStringLiteral("area %1.").arg(cut + 60) << ""
             << QStringList({QStringLiteral("c%1+").arg(cut + 60), QStringLiteral("c%1+").arg(cut + 60)}) << 1
             << "";
+        QTest::newRow("focus past the cut")
+            << cut + 70 << "" << QStringLiteral("c%1").arg(cut + 20)
+            << QStringList({"c0", QStringLiteral("c%1+").arg(cut + 20)}) << cut + 1 << "69 more categories";
+        QTest::newRow("focus the last one past the cut")
+            << cut + 1 << "" << QStringLiteral("c%1").arg(cut)
+            << QStringList({"c0", QStringLiteral("c%1+").arg(cut)}) << cut + 1 << "";
+        QTest::newRow("focus within the cut")
+            << cut + 70 << "" << QStringLiteral("c%1").arg(cut - 2)
+            << QStringList({"c0", QStringLiteral("c%1").arg(cut - 1)}) << cut << "70 more categories";
+        QTest::newRow("search matching all, focus past the cut")
+            << cut + 70 << "area" << QStringLiteral("c%1").arg(cut + 20)
+            << QStringList({"c0+", QStringLiteral("c%1+").arg(cut + 20)}) << cut + 1 << "69 more categories";
     }
     void longCataloguesShowTheirFirstTiles() {
         QFETCH(int, categories);
         QFETCH(QString, query);
+        QFETCH(QString, focus);
         QFETCH(QStringList, firstAndLast);
         QFETCH(int, tiles);
         QFETCH(QString, more);
@@ -543,6 +559,10 @@ private Q_SLOTS:
         StateSetup::categories(*state) = catalogue;
         PanelWindow w(state.get());
         QTest::keyClicks(w.panel->findChild<QLineEdit*>(QStringLiteral("panelSearch")), query);
+        if (!focus.isEmpty()) {
+            state->setActiveCategory(focus, QString());
+            QTRY_COMPARE(w.panel->openTileKey(), std::optional<QString>(focus));
+        }
         QStringList shown = w.tiles();
         shown.removeIf([](const QString& key) { return key.startsWith(QLatin1String("pin:")); });
         QCOMPARE(shown.size(), tiles);
@@ -553,6 +573,13 @@ private Q_SLOTS:
         QVERIFY(line);
         QCOMPARE(line->isVisibleTo(w.panel), !more.isEmpty());
         if (!more.isEmpty()) QCOMPARE(line->text(), more);
+        if (focus.isEmpty()) return;
+        // The panel scrolls the focused tile into view, wherever it stands.
+        CategoryTile* tile = w.panel->tile(focus);
+        QVERIFY(tile);
+        QVERIFY(tile->spec().focused);
+        QWidget* viewport = w.panel->scrollArea()->viewport();
+        QTRY_VERIFY(viewport->rect().contains(tile->mapTo(viewport, QPoint(0, 0))));
     }
 
     // A keystroke updates the tiles that still match instead of making them again, and the

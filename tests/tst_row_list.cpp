@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTextLayout>
 #include <QToolButton>
+#include <optional>
 
 namespace {
 
@@ -22,6 +23,7 @@ namespace {
 QList<ui::ListRow> rows(const QString& spec) {
     QList<ui::ListRow> out;
     for (const QString& word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.startsWith(QLatin1Char('+'))) continue;
         ui::ListRow row;
         row.key = word.section(QLatin1Char('='), 0, 0);
         row.title = word.section(QLatin1Char('='), 1, 1);
@@ -30,10 +32,29 @@ QList<ui::ListRow> rows(const QString& spec) {
     return out;
 }
 
+// The rows of `spec` and its "+title" word, if any, as the tail.
+void fill(RowListModel& model, const QString& spec) {
+    model.setRows(rows(spec));
+    std::optional<ui::ListRow> tail;
+    for (const QString& word : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (word.startsWith(QLatin1Char('+'))) {
+            tail.emplace();
+            tail->key = QStringLiteral("ignored");
+            tail->title = word.mid(1);
+        }
+    model.setTail(tail);
+}
+
 QString shown(const RowListModel& model) {
     QStringList out;
-    for (const ui::ListRow& row : model.rows())
-        out << (row.title.isEmpty() ? row.key : row.key + QLatin1Char('=') + row.title);
+    const QList<ui::ListRow> all = model.rows();
+    for (int i = 0; i < all.size(); ++i) {
+        const ui::ListRow& row = all.at(i);
+        if (!model.isKeyed(i))
+            out << QLatin1Char('+') + row.title;
+        else
+            out << (row.title.isEmpty() ? row.key : row.key + QLatin1Char('=') + row.title);
+    }
     return out.join(QLatin1Char(' '));
 }
 
@@ -92,7 +113,8 @@ private Q_SLOTS:
 
     // The model reaches the new list by key: kept rows keep their persistent indexes, only rows
     // that were read and whose value changed are told changed (a row never read has shown
-    // nothing), and the model is never reset.
+    // nothing), and the model is never reset. A tail ("+title") stays last and keyless, so no row
+    // key finds it, whatever the keys are.
     void keyedSync_data() {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
@@ -132,6 +154,24 @@ private Q_SLOTS:
         QTest::newRow("repeated keys stay apart") << ""
                                                   << "a a b a"
                                                   << "a a#2 b a#3" << 0 << true;
+        QTest::newRow("tail comes") << "a b"
+                                    << "a b c +more"
+                                    << "a b c +more" << 0 << true;
+        QTest::newRow("tail stays last as rows come and go") << "a b +more"
+                                                             << "c a d +more"
+                                                             << "c a d +more" << 0 << true;
+        QTest::newRow("tail changes") << "a +3"
+                                      << "a +4"
+                                      << "a +4" << 1 << true;
+        QTest::newRow("tail goes") << "a b +more"
+                                   << "a b"
+                                   << "a b" << 0 << true;
+        QTest::newRow("rows named like the tail") << "+more"
+                                                  << "more ignored +more"
+                                                  << "more ignored +more" << 0 << true;
+        QTest::newRow("only a tail") << "a +more"
+                                     << "+more"
+                                     << "+more" << 0 << true;
     }
     void keyedSync() {
         QFETCH(QString, before);
@@ -141,24 +181,31 @@ private Q_SLOTS:
         QFETCH(bool, read);
         RowListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setRows(rows(before));
+        fill(model, before);
         if (read) shown(model);
         QList<QPersistentModelIndex> kept;
         for (int i = 0; i < model.rowCount(); ++i)
             kept << QPersistentModelIndex(model.index(i));
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        model.setRows(rows(after));
+        fill(model, after);
         QCOMPARE(shown(model), result);
         QCOMPARE(changes.count(), changed);
         QCOMPARE(resets.count(), 0);
         for (const QPersistentModelIndex& index : kept) {
-            if (!index.isValid()) continue;
+            if (!index.isValid() || !model.isKeyed(index.row())) continue;
             // A kept index still points at a row of the same key.
             QCOMPARE(model.rowOf(index.data(RowListModel::KeyRole).toString()), index.row());
         }
-        for (int i = 0; i < model.rowCount(); ++i)
-            QCOMPARE(model.rowOf(model.rowAt(i).key), i);
+        for (int i = 0; i < model.rowCount(); ++i) {
+            if (model.isKeyed(i)) {
+                QCOMPARE(model.rowOf(model.rowAt(i).key), i);
+                continue;
+            }
+            QCOMPARE(i, model.rowCount() - 1);
+            QVERIFY(!model.index(i).data(RowListModel::KeyRole).isValid());
+            QVERIFY(model.rowAt(i).key.isEmpty());
+        }
     }
 
     void controlsStayRightOfTheText() {
@@ -349,6 +396,9 @@ private Q_SLOTS:
     void clicksAndKeysReachControls() {
         RowListModel model;
         model.setRows({withControls(QStringLiteral("a")), withControls(QStringLiteral("b"))});
+        ui::ListRow note;
+        note.title = QStringLiteral("2 more");
+        model.setTail(note);
         RowListView view(&model);
         view.resize(520, 300);
         view.show();
@@ -376,6 +426,14 @@ private Q_SLOTS:
         QCOMPARE(names, QStringList({"Normal", "Done", "Cancel"}));
         menu->actions().last()->trigger();
         QCOMPARE(used.last().at(1).toString(), QStringLiteral("cancel"));
+        menu->close();
+        // The tail is a note: neither a click nor Return activates it.
+        const int usedBefore = int(used.count());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(2)).center());
+        view.setCurrentIndex(model.index(2));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(used.count(), usedBefore);
         QCOMPARE(model.data(model.index(0), Qt::AccessibleTextRole).toString(),
                  withControls(QString()).title + QStringLiteral(", second line"));
     }

@@ -21,10 +21,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTimeZone>
 #include <QToolButton>
+#include <QUrl>
 
 namespace {
 
@@ -396,56 +398,98 @@ private Q_SLOTS:
     }
 
     // Each list keeps its first items and counts the maps past them in a last row that offers
-    // nothing; the tab counts them all. A list that fits has no such row.
+    // nothing; the tab counts them all. A list that fits has no such row. Kept items whose ids look
+    // like row keys of their own still show and act on their own items.
     void longListsKeepTheirFirstItems_data() {
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("more"); // empty: no counting row
+        QTest::addColumn<QString>("more");     // empty: no counting row
+        QTest::addColumn<QStringList>("last"); // the ids of the last kept items, when not plain
         const int kept = int(work::keptItems);
         QTest::newRow("tasks past the kept ones")
             << int(WorkScreen::tasks) << kept + 3 << QStringLiteral("Tasks (%1)").arg(kept + 3)
-            << "3 more tasks";
-        QTest::newRow("goals one past") << int(WorkScreen::goals) << kept + 1
-                                        << QStringLiteral("Goals (%1)").arg(kept + 1) << "1 more goal";
-        QTest::newRow("watches past") << int(WorkScreen::watches) << kept + 2
-                                      << QStringLiteral("Watches (%1)").arg(kept + 2) << "2 more watches";
+            << "3 more tasks" << QStringList();
+        QTest::newRow("goals one past")
+            << int(WorkScreen::goals) << kept + 1 << QStringLiteral("Goals (%1)").arg(kept + 1)
+            << "1 more goal" << QStringList();
+        QTest::newRow("watches past")
+            << int(WorkScreen::watches) << kept + 2 << QStringLiteral("Watches (%1)").arg(kept + 2)
+            << "2 more watches" << QStringList();
         QTest::newRow("reminders past")
             << int(WorkScreen::reminders) << kept + 2 << QStringLiteral("Reminders (%1)").arg(kept + 2)
-            << "2 more reminders";
-        QTest::newRow("tasks that fit")
-            << int(WorkScreen::tasks) << kept << QStringLiteral("Tasks (%1)").arg(kept) << "";
+            << "2 more reminders" << QStringList();
+        QTest::newRow("tasks that fit") << int(WorkScreen::tasks) << kept
+                                        << QStringLiteral("Tasks (%1)").arg(kept) << "" << QStringList();
+        QTest::newRow("goals past, ids like the counting row")
+            << int(WorkScreen::goals) << kept + 1 << QStringLiteral("Goals (%1)").arg(kept + 1)
+            << "1 more goal" << QStringList({"#more", "#more#2"});
     }
     void longListsKeepTheirFirstItems() {
         QFETCH(int, tab);
         QFETCH(int, count);
         QFETCH(QString, label);
         QFETCH(QString, more);
+        QFETCH(QStringList, last);
+        const int kept = int(work::keptItems);
+        const auto idAt = [&](int i) {
+            const int fromEnd = kept - 1 - i;
+            return fromEnd >= 0 && fromEnd < last.size() ? last.at(last.size() - 1 - fromEnd)
+                                                         : QStringLiteral("w%1").arg(i);
+        };
         Json items = Json::array();
         for (int i = 0; i < count; ++i) {
             const std::string n = std::to_string(i);
-            items.push_back(
-                {{"id", "w" + n}, {"title", "Item " + n}, {"text", "Item " + n}, {"status", "running"}});
+            items.push_back({{"id", idAt(i).toStdString()},
+                             {"title", "Item " + n},
+                             {"text", "Item " + n},
+                             {"status", "running"}});
             if (i % 1000 == 0) items.push_back("not a map"); // neither kept nor counted
         }
         const Json none = Json::array();
         routeLists(tab == WorkScreen::tasks ? items : none, tab == WorkScreen::goals ? items : none,
                    tab == WorkScreen::watches ? items : none, tab == WorkScreen::reminders ? items : none);
+        service->route("PATCH", QStringLiteral("/api/*/*"), FakeReply::json(Json::object()));
         WorkWindow w(state.get(), tab);
         QTRY_VERIFY(!w.screen->busy());
         RowListView* view = w.list(WorkScreen::Tab(tab));
-        const int kept = int(work::keptItems);
         QTRY_COMPARE(view->rowModel()->rowCount(), kept + (more.isEmpty() ? 0 : 1));
         QCOMPARE(w.tabs().at(tab), label);
-        const ui::ListRow& last = view->rowModel()->rowAt(view->rowModel()->rowCount() - 1);
+        const int lastRow = view->rowModel()->rowCount() - 1;
+        const ui::ListRow& end = view->rowModel()->rowAt(lastRow);
         if (more.isEmpty()) {
-            QCOMPARE(last.ref, QStringLiteral("w%1").arg(kept - 1));
+            QCOMPARE(end.ref, idAt(kept - 1));
             return;
         }
-        QCOMPARE(last.title, more);
-        QVERIFY(last.ref.isEmpty());
-        QVERIFY(last.controls.isEmpty());
-        QCOMPARE(view->rowModel()->rowAt(kept - 1).ref, QStringLiteral("w%1").arg(kept - 1));
+        QCOMPARE(end.title, more);
+        QVERIFY(end.ref.isEmpty());
+        QVERIFY(end.controls.isEmpty());
+        QCOMPARE(view->rowModel()->rowAt(kept - 1).ref, idAt(kept - 1));
+
+        // Each odd id reaches its own row, whose control changes that item.
+        view->scrollToBottom();
+        for (const QString& id : last) {
+            const ui::ListRow* row = view->rowModel()->find(id);
+            QVERIFY(row);
+            QCOMPARE(row->ref, id);
+            service->clearLog();
+            w.clickControl(WorkScreen::Tab(tab), id, QStringLiteral("status"));
+            w.pick("statusMenu", QStringLiteral("paused"));
+            QTRY_COMPARE(service->count("PATCH", QStringLiteral("/api/*/*")), 1);
+            QCOMPARE(service->requestsTo("PATCH", QStringLiteral("/api/*/*")).first().rawPath,
+                     "/api/goals/" + QUrl::toPercentEncoding(id));
+            // The change reloads the lists.
+            QTRY_COMPARE(loads(), 1);
+            QTRY_VERIFY(!w.screen->busy());
+        }
+        // The counting row acts on nothing.
+        service->clearLog();
+        QSignalSpy activated(view, &RowListView::rowActivated);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->rowModel()->index(lastRow)).center());
+        QVERIFY(settled());
+        QCOMPARE(activated.count(), 0);
+        QCOMPARE(service->requests().size(), 0);
     }
 
     void answeredCardReloads() {

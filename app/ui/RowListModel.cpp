@@ -50,23 +50,33 @@ const ui::ListRow* RowListModel::find(const QString& key) const {
     return row < 0 ? nullptr : &rowAt(row);
 }
 
-ui::ListRow RowListModel::made(const Slot& slot) const {
-    ui::ListRow row = slot.source >= 0 && m_make ? m_make(slot.source) : ui::ListRow{};
-    row.key = slot.key;
-    // Cut to what a row shows before anything measures or lays it out.
+namespace {
+
+// Cut to what a row shows before anything measures or lays it out.
+ui::ListRow cut(ui::ListRow row) {
     row.title = ui::rowText(row.title);
     row.subtitle = ui::rowText(row.subtitle, 2);
     row.trailing = ui::rowText(row.trailing, 2);
     return row;
 }
 
+} // namespace
+
+ui::ListRow RowListModel::made(const Slot& slot) const {
+    ui::ListRow row = slot.source >= 0 && m_make ? m_make(slot.source) : ui::ListRow{};
+    row.key = slot.key;
+    return cut(std::move(row));
+}
+
 const ui::ListRow& RowListModel::rowAt(int row) const {
+    if (!isKeyed(row)) return *m_tail;
     const Slot& slot = m_rows[size_t(row)];
     if (!slot.made) slot.made = std::make_unique<ui::ListRow>(made(slot));
     return *slot.made;
 }
 
 bool RowListModel::isEmbedded(int row) const {
+    if (!isKeyed(row)) return false;
     const Slot& slot = m_rows[size_t(row)];
     if (slot.made) return slot.made->embedded;
     return slot.source >= 0 && m_embedded && m_embedded(slot.source);
@@ -74,8 +84,8 @@ bool RowListModel::isEmbedded(int row) const {
 
 QList<ui::ListRow> RowListModel::rows() const {
     QList<ui::ListRow> out;
-    out.reserve(qsizetype(m_rows.size()));
-    for (int i = 0; i < int(m_rows.size()); ++i)
+    out.reserve(rowCount());
+    for (int i = 0; i < rowCount(); ++i)
         out.append(rowAt(i));
     return out;
 }
@@ -186,8 +196,31 @@ void RowListModel::setRows(int count, KeyOf keyOf, MakeRow make, std::function<b
     }
 }
 
+void RowListModel::setTail(std::optional<ui::ListRow> tail) {
+    if (tail) {
+        tail = cut(std::move(*tail));
+        tail->key.clear();
+        tail->controls.clear();
+        tail->embedded = false;
+    }
+    const int at = int(m_rows.size());
+    if (m_tail && tail) {
+        if (*m_tail == *tail) return;
+        m_tail = std::move(tail);
+        Q_EMIT dataChanged(index(at), index(at));
+    } else if (tail) {
+        beginInsertRows({}, at, at);
+        m_tail = std::move(tail);
+        endInsertRows();
+    } else if (m_tail) {
+        beginRemoveRows({}, at, at);
+        m_tail.reset();
+        endRemoveRows();
+    }
+}
+
 int RowListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_rows.size()) + (m_tail ? 1 : 0);
 }
 
 QVariant RowListModel::data(const QModelIndex& index, int role) const {
@@ -211,7 +244,7 @@ QVariant RowListModel::data(const QModelIndex& index, int role) const {
         return labels.join(QStringLiteral(", "));
     }
     case KeyRole:
-        return row.key;
+        return isKeyed(index.row()) ? QVariant(row.key) : QVariant();
     default:
         return {};
     }

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The model of a long list of plain rows, keyed. setRows() brings the model to a new list with
@@ -42,6 +43,12 @@ public:
             embedded ? std::function<bool(int)>([items, embedded](int i) { return embedded(items.at(i)); })
                      : std::function<bool(int)>());
     }
+    // A last row after the keyed ones, or none: a note on the list (how many items it leaves out)
+    // rather than an item. It has no key, so no item can take its place or be taken for it, and it
+    // offers no controls and is never activated.
+    void setTail(std::optional<ui::ListRow> tail);
+    // Whether the row is one of the keyed rows, not the tail.
+    bool isKeyed(int row) const { return row >= 0 && row < int(m_rows.size()); }
     // Every row, each made now.
     QList<ui::ListRow> rows() const;
     const ui::ListRow& rowAt(int row) const;
@@ -70,4 +77,5 @@ private:
     MakeRow m_make;
     std::function<bool(int)> m_embedded;
     QHash<QString, int> m_byKey;
+    std::optional<ui::ListRow> m_tail;
 };

@@ -596,7 +596,7 @@ void RowListView::mouseReleaseEvent(QMouseEvent* event) {
     if (row < 0) return;
     if (control >= 0)
         useControl(row, control);
-    else if (!m_model->rowAt(row).embedded)
+    else if (m_model->isKeyed(row) && !m_model->rowAt(row).embedded)
         Q_EMIT rowActivated(m_model->rowAt(row).key);
 }
 
@@ -615,10 +615,11 @@ void RowListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const ListRow& row = m_model->rowAt(current.row());
-    if (std::all_of(row.controls.begin(), row.controls.end(), [](const RowControl& c) { return c.blank; }))
-        Q_EMIT rowActivated(row.key);
-    else
+    if (std::all_of(row.controls.begin(), row.controls.end(), [](const RowControl& c) { return c.blank; })) {
+        if (m_model->isKeyed(current.row())) Q_EMIT rowActivated(row.key);
+    } else {
         openRowMenu(current.row());
+    }
 }
 
 void RowListView::openRowMenu(int row) {

@@ -14,6 +14,7 @@ class RowListModel;
 //
 // A click on a control, or Return on the current row and a pick from its menu of controls, emits
 // controlUsed(); a click elsewhere on a row, or Return on a row without controls, rowActivated().
+// The model's tail row is a note and emits neither.
 // An embedded row shows a widget that the owner's factory makes once per key; it stays while the
 // row's key stays, so what was typed into it survives reloads.
 // With no rows the list shows its empty text, muted and centred.

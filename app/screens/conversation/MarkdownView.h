@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/conversation/GrowingMarkdown.h"
 #include "screens/conversation/MarkdownBlock.h"
 
 #include <QList>

@@ -158,12 +158,21 @@ void TileSection::syncTiles() {
     };
     // A tile is a header and, open, a body of rows: past the first few dozen the panel would cost
     // more to build and lay out than anyone reads, so the rest are counted (and found by a search).
+    // The category the conversation focuses is shown after them, so the panel can follow it there.
     qsizetype more = 0;
     const auto addFirst = [&](const QList<CategoryInfo>& categories) {
         const qsizetype shown = qMin(categories.size(), ui::shownEntries);
         for (qsizetype i = 0; i < shown; ++i)
             add(categories.at(i), categories.at(i).id);
         more = categories.size() - shown;
+        if (const std::optional<QString> focused = m_state.activeCategory(); focused && more > 0) {
+            for (qsizetype i = shown; i < categories.size(); ++i)
+                if (categories.at(i).id == *focused && !specs.contains(*focused)) {
+                    add(categories.at(i), *focused);
+                    --more;
+                    break;
+                }
+        }
     };
     if (searching) {
         const QList<CategoryInfo> shown = LeftPanel::filtered(m_state.categories(), m_query);

@@ -25,6 +25,7 @@ class MoreLine;
 // tile that stays across a refresh, a keystroke or a tap is the same widget, so focus stays where
 // it was; tiles open one at a time, all of them while searching. Past the first ui::shownEntries
 // categories (of the catalogue or of a search) a line counts the rest; the search reaches them.
+// The category the conversation focuses shows among them even past that cut.
 // Children: "panelSearch", "searchClear", "newChat", "tileList", "pinnedLabel", "moreCategories",
 // "nothingMatches".
 class TileSection : public QWidget {

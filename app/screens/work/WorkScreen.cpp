@@ -100,11 +100,11 @@ ui::ListRow watchRow(const Watch& watch, int position) {
     return row(watch.id, position, watch.target, subtitle, statusChip(watch.status));
 }
 
-// The last row of a list that keeps only its first items: how many more there are. It addresses
-// nothing, so it offers no control.
-ui::ListRow moreRow(qsizetype more, const char* one, const char* many) {
+// The last row of a list that keeps only its first items: how many more there are, or none. It
+// addresses nothing, so it is the model's tail rather than a keyed row an item id could take.
+std::optional<ui::ListRow> moreRow(qsizetype more, const char* one, const char* many) {
+    if (more <= 0) return std::nullopt;
     ui::ListRow out;
-    out.key = QStringLiteral("#more");
     out.title = ui::moreText(more, QLatin1String(one), QLatin1String(many));
     out.titleWeight = QFont::Normal;
     return out;
@@ -113,23 +113,17 @@ ui::ListRow moreRow(qsizetype more, const char* one, const char* many) {
 // Rows of work items keyed by their id, made when seen, and the row counting the items past them.
 template <typename Item>
 void showItems(RowListView* view, const QList<Item>& items, qsizetype more, const char* one, const char* many,
-               ui::ListRow (*make)(const Item&, int), bool (*embedded)(const Item&) = nullptr) {
-    const int count = int(items.size());
-    const auto keyOf = [](const Item& item, int i) {
-        if constexpr (std::is_same_v<decltype(item.id), QString>)
-            return work::rowKey(item.id, i);
-        else
-            return work::rowKey(item.id.value_or(QString()), i);
-    };
-    view->rowModel()->setRows(
-        count + (more > 0 ? 1 : 0),
-        [items, keyOf, count](int i) { return i == count ? QStringLiteral("#more") : keyOf(items.at(i), i); },
-        [items, make, count, more, one, many](int i) {
-            return i == count ? moreRow(more, one, many) : make(items.at(i), i);
+               ui::ListRow (*make)(const Item&, int)) {
+    view->rowModel()->setItems(
+        items,
+        [](const Item& item, int i) {
+            if constexpr (std::is_same_v<decltype(item.id), QString>)
+                return work::rowKey(item.id, i);
+            else
+                return work::rowKey(item.id.value_or(QString()), i);
         },
-        embedded ? std::function<bool(int)>(
-                       [items, embedded, count](int i) { return i < count && embedded(items.at(i)); })
-                 : std::function<bool(int)>());
+        make);
+    view->rowModel()->setTail(moreRow(more, one, many));
 }
 
 // The state's reminder calls report their own failures; the screen reloads either way.
@@ -236,16 +230,11 @@ void WorkScreen::fill(Tab tab, RowListView* view) {
                 break;
             }
         view->rowModel()->setRows(
-            int(lists.tasks.size()) + (lists.notKept.tasks > 0 ? 1 : 0),
-            [tasks = lists.tasks](int i) {
-                return i == tasks.size() ? QStringLiteral("#more")
-                                         : work::rowKey(tasks.at(i).id.value_or(QString()), i);
-            },
-            [tasks = lists.tasks, cardsBefore, more = lists.notKept.tasks](int i) {
-                return i == tasks.size() ? moreRow(more, "task", "tasks")
-                                         : taskRow(tasks.at(i), i, i < cardsBefore);
-            },
+            int(lists.tasks.size()),
+            [tasks = lists.tasks](int i) { return work::rowKey(tasks.at(i).id.value_or(QString()), i); },
+            [tasks = lists.tasks, cardsBefore](int i) { return taskRow(tasks.at(i), i, i < cardsBefore); },
             [tasks = lists.tasks, cardsBefore](int i) { return i < cardsBefore && asksInput(tasks.at(i)); });
+        view->rowModel()->setTail(moreRow(lists.notKept.tasks, "task", "tasks"));
         break;
     }
     case goals:
