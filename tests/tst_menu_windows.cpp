@@ -10,10 +10,13 @@
 #include "screens/integrations/AppTile.h"
 #include "screens/shell/Shell.h"
 #include "screens/sidebar/ConnectorRow.h"
+#include "settings/SettingsWindow.h"
 #include "settings/blocks/SRow.h"
 #include "settings/sections/SettingsSections.h"
+#include "support/HostileRoutes.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
+#include "support/Settle.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -103,6 +106,19 @@ QWidget* choices(AppState& state) {
 
 using Make = QWidget* (*)(AppState&);
 
+// A stop as a failure names it: its class, name and accessible name, and the nearest named widget
+// around it.
+QString placeOf(const QWidget* widget) {
+    QString place =
+        QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') + widget->objectName();
+    if (!widget->accessibleName().isEmpty())
+        place += QLatin1String(" \"") + widget->accessibleName() + QLatin1Char('"');
+    for (const QWidget* around = widget->parentWidget(); around; around = around->parentWidget())
+        if (!around->objectName().isEmpty() && !around->objectName().startsWith(QLatin1String("qt_")))
+            return place + QLatin1String(" in ") + around->objectName();
+    return place;
+}
+
 // The shown widget named `name` in `window` (the rail and the left panel both hold a "newChat").
 QWidget* shownChild(QWidget& window, const QString& name) {
     for (QWidget* child : window.findChildren<QWidget*>(name))
@@ -150,7 +166,7 @@ bool roundedFrameDrawn(const QImage& rest, const QImage& now, QString* why) {
 Q_DECLARE_METATYPE(Make)
 
 // Menus and the keyboard over whole windows: a window that closes with a menu open, the marks of
-// the focus, and Tab through the shell.
+// the focus, and Tab through the shell and the settings.
 class TstMenuWindows : public TestCase, public StateTestBed {
     Q_OBJECT
 
@@ -401,6 +417,54 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), target);
         QVERIFY(!ui::keyboardFocus(target));
         QTRY_COMPARE(target->grab().toImage(), rest);
+    }
+
+    // Tab goes round the whole settings window, a section shown with the demo's answers: each stop
+    // looks otherwise with the focus than without it.
+    void tabMarksEveryStopOfTheSettings_data() {
+        QTest::addColumn<QString>("section");
+        for (const SettingsSection& section : settingsSections())
+            QTest::newRow(qPrintable(section.id)) << section.id;
+    }
+    void tabMarksEveryStopOfTheSettings() {
+        QFETCH(QString, section);
+        const QByteArray routes = hostile::demoRoutes();
+        QVERIFY(!routes.isEmpty());
+        QVERIFY(service->loadRoutes(routes));
+        PageWindow host(QSize(1000, 700));
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        showSettings(host.home, *state, section);
+        auto* settings = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        // The section's own loads go out once the first answers are in.
+        QVERIFY(settleAnswers(*service, *state->api()));
+        QVERIFY(settleAnswers(*service, *state->api()));
+        pointTo(settings, QPoint(settings->width() / 2, 4));
+        QVERIFY(drainEvents());
+
+        QStringList unmarked;
+        QWidget* first = nullptr;
+        int stops = 0;
+        for (; stops < 300; ++stops) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : settings, Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY(now);
+            QVERIFY2(now != from, qPrintable(QStringLiteral("Tab stays on ") + placeOf(now)));
+            QCOMPARE(now->window(), static_cast<QWidget*>(settings));
+            if (now == first) break;
+            if (!first) first = now;
+            // The stop without the focus, nothing else moved: no list scrolled, no other stop lit.
+            const bool keyboard = ui::keyboardFocus(now);
+            const QImage marked = now->grab().toImage();
+            now->clearFocus();
+            if (!keyboard || now->grab().toImage() == marked) unmarked << placeOf(now);
+            now->setFocus(Qt::TabFocusReason);
+        }
+        QVERIFY2(stops < 300, "Tab never came round");
+        QVERIFY2(unmarked.isEmpty(),
+                 qPrintable(QLatin1String("no mark on\n") + unmarked.join(QLatin1Char('\n'))));
     }
 
     // From the window's start, Tab reaches the top bar, the left panel and the composer, and
