@@ -1,9 +1,22 @@
+#include "models/ChatMessage.h"
+#include "models/ConnectorInfo.h"
 #include "models/IntegrationCatalogue.h"
+#include "models/SentinelFlag.h"
+#include "screens/cards/Choices.h"
+#include "screens/conversation/ReasoningBlock.h"
+#include "screens/conversation/SentinelNotice.h"
+#include "screens/dashboards/ItemsSection.h"
+#include "screens/dashboards/ReorderSection.h"
 #include "screens/integrations/AppTile.h"
 #include "screens/shell/Shell.h"
+#include "screens/sidebar/ConnectorRow.h"
+#include "settings/SettingsWindow.h"
+#include "settings/blocks/SRow.h"
 #include "settings/sections/SettingsSections.h"
+#include "support/HostileRoutes.h"
 #include "support/OffscreenWindows.h"
 #include "support/PageWindow.h"
+#include "support/Settle.h"
 #include "support/StateSetup.h"
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
@@ -51,7 +64,60 @@ QWidget* shell(AppState& state) {
     return new Shell(state);
 }
 
+QWidget* tapRow(AppState&) {
+    return new SRow({.title = QStringLiteral("Help and feedback"), .tap = [] {}});
+}
+
+QWidget* runningOut(AppState&) {
+    const Json payload = Json::parse(
+        R"({"items": [{"name": "Atta", "days_left": 4, "every_days": 14}], "order_prompt": "A list"})");
+    return new ReorderSection(payload, {});
+}
+
+QWidget* boughtAgain(AppState&) {
+    return new ItemsSection(Json::parse(R"({"items": [{"name": "Atta", "times": 4, "spent": "₹400"}]})"), {});
+}
+
+QWidget* guardNotice(AppState&) {
+    return new SentinelNotice({SentinelFlag::fromJson(Json::parse(R"({"tool": "web_fetch"})"))});
+}
+
+QWidget* reasoning(AppState&) {
+    ChatMessagePtr message = ChatMessage::assistant();
+    message->reasoning = QStringLiteral("Comparing the two plans");
+    message->setText(QStringLiteral("The second plan is cheaper."));
+    return new ReasoningBlock(message);
+}
+
+QWidget* connector(AppState& state) {
+    return new ConnectorRow(
+        state, ConnectorInfo::fromJson(Json::parse(R"({"id": "acme", "name": "Acme", "auth": "token"})")));
+}
+
+QWidget* shortcuts(AppState& state) {
+    StateSetup::settings(state) =
+        Json{{"keyboard", {{"shortcuts", {{"zoom", {{"enabled", true}, {"keys", "Meta+="}}}}}}}};
+    return findSettingsSection(QStringLiteral("keyboard"))->build(state);
+}
+
+QWidget* choices(AppState& state) {
+    return new Choices(state, Json::parse(R"({"question": "Which one?", "options": ["Yes", "No"]})"), true);
+}
+
 using Make = QWidget* (*)(AppState&);
+
+// A stop as a failure names it: its class, name and accessible name, and the nearest named widget
+// around it.
+QString placeOf(const QWidget* widget) {
+    QString place =
+        QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') + widget->objectName();
+    if (!widget->accessibleName().isEmpty())
+        place += QLatin1String(" \"") + widget->accessibleName() + QLatin1Char('"');
+    for (const QWidget* around = widget->parentWidget(); around; around = around->parentWidget())
+        if (!around->objectName().isEmpty() && !around->objectName().startsWith(QLatin1String("qt_")))
+            return place + QLatin1String(" in ") + around->objectName();
+    return place;
+}
 
 // The shown widget named `name` in `window` (the rail and the left panel both hold a "newChat").
 QWidget* shownChild(QWidget& window, const QString& name) {
@@ -99,8 +165,8 @@ bool roundedFrameDrawn(const QImage& rest, const QImage& now, QString* why) {
 
 Q_DECLARE_METATYPE(Make)
 
-// Menus and the keyboard over whole windows: a window that closes with a menu open, and Tab
-// through the shell.
+// Menus and the keyboard over whole windows: a window that closes with a menu open, the marks of
+// the focus, and Tab through the shell and the settings.
 class TstMenuWindows : public TestCase, public StateTestBed {
     Q_OBJECT
 
@@ -304,6 +370,101 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), target);
         QVERIFY(ui::keyboardFocus(target));
         QVERIFY(ui::focusRing(target));
+    }
+
+    // Controls that draw their own look for the focus, or take the kit's ring.
+    static void ownLooks() {
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("settings row") << Make(tapRow) << "sRow" << QSize(500, 120);
+        QTest::newRow("shopping list button") << Make(runningOut) << "reorder-list" << QSize(520, 400);
+        QTest::newRow("bought-again row") << Make(boughtAgain) << "item-row" << QSize(520, 300);
+        QTest::newRow("guard notice") << Make(guardNotice) << "sentinelNotice" << QSize(600, 120);
+        QTest::newRow("reasoning header") << Make(reasoning) << "reasoningHeader" << QSize(600, 300);
+        QTest::newRow("connector's Connect") << Make(connector) << "connectorState" << QSize(400, 120);
+        QTest::newRow("shortcut chip") << Make(shortcuts) << "shortcutChip" << QSize(760, 900);
+        QTest::newRow("choice") << Make(choices) << "choiceButton" << QSize(500, 200);
+    }
+
+    // Tab onto the control marks it; a click on it ends the mark, though the focus stays there,
+    // and the control looks as it did before it had the focus.
+    void ownLookForTheKeyboardOnly_data() { ownLooks(); }
+    void ownLookForTheKeyboardOnly() {
+        QFETCH(Make, make);
+        QFETCH(QString, control);
+        QFETCH(QSize, size);
+        FrameWindow w(make(*state), size);
+        QApplication::setActiveWindow(&w.window);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QWidget* target = shownChild(w.window, control);
+        QVERIFY(target);
+        pointTo(&w.window, QPoint(w.window.width() - 2, w.window.height() - 2));
+        QVERIFY(drainEvents());
+        const QImage rest = target->grab().toImage();
+
+        for (int i = 0; i < 50 && QApplication::focusWidget() != target; ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : &w.window, Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), target);
+        QVERIFY(ui::keyboardFocus(target));
+        QTRY_VERIFY(target->grab().toImage() != rest);
+
+        // Pressed, and let go beside it, so that nothing is tapped.
+        QTest::mousePress(target, Qt::LeftButton, {}, QPoint(target->width() / 2, target->height() / 2));
+        QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(-8, -8));
+        QCOMPARE(QApplication::focusWidget(), target);
+        QVERIFY(!ui::keyboardFocus(target));
+        QTRY_COMPARE(target->grab().toImage(), rest);
+    }
+
+    // Tab goes round the whole settings window, a section shown with the demo's answers: each stop
+    // looks otherwise with the focus than without it.
+    void tabMarksEveryStopOfTheSettings_data() {
+        QTest::addColumn<QString>("section");
+        for (const SettingsSection& section : settingsSections())
+            QTest::newRow(qPrintable(section.id)) << section.id;
+    }
+    void tabMarksEveryStopOfTheSettings() {
+        QFETCH(QString, section);
+        const QByteArray routes = hostile::demoRoutes();
+        QVERIFY(!routes.isEmpty());
+        QVERIFY(service->loadRoutes(routes));
+        PageWindow host(QSize(1000, 700));
+        QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+        showSettings(host.home, *state, section);
+        auto* settings = qobject_cast<SettingsWindow*>(QApplication::activeModalWidget());
+        QVERIFY(settings);
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        // The section's own loads go out once the first answers are in.
+        QVERIFY(settleAnswers(*service, *state->api()));
+        QVERIFY(settleAnswers(*service, *state->api()));
+        pointTo(settings, QPoint(settings->width() / 2, 4));
+        QVERIFY(drainEvents());
+
+        QStringList unmarked;
+        QWidget* first = nullptr;
+        int stops = 0;
+        for (; stops < 300; ++stops) {
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : settings, Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            QVERIFY(now);
+            QVERIFY2(now != from, qPrintable(QStringLiteral("Tab stays on ") + placeOf(now)));
+            QCOMPARE(now->window(), static_cast<QWidget*>(settings));
+            if (now == first) break;
+            if (!first) first = now;
+            // The stop without the focus, nothing else moved: no list scrolled, no other stop lit.
+            const bool keyboard = ui::keyboardFocus(now);
+            const QImage marked = now->grab().toImage();
+            now->clearFocus();
+            if (!keyboard || now->grab().toImage() == marked) unmarked << placeOf(now);
+            now->setFocus(Qt::TabFocusReason);
+        }
+        QVERIFY2(stops < 300, "Tab never came round");
+        QVERIFY2(unmarked.isEmpty(),
+                 qPrintable(QLatin1String("no mark on\n") + unmarked.join(QLatin1Char('\n'))));
     }
 
     // From the window's start, Tab reaches the top bar, the left panel and the composer, and

@@ -32,6 +32,8 @@ constexpr int fillMs = 200;
 // One entry of the navigation list: the section's icon and title in a rounded box that fills
 // while the entry is highlighted.
 class NavItem : public QAbstractButton {
+    static constexpr qreal boxRadius = 10;
+
 public:
     NavItem(const SettingsSection& section, QWidget* parent)
         : QAbstractButton(parent)
@@ -44,6 +46,8 @@ public:
         setFont(ui::textFont(15));
         setFixedHeight(44);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The keyboard marks an entry with the ring: a fill would not show on the picked one.
+        ui::setFocusShape(this, QMargins(), boxRadius);
         m_fill->setDuration(fillMs);
         connect(m_fill, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
         ui::followTheme(this);
@@ -71,13 +75,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal fill = level();
-        const bool lit = underMouse() || ui::keyboardFocus(this);
+        const bool lit = underMouse();
         if (fill > 0 || lit) {
             QColor c = t.surfaceAlt;
             c.setAlphaF(qMax(fill, lit ? 0.5 : 0.0));
             p.setPen(Qt::NoPen);
             p.setBrush(c);
-            p.drawRoundedRect(QRectF(rect()), 10, 10);
+            p.drawRoundedRect(QRectF(rect()), boxRadius, boxRadius);
         }
         p.drawPixmap(12, (height() - 20) / 2, ui::iconPixmap(m_icon, t.text, 20, devicePixelRatioF()));
         p.setPen(t.text);
@@ -241,6 +245,8 @@ QWidget* SettingsDialog::makeNavColumn() {
     // Taking the list in makes it fill its background; the pane's colour shows through instead.
     list->setAutoFillBackground(false);
     nav.scroll->viewport()->setAutoFillBackground(false);
+    // The list is a stop of its own, where the arrow keys scroll it.
+    ui::setFocusShape(nav.scroll, QMargins(), 10);
     column->addWidget(nav.scroll, 1);
 
     const auto restyle = [this] { ui::setTextColor(m_noMatch, KeltoThemeX::tokens().textMuted); };
@@ -281,6 +287,9 @@ QWidget* SettingsDialog::makeSectionColumn() {
     m_scroll->viewport()->setAutoFillBackground(false);
     // The bar runs along the window's right edge: it stops short of the rounded corners.
     m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar:vertical { margin: 14px 0; }"));
+    // The section is a stop of its own, where the arrow keys scroll it: the ring keeps inside the
+    // window's rounded corner.
+    ui::setFocusShape(m_scroll, QMargins(4, 4, 4, 4), 12);
     column->addWidget(m_scroll, 1);
     return page;
 }

@@ -23,6 +23,8 @@ void markKeyboardFocus(QWidget* widget);
 // The focus ring of `widget` (a button, or any control that asks for one) follows its rectangle
 // less `margins`, with corners of `radius`; a radius of half the height or more makes a pill.
 void setFocusShape(QWidget* widget, QMargins margins, qreal radius);
+// A radius that makes a pill of any height.
+inline constexpr qreal pillRadius = 1e6;
 // The focus ring of `widget`, when it shows one, or none.
 QWidget* focusRing(const QWidget* widget);
 

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@ public:
         setText(label);
         setFont(ui::textFont(13, QFont::DemiBold));
         setCursor(Qt::PointingHandCursor);
+        ui::setFocusShape(this, QMargins(), ui::pillRadius);
     }
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 28, 30}; }
     bool current = false;

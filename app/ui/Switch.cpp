@@ -1,6 +1,7 @@
 #include "ui/Switch.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/ThemeFollow.h"
 
 #include <QPainter>
@@ -11,6 +12,7 @@ Switch::Switch(QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(trackSize);
+    ui::setFocusShape(this, QMargins(), ui::pillRadius);
     ui::followTheme(this);
 }
 

@@ -3,6 +3,7 @@
 #include "CardParts.h"
 #include "state/AppState.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Texts.h"
 #include "ui/WrapLayout.h"
 
@@ -15,12 +16,15 @@ namespace {
 
 // A tonal filled button with fully rounded ends.
 class TonalButton : public QAbstractButton {
+    static constexpr qreal maxRadius = 20;
+
 public:
     TonalButton(const QString& text, QWidget* parent)
         : QAbstractButton(parent) {
         setText(text);
         setFont(cards::cardFont(14, QFont::Medium));
         setCursor(Qt::PointingHandCursor);
+        ui::setFocusShape(this, QMargins(), maxRadius);
     }
 
     QSize sizeHint() const override {
@@ -36,13 +40,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(isEnabled() ? tokens.accentSoft : tokens.surfaceAlt);
-        const qreal radius = std::min(20.0, height() / 2.0);
+        const qreal radius = std::min(maxRadius, height() / 2.0);
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
-        if (hasFocus()) {
-            painter.setPen(QPen(tokens.accent, 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-        }
         painter.setPen(isEnabled() ? tokens.accent : tokens.textMuted);
         painter.drawText(rect().adjusted(20, 0, -20, 0), Qt::AlignCenter | Qt::TextSingleLine,
                          fontMetrics().elidedText(text(), Qt::ElideRight, width() - 40));

@@ -5,6 +5,7 @@
 #include "screens/conversation/TextSelection.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/LayoutButton.h"
@@ -25,6 +26,8 @@ constexpr int textIndent = ruleWidth + 12;
 
 // The tappable header; its size comes from the row inside it.
 class ReasoningHeader : public LayoutButton {
+    static constexpr qreal boxRadius = 8;
+
 public:
     explicit ReasoningHeader(QWidget* parent)
         : LayoutButton(parent) {
@@ -32,16 +35,18 @@ public:
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Reasoning"));
+        // The keyboard's ring follows the hover box.
+        ui::setFocusShape(this, QMargins(), boxRadius);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!isDown() && !underMouse() && !hasFocus()) return;
+        if (!isDown() && !underMouse()) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(KeltoThemeX::tokens().surfaceAlt);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.drawRoundedRect(QRectF(rect()), boxRadius, boxRadius);
     }
 };
 

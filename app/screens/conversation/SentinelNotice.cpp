@@ -3,6 +3,7 @@
 #include "screens/conversation/SentinelDialog.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Dialogs.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
@@ -91,7 +92,7 @@ void SentinelNotice::keyPressEvent(QKeyEvent* event) {
 }
 
 void SentinelNotice::paintEvent(QPaintEvent*) {
-    if (!m_hovered && !hasFocus()) return;
+    if (!m_hovered && !ui::keyboardFocus(this)) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;

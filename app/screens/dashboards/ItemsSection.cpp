@@ -4,6 +4,7 @@
 #include "SectionFrames.h"
 #include "SectionReaders.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
@@ -180,7 +181,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!underMouse() && !hasFocus() && !isDown()) return;
+        if (!underMouse() && !ui::keyboardFocus(this) && !isDown()) return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

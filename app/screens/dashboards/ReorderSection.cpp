@@ -4,6 +4,7 @@
 #include "SectionFrames.h"
 #include "SectionReaders.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
@@ -96,7 +97,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(underMouse() || hasFocus() ? KeltoTokens::blendOver(t.bg, 0.12, t.accent) : t.accent);
+        p.setBrush(underMouse() || ui::keyboardFocus(this) ? KeltoTokens::blendOver(t.bg, 0.12, t.accent)
+                                                           : t.accent);
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         p.drawPixmap(16, (height() - 18) / 2, ui::iconPixmap(m_iconName, t.bg, 18, devicePixelRatioF()));
         p.setPen(t.bg);

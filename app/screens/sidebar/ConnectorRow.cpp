@@ -7,6 +7,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/BrandLogo.h"
 #include "ui/ElidedLabel.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/InertText.h"
 #include "ui/ThemeFollow.h"
@@ -60,6 +61,7 @@ public:
         setAutoDefault(false);
         setFixedHeight(buttonHeight);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        ui::setFocusShape(this, QMargins(), buttonHeight / 2.0);
     }
     QSize sizeHint() const override {
         return {fontMetrics().horizontalAdvance(text()) + 2 * 12 + 2, buttonHeight};
@@ -74,11 +76,6 @@ protected:
         p.setBrush(isDown() ? KeltoTokens::blendOver(t.accent, 0.25, t.panel) : t.accentSoft);
         const qreal radius = height() / 2.0;
         p.drawRoundedRect(QRectF(rect()), radius, radius);
-        if (hasFocus()) {
-            p.setPen(QPen(t.accent, 1.5));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-        }
         p.setPen(t.accent);
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());

@@ -2,6 +2,7 @@
 
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/ThemeFollow.h"
@@ -23,6 +24,7 @@ SButton::SButton(const QString& label, std::function<void()> press, Style style,
     setFont(ui::textFont(14, QFont::Medium));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui::setFocusShape(this, QMargins(), ui::pillRadius);
     setLabel(label);
     setPress(std::move(press));
     connect(this, &QAbstractButton::clicked, this, [this] {

@@ -1,6 +1,7 @@
 #include "SRow.h"
 
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/PlainLabel.h"
@@ -115,7 +116,7 @@ void SRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF line(0, 0, width(), height() - (m_divider ? 1 : 0));
-    if (m_tap && (underMouse() || hasFocus())) {
+    if (m_tap && (underMouse() || ui::keyboardFocus(this))) {
         p.setPen(Qt::NoPen);
         p.setBrush(m_pressed ? t.border : t.surfaceAlt);
         p.drawRoundedRect(line, 8, 8);

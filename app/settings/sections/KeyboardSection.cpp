@@ -10,6 +10,7 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/DialogButton.h"
 #include "ui/Dialogs.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/KeyedRows.h"
 #include "ui/LabelText.h"
@@ -109,7 +110,7 @@ protected:
         const KeltoTokens& t = KeltoThemeX::tokens();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(hasFocus() || underMouse() ? t.textMuted : t.border, 1));
+        p.setPen(QPen(ui::keyboardFocus(this) || underMouse() ? t.textMuted : t.border, 1));
         p.setBrush(underMouse() ? t.surfaceAlt : t.bg);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         p.setPen(t.text);

@@ -9,6 +9,7 @@
 #include "settings/sections/PhoneDialog.h"
 #include "state/Catalogue.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/KeyedRows.h"
@@ -109,6 +110,7 @@ public:
         setObjectName(QStringLiteral("channelPicker"));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        ui::setFocusShape(this, QMargins(), 8);
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(8, 4, 4, 4);
         line->setSpacing(4);

@@ -3,6 +3,7 @@
 #include "settings/blocks/TextFields.h"
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
+#include "ui/FocusMarks.h"
 #include "ui/Fonts.h"
 #include "ui/Icons.h"
 #include "ui/TextColor.h"
@@ -59,6 +60,7 @@ ValueChevron::ValueChevron(const QString& value, QWidget* parent)
     setFont(ui::textFont(15));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    ui::setFocusShape(this, QMargins(), 6);
     setAccessibleName(value);
     ui::followTheme(this);
 }
