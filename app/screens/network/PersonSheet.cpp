@@ -74,11 +74,18 @@ public:
     using ui::PlainLabel::PlainLabel;
     QSize sizeHint() const override {
         const int inner = bubbleWidth - 24;
-        const int wide =
-            fontMetrics().boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text()).width();
-        const int width = std::min(inner, wide + 2);
+        // Measured once per text and face: a layout asks again and again.
+        if (m_wideFor != std::pair{text(), font()}) {
+            m_wideFor = {text(), font()};
+            m_wide = fontMetrics().boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text()).width();
+        }
+        const int width = std::min(inner, m_wide + 2);
         return {width, heightForWidth(width)};
     }
+
+private:
+    mutable std::pair<QString, QFont> m_wideFor;
+    mutable int m_wide = 0;
 };
 
 } // namespace
