@@ -10,6 +10,7 @@
 #include "models/DashboardSummary.h"
 #include "models/Goal.h"
 #include "models/Idea.h"
+#include "models/IntegrationCatalogue.h"
 #include "models/PhoneInfo.h"
 #include "models/Profile.h"
 #include "models/Reminder.h"
@@ -128,6 +129,32 @@ private Q_SLOTS:
                 return TodayPick::fromJson(Json{{"opener", s}}).opener;
             },
             caps::paragraph);
+        row(
+            "integration app name",
+            [](const std::string& s) {
+                return IntegrationApp::fromJson(Json{{"name", s}}).name;
+            },
+            caps::line);
+        row(
+            "integration app description",
+            [](const std::string& s) {
+                return IntegrationApp::fromJson(Json{{"description", s}}).description;
+            },
+            caps::paragraph);
+        row(
+            "integration account label",
+            [](const std::string& s) {
+                return IntegrationApp::fromJson(Json{{"accounts", {{{"id", "a"}, {"label", s}}}}})
+                    .accounts.value(0)
+                    .label;
+            },
+            caps::line);
+        row(
+            "integration category",
+            [](const std::string& s) {
+                return IntegrationCatalogue::fromJson(Json{{"categories", {s}}}).categories.value(0);
+            },
+            caps::line);
         row(
             "campaign row name",
             [](const std::string& s) {
