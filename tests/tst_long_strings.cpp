@@ -555,14 +555,16 @@ private Q_SLOTS:
         section.setMaxLines(maxLines);
         const QFontMetrics metrics(section.font());
         for (int width : {40, 300, 900}) {
-            // The whole text laid out as it is.
+            // The whole text laid out as it is, and the rest of its paragraph from each line on.
             QStringList whole;
+            QStringList rest;
             for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
                 QTextLayout layout(paragraph, section.font());
                 layout.beginLayout();
                 for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                     line.setLineWidth(width);
                     whole << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+                    rest << paragraph.mid(line.textStart()).simplified();
                 }
                 layout.endLayout();
             }
@@ -570,10 +572,9 @@ private Q_SLOTS:
             QCOMPARE(lines, section.lines(width));
             QCOMPARE(lines.size(), maxLines ? qMin(whole.size(), qsizetype(maxLines)) : whole.size());
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                const bool last = maxLines && i == maxLines - 1;
-                if (last && whole.size() > maxLines) {
-                    QVERIFY(lines.at(i).endsWith(QChar(0x2026)));
-                    QVERIFY(metrics.horizontalAdvance(lines.at(i)) <= width);
+                // The last line a limit allows takes the rest of its paragraph, elided.
+                if (maxLines && i == maxLines - 1) {
+                    QCOMPARE(lines.at(i), metrics.elidedText(rest.at(i), Qt::ElideRight, width));
                     continue;
                 }
                 QCOMPARE(fitting(lines.at(i), metrics, width), fitting(whole.at(i), metrics, width));

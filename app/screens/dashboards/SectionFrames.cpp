@@ -90,6 +90,7 @@ int SectionText::lineStep() const {
 
 void SectionText::relaid() {
     m_laid.clear();
+    m_wordsCut.reset();
 }
 
 void SectionText::changeEvent(QEvent* event) {
@@ -112,11 +113,13 @@ QStringList SectionText::layOut(int width) const {
     QStringList out;
     if (m_text.isEmpty() || width <= 0) return out;
     const QFontMetrics metrics(font());
-    for (QString paragraph : m_text.split(QLatin1Char('\n'))) {
-        // With a line limit, no more than the lines left can show is laid out.
-        if (m_maxLines > 0) paragraph = ui::rowText(paragraph, m_maxLines - int(out.size()), width);
-        // A word longer than a line runs past its end and is cut off there.
+    // No line shows more of a word than the widest does.
+    if (!m_wordsCut) m_wordsCut = ui::longWordsCut(m_text, ui::lineChars);
+    for (QString paragraph : m_wordsCut->split(QLatin1Char('\n'))) {
+        // A word longer than a line runs past its end and is cut off there; with a line limit, no
+        // more than the lines left can show is laid out.
         paragraph = ui::longWordsCut(paragraph, ui::lineCharsIn(width));
+        if (m_maxLines > 0) paragraph = ui::rowText(paragraph, m_maxLines - int(out.size()), width);
         QTextLayout layout(paragraph, font());
         layout.beginLayout();
         while (true) {

@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -77,6 +78,8 @@ private:
     // The lines at the few widths last asked: a grid asks every section's height many times a
     // pass, and painting asks again.
     mutable QList<std::pair<int, QStringList>> m_laid;
+    // The text with its words longer than the widest line cut to what it shows, cut once.
+    mutable std::optional<QString> m_wordsCut;
 };
 
 // The frame of a section: full width, corner radius 16, a one-pixel border. Dense, its padding
