@@ -10,6 +10,7 @@
 #include "support/TestCase.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/BrandLogo.h"
+#include "ui/MoreLine.h"
 #include "ui/Navigator.h"
 #include "ui/NoticeHost.h"
 #include "ui/SegmentedControl.h"
@@ -351,6 +352,15 @@ private Q_SLOTS:
             << "3 accounts"
             << QStringList{"Read only: turn actions off", "Add another account", "Disconnect Work",
                            "Disconnect a2", "Disconnect Home"};
+        Json manyAccounts = Json::array();
+        QStringList manyMenu{"Read only: turn actions off", "Add another account"};
+        for (int i = 1; i <= ui::shownEntries + 2; ++i) {
+            manyAccounts.push_back({{"id", "a" + std::to_string(i)}});
+            if (i <= ui::shownEntries) manyMenu << QStringLiteral("Disconnect a%1").arg(i);
+        }
+        QTest::newRow("more accounts than the menu lists")
+            << QString::fromStdString(app("GitHub", "GitHub", true, manyAccounts).dump()) << "[]"
+            << QStringLiteral("%1 accounts").arg(ui::shownEntries + 2) << manyMenu;
         QTest::newRow("read only, compared in lower case")
             << R"({"slug": "GitHub", "name": "GitHub", "connected": true})"
             << R"(["github", 4])"

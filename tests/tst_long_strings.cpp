@@ -10,6 +10,7 @@
 #include "models/DashboardSummary.h"
 #include "models/Goal.h"
 #include "models/Idea.h"
+#include "models/IntegrationCatalogue.h"
 #include "models/PhoneInfo.h"
 #include "models/Profile.h"
 #include "models/Reminder.h"
@@ -21,6 +22,7 @@
 #include "models/WaitingTask.h"
 #include "models/Watch.h"
 #include "models/WorkTask.h"
+#include "screens/dashboards/SectionFrames.h"
 #include "screens/network/NetworkScreen.h"
 #include "screens/network/PersonRow.h"
 #include "screens/network/TodayTab.h"
@@ -55,6 +57,17 @@ QStringList shownLines(QStringList lines) {
     for (QString& line : lines)
         line = shown(line);
     return lines;
+}
+
+// What a line shows in a box `width` wide: the most of its start that fits; the rest is cut off.
+QString fitting(const QString& line, const QFontMetrics& metrics, int width) {
+    qsizetype fits = 0;
+    qsizetype over = line.size() + 1;
+    while (over - fits > 1) {
+        const qsizetype mid = (fits + over) / 2;
+        (metrics.horizontalAdvance(line.left(mid)) <= width ? fits : over) = mid;
+    }
+    return line.left(fits);
 }
 
 const std::string huge(10 * 1024 * 1024, 'x');
@@ -116,6 +129,32 @@ private Q_SLOTS:
                 return TodayPick::fromJson(Json{{"opener", s}}).opener;
             },
             caps::paragraph);
+        row(
+            "integration app name",
+            [](const std::string& s) {
+                return IntegrationApp::fromJson(Json{{"name", s}}).name;
+            },
+            caps::line);
+        row(
+            "integration app description",
+            [](const std::string& s) {
+                return IntegrationApp::fromJson(Json{{"description", s}}).description;
+            },
+            caps::paragraph);
+        row(
+            "integration account label",
+            [](const std::string& s) {
+                return IntegrationApp::fromJson(Json{{"accounts", {{{"id", "a"}, {"label", s}}}}})
+                    .accounts.value(0)
+                    .label;
+            },
+            caps::line);
+        row(
+            "integration category",
+            [](const std::string& s) {
+                return IntegrationCatalogue::fromJson(Json{{"categories", {s}}}).categories.value(0);
+            },
+            caps::line);
         row(
             "campaign row name",
             [](const std::string& s) {
@@ -488,6 +527,60 @@ private Q_SLOTS:
         for (const QString& line : lines)
             QVERIFY(QFontMetrics(font).horizontalAdvance(line) <= 300);
         QCOMPARE(ElidedLabel::lineCountFor(word, font, 300, 3), 3);
+    }
+
+    // A section's text wraps between words only, and its long words are cut to what a line shows
+    // before it is laid out: every line shows what the whole text's line does.
+    void sectionLinesShowWhatTheWholeShows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        const QString word = QStringLiteral("abcdefghij").repeated(2000);
+        const QString address =
+            QStringLiteral("https://example.com/") + QStringLiteral("a-long-path-segment/").repeated(60);
+        const QString words = QStringLiteral("Lorem ipsum dolor sit amet. ").repeated(40);
+        for (int lines : {0, 3}) {
+            const QString limit = lines ? QStringLiteral(", three lines") : QString();
+            QTest::newRow(qPrintable(QStringLiteral("words") + limit)) << words << lines;
+            QTest::newRow(qPrintable(QStringLiteral("a long word") + limit)) << word << lines;
+            QTest::newRow(qPrintable(QStringLiteral("a long word between words") + limit))
+                << QStringLiteral("Spent on ") + word + QStringLiteral(" this month.\n") + words << lines;
+            QTest::newRow(qPrintable(QStringLiteral("an address that breaks at its slashes") + limit))
+                << QStringLiteral("See ") + address << lines;
+        }
+    }
+    void sectionLinesShowWhatTheWholeShows() {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        dash::SectionText section(text, 14, dash::textOf);
+        section.setMaxLines(maxLines);
+        const QFontMetrics metrics(section.font());
+        for (int width : {40, 300, 900}) {
+            // The whole text laid out as it is, and the rest of its paragraph from each line on.
+            QStringList whole;
+            QStringList rest;
+            for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+                QTextLayout layout(paragraph, section.font());
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(width);
+                    whole << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+                    rest << paragraph.mid(line.textStart()).simplified();
+                }
+                layout.endLayout();
+            }
+            const QStringList lines = section.lines(width);
+            QCOMPARE(lines, section.lines(width));
+            QCOMPARE(lines.size(), maxLines ? qMin(whole.size(), qsizetype(maxLines)) : whole.size());
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                // The last line a limit allows takes the rest of its paragraph, elided.
+                if (maxLines && i == maxLines - 1) {
+                    QCOMPARE(lines.at(i), metrics.elidedText(rest.at(i), Qt::ElideRight, width));
+                    continue;
+                }
+                QCOMPARE(fitting(lines.at(i), metrics, width), fitting(whole.at(i), metrics, width));
+                QVERIFY(lines.at(i).size() <= ui::lineCharsIn(width));
+            }
+        }
     }
 
     // Labels and rows lay out a likely part of a long text first. The lines they show are those of

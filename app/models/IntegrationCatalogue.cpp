@@ -1,5 +1,7 @@
 #include "IntegrationCatalogue.h"
 
+#include "base/TextCaps.h"
+
 #include <utility>
 
 namespace {
@@ -11,9 +13,9 @@ const Json& valueAt(const Json& map, const char* key) {
     return it == map.end() ? none : *it;
 }
 
-QString textAt(const Json& map, const char* key) {
+QString textAt(const Json& map, const char* key, qsizetype cap = caps::line) {
     const Json& v = valueAt(map, key);
-    return v.is_string() ? json::toQString(v.get<std::string>()) : QString();
+    return v.is_string() ? caps::fromUtf8(v.get_ref<const std::string&>(), cap) : QString();
 }
 
 // The texts of a list; other elements and another kind give nothing.
@@ -22,14 +24,14 @@ QStringList textsAt(const Json& map, const char* key) {
     const Json& v = valueAt(map, key);
     if (!v.is_array()) return out;
     for (const Json& item : v)
-        if (item.is_string()) out << json::toQString(item.get<std::string>());
+        if (item.is_string()) out << caps::fromUtf8(item.get_ref<const std::string&>(), caps::line);
     return out;
 }
 
 // An id may come as a number; a map or a list is no id.
 QString plainText(const Json& v) {
     if (v.is_null() || v.is_object() || v.is_array()) return {};
-    return json::anyText(v);
+    return v.is_string() ? caps::fromUtf8(v.get_ref<const std::string&>(), caps::line) : json::anyText(v);
 }
 
 } // namespace
@@ -38,7 +40,7 @@ IntegrationApp IntegrationApp::fromJson(const Json& map) {
     IntegrationApp app;
     app.slug = plainText(valueAt(map, "slug"));
     app.name = textAt(map, "name");
-    app.description = textAt(map, "description");
+    app.description = textAt(map, "description", caps::paragraph);
     app.logo = textAt(map, "logo");
     app.auth = textsAt(map, "auth");
     if (const Json& tools = valueAt(map, "tools_count"); tools.is_number())

@@ -150,23 +150,43 @@ QSize PlainLabel::extraRoom() const {
     return {horizontal + m.left() + m.right(), vertical + m.top() + m.bottom()};
 }
 
+QSize PlainLabel::measuredIn(const Box& box, const std::function<QSize()>& measure) const {
+    const QString shown = text();
+    const QFont face = font();
+    for (qsizetype i = 0; i < m_measured.size(); ++i) {
+        const Measured& at = m_measured.at(i);
+        if (at.box != box || at.text != shown || at.font != face) continue;
+        if (i > 0) m_measured.move(i, 0);
+        return m_measured.first().size;
+    }
+    if (m_measured.size() == 6) m_measured.removeLast();
+    const QSize size = measure();
+    m_measured.prepend({shown, face, box, size});
+    return size;
+}
+
+QSize PlainLabel::textSizeAt(int width) const {
+    const Box box{0, width, int(alignment()), logicalDpiY()};
+    // Measured as painted: at the label's resolution.
+    return measuredIn(
+        box, [&] { return textSize(text(), font(), alignment(), width, const_cast<PlainLabel*>(this)); });
+}
+
 QSize PlainLabel::wrappedSize(int width) const {
     ensurePolished(); // a style sheet may set the face
     const QSize extra = extraRoom();
-    const QString shown = text();
     const QFontMetrics metrics = fontMetrics();
-    auto* device = const_cast<PlainLabel*>(this); // measured as painted: at the label's resolution
     QSize text;
     if (width >= 0) {
-        text = textSize(shown, font(), alignment(), width - extra.width(), device);
+        text = textSizeAt(width - extra.width());
     } else {
         // The label's own choice of width: some eighty characters, narrower for a short text.
         const int tried = std::min(metrics.averageCharWidth() * 80, maximumWidth()) - extra.width();
-        text = textSize(shown, font(), alignment(), tried, device);
+        text = textSizeAt(tried);
         if (text.height() < 4 * metrics.lineSpacing() && text.width() > tried / 2)
-            text = textSize(shown, font(), alignment(), tried / 2, device);
+            text = textSizeAt(tried / 2);
         if (text.height() < 2 * metrics.lineSpacing() && text.width() > tried / 4)
-            text = textSize(shown, font(), alignment(), tried / 4, device);
+            text = textSizeAt(tried / 4);
     }
     return (text + extra).expandedTo(minimumSize());
 }
@@ -207,7 +227,15 @@ QSize PlainLabel::minimumSizeHint() const {
 }
 
 int PlainLabel::heightForWidth(int width) const {
-    return wrapsAnywhere() ? wrappedSize(width).height() : QLabel::heightForWidth(width);
+    if (wrapsAnywhere()) return wrappedSize(width).height();
+    if (!pixmap().isNull() || movie()) return QLabel::heightForWidth(width);
+    ensurePolished(); // a style sheet may set the face
+    // Everything the label's own measure of its text reads.
+    const QMargins m = contentsMargins();
+    const Box box{1,          width,     int(alignment()), logicalDpiY(), int(textFormat()),
+                  wordWrap(), margin(),  indent(),         frameWidth(),  m.left(),
+                  m.top(),    m.right(), m.bottom()};
+    return measuredIn(box, [&] { return QSize(0, QLabel::heightForWidth(width)); }).height();
 }
 
 void PlainLabel::paintEvent(QPaintEvent* event) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QLabel>
+#include <QList>
+#include <array>
+#include <functional>
 #include <optional>
 
 namespace ui {
@@ -31,6 +34,14 @@ private:
     // The label's size for a text box `width` wide (its preferred size for -1), as the label
     // measures itself, with the text wrapped anywhere.
     QSize wrappedSize(int width) const;
+    // The size of the text wrapped anywhere in a box `width` wide.
+    QSize textSizeAt(int width) const;
+    // What `measure` gives for the label's text and face in the box and settings `box` names, from
+    // the few last measured: a layout asks each of its widths many times a pass, and a label that
+    // lays its text out in a document of its own (selectable or marked up) lays it all out again
+    // at every ask.
+    using Box = std::array<int, 13>;
+    QSize measuredIn(const Box& box, const std::function<QSize()>& measure) const;
     // The box the text is drawn in, and the extra room around it.
     QRect textBox() const;
     QSize extraRoom() const;
@@ -39,6 +50,13 @@ private:
         QSize minimum;
     };
     std::optional<Hints> emojiHints() const;
+    struct Measured {
+        QString text;
+        QFont font;
+        Box box;
+        QSize size;
+    };
+    mutable QList<Measured> m_measured;
 };
 
 } // namespace ui

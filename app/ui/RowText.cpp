@@ -1,6 +1,7 @@
 #include "RowText.h"
 
 #include <QFontMetrics>
+#include <QTextBoundaryFinder>
 
 namespace ui {
 
@@ -75,6 +76,43 @@ qsizetype likelyChars(const QFontMetrics& metrics, int width, int lines) {
 
 qsizetype fillingChars(const QFontMetrics& metrics, int width, int lines) {
     return (qsizetype(width) * 5 / 4 / qMax(1, metrics.averageCharWidth()) + 8) * qMax(1, lines);
+}
+
+QString firstLines(const QString& text, int lines) {
+    int seen = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if ((c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) &&
+            ++seen == qMax(1, lines))
+            return text.left(at);
+    }
+    return text;
+}
+
+QString longWordsCut(const QString& text, qsizetype cap) {
+    if (text.size() <= cap) return text;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    QString out;
+    qsizetype from = 0;
+    bool cut = false;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        // The spaces after a stretch stay: they keep it apart from the next.
+        qsizetype end = at;
+        while (end > from && text.at(end - 1).isSpace())
+            --end;
+        if (end - from > cap) {
+            if (!cut) out = text.left(from);
+            cut = true;
+            // Never inside a surrogate pair.
+            const qsizetype keep = text.at(from + cap - 1).isHighSurrogate() ? cap - 1 : cap;
+            out += QStringView(text).mid(from, keep);
+            out += QStringView(text).mid(end, at - end);
+        } else if (cut) {
+            out += QStringView(text).mid(from, at - from);
+        }
+        from = at;
+    }
+    return cut ? out : text;
 }
 
 QString moreText(qsizetype more, const QString& one, const QString& many) {

@@ -27,6 +27,15 @@ qsizetype likelyChars(const QFontMetrics& metrics, int width, int lines);
 // fills them, so does the whole text.
 qsizetype fillingChars(const QFontMetrics& metrics, int width, int lines);
 
+// `text` up to the end of its first `lines` lines, each line break starting a new one.
+QString firstLines(const QString& text, int lines);
+
+// `text` with every stretch a line cannot break inside (a word, a run of letters with no space)
+// that is longer than `cap` cut to its first `cap` characters. A text wrapped only between words
+// shows such a stretch on a line of its own, cut off at the line's end: kept to what one line
+// shows (lineCharsIn its width), it is laid out the same and shows the same.
+QString longWordsCut(const QString& text, qsizetype cap);
+
 // The line under a short list that shows only its first entries: "1 more idea",
 // "2,345 more ideas"; empty for none.
 QString moreText(qsizetype more, const QString& one, const QString& many);

@@ -57,15 +57,22 @@ QColor TintChip::fill() const {
 
 QSize TintChip::sizeHint() const {
     // A toned chip draws in its own widget font.
-    const QFontMetrics metrics(m_tone ? font() : m_font);
+    const QFont face = m_tone ? font() : m_font;
+    // Measured once per face: a layout asks again and again.
+    if (m_hint && m_hint->first == face) return m_hint->second;
+    const QFontMetrics metrics(face);
+    QSize size;
     if (m_tone) {
         const int icon = m_icon.isEmpty() ? 0 : iconPx + tonedIconGap;
-        return {2 * tonedPadX + icon + metrics.horizontalAdvance(m_text) + 1,
+        size = {2 * tonedPadX + icon + metrics.horizontalAdvance(m_text) + 1,
                 2 * tonedPadY + std::max(metrics.height(), m_icon.isEmpty() ? 0 : iconPx)};
+    } else {
+        const int iconWidth = m_icon.isEmpty() ? 0 : iconPx + 3;
+        size = QSize(std::max(2 * padX + iconWidth + metrics.horizontalAdvance(m_text), 20),
+                     metrics.height() + 4);
     }
-    const int iconWidth = m_icon.isEmpty() ? 0 : iconPx + 3;
-    return QSize(std::max(2 * padX + iconWidth + metrics.horizontalAdvance(m_text), 20),
-                 metrics.height() + 4);
+    m_hint = {face, size};
+    return size;
 }
 
 void TintChip::paintEvent(QPaintEvent*) {

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QString>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 // A small label on a rounded pill with an optional icon. Given two theme colours, the text in `ink`
 // on `fill`: the left panel's state labels, count badges and chips. Given one theme colour (a tone),
@@ -41,4 +43,5 @@ private:
     TokenOf m_tone = nullptr;
     QString m_icon;
     QFont m_font;
+    mutable std::optional<std::pair<QFont, QSize>> m_hint;
 };

@@ -9,6 +9,7 @@
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
 #include "ui/NetworkImage.h"
+#include "ui/RowText.h"
 #include "ui/Texts.h"
 
 #include <QFrame>
@@ -170,7 +171,10 @@ QWidget* listItem(AppState& state, const Json& entry, QWidget* parent) {
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* title = textLabel(nonEmpty(entry, "title"), 14.5, QFont::Medium, tokens.text, row);
+    // Cut to what an entry can mean to show before it is laid out: a wrapped title breaks a long
+    // word anywhere, which costs the square of its length.
+    QLabel* title =
+        textLabel(ui::rowText(nonEmpty(entry, "title"), 4), 14.5, QFont::Medium, tokens.text, row);
     title->setObjectName(QStringLiteral("listTitle"));
     column->addWidget(title);
     std::optional<QString> second = optText(entry, "subtitle");

@@ -6,6 +6,7 @@
 #include "ShareDonut.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/RowText.h"
 #include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
@@ -84,7 +85,8 @@ protected:
         p.setFont(nameFont());
         p.setPen(t.text);
         p.drawText(QRect(nameLeft, inner.top(), nameWidth, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(nameFont()).elidedText(m_row.name, Qt::ElideRight, nameWidth));
+                   QFontMetrics(nameFont())
+                       .elidedText(ui::rowText(m_row.name, 1, nameWidth), Qt::ElideRight, nameWidth));
     }
 
 private:

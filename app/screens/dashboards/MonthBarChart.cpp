@@ -4,6 +4,7 @@
 #include "DashboardMath.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/RowText.h"
 #include "ui/ThemeFollow.h"
 
 #include <QFontMetricsF>
@@ -155,7 +156,8 @@ void MonthBarChart::paintEvent(QPaintEvent*) {
         p.setPen(lit ? t.accent : t.textMuted);
         const QRectF labelBox(lanes[i].left(), plot.bottom() + 6, lanes[i].width(), metrics.height());
         p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop,
-                   metrics.elidedText(m_data.labels.value(i), Qt::ElideRight, labelBox.width()));
+                   metrics.elidedText(ui::rowText(m_data.labels.value(i), 1, labelBox.width()),
+                                      Qt::ElideRight, labelBox.width()));
     }
 
     if (m_hovered && *m_hovered < bars.size()) {

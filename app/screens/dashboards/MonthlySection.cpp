@@ -7,6 +7,7 @@
 #include "theme/Contrast.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/RowText.h"
 #include "ui/ThemeFollow.h"
 #include "ui/TintChip.h"
 #include "ui/WrapLayout.h"
@@ -74,12 +75,14 @@ protected:
         p.setFont(labelFont());
         p.setPen(m_month.selected ? t.accent : t.textMuted);
         p.drawText(QRect(left, y, labelWidth, line(labelFont())), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(labelFont()).elidedText(m_month.label, Qt::ElideRight, labelWidth));
+                   QFontMetrics(labelFont())
+                       .elidedText(ui::rowText(m_month.label, 1, labelWidth), Qt::ElideRight, labelWidth));
         y += line(labelFont()) + 2;
         p.setFont(amountFont());
         p.setPen(t.text);
         p.drawText(QRect(left, y, inner, line(amountFont())), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(amountFont()).elidedText(m_month.spent, Qt::ElideRight, inner));
+                   QFontMetrics(amountFont())
+                       .elidedText(ui::rowText(m_month.spent, 1, inner), Qt::ElideRight, inner));
         y += line(amountFont());
         if (m_month.orders) {
             p.setFont(ordersFont());

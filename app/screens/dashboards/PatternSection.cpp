@@ -5,6 +5,7 @@
 #include "SectionReaders.h"
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/RowText.h"
 #include "ui/ThemeFollow.h"
 #include "ui/WrapLayout.h"
 
@@ -56,8 +57,9 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), 10, 10);
         p.setPen(ink());
-        p.drawText(rect().adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   fontMetrics().elidedText(m_text, Qt::ElideRight, width() - 20));
+        p.drawText(
+            rect().adjusted(10, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            fontMetrics().elidedText(ui::rowText(m_text, 1, width() - 20), Qt::ElideRight, width() - 20));
     }
 
 private:

@@ -3,8 +3,10 @@
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
 #include "ui/LineHeight.h"
+#include "ui/RowText.h"
 #include "ui/ThemeFollow.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
@@ -40,6 +42,7 @@ SectionText::SectionText(const QString& text, qreal pixelSize, TokenOf ink, QWid
 void SectionText::setText(const QString& text) {
     if (text == m_text) return;
     m_text = text;
+    relaid();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -47,6 +50,7 @@ void SectionText::setText(const QString& text) {
 
 void SectionText::setPixelSize(qreal pixelSize, QFont::Weight weight) {
     setFont(ui::textFont(pixelSize, weight));
+    relaid();
     updateGeometry();
     update();
 }
@@ -62,7 +66,9 @@ void SectionText::setLineHeight(qreal factor) {
 }
 
 void SectionText::setMaxLines(int lines) {
+    if (std::max(0, lines) == m_maxLines) return;
     m_maxLines = std::max(0, lines);
+    relaid();
     updateGeometry();
     update();
 }
@@ -82,11 +88,38 @@ int SectionText::lineStep() const {
     return std::max(1, int(ui::lineSpacing(font(), m_lineHeight)));
 }
 
+void SectionText::relaid() {
+    m_laid.clear();
+    m_wordsCut.reset();
+}
+
+void SectionText::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) relaid();
+    QWidget::changeEvent(event);
+}
+
 QStringList SectionText::lines(int width) const {
+    for (qsizetype i = 0; i < m_laid.size(); ++i) {
+        if (m_laid.at(i).first != width) continue;
+        if (i > 0) m_laid.move(i, 0);
+        return m_laid.first().second;
+    }
+    if (m_laid.size() == 4) m_laid.removeLast();
+    m_laid.prepend({width, layOut(width)});
+    return m_laid.first().second;
+}
+
+QStringList SectionText::layOut(int width) const {
     QStringList out;
     if (m_text.isEmpty() || width <= 0) return out;
     const QFontMetrics metrics(font());
-    for (const QString& paragraph : m_text.split(QLatin1Char('\n'))) {
+    // No line shows more of a word than the widest does.
+    if (!m_wordsCut) m_wordsCut = ui::longWordsCut(m_text, ui::lineChars);
+    for (QString paragraph : m_wordsCut->split(QLatin1Char('\n'))) {
+        // A word longer than a line runs past its end and is cut off there; with a line limit, no
+        // more than the lines left can show is laid out.
+        paragraph = ui::longWordsCut(paragraph, ui::lineCharsIn(width));
+        if (m_maxLines > 0) paragraph = ui::rowText(paragraph, m_maxLines - int(out.size()), width);
         QTextLayout layout(paragraph, font());
         layout.beginLayout();
         while (true) {
@@ -95,12 +128,13 @@ QStringList SectionText::lines(int width) const {
             line.setLineWidth(width);
             if (m_maxLines > 0 && int(out.size()) == m_maxLines - 1) {
                 // The last allowed line takes the rest, cut to fit.
-                const QString rest = paragraph.mid(line.textStart()).simplified();
+                const QString rest = ui::rowText(paragraph.mid(line.textStart()).simplified(), 1, width);
                 out << metrics.elidedText(rest, Qt::ElideRight, width);
                 layout.endLayout();
                 return out;
             }
-            out << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            // A word longer than the line runs past its end: only what the width can show is kept.
+            out << ui::rowText(paragraph.mid(line.textStart(), line.textLength()).trimmed(), 1, width);
         }
         layout.endLayout();
         if (paragraph.isEmpty()) out << QString();
@@ -117,7 +151,8 @@ int SectionText::heightForWidth(int width) const {
 QSize SectionText::sizeHint() const {
     const QMargins m = contentsMargins();
     const int width =
-        std::min(fontMetrics().horizontalAdvance(m_text) + 1, m_hintWidth) + m.left() + m.right();
+        std::min(fontMetrics().horizontalAdvance(ui::rowText(m_text, 1, m_hintWidth)) + 1, m_hintWidth) +
+        m.left() + m.right();
     return {width, heightForWidth(width)};
 }
 

@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -60,9 +61,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int lineStep() const;
+    QStringList layOut(int width) const;
+    // Forgets the lines laid out so far: the text, the face or the limit changed.
+    void relaid();
 
     QString m_text;
     TokenOf m_ink;
@@ -70,6 +75,11 @@ private:
     int m_maxLines = 0;
     int m_hintWidth = 420;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    // The lines at the few widths last asked: a grid asks every section's height many times a
+    // pass, and painting asks again.
+    mutable QList<std::pair<int, QStringList>> m_laid;
+    // The text with its words longer than the widest line cut to what it shows, cut once.
+    mutable std::optional<QString> m_wordsCut;
 };
 
 // The frame of a section: full width, corner radius 16, a one-pixel border. Dense, its padding

@@ -2,6 +2,7 @@
 
 #include "theme/KeltoThemeX.h"
 #include "ui/Fonts.h"
+#include "ui/RowText.h"
 #include "ui/ThemeFollow.h"
 
 #include <QFontMetrics>
@@ -94,7 +95,7 @@ void SectionHeader::paintEvent(QPaintEvent*) {
         p.setFont(font);
         p.setPen(t.textMuted);
         p.drawText(QRect(width() - w, 0, w, lineHeight()), Qt::AlignRight | Qt::AlignVCenter,
-                   metrics.elidedText(*m_trailing, Qt::ElideRight, w));
+                   metrics.elidedText(ui::rowText(*m_trailing, 1, w), Qt::ElideRight, w));
         titleRight -= w + trailingGap;
     }
     const QFont font = titleFont();
@@ -102,7 +103,8 @@ void SectionHeader::paintEvent(QPaintEvent*) {
     p.setFont(font);
     p.setPen(t.textSecondary);
     p.drawText(QRect(0, 0, std::max(0, titleRight), lineHeight()), Qt::AlignLeft | Qt::AlignVCenter,
-               metrics.elidedText(shownTitle(), Qt::ElideRight, std::max(0, titleRight)));
+               metrics.elidedText(ui::rowText(shownTitle(), 1, std::max(0, titleRight)), Qt::ElideRight,
+                                  std::max(0, titleRight)));
     if (const QRect sub = subtitleRect(width()); !sub.isNull()) {
         p.setFont(subtitleFont());
         p.setPen(t.textMuted);

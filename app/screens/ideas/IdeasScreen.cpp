@@ -37,6 +37,9 @@
 
 namespace {
 
+// The most lines of an idea's reason a tile shows.
+constexpr int whyLines = 6;
+
 const QString emptyTitle = QStringLiteral("Nothing to suggest right now.");
 const QString emptyDetail = QStringLiteral(
     "Ideas come from your own data: bills in your mail, exams and renewals coming up, habits worth a "
@@ -134,7 +137,8 @@ public:
         top->setSpacing(8);
         auto* dot = new Dot(this);
         paintSeverity(dot, idea.severity);
-        auto* title = new ui::PlainLabel(idea.title, this);
+        // Texts cut to what a tile can mean to show before they are laid out.
+        auto* title = new ui::PlainLabel(ui::rowText(idea.title, 2), this);
         title->setObjectName(QStringLiteral("ideaTitle"));
         title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
@@ -150,7 +154,7 @@ public:
         column->addLayout(top);
 
         if (idea.why && !idea.why->isEmpty()) {
-            m_why = new ui::PlainLabel(*idea.why, this);
+            m_why = new ui::PlainLabel(ui::rowText(*idea.why, whyLines), this);
             m_why->setObjectName(QStringLiteral("ideaWhy"));
             m_why->setTextFormat(Qt::PlainText);
             m_why->setWordWrap(true);

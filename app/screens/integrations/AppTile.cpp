@@ -8,6 +8,8 @@
 #include "ui/Icons.h"
 #include "ui/InertText.h"
 #include "ui/LabelText.h"
+#include "ui/MoreLine.h"
+#include "ui/RowText.h"
 #include "ui/TextColor.h"
 #include "ui/ThemeFollow.h"
 
@@ -51,7 +53,8 @@ protected:
         const KeltoTokens& t = KeltoThemeX::tokens();
         QPainter p(this);
         const int shieldRoom = m_shield ? shieldSide + gap : 0;
-        const QString shown = fontMetrics().elidedText(m_text, Qt::ElideRight, qMax(0, width() - shieldRoom));
+        const int room = qMax(0, width() - shieldRoom);
+        const QString shown = fontMetrics().elidedText(ui::rowText(m_text, 1, room), Qt::ElideRight, room);
         p.setPen(t.text);
         const QRect textRect(0, 0, fontMetrics().horizontalAdvance(shown), height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
@@ -177,7 +180,9 @@ QList<std::pair<QString, QString>> AppTile::menuEntries(const IntegrationApp& ap
         out.append({QStringLiteral("Disconnect"), QStringLiteral("disconnect")});
         return out;
     }
-    for (const IntegrationAccount& account : app.accounts)
+    // A menu of a real user's accounts: past the first ones it would cost more to build than anyone
+    // reads.
+    for (const IntegrationAccount& account : app.accounts.mid(0, ui::shownEntries))
         out.append({QStringLiteral("Disconnect ") + (account.label.isEmpty() ? account.id : account.label),
                     QStringLiteral("off:") + account.id});
     return out;

@@ -12,6 +12,7 @@
 #include "ui/Fonts.h"
 #include "ui/IconButton.h"
 #include "ui/Icons.h"
+#include "ui/MoreLine.h"
 #include "ui/Notices.h"
 #include "ui/PlainLabel.h"
 #include "ui/SegmentedControl.h"
@@ -298,17 +299,19 @@ void IntegrationsScreen::present() {
         m_segment->updateGeometry();
     }
 
+    // The menu lists the first categories, as a menu lists the first entries of any list.
+    const QStringList listed = shownCatalogue.categories.mid(0, ui::shownEntries);
     QStringList shownCategories;
     for (int i = 1; i < m_categories->count(); ++i)
         shownCategories << m_categories->itemText(i);
-    const qsizetype at = shownCatalogue.categories.indexOf(m_category);
+    const qsizetype at = listed.indexOf(m_category);
     const int wanted = at >= 0 ? int(at) + 1 : 0;
-    if (shownCategories != shownCatalogue.categories || m_categories->currentIndex() != wanted) {
+    if (shownCategories != listed || m_categories->currentIndex() != wanted) {
         m_fillingCategories = true;
-        if (shownCategories != shownCatalogue.categories) {
+        if (shownCategories != listed) {
             while (m_categories->count() > 1)
                 m_categories->removeItem(1);
-            for (const QString& name : shownCatalogue.categories)
+            for (const QString& name : listed)
                 m_categories->addItem(name, name);
         }
         m_categories->setCurrentIndex(wanted);

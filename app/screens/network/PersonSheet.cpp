@@ -74,11 +74,18 @@ public:
     using ui::PlainLabel::PlainLabel;
     QSize sizeHint() const override {
         const int inner = bubbleWidth - 24;
-        const int wide =
-            fontMetrics().boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text()).width();
-        const int width = std::min(inner, wide + 2);
+        // Measured once per text and face: a layout asks again and again.
+        if (m_wideFor != std::pair{text(), font()}) {
+            m_wideFor = {text(), font()};
+            m_wide = fontMetrics().boundingRect(QRect(0, 0, inner, 10000), Qt::TextWordWrap, text()).width();
+        }
+        const int width = std::min(inner, m_wide + 2);
         return {width, heightForWidth(width)};
     }
+
+private:
+    mutable std::pair<QString, QFont> m_wideFor;
+    mutable int m_wide = 0;
 };
 
 } // namespace
@@ -231,11 +238,13 @@ void PersonSheet::addConversation(QVBoxLayout* column) {
 }
 
 void PersonSheet::showPerson(const PersonRecord& person) {
-    m_name->setText(ui::rowText(person.name, 2));
-    m_role->setText(ui::rowText(person.roleLine(), 3));
+    // Cut to what the sheet, at its widest, can mean to show before it is laid out: a selectable
+    // label lays its whole text out again at every width it is asked.
+    m_name->setText(ui::rowText(person.name, 2, BottomSheet::maxWidth));
+    m_role->setText(ui::rowText(person.roleLine(), 3, BottomSheet::maxWidth));
     m_role->setVisible(person.title || person.company || person.city);
-    // Cut to what the sheet can mean to show before it is laid out.
-    const QString summary = ui::rowText(person.summary.value_or(QString()), summaryLines);
+    const QString summary =
+        ui::rowText(person.summary.value_or(QString()), summaryLines, BottomSheet::maxWidth);
     m_summary->setText(person.summary ? ui::spacedHtml(summary, m_summary->font(), 1.4) : QString());
     m_summary->setAccessibleDescription(summary);
     m_summary->setVisible(person.summary.has_value());
@@ -265,7 +274,8 @@ QWidget* PersonSheet::bubbleLine(const PersonMessage& entry) {
     bubble->setMaximumWidth(bubbleWidth);
     auto* inside = new QVBoxLayout(bubble);
     inside->setContentsMargins(12, 8, 12, 8);
-    auto* text = new BubbleText(ui::rowText(entry.text, bubbleLines, bubbleWidth), bubble);
+    auto* text = new BubbleText(
+        ui::firstLines(ui::rowText(entry.text, bubbleLines, bubbleWidth), bubbleLines), bubble);
     text->setObjectName(QStringLiteral("bubbleText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);

@@ -147,10 +147,12 @@ public:
                 m_person->setFocusPolicy(Qt::NoFocus);
                 m_column->insertWidget(0, m_person);
             }
-            m_why->setText(item.why());
+            // Cut to what a card can mean to show before it is laid out, as the campaign's own
+            // previews cut theirs.
+            m_why->setText(ui::rowText(item.why(), 2));
             m_why->setVisible(!item.contact);
         }
-        m_note->setText(item.note.value_or(QString()));
+        m_note->setText(ui::rowText(item.note.value_or(QString()), 4));
         m_note->setVisible(item.note.has_value());
         const bool wasReady = m_item && m_item->ready();
         const bool wasManual = m_item && m_item->manual();
