@@ -65,32 +65,30 @@ QString longParagraph(int kb) {
     return repeated(QStringLiteral("word "), kb * 1024 / 5);
 }
 
-// An answer of one fenced code block of about `kb` kilobytes, in lines of about 40 characters.
+// About `kb` kilobytes of made-up code in lines of about 40 characters, each led by `indent`,
+// between `head` and `tail`.
+QString codeLines(int kb, const QString& head, const QString& indent, const QString& tail) {
+    QString code = head;
+    code.reserve(kb * 1024 + 64);
+    for (int i = 0; code.size() < kb * 1024; ++i)
+        code += indent + QStringLiteral("total_%1 = compute(total, rows[%1]);\n").arg(i % 100000);
+    return code + tail;
+}
+
+// An answer of one fenced code block.
 QString codeBlock(int kb) {
-    QString code = QStringLiteral("```\n");
-    code.reserve(kb * 1024 + 64);
-    for (int i = 0; code.size() < kb * 1024; ++i)
-        code += QStringLiteral("    total_%1 = compute(total, rows[%1]);\n").arg(i % 100000);
-    return code + QStringLiteral("```\n");
+    return codeLines(kb, QStringLiteral("```\n"), QStringLiteral("    "), QStringLiteral("```\n"));
 }
 
-// An answer of one code block of about `kb` kilobytes indented by four spaces, in lines of about
-// 40 characters.
+// An answer of one code block indented by four spaces.
 QString indentedCode(int kb) {
-    QString code;
-    code.reserve(kb * 1024 + 64);
-    for (int i = 0; code.size() < kb * 1024; ++i)
-        code += QStringLiteral("    total_%1 = compute(total, rows[%1]);\n").arg(i % 100000);
-    return code;
+    return codeLines(kb, {}, QStringLiteral("    "), {});
 }
 
-// An answer of one fenced code block of about `kb` kilobytes inside a list item.
+// An answer of one fenced code block inside a list item.
 QString listedCode(int kb) {
-    QString code = QStringLiteral("- The step:\n\n  ```\n");
-    code.reserve(kb * 1024 + 64);
-    for (int i = 0; code.size() < kb * 1024; ++i)
-        code += QStringLiteral("  total_%1 = compute(total, rows[%1]);\n").arg(i % 100000);
-    return code + QStringLiteral("  ```\n");
+    return codeLines(kb, QStringLiteral("- The step:\n\n  ```\n"), QStringLiteral("  "),
+                     QStringLiteral("  ```\n"));
 }
 
 // An answer of one paragraph of about `kb` kilobytes without a space: base64 of made-up bytes.

@@ -7,6 +7,8 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
+#include "theme/KeltoTheme.h"
+#include "theme/KeltoThemeX.h"
 #include "ui/Switch.h"
 
 #include <QCalendarWidget>
@@ -15,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 Q_DECLARE_METATYPE(Json)
 
@@ -605,6 +609,36 @@ private Q_SLOTS:
         view = new CardView(*state, card);
         QVERIFY(host.hold(view, QSize(560, 400)));
         QCOMPARE(inputOf<QLineEdit>(*view, QStringLiteral("city"))->text(), QString());
+    }
+
+    // A theme switch while the user fills the form keeps the form as it stands: the messages it
+    // shows, the field being typed and the caret in it.
+    void themeSwitchKeepsTheFormAsItStands() {
+        const QString key = uniqueKey();
+        const CardData card = formCard(key, parsed(R"([{"name": "city", "label": "City", "required": true},
+                                                       {"name": "notes", "label": "Notes"}])"));
+        ViewHost host;
+        auto* view = new CardView(*state, card);
+        QVERIFY(host.hold(view, QSize(560, 400)));
+        submitOf(*view)->click();
+        QCOMPARE(errorOf(*view, QStringLiteral("city")), QStringLiteral("Required"));
+        const QPointer<QLineEdit> notes = inputOf<QLineEdit>(*view, QStringLiteral("notes"));
+        QVERIFY(notes);
+        notes->setFocus();
+        QTest::keyClicks(notes, QStringLiteral("sea view"));
+        notes->setCursorPosition(3);
+
+        KeltoThemeX::apply(buildTheme(Brightness::Dark, QStringLiteral("default"), false));
+        const auto light = qScopeGuard(
+            [] { KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false)); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(errorOf(*view, QStringLiteral("city")), QStringLiteral("Required"));
+        QVERIFY(inputOf<QLineEdit>(*view, QStringLiteral("city"))->property("invalid").toBool());
+        QCOMPARE(inputOf<QLineEdit>(*view, QStringLiteral("notes")), notes.data());
+        QVERIFY(notes->hasFocus());
+        QCOMPARE(notes->text(), QStringLiteral("sea view"));
+        QCOMPARE(notes->cursorPosition(), 3);
     }
 
     void sentAsTheUsersMessage() {

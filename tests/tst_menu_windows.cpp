@@ -133,6 +133,28 @@ void pointTo(QWidget* widget, QPoint local) {
     QTest::mouseMove(widget->window()->windowHandle(), widget->mapTo(widget->window(), local));
 }
 
+// Brings `w` to the front with the pointer away from everything and returns its shown child
+// `control`, its look at rest in `rest`; nullptr when the window or the control doesn't show.
+QWidget* atRest(FrameWindow& w, const QString& control, QImage* rest) {
+    QApplication::setActiveWindow(&w.window);
+    if (!QTest::qWaitForWindowActive(&w.window)) return nullptr;
+    QWidget* target = shownChild(w.window, control);
+    if (!target) return nullptr;
+    pointTo(&w.window, QPoint(w.window.width() - 2, w.window.height() - 2));
+    if (!drainEvents()) return nullptr;
+    *rest = target->grab().toImage();
+    return target;
+}
+
+// Presses Tab where the focus is (on `window` while nothing has it), at most `steps` times, until
+// `target` has the focus.
+void tabTo(QWidget* window, QWidget* target, int steps) {
+    for (int i = 0; i < steps && QApplication::focusWidget() != target; ++i) {
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : window, Qt::Key_Tab);
+    }
+}
+
 // Where `now` differs from `rest`, both pictures of one control: the frame's top edge is the first
 // changed row down the middle, its left edge the first changed column across the middle. A frame
 // (not a filled box) leaves the inside just below its top edge as it was; one that follows a
@@ -331,18 +353,10 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QSize, size);
         FrameWindow w(make(*state), size);
-        QApplication::setActiveWindow(&w.window);
-        QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        QWidget* target = shownChild(w.window, control);
+        QImage rest;
+        QWidget* target = atRest(w, control, &rest);
         QVERIFY(target);
-        pointTo(&w.window, QPoint(w.window.width() - 2, w.window.height() - 2));
-        QVERIFY(drainEvents());
-        const QImage rest = target->grab().toImage();
-
-        for (int i = 0; i < 200 && QApplication::focusWidget() != target; ++i) {
-            QWidget* from = QApplication::focusWidget();
-            QTest::keyClick(from ? from : &w.window, Qt::Key_Tab);
-        }
+        tabTo(&w.window, target, 200);
         QCOMPARE(QApplication::focusWidget(), target);
         QVERIFY(ui::keyboardFocus(target));
         QVERIFY(ui::focusRing(target));
@@ -363,10 +377,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&beside.window));
         QWidget* target = shownChild(beside.window, QStringLiteral("generalAppearance"));
         QVERIFY(target);
-        for (int i = 0; i < 50 && QApplication::focusWidget() != target; ++i) {
-            QWidget* from = QApplication::focusWidget();
-            QTest::keyClick(from ? from : &beside.window, Qt::Key_Tab);
-        }
+        tabTo(&beside.window, target, 50);
         QCOMPARE(QApplication::focusWidget(), target);
         QVERIFY(ui::keyboardFocus(target));
         QVERIFY(ui::focusRing(target));
@@ -395,18 +406,10 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QSize, size);
         FrameWindow w(make(*state), size);
-        QApplication::setActiveWindow(&w.window);
-        QVERIFY(QTest::qWaitForWindowActive(&w.window));
-        QWidget* target = shownChild(w.window, control);
+        QImage rest;
+        QWidget* target = atRest(w, control, &rest);
         QVERIFY(target);
-        pointTo(&w.window, QPoint(w.window.width() - 2, w.window.height() - 2));
-        QVERIFY(drainEvents());
-        const QImage rest = target->grab().toImage();
-
-        for (int i = 0; i < 50 && QApplication::focusWidget() != target; ++i) {
-            QWidget* from = QApplication::focusWidget();
-            QTest::keyClick(from ? from : &w.window, Qt::Key_Tab);
-        }
+        tabTo(&w.window, target, 50);
         QCOMPARE(QApplication::focusWidget(), target);
         QVERIFY(ui::keyboardFocus(target));
         QTRY_VERIFY(target->grab().toImage() != rest);

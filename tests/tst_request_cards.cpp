@@ -6,6 +6,8 @@
 #include "support/StateTestBed.h"
 #include "support/TestCase.h"
 #include "support/ViewHost.h"
+#include "theme/KeltoTheme.h"
+#include "theme/KeltoThemeX.h"
 #include "ui/BusyRing.h"
 #include "ui/NoticeHost.h"
 
@@ -15,6 +17,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTextCursor>
 #include <QTextEdit>
 
 Q_DECLARE_METATYPE(Json)
@@ -586,6 +590,30 @@ private Q_SLOTS:
         QVERIFY(field->isEnabled());
         QCOMPARE(card->findChild<QPushButton*>(QStringLiteral("inputAnswer"))->text(),
                  QStringLiteral("Answer"));
+    }
+
+    // A theme switch while the answer is being typed keeps the field, its focus and its caret.
+    void inputKeepsTheTypingAcrossAThemeSwitch() {
+        auto* card = new InputRequestCard(*state, QStringLiteral("t-7"), QStringLiteral("Trip"),
+                                          QStringLiteral("Which day?"), false);
+        QVERIFY(window->hold(card, QSize(600, 160)));
+        const QPointer<QTextEdit> field = card->findChild<QTextEdit*>(QStringLiteral("inputField"));
+        QVERIFY(field);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Friday"));
+        QTextCursor caret = field->textCursor();
+        caret.setPosition(2);
+        field->setTextCursor(caret);
+
+        KeltoThemeX::apply(buildTheme(Brightness::Dark, QStringLiteral("default"), false));
+        const auto light = qScopeGuard(
+            [] { KeltoThemeX::apply(buildTheme(Brightness::Light, QStringLiteral("default"), false)); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(card->findChild<QTextEdit*>(QStringLiteral("inputField")), field.data());
+        QVERIFY(field->hasFocus());
+        QCOMPARE(field->toPlainText(), QStringLiteral("Friday"));
+        QCOMPARE(field->textCursor().position(), 2);
     }
 
     void inputGivenAnswered() {

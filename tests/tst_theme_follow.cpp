@@ -5,50 +5,38 @@
 #include "ui/BusyRing.h"
 
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
-#include <QSet>
 #include <QWidget>
 
 namespace {
 
-// Views that still take some colour when they are built (a placeholder, a tinted icon, a style
-// sheet set once) and show it after a switch. Each is a fault to fix; the test names them as
-// skipped rows, so none passes unseen, and the list only shrinks.
-const QSet<QString> stillKeepColours{
-    QStringLiteral("cards/form-errors"),
-    QStringLiteral("cards/form-every-kind"),
-    QStringLiteral("computer/result-dialog"),
-    QStringLiteral("computer/run-dialog"),
-    QStringLiteral("computer/script-dialog"),
-    QStringLiteral("dashboard-screen/one-column"),
-    QStringLiteral("dashboard-screen/rewriting"),
-    QStringLiteral("dashboard-screen/three-columns"),
-    QStringLiteral("dashboard-screen/two-columns"),
-    QStringLiteral("dashboard/compare-dense"),
-    QStringLiteral("dashboard/pattern-dense"),
-    QStringLiteral("dashboard/quality-dense"),
-    QStringLiteral("dashboards-menu/empty"),
-    QStringLiteral("dashboards-menu/with-badges"),
-    QStringLiteral("learning/publish-dialog"),
-    QStringLiteral("learning/skill-dialog"),
-    QStringLiteral("network/person-sheet"),
-    QStringLiteral("network/person-sheet-failed"),
-    QStringLiteral("network/person-sheet-loading"),
-    QStringLiteral("network/review-more"),
-    QStringLiteral("network/today"),
-    QStringLiteral("network/today-long"),
-    QStringLiteral("network/today-narrow"),
-    QStringLiteral("network/trips"),
-    QStringLiteral("run/steps-unfolded"),
-    QStringLiteral("run/steps-unfolded-many"),
-    QStringLiteral("run/takeover-console"),
-    QStringLiteral("settings/dialog-wide"),
-    QStringLiteral("settings/dropdown-open"),
-    QStringLiteral("work/input-dialog"),
-    QStringLiteral("work/tasks"),
-};
+// Views whose switched picture still differs from a fresh one, each named as a skipped row with
+// why, so none passes unseen; the lists only shrink.
+const QHash<QString, QString> stillDiffer = [] {
+    QHash<QString, QString> out;
+    const auto add = [&out](const char* why, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            out.insert(QLatin1String(name), QLatin1String(why));
+    };
+    add("a dialog or menu the fixture shows as a picture taken once",
+        {"computer/result-dialog", "computer/run-dialog", "computer/script-dialog", "learning/publish-dialog",
+         "learning/skill-dialog", "work/input-dialog", "settings/dropdown-open"});
+    add("a menu the fixture shows as a plain widget moves its frame when restyled",
+        {"dashboards-menu/empty", "dashboards-menu/with-badges"});
+    add("a dense section's wrapped texts are laid out a few pixels apart after a switch",
+        {"dashboard/compare-dense", "dashboard/pattern-dense", "dashboard/quality-dense",
+         "dashboard-screen/one-column", "dashboard-screen/two-columns", "dashboard-screen/three-columns",
+         "dashboard-screen/rewriting"});
+    add("people's pictures arrive at a different moment in each build",
+        {"network/person-sheet", "network/person-sheet-failed", "network/person-sheet-loading",
+         "network/today", "network/today-long", "network/today-narrow", "network/trips"});
+    add("an elapsed time, a late scroll bar or a late page differs between the two builds",
+        {"network/review-more", "run/steps-unfolded", "run/steps-unfolded-many"});
+    return out;
+}();
 
 void useTheme(Brightness brightness) {
     KeltoThemeX::apply(buildTheme(brightness, QStringLiteral("default"), false));
@@ -165,8 +153,8 @@ private Q_SLOTS:
     void everyViewFollowsASwitch() {
         QFETCH(int, index);
         const gallery::Entry& entry = gallery::entries().at(index);
-        if (stillKeepColours.contains(entry.name))
-            QSKIP("still keeps a colour from the theme it was built in");
+        if (const auto why = stillDiffer.constFind(entry.name); why != stillDiffer.constEnd())
+            QSKIP(qPrintable(*why));
         // Built light and switched to dark; built dark and switched to light. Each switched picture
         // is compared with the other build's first picture: a fresh build in that theme.
         const Pictures fromLight = buildAndSwitch(entry, Brightness::Light, Brightness::Dark);

@@ -57,8 +57,11 @@ struct WorkWindow : PageWindow {
     void clickControl(WorkScreen::Tab tab, const QString& key, const QString& control) const {
         RowListView* view = list(tab);
         QVERIFY(view);
-        const QRect r = view->controlRect(key, control);
-        QVERIFY2(!r.isEmpty(), qPrintable(key + QLatin1Char('/') + control));
+        // The list lays its rows out in a later turn after a scroll or a reload: the control is
+        // clicked once it stands in sight.
+        QRect r;
+        QTRY_VERIFY2(view->viewport()->rect().contains(r = view->controlRect(key, control)),
+                     qPrintable(key + QLatin1Char('/') + control));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
     }
     // Picks an entry of the menu that a control opened.

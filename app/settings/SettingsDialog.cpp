@@ -12,6 +12,7 @@
 #include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,7 +58,6 @@ public:
         if (selected == m_selected) return;
         const qreal from = level();
         m_selected = selected;
-        setFont(ui::textFont(15, selected ? QFont::DemiBold : QFont::Normal));
         m_fill->stop();
         if (!animate) {
             update();
@@ -85,10 +85,13 @@ protected:
         }
         p.drawPixmap(12, (height() - 20) / 2, ui::iconPixmap(m_icon, t.text, 20, devicePixelRatioF()));
         p.setPen(t.text);
-        p.setFont(font());
+        // The face is the entry's own, not the widget's: a style sheet set again (as on a theme
+        // change) gives every widget below it the sheet's font.
+        const QFont face = ui::textFont(15, m_selected ? QFont::DemiBold : QFont::Normal);
+        p.setFont(face);
         const QRect label(12 + 20 + 12, 0, width() - 56, height());
         p.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(text(), Qt::ElideRight, label.width()));
+                   QFontMetrics(face).elidedText(text(), Qt::ElideRight, label.width()));
     }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }

@@ -106,6 +106,12 @@ QLabel* exactLabel(const QString& text, qreal px, QFont::Weight weight, const QC
     return label;
 }
 
+QLabel* exactLabel(const QString& text, qreal px, QFont::Weight weight, ui::Tone ink, QWidget* parent) {
+    QLabel* label = exactLabel(text, px, weight, ink(KeltoThemeX::tokens()), parent);
+    ui::themedTextColor(label, std::move(ink));
+    return label;
+}
+
 void paintSurface(QWidget* widget, qreal radius) {
     QPainter painter(widget);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -130,16 +136,16 @@ QLabel* iconLabel(const QString& name, ui::Tone ink, int px, QWidget* parent) {
 
 QWidget* kv(const QString& label, const std::optional<QString>& value, bool wide, QWidget* parent) {
     if (!value || value->isEmpty()) return nullptr;
-    const KeltoTokens& tokens = KeltoThemeX::tokens();
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("kv"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 3, 0, 3);
     layout->setSpacing(0);
-    QLabel* name = textLabel(label, 13, QFont::Normal, tokens.textMuted, row);
+    QLabel* name = textLabel(label, 13, QFont::Normal, ui::ink(&KeltoTokens::textMuted), row);
     name->setObjectName(QStringLiteral("kvLabel"));
     name->setFixedWidth(wide ? 150 : 90);
-    QLabel* text = textLabel(*value, 14, wide ? QFont::Medium : QFont::Normal, tokens.text, row);
+    QLabel* text =
+        textLabel(*value, 14, wide ? QFont::Medium : QFont::Normal, ui::ink(&KeltoTokens::text), row);
     text->setObjectName(QStringLiteral("kvValue"));
     layout->addWidget(name, 0, Qt::AlignTop);
     layout->addWidget(text, 1, Qt::AlignTop);

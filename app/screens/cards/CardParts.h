@@ -45,6 +45,8 @@ QLabel* exactLabel(const QString& text, qreal px, QFont::Weight weight, const QC
 // The same in a colour of the theme in force, taken again on every theme change.
 QLabel* textLabel(const QString& text, qreal px, QFont::Weight weight, ui::Tone ink,
                   QWidget* parent = nullptr);
+QLabel* exactLabel(const QString& text, qreal px, QFont::Weight weight, ui::Tone ink,
+                   QWidget* parent = nullptr);
 // Fills the widget with the secondary surface in a rounded box; for paintEvent.
 void paintSurface(QWidget* widget, qreal radius);
 // A label that shows the named icon; its "iconName" property tells which.

@@ -9,6 +9,8 @@
 #include "ui/KeyedRows.h"
 #include "ui/Switch.h"
 #include "ui/Texts.h"
+#include "ui/ThemeFollow.h"
+#include "ui/Themed.h"
 #include "ui/Tint.h"
 
 #include <QComboBox>
@@ -83,12 +85,17 @@ class Dropdown : public QComboBox {
 public:
     explicit Dropdown(QWidget* parent)
         : QComboBox(parent) {
-        // The hint of an empty box in the muted colour, as in the other fields.
+        restyle();
+        ui::followTheme(this, [this] { restyle(); });
+        connect(this, &QComboBox::currentIndexChanged, this, &Dropdown::markEmpty);
+        markEmpty();
+    }
+
+    // The hint of an empty box in the muted colour, as in the other fields.
+    void restyle() {
         setStyleSheet(QStringLiteral("QComboBox::drop-down { border: none; width: 28px; }"
                                      "QComboBox[empty=\"true\"] { color: %1; }")
                           .arg(KeltoThemeX::tokens().textMuted.name()));
-        connect(this, &QComboBox::currentIndexChanged, this, &Dropdown::markEmpty);
-        markEmpty();
     }
 
     void markEmpty() {
@@ -128,6 +135,9 @@ FormCard::FormCard(const Json& payload, bool interactive, Send onSend, const std
     , m_mem(formMemory()[key(payload, id)])
     , m_layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("formCard"));
+    // Built anew on a theme change, the form would lose the messages it shows and the place of
+    // the caret in the field being typed.
+    setProperty("restylesItself", true);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     for (const Json& description : cards::mapsAt(payload, "fields"))
@@ -179,15 +189,15 @@ void FormCard::buildAnswered() {
     }
     m_layout->addSpacing(6);
     QLabel* answered = cards::textLabel(QStringLiteral("Answered"), 11.5, QFont::Normal,
-                                        KeltoThemeX::tokens().textMuted, this);
+                                        ui::ink(&KeltoTokens::textMuted), this);
     answered->setObjectName(QStringLiteral("formAnswered"));
     m_layout->addWidget(answered);
 }
 
 void FormCard::buildForm() {
-    const KeltoTokens& tokens = KeltoThemeX::tokens();
     if (const QString description = cards::textOr(m_payload, "description"); !description.isEmpty()) {
-        QLabel* label = cards::textLabel(description, 13.5, QFont::Normal, tokens.textSecondary, this);
+        QLabel* label =
+            cards::textLabel(description, 13.5, QFont::Normal, ui::ink(&KeltoTokens::textSecondary), this);
         label->setObjectName(QStringLiteral("formDescription"));
         m_layout->addWidget(label);
         m_layout->addSpacing(10);
@@ -204,7 +214,12 @@ void FormCard::buildForm() {
     m_submit->setObjectName(QStringLiteral("formSubmit"));
     m_submit->setCursor(Qt::PointingHandCursor);
     m_submit->setFont(cards::cardFont(14, QFont::Medium));
-    ui::fillButton(m_submit, tokens.accent, tokens.bg);
+    const auto fill = [button = m_submit] {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::fillButton(button, t.accent, t.bg);
+    };
+    fill();
+    ui::followTheme(m_submit, fill);
     connect(m_submit, &QPushButton::clicked, this, &FormCard::submit);
     rowLayout->addWidget(m_submit);
     rowLayout->addStretch(1);
@@ -213,7 +228,6 @@ void FormCard::buildForm() {
 }
 
 QWidget* FormCard::fieldView(const FormField& field) {
-    const KeltoTokens& tokens = KeltoThemeX::tokens();
     const QString placeholder = cards::textOr(field.description, "placeholder");
     QVariantMap& values = m_mem.values;
     const QString name = field.name;
@@ -224,7 +238,7 @@ QWidget* FormCard::fieldView(const FormField& field) {
         row->setProperty("fieldName", name);
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        QLabel* label = cards::textLabel(field.label, 14, QFont::Normal, tokens.text, row);
+        QLabel* label = cards::textLabel(field.label, 14, QFont::Normal, ui::ink(&KeltoTokens::text), row);
         label->setObjectName(QStringLiteral("formLabel"));
         auto* toggle = new Switch(row);
         toggle->setObjectName(QStringLiteral("formInput"));
@@ -242,8 +256,8 @@ QWidget* FormCard::fieldView(const FormField& field) {
         box->setReadOnly(true);
         box->setPlaceholderText(placeholder);
         box->setCursor(Qt::PointingHandCursor);
-        QAction* calendar = box->addAction(ui::icon(QStringLiteral("calendar_today"), tokens.textMuted, 18),
-                                           QLineEdit::TrailingPosition);
+        QAction* calendar = box->addAction(QIcon(), QLineEdit::TrailingPosition);
+        ui::themedIcon(calendar, QStringLiteral("calendar_today"), ui::ink(&KeltoTokens::textMuted), 18);
         box->installEventFilter(this);
         input = box;
         connect(calendar, &QAction::triggered, this, [this, box] {
@@ -293,7 +307,6 @@ QWidget* FormCard::fieldView(const FormField& field) {
 }
 
 QWidget* FormCard::boxed(const FormField& field, QWidget* input) {
-    const KeltoTokens& tokens = KeltoThemeX::tokens();
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("formField"));
     box->setProperty("fieldName", field.name);
@@ -301,12 +314,12 @@ QWidget* FormCard::boxed(const FormField& field, QWidget* input) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     const QString text = field.required ? field.label + QStringLiteral(" *") : field.label;
-    QLabel* label = cards::textLabel(text, 12, QFont::Medium, tokens.textSecondary, box);
+    QLabel* label = cards::textLabel(text, 12, QFont::Medium, ui::ink(&KeltoTokens::textSecondary), box);
     label->setObjectName(QStringLiteral("formLabel"));
     layout->addWidget(label);
     input->setParent(box);
     layout->addWidget(input);
-    QLabel* error = cards::textLabel(QString(), 12, QFont::Normal, tokens.danger, box);
+    QLabel* error = cards::textLabel(QString(), 12, QFont::Normal, ui::ink(&KeltoTokens::danger), box);
     error->setObjectName(QStringLiteral("formError"));
     error->hide();
     layout->addWidget(error);

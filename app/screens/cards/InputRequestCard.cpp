@@ -8,6 +8,7 @@
 #include "ui/GrowingTextEdit.h"
 #include "ui/KeyedRows.h"
 #include "ui/ThemeFollow.h"
+#include "ui/Themed.h"
 #include "ui/Tint.h"
 #include "ui/ViewBinding.h"
 #include "ui/WhileShown.h"
@@ -17,8 +18,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {} // namespace
 
 InputRequestCard::InputRequestCard(AppState& state, const QString& taskId, const QString& title,
                                    const QString& question, bool answered, std::function<void()> onAnswered,
@@ -37,7 +36,9 @@ InputRequestCard::InputRequestCard(AppState& state, const QString& taskId, const
     m_layout->setSpacing(0);
     // An answer given on another card of the same task shows here too.
     m_binding->followChanges(&state, &AppState::changed, AppState::Change::conversation);
-    ui::followTheme(this, &InputRequestCard::rebuild);
+    // Its parts follow the theme in place: built anew, the card would lose the caret and the focus
+    // of the answer being typed.
+    ui::followTheme(this);
     rebuild();
 }
 
@@ -71,24 +72,24 @@ void InputRequestCard::rebuild() {
     m_ring = nullptr;
     m_drawnAnswered = isAnswered();
     update(); // the box tells answered from open
-    const KeltoTokens& tokens = KeltoThemeX::tokens();
 
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(8);
-    headerRow->addWidget(m_drawnAnswered
-                             ? cards::iconLabel(QStringLiteral("check_circle"), tokens.success, 18, header)
-                             : cards::iconLabel(QStringLiteral("help_outline"), tokens.accent, 18, header),
-                         0, Qt::AlignVCenter);
+    headerRow->addWidget(
+        m_drawnAnswered
+            ? cards::iconLabel(QStringLiteral("check_circle"), ui::ink(&KeltoTokens::success), 18, header)
+            : cards::iconLabel(QStringLiteral("help_outline"), ui::ink(&KeltoTokens::accent), 18, header),
+        0, Qt::AlignVCenter);
     QLabel* headerText = cards::exactLabel(
         (m_drawnAnswered ? QStringLiteral("Answered · ") : QStringLiteral("Needs your input · ")) + m_title,
-        12, QFont::Normal, tokens.textMuted, header);
+        12, QFont::Normal, ui::ink(&KeltoTokens::textMuted), header);
     headerText->setObjectName(QStringLiteral("inputHeader"));
     headerRow->addWidget(headerText, 1);
     m_layout->addWidget(header);
     m_layout->addSpacing(6);
-    QLabel* question = cards::exactLabel(m_question, 14, QFont::Medium, tokens.text, this);
+    QLabel* question = cards::exactLabel(m_question, 14, QFont::Medium, ui::ink(&KeltoTokens::text), this);
     question->setObjectName(QStringLiteral("inputQuestion"));
     m_layout->addWidget(question);
     if (m_drawnAnswered) return;
@@ -110,11 +111,15 @@ void InputRequestCard::rebuild() {
     m_button->setObjectName(QStringLiteral("inputAnswer"));
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setFont(ui::textFont(14, QFont::Medium));
-    ui::fillButton(m_button, tokens.accent, tokens.bg);
-    m_button->setMinimumWidth(m_button->sizeHint().width());
-    // As high as the field's first line, frame and padding included (known once it is polished).
-    m_field->ensurePolished();
-    m_button->setFixedHeight(m_field->heightFor(1));
+    // As wide as its label in the fill's weight, which the theme decides; kept while the ring
+    // stands in the label's place.
+    const auto fill = [button = m_button] {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::fillButton(button, t.accent, t.bg);
+        if (!button->text().isEmpty()) button->setMinimumWidth(button->sizeHint().width());
+    };
+    fill();
+    ui::followTheme(m_button, fill);
     connect(m_button, &QPushButton::clicked, this, &InputRequestCard::submit);
     m_ring = new BusyRing(14, 2, BusyRing::Tone::OnFill, m_button);
     auto* inside = new QHBoxLayout(m_button);
@@ -124,7 +129,7 @@ void InputRequestCard::rebuild() {
     m_layout->addWidget(row);
     m_layout->addSpacing(4);
     QLabel* note = cards::exactLabel(QStringLiteral("The task continues on its own once you answer."), 11.5,
-                                     QFont::Normal, tokens.textMuted, this);
+                                     QFont::Normal, ui::ink(&KeltoTokens::textMuted), this);
     note->setObjectName(QStringLiteral("inputNote"));
     m_layout->addWidget(note);
     showBusy();

@@ -12,7 +12,9 @@
 #include "ui/Pictures.h"
 #include "ui/PlainLabel.h"
 #include "ui/ScrollPage.h"
-#include "ui/TextColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/Themed.h"
+#include "ui/Tint.h"
 #include "ui/Veil.h"
 
 #include <QDialog>
@@ -189,31 +191,29 @@ TakeoverConsole::TakeoverConsole(AppState& state, ChatMessagePtr message, QWidge
 
 // The hand, the title, refresh and close.
 QHBoxLayout* TakeoverConsole::buildHeader() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
     auto* hand = new ui::PlainLabel(this);
-    hand->setPixmap(ui::icon(QStringLiteral("front_hand"), t.warning, iconPx).pixmap(iconPx));
+    ui::themedIcon(hand, QStringLiteral("front_hand"), ui::ink(&KeltoTokens::warning), iconPx);
     header->addWidget(hand);
     m_title->setObjectName(QStringLiteral("takeoverTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(ui::textFont(15, QFont::DemiBold));
     m_title->setWordWrap(true);
-    ui::setTextColor(m_title, t.text);
+    ui::themedTextColor(m_title, ui::ink(&KeltoTokens::text));
     header->addWidget(m_title, 1);
     auto* refreshButton = iconButton(QStringLiteral("takeoverRefresh"), QStringLiteral("Refresh"), this);
-    refreshButton->setIcon(ui::icon(QStringLiteral("refresh"), t.textSecondary, iconPx));
+    ui::themedIcon(refreshButton, QStringLiteral("refresh"), ui::ink(&KeltoTokens::textSecondary), iconPx);
     connect(refreshButton, &QToolButton::clicked, this, &TakeoverConsole::refresh);
     header->addWidget(refreshButton);
     auto* closeButton = iconButton(QStringLiteral("takeoverClose"), QStringLiteral("Close"), this);
-    closeButton->setIcon(ui::icon(QStringLiteral("close"), t.textSecondary, iconPx));
+    ui::themedIcon(closeButton, QStringLiteral("close"), ui::ink(&KeltoTokens::textSecondary), iconPx);
     connect(closeButton, &QToolButton::clicked, this, &TakeoverConsole::closeRequested);
     header->addWidget(closeButton);
     return header;
 }
 
 QLabel* TakeoverConsole::buildInstruction() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* instruction =
         new ui::PlainLabel(QStringLiteral("Click where a person would click, type if a field is focused. "
                                           "This is the agent's own browser profile, so once you clear it "
@@ -222,41 +222,42 @@ QLabel* TakeoverConsole::buildInstruction() {
     instruction->setObjectName(QStringLiteral("takeoverInstruction"));
     instruction->setWordWrap(true);
     instruction->setFont(ui::textFont(textPx, QFont::Normal));
-    ui::setTextColor(instruction, t.textSecondary);
+    ui::themedTextColor(instruction, ui::ink(&KeltoTokens::textSecondary));
     return instruction;
 }
 
 // The page's address under a lock, on a tinted strip.
 QWidget* TakeoverConsole::buildAddressBar() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* addressBox = new QWidget(this);
     addressBox->setObjectName(QStringLiteral("takeoverAddressBox"));
     addressBox->setAutoFillBackground(true);
-    QPalette boxPalette = addressBox->palette();
-    boxPalette.setColor(QPalette::Window, t.surfaceAlt);
-    addressBox->setPalette(boxPalette);
     auto* address = new QHBoxLayout(addressBox);
     address->setContentsMargins(10, 6, 10, 6);
     address->setSpacing(6);
     auto* lock = new ui::PlainLabel(addressBox);
-    lock->setPixmap(ui::icon(QStringLiteral("lock"), t.textMuted, 12).pixmap(12));
+    ui::themedIcon(lock, QStringLiteral("lock"), ui::ink(&KeltoTokens::textMuted), 12);
     address->addWidget(lock);
     m_address->setParent(addressBox);
     m_address->setObjectName(QStringLiteral("takeoverAddress"));
     m_address->setFonts(ui::textFont(12, QFont::Normal), ui::textFont(12, QFont::Normal));
-    m_address->setColors(t.textSecondary, t.textSecondary);
     address->addWidget(m_address, 1);
+    const auto restyle = [addressBox, line = m_address] {
+        const KeltoTokens& t = KeltoThemeX::tokens();
+        ui::tint(addressBox, QPalette::Window, t.surfaceAlt);
+        line->setColors(t.textSecondary, t.textSecondary);
+    };
+    restyle();
+    ui::followTheme(addressBox, restyle);
     return addressBox;
 }
 
 // Where the page shows: its picture, the wait before the first one, or the failure.
 void TakeoverConsole::buildPicture(QVBoxLayout* root) {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     m_errorText->setObjectName(QStringLiteral("takeoverError"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
     m_errorText->setFixedHeight(200);
-    ui::setTextColor(m_errorText, t.danger);
+    ui::themedTextColor(m_errorText, ui::ink(&KeltoTokens::danger));
     root->addWidget(m_errorText);
     m_waiting->setObjectName(QStringLiteral("takeoverWaiting"));
     m_waiting->setFixedHeight(300);
@@ -275,7 +276,6 @@ void TakeoverConsole::buildPicture(QVBoxLayout* root) {
 
 // Typing into the focused field and the Enter, Tab and scroll keys.
 QHBoxLayout* TakeoverConsole::buildKeys() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* keys = new QHBoxLayout;
     keys->setSpacing(8);
     m_typeField->setObjectName(QStringLiteral("takeoverType"));
@@ -297,7 +297,8 @@ QHBoxLayout* TakeoverConsole::buildKeys() {
     for (const auto& send : sends) {
         auto* button = textButton(QLatin1String(send.name), QLatin1String(send.label), this);
         // The scroll button has an arrow instead of a label.
-        if (!*send.label) button->setIcon(ui::icon(QStringLiteral("arrow_downward"), t.text, iconPx));
+        if (!*send.label)
+            ui::themedIcon(button, QStringLiteral("arrow_downward"), ui::ink(&KeltoTokens::text), iconPx);
         connect(button, &QPushButton::clicked, this, [this, input = send.input] { act(input); });
         keys->addWidget(button);
     }
@@ -306,14 +307,13 @@ QHBoxLayout* TakeoverConsole::buildKeys() {
 
 // Going to an address and handing the browser back.
 QHBoxLayout* TakeoverConsole::buildAddressAndDone() {
-    const KeltoTokens& t = KeltoThemeX::tokens();
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(8);
     m_urlField->setObjectName(QStringLiteral("takeoverUrl"));
     m_urlField->setPlaceholderText(QStringLiteral("Go to a URL (optional)"));
     connect(m_urlField, &QLineEdit::returnPressed, this, &TakeoverConsole::submitAddress);
     bottom->addWidget(m_urlField, 1);
-    m_done->setIcon(ui::icon(QStringLiteral("check"), t.text, iconPx));
+    ui::themedIcon(m_done, QStringLiteral("check"), ui::ink(&KeltoTokens::text), iconPx);
     connect(m_done, &QPushButton::clicked, this, &TakeoverConsole::handBack);
     bottom->addWidget(m_done);
     return bottom;
@@ -457,9 +457,9 @@ QDialog* showTakeoverConsole(AppState& state, const ChatMessagePtr& message, QWi
     });
     dialog->setObjectName(QStringLiteral("takeoverDialog"));
     dialog->setAutoFillBackground(true);
-    QPalette palette = dialog->palette();
-    palette.setColor(QPalette::Window, KeltoThemeX::tokens().bg);
-    dialog->setPalette(palette);
+    const auto fill = [dialog] { ui::tint(dialog, QPalette::Window, KeltoThemeX::tokens().bg); };
+    fill();
+    ui::followTheme(dialog, fill);
 
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
