@@ -385,6 +385,13 @@ private Q_SLOTS:
         for (const Chip* chip : page.screen->findChildren<Chip*>(QStringLiteral("askChip")))
             chips << chip->accessibleName();
         QCOMPARE(chips, (QStringList{"How do I start?", "Upload"}));
+        // The column, narrower than the page, stands in its middle.
+        const auto offCentre = [&page] {
+            const QWidget* content = page.find("dashboardEmpty");
+            const QWidget* hint = page.find("dashboardEmptyHint");
+            return hint->mapTo(content, hint->rect().center()).x() - content->rect().center().x();
+        };
+        QTRY_VERIFY2(qAbs(offCentre()) <= 1, qPrintable(QString::number(offCentre())));
     }
 
     // The dot of a to-do row: a missing or null severity counts as "medium".

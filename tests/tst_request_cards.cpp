@@ -448,8 +448,9 @@ private Q_SLOTS:
         FakeReply held = reply;
         held.hold = true;
         bed.service->enqueue("POST", resumeRoute, held);
-        // The network layer sends a POST once more when its connection closed unanswered.
-        if (reply.dropAfterPieces == 0) bed.service->enqueue("POST", resumeRoute, reply);
+        // The network layer sends a POST again when its connection closed unanswered, once or more
+        // as the connection's timing has it: each try gets the same answer.
+        if (reply.dropAfterPieces == 0) bed.service->route("POST", resumeRoute, reply);
         bed.service->route("GET", QStringLiteral("/api/threads/t1/runs/*"),
                            FakeReply::json({{"detail", "gone"}}, 404));
         Approval approval;

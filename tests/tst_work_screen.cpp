@@ -57,11 +57,15 @@ struct WorkWindow : PageWindow {
     void clickControl(WorkScreen::Tab tab, const QString& key, const QString& control) const {
         RowListView* view = list(tab);
         QVERIFY(view);
-        // The list lays its rows out in a later turn after a scroll or a reload: the control is
-        // clicked once it stands in sight.
+        // The list lays its rows out in a later turn after a scroll or a reload: the row is brought
+        // into sight as a user would scroll to it, and its control clicked once it stands there.
         QRect r;
-        QTRY_VERIFY2(view->viewport()->rect().contains(r = view->controlRect(key, control)),
-                     qPrintable(key + QLatin1Char('/') + control));
+        const auto inSight = [&] {
+            view->scrollTo(view->rowModel()->index(view->rowModel()->rowOf(key)));
+            r = view->controlRect(key, control);
+            return view->viewport()->rect().contains(r);
+        };
+        QTRY_VERIFY2(inSight(), qPrintable(key + QLatin1Char('/') + control));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
     }
     // Picks an entry of the menu that a control opened.

@@ -503,6 +503,7 @@ QWidget* emptyPage(const DashboardDoc& doc, const Ask& onAsk, QWidget* parent) {
     // Narrower than the page, the column stands in its middle.
     auto* column = new QWidget(page.content);
     column->setMaximumWidth(520);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* lines = new QVBoxLayout(column);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(10);
@@ -523,7 +524,7 @@ QWidget* emptyPage(const DashboardDoc& doc, const Ask& onAsk, QWidget* parent) {
         // Under the centred icon and texts, each row of chips is centred too.
         lines->addWidget(promptChips(doc.prompts, onAsk, column, true));
     }
-    page.column->addWidget(column);
+    page.column->addWidget(column, 0, Qt::AlignHCenter);
     return page.scroll;
 }
 
